@@ -1,0 +1,37 @@
+# vidrax_add_library(<folder> <link dependencies...>)
+# Builds the static library "vidrax_<folder>" from every source below <folder>/.
+# A folder with no sources yet becomes an interface library, so the dependency
+# graph is complete from the start and later work only adds files.
+function(vidrax_add_library folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
+       "${CMAKE_SOURCE_DIR}/${folder}/*.h"
+       "${CMAKE_SOURCE_DIR}/${folder}/*.ui"
+       "${CMAKE_SOURCE_DIR}/${folder}/*.qrc")
+  set(target vidrax_${folder})
+  set(deps)
+  foreach(dep IN LISTS ARGN)
+    if(TARGET vidrax_${dep})
+      list(APPEND deps vidrax_${dep})
+    else()
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${deps})
+    set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_SOURCE_DIR}/${folder}")
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${target} INTERFACE ${deps})
+  endif()
+endfunction()

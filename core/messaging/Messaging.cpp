@@ -1,0 +1,150 @@
+#include "core/messaging/Messaging.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+
+MessageDispatcher::MessageDispatcher()
+{
+    setObjectName(QStringLiteral("MessageDispatcher"));
+    // Known by name so that spies and string-based connections can carry it.
+    qRegisterMetaType<MessageTypes>("MessageTypes");
+}
+
+MessageDispatcher *MessageDispatcher::instance()
+{
+    // Lives until process exit; consumers may still report while statics unwind.
+    static MessageDispatcher *dispatcher = new MessageDispatcher;
+    return dispatcher;
+}
+
+void MessageDispatcher::dispatch(MessageTypes types, const QString &message)
+{
+    if (types == 0)
+        return;
+    emit messageSignal(types, message);
+}
+
+ProgressDispatcher::ProgressDispatcher()
+{
+    setObjectName(QStringLiteral("ProgressDispatcher"));
+}
+
+ProgressDispatcher *ProgressDispatcher::instance()
+{
+    static ProgressDispatcher *dispatcher = new ProgressDispatcher;
+    return dispatcher;
+}
+
+void ProgressDispatcher::dispatch(double percent, const QString &message)
+{
+    emit progressSignal(percent, message);
+    emit progressSignal(static_cast<int>(percent + 0.5), message);
+}
+
+void sendMessage(MessageTypes types, const QString &text)
+{
+    MessageDispatcher::instance()->dispatch(types, text);
+}
+
+void sendMessage(MessageTypes types, const QString &label, int value)
+{
+    sendMessage(types, label + QLatin1String(": ") + QString::number(value));
+}
+
+void sendMessage(MessageTypes types, const QString &label, qlonglong value)
+{
+    sendMessage(types, label + QLatin1String(": ") + QString::number(value));
+}
+
+void sendMessage(MessageTypes types, const QString &label, double value)
+{
+    sendMessage(types, label + QLatin1String(": ") + QString::number(value, 'f', 8));
+}
+
+void sendMessage(MessageTypes types, const QString &label, bool value)
+{
+    sendMessage(types, label + QLatin1String(value ? ": true" : ": false"));
+}
+
+void sendMessage(MessageTypes types, const QString &label, const QString &value)
+{
+    sendMessage(types, label + QLatin1String(": ") + value);
+}
+
+void sendMessage(MessageTypes types, const QString &label, const char *value)
+{
+    sendMessage(types, label, QString::fromUtf8(value));
+}
+
+void sendMessage(MessageTypes types, const QString &label, const QStringList &values)
+{
+    sendMessage(types, label + QLatin1String(":\r\n ") + values.join(QLatin1String("\r\n ")));
+}
+
+void sendMessage(MessageTypes types, const QString &label, const QHash<QString, QString> &values)
+{
+    QString joined;
+    const QList<QString> keys = values.keys();
+    for (const QString &key : keys)
+        joined += key + QLatin1String(" -> ") + values.value(key) + QLatin1String("\r\n ");
+    sendMessage(types, label + QLatin1String(":\r\n ") + joined.trimmed());
+}
+
+void sendMessage(MessageTypes types, const QString &label, const QHash<QString, double> &values)
+{
+    QString text = label + QLatin1String(":\r\n");
+    const QList<QString> keys = values.keys();
+    for (const QString &key : keys)
+        text += key + QLatin1String(" -> ") + QString::number(values.value(key), 'g', 6) + QLatin1String("\r\n");
+    sendMessage(types, text);
+}
+
+void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values)
+{
+    QString text = label + QLatin1String(":\r\n");
+    const QList<int> keys = values.keys();
+    for (int key : keys)
+        text += QString::number(key) + QLatin1String(" -> ") + values.value(key) + QLatin1String("\r\n");
+    sendMessage(types, text);
+}
+
+void sendProgress(double percent, const QString &message)
+{
+    ProgressDispatcher::instance()->dispatch(percent, message);
+}
+
+void checkedConnect(const QObject *sender, const char *signal, const QObject *receiver,
+                    const char *method, Qt::ConnectionType type)
+{
+    if (QObject::connect(sender, signal, receiver, method, type))
+        return;
+    sendMessage(ERROR, QCoreApplication::translate("QObject", "Couldn't connect %1->%2 to %3->%4, type: %5")
+                           .arg(sender ? sender->objectName() : QString(), QString::fromLatin1(signal),
+                                receiver ? receiver->objectName() : QString(), QString::fromLatin1(method))
+                           .arg(static_cast<int>(type)));
+}
+
+void installEventFilterRecursively(QWidget *widget, QObject *filter)
+{
+    if (!widget || !filter)
+        return;
+    widget->installEventFilter(filter);
+    // Every descendant object, widgets and layouts alike, depth first.
+    std::function<void(QObject *)> walk = [&](QObject *parent) {
+        for (QObject *child : parent->children()) {
+            child->installEventFilter(filter);
+            walk(child);
+        }
+    };
+    walk(widget);
+}
+
+void installEventFilterOnWidgets(const QList<QWidget *> &widgets, QObject *filter)
+{
+    if (!filter)
+        return;
+    for (QWidget *widget : widgets)
+        installEventFilterRecursively(widget, filter);
+}

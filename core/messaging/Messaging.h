@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/messaging/MessageTypes.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The one channel every component reports through; consumers connect to
+// messageSignal and keep the categories of their mask.
+class MessageDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    static MessageDispatcher *instance();
+    virtual void dispatch(MessageTypes types, const QString &message);
+
+signals:
+    void messageSignal(MessageTypes types, const QString &message);
+
+private:
+    MessageDispatcher();
+};
+
+// Twin channel for tool progress; receivers connect to the integer signal.
+class ProgressDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    static ProgressDispatcher *instance();
+    virtual void dispatch(double percent, const QString &message);
+
+signals:
+    void progressSignal(double percent, const QString &message);
+    void progressSignal(int percent, const QString &message);
+
+private:
+    ProgressDispatcher();
+};
+
+void sendMessage(MessageTypes types, const QString &text);
+void sendMessage(MessageTypes types, const QString &label, int value);
+void sendMessage(MessageTypes types, const QString &label, qlonglong value);
+void sendMessage(MessageTypes types, const QString &label, double value);
+void sendMessage(MessageTypes types, const QString &label, bool value);
+void sendMessage(MessageTypes types, const QString &label, const QString &value);
+void sendMessage(MessageTypes types, const QString &label, const char *value);
+void sendMessage(MessageTypes types, const QString &label, const QStringList &values);
+void sendMessage(MessageTypes types, const QString &label, const QHash<QString, QString> &values);
+void sendMessage(MessageTypes types, const QString &label, const QHash<QString, double> &values);
+void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values);
+
+void sendProgress(double percent, const QString &message);
+
+// Connects by Qt's string signatures (SIGNAL()/SLOT()); a refused connection
+// is reported as an ERROR naming both objects and signatures.
+void checkedConnect(const QObject *sender, const char *signal, const QObject *receiver,
+                    const char *method, Qt::ConnectionType type = Qt::AutoConnection);
+
+void installEventFilterRecursively(QWidget *widget, QObject *filter);
+void installEventFilterOnWidgets(const QList<QWidget *> &widgets, QObject *filter);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace Platform {
+
+// Named pipes are FIFOs in a private temporary folder (unpredictable name,
+// mode 0700), each FIFO mode 0600. The folder and its FIFOs go away with the
+// object.
+class FifoFolder
+{
+public:
+    FifoFolder();
+    bool isValid() const;
+    QString path() const;
+
+    // Creates a FIFO named after baseName (only [A-Za-z0-9_.-] kept) and
+    // returns its path; empty on failure, with errorString() set.
+    QString createFifo(const QString &baseName);
+    QString errorString() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_error;
+    int m_counter = 0;
+};
+
+} // namespace Platform

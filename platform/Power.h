@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// Keep-awake and power actions. The live implementation speaks to logind over
+// D-Bus; tests install a recording stand-in so nothing is ever powered off.
+class PowerControl
+{
+public:
+    virtual ~PowerControl() = default;
+    // Keeps the system from sleeping until releaseSleep(); false when refused.
+    virtual bool inhibitSleep(const QString &why) = 0;
+    virtual void releaseSleep() = 0;
+    virtual bool isSleepInhibited() const = 0;
+    virtual bool powerOff() = 0;
+    virtual bool hibernate() = 0;
+    virtual QString lastError() const = 0;
+};
+
+// The process-wide instance: logind unless another one was installed. The
+// caller keeps ownership of an installed instance; nullptr restores logind.
+PowerControl *powerControl();
+void setPowerControl(PowerControl *control);
+
+} // namespace Platform

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The one list of what Vidrax needs from Debian, shared by the run and test
+# commands. Installs only what is missing, so a second call costs a second.
+set -euo pipefail
+
+BUILD_PACKAGES=(
+  qtbase5-dev qtmultimedia5-dev qttools5-dev-tools qtkeychain-qt5-dev
+  libqt5multimedia5-plugins cmake ninja-build g++ ccache
+)
+TOOL_PACKAGES=(
+  ffmpeg x264 x265 vpx-tools mkvtoolnix mediainfo mplayer mencoder sox lame
+  vorbis-tools opus-tools flac ffmsindex lsdvd dvdauthor xvfb xauth
+)
+
+missing=()
+for pkg in "${BUILD_PACKAGES[@]}" "${TOOL_PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=()
+  [[ $(id -u) -eq 0 ]] || SUDO=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update -qq
+  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
