@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace Platform {
 
 // Named pipes are FIFOs in a private temporary folder (unpredictable name,
@@ -15,13 +17,14 @@ public:
     bool isValid() const;
     QString path() const;
 
-    // Creates a FIFO named after baseName (only [A-Za-z0-9_.-] kept) and
-    // returns its path; empty on failure, with errorString() set.
+    // Creates a FIFO named after baseName (only [A-Za-z0-9_.-] kept, "pipe"
+    // when nothing is left; a name used before gets a number) and returns its
+    // path; empty on failure, with errorString() set.
     QString createFifo(const QString &baseName);
     QString errorString() const;
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_error;
     int m_counter = 0;
 };

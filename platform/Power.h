@@ -6,14 +6,18 @@ namespace Platform {
 
 // Keep-awake and power actions. The live implementation speaks to logind over
 // D-Bus; tests install a recording stand-in so nothing is ever powered off.
+// Nothing here waits for an answer: a call that returns true has been asked
+// for, and a later refusal shows in isSleepInhibited() and lastError().
 class PowerControl
 {
 public:
     virtual ~PowerControl() = default;
-    // Keeps the system from sleeping until releaseSleep(); false when refused.
+    // Keeps the system from sleeping until releaseSleep(); false when the
+    // request cannot be made. Asking again while inhibited changes nothing.
     virtual bool inhibitSleep(const QString &why) = 0;
     virtual void releaseSleep() = 0;
     virtual bool isSleepInhibited() const = 0;
+    // True when the request went out; false when it cannot be made.
     virtual bool powerOff() = 0;
     virtual bool hibernate() = 0;
     virtual QString lastError() const = 0;

@@ -5,7 +5,8 @@
 
 namespace Platform {
 
-// Operating system and CPU architecture, for debug lines and reports.
+// Operating system and CPU architecture, for debug lines and reports, e.g.
+// "Debian GNU/Linux 12 (bookworm), x86_64".
 QString systemText();
 
 // Services that do not exist here answer "not present".

@@ -21,8 +21,17 @@ if [[ -z "$input" ]]; then
   fi
 fi
 
-# Without a display the program runs on Qt's offscreen platform.
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  export QT_QPA_PLATFORM=offscreen
+# With a display the window stays until the user closes it. Without one the
+# program runs on Qt's offscreen platform, where nobody can close it, so it is
+# given a while to start up and analyse, then ended.
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$build/bin/Vidrax" "$input"
 fi
-exec "$build/bin/Vidrax" "$input"
+export QT_QPA_PLATFORM=offscreen
+status=0
+timeout --signal=TERM "${VIDRAX_OFFSCREEN_SECONDS:-15}" "$build/bin/Vidrax" "$input" || status=$?
+if [[ $status -eq 124 ]]; then
+  echo "Vidrax ran offscreen for ${VIDRAX_OFFSCREEN_SECONDS:-15} s and was closed."
+  status=0
+fi
+exit $status

@@ -1,1 +1,220 @@
 #include "support/TestMedia.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtDebug>
+
+namespace TestMedia {
+
+namespace {
+
+constexpr int toolTimeoutMs = 120000;
+
+QString digest(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(10));
+}
+
+// Stem plus digest, keeping the extension last so that ffmpeg picks the container.
+QString cachedName(const QString &fileName, const QString &key)
+{
+    const QFileInfo name(fileName);
+    const QString suffix = name.suffix();
+    return name.completeBaseName() + QLatin1Char('-') + key + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+// Runs a tool to its end; false (with *problem filled) unless it exited with 0.
+bool runTool(const QString &name, const QStringList &arguments, QByteArray *output, QString *problem)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) {
+        *problem = QStringLiteral("%1 is not installed").arg(name);
+        return false;
+    }
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        *problem = QStringLiteral("%1 did not start: %2").arg(name, process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        *problem = QStringLiteral("%1 timed out").arg(name);
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *problem = QStringLiteral("%1 failed (%2 %3): %4")
+                       .arg(name,
+                            process.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal") : QStringLiteral("exit code"))
+                       .arg(process.exitCode())
+                       .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+QString fail(const QString &what, const QString &problem)
+{
+    qWarning("TestMedia: cannot make %s: %s", qPrintable(what), qPrintable(problem));
+    return QString();
+}
+
+// Video, two audio streams in two languages, a subtitle and chapters; the
+// subtitle codec is the one the container takes.
+QStringList videoWithEverything(const QString &subtitleCodec)
+{
+    const QString subtitles = auxiliaryFile(QStringLiteral("subtitle.srt"),
+                                            "1\n00:00:00,200 --> 00:00:00,900\nFirst line\n\n"
+                                            "2\n00:00:01,100 --> 00:00:01,800\nSecond line\n");
+    const QString chapters = auxiliaryFile(QStringLiteral("chapters.ffmeta"),
+                                           ";FFMETADATA1\ntitle=Vidrax test clip\n\n"
+                                           "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n\n"
+                                           "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Closing\n");
+    if (subtitles.isEmpty() || chapters.isEmpty())
+        return {};
+    return {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
+            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+            "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=2",
+            "-i", subtitles,
+            "-i", chapters,
+            "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s",
+            "-map_metadata", "4", "-map_chapters", "4",
+            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25",
+            "-c:a:0", "aac", "-ac:a:0", "2", "-b:a:0", "96k",
+            "-c:a:1", "ac3", "-ac:a:1", "2", "-b:a:1", "96k",
+            "-c:s", subtitleCodec,
+            "-metadata:s:a:0", "language=eng",
+            "-metadata:s:a:1", "language=ger",
+            "-metadata:s:s:0", "language=eng"};
+}
+
+} // namespace
+
+QString folder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("VIDRAX_TEST_MEDIA");
+    if (fromEnvironment.isEmpty()) {
+        static QTemporaryDir fallback;
+        return fallback.isValid() ? fallback.path() : QString();
+    }
+    const QString path = QDir(fromEnvironment).absolutePath();
+    return QDir().mkpath(path) ? path : QString();
+}
+
+QString auxiliaryFile(const QString &fileName, const QByteArray &content)
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return fail(fileName, QStringLiteral("no media folder"));
+    const QString path = QDir(dir).filePath(cachedName(fileName, digest(content)));
+    if (QFileInfo::exists(path))
+        return path;
+    // Concurrent writers write the same bytes; each replacement is atomic.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return fail(fileName, file.errorString());
+    return path;
+}
+
+QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return fail(fileName, QStringLiteral("no media folder"));
+    const QString target = QDir(dir).filePath(cachedName(fileName, digest(ffmpegArgs.join(QChar(0)).toUtf8())));
+    // A clip only ever appears under its name by an atomic rename, so one that
+    // exists is complete.
+    if (QFileInfo::exists(target))
+        return target;
+
+    const QString lockName = target + QStringLiteral(".lock");
+    QLockFile lock(lockName);
+    // Making a clip may take longer than any age limit; a dead owner still
+    // frees the lock.
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return fail(fileName, QStringLiteral("cannot lock %1").arg(lockName));
+    if (QFileInfo::exists(target))
+        return target;
+
+    const QFileInfo name(target);
+    QTemporaryFile partial(QDir(dir).filePath(name.completeBaseName() + QStringLiteral(".XXXXXX.") + name.suffix()));
+    if (!partial.open())
+        return fail(fileName, partial.errorString());
+    partial.close();
+
+    QString problem;
+    const QStringList arguments = QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"}
+                                  + ffmpegArgs + QStringList{partial.fileName()};
+    if (!runTool(QStringLiteral("ffmpeg"), arguments, nullptr, &problem))
+        return fail(fileName, problem);
+    if (QFileInfo(partial.fileName()).size() == 0)
+        return fail(fileName, QStringLiteral("ffmpeg wrote nothing"));
+    if (!partial.rename(target))
+        return fail(fileName, QStringLiteral("cannot rename to %1: %2").arg(target, partial.errorString()));
+    // The file now carries the clip's name; it must outlive this object.
+    partial.setAutoRemove(false);
+    return target;
+}
+
+QString mkvClip()
+{
+    const QStringList args = videoWithEverything(QStringLiteral("srt"));
+    return args.isEmpty() ? QString() : makeClip(QStringLiteral("clip.mkv"), args);
+}
+
+QString mp4Clip()
+{
+    const QStringList args = videoWithEverything(QStringLiteral("mov_text"));
+    return args.isEmpty() ? QString() : makeClip(QStringLiteral("clip.mp4"), args);
+}
+
+QString y4mClip()
+{
+    return makeClip(QStringLiteral("clip.y4m"),
+                    {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "10", "-pix_fmt", "yuv420p"});
+}
+
+QString wavClip()
+{
+    return makeClip(QStringLiteral("clip.wav"),
+                    {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1",
+                     "-ac", "2", "-c:a", "pcm_s16le"});
+}
+
+QString interlacedClip()
+{
+    // Interlaced coding needs ildct+ilme; the field order is stated both in
+    // the stream and in the container so every analyser sees it.
+    return makeClip(QStringLiteral("interlaced.mkv"),
+                    {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=50:duration=2,interlace=scan=tff",
+                     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25",
+                     "-flags", "+ildct+ilme", "-x264-params", "tff=1", "-field_order", "tt"});
+}
+
+QJsonObject probe(const QString &path)
+{
+    QByteArray output;
+    QString problem;
+    if (!runTool(QStringLiteral("ffprobe"),
+                 {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path},
+                 &output, &problem)) {
+        qWarning("TestMedia: cannot probe %s: %s", qPrintable(path), qPrintable(problem));
+        return QJsonObject();
+    }
+    return QJsonDocument::fromJson(output).object();
+}
+
+} // namespace TestMedia

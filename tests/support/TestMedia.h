@@ -1,2 +1,50 @@
 #pragma once
+
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
+
+// Tiny media clips for tests, made at test time by the real ffmpeg from lavfi
+// sources and cached in the folder named by VIDRAX_TEST_MEDIA (CTest sets it
+// to "<build>/testmedia"; without it, a temporary folder for this process).
+//
+// Each function returns the absolute path of the clip, or an empty string when
+// ffmpeg failed; the failure is logged as a warning with ffmpeg's error output
+// and no partial file is ever left under the clip's name. Several test
+// processes may ask for the same clip at once. Clips are read-only for tests:
+// copy one before handing it to code that might change it.
+namespace TestMedia {
+
+// 2 s, 320x240, 25 fps H.264 in Matroska with two stereo audio streams (AAC
+// "eng", AC-3 "ger"), one SRT subtitle ("eng") and two chapters ("Opening" at
+// 0 s, "Closing" at 1 s).
+QString mkvClip();
+// The same content in MP4: the subtitle as mov_text; ffmpeg adds a chapter
+// text track, so ffprobe lists one data stream more.
+QString mp4Clip();
+// 10 frames of raw YUV4MPEG2, 320x240, 25 fps, 4:2:0.
+QString y4mClip();
+// 1 s of 16-bit PCM, 48 kHz stereo, in WAV.
+QString wavClip();
+// 2 s of interlaced (MBAFF, top field first) H.264 in Matroska, 320x240, 25
+// frames per second made from 50 moving fields.
+QString interlacedClip();
+
+// Runs "ffmpeg <ffmpegArgs> <output>" once per distinct argument list and
+// returns the cached result. fileName gives the stem and extension (the
+// extension picks the container); a digest of the arguments is added to the
+// stem, so a changed recipe never reads a stale clip.
+QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
+
+// Writes a small input file (subtitles, chapter metadata) into the cache
+// folder, named from fileName plus a digest of its content, and returns its path.
+QString auxiliaryFile(const QString &fileName, const QByteArray &content);
+
+// The cache folder, created on demand.
+QString folder();
+
+// "ffprobe -show_format -show_streams -show_chapters" of a file as JSON; an
+// empty object (and a warning) when ffprobe fails.
+QJsonObject probe(const QString &path);
+
+} // namespace TestMedia

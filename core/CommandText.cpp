@@ -1,0 +1,360 @@
+#include "core/CommandText.h"
+
+#include <QCoreApplication>
+#include <QStringView>
+
+namespace CommandText {
+
+namespace {
+
+const QChar quoteChar = QLatin1Char('"');
+const QChar escapeChar = QLatin1Char('\\');
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Every character that some editor, reader or file-writing step treats as the
+// end of a line; any of them would cut a record apart.
+bool isLineBreak(char16_t u)
+{
+    return u == 0x0A || u == 0x0D || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028
+           || u == 0x2029;
+}
+
+// The name as it may appear inside a one-line message: the characters that
+// could not be shown are written as escapes.
+QString shown(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case 0x00: result += QLatin1String("\\0"); break;
+        case 0x0A: result += QLatin1String("\\n"); break;
+        case 0x0D: result += QLatin1String("\\r"); break;
+        case 0x0B: result += QLatin1String("\\v"); break;
+        case 0x0C: result += QLatin1String("\\f"); break;
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CommandText", text);
+}
+
+// Why text cannot be carried; what names the kind of text ("name" or
+// "command text") in the message.
+QString refusalFor(const QString &text, bool isCommandText)
+{
+    bool lineBreak = false;
+    bool nul = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            nul = true;
+        else if (isLineBreak(u))
+            lineBreak = true;
+    }
+    if (!lineBreak && !nul)
+        return QString();
+    const char *message = nullptr;
+    if (isCommandText) {
+        message = lineBreak
+                      ? QT_TRANSLATE_NOOP("CommandText", "The command text \"%1\" holds a line break, which a tool command cannot carry.")
+                      : QT_TRANSLATE_NOOP("CommandText", "The command text \"%1\" holds a NUL character, which a tool command cannot carry.");
+    } else {
+        message = lineBreak ? QT_TRANSLATE_NOOP("CommandText", "The name \"%1\" holds a line break, which a tool command cannot carry.")
+                            : QT_TRANSLATE_NOOP("CommandText", "The name \"%1\" holds a NUL character, which a tool command cannot carry.");
+    }
+    return tr(message).arg(shown(text));
+}
+
+void setError(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+}
+
+void clearError(QString *error)
+{
+    if (error)
+        error->clear();
+}
+
+// Walks text with the quoting rules and calls onSeparator(position) at every
+// occurrence of separator outside quoted spans; onSeparator returns where to
+// go on, or -1 to stop. Returns whether a quoted span was left open.
+template <typename OnSeparator>
+bool scanOutsideQuotes(const QString &text, const QString &separator, OnSeparator onSeparator)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    const int separatorSize = separator.size();
+    const QChar first = separatorSize > 0 ? separator.at(0) : QChar();
+    const QStringView separatorView(separator);
+    bool inQuote = false;
+    int i = 0;
+    while (i < size) {
+        const QChar c = data[i];
+        if (inQuote) {
+            if (c == escapeChar)
+                i += 2;
+            else {
+                inQuote = c != quoteChar;
+                ++i;
+            }
+        } else if (c == quoteChar) {
+            inQuote = true;
+            ++i;
+        } else if (separatorSize > 0 && c == first && size - i >= separatorSize
+                   && QStringView(data + i, separatorSize) == separatorView) {
+            i = onSeparator(i);
+            if (i < 0)
+                return false;
+        } else {
+            ++i;
+        }
+    }
+    return inQuote;
+}
+
+// Whether an argument reads differently, or not as one argument, unless it is
+// quoted. Plain options and paths stay unquoted; everything that splits, starts
+// a quote, forms a separator or cannot be seen is quoted.
+bool needsQuoting(const QString &argument)
+{
+    if (argument.isEmpty())
+        return true;
+    const QChar *data = argument.constData();
+    const int size = argument.size();
+    for (int i = 0; i < size; ++i) {
+        const char16_t u = data[i].unicode();
+        if (u < 0x80) {
+            const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
+                               || (u >= '0' && u <= '9') || u == '-' || u == '_' || u == '.'
+                               || u == '/' || u == '=' || u == ':' || u == ',' || u == '+'
+                               || u == '@' || u == '%';
+            if (!plain)
+                return true;
+            continue;
+        }
+        uint codePoint = u;
+        if (data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(data[i], data[i + 1]);
+            ++i;
+        } else if (data[i].isSurrogate()) {
+            return true;
+        }
+        if (!QChar::isPrint(codePoint) || QChar::isSpace(codePoint))
+            return true;
+    }
+    return false;
+}
+
+QString quoted(const QString &argument)
+{
+    QString result;
+    result.reserve(argument.size() + 2);
+    result += quoteChar;
+    for (const QChar c : argument) {
+        if (c == quoteChar || c == escapeChar)
+            result += escapeChar;
+        result += c;
+    }
+    result += quoteChar;
+    return result;
+}
+
+} // namespace
+
+QString refusalReason(const QString &argument)
+{
+    return refusalFor(argument, false);
+}
+
+bool isRepresentable(const QString &argument)
+{
+    for (const QChar c : argument) {
+        if (c.unicode() == 0 || isLineBreak(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+QString quote(const QString &argument, QString *error)
+{
+    if (!isRepresentable(argument)) {
+        setError(error, refusalReason(argument));
+        return QString();
+    }
+    clearError(error);
+    return quoted(argument);
+}
+
+QString quoteIfNeeded(const QString &argument, QString *error)
+{
+    if (!isRepresentable(argument)) {
+        setError(error, refusalReason(argument));
+        return QString();
+    }
+    clearError(error);
+    return needsQuoting(argument) ? quoted(argument) : argument;
+}
+
+QString join(const QStringList &programAndArguments, QString *error)
+{
+    QString result(QLatin1String(""));
+    for (const QString &argument : programAndArguments) {
+        const QString piece = quoteIfNeeded(argument, error);
+        if (piece.isNull())
+            return QString();
+        if (!result.isEmpty())
+            result += QLatin1Char(' ');
+        result += piece;
+    }
+    clearError(error);
+    return result;
+}
+
+QString join(const Command &command, QString *error)
+{
+    return join(QStringList(command.program) + command.arguments, error);
+}
+
+QStringList splitArguments(const QString &text, QString *error)
+{
+    const QString refusal = refusalFor(text, true);
+    if (!refusal.isEmpty()) {
+        setError(error, refusal);
+        return {};
+    }
+    QStringList arguments;
+    QString current;
+    bool haveArgument = false; // a "" piece makes an argument even though it adds nothing
+    bool inQuote = false;
+    const QChar *data = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = data[i];
+        if (inQuote) {
+            if (c == escapeChar) {
+                if (i + 1 == size)
+                    break; // the escape swallows nothing: the quote stays open
+                current += data[++i];
+            } else if (c == quoteChar) {
+                inQuote = false;
+            } else {
+                current += c;
+            }
+        } else if (isBlank(c)) {
+            if (haveArgument) {
+                arguments << current;
+                current.clear();
+                haveArgument = false;
+            }
+        } else if (c == quoteChar) {
+            inQuote = true;
+            haveArgument = true;
+        } else {
+            current += c;
+            haveArgument = true;
+        }
+    }
+    if (inQuote) {
+        setError(error, tr("The command text \"%1\" has a double quote that is never closed.").arg(text));
+        return {};
+    }
+    if (haveArgument)
+        arguments << current;
+    clearError(error);
+    return arguments;
+}
+
+Command parse(const QString &text, QString *error)
+{
+    QStringList arguments = splitArguments(text, error);
+    Command command;
+    if (arguments.isEmpty())
+        return command;
+    command.program = arguments.takeFirst();
+    command.arguments = arguments;
+    return command;
+}
+
+QStringList splitOutsideQuotes(const QString &text, const QString &separator)
+{
+    QStringList parts;
+    int start = 0;
+    scanOutsideQuotes(text, separator, [&](int position) {
+        parts << text.mid(start, position - start);
+        start = position + separator.size();
+        return start;
+    });
+    parts << text.mid(start);
+    return parts;
+}
+
+bool containsOutsideQuotes(const QString &text, const QString &separator)
+{
+    bool found = false;
+    scanOutsideQuotes(text, separator, [&](int) {
+        found = true;
+        return -1;
+    });
+    return found;
+}
+
+QString joinParts(const QStringList &parts, const QString &separator, QString *error)
+{
+    for (const QString &part : parts) {
+        bool holdsSeparator = false;
+        const bool leavesQuoteOpen = scanOutsideQuotes(part, separator, [&](int) {
+            holdsSeparator = true;
+            return -1;
+        });
+        if (holdsSeparator) {
+            setError(error, tr("The part \"%1\" holds the separator \"%2\" outside quotes, so it would "
+                               "not read back as one part.")
+                                .arg(shown(part), separator));
+            return QString();
+        }
+        if (leavesQuoteOpen) {
+            setError(error, tr("The part \"%1\" leaves a double quote open, so the parts after it "
+                               "would not read back.")
+                                .arg(shown(part)));
+            return QString();
+        }
+    }
+    if (parts.isEmpty()) {
+        clearError(error);
+        return QLatin1String("");
+    }
+    const QString text = parts.join(separator);
+    // A part may still run into its neighbour's separator (" |" + " | " reads
+    // " | " one character early), which only the whole text shows.
+    const QStringList readBack = splitOutsideQuotes(text, separator);
+    if (readBack != parts) {
+        int differing = 0;
+        while (differing < parts.size() - 1 && differing < readBack.size()
+               && readBack.at(differing) == parts.at(differing))
+            ++differing;
+        setError(error, tr("The part \"%1\" runs into the separator \"%2\", so the joined parts would "
+                           "not read back as they were.")
+                            .arg(shown(parts.at(differing)), separator));
+        return QString();
+    }
+    clearError(error);
+    return text;
+}
+
+} // namespace CommandText

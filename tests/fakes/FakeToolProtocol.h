@@ -1,0 +1,27 @@
+#pragma once
+
+// What the fake tool and the tests that drive it agree on: where the fake
+// looks for its scenario, where it logs its calls, and the exit codes it uses
+// for its own failures (kept apart from codes a scenario would choose).
+namespace FakeToolProtocol {
+
+// "<path of the fake>.scenario" next to the fake wins; this variable names a
+// scenario for a fake that has none beside it.
+constexpr const char *scenarioVariable = "VIDRAX_FAKE_SCENARIO";
+// Overrides "<scenario>.argv.log".
+constexpr const char *argvLogVariable = "VIDRAX_FAKE_ARGV_LOG";
+
+constexpr const char *scenarioSuffix = ".scenario";
+constexpr const char *argvLogSuffix = ".argv.log";
+
+// One JSON object per line in the argv log.
+constexpr const char *programKey = "program";
+constexpr const char *argumentsKey = "arguments";
+constexpr const char *workingDirectoryKey = "cwd";
+
+// Scenario missing or malformed, or no section matches the arguments.
+constexpr int scenarioErrorExitCode = 97;
+// A file named by the scenario could not be written, or stdin/stdout failed.
+constexpr int ioErrorExitCode = 98;
+
+} // namespace FakeToolProtocol
