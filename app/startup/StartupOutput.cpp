@@ -1,0 +1,42 @@
+#include "app/startup/StartupOutput.h"
+
+#include <QTime>
+
+#include <cstdio>
+
+namespace {
+
+StartupLineSink &installedSink()
+{
+    static StartupLineSink sink;
+    return sink;
+}
+
+} // namespace
+
+void printDirectLine(const QString &text)
+{
+    if (installedSink()) {
+        installedSink()(text);
+        return;
+    }
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void printStartupLine(const QString &text)
+{
+    printDirectLine(QLatin1Char(' ') + text);
+}
+
+QString startupTimeText()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+void setStartupLineSink(StartupLineSink sink)
+{
+    installedSink() = std::move(sink);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Until the main window connects the message consumers, start-up reports as
+// plain lines on standard output: local 8-bit encoding, one line each, flushed
+// at once so that the lines interleave correctly with the tools' own output.
+
+// Writes the text as it stands.
+void printDirectLine(const QString &text);
+// Writes the text indented by one blank.
+void printStartupLine(const QString &text);
+
+// The time of day as start-up prints it ("hh:mm:ss.zzz").
+QString startupTimeText();
+
+// Where the lines go. Tests install a sink that collects them; an empty sink
+// restores standard output.
+using StartupLineSink = std::function<void(const QString &line)>;
+void setStartupLineSink(StartupLineSink sink);

@@ -1,0 +1,99 @@
+#include "app/tools/ToolCheckSequence.h"
+
+#include "app/tools/Checktools.h"
+#include "app/tools/ToolManager.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+
+ToolCheckSequence::ToolCheckSequence(ToolManager *manager, Checktools *checktools, GlobalDataModel *globalModel,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_checktools(checktools)
+    , m_globalModel(globalModel)
+{
+    setObjectName(QStringLiteral("ToolCheckSequence"));
+    connect(m_checktools, &Checktools::finishedCheckingSingle, this, &ToolCheckSequence::finishedCheckingSingle);
+    connect(m_manager, &ToolManager::updateVersions, this, &ToolCheckSequence::versionsUpdated);
+    connect(m_manager, &ToolManager::singleUpdate, this, &ToolCheckSequence::versionUpdate);
+}
+
+void ToolCheckSequence::setMainModel(VidraxModel *mainModel)
+{
+    m_mainModel = mainModel;
+}
+
+void ToolCheckSequence::start(const QString &settingsPath, const QString &programVersion,
+                              const QStringList &ignoredTools)
+{
+    m_settingsPath = settingsPath;
+    m_programVersion = programVersion;
+    m_toolsMissingPath.clear();
+    m_toolsMissingVersion.clear();
+    m_pendingSearches.clear();
+    m_running = true;
+    m_timer.start();
+    sendMessage(INFO, QStringLiteral("checking tools,.."));
+    m_manager->setGlobalModel(m_globalModel);
+    m_usedCache = m_manager->loadToolInfos(settingsPath, programVersion, ignoredTools, &m_toolsMissingPath,
+                                           &m_toolsMissingVersion, nullptr);
+    if (!m_usedCache) {
+        if (!m_checktools->checkTools())
+            sendMessage(INFO, QStringLiteral(" check tools reported missing tools,..."));
+        saveGlobal();
+        return;
+    }
+    if (!m_toolsMissingPath.isEmpty()) {
+        sendMessage(INFO, QStringLiteral("  check for missing (1)"), m_toolsMissingPath);
+        m_pendingSearches = m_toolsMissingPath;
+        m_checktools->findToolPath(m_pendingSearches.takeFirst());
+    } else if (!m_toolsMissingVersion.isEmpty()) {
+        m_manager->checkToolVersions();
+    } else {
+        versionsUpdated();
+    }
+}
+
+void ToolCheckSequence::finishedCheckingSingle(const QString &name)
+{
+    if (!m_running)
+        return;
+    m_toolsMissingVersion.append(name);
+    if (!m_pendingSearches.isEmpty()) {
+        sendMessage(INFO, QStringLiteral("  check for missing (2)"));
+        m_checktools->findToolPath(m_pendingSearches.takeFirst());
+        return;
+    }
+    sendMessage(INFO, QStringLiteral(" finished checking for tools, after"), m_timer.elapsed() / 1000.0);
+    saveGlobal();
+}
+
+void ToolCheckSequence::saveGlobal()
+{
+    sendMessage(INFO, QStringLiteral("Saving globals,.."));
+    m_manager->setToolsForModels(m_mainModel);
+    emit saveGlobalModel();
+    m_manager->checkToolVersions();
+}
+
+void ToolCheckSequence::pushAndSave()
+{
+    m_manager->setToolsForModels(m_mainModel);
+    if (m_globalModel)
+        m_manager->saveToolInfos(m_settingsPath, m_programVersion, m_globalModel->toolPaths()->keys());
+}
+
+void ToolCheckSequence::versionsUpdated()
+{
+    if (!m_running)
+        return;
+    sendMessage(INFO, QStringLiteral("setting tool versions,.."));
+    pushAndSave();
+    m_running = false;
+    emit finished();
+}
+
+void ToolCheckSequence::versionUpdate()
+{
+    pushAndSave();
+}

@@ -1,0 +1,154 @@
+#include "core/gui/Presenter.h"
+
+#include <QFileDialog>
+#include <QLabel>
+
+namespace {
+
+class LivePresenter : public Presenter
+{
+public:
+    void warning(QWidget *parent, const QString &title, const QString &text) override
+    {
+        showBox(QMessageBox::Warning, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    }
+
+    void information(QWidget *parent, const QString &title, const QString &text) override
+    {
+        showBox(QMessageBox::Information, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    }
+
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override
+    {
+        return showBox(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+    }
+
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    }
+
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+
+    QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, folder);
+    }
+
+private:
+    static QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton)
+    {
+        QMessageBox *box = createMessageBox(icon, parent, title, text, buttons, defaultButton);
+        const auto answer = static_cast<QMessageBox::StandardButton>(box->exec());
+        delete box;
+        return answer;
+    }
+};
+
+LivePresenter &livePresenter()
+{
+    static LivePresenter live;
+    return live;
+}
+
+Presenter *installedPresenter = nullptr;
+
+} // namespace
+
+Presenter *presenter()
+{
+    return installedPresenter ? installedPresenter : &livePresenter();
+}
+
+void setPresenter(Presenter *presenter)
+{
+    installedPresenter = presenter;
+}
+
+QMessageBox *createMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setDefaultButton(defaultButton);
+    // QMessageBox lets its labels open links in the system browser; a link
+    // inside a file name or a tool's output must stay inert text.
+    const QList<QLabel *> labels = box->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags() & ~Qt::LinksAccessibleByMouse
+                                       & ~Qt::LinksAccessibleByKeyboard);
+    }
+    return box;
+}
+
+void RecordingPresenter::warning(QWidget *, const QString &title, const QString &text)
+{
+    requests.append({Kind::Warning, title, text, QString()});
+}
+
+void RecordingPresenter::information(QWidget *, const QString &title, const QString &text)
+{
+    requests.append({Kind::Information, title, text, QString()});
+}
+
+QMessageBox::StandardButton RecordingPresenter::question(QWidget *, const QString &title, const QString &text,
+                                                         QMessageBox::StandardButtons,
+                                                         QMessageBox::StandardButton defaultButton)
+{
+    requests.append({Kind::Question, title, text, QString()});
+    return questionAnswers.isEmpty() ? defaultButton : questionAnswers.takeFirst();
+}
+
+QString RecordingPresenter::getSaveFileName(QWidget *, const QString &caption, const QString &folder,
+                                            const QString &filter)
+{
+    requests.append({Kind::SaveFileName, caption, folder, filter});
+    return nextFileAnswer();
+}
+
+QString RecordingPresenter::getOpenFileName(QWidget *, const QString &caption, const QString &folder,
+                                            const QString &filter)
+{
+    requests.append({Kind::OpenFileName, caption, folder, filter});
+    return nextFileAnswer();
+}
+
+QString RecordingPresenter::getExistingDirectory(QWidget *, const QString &caption, const QString &folder)
+{
+    requests.append({Kind::ExistingDirectory, caption, folder, QString()});
+    return nextFileAnswer();
+}
+
+int RecordingPresenter::count(Kind kind) const
+{
+    int n = 0;
+    for (const Request &request : requests)
+        if (request.kind == kind)
+            ++n;
+    return n;
+}
+
+QString RecordingPresenter::nextFileAnswer()
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+PresenterScope::PresenterScope(Presenter *installed)
+    : m_previous(installedPresenter)
+{
+    setPresenter(installed);
+}
+
+PresenterScope::~PresenterScope()
+{
+    setPresenter(m_previous);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every modal box and file dialog of the program goes through the current
+// presenter, so that tests (and runs without a screen) never block on one.
+// The live presenter opens Qt's modal boxes and dialogs; tests install a
+// RecordingPresenter that notes each request and answers from a script.
+class Presenter
+{
+public:
+    virtual ~Presenter() = default;
+
+    // Boxes with the single button Ok and no default button.
+    virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A box with the given buttons; returns the button chosen.
+    virtual QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton) = 0;
+
+    // File dialogs; an empty text means the user cancelled.
+    virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                    const QString &filter) = 0;
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                    const QString &filter) = 0;
+    virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) = 0;
+};
+
+// The presenter in force: the one installed last, else the live one.
+Presenter *presenter();
+// Installs a presenter (not owned); nullptr restores the live one.
+void setPresenter(Presenter *presenter);
+
+// Builds the message box the live presenter shows. Message texts carry the
+// program's markup and may hold outside text (file names, tool output), so
+// the box renders markup but never follows a link in it.
+QMessageBox *createMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+
+// Notes every request and answers without showing anything. File dialogs
+// answer from the queue of file names (empty when the queue is empty);
+// questions from the queue of buttons (the default button when empty).
+class RecordingPresenter : public Presenter
+{
+public:
+    enum class Kind { Warning, Information, Question, SaveFileName, OpenFileName, ExistingDirectory };
+    struct Request {
+        Kind kind;
+        QString title;   // the caption of a dialog
+        QString text;    // the message of a box, the start folder of a dialog
+        QString filter;
+    };
+
+    void warning(QWidget *parent, const QString &title, const QString &text) override;
+    void information(QWidget *parent, const QString &title, const QString &text) override;
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override;
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override;
+    QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override;
+
+    QList<Request> requests;
+    QStringList fileAnswers;
+    QList<QMessageBox::StandardButton> questionAnswers;
+
+    int count(Kind kind) const;
+
+private:
+    QString nextFileAnswer();
+};
+
+// Installs a presenter for the life time of the scope and restores the one
+// that was in force before.
+class PresenterScope
+{
+public:
+    explicit PresenterScope(Presenter *installed);
+    ~PresenterScope();
+    PresenterScope(const PresenterScope &) = delete;
+    PresenterScope &operator=(const PresenterScope &) = delete;
+
+private:
+    Presenter *m_previous;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenuBar;
+class ModelGuiMediator;
+
+// Base of every settings tab. A tab builds its form in setupUi (called from
+// its own constructor), receives its mediator in init and registers its
+// widgets with it, and puts icons on its buttons in setIcons. Its settings
+// pages are chosen through a menu bar whose actions reach the mediator.
+class VdxTabWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VdxTabWidget(QWidget *parent = nullptr);
+    ~VdxTabWidget() override;
+
+    virtual void setupUi() = 0;
+    virtual void init(ModelGuiMediator *mediator) = 0;
+    virtual void setIcons() = 0;
+
+    void setIconsDisabled(bool disabled) { m_iconsDisabled = disabled; }
+    bool iconsDisabled() const { return m_iconsDisabled; }
+    ModelGuiMediator *mediator() const { return m_mediator; }
+
+    // Forwards to the mediator; does nothing while the tab holds none.
+    void addUiElementForField(const QString &field, QObject *widget);
+
+    // A page selector for the container: one menu-bar entry per page (in
+    // sorted order), a menu for a page with sub-pages, and the label as the
+    // corner indicator of the current page.
+    QMenuBar *createMenuBar(QWidget *container, const QHash<QString, QStringList> &pages, QLabel *label);
+
+    // Shows or hides a hint image behind a widget (an empty list or queue).
+    static void setBackgroundImage(bool show, QWidget *widget, const QString &image);
+
+    QString pageTitle(const QString &pageObjectName) const { return m_pageTitles.value(pageObjectName); }
+
+protected slots:
+    void menuTriggered(QAction *action);
+
+protected:
+    // The common part of every init: the previous mediator is deleted and
+    // the new one taken. A null mediator is reported with the tab's class
+    // name; the result says whether the tab now holds a mediator.
+    bool takeMediator(ModelGuiMediator *mediator);
+    // The common part of every setIcons: each button gets its icon
+    // ":/resources/buttons/<file>" unless icons are disabled; then the tab
+    // adjusts its size.
+    void applyButtonIcons(const QList<QPair<QAbstractButton *, QString>> &buttons);
+
+    ModelGuiMediator *m_mediator = nullptr;
+    bool m_iconsDisabled = false;
+    QHash<QString, QString> m_pageTitles;
+};

@@ -1,0 +1,292 @@
+#include "core/model/ModelXml.h"
+
+#include "core/helpers/TextFiles.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+#include "core/tables/ResourceTables.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace {
+
+const QString nameAttribute = QStringLiteral("name");
+const QString valueAttribute = QStringLiteral("value");
+const QString versionAttribute = QStringLiteral("version");
+
+bool parseFile(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return document.setContent(&file);
+}
+
+// The model element of modelName in a parsed file, by the document element's
+// name: a global profile holds several model elements, any other file one.
+QDomElement modelElementIn(const QDomDocument &document, const QString &modelName)
+{
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != ModelXml::globalProfileElementName())
+        return root.attribute(nameAttribute) == modelName ? root : QDomElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (!element.isNull() && element.attribute(nameAttribute) == modelName)
+            return element;
+    }
+    return QDomElement();
+}
+
+} // namespace
+
+namespace ModelXml {
+
+QStringList storedFieldOrder(QStringList names)
+{
+    names.sort(Qt::CaseSensitive);
+    const QString last = QStringLiteral("subPixelPrecision");
+    if (names.removeAll(last) > 0)
+        names << last;
+    return names;
+}
+
+namespace {
+
+void writeNode(QXmlStreamWriter &writer, const QDomNode &node)
+{
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode: {
+        const QDomElement element = node.toElement();
+        writer.writeStartElement(element.tagName());
+        const QDomNamedNodeMap attributes = element.attributes();
+        QList<QPair<QString, QString>> sorted;
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            sorted << qMakePair(attribute.name(), attribute.value());
+        }
+        std::sort(sorted.begin(), sorted.end());
+        for (const auto &attribute : sorted)
+            writer.writeAttribute(attribute.first, attribute.second);
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            writeNode(writer, child);
+        writer.writeEndElement();
+        break;
+    }
+    case QDomNode::TextNode:
+        writer.writeCharacters(node.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        writer.writeCDATA(node.nodeValue());
+        break;
+    case QDomNode::CommentNode:
+        writer.writeComment(node.nodeValue());
+        break;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+        writer.writeProcessingInstruction(instruction.target(), instruction.data());
+        break;
+    }
+    case QDomNode::DocumentTypeNode:
+        writer.writeDTD(QLatin1String("<!DOCTYPE ") + node.nodeName() + QLatin1Char('>'));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QString xmlText(const QDomDocument &document)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
+        writeNode(writer, node);
+    // The writer opens with a line break when no declaration precedes the root.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+bool removeStoredValues(const QString &path, const QString &modelName, const QStringList &fields)
+{
+    QDomDocument document;
+    if (!parseFile(path, document))
+        return false;
+    const QDomElement model = modelElementIn(document, modelName);
+    if (model.isNull())
+        return true;
+    bool removed = false;
+    for (QDomNode node = model.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        QDomElement data = node.toElement();
+        if (!data.isNull() && fields.contains(data.attribute(nameAttribute)) && data.hasAttribute(valueAttribute)) {
+            data.removeAttribute(valueAttribute);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return true;
+    return saveTextTo(xmlText(document), path) == 0;
+}
+
+} // namespace ModelXml
+
+QDomElement VidraxModel::toXml(const QString &rootName, QDomDocument &document)
+{
+    const QString name = rootName.isEmpty() ? objectName() : rootName;
+    if (name.isEmpty()) {
+        sendMessage(ERROR, tr("ModelVersion toXml empty root name!"));
+        return QDomElement();
+    }
+    QDomElement element = document.createElement(ModelXml::modelElementName());
+    element.setAttribute(nameAttribute, name);
+    const QString tableVersion = modelVersions.value(name);
+    if (tableVersion != m_version)
+        m_version = tableVersion;
+    element.setAttribute(versionAttribute, m_version);
+    document.appendChild(element);
+
+    for (const QString &fieldName : ModelXml::storedFieldOrder(fieldNames())) {
+        if (m_excludedFields.contains(fieldName) || isSecretField(fieldName))
+            continue;
+        QDomElement data = document.createElement(ModelXml::dataElementName());
+        data.setAttribute(nameAttribute, fieldName);
+        const QString value = getValue(fieldName).toString().trimmed();
+        if (!value.isEmpty())
+            data.setAttribute(valueAttribute, value);
+        element.appendChild(data);
+    }
+    return element;
+}
+
+int VidraxModel::fromXml(const QString &path, bool checkVersion, bool setDefault)
+{
+    sendMessage(INTERNALS, QStringLiteral("fromXml"), path);
+    const QString absolute = relativeToAbsolutePath(path);
+    if (!QFileInfo::exists(absolute)) {
+        sendMessage(ERROR, tr("There exists no file named: %1").arg(absolute));
+        return ModelXml::NoFile;
+    }
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly)) {
+        sendMessage(ERROR, tr("Couldn't open: %1").arg(absolute));
+        return ModelXml::CannotOpen;
+    }
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&file, &error, &line, &column)) {
+        sendMessage(ERROR, tr("Found no xml structure in %1, at line %2").arg(absolute).arg(line), error);
+        file.close();
+        return ModelXml::NotXml;
+    }
+    file.close();
+
+    // The layout is told by the document element, never by the path's text.
+    const QDomElement root = document.documentElement();
+    QDomElement element;
+    if (root.tagName() == ModelXml::globalProfileElementName()) {
+        element = modelElementIn(document, objectName());
+        if (element.isNull())
+            return ModelXml::NotInProfile;
+    } else {
+        element = root;
+    }
+    return applyXmlElement(element, checkVersion, setDefault, absolute);
+}
+
+int VidraxModel::fromXml(const QDomElement &element, bool checkVersion, bool setDefault)
+{
+    return applyXmlElement(element, checkVersion, setDefault, QString());
+}
+
+int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, bool setDefault,
+                                 const QString &sourceFile)
+{
+    const QString name = element.attribute(nameAttribute);
+    if (name != objectName()) {
+        sendMessage(ERROR, tr("No element %1 found!").arg(objectName()) + QLatin1String("\r\n")
+                               + tr("This might be connected to an old Vidrax defaults file.")
+                               + QLatin1String("\r\n")
+                               + tr("-> Reset defaults in the Config-tab. (Config->Defaults->Reset->All")
+                               + QLatin1String("\r\n") + tr("If the problem persists contact the author."));
+        return ModelXml::WrongModel;
+    }
+    sendMessage(INTERNALS, tr("VidraxModel(2)::fromXml(%1, %2)").arg(name).arg(checkVersion ? 1 : 0));
+    const QString tableVersion = modelVersions.value(objectName());
+    const QString storedVersion = element.attribute(versionAttribute);
+    bool rewrite = false;
+    if (tableVersion != storedVersion && checkVersion) {
+        sendMessage(INTERNALS, tr("There's a version mismatch for %1: %2 vs %3, Vidrax will the file/defaults.")
+                                   .arg(name, tableVersion, storedVersion));
+        rewrite = true;
+    }
+    m_version = tableVersion;
+    m_pendingChanges.clear();
+
+    bool applied = false;
+    bool preferBitrate = false;
+    QList<QPair<QString, QString>> secretsFound;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement data = node.toElement();
+        const QString fieldName = data.attribute(nameAttribute);
+        if (!m_excludedFields.isEmpty() && m_excludedFields.contains(fieldName))
+            continue;
+        if (preferBitrate && fieldName == QLatin1String("targetSize"))
+            continue;
+        if (isSecretField(fieldName)) {
+            // Never a default: the secret must not live on in a second place.
+            const QString secret = data.attribute(valueAttribute).trimmed();
+            if (!secret.isEmpty()) {
+                applied = true;
+                secretsFound << qMakePair(fieldName, secret);
+            }
+            continue;
+        }
+        if (!fieldPropertyNames(fieldName).contains(QLatin1String("value")))
+            continue;
+        const QString text = data.attribute(valueAttribute).trimmed();
+        if (fieldName == QLatin1String("preferBitrate") && text == QLatin1String("true"))
+            preferBitrate = true;
+        applied = true;
+        if (setDefault)
+            set(fieldName, QStringLiteral("default"), QVariant(text));
+        set(fieldName, QStringLiteral("value"), QVariant(text));
+    }
+
+    if (m_pendingChanges.isEmpty()) {
+        sendMessage(INTERNALS, QStringLiteral(" -> (fromXml) no changes"));
+    } else if (applied) {
+        const QSet<QString> changes = m_pendingChanges;
+        m_pendingChanges.clear();
+        emit changed(this, changes);
+    }
+
+    // Secrets leave the file only after the protected storage has them.
+    const QString modelName = objectName();
+    for (const auto &secret : secretsFound) {
+        const QString fieldName = secret.first;
+        takeSecretFromFile(fieldName, secret.second, [sourceFile, modelName, fieldName](bool stored) {
+            if (!stored || sourceFile.isEmpty())
+                return;
+            if (!ModelXml::removeStoredValues(sourceFile, modelName, QStringList{fieldName}))
+                sendMessage(ERROR, QCoreApplication::translate("VidraxModel",
+                                                               "Couldn't rewrite %1 without the stored value of %2.")
+                                       .arg(sourceFile, fieldName));
+        });
+    }
+
+    if (rewrite)
+        emit resave(objectName());
+    return ModelXml::Applied;
+}

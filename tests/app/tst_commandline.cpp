@@ -1,0 +1,168 @@
+#include "app/startup/CommandLine.h"
+#include "app/startup/StartupOutput.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+// argv as the program receives it: "Vidrax" first, each argument UTF-8.
+class Arguments
+{
+public:
+    explicit Arguments(const QStringList &arguments)
+    {
+        m_bytes << QByteArrayLiteral("Vidrax");
+        for (const QString &argument : arguments)
+            m_bytes << argument.toUtf8();
+        for (QByteArray &bytes : m_bytes)
+            m_pointers.push_back(bytes.data());
+        m_pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(m_pointers.size()) - 1; }
+    char **argv() { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_bytes;
+    std::vector<char *> m_pointers;
+};
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_existing;
+    QStringList m_lines;
+
+    // "EXISTING" in a table stands for a global profile file that exists.
+    QStringList withExisting(QStringList texts) const
+    {
+        texts.replaceInStrings(QStringLiteral("EXISTING"), m_existing);
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_existing = m_dir.filePath(QStringLiteral("profile.xml"));
+        QFile file(m_existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        setStartupLineSink([this](const QString &line) { m_lines << line; });
+    }
+
+    void cleanupTestCase() { setStartupLineSink({}); }
+
+    void init() { m_lines.clear(); }
+
+    void scan_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("styleGiven");
+        QTest::addColumn<bool>("styleSheetGiven");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("globalProfile");
+        QTest::addColumn<QString>("autoAdd");
+        QTest::addColumn<int>("debugLevel");
+        QTest::addColumn<QStringList>("lines");
+
+        const QStringList none;
+        QTest::newRow("no arguments") << none << false << false << none << QString() << QString() << 0
+                                      << QStringList{QStringLiteral(" found autoAdd: ")};
+        QTest::newRow("inputs around a debug level")
+            << QStringList{"a.mkv", "-debugLevel", "5", "b.mkv"} << false << false << QStringList{"a.mkv", "b.mkv"}
+            << QString() << QString() << 5
+            << QStringList{" found inputs: a.mkv, b.mkv", " found autoAdd: "};
+        QTest::newRow("addStart and one input")
+            << QStringList{"-autoAdd", "addStart", "x.mkv"} << false << false << QStringList{"x.mkv"} << QString()
+            << QStringLiteral("addStart") << 0 << QStringList{" found inputs: x.mkv", " found autoAdd: addStart"};
+        QTest::newRow("add") << QStringList{"-autoAdd", "add"} << false << false << none << QString()
+                             << QStringLiteral("add") << 0 << QStringList{" found autoAdd: add"};
+        QTest::newRow("unknown add mode dropped") << QStringList{"-autoAdd", "foo"} << false << false << none
+                                                  << QString() << QString() << 0
+                                                  << QStringList{" ignored autoAdd: foo"};
+        QTest::newRow("add mode compared exactly") << QStringList{"-autoAdd", "Add"} << false << false << none
+                                                   << QString() << QString() << 0
+                                                   << QStringList{" ignored autoAdd: Add"};
+        QTest::newRow("add mode trimmed") << QStringList{"-autoAdd", " add "} << false << false << none
+                                          << QString() << QStringLiteral("add") << 0
+                                          << QStringList{" found autoAdd: add"};
+        QTest::newRow("autoAdd without value") << QStringList{"x.mkv", "-autoAdd"} << false << false
+                                               << QStringList{"x.mkv"} << QString() << QString() << 0
+                                               << QStringList{" found inputs: x.mkv", " found autoAdd: "};
+        QTest::newRow("missing profile passed over")
+            << QStringList{"-global", "/nonexistent/missing.xml", "-global", "EXISTING"} << false << false << none
+            << QStringLiteral("EXISTING") << QString() << 0
+            << QStringList{"Got global profile 'EXISTING' from command line.", " found globalProfile: EXISTING",
+                           " found autoAdd: "};
+        QTest::newRow("option matched by prefix") << QStringList{"-globalProfile", "EXISTING"} << false << false
+                                                  << none << QStringLiteral("EXISTING") << QString() << 0
+                                                  << QStringList{"Got global profile 'EXISTING' from command line.",
+                                                                 " found globalProfile: EXISTING",
+                                                                 " found autoAdd: "};
+        QTest::newRow("options are case-sensitive")
+            << QStringList{"-Global", "EXISTING"} << false << false << none << QString() << QString() << 0
+            << QStringList{" found autoAdd: "};
+        QTest::newRow("style and style sheet") << QStringList{"-style", "fusion", "-stylesheet", "my.qss"} << true
+                                               << true << none << QString() << QString() << 0
+                                               << QStringList{" found autoAdd: "};
+        QTest::newRow("style swallows the style sheet option")
+            << QStringList{"-style", "-stylesheet"} << true << false << none << QString() << QString() << 0
+            << QStringList{" found autoAdd: "};
+        QTest::newRow("bad debug level") << QStringList{"-debugLevel", "abc"} << false << false << none << QString()
+                                         << QString() << 0 << QStringList{" found autoAdd: "};
+        QTest::newRow("debug level out of range")
+            << QStringList{"-debugLevel", "2147483648"} << false << false << none << QString() << QString() << 0
+            << QStringList{" found autoAdd: "};
+        QTest::newRow("negative debug level") << QStringList{"-debugLevel", "-3"} << false << false << none
+                                              << QString() << QString() << -3 << QStringList{" found autoAdd: "};
+        QTest::newRow("unicode input") << QStringList{"/tmp/Ärger 1.mkv"} << false << false
+                                       << QStringList{"/tmp/Ärger 1.mkv"} << QString() << QString() << 0
+                                       << QStringList{" found inputs: /tmp/Ärger 1.mkv", " found autoAdd: "};
+    }
+
+    void scan()
+    {
+        QFETCH(QStringList, arguments);
+        Arguments argv(withExisting(arguments));
+        bool styleGiven = false;
+        bool styleSheetGiven = false;
+        QStringList inputs;
+        QString profile;
+        QString autoAdd;
+        int debugLevel = 0;
+        parseEarlyArguments(argv.argc(), argv.argv(), styleGiven, styleSheetGiven, inputs, profile, autoAdd,
+                            debugLevel);
+
+        QTEST(styleGiven, "styleGiven");
+        QTEST(styleSheetGiven, "styleSheetGiven");
+        QTEST(inputs, "inputs");
+        QFETCH(QString, globalProfile);
+        QCOMPARE(profile, withExisting({globalProfile}).first());
+        QTEST(autoAdd, "autoAdd");
+        QTEST(debugLevel, "debugLevel");
+        QFETCH(QStringList, lines);
+        QCOMPARE(m_lines, withExisting(lines));
+    }
+
+    void programPathIsNeverAnInput()
+    {
+        Arguments argv({});
+        QVERIFY(parseInputArguments(argv.argc(), argv.argv()).isEmpty());
+    }
+
+    void inputBeginningWithDashSwallowsTheNextArgument()
+    {
+        Arguments argv({QStringLiteral("-odd.mkv"), QStringLiteral("next.mkv"), QStringLiteral("last.mkv")});
+        QCOMPARE(parseInputArguments(argv.argc(), argv.argv()), QStringList{QStringLiteral("last.mkv")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

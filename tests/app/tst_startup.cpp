@@ -1,0 +1,105 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The real program, started offscreen the way a user starts it: the command
+// line and misc.ini reach its start-up lines, and the main window settles the
+// settings folder. The program runs until it is closed, so the test ends it
+// once start-up is through.
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString programPath()
+    {
+        return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+    }
+
+    static void stop(QProcess &process)
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+private slots:
+    void startsOffscreenAndPrintsItsStartUpLines()
+    {
+        if (!QFileInfo(programPath()).isExecutable())
+            QSKIP("the Vidrax program is not built in this build folder");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString config = dir.filePath(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Vidrax");
+        QVERIFY(QDir().mkpath(settings));
+        QFile ini(settings + QStringLiteral("/misc.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("outputPath=/tmp/vidrax-out\nignore=\"x265;lame\"\nkeepFonts=true\n");
+        ini.close();
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("add"),
+                                      QStringLiteral("-debugLevel"), QStringLiteral("3"),
+                                      QStringLiteral("input one.mkv")});
+        QVERIFY(process.waitForStarted(10000));
+
+        QByteArray output;
+        const QString fontsFolder = settings + QStringLiteral("/fonts");
+        QSignalSpy readable(&process, &QProcess::readyRead);
+        while (!output.contains("GUI initialization starting") && process.state() == QProcess::Running) {
+            if (process.bytesAvailable() == 0)
+                readable.wait(20000);
+            output += process.readAll();
+        }
+        // The window settles the settings folder and its fonts folder next.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fontsFolder).isDir(), 20000);
+        QVERIFY2(process.state() == QProcess::Running, output.constData());
+        stop(process);
+        output += process.readAll();
+
+        const QStringList expectedInOrder = {
+            QStringLiteral("Pre-GUI initialization starting "),
+            QStringLiteral(" found inputs: input one.mkv"),
+            QStringLiteral(" found autoAdd: add"),
+            QStringLiteral("Loading resources:"),
+            QStringLiteral(" model versions,..."),
+            QStringLiteral("Creating application,..."),
+            QStringLiteral(" application home: ") + QFileInfo(programPath()).absolutePath(),
+            QStringLiteral(" application data path: ") + config,
+            QStringLiteral("Loading values from: ") + settings + QStringLiteral("/misc.ini"),
+            QStringLiteral(" Ignored tools: x265;lame"),
+            QStringLiteral(" Setting default output path to: /tmp/vidrax-out"),
+            QStringLiteral(" Keeping fonts over Vidrax restart"),
+            QStringLiteral("expected avisynth extension version: 20140210"),
+            QStringLiteral("GUI initialization starting "),
+            QStringLiteral("  changed customFontsPath: ") + fontsFolder,
+        };
+        const QString text = QString::fromLocal8Bit(output);
+        int position = 0;
+        for (const QString &line : expectedInOrder) {
+            int found = -1;
+            for (int at = text.indexOf(line, position); at >= 0; at = text.indexOf(line, at + 1)) {
+                if (at == 0 || text.at(at - 1) == QLatin1Char('\n')) {
+                    found = at;
+                    break;
+                }
+            }
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: '%1'\n%2").arg(line, text)));
+            position = found + line.size();
+        }
+        QVERIFY(QFileInfo(settings + QStringLiteral("/fontconfig/cache")).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartUp)
+#include "tst_startup.moc"

@@ -1,0 +1,275 @@
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "core/tables/ResourceTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A play item as the playlist stores it: clip name, then the codec "M2TS",
+// surrounded by bytes the reader must skip.
+QByteArray playItem(const QByteArray &clip)
+{
+    return QByteArray("\x00\x9e", 2) + clip + "M2TS" + QByteArray("\x01\x02\x00\x00\x0b\x1a\x4e", 7);
+}
+
+struct Message
+{
+    MessageTypes types;
+    QString text;
+};
+
+} // namespace
+
+class TestFileTypes : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QList<Message> m_messages;
+    QString m_disc; // a disc structure with BDMV/PLAYLIST and BDMV/STREAM
+
+    bool sent(MessageTypes types, const QString &text) const
+    {
+        for (const Message &message : m_messages) {
+            if (message.types == types && message.text == text)
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        loadResources();
+        connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, this,
+                [this](MessageTypes types, const QString &text) { m_messages.append({types, text}); });
+
+        m_disc = m_dir.filePath(QStringLiteral("disc/BDMV"));
+        writeFile(m_disc + QLatin1String("/STREAM/00010.m2ts"), QByteArray(100, 'a'));
+        writeFile(m_disc + QLatin1String("/STREAM/00011.m2ts"), QByteArray(250, 'b'));
+        writeFile(m_disc + QLatin1String("/STREAM/0001.m2ts"), QByteArray(7, 'c'));
+        // reachable only through a name that climbs out of the STREAM folder
+        writeFile(m_disc + QLatin1String("/00.m2ts"), QByteArray(9, 'd'));
+    }
+
+    void init() { m_messages.clear(); }
+
+    void extensionTests_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("bare mkv") << "matroska" << "mkv" << true;
+        QTest::newRow("bare m2ts") << "tsMuxeR" << "m2ts" << true;
+        QTest::newRow("bare ts is too short") << "tsMuxeR" << "ts" << false;
+        QTest::newRow("upper-case MKV") << "matroska" << "/films/a.MKV" << true;
+        QTest::newRow("quoted path") << "matroska" << "\"/films/a b.mkv\"" << true;
+        QTest::newRow("longer extension") << "matroska" << "/films/a.mkvx" << false;
+        QTest::newRow("webm is matroska") << "matroska" << "/a.webm" << true;
+        QTest::newRow("ogg") << "ogg" << "/a.OGM" << true;
+        QTest::newRow("wmv") << "wmv" << "/a.asf" << true;
+        QTest::newRow("mp4 m4a") << "mp4" << "/a.m4a" << true;
+        QTest::newRow("mp3 mpa") << "mp3" << "/a.mpa" << true;
+        QTest::newRow("mpeg vob") << "mpeg" << "/VIDEO_TS/VTS_01_1.VOB" << true;
+        QTest::newRow("mov") << "mov" << "/a.mov" << true;
+        QTest::newRow("mov is not mkv") << "matroska" << "/a.mov" << false;
+        QTest::newRow("raw output 265") << "rawOutput" << "/a.265" << true;
+        QTest::newRow("raw video vc-1") << "rawVideo" << "/a.vc-1" << true;
+        QTest::newRow("raw video quoted") << "rawVideo" << "\"/a.h264\"" << true;
+        QTest::newRow("raw video mkv") << "rawVideo" << "/a.mkv" << false;
+        QTest::newRow("raw audio truehd") << "rawAudio" << "/a.truehd" << true;
+        QTest::newRow("raw audio DWD") << "rawAudio" << "/a.DWD" << true;
+        QTest::newRow("raw audio dwd, case ignored") << "rawAudio" << "/a.dwd" << true;
+        QTest::newRow("raw audio bare ac3 is no path") << "rawAudio" << "ac3" << false;
+        QTest::newRow("raw subtitle srf") << "rawSubtitle" << "/a.srf" << true;
+        QTest::newRow("raw subtitle quoted is taken as passed") << "rawSubtitle" << "\"/a.ass\"" << false;
+    }
+    void extensionTests()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, path);
+        QFETCH(bool, expected);
+        const QHash<QString, std::function<bool(const QString &)>> functions = {
+            {QStringLiteral("matroska"), isMatroskaFile}, {QStringLiteral("tsMuxeR"), isTsMuxeRInput},
+            {QStringLiteral("ogg"), isOggFile},           {QStringLiteral("wmv"), isWmvFile},
+            {QStringLiteral("mp4"), isMp4File},           {QStringLiteral("mp3"), isMp3File},
+            {QStringLiteral("mpeg"), isMpegFile},         {QStringLiteral("mov"), isMovFile},
+            {QStringLiteral("rawOutput"), isRawOutputFile}, {QStringLiteral("rawVideo"), isRawVideoFile},
+            {QStringLiteral("rawAudio"), isRawAudioFile}, {QStringLiteral("rawSubtitle"), isRawSubtitleFile}};
+        QVERIFY(functions.contains(function));
+        QCOMPARE(functions.value(function)(path), expected);
+    }
+
+    void emptyTableMatchesNothing() { QVERIFY(!hasExtensionIn(QStringLiteral("/a.mkv"), QStringList())); }
+
+    void containerForExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("container");
+        QTest::newRow("webm before matroska") << "/out/a.webm" << "webm";
+        QTest::newRow("avi") << "/out/a.AVI" << "avi";
+        QTest::newRow("mkv") << "/out/a.mkv" << "mkv";
+        QTest::newRow("mka") << "/out/a.mka" << "mkv";
+        QTest::newRow("m2ts") << "/out/a.m2ts" << "m2ts";
+        QTest::newRow("ts") << "/out/a.ts" << "m2ts";
+        QTest::newRow("mov before mp4") << "/out/a.mov" << "mov";
+        QTest::newRow("mp4") << "/out/a.mp4" << "mp4";
+        QTest::newRow("m4v is mp4") << "/out/a.m4v" << "mp4";
+        QTest::newRow("264 is raw") << "/out/a.264" << "raw";
+        QTest::newRow("other extension") << "/out/a.FLV" << "flv";
+        QTest::newRow("no extension") << "/Out/Name" << "/out/name";
+    }
+    void containerForExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, container);
+        QCOMPARE(::containerForExtension(path), container);
+    }
+
+    void rawExtensionForCodec_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("AVC") << "AVC" << "264";
+        QTest::newRow("avc by the 3-character rule") << "avc" << "avc";
+        QTest::newRow("MPEG-4 Visual") << "MPEG-4 Visual" << "m4v";
+        QTest::newRow("mpeg-2") << "mpeg-2" << "m2v";
+        QTest::newRow("mpeg-2 video") << "mpeg-2 video" << "m2v";
+        QTest::newRow("MPEG-2 Video is another name") << "MPEG-2 Video" << "raw";
+        QTest::newRow("VC-1") << "VC-1" << "vc1";
+        QTest::newRow("wvc1") << "WVC1" << "vc1";
+        QTest::newRow("VP6F") << "VP6F" << "vp6";
+        QTest::newRow("VP8") << "VP8" << "vp8";
+        QTest::newRow("HEVC") << "HEVC" << "265";
+        QTest::newRow("3 characters") << "DX5" << "dx5";
+        QTest::newRow("anything else") << "Theora" << "raw";
+        QTest::newRow("empty") << "" << "raw";
+    }
+    void rawExtensionForCodec()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, extension);
+        QCOMPARE(::rawExtensionForCodec(codec), extension);
+    }
+
+    void isAc3Format_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("ac3") << "ac3" << true;
+        QTest::newRow("AC-3") << "AC-3" << true;
+        QTest::newRow("E-AC-3") << "E-AC-3" << true;
+        QTest::newRow("EAC3") << "EAC3" << true;
+        QTest::newRow("dts") << "dts" << false;
+        QTest::newRow("aac") << "aac" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void isAc3Format()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, expected);
+        QCOMPARE(::isAc3Format(format), expected);
+    }
+
+    void fontFilesAreGroupedByExtension()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("fonts"));
+        for (const char *name : {"b.otf", "a.TTF", "c.ttc", "d.txt", "e.ttf"})
+            writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x");
+        QStringList fonts = collectFontFiles(folder);
+        QCOMPARE(fonts.size(), 4);
+        QStringList ttf = fonts.mid(0, 2);
+        ttf.sort();
+        QCOMPARE(ttf, QStringList({QStringLiteral("a.TTF"), QStringLiteral("e.ttf")}));
+        QCOMPARE(fonts.mid(2), QStringList({QStringLiteral("b.otf"), QStringLiteral("c.ttc")}));
+    }
+
+    void subtitleFilesBesideInput()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("subs"));
+        for (const char *name : {"movie.mkv", "movie.sup", "movie.en.ass", "movie.srt", "other.srt",
+                                 "Movie.idx", "movie.idx", "movie.txt"})
+            writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x");
+        const QString f = folder + QLatin1Char('/');
+        QCOMPARE(::subtitleFilesBesideInput(f + QLatin1String("movie.mkv")),
+                 QStringList({f + QLatin1String("movie.srt"), f + QLatin1String("movie.en.ass"),
+                              f + QLatin1String("movie.idx"), f + QLatin1String("movie.sup")}));
+        QVERIFY(::subtitleFilesBesideInput(QString()).isEmpty());
+    }
+
+    void playlistGivesExistingClipsOnceInOrder()
+    {
+        const QString playlist = m_disc + QLatin1String("/PLAYLIST/00001.mpls");
+        writeFile(playlist, QByteArray("MPLS0200") + QByteArray(20, '\0') + playItem("00011") + playItem("00010")
+                                + playItem("00011") + playItem("00099") + QByteArray("\x00\x00", 2));
+        QCOMPARE(getPlaylistItems(QLatin1Char('"') + playlist + QLatin1Char('"')),
+                 QStringList({QStringLiteral("00011"), QStringLiteral("00010")}));
+        const QString missing = m_disc + QLatin1String("/STREAM/00099.m2ts");
+        QVERIFY(sent(LOG, QStringLiteral(" ignoring %1 in %2 since it doesn't exist,..").arg(missing, playlist)));
+        QVERIFY(sent(ANALYSIS, QStringLiteral("-> items: 00011, 00010")));
+        QCOMPARE(playlistClipsSize(playlist), qint64(350));
+    }
+
+    void playlistWithoutClips_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no M2TS at all") << QByteArray("MPLS0200 nothing to find here");
+        QTest::newRow("first M2TS within the first 5 bytes") << QByteArray("0001M2TS00010M2TS");
+        QTest::newRow("name cut by a zero byte") << QByteArray("MPLS") + playItem(QByteArray("0001\0", 5));
+        QTest::newRow("name climbing out of STREAM") << QByteArray("MPLS") + playItem("../00");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void playlistWithoutClips()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString playlist = m_disc + QLatin1String("/PLAYLIST/00002.mpls");
+        writeFile(playlist, bytes);
+        QVERIFY(getPlaylistItems(playlist).isEmpty());
+        QCOMPARE(playlistClipsSize(playlist), qint64(0));
+    }
+
+    void missingPlaylistIsAnError()
+    {
+        const QString playlist = m_disc + QLatin1String("/PLAYLIST/00404.mpls");
+        QVERIFY(getPlaylistItems(playlist).isEmpty());
+        QVERIFY(sent(ERROR, QStringLiteral("%1 doesn't exist!").arg(playlist)));
+    }
+
+    void fileNamesInMessagesStayText()
+    {
+        const QString playlist = m_dir.filePath(QStringLiteral("<a href=x>y</a>.mpls"));
+        QVERIFY(getPlaylistItems(playlist).isEmpty());
+        QVERIFY(sent(ERROR, QStringLiteral("%1 doesn't exist!").arg(playlist.toHtmlEscaped())));
+    }
+
+    void backupPlaylistWithoutStreamFolderFindsNothing()
+    {
+        const QString backup = m_disc + QLatin1String("/BACKUP");
+        const QString playlist = backup + QLatin1String("/PLAYLIST/00001.mpls");
+        writeFile(playlist, QByteArray("MPLS0200") + playItem("00010"));
+        // a clip of that name in the working folder must not be taken instead
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_disc + QLatin1String("/STREAM"));
+        const QStringList items = getPlaylistItems(playlist);
+        QDir::setCurrent(previous);
+        QVERIFY(items.isEmpty());
+        QVERIFY(sent(LOG, QStringLiteral("There seems to be no STREAM folder in %1!").arg(backup)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileTypes)
+#include "tst_filetypes.moc"
