@@ -2,9 +2,15 @@
 
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/SystemHandler.h"
+#include "app/tools/Checktools.h"
+#include "app/tools/ToolCheckSequence.h"
+#include "app/tools/ToolManager.h"
+#include "core/ProgramVersion.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "platform/SystemInfo.h"
 
 #include <QDir>
 
@@ -16,11 +22,15 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, StartUpSettings startUpSetti
     setObjectName(QStringLiteral("VidraxMainWindow"));
     setWindowTitle(QStringLiteral("Vidrax"));
     m_globalModel = new GlobalDataModel(this);
+    // From here on messages reach the console, the debug file and the boxes.
+    m_messageCentral = new MessageCentral(this);
+    m_messageCentral->setupConsumers(m_globalModel, programVersion());
 
     setupSettingsFolder();
     checkAvisynthEnvironment();
     checkDefaultPaths(m_globalModel);
     show();
+    checkTools();
 }
 
 VidraxMainWindow::~VidraxMainWindow() = default;
@@ -53,4 +63,18 @@ void VidraxMainWindow::checkAvisynthEnvironment()
     m_globalModel->setValue(QStringLiteral("dotNetFourPlusPresent"), found.dotNetFourPlusPresent);
     m_globalModel->setValue(QStringLiteral("avisynthSubTilePresent"), found.avisynthSubTilePresent);
     m_globalModel->setValue(QStringLiteral("dgvdecnvAvailable"), found.dgnvdecAvailable);
+}
+
+void VidraxMainWindow::checkTools()
+{
+    m_toolManager = new ToolManager(this, &m_toolAdditions, &m_toolVersions);
+    m_toolManager->setGlobalModel(m_globalModel);
+    connect(m_toolManager, &ToolManager::closeApplication, this, &VidraxMainWindow::closeApplication,
+            Qt::QueuedConnection);
+    m_checktools = new Checktools(this, m_globalModel, m_startUpSettings.ignoredTools,
+                                  !Platform::dotNetVersions().isEmpty());
+    m_checktools->setAdditionalToolPaths(m_startUpSettings.toolPaths);
+    m_toolCheck = new ToolCheckSequence(m_toolManager, m_checktools, m_globalModel, this);
+    connect(m_toolCheck, &ToolCheckSequence::finished, this, &VidraxMainWindow::toolsChecked);
+    m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
 }

@@ -3,19 +3,26 @@
 #include "app/startup/StartUpSettings.h"
 #include "app/tools/ToolAdditions.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <QTime>
 
+class Checktools;
 class GlobalDataModel;
+class MessageCentral;
 class SystemHandler;
+class ToolCheckSequence;
+class ToolManager;
 
 // The program's main window as far as start-up needs it: main constructs it
 // with the start-up settings record and the time GUI initialisation started,
 // connects closeApplication() to the application's quit() and runs the event
 // loop. Here it settles the settings folder and the fonts and checks the
-// AviSynth environment; the full window with its tabs, tool checks and
-// notices replaces this class, keeping the constructor and the signal.
+// AviSynth environment, then checks the tools (from toolInfos.xml when it
+// can be used, else by probing them, never blocking the event loop); the full
+// window with its tabs and notices replaces this class, keeping the
+// constructor and the signals.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -28,14 +35,20 @@ public:
     QString settingsFolder() const { return m_settingsFolder; }
     QString avisynthLibrary() const { return m_avisynthLibrary; }
     const ToolAdditions &toolAdditions() const { return m_toolAdditions; }
+    const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
+    ToolManager *toolManager() const { return m_toolManager; }
 
 signals:
     // Ends the program; main connects it to the application's quit().
     void closeApplication();
+    // The tools' paths, versions and capabilities are known (from the cache
+    // or from probing them).
+    void toolsChecked();
 
 private:
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
+    void checkTools();
 
     StartUpSettings m_startUpSettings;
     QTime &m_startTime;
@@ -44,6 +57,11 @@ private:
     GlobalDataModel *m_globalModel = nullptr;
     SystemHandler *m_systemHandler = nullptr;
     ToolAdditions m_toolAdditions;
+    QHash<QString, QString> m_toolVersions;
+    MessageCentral *m_messageCentral = nullptr;
+    ToolManager *m_toolManager = nullptr;
+    Checktools *m_checktools = nullptr;
+    ToolCheckSequence *m_toolCheck = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
 };

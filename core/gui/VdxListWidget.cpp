@@ -1,31 +1,36 @@
 #include "core/gui/VdxListWidget.h"
 
-#include "core/messaging/Messaging.h"
+#include <QDropEvent>
 
 VdxListWidget::VdxListWidget(QWidget *parent)
     : QListWidget(parent)
 {
-    QAbstractItemModel *itemModel = model();
-    checkedConnect(itemModel, SIGNAL(rowsInserted(QModelIndex, int, int)), this, SLOT(contentChanged()));
-    checkedConnect(itemModel, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, SLOT(contentChanged()));
-    checkedConnect(itemModel, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), this,
-                   SLOT(contentChanged()));
-    checkedConnect(itemModel, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)), this,
-                   SLOT(contentChanged()));
-    checkedConnect(itemModel, SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)),
-                   this, SLOT(contentChanged()));
-    checkedConnect(itemModel, SIGNAL(modelReset()), this, SLOT(contentChanged()));
+}
+
+void VdxListWidget::removeAllItems()
+{
+    while (count() > 0)
+        delete takeItem(0);
 }
 
 QString VdxListWidget::joinedText() const
 {
     QStringList texts;
+    texts.reserve(count());
     for (int row = 0; row < count(); ++row)
         texts.append(item(row)->text());
     return texts.join(QStringLiteral(" ### "));
 }
 
-void VdxListWidget::contentChanged()
+void VdxListWidget::setText(const QString &text)
 {
-    emit textChanged(joinedText());
+    removeAllItems();
+    addItems(text.split(QStringLiteral(" ### "), Qt::SkipEmptyParts));
+    emit textChanged(text);
+}
+
+void VdxListWidget::dropEvent(QDropEvent *e)
+{
+    QListWidget::dropEvent(e);
+    emit itemsMoved();
 }

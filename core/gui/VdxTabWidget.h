@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/helpers/TextHelpers.h"
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -17,7 +19,7 @@ class ModelGuiMediator;
 // its own constructor), receives its mediator in init and registers its
 // widgets with it, and puts icons on its buttons in setIcons. Its settings
 // pages are chosen through a menu bar whose actions reach the mediator.
-class VdxTabWidget : public QWidget
+class VdxTabWidget : public QWidget, public ToolTipFontSizeKeeper
 {
     Q_OBJECT
 public:
@@ -45,8 +47,15 @@ public:
 
     QString pageTitle(const QString &pageObjectName) const { return m_pageTitles.value(pageObjectName); }
 
+    // Tool tips a tab builds later take this size; -1 until one is set.
+    void setToolTipFontSize(int size) override { m_toolTipFontSize = size; }
+    int toolTipFontSize() const { return m_toolTipFontSize; }
+
 protected slots:
     void menuTriggered(QAction *action);
+
+private:
+    int m_toolTipFontSize = -1;
 
 protected:
     // The common part of every init: the previous mediator is deleted and

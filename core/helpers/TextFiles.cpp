@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -104,9 +105,71 @@ QString readTextFrom(const QString &path, const QString &codecName)
     return text;
 }
 
+namespace {
+
+void writeNode(QXmlStreamWriter &writer, const QDomNode &node)
+{
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode: {
+        const QDomElement element = node.toElement();
+        writer.writeStartElement(element.tagName());
+        const QDomNamedNodeMap attributes = element.attributes();
+        QList<QPair<QString, QString>> sorted;
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            sorted << qMakePair(attribute.name(), attribute.value());
+        }
+        std::sort(sorted.begin(), sorted.end());
+        for (const auto &attribute : sorted)
+            writer.writeAttribute(attribute.first, attribute.second);
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            writeNode(writer, child);
+        writer.writeEndElement();
+        break;
+    }
+    case QDomNode::TextNode:
+        writer.writeCharacters(node.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        writer.writeCDATA(node.nodeValue());
+        break;
+    case QDomNode::CommentNode:
+        writer.writeComment(node.nodeValue());
+        break;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+        writer.writeProcessingInstruction(instruction.target(), instruction.data());
+        break;
+    }
+    case QDomNode::DocumentTypeNode:
+        writer.writeDTD(QLatin1String("<!DOCTYPE ") + node.nodeName() + QLatin1Char('>'));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QString xmlDocumentText(const QDomDocument &document)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
+        writeNode(writer, node);
+    // The writer opens with a line break when no declaration precedes the root.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
 int saveXmlTo(const QDomDocument &document, const QString &path)
 {
-    return saveTextTo(document.toString(1), path);
+    return saveTextTo(xmlDocumentText(document), path);
 }
 
 QString dataNodeToXml(const DataNode *node)

@@ -24,6 +24,10 @@ int appendTextTo(const QString &text, const QString &path);
 QString readTextFrom(const QString &path, const QString &codecName = QStringLiteral("auto"));
 
 // XML written with an indentation of one blank per level.
+// The document as text, indented by one blank, with every element's
+// attributes in name order (Qt's DOM orders them differently from run to run,
+// which would make equal documents compare unequal).
+QString xmlDocumentText(const QDomDocument &document);
 int saveXmlTo(const QDomDocument &document, const QString &path);
 // An information tree as a "DataNode" document (used for diagnosis files).
 QString dataNodeToXml(const DataNode *node);

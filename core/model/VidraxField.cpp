@@ -177,6 +177,19 @@ bool VidraxListField::setValue(const QVariant &value)
     const QString modelName = parent() ? parent()->objectName() : QString();
     int index = m_elements.indexOf(text);
     if (index < 0) {
+        // A choice may end in a blank (a form's text kept as it stands); the
+        // value arrives trimmed, so it matches the choice it names and stores
+        // that choice's full text.
+        for (int i = 0; i < m_elements.size(); ++i) {
+            if (m_elements.at(i).trimmed() == text) {
+                if (i != m_currentIndex)
+                    setCurrentIndex(i);
+                storeText(m_elements.at(i));
+                return true;
+            }
+        }
+    }
+    if (index < 0) {
         sendMessage(INFO, QLatin1String(" -> didn't find ") + text + QLatin1String(" inside "),
                     m_elements);
         const QByteArray context = modelName.toUtf8();

@@ -1155,7 +1155,6 @@ void TestFilteringFields::choiceWithTrailingBlankCanBeChosen()
     FilteringModel model(nullptr, true);
     QCOMPARE(model.getElements("vagueWavelet").value(2), villasenor);
     model.setValue("vagueWavelet", villasenor);
-    QEXPECT_FAIL("", "a list field looks up the trimmed value among untrimmed choices", Abort);
     QCOMPARE(model.getCurrentIndex("vagueWavelet"), 2);
 
     QDomDocument document;

@@ -135,7 +135,7 @@ static QHash<QString, Binding> bindings()
                              [](TestModel &m) { m.setValue("count", 60); },
                              [](QWidget *w) { return QString::number(static_cast<QSlider *>(w)->value()); }, "60"});
     table.insert("VdxListWidget", {[] { return new VdxListWidget; }, "items",
-                                   [](QWidget *w) { static_cast<VdxListWidget *>(w)->addItem("z"); }, "x ### y ### z",
+                                   [](QWidget *w) { static_cast<VdxListWidget *>(w)->setText("x ### y ### z"); }, "x ### y ### z",
                                    [](TestModel &m) { m.setValue("items", QString("p ### q")); },
                                    [](QWidget *w) { return static_cast<VdxListWidget *>(w)->joinedText(); },
                                    "p ### q"});

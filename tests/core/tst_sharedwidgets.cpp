@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QMimeData>
 #include <QtTest>
 
 class TestSharedWidgets : public QObject
@@ -27,7 +28,9 @@ private slots:
     void sliderPositionValue_data();
     void sliderPositionValue();
     void sliderReleaseReportsPosition();
+    void listWidgetReportsItsText_data();
     void listWidgetReportsItsText();
+    void listWidgetReportsOnlyMovesOnDrop();
 };
 
 void TestSharedWidgets::tabCornerKeepsOneButtonChecked()
@@ -210,19 +213,53 @@ void TestSharedWidgets::sliderReleaseReportsPosition()
     QCOMPARE(verticalSpy.at(0).at(0).toInt(), 25);
 }
 
+void TestSharedWidgets::listWidgetReportsItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("leading separator") << " ### a ### b" << QStringList{"a", "b"};
+    QTest::newRow("separators in a row") << "a ###  ### b ### " << QStringList{"a", "b"};
+    QTest::newRow("blanks kept inside entries") << "a b ### c" << QStringList{"a b", "c"};
+}
+
 void TestSharedWidgets::listWidgetReportsItsText()
 {
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
     VdxListWidget list;
+    list.addItems({"old", "entries"});
     QSignalSpy spy(&list, &VdxListWidget::textChanged);
-    list.addItems({"a", "b"});
-    QVERIFY(spy.count() >= 1);
-    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("a ### b"));
-    list.item(0)->setText("c");
-    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("c ### b"));
-    delete list.takeItem(1);
-    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("c"));
-    list.clear();
-    QCOMPARE(spy.last().at(0).toString(), QString());
+    list.setText(text);
+    QCOMPARE(spy.count(), 1);
+    // The argument goes out unchanged, not joined again from the items.
+    QCOMPARE(spy.at(0).at(0).toString(), text);
+    QStringList shown;
+    for (int row = 0; row < list.count(); ++row)
+        shown << list.item(row)->text();
+    QCOMPARE(shown, items);
+}
+
+void TestSharedWidgets::listWidgetReportsOnlyMovesOnDrop()
+{
+    VdxListWidget list;
+    list.setText("a ### b");
+    QSignalSpy textSpy(&list, &VdxListWidget::textChanged);
+    QSignalSpy movedSpy(&list, &VdxListWidget::itemsMoved);
+    // Edits that do not go through setText are not reported as text.
+    list.addItem("c");
+    list.item(0)->setText("z");
+    QCOMPARE(textSpy.count(), 0);
+
+    QMimeData data;
+    data.setText("not a list item");
+    QDropEvent drop(QPointF(1, 1), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    list.dropEvent(&drop);
+    QCOMPARE(movedSpy.count(), 1);
+    QCOMPARE(textSpy.count(), 0);
+
+    list.removeAllItems();
+    QCOMPARE(list.count(), 0);
 }
 
 QTEST_MAIN(TestSharedWidgets)
