@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+class QTextDecoder;
+class QTimer;
+
+// Command text of a finished analysis -> the tool's trimmed standard output,
+// "\n" and its trimmed error output. One cache is shared by all analysers of
+// a session so that a command analysed before is not run again; analysers
+// only read and insert, its owner keeps it alive.
+using AnalysisCache = QHash<QString, QString>;
+
+// Base of every input analyser: runs one external tool on one input, collects
+// its output and turns it (in the subclass) into named text results.
+//
+// Creator's order: construct (parent = creator), setToolPath for each tool,
+// setCache, ids and options, connect finished(), setMode, start(input). When
+// finished() arrives read value(key) and runFailed(), then delete the
+// analyser (deleteLater, or delete: finished() is always the last thing an
+// analyser does and never comes from inside a QProcess signal).
+//
+// Every start ends with exactly one finished(): after a normal run, a cache
+// hit (inside start), an empty command, a tool that cannot start, crashes,
+// exits with a code the analyser does not accept, or stays silent longer than
+// timeout(). A failed run is neither analysed nor cached; runFailed() and
+// failureReason() tell the creator.
+//
+// What a subclass provides:
+//  - a constructor that sets its object name;
+//  - createCall(input): sets m_running = 1 first, returns the command as a
+//    command text built with CommandText::join / quotePath (core/CommandText.h)
+//    so that every argument travels exactly (empty text: no command possible).
+//    The base splits that text back with CommandText, never with a shell or
+//    QProcess's own splitting, and the text is the run's cache key;
+//  - analyseData(): parses m_outData / m_errData into results (setValue).
+// It may override start() and processFinished() to drive several runs; it
+// must then test runFailed() instead of the exit code (a crash or a time-out
+// arrives with exit code -1 and QProcess::CrashExit), and end with
+// finishRun() or its own finished().
+class Analyser : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Analyser(QObject *parent = nullptr);
+    ~Analyser() override;
+
+    void setToolPath(const QString &toolName, const QString &path);
+    QString toolPath(const QString &toolName) const;
+    void setCache(AnalysisCache *cache);
+    AnalysisCache *cache() const { return m_cache; }
+    void setAudioID(const QString &id);
+    void setVideoID(const QString &id);
+    QString audioID() const { return m_audioId; }
+    QString videoID() const { return m_videoId; }
+    int mode() const { return m_mode; }
+    // The input given to the last start (as the subclass keeps it).
+    QString input() const { return m_input; }
+
+    // Results.
+    void setValue(const QString &key, const QString &value);
+    QString value(const QString &key) const;
+
+    // Outcome of the last run (valid once finished() came).
+    bool runFailed() const { return m_failed; }
+    QString failureReason() const { return m_failureReason; }
+    bool isRunning() const { return m_running != 0; }
+
+    // Longest time a tool may stay silent (no output at all) before it is
+    // killed and the run counts as failed; 0 disables the limit. Tools that
+    // work long without printing need a larger value.
+    void setTimeout(int milliseconds);
+    int timeout() const { return m_timeoutMs; }
+    static constexpr int defaultTimeoutMs = 180000;
+
+    virtual void setMode(int mode);
+
+protected:
+    virtual void analyseData() = 0;
+    virtual QString createCall(QString input) = 0;
+
+public slots:
+    virtual void start(QString inputfile);
+    virtual void stop();
+
+protected slots:
+    virtual void collectData();
+    virtual void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+
+signals:
+    void finished();
+    void remove(QString typ, QString id);
+
+protected:
+    // Serves the run from the cache: analyses the stored text and emits
+    // finished(). False on a miss (no cache, no entry, or an empty entry).
+    bool checkCache(const QString &call);
+    // Stores the run's output under m_call (not when m_call is empty) and
+    // analyses it.
+    void addToCache();
+    // Replaces the tool process by a fresh one.
+    void createProcess();
+    // Disconnects, kills and deletes the tool process; m_process becomes null.
+    void releaseProcess();
+
+    // Starts the tool of a command text on m_process (clearing m_outData,
+    // m_errData and the failure state first), at idle priority, with the
+    // silence time-out armed. False, after an ERROR, when the text does not
+    // split into a program and arguments or there is no process; the caller
+    // must then end the run itself (failRun + finishRun). A tool that does not
+    // start is reported later through processFinished(-1, CrashExit). After
+    // stop() a run needs a fresh process (createProcess) and then counts as a
+    // new run.
+    bool launch(const QString &call);
+
+    // Whether a normal exit with this code is a successful run; default: 0.
+    virtual bool exitCodeAccepted(int exitCode) const;
+
+    // Analyses (and caches) the run's output; a run that printed nothing
+    // fails with an ERROR instead. trace is sent before the analysis.
+    void analyseCollectedData(const QString &trace);
+
+    // Marks the current run as failed (the first reason is kept).
+    void failRun(const QString &reason);
+    void clearFailure();
+    // ERROR report of a failed run: the reason, "Error code: %1, status: %2"
+    // and the collected outputs, each on its own line.
+    void reportFailedRun(int exitCode, QProcess::ExitStatus exitStatus);
+    // m_running = 0, the "finished, mode" trace, finished(). Nothing of the
+    // analyser may be touched afterwards: the receiver may have deleted it.
+    void finishRun();
+
+    // Output text that ends a run early (the tool wants an output file and
+    // will print nothing more of use); empty disables the early stop.
+    QString m_earlyStopMarker;
+
+    QString m_audioId;
+    QString m_videoId;
+    int m_running = 0;
+    int m_mode = 0;
+    QString m_outData;
+    QString m_errData;
+    QString m_input;
+    QProcess *m_process = nullptr;
+    QHash<QString, QString> m_values;
+    QHash<QString, QString> m_toolPaths;
+    AnalysisCache *m_cache = nullptr;
+    QString m_call;
+    bool m_stopped = false;
+
+private:
+    void connectProcess(QProcess *process);
+    void onProcessFinished(quint64 run, int exitCode, QProcess::ExitStatus exitStatus);
+    void onProcessError(quint64 run, QProcess::ProcessError error);
+    void onOutput(quint64 run);
+    void onSilence();
+    void readProcessOutput();
+    void restartSilenceTimer();
+
+    std::unique_ptr<QTextDecoder> m_outDecoder;
+    std::unique_ptr<QTextDecoder> m_errDecoder;
+    QTimer *m_silenceTimer = nullptr;
+    int m_timeoutMs = defaultTimeoutMs;
+    quint64 m_run = 0;
+    QString m_program;
+    bool m_failed = false;
+    QString m_failureReason;
+};

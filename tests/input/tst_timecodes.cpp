@@ -1,0 +1,138 @@
+#include "input/AnalyserTestKit.h"
+
+#include "input/analysers/TimeCodeConversion.h"
+#include "support/TestMedia.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QtTest>
+
+class TestTimecodes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleaning_data();
+    void cleaning();
+    void conversion_data();
+    void conversion();
+    void realMkvextractOutputIsAccepted();
+    void clockTimes_data();
+    void clockTimes();
+};
+
+void TestTimecodes::cleaning_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("logs");
+    QTest::newRow("v2 lines") << "# timecode format v2\r\n0;40\r\n  80  \n# comment\n120\n\n"
+                              << "# timecode format v2\n0\n40\n80\n120" << QStringList{};
+    QTest::newRow("comment at the end") << "# timecode format v2\n0\n40\n# end"
+                                        << "# timecode format v2\n0\n40\n" << QStringList{};
+    QTest::newRow("empty lines stay") << "# timecode format v1\nassume 25\n\n0,9,30"
+                                      << "# timecode format v1\nassume 25\n\n0,9,30" << QStringList{};
+    QTest::newRow("mkvextract header") << "# timestamp format v2\n0\n33\n"
+                                       << "# timecode format v2\n0\n33" << QStringList{};
+    QTest::newRow("blank before header") << " # timecode format v2\n0" << QString()
+                                         << QStringList{"Invalid timecode file!"};
+    QTest::newRow("no header") << "0\n40\n80" << QString() << QStringList{"Invalid timecode file!"};
+}
+
+void TestTimecodes::cleaning()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, logs);
+    MessageRecorder messages;
+    cleanTimecodeText(text);
+    QCOMPARE(text, expected);
+    QCOMPARE(messages.texts(LOG), logs);
+}
+
+void TestTimecodes::conversion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("logs");
+    QTest::newRow("assume 25") << "# timecode format v1\nassume 25" << 3 << "# timecode format v2\n40\n80\n120"
+                               << QStringList{};
+    QTest::newRow("no assume line") << "# timecode format v1\n" << 2 << "# timecode format v2\n40\n80"
+                                    << QStringList{};
+    QTest::newRow("NTSC sums are truncated") << "# timecode format v1\nassume 29.970" << 4
+                                             << "# timecode format v2\n33\n66\n100\n133" << QStringList{};
+    QTest::newRow("assume 0 and a word") << "# timecode format v1\nassume 0\nassume fast" << 1
+                                         << "# timecode format v2\n40" << QStringList{};
+    QTest::newRow("range with gap and rest") << "# timecode format v1\nassume 25\n2,3,50 # film\n" << 6
+                                             << "# timecode format v2\n40\n80\n100\n120\n160\n200" << QStringList{};
+    QTest::newRow("overlapping ranges") << "# timecode format v1\nassume 25\n0,1,50\n1,2,100" << 4
+                                        << "# timecode format v2\n20\n40\n50\n90" << QStringList{};
+    QTest::newRow("range beyond the frame count") << "# timecode format v1\n0,99,50" << 3
+                                                  << "# timecode format v2\n20\n40\n60" << QStringList{};
+    QTest::newRow("v2 is only cleaned") << "# timecode format v2;0;40" << 5 << "# timecode format v2\n0\n40"
+                                        << QStringList{};
+    QTest::newRow("two fields") << "# timecode format v1\nassume 25\n0,10" << 3
+                                << "# timecode format v1\nassume 25\n0,10" << QStringList{"invalid format: 0,10"};
+    QTest::newRow("zero rate range") << "# timecode format v1\n0,10,0" << 3 << "# timecode format v1\n0,10,0"
+                                     << QStringList{"invalid format: 0,10,0"};
+    QTest::newRow("invalid text") << "frames" << 3 << QString()
+                                  << QStringList{"Invalid timecode file!", "Input timecodeInfo is not v1!"};
+    QTest::newRow("no frames") << "# timecode format v1\nassume 25" << 0 << QString() << QStringList{};
+}
+
+void TestTimecodes::conversion()
+{
+    QFETCH(QString, text);
+    QFETCH(int, frames);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, logs);
+    MessageRecorder messages;
+    convertTimecodesV1toV2(text, frames);
+    QCOMPARE(text, expected);
+    QCOMPARE(messages.texts(LOG), logs);
+}
+
+void TestTimecodes::realMkvextractOutputIsAccepted()
+{
+    const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
+    if (mkvextract.isEmpty())
+        QSKIP("mkvextract is not installed");
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("times.txt"));
+    QProcess process;
+    process.start(mkvextract, {clip, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + target});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    const QStringList times = text.trimmed().split(QLatin1Char('\n')).mid(1);
+    convertTimecodesV1toV2(text, 50);
+    QVERIFY(times.size() > 40);
+    QVERIFY2(text.startsWith(QStringLiteral("# timecode format v2\n")), qPrintable(text.left(60)));
+    QCOMPARE(text.split(QLatin1Char('\n')).mid(1), times);
+}
+
+void TestTimecodes::clockTimes_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("clock") << QTime(1, 2, 3, 450) << 3723.45;
+    QTest::newRow("zero") << QTime(0, 0) << 0.0;
+    QTest::newRow("invalid") << QTime() << -3661.001;
+}
+
+void TestTimecodes::clockTimes()
+{
+    QFETCH(QTime, time);
+    QFETCH(double, seconds);
+    QCOMPARE(timeToSeconds(time), seconds);
+}
+
+QTEST_GUILESS_MAIN(TestTimecodes)
+#include "tst_timecodes.moc"
