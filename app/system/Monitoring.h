@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class QFileSystemWatcher;
+class VidraxModel;
+
+// The watch folder: when the program runs with the auto-add mode "add" or
+// "addStart", files that appear in the configured folder are handed to the
+// input tab, whose analysis leads the main window to create (and start) jobs.
+//
+// Each file is handed over once: a file counts as known by its path, size and
+// modification time, whether it was handed over here or reported through
+// setProcessedFiles, and stays known across checks; a file that is replaced
+// (other size or time) is new again. A check that finds nothing new does not
+// touch the input tab, so the user's queues stay as they are. A file counts
+// as complete only when its size and time have stayed the same for one
+// re-check interval; until then the folder is looked at again. No check runs
+// while the main window creates jobs; one follows when it is done. Names
+// holding control characters or the input list separator " :*: " are refused.
+//
+// The input tab is reached by its slot setInput(QString input, bool
+// checkSubDirectories), the configuration tab by showMonitoredFolder(QString).
+class Monitoring : public QObject
+{
+    Q_OBJECT
+public:
+    Monitoring(QObject *parent, const QString &monitorFolder, VidraxModel *inputModel, QObject *inputTab,
+               const QString &autoAdd);
+    ~Monitoring() override;
+
+    void setupMonitoring(QObject *miscTab);
+    void checkMonitoredFolder();
+    void setProcessedFiles(const QStringList &files);
+    void setCreatingJobs(bool creatingJobs);
+
+    bool isWatching() const { return m_watcher != nullptr; }
+    // The delay of the re-check (also how long a file must stay unchanged to
+    // count as complete); 1000 ms unless changed.
+    void setRecheckInterval(int milliseconds);
+
+protected slots:
+    void monitorFileChanged(const QString &path);
+    void retryMonitorFile();
+
+private:
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+        bool operator==(const FileStamp &other) const { return size == other.size && modified == other.modified; }
+        bool operator!=(const FileStamp &other) const { return !(*this == other); }
+    };
+    struct Sighting {
+        FileStamp stamp;
+        qint64 since = 0; // m_clock time the stamp was first seen
+    };
+
+    static FileStamp stampOf(const QString &path);
+    static QString keyOf(const QString &path);
+    // True when the name can be passed on; a refused name is reported once.
+    bool acceptName(const QString &name);
+    // True once the file has kept its stamp for a re-check interval.
+    bool isComplete(const QString &path, const FileStamp &stamp, QHash<QString, Sighting> &sightings);
+    void forgetVanishedFiles();
+    bool handOver(const QStringList &files);
+
+    QFileSystemWatcher *m_watcher = nullptr;
+    QHash<QString, FileStamp> m_processedFiles;
+    QHash<QString, Sighting> m_sightings;   // files seen but not yet complete
+    QSet<QString> m_refusedNames;
+    QString m_monitorFolder;
+    QPointer<VidraxModel> m_inputModel;
+    QPointer<QObject> m_inputTab;
+    QString m_autoAdd;
+    bool m_creatingJobs = false;
+    QTimer m_recheck;
+    QElapsedTimer m_clock;
+};
