@@ -1,5 +1,7 @@
 #include "app/tools/Checktools.h"
 
+#include <QTimer>
+
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -386,9 +388,13 @@ void Checktools::reportMissingTools(const FoundStates &found)
     reportGroup(gimmick, int(sizeof(gimmick) / sizeof(gimmick[0])), " all gimmick components are present",
                 tr("Gimmick components are missing:"));
 
-    if (!essentialResult.isEmpty())
-        sendMessage(ERROR, tr("Missing non-optional tools are detected!") + QStringLiteral("<br/>")
-                               + tr("See the log file for more details,.."));
+    if (!essentialResult.isEmpty()) {
+        // The error opens a modal box; sent from the event loop, so that the
+        // tool check goes on (versions, cache) while the box is shown.
+        const QString text = tr("Missing non-optional tools are detected!") + QStringLiteral("<br/>")
+                             + tr("See the log file for more details,..");
+        QTimer::singleShot(0, this, [text] { sendMessage(ERROR, text); });
+    }
     else
         sendMessage(INFO, QStringLiteral(" all warnings about optional/gimmick tools were printed to command line,.."));
 }

@@ -257,8 +257,11 @@ void TestToolPresence::reportOnlyMkvinfoMissing()
     QVERIFY(log.contains(QStringLiteral("- <html><b>mkvinfo</b></html> (needed for mkv stretched audio stream "
                                         "detection)")));
     QVERIFY(log.last().endsWith(QStringLiteral("restart Vidrax<br/>")));
-    QCOMPARE(messagesOf(*m_messages, ERROR),
-             QStringList{"Missing non-optional tools are detected!<br/>See the log file for more details,.."});
+    // The error box comes from the event loop, after the report returned, so
+    // that it cannot hold up the rest of the tool check.
+    QCOMPARE(messagesOf(*m_messages, ERROR), QStringList());
+    QTRY_COMPARE(messagesOf(*m_messages, ERROR),
+                 QStringList{"Missing non-optional tools are detected!<br/>See the log file for more details,.."});
 }
 
 void TestToolPresence::reportTwoEssentialTools()
