@@ -1,0 +1,53 @@
+#include "input/analysers/AnalyserTools.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+
+namespace AnalyserTools {
+
+QString resolveToolPath(const QString &configured, const QString &notSetError, const QString &missingError)
+{
+    if (configured.trimmed().isEmpty()) {
+        sendMessage(ERROR, notSetError);
+        return QString();
+    }
+    const QString path = relativeToAbsolutePath(unquotePath(configured));
+    if (!Platform::isExecutableFile(path)) {
+        sendMessage(ERROR, missingError.arg(path));
+        return QString();
+    }
+    return path;
+}
+
+QString toolCommand(const QString &configured, const QString &notSetError, const QString &missingError,
+                    const QStringList &arguments)
+{
+    const QString tool = resolveToolPath(configured, notSetError, missingError);
+    return tool.isEmpty() ? QString() : commandText(QStringList{tool} + arguments);
+}
+
+QString toolInputPath(const QString &input)
+{
+    const QString path = unquotePath(input);
+    if (path.isEmpty())
+        return QString();
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QString commandText(const QStringList &programAndArguments)
+{
+    QString error;
+    const QString text = CommandText::join(programAndArguments, &error);
+    if (text.isNull()) {
+        sendMessage(ERROR, error);
+        return QString();
+    }
+    return text;
+}
+
+} // namespace AnalyserTools

@@ -1,0 +1,195 @@
+#include "input/analysers/FrameCounter.h"
+#include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/MediaInfoText.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/Messaging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace FrameCounter {
+
+namespace {
+const QString progressStart = QStringLiteral("Frame count analyse at ");
+const QString resultStart = QStringLiteral("framecount:");
+} // namespace
+
+bool readsInput(const QString &input)
+{
+    const QString path = input.trimmed().toLower();
+    for (const char *extension : {".264", ".h264", ".avc", ".vc1", ".vc-1", ".m2v", ".m4v"})
+        if (path.endsWith(QLatin1String(extension)))
+            return true;
+    return false;
+}
+
+bool progressOfLine(const QString &line, double *percent)
+{
+    if (!line.startsWith(progressStart))
+        return false;
+    QString done = line;
+    done.remove(progressStart.trimmed());
+    done = done.left(done.indexOf(QLatin1String("of"))).trimmed();
+    const int of = line.indexOf(QLatin1String("of"));
+    if (of < 0)
+        return false;
+    const double total = line.mid(of + 3).trimmed().toDouble();
+    if (!(total > 0))
+        return false;
+    *percent = qBound(0.0, done.toDouble() / total * 100, 100.0);
+    return true;
+}
+
+QString countOfLine(const QString &line)
+{
+    QString count = line;
+    valueAfterColon(count);
+    return count.toLongLong() > 0 ? count : QString();
+}
+
+QString lastCount(const QString &output)
+{
+    const int position = output.lastIndexOf(resultStart);
+    if (position < 0)
+        return QString();
+    QString count = output.mid(position + resultStart.size()).trimmed();
+    count = count.left(count.indexOf(QLatin1Char('\n'))).trimmed();
+    return count.toLongLong() > 0 ? count : QString();
+}
+
+} // namespace FrameCounter
+
+bool MediaInfoAnalyser::needsFrameCounter(const QString &input) const
+{
+    const bool supported = FrameCounter::readsInput(input);
+    sendMessage(ANALYSIS, QStringLiteral(" supportedRawExtension"), supported);
+    sendMessage(ANALYSIS, QStringLiteral(" m_mode"), m_mode);
+    sendMessage(ANALYSIS, QStringLiteral(" m_rawVideo"), m_rawVideo);
+    return m_mode == VideoMode && m_rawVideo && supported;
+}
+
+void MediaInfoAnalyser::startFrameCounter()
+{
+    m_running = 1;
+    const QString program = relativeToAbsolutePath(toolPath(FrameCounter::toolName()));
+    const QFileInfo tool(program);
+    if (!QDir::isAbsolutePath(program) || !tool.isFile() || !tool.isExecutable()) {
+        sendMessage(ERROR, tr("FrameCounter is not available at \"%1\"; MediaInfo analyses the stream without it.")
+                               .arg(program.toHtmlEscaped()));
+        runMediaInfoAfterFrameCounter();
+        return;
+    }
+    QString error;
+    const QString call = CommandText::join({program, MediaInfoText::inputArgument(m_input)}, &error);
+    if (call.isNull()) {
+        sendMessage(ERROR, tr("FrameCounter can't be called for %1: %2").arg(m_input.toHtmlEscaped(), error));
+        runMediaInfoAfterFrameCounter();
+        return;
+    }
+    sendMessage(ANALYSIS, QStringLiteral("calling ") + call);
+    createProcess();
+    m_frameCounterRunning = true;
+    m_frameCounterReadUpTo = 0;
+    m_call.clear();
+    if (!launch(call)) {
+        m_frameCounterRunning = false;
+        runMediaInfoAfterFrameCounter();
+        return;
+    }
+    if (m_process)
+        m_process->setObjectName(objectName() + QStringLiteral("_FrameCounter"));
+}
+
+void MediaInfoAnalyser::collectData()
+{
+    Analyser::collectData();
+    if (m_frameCounterRunning)
+        handleFrameCounterOutput();
+}
+
+// Reads the complete lines that arrived since the last call; a line split
+// between two reads waits for its end.
+void MediaInfoAnalyser::handleFrameCounterOutput()
+{
+    const int lineEnd = m_errData.lastIndexOf(QLatin1Char('\n'));
+    if (lineEnd < m_frameCounterReadUpTo)
+        return;
+    const QString chunk = m_errData.mid(m_frameCounterReadUpTo, lineEnd - m_frameCounterReadUpTo);
+    m_frameCounterReadUpTo = lineEnd + 1;
+    readFrameCounterLines(chunk.split(QLatin1Char('\n')));
+}
+
+void MediaInfoAnalyser::readFrameCounterLines(const QStringList &lines)
+{
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1String("Couldn't ")) || line.startsWith(QLatin1String("Unsupported"))) {
+            sendMessage(ERROR, line.toHtmlEscaped());
+            return;
+        }
+        if (line.startsWith(QLatin1String("Analyzing ")) || line.startsWith(QLatin1String("Read "))) {
+            sendMessage(LOG, line.toHtmlEscaped());
+            continue;
+        }
+        double percent = 0;
+        if (FrameCounter::progressOfLine(line, &percent)) {
+            sendProgress(percent, tr("frame counter at %1%").arg(QString::number(percent, 'g', 6)));
+            continue;
+        }
+        if (line.startsWith(QLatin1String("framecount:"))) {
+            const QString count = FrameCounter::countOfLine(line);
+            if (!count.isEmpty())
+                setValue(QStringLiteral("video_framecount"), count);
+            return;
+        }
+    }
+}
+
+void MediaInfoAnalyser::frameCounterFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_frameCounterRunning = false;
+    if (runFailed()) {
+        // What a crashed, killed or refusing FrameCounter printed is no count.
+        sendMessage(ERROR, tr("FrameCounter failed: %1 MediaInfo analyses the stream without it.")
+                               .arg(failureReason().toHtmlEscaped()));
+        m_values.remove(QStringLiteral("video_framecount"));
+    } else {
+        if (m_frameCounterReadUpTo < m_errData.size())
+            readFrameCounterLines({m_errData.mid(m_frameCounterReadUpTo)});
+        if (value(QStringLiteral("video_framecount")).isEmpty()) {
+            sendMessage(ANALYSIS, QStringLiteral("Looking at"), m_errData);
+            const QString count = FrameCounter::lastCount(m_errData);
+            if (!count.isEmpty())
+                setValue(QStringLiteral("video_framecount"), count);
+        }
+    }
+    sendMessage(ANALYSIS, QStringLiteral("frameCounter finished..."), exitCode);
+    sendMessage(ANALYSIS, QStringLiteral("exitStatus"), int(exitStatus));
+    sendMessage(TITLE, QString());
+    runMediaInfoAfterFrameCounter();
+}
+
+void MediaInfoAnalyser::runMediaInfoAfterFrameCounter()
+{
+    releaseProcess();
+    m_outData.clear();
+    m_errData.clear();
+    const QString call = createCall(m_input);
+    if (call.isEmpty()) {
+        failEmptyCall();
+        return;
+    }
+    sendMessage(ANALYSIS, QStringLiteral("calling: ") + call);
+    // The frame count is not part of MediaInfo's output: this run is not
+    // cached.
+    m_call.clear();
+    createProcess();
+    if (!launch(call)) {
+        m_notEnoughData = true;
+        finishAnalysis();
+    }
+}

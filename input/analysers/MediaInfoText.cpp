@@ -1,0 +1,91 @@
+#include "input/analysers/MediaInfoText.h"
+
+#include "core/helpers/TextHelpers.h"
+#include "core/helpers/TimeTexts.h"
+
+#include "core/helpers/PathHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace MediaInfoText {
+
+QString lineValue(const QString &line)
+{
+    QString value = line;
+    valueAfterColon(value);
+    return value;
+}
+
+bool isClockText(const QString &text)
+{
+    return clockSeconds(text) >= 0;
+}
+
+double clockSeconds(const QString &text)
+{
+    static const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d{1,2}):(\\d{1,2})(\\.\\d+)?$"));
+    const QRegularExpressionMatch match = clock.match(text.trimmed());
+    if (!match.hasMatch())
+        return -1;
+    const int minutes = match.captured(2).toInt();
+    const int seconds = match.captured(3).toInt();
+    if (minutes > 59 || seconds > 59)
+        return -1;
+    return match.captured(1).toDouble() * 3600 + minutes * 60 + seconds
+           + QString(QLatin1Char('0') + match.captured(4)).toDouble();
+}
+
+double rawNumber(const QString &text, bool *ok)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    *ok = number.match(trimmed).hasMatch();
+    return *ok ? trimmed.toDouble() : 0;
+}
+
+double durationSeconds(const QString &text)
+{
+    QString duration = text.trimmed();
+    const double clock = clockSeconds(duration);
+    if (clock >= 0)
+        return clock;
+    // Today's MediaInfo writes minutes as "min", older versions as "mn".
+    static const QRegularExpression minutes(QStringLiteral("(\\d)\\s*min\\b"));
+    duration.replace(minutes, QStringLiteral("\\1 mn"));
+    const double seconds = mediaInfoDurationToSeconds(duration);
+    return seconds > 0 ? seconds : 0;
+}
+
+qint64 wholeNumber(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // 2^63 is exactly representable; everything at or above it is clamped.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+bool startsMenuSection(const QString &line)
+{
+    return line.startsWith(QLatin1String("Menu")) && !line.startsWith(QLatin1String("Menu ID"))
+           && !line.startsWith(QLatin1String("Menus"));
+}
+
+QString inputArgument(const QString &input)
+{
+    const QString path = unquotePath(input);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace MediaInfoText

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Small text rules shared by the readers of MediaInfo's output.
+namespace MediaInfoText {
+
+// The value of an output line: everything after its first ":", trimmed (a
+// clock value keeps its own colons).
+QString lineValue(const QString &line);
+
+// Seconds of one of MediaInfo's readable durations: the unit forms of older
+// versions ("1h 30mn", "2s 16ms") and of today's ("1 h 30 min", "2 s 16 ms"),
+// a clock text or plain seconds. 0 when nothing can be read.
+double durationSeconds(const QString &text);
+
+// A clock text hours:minutes:seconds with an optional fraction
+// ("00:01:30.250", "1:02:03"); SMPTE forms with a frames field do not count.
+bool isClockText(const QString &text);
+
+// Seconds of a clock text, any number of hours; -1 when it is none.
+double clockSeconds(const QString &text);
+
+// A number MediaInfo prints raw: digits with an optional fraction
+// ("2032", "2002.000000"). Other texts give ok = false.
+double rawNumber(const QString &text, bool *ok);
+
+// A number read from tool output as a whole number: cut toward zero, 0 for
+// what is not finite, held to the range of qint64.
+qint64 wholeNumber(double value);
+
+// Whether a line of the output opens a menu section and so ends the section
+// of a stream: it begins with "Menu", but is neither the "Menu ID" value of
+// older versions nor today's "Menus" value, which stand inside a stream's
+// section.
+bool startsMenuSection(const QString &line);
+
+// An input path as the argument of a tool: unquoted, and absolute, so that a
+// name starting with "-" is never read as an option.
+QString inputArgument(const QString &input);
+
+} // namespace MediaInfoText

@@ -1,0 +1,403 @@
+#include "input/analysers/TimeCodeGrabber.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/helpers/Truncation.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "input/analysers/AnalyserTools.h"
+#include "input/analysers/MkvToolnixVersion.h"
+#include "input/analysers/TimeCodeConversion.h"
+#include "input/analysers/ToolOutputText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextDecoder>
+#include <QTextStream>
+#include <QTime>
+#include <QTimer>
+#include <QVector>
+
+namespace {
+
+const QString v1Header = QStringLiteral("# timecode format v1");
+const QString v2Header = QStringLiteral("# timecode format v2");
+// mkvextract's own spelling of the header.
+const QString timestampHeaderStart = QStringLiteral("# timestamp format v");
+const QString timecodeHeaderStart = QStringLiteral("# timecode format v");
+
+std::unique_ptr<QTextDecoder> utf8Decoder()
+{
+    return std::unique_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
+}
+
+} // namespace
+
+TimeCodeGrabber::TimeCodeGrabber(QObject *parent, const QString &toolPath)
+    : QObject(parent)
+    , m_toolPath(relativeToAbsolutePath(toolPath))
+{
+    sendMessage(ANALYSIS, QStringLiteral("creating TimeCodeGrabber..."));
+    setObjectName(QStringLiteral("TimeCodeGrabber"));
+    m_silenceTimer = new QTimer(this);
+    m_silenceTimer->setSingleShot(true);
+    connect(m_silenceTimer, &QTimer::timeout, this, &TimeCodeGrabber::onSilence);
+}
+
+TimeCodeGrabber::~TimeCodeGrabber()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(5000); // only reaps the killed child
+    }
+}
+
+void TimeCodeGrabber::setMkvVersion(int version)
+{
+    m_mkvVersion = version;
+}
+
+void TimeCodeGrabber::setFrameCount(int frameCount)
+{
+    m_frameCount = frameCount;
+}
+
+void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId, const QString &track,
+                                    const QString &folder)
+{
+    if (m_process) {
+        sendMessage(ERROR, tr("TimeCodeGrabber is still extracting the time codes of %1").arg(m_input));
+        return;
+    }
+    // Everything of an earlier run goes first: an answer always belongs to
+    // this input and stream.
+    m_timeCodes.clear();
+    m_timeCodeCount = 0;
+    m_timeCodeFile.clear();
+    m_input = unquotePath(input);
+    m_videoId = videoId;
+
+    if (!QFileInfo(m_input).isFile()) {
+        finishRun(tr("Error: input does not exist: %1").arg(m_input));
+        return;
+    }
+    QFile file(m_input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        finishRun(tr("Error: couldn't open: %1").arg(m_input));
+        return;
+    }
+    file.close();
+
+    if (isMatroskaFile(m_input))
+        extract(Container::Matroska, m_input, track, folder);
+    else if (isMp4File(m_input))
+        extract(Container::Mp4, m_input, track, folder);
+    else if (m_input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive))
+        extract(Container::Flv, m_input, track, folder);
+    else
+        finishRun(tr("Error: no time code extraction for %1").arg(m_input));
+}
+
+void TimeCodeGrabber::extract(Container container, const QString &input, QString track, const QString &folder)
+{
+    struct Kind
+    {
+        QString tool;
+        QString processName;
+        QString callLabel;
+        QString trace;
+    };
+    const Kind kind = container == Container::Matroska
+                          ? Kind{QStringLiteral("mkvextract"), QStringLiteral("mkv_timecode_grabber"),
+                                 QStringLiteral("MKV-Timecodegrabber call"), QString()}
+                      : container == Container::Mp4
+                          ? Kind{QStringLiteral("mp4fpsmod"), QStringLiteral("mp4_timecode_grabber"),
+                                 QStringLiteral("MP4-Timecodegrabber call"), QStringLiteral("extractMp4TimeCodeFile: ")}
+                          : Kind{QStringLiteral("FLVExtractCL"), QStringLiteral("flv_timecode_grabber"),
+                                 QStringLiteral("FLV-Timecodegrabber call"), QStringLiteral("extractFLVTimeCodeFile: ")};
+    m_toolName = kind.tool;
+    if (!kind.trace.isEmpty())
+        sendMessage(ANALYSIS, kind.trace + input + QStringLiteral(", ") + m_videoId + QStringLiteral(", ") + track
+                                  + QStringLiteral(", ") + folder);
+
+    if (container == Container::Matroska) {
+        // The track becomes part of mkvextract's "<track>:<file>" argument,
+        // so it must be a plain number.
+        bool numeric = false;
+        int number = track.trimmed().toInt(&numeric);
+        if (numeric && mkvToolsCountTracksFromZero(m_mkvVersion))
+            number -= 1;
+        if (!numeric || number < 0) {
+            finishRun(tr("Error: no usable Matroska track for time code extraction: %1").arg(track));
+            return;
+        }
+        track = QString::number(number);
+    }
+
+    const QString notSet = tr("TimeCodeGrabber: Absolute path for %1 not set!").arg(kind.tool);
+    const QString missing = tr("TimeCodeGrabber: %1 does not exist at %2!").arg(kind.tool, QStringLiteral("%1"));
+    const QString tool = AnalyserTools::resolveToolPath(m_toolPath, notSet, missing);
+    if (tool.isEmpty()) {
+        finishRun(m_toolPath.trimmed().isEmpty() ? notSet : missing.arg(m_toolPath));
+        return;
+    }
+
+    // The extractor writes into a folder of this run only, so no file of
+    // another run or of the user is ever read, replaced or deleted.
+    const QString base = folder.trimmed().isEmpty() ? QDir::tempPath() : folder;
+    m_runFolder = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("vidrax-timecodes-XXXXXX")));
+    if (!m_runFolder->isValid()) {
+        finishRun(tr("Error: couldn't create a temporary folder in %1").arg(base));
+        return;
+    }
+    const QString runFolder = m_runFolder->path();
+    const QString source = QFileInfo(input).absoluteFilePath();
+    QStringList arguments;
+    switch (container) {
+    case Container::Matroska:
+        m_timeCodeFile = QDir(runFolder).filePath(QStringLiteral("timeCode_")
+                                                  + QTime::currentTime().toString(QStringLiteral("hh_mm_ss_zzz"))
+                                                  + QStringLiteral(".txt"));
+        arguments = QStringList{QStringLiteral("timecodes_v2"), source, track + QLatin1Char(':') + m_timeCodeFile};
+        break;
+    case Container::Mp4: {
+        QString name = QFileInfo(input).fileName();
+        if (name.contains(QLatin1Char('.')))
+            name.truncate(name.lastIndexOf(QLatin1Char('.')));
+        m_timeCodeFile = QDir(runFolder).filePath(name + QStringLiteral("_timecodes_v2.txt"));
+        arguments = QStringList{QStringLiteral("-p"), m_timeCodeFile, source};
+        break;
+    }
+    case Container::Flv:
+        // FLVExtractCL names its file after the input, in the folder it gets.
+        m_timeCodeFile = QDir(runFolder).filePath(getFileName(input) + QStringLiteral(".txt"));
+        arguments = QStringList{QStringLiteral("-o"), QStringLiteral("-d"), runFolder, QStringLiteral("-t"), source};
+        break;
+    }
+    sendMessage(ANALYSIS, kind.callLabel, CommandText::join(QStringList{tool} + arguments));
+
+    m_timedOut = false;
+    m_process = new QProcess(this);
+    m_process->setObjectName(kind.processName);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_outDecoder = utf8Decoder();
+    m_errDecoder = utf8Decoder();
+    switch (container) {
+    case Container::Matroska:
+        checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleMkvextractOutput()));
+        break;
+    case Container::Mp4:
+        checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleMp4extractOutput()));
+        break;
+    case Container::Flv:
+        checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleFLVextractOutput()));
+        checkedConnect(m_process, SIGNAL(readyReadStandardError()), this, SLOT(handleFLVextractOutput()));
+        break;
+    }
+    // The end is handled from the event loop, never inside the process's
+    // own signal: the receiver of finished() may delete this grabber.
+    QProcess *process = m_process;
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, process](int exitCode, QProcess::ExitStatus status) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, process, exitCode, status] {
+                        if (m_process == process)
+                            processFinished(exitCode, status);
+                    },
+                    Qt::QueuedConnection);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, process, error] {
+                if (m_process == process)
+                    onProcessError(error);
+            },
+            Qt::QueuedConnection);
+    });
+    m_process->start(tool, arguments, QIODevice::ReadWrite);
+    if (m_timeoutMs > 0)
+        m_silenceTimer->start(m_timeoutMs);
+}
+
+void TimeCodeGrabber::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    sendMessage(ANALYSIS, QStringLiteral("-> processFinished, going to read timeCode file now"));
+    m_silenceTimer->stop();
+    if (m_process)
+        m_process->disconnect(this);
+    if (exitStatus == QProcess::CrashExit || exitCode < 0) {
+        if (m_timedOut)
+            finishRun(tr("Error: %1 gave no output for %2 seconds and was stopped.")
+                          .arg(m_toolName, QString::number(m_timeoutMs / 1000.0)));
+        else
+            finishRun(tr("Error: extracting tool crashed: ") + QString::number(exitCode));
+        return;
+    }
+    // mkvtoolnix ends with 1 after mere warnings.
+    const bool accepted = exitCode == 0 || (exitCode == 1 && m_toolName == QLatin1String("mkvextract"));
+    if (!accepted) {
+        finishRun(tr("Error: %1 failed with exit code %2").arg(m_toolName, QString::number(exitCode)));
+        return;
+    }
+    finishRun(readTimeCodeFile());
+}
+
+void TimeCodeGrabber::onProcessError(QProcess::ProcessError error)
+{
+    // Every other error is followed by the process's finished signal.
+    if (error != QProcess::FailedToStart || !m_process)
+        return;
+    m_silenceTimer->stop();
+    finishRun(tr("Error: couldn't start %1: %2").arg(m_toolName, m_process->errorString()));
+}
+
+void TimeCodeGrabber::onSilence()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_timedOut = true;
+    m_process->kill(); // its end arrives as a crash and finishes the run
+}
+
+void TimeCodeGrabber::finishRun(const QString &message)
+{
+    m_silenceTimer->stop();
+    if (m_process) {
+        QProcess *process = m_process;
+        m_process = nullptr;
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000); // only reaps the killed child
+        }
+        delete process;
+    }
+    m_runFolder.reset(); // removes the folder with whatever the tool left in it
+    m_timeCodeFile.clear();
+    emit finished(message);
+    // Nothing of the grabber may be touched here: the receiver may have deleted it.
+}
+
+QString TimeCodeGrabber::readNewOutput(QProcess::ProcessChannel channel)
+{
+    if (!m_process)
+        return QString();
+    if (m_timeoutMs > 0)
+        m_silenceTimer->start(m_timeoutMs);
+    const bool out = channel == QProcess::StandardOutput;
+    const QByteArray bytes = out ? m_process->readAllStandardOutput() : m_process->readAllStandardError();
+    QString text = (out ? m_outDecoder : m_errDecoder)->toUnicode(bytes);
+    text.remove(QChar(0));
+    return text;
+}
+
+void TimeCodeGrabber::handleMkvextractOutput()
+{
+    const QString text = readNewOutput(QProcess::StandardOutput);
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
+    for (const QString &part : text.split(lineEnds, Qt::SkipEmptyParts)) {
+        if (!part.startsWith(QLatin1String("Progress: ")))
+            continue;
+        QString percent = part;
+        ToolOutputText::dropThrough(percent, QStringLiteral(":"), 1);
+        ToolOutputText::cutAt(percent, QStringLiteral("%"));
+        percent.remove(QLatin1Char('%'));
+        const double value = percent.trimmed().toDouble();
+        sendProgress(value, tr("%1% extracted by mkvextract").arg(QString::number(value, 'g')));
+    }
+}
+
+void TimeCodeGrabber::handleMp4extractOutput()
+{
+    sendMessage(INFO, readNewOutput(QProcess::StandardOutput));
+}
+
+void TimeCodeGrabber::handleFLVextractOutput()
+{
+    sendMessage(INFO, readNewOutput(QProcess::StandardOutput));
+    sendMessage(INFO, readNewOutput(QProcess::StandardError));
+}
+
+// Reads the file the extractor wrote; an empty text on success, else the
+// error text that ends the run.
+QString TimeCodeGrabber::readTimeCodeFile()
+{
+    m_timeCodes.clear();
+    const QString path = m_timeCodeFile;
+    QFile file(path);
+    if (!file.exists())
+        return tr("Error: timecode file does not exist: %1").arg(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return tr("Error: couldn't open timecode file: %1").arg(path);
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    int decimalLines = 0;
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine().simplified();
+        if (line.isEmpty())
+            continue;
+        m_timeCodes << line;
+        if (!line.startsWith(QLatin1Char('#')) && line.contains(QLatin1Char('.')))
+            ++decimalLines;
+    }
+    file.close();
+    sendMessage(ANALYSIS, QStringLiteral("Deleting"), path);
+    file.remove();
+
+    QString text = m_timeCodes.join(QLatin1Char('\n')).trimmed();
+    if (text.startsWith(timestampHeaderStart))
+        text.replace(0, timestampHeaderStart.size(), timecodeHeaderStart);
+    if (text.startsWith(v1Header))
+        convertTimecodesV1toV2(text, m_frameCount);
+    else if (text.startsWith(QLatin1String("<NHTML")))
+        sendMessage(ERROR, QObject::tr("NYI: convertTimeCodeNHMLtoV2"));
+    if (!text.startsWith(v2Header)) {
+        const QString error = tr("Something went wrong during time code conversion!");
+        sendMessage(ERROR, error);
+        m_timeCodes.clear();
+        m_timeCodeCount = 0;
+        return error;
+    }
+    m_timeCodes = text.split(QLatin1Char('\n'));
+    if (decimalLines == 1 && m_timeCodes.constLast().contains(QLatin1Char('.')))
+        m_timeCodes.removeLast();
+    m_timeCodeCount = m_timeCodes.size();
+    sendMessage(ANALYSIS, QStringLiteral("finished reading time code file,.."));
+    return QString();
+}
+
+QString TimeCodeGrabber::timeCodesText() const
+{
+    return m_timeCodes.join(QLatin1Char('\n')).trimmed();
+}
+
+QString TimeCodeGrabber::averageFps() const
+{
+    if (m_timeCodes.isEmpty()) {
+        sendMessage(ERROR, tr("You need to load a TimeCode file before you can get an average fps."));
+        return QString();
+    }
+    QVector<double> times;
+    for (const QString &entry : m_timeCodes) {
+        bool isNumber = false;
+        const double time = entry.toDouble(&isNumber);
+        if (isNumber)
+            times << time;
+    }
+    // n times enclose n - 1 frame durations.
+    const double span = times.size() < 2 ? 0 : times.constLast() - times.constFirst();
+    if (span <= 0) {
+        sendMessage(LOG, tr("The time codes span no time, so they give no average fps."));
+        return QString();
+    }
+    const double fps = (times.size() - 1) * 1000.0 / span;
+    return QString::number(truncateToward0<int>(fps * 10) / 10.0, 'g', 6);
+}

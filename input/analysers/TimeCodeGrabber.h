@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+class QTextDecoder;
+class QTimer;
+
+// Obtains the frame times of a video stream: runs the extractor that fits
+// the input's container (mkvextract for Matroska, mp4fpsmod for MP4,
+// FLVExtractCL for Flash video; one grabber per extractor, created with its
+// tool path), lets it write a version 2 timecode file into a private
+// temporary folder of the run, reads that file back and removes the folder.
+//
+// Every grabTimeCodes() ends with exactly one finished(message): an empty
+// message on success, otherwise an error text (missing input, no extractor
+// for the input, missing tool, a tool that cannot start, crashes, fails or
+// stays silent longer than timeout(), an unreadable or unusable file).
+// The list is emptied when a run starts, so a failed run never leaves the
+// times of an earlier one behind. A call while a run is going on is refused
+// with an ERROR and ends nothing.
+//
+// Afterwards: timeCodesText() (a complete "# timecode format v2" text),
+// timeCodeCount() (lines including the header), averageFps(), and input()
+// and videoId() of the run, by which the caller finds its stream again.
+class TimeCodeGrabber : public QObject
+{
+    Q_OBJECT
+public:
+    TimeCodeGrabber(QObject *parent, const QString &toolPath);
+    ~TimeCodeGrabber() override;
+
+    void setMkvVersion(int version);
+    // Frame count for turning a version 1 file into version 2.
+    void setFrameCount(int frameCount);
+
+    // input: the media file; videoId: the caller's stream id, kept for it;
+    // track: the Matroska track number (a number; only used for Matroska);
+    // folder: where the run's private temporary folder is made (the system's
+    // temporary folder when empty).
+    void grabTimeCodes(const QString &input, const QString &videoId, const QString &track, const QString &folder);
+
+    QString timeCodesText() const;
+    int timeCodeCount() const { return m_timeCodeCount; }
+    int lineCount() const { return m_timeCodeCount; } // the name the input collection uses
+    // Frames per second over the intervals between the times, truncated to
+    // one decimal ("25", "23.9"); empty after an ERROR when nothing is loaded
+    // or the times span no time.
+    QString averageFps() const;
+    QString input() const { return m_input; }
+    QString videoId() const { return m_videoId; }
+
+    bool isRunning() const { return m_process != nullptr; }
+    // Longest silence of the extractor before it is stopped; 0 disables.
+    void setTimeout(int milliseconds) { m_timeoutMs = qMax(0, milliseconds); }
+    int timeout() const { return m_timeoutMs; }
+
+signals:
+    void finished(QString message = QString());
+
+private slots:
+    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void handleMkvextractOutput();
+    void handleMp4extractOutput();
+    void handleFLVextractOutput();
+
+private:
+    enum class Container { Matroska, Mp4, Flv };
+
+    void extract(Container container, const QString &input, QString track, const QString &folder);
+    void onProcessError(QProcess::ProcessError error);
+    void onSilence();
+    // Ends the run: the process and the private folder go, then finished().
+    void finishRun(const QString &message);
+    QString readTimeCodeFile();
+    QString readNewOutput(QProcess::ProcessChannel channel);
+
+    int m_frameCount = 0;
+    QString m_toolPath;
+    QString m_timeCodeFile;
+    QProcess *m_process = nullptr;
+    QString m_input;
+    QStringList m_timeCodes;
+    QString m_videoId;
+    int m_mkvVersion = 0;
+    int m_timeCodeCount = 0;
+
+    std::unique_ptr<QTemporaryDir> m_runFolder;
+    std::unique_ptr<QTextDecoder> m_outDecoder;
+    std::unique_ptr<QTextDecoder> m_errDecoder;
+    QTimer *m_silenceTimer = nullptr;
+    int m_timeoutMs = 180000;
+    bool m_timedOut = false;
+    QString m_toolName;
+};

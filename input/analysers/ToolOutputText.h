@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/helpers/TextHelpers.h"
+
+#include <QString>
+
+// The text cuts the tool-output parsers are written in. They keep Qt's
+// behaviour at the edges, which the parsers rely on: a marker that does not
+// occur has the position -1, so a cut then removes only the last character
+// and a drop removes extra - 1 characters from the front.
+namespace ToolOutputText {
+
+// Removes everything before the first marker plus extra characters
+// (extra = marker length leaves the text after the marker).
+inline void dropThrough(QString &text, const QString &marker, int extra)
+{
+    text.remove(0, text.indexOf(marker) + extra);
+}
+
+// The same from the last occurrence of the marker.
+inline void dropThroughLast(QString &text, const QString &marker, int extra)
+{
+    text.remove(0, text.lastIndexOf(marker) + extra);
+}
+
+// Removes the first marker and everything after it.
+inline void cutAt(QString &text, const QString &marker)
+{
+    text.remove(text.indexOf(marker), text.size());
+}
+
+// The text after the first colon, trimmed (the whole text, trimmed, when it
+// has no colon).
+inline QString afterColon(const QString &text)
+{
+    QString value = text;
+    valueAfterColon(value);
+    return value;
+}
+
+} // namespace ToolOutputText
