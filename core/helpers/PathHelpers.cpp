@@ -96,10 +96,13 @@ QString unquotePath(const QString &path)
     QString argument;
     if (isQuotedArgument(text, &argument))
         return argument;
-    if (text.startsWith(quoteChar))
+    // A half-quoted text loses its opening quote; a closing quote without an
+    // opening one belongs to the name (a Linux file name may end in one).
+    if (text.startsWith(quoteChar)) {
         text.remove(0, 1);
-    if (text.endsWith(quoteChar))
-        text.chop(1);
+        if (text.endsWith(quoteChar))
+            text.chop(1);
+    }
     return text;
 }
 

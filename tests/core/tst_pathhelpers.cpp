@@ -94,7 +94,8 @@ void TestPathHelpers::quotePath_data()
     QTest::newRow("blanks inside quotes stay") << "\" a \"" << "\" a \"";
     // A path is never left half-quoted.
     QTest::newRow("quote at start only") << "\"/a/c.mkv" << "\"/a/c.mkv\"";
-    QTest::newRow("quote at end only") << "/a/c.mkv\"" << "\"/a/c.mkv\"";
+    // Without an opening quote, a closing one is part of the name.
+    QTest::newRow("quote at end only") << "/a/c.mkv\"" << "\"/a/c.mkv\\\"\"";
     QTest::newRow("single quote character") << "\"" << "\"\"";
     QTest::newRow("quote inside") << "/a/say \"hi\".mkv" << "\"/a/say \\\"hi\\\".mkv\"";
     QTest::newRow("backslash") << "/a/b\\c" << "\"/a/b\\\\c\"";
@@ -144,6 +145,7 @@ void TestPathHelpers::unquotePath_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::newRow("quote at start only") << "\"/a/b" << "/a/b";
+    QTest::newRow("name ending in a quote") << "/x/MY \"MOVIE\"" << "/x/MY \"MOVIE\"";
     QTest::newRow("quoted with blanks around") << "  \"/a b\"  " << "/a b";
     QTest::newRow("blanks inside stay") << "\" a \"" << " a ";
     QTest::newRow("escaped quote inside") << "\"/a/say \\\"hi\\\".mkv\"" << "/a/say \"hi\".mkv";

@@ -1,0 +1,295 @@
+#include "input/interlacing/KeyFrameExtractor.h"
+
+#include "core/helpers/PathHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+#include "core/models/GlobalDataModel.h"
+#include "input/analysers/AnalyserTools.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+KeyFrameExtractor::KeyFrameExtractor(QObject *parent, VidraxModel *mainModel, GlobalDataModel *globalModel)
+    : QObject(parent)
+    , m_mainModel(mainModel)
+    , m_globalModel(globalModel)
+    , m_watchdog(new ToolWatchdog(this))
+{
+    setObjectName(QStringLiteral("KeyFrameExtractor"));
+    qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
+}
+
+KeyFrameExtractor::~KeyFrameExtractor()
+{
+    releaseProcess();
+    if (m_guiLocked)
+        sendMessage(SYSTEM, QStringLiteral("enableGui"));
+}
+
+void KeyFrameExtractor::analyse(const QString &input, const QString &streamId, int frameCount)
+{
+    sendMessage(ANALYSIS, QStringLiteral("analyse ") + input + QStringLiteral(", ") + streamId + QStringLiteral(", ")
+                              + QString::number(frameCount) + QLatin1Char(')'));
+    if (m_process) {
+        // The listing still running is given up; it ends like any other.
+        sendMessage(ANALYSIS, QStringLiteral(" ending the running key-frame listing of ") + m_input);
+        endListing({});
+    }
+    if (input.trimmed().isEmpty()) {
+        sendProgress(0, QString());
+        emit finished({});
+        return;
+    }
+
+    m_frameCount = frameCount;
+    m_input = input;
+    m_streamId = streamId;
+    m_stdout.reset();
+    m_stderr.reset();
+    m_keyFrames.clear();
+    m_markerPending = false;
+    m_seenNonZeroFrame = false;
+    m_shownPercent = -1;
+    m_mplayerMode = m_mainModel && m_mainModel->getBool(QStringLiteral("DVDSupport"));
+    m_ffmpegMode = !m_mplayerMode;
+
+    const CommandText::Command command = m_mplayerMode ? mplayerCommand() : ffmpegCommand();
+    QString error;
+    const QString commandText = command.program.isEmpty() ? QString() : ToolRun::commandText(command, &error);
+    if (commandText.isNull()) {
+        if (!error.isEmpty())
+            sendMessage(ERROR, tr("KeyFrameGrabber cannot call %1: %2").arg(command.program, error));
+        endListing({});
+        return;
+    }
+
+    m_process = new QProcess(this);
+    m_process->setObjectName(m_mplayerMode ? QStringLiteral("mplayer_keyframeExtractor")
+                                           : QStringLiteral("ffmpeg_keyframeExtractor"));
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    checkedConnect(m_process, SIGNAL(finished(int,QProcess::ExitStatus)), this,
+                   SLOT(processFinished(int,QProcess::ExitStatus)));
+    checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(collectData()));
+    checkedConnect(m_process, SIGNAL(readyReadStandardError()), this, SLOT(collectData()));
+    // A start failure may be reported while start() still runs; handled later.
+    connect(m_process, &QProcess::errorOccurred, this,
+            [this, run = m_run](QProcess::ProcessError error) {
+                if (run == m_run)
+                    processError(error);
+            },
+            Qt::QueuedConnection);
+
+    sendMessage(SYSTEM, QStringLiteral("disableGui"));
+    m_guiLocked = true;
+    sendMessage(ANALYSIS, QStringLiteral(" frame grabber call"), commandText);
+    m_watchdog->watch(m_process);
+    ToolRun::start(m_process, command);
+}
+
+QString KeyFrameExtractor::toolPath(const QString &tool) const
+{
+    // The path takes the place of the "%1" left in the second text.
+    const QString missing = tr("KeyFrameGrabber: %1 does not exist at %2!").arg(tool, QStringLiteral("%1"));
+    return AnalyserTools::resolveToolPath(m_globalModel ? m_globalModel->getString(tool) : QString(),
+                                          tr("KeyFrameGrabber: %1 is not set!").arg(tool), missing);
+}
+
+CommandText::Command KeyFrameExtractor::mplayerCommand() const
+{
+    const QString program = toolPath(QStringLiteral("mplayer"));
+    if (program.isEmpty())
+        return {};
+    const QString title = m_mainModel->getString(QStringLiteral("currentSourceTitle"));
+    QStringList arguments{QStringLiteral("-speed"),  QStringLiteral("100"),
+                          QStringLiteral("-lavdopts"), QStringLiteral("skipframe=nonkey"),
+                          QStringLiteral("-v"),       QStringLiteral("-nosub"),
+                          QStringLiteral("-nosound"), QStringLiteral("-nomouseinput")};
+    if (m_globalModel->getBool(QStringLiteral("dvdNavInsteadOfDVD")))
+        arguments << QStringLiteral("-nocache") << QStringLiteral("-demuxer") << QStringLiteral("lavf")
+                  << QStringLiteral("dvdnav://") + title;
+    else
+        arguments << QStringLiteral("dvd://") + title;
+    arguments << QStringLiteral("-dvd-device")
+              << ToolRun::inputArgument(m_mainModel->getString(QStringLiteral("input")));
+    const QString angle = m_mainModel->getString(QStringLiteral("videoAngle"));
+    if (!angle.isEmpty() && angle != QLatin1String("0"))
+        arguments << QStringLiteral("-dvdangle") << angle;
+    arguments << QStringLiteral("-vf") << QStringLiteral("framestep=I") << QStringLiteral("-forcedsubsonly")
+              << QStringLiteral("-noautosub") << QStringLiteral("-vo") << QStringLiteral("null");
+    return {program, arguments};
+}
+
+CommandText::Command KeyFrameExtractor::ffmpegCommand() const
+{
+    const QString program = toolPath(QStringLiteral("ffmpeg"));
+    if (program.isEmpty())
+        return {};
+    QStringList arguments;
+    const bool playlist = (m_mainModel && m_mainModel->getBool(QStringLiteral("BluraySupport")))
+                          || m_input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive);
+    const QString input = ToolRun::inputArgument(m_input);
+    if (playlist) {
+        // ffmpeg reads a playlist through the disc's root, two folders above
+        // the playlist folder.
+        QDir disc = QFileInfo(input).absoluteDir();
+        for (int step = 0; step < 2; ++step) {
+            if (!disc.cdUp()) {
+                sendMessage(ERROR, QObject::tr("Couldn't get parent folder of"), disc.absolutePath());
+                break;
+            }
+        }
+        arguments << QStringLiteral("-playlist") << QString::number(getFileName(m_input).toInt())
+                  << QStringLiteral("-i") << QStringLiteral("bluray:") + disc.absolutePath();
+    } else {
+        arguments << QStringLiteral("-i") << input;
+    }
+    arguments << QStringLiteral("-vf") << QStringLiteral("select=eq(pict_type\\,PICT_TYPE_I)")
+              << QStringLiteral("-vsync") << QStringLiteral("2") << QStringLiteral("-loglevel")
+              << QStringLiteral("debug") << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-f")
+              << QStringLiteral("null") << QStringLiteral("-");
+    return {program, arguments};
+}
+
+void KeyFrameExtractor::collectData()
+{
+    if (!m_process || sender() != m_process)
+        return;
+    handleLines(m_stdout.add(m_process->readAllStandardOutput()));
+    handleLines(m_stderr.add(m_process->readAllStandardError()));
+}
+
+void KeyFrameExtractor::handleLines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (m_mplayerMode)
+            handleMplayerLine(line);
+        else
+            handleFfmpegLine(line);
+    }
+}
+
+// mplayer prints "I!" for every key frame it passes on, followed by its
+// status line "V: <time> <frame>/ <frame> ...". A marker takes the frame
+// number of the next status line; markers before that status line add
+// nothing of their own.
+void KeyFrameExtractor::handleMplayerLine(const QString &line)
+{
+    if (line.trimmed() == QLatin1String("I!")) {
+        m_markerPending = true;
+        return;
+    }
+    if (!line.startsWith(QLatin1String("V:")))
+        return;
+    const int slash = line.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        QString decoded = line.mid(slash + 1).trimmed();
+        showProgress(decoded.left(decoded.indexOf(QLatin1Char(' '))).toInt());
+    }
+    if (!m_markerPending)
+        return;
+    m_markerPending = false;
+    const QStringList parts = line.left(line.indexOf(QLatin1Char('/'))).simplified().split(QLatin1Char(' '));
+    if (parts.size() < 3)
+        return; // a status line without a frame number
+    int frame = parts.at(2).toInt();
+    // mplayer counts the first key frame it shows as frame 1 or later; it is
+    // the stream's start.
+    if (!m_seenNonZeroFrame) {
+        m_seenNonZeroFrame = frame != 0;
+        frame = 0;
+    }
+    m_keyFrames << QString::number(frame);
+}
+
+// ffmpeg's select filter logs every frame as
+// "[Parsed_select_0 @ 0x...] n:25.000000 pts:... pict_type:I ...".
+void KeyFrameExtractor::handleFfmpegLine(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("[Parsed_select_")))
+        return;
+    const int start = line.indexOf(QLatin1String(" n:"));
+    const int end = start < 0 ? -1 : line.indexOf(QLatin1String(" pts:"), start);
+    if (end < 0)
+        return;
+    const int frame = int(line.mid(start + 3, end - start - 3).toDouble());
+    showProgress(frame);
+    if (line.contains(QLatin1String("pict_type:I")))
+        m_keyFrames << QString::number(frame);
+}
+
+// Sent only when the whole percentage shown changes.
+void KeyFrameExtractor::showProgress(int frame)
+{
+    if (m_frameCount <= 0)
+        return;
+    const double percent = frame * 100.0 / m_frameCount;
+    const int shown = int(std::floor(percent + 0.5));
+    if (shown == m_shownPercent)
+        return;
+    m_shownPercent = shown;
+    sendProgress(percent, tr("KeyframeGrabber is at %1%,...").arg(QString::number(percent, 'g', 6)));
+}
+
+void KeyFrameExtractor::processError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || !m_process)
+        return;
+    sendMessage(ERROR, tr("KeyFrameGrabber could not start %1: %2").arg(m_process->program(), m_process->errorString()));
+    endListing({});
+}
+
+void KeyFrameExtractor::processFinished(int errorCode, QProcess::ExitStatus errorStatus)
+{
+    if (!m_process || sender() != m_process)
+        return;
+    m_watchdog->stop();
+    handleLines(m_stdout.add(m_process->readAllStandardOutput()));
+    handleLines(m_stderr.add(m_process->readAllStandardError()));
+    handleLines(m_stdout.finish());
+    handleLines(m_stderr.finish());
+    sendMessage(ANALYSIS, QStringLiteral(" FrameGrabber finished,.."));
+
+    const QString tool = QFileInfo(m_process->program()).fileName();
+    // On this platform a crash shows as a crash exit, not as a negative code.
+    if (m_watchdog->timedOut()) {
+        sendMessage(ERROR, tr("KeyFrameGrabber: %1 printed nothing for %2 seconds and was stopped.")
+                               .arg(tool, QString::number(m_watchdog->timeout() / 1000.0, 'g', 6)));
+    } else if (errorStatus == QProcess::CrashExit || errorCode < 0) {
+        sendMessage(ERROR, tr("KeyFrameGrabber crashed with error code: %1 and error status: %2")
+                               .arg(QString::number(errorCode), QString::number(int(errorStatus))));
+    } else if (errorCode != 0) {
+        sendMessage(ERROR, tr("KeyFrameGrabber: %1 ended with exit code %2.").arg(tool, QString::number(errorCode)));
+    } else if (!m_stdout.receivedAny() && !m_stderr.receivedAny()) {
+        sendMessage(ANALYSIS, QStringLiteral(" analyzing input,..."));
+        sendMessage(ERROR, tr("KeyFrameGrabber didn't return any output!"), m_input);
+    } else {
+        sendMessage(ANALYSIS, QStringLiteral(" analyzing input,..."));
+        if (m_ffmpegMode)
+            sendMessage(ANALYSIS, QStringLiteral(" analyzing ffmpeg output"));
+        if (m_keyFrames.isEmpty())
+            sendMessage(ERROR, tr("KeyFrameGrabber found no key frames in the output of %1.").arg(tool), m_input);
+        endListing(m_keyFrames);
+        return;
+    }
+    endListing({});
+}
+
+void KeyFrameExtractor::endListing(const QStringList &keyframes)
+{
+    releaseProcess();
+    if (m_guiLocked) {
+        m_guiLocked = false;
+        sendMessage(SYSTEM, QStringLiteral("enableGui"));
+    }
+    sendProgress(0, QString());
+    emit finished(keyframes);
+}
+
+void KeyFrameExtractor::releaseProcess()
+{
+    ++m_run;
+    m_watchdog->stop();
+    ToolRun::release(m_process, this);
+}
