@@ -6,10 +6,15 @@
 #include "app/tools/ToolCheckSequence.h"
 #include "app/tools/ToolManager.h"
 #include "core/ProgramVersion.h"
+#include "core/CommandText.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>
@@ -29,6 +34,7 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, StartUpSettings startUpSetti
     setupSettingsFolder();
     checkAvisynthEnvironment();
     checkDefaultPaths(m_globalModel);
+    createInputTab();
     show();
     checkTools();
 }
@@ -75,6 +81,54 @@ void VidraxMainWindow::checkTools()
                                   !Platform::dotNetVersions().isEmpty());
     m_checktools->setAdditionalToolPaths(m_startUpSettings.toolPaths);
     m_toolCheck = new ToolCheckSequence(m_toolManager, m_checktools, m_globalModel, this);
+    m_toolCheck->setMainModel(m_mainTabModel);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, &VidraxMainWindow::toolsChecked);
+    connect(m_toolCheck, &ToolCheckSequence::finished, this, &VidraxMainWindow::startUpInputs);
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+}
+
+void VidraxMainWindow::createInputTab()
+{
+    m_mainTabModel = new MainTabModel(this);
+    m_mainTabMediator = new MainTabMediator(this, m_mainTabModel);
+    m_mainTab = new VdxMainTab(this, nullptr);
+    m_mainTab->setIconsDisabled(m_startUpSettings.disableIcons);
+    m_mainTab->init(m_mainTabMediator);
+    // The two models follow each other's paths and settings.
+    connect(m_globalModel, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update);
+    connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
+    connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
+    connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
+    m_mainTabModel->adjustToModel(m_globalModel);
+    m_mainTab->applyGlobalSettings(m_globalModel);
+    // tsMuxeR does not exist on this platform.
+    m_mainTab->setTsMuxeRCantBeUsed(true);
+    m_mainTab->setIcons();
+    m_messageCentral->registerLogger(m_mainTab);
+    m_messageCentral->connectGuiLock(this, SLOT(enableGui(bool)));
+    setCentralWidget(m_mainTab);
+}
+
+void VidraxMainWindow::startUpInputs()
+{
+    // The version without its dots, as the Matroska analysis compares it.
+    QString mkvVersion = m_toolVersions.value(QStringLiteral("mkvextract"));
+    mkvVersion.remove(QLatin1Char('.'));
+    m_mainTab->setMkvVersion(mkvVersion.toInt());
+    // lsdvd has no tool field of its own; it describes DVD titles where
+    // vStrip is absent, so it is taken from the search path.
+    if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())
+        m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
+    m_mainTab->updateCollectorTools();
+    if (!m_startUpSettings.inputs.isEmpty())
+        m_mainTab->setInput(m_startUpSettings.inputs.join(CommandText::fieldSeparator()), true);
+}
+
+void VidraxMainWindow::enableGui(bool enable)
+{
+    m_guiLock += enable ? 1 : -1;
+    if (m_guiLock > 0)
+        sendMessage(ERROR, tr("The interface was enabled more often than it was disabled (%1).").arg(m_guiLock));
+    if (QWidget *area = centralWidget())
+        area->setEnabled(m_guiLock >= 0);
 }

@@ -10,7 +10,10 @@
 
 class Checktools;
 class GlobalDataModel;
+class MainTabMediator;
+class MainTabModel;
 class MessageCentral;
+class VdxMainTab;
 class SystemHandler;
 class ToolCheckSequence;
 class ToolManager;
@@ -19,10 +22,11 @@ class ToolManager;
 // with the start-up settings record and the time GUI initialisation started,
 // connects closeApplication() to the application's quit() and runs the event
 // loop. Here it settles the settings folder and the fonts and checks the
-// AviSynth environment, then checks the tools (from toolInfos.xml when it
-// can be used, else by probing them, never blocking the event loop); the full
-// window with its tabs and notices replaces this class, keeping the
-// constructor and the signals.
+// AviSynth environment, shows the input tab, then checks the tools (from
+// toolInfos.xml when it can be used, else by probing them, never blocking the
+// event loop) and hands the start-up inputs to the input tab; the full window
+// with all its tabs and notices replaces this class, keeping the constructor
+// and the signals.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,6 +41,13 @@ public:
     const ToolAdditions &toolAdditions() const { return m_toolAdditions; }
     const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
     ToolManager *toolManager() const { return m_toolManager; }
+    MainTabModel *mainTabModel() const { return m_mainTabModel; }
+    VdxMainTab *mainTab() const { return m_mainTab; }
+
+public slots:
+    // The interface lock: a counter that goes up for true and down for
+    // false; the working area is enabled while it is 0 or more.
+    void enableGui(bool enable);
 
 signals:
     // Ends the program; main connects it to the application's quit().
@@ -49,6 +60,8 @@ private:
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
     void checkTools();
+    void createInputTab();
+    void startUpInputs();
 
     StartUpSettings m_startUpSettings;
     QTime &m_startTime;
@@ -59,6 +72,10 @@ private:
     ToolAdditions m_toolAdditions;
     QHash<QString, QString> m_toolVersions;
     MessageCentral *m_messageCentral = nullptr;
+    MainTabModel *m_mainTabModel = nullptr;
+    MainTabMediator *m_mainTabMediator = nullptr;
+    VdxMainTab *m_mainTab = nullptr;
+    int m_guiLock = 0;
     ToolManager *m_toolManager = nullptr;
     Checktools *m_checktools = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;

@@ -37,6 +37,12 @@ public:
         return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
 
+    QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) override
+    {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    }
+
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, folder);
@@ -120,6 +126,13 @@ QString RecordingPresenter::getOpenFileName(QWidget *, const QString &caption, c
 {
     requests.append({Kind::OpenFileName, caption, folder, filter});
     return nextFileAnswer();
+}
+
+QStringList RecordingPresenter::getOpenFileNames(QWidget *, const QString &caption, const QString &folder,
+                                                 const QString &filter)
+{
+    requests.append({Kind::OpenFileNames, caption, folder, filter});
+    return nextFileAnswer().split(QStringLiteral(" :*: "), Qt::SkipEmptyParts);
 }
 
 QString RecordingPresenter::getExistingDirectory(QWidget *, const QString &caption, const QString &folder)

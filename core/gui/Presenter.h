@@ -29,6 +29,9 @@ public:
                                     const QString &filter) = 0;
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                                     const QString &filter) = 0;
+    // Several files at once; an empty list means the user cancelled.
+    virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
+                                         const QString &filter) = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) = 0;
 };
 
@@ -49,7 +52,7 @@ QMessageBox *createMessageBox(QMessageBox::Icon icon, QWidget *parent, const QSt
 class RecordingPresenter : public Presenter
 {
 public:
-    enum class Kind { Warning, Information, Question, SaveFileName, OpenFileName, ExistingDirectory };
+    enum class Kind { Warning, Information, Question, SaveFileName, OpenFileName, OpenFileNames, ExistingDirectory };
     struct Request {
         Kind kind;
         QString title;   // the caption of a dialog
@@ -66,6 +69,9 @@ public:
                             const QString &filter) override;
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                             const QString &filter) override;
+    // Answers with the next queued text split at " :*: " (empty: cancelled).
+    QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override;
 
     QList<Request> requests;

@@ -1,0 +1,365 @@
+#pragma once
+
+#include "input/collectors/VdxInfoCollector.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+#include <initializer_list>
+#include <utility>
+
+class AVSAnalyser;
+class DataNode;
+class FfmpegAnalyser;
+class MediaInfoAnalyser;
+class MkvAnalyser;
+class MkvInfoAnalyser;
+class MplayerAnalyser;
+class RawAnalyser;
+class TimeCodeGrabber;
+class TsMuxeRAnalyser;
+
+// The information collector for everything but DVD folders: media files,
+// AviSynth scripts (".avs"), raw YUV streams (".y4m", ".yuv") and Blu-ray
+// playlists (".mpls"). Inputs are analysed strictly one after another, one
+// tool process at a time, each stage started from the slot that receives the
+// previous analyser's finished(). finished() comes once, after the last
+// input, with the tree (see VdxInfoCollector for the guarantees).
+//
+// Tree of one media file (node name = value):
+//   "Vidrax"
+//     <input path>
+//       "Input" = <input path>
+//         "Video information"
+//           "VideoIDs" = ids joined by " ### "
+//             "VideoID" = id (one per video stream, with its values)
+//             "Subtitle count", "Subtitles"
+//         "Audio information"
+//           "AudioIDs" = ids joined by " ### "
+//             "AudioID" = id (one per audio stream, with its values)
+//         "audioDefault", "audioForced", "subtitleDefault", "subtitleForced",
+//         "Attachments" (Matroska), "Stretching" (stretch scan),
+//         "container tags"
+//
+// Failures: an input that does not exist is logged and skipped. An analyser
+// run that fails (its tool could not start, crashed, exited with an error,
+// printed nothing or was stopped for silence) in a stage the input cannot do
+// without ends that input with an ERROR naming the input and the reason; its
+// subtree is removed and the run goes on with the next input. Stages with a
+// designed fallback (MediaInfo video values -> ffmpeg, tsMuxeR -> mplayer,
+// playlist information -> ffmpeg) take it; optional stages (Matroska flags,
+// stretch scan, time codes, the subtitle listing, the mplayer title listing)
+// are skipped with a note in the log. An input that ends without any video or
+// audio stream is dropped at the end; a run left without any input ends with
+// finished(nullptr). tsMuxeR is used only when it may be
+// (setTsMuxeRCantBeUsed(false)) and its tool path names an executable.
+//
+// Tool table entries read: "ffmpeg", "mplayer", "MediaInfo", "FrameCounter",
+// "tempPath" (below it the time-code grabbers make their private folders),
+// "mkvmerge", "mkvinfo", "mkvextract", "MP4Box", "FLVExtractCL", "tsMuxeR",
+// "clipmeter", "vfwDecoders".
+class VdxFileInfoCollector : public VdxInfoCollector
+{
+    Q_OBJECT
+public:
+    VdxFileInfoCollector(QObject *parent, int mkvVersion, AnalysisCache *cache);
+    ~VdxFileInfoCollector() override;
+
+    // options (set by the owner before a run)
+    void setMkvVersion(int version);
+    void setOnlyLongestFromMpls(bool onlyLongest);
+    void setCheckStrechedMKV(bool check);
+    void setTsMuxeRCantBeUsed(bool cantBeUsed);
+    void setAdjustMKVFPStoAverage(bool adjust);
+    void setIgnoreMPLS(bool ignore);
+    void setIgnoreMPLSBelow(int minutes);
+    void setMplsMinVCount(int count);
+    void setMplsMaxVCount(int count);
+    void setMplsMinACount(int count);
+    void setMplsMaxACount(int count);
+    void setMplsMinSizeMB(int megabytes);
+    void setMplsMaxSizeMB(int megabytes);
+    void setFfmpegHasLibbluray(bool has);
+    void setMplayerHasLibbluray(bool has);
+    void setRestrictDtsHDAnalyse(bool restrict);
+    void setExtractTimeCodes(bool extract);
+    void setAudioOnly(bool audioOnly);
+
+    // Time-code extractors made by the owner (null allowed); the collector
+    // becomes their parent and deletes the one it replaces.
+    void setMkvTimeCodeGrabber(TimeCodeGrabber *grabber);
+    void setMp4TimeCodeGrabber(TimeCodeGrabber *grabber);
+    void setFlvTimeCodeGrabber(TimeCodeGrabber *grabber);
+
+    bool validateMpls(const QString &entry);
+    QString findBluRayTitleForLength(const QHash<QString, QString> &titles, double length);
+    void adjustPlaylistLength(DataNode *streamNode, const QString &playlistPath);
+
+    // The extension substream bytes of a DTS-HD stream (pid) in an m2ts
+    // file, extrapolated to the whole file when the scan was restricted.
+    qint64 dtsHDExtensionSize(const QString &file, int pid);
+    void addDtsHDExtensionBitrate(const QString &input, DataNode *streamNode);
+
+    // Average frame rate texts of time codes with an NTSC rate become the
+    // exact rate: 23.9x -> 24000/1001, 29.9x -> 30000/1001, 59.9x ->
+    // 60000/1001, 119.9x -> 120000/1001 (written with 6 decimals).
+    static QString snapNtscFps(const QString &average);
+
+public slots:
+    void setInputs(QStringList inputs) override;
+    void setInput(QString input) override;
+    void cleanUpAndFinish() override;
+
+    void adjustItemsInAVSourcesToAnalyse(QStringList entries);
+    void setUseMediaInfoForMplAnalyse(bool use);
+
+    void grabbedAudioIDs();
+    void grabbedDelay();
+    void grabbedVideoIDs();
+    void videoFinished();
+    void removeStream(QString type, QString id);
+    void mplayerVideoFinished();
+    void ffmpegVideoAnalyseFinished();
+    void finishedAudioAnalyse();
+    void avsAnalyserFinished();
+    void rawAnalyserFinished();
+    void mediainfoSubtitleAnalyserFinished();
+    void mkvTimeCodeGrabberFinished(QString message);
+    void mp4TimeCodeGrabberFinished(QString message);
+    void flvTimeCodeGrabberFinished(QString message);
+    void grabMkvDefaultForcedFinished();
+    void addInfos();
+    void addBlurayInfos();
+    void setFFMpegIDMapping();
+    void analyseInputWithMkvInfoFinished();
+    void setMPLSVideoIDs();
+    void ffmpegMPLSAnalyserFinished();
+    void finishedMplayerTitleLengthMapping();
+
+private:
+    // ---- frame
+    void analyseNextInput();
+    void finishAnalysis();
+    void startRawAnalysis(const QString &input);
+    void startAvsAnalysis(const QString &input);
+    void analyseVideo(const QString &input);
+    void analyseNextVideoStreamWithMplayer(const QString &input);
+    void addContainerTags(DataNode *fileNode);
+    // Starts a prepared analyser on its input with the stage watchdog armed.
+    // Must be the last thing its caller does (a cache hit runs the whole
+    // following chain inside).
+    void startStage(Analyser *analyser, const QString &input, const QString &stage);
+    // An analyser run that failed ends the input (ERROR with the reason,
+    // subtree removed, next input); true when it did.
+    bool inputFailed(const Analyser *analyser, const QString &input);
+    void dropInput(const QString &nodeName, const QString &reason);
+    // The name of the file node a stage works on: the playlist for a
+    // playlist input, else the input itself.
+    QString fileNodeName(const QString &input) const;
+    DataNode *fileNode(const QString &name) const;
+    DataNode *childOf(DataNode *node, const QString &name) const;
+    QString valueOf(DataNode *node, const QString &name) const;
+    void releaseAll();
+    QString temporaryFolder() const;
+    static QStringList mediaInfoTools() { return {QStringLiteral("MediaInfo"), QStringLiteral("tempPath")}; }
+
+    // ---- playlists
+    void grabTitleLengthMapping();
+    void analysePlaylists();
+    void analysePlaylistsWithFfmpeg();
+    void analysePlaylistsWithMediaInfo(const QStringList &playlists);
+    void analysePlaylistsWithTsMuxeR(const QStringList &playlists);
+    void handlePlaylistInfos(const QString &info, bool fromFfmpeg);
+    void filterAndSelectPlaylists(const QString &info);
+    void filterPlaylists(const QStringList &entries);
+    void selectPlaylists();
+    void analysePlaylistItems();
+    void grabPlaylistVideoIDs();
+    QString clipPath(const QString &playlistPath, const QString &item) const;
+    QStringList quotedQueuedInputs() const;
+    bool tsMuxeRUsable() const;
+
+    // ---- audio
+    void checkAVIdsWithFfmpeg(const QString &input);
+    void grabAudioIDs(const QString &input);
+    void setAudioIDs(QStringList ids, QString input);
+    void analyseAudioStreams(QString input);
+    void analyseAudio(const QString &input);
+    void analyseAudioWithTsMuxeR(const QString &input, const QString &audioId);
+    void analyseAudioWithMplayer(QString input, const QString &audioId);
+    Analyser *finishedAudioAnalyseSetVariables(QString &audioId, QString &input, bool usedTsMuxeR);
+    DataNode *finishedAudioAnalysePlayList(const Analyser *analyser);
+    void addMkvIdToAudioStream(DataNode *fileNode, DataNode *streamNode, const QString &audioId);
+    void setAudioAnalyseResults(const QString &audioId, DataNode *streamNode, const Analyser *analyser,
+                                const QString &input, int index);
+    bool checkTsMuxeRRecognition(const QString &input, DataNode *fileNode, DataNode *streamNode,
+                                 DataNode *audioIdsNode, const QString &audioId);
+    void redoAudioAnalysisWithoutTsMuxeR(const QString &input, DataNode *fileNode, DataNode *streamNode,
+                                         DataNode *audioIdsNode, const QString &audioId);
+    void dropUnrecognizedAudioStream(DataNode *streamNode, const QString &audioId, const QString &input);
+    QString removeAudioStream(DataNode *streamNode, DataNode *audioIdsNode);
+    void audioStageDone(const QString &input);
+    void playlistItemsNode(DataNode *parent);
+
+    // ---- audio MediaInfo pass
+    void grabAudioDataWithMediaInfo(const QString &input, const QString &audioId);
+    void setAudioLength(DataNode *streamNode);
+    void setAudioFormat(DataNode *streamNode);
+    void setAudioCodec(DataNode *streamNode);
+    void setAudioBitrate(DataNode *streamNode);
+    void adjustAudioChannels(DataNode *streamNode);
+    void adjustAudioSampleRate(DataNode *streamNode);
+    void addAudioLanguage(DataNode *streamNode);
+    void setAudioChannelMapping(DataNode *streamNode);
+    void setAudioDialogNormalization(DataNode *streamNode);
+    void setAudioDelay(DataNode *streamNode);
+    bool videoDelayOfAudioTrack(const QList<DataNode *> &nodes, int trackId, int &delay);
+    DataNode *findStreamByMkvTrackId(const QList<DataNode *> &nodes, int trackId) const;
+
+    // ---- video
+    void grabVideoIDs(const QString &input);
+    void analyseNextVideoStream(const QString &input);
+    void analyseVideoStream(const QString &input, const QString &id);
+    void analyseVideoWithMplayer(const QString &input, const QString &id);
+    void redoVideoAnalysisWithFfmpeg(const QString &input, const QString &id);
+    void setVideoStreamInfos(DataNode *fileNode, DataNode *streamNode, const QString &id, int index,
+                             const QString &ffmpegId);
+    void copyMediaInfoVideoValues(DataNode *streamNode, bool matroska);
+    using Copies = std::initializer_list<std::pair<const char *, const char *>>;
+    // Copies of analyser results (key, node name) into the node, in order.
+    void copyAnalyserValues(const Analyser *analyser, DataNode *node, const Copies &copies);
+    void copyBasicVideoValues(const Analyser *analyser, DataNode *streamNode);
+    DataNode *singleVideoStream(DataNode *videoInformation);
+    void setResolutionNodes(const Analyser *analyser, DataNode *streamNode);
+    void setLengthAndMiscNodes(DataNode *streamNode, bool matroska);
+    void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
+    bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
+    void overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
+                              DataNode *streamNode);
+    bool repairFrameCount(DataNode *streamNode, DataNode *fileNode, DataNode *frameCountNode);
+    void setMPlayerTitle(const QString &title, DataNode *node);
+    // What follows a finished video stream: the next id, the stretch scan or
+    // the subtitle listing.
+    void afterVideoStream(const QString &input, DataNode *streamNode);
+    DataNode *videoStreamNode(const QString &input, const QString &id) const;
+    static int exactIndexOf(const QStringList &entries, const QString &id);
+
+    // ---- frame rate and time codes
+    void compareFrameRates(DataNode *streamNode, bool matroska);
+    void applyOriginalFrameRate(DataNode *streamNode, const QString &org);
+    void checkMkvFrameRates(DataNode *streamNode, const QString &org, bool differ, bool &handled,
+                            bool &vfr);
+    void setFrameRateMode(DataNode *streamNode, bool vfr);
+    void startTimeCodeExtraction(const QString &input, DataNode *streamNode, bool mp4, bool matroska,
+                                 const QString &mp4TrackId, const QString &mkvTrackId, const QString &videoId);
+    void setTimeCodeGrabber(TimeCodeGrabber *&member, TimeCodeGrabber *grabber, const char *slot);
+    // Common start of the three grabber slots: false for a report that
+    // belongs to no running extraction (a stale or foreign one).
+    bool acceptGrabberReport(TimeCodeGrabber *grabber);
+    void otherGrabberFinished(TimeCodeGrabber *&member, const QString &message, const QString &tag);
+    void setTimeCodeData(DataNode *streamNode, const QString &timeCodes, const QString &tag, int lineCount);
+    void checkTimeCodesVfr(const QString &timeCodes, DataNode *streamNode);
+    void checkAverageFps(const QString &tag, DataNode *streamNode);
+    void adjustFrameRateToAverage(DataNode *frameRateNode, double current, QString average);
+    void reportAverageFps(double current, const QString &average);
+
+    // ---- stretch scan
+    void analyseInputWithMkvInfo(const QString &input, DataNode *streamNode);
+    void setStretchResults(const QString &input);
+    void setLengthFromMkvInfoPerTrackID(int track, bool videoPresent, bool audioPresent,
+                                        const QMap<int, double> &durations, const QMap<int, double> &endTimes,
+                                        const QList<DataNode *> &audioNodes, int videoTrackId,
+                                        DataNode *stretching, DataNode *videoNode);
+    void logVideoFrameRates(DataNode *videoNode);
+    bool countsTracksFromZero() const;
+
+    // ---- subtitles and Matroska flags
+    void grabMkvDefaultForced(const QString &input);
+    void startSubtitleAnalysis(const QString &input);
+
+    // frame
+    QStringList m_inputs;
+    int m_inputCount = 0;
+    bool m_isMpls = false;
+    QString m_playlistPath;
+    QString m_firstPlaylistItem;
+    QStringList m_playlistItems;
+    QHash<QString, double> m_playlistLengths;
+    QHash<QString, QString> m_titleLengthMap;
+    QHash<QString, QString> m_mplsTitleMap;
+    QStringList m_videoIDs;
+
+    // options
+    bool m_useMediaInfoForMPLAnalyse = false;
+    int m_mkvVersion = 0;
+    bool m_onlyLongestFromMpls = false;
+    bool m_checkStrechedMKV = false;
+    bool m_tsMuxeRCantBeUsed = false;
+    bool m_adjustMKVFPStoAverage = false;
+    bool m_ignoreMPLS = true;
+    int m_ignoreMPLSBelow = 0;
+    int m_mplsMinVCount = 0;
+    int m_mplsMaxVCount = 999;
+    int m_mplsMinACount = 0;
+    int m_mplsMaxACount = 999;
+    int m_mplsMinSizeMB = 0;
+    int m_mplsMaxSizeMB = 51200;
+    bool m_ffmpegHasLibbluray = false;
+    bool m_mplayerHasLibbluray = false;
+    bool m_restrictDtsHDAnalyse = true;
+    bool m_extractTimeCodes = true;
+    bool m_audioOnly = false;
+
+    // analysers, one per role (children of the collector)
+    RawAnalyser *m_rawAnalyser = nullptr;
+    AVSAnalyser *m_avsAnalyser = nullptr;
+    MediaInfoAnalyser *m_mediaInfoVideoAnalyser = nullptr;
+    TsMuxeRAnalyser *m_tsMuxerAnalyser = nullptr;
+    FfmpegAnalyser *m_ffmpegAnalyser = nullptr;
+    MplayerAnalyser *m_mplayerVideoAnalyser = nullptr;
+    MplayerAnalyser *m_videoIdGrabber = nullptr;
+    MplayerAnalyser *m_audioAnalyser = nullptr;
+    TsMuxeRAnalyser *m_tsMuxerAudioAnalyser = nullptr;
+    MediaInfoAnalyser *m_delayGrabber = nullptr;
+    MediaInfoAnalyser *m_subtitleGrabber = nullptr;
+    MkvAnalyser *m_mkvAnalyser = nullptr;
+    MkvInfoAnalyser *m_mkvInfoAnalyser = nullptr;
+
+    // audio stage
+    QStringList m_audioIdsToAnalyse;
+    QString m_currentAudioId;
+    QHash<QString, QString> m_ffmpegIDToVideoIndex;
+    QHash<QString, QString> m_ffmpegIDToMplayerID;
+    QHash<QString, QString> m_ffmpegIDToAudioIndex;
+    QHash<QString, QString> m_ffmpegIDToMediaInfoIndex;
+    int m_ffmpegVideoCount = 0;
+    bool m_rawVideo = false;
+    QHash<QString, QString> m_mkvAudioIdMap;
+    bool m_canNotBeExtractedWithMPlayer = false;
+    bool m_doNotUseTsMuxeR = false;
+    QString m_fallbackChapterCount;
+    QString m_fallbackChapterSelection;
+    QString m_fallbackChapters;
+
+    // video stage
+    QHash<QString, QString> m_mkvVideoIdMap;
+    // The stream's "Aspect ratio" is the "1" written because MediaInfo had
+    // none, so the ffmpeg fallback may replace it.
+    bool m_aspectRatioAssumed = false;
+
+    // time codes
+    TimeCodeGrabber *m_mkvTimeCodeGrabber = nullptr;
+    TimeCodeGrabber *m_mp4TimeCodeGrabber = nullptr;
+    TimeCodeGrabber *m_flvTimeCodeGrabber = nullptr;
+    // The grabber whose report the road waits for; reports of any other
+    // (or of one released by an abort) are ignored.
+    QPointer<TimeCodeGrabber> m_pendingGrabber;
+
+    // stretch scan
+    QHash<QString, QMap<int, double>> m_trackDurations;
+    QHash<QString, QMap<int, double>> m_trackEndTimes;
+    QMap<int, int> m_trackIdMap;
+    QMap<int, QString> m_trackCodecs;
+};

@@ -1,0 +1,424 @@
+// The audio stage of the file collector: ffmpeg's stream numbering, the
+// audio id listing and the analysis of each audio stream with tsMuxeR or
+// mplayer. Each stream then goes through the MediaInfo pass.
+
+#include "input/collectors/VdxFileInfoCollector.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/inputtree/DataNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "core/tables/Vocabularies.h"
+#include "input/analysers/FfmpegAnalyser.h"
+#include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/TsMuxeRAnalyser.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Stream ids compare as numbers where both are numbers ("2" before "10"),
+// otherwise as texts.
+bool idLessThan(const QString &a, const QString &b)
+{
+    bool aNumber = false;
+    bool bNumber = false;
+    const qlonglong aValue = a.toLongLong(&aNumber);
+    const qlonglong bValue = b.toLongLong(&bNumber);
+    if (aNumber && bNumber)
+        return aValue < bValue;
+    if (aNumber != bNumber)
+        return aNumber;
+    return a < b;
+}
+
+// The first key, in key order, whose value is the text; empty when none.
+QString keyOfValue(const QHash<QString, QString> &table, const QString &value)
+{
+    QStringList keys = table.keys();
+    std::sort(keys.begin(), keys.end(), idLessThan);
+    for (const QString &key : qAsConst(keys))
+        if (table.value(key) == value)
+            return key;
+    return QString();
+}
+
+} // namespace
+
+void VdxFileInfoCollector::checkAVIdsWithFfmpeg(const QString &input)
+{
+    sendMessage(LOG, QStringLiteral(" ") + tr("checking a/v ids in ffmpeg,..."));
+    newAnalyser(m_ffmpegAnalyser, QStringLiteral("m_ffmpegAnalyser"), {QStringLiteral("ffmpeg")},
+                SLOT(setFFMpegIDMapping()));
+    m_ffmpegAnalyser->setMode(3);
+    startStage(m_ffmpegAnalyser, input, QStringLiteral("ffmpeg"));
+}
+
+void VdxFileInfoCollector::setFFMpegIDMapping()
+{
+    FfmpegAnalyser *analyser = m_ffmpegAnalyser;
+    if (!analyser)
+        return;
+    QString input = analyser->input();
+    if (inputFailed(analyser, input))
+        return;
+    if (m_isMpls)
+        input = m_playlistPath;
+    sendMessage(ANALYSIS, QStringLiteral("setting ffmpeg id mapping for"), input);
+    m_ffmpegIDToVideoIndex = analyser->videoIndexMapping();
+    m_ffmpegIDToMplayerID = analyser->mplayerIdMapping();
+    m_ffmpegIDToAudioIndex = analyser->audioIndexMapping();
+    m_ffmpegIDToMediaInfoIndex = analyser->mediaInfoIndexMapping();
+    m_ffmpegVideoCount = analyser->ffmpegVideoCount();
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to video index"), m_ffmpegIDToVideoIndex);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to mplayerID"), m_ffmpegIDToMplayerID);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to audio index"), m_ffmpegIDToAudioIndex);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to MediaInfo index"), m_ffmpegIDToMediaInfoIndex);
+    sendMessage(ANALYSIS, QStringLiteral("m_ffmpegVideoCount"), m_ffmpegVideoCount);
+    m_rawVideo = isRawVideoFile(input);
+    sendMessage(ANALYSIS, QStringLiteral("m_rawVideo"), m_rawVideo);
+    if (!m_rawVideo) {
+        if (isMatroskaFile(input))
+            grabMkvDefaultForced(input);
+        else
+            grabAudioIDs(input);
+        return;
+    }
+    DataNode *videoInformation = childOf(fileNode(input), QStringLiteral("Video information"));
+    addOrOverwriteValue(videoInformation, QStringLiteral("VideoIDs"), QStringLiteral("0"));
+    m_rawVideo = analyser->isRawVideo();
+    m_videoIDs.clear();
+    analyseVideo(input);
+}
+
+void VdxFileInfoCollector::grabAudioIDs(const QString &input)
+{
+    sendMessage(ANALYSIS | LOG, QStringLiteral(" grabbing audio ids for"), input);
+    releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
+    releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));
+    if (isRawAudioFile(input)) {
+        // No listing run, so nothing is known against extraction.
+        m_canNotBeExtractedWithMPlayer = false;
+        setAudioIDs(QStringList{QStringLiteral("0")}, input);
+        return;
+    }
+    newAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"), {QStringLiteral("mplayer")},
+                SLOT(grabbedAudioIDs()));
+    m_audioAnalyser->setIgnoreNoSound(m_ignoreAudioOnNoSound);
+    m_audioAnalyser->setMode(7);
+    startStage(m_audioAnalyser, m_isMpls ? m_firstPlaylistItem : input, QStringLiteral("mplayer"));
+}
+
+void VdxFileInfoCollector::grabbedAudioIDs()
+{
+    MplayerAnalyser *analyser = m_audioAnalyser;
+    if (!analyser)
+        return;
+    if (inputFailed(analyser, analyser->input()))
+        return;
+    const QStringList ids = analyser->audioIDs();
+    sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
+    m_canNotBeExtractedWithMPlayer =
+        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true");
+    setAudioIDs(ids, m_isMpls ? m_playlistPath : analyser->input());
+}
+
+void VdxFileInfoCollector::setAudioIDs(QStringList ids, QString input)
+{
+    sendMessage(ANALYSIS, QStringLiteral("set audio ids for ") + input, ids);
+    if (m_isMpls)
+        input = m_playlistPath;
+    DataNode *file = fileNode(input);
+    DataNode *audioInformation = childOf(file, QStringLiteral("Audio information"));
+    if (m_isMpls)
+        playlistItemsNode(file);
+    ids.removeAll(QString());
+    if (ids.isEmpty()) {
+        audioStageDone(input);
+        return;
+    }
+    // Numeric order: the place of an id in this list is its stream index for
+    // ffmpeg and MediaInfo, which count streams in file order.
+    std::sort(ids.begin(), ids.end(), idLessThan);
+    addOrOverwriteValue(audioInformation, QStringLiteral("AudioIDs"), ids.join(CommandText::listSeparator()));
+    sendMessage(LOG, QStringLiteral(" -> ") + tr("audio ids found: %1").arg(ids.join(QStringLiteral(", "))));
+    if (isMatroskaFile(input) && m_audioAnalyser)
+        m_mkvAudioIdMap = m_audioAnalyser->mkvAudioIdMap();
+    analyseAudioStreams(input);
+}
+
+void VdxFileInfoCollector::analyseAudioStreams(QString input)
+{
+    m_audioIdsToAnalyse.clear();
+    if (m_isMpls)
+        input = m_playlistPath;
+    DataNode *file = fileNode(input);
+    if (!file) {
+        sendMessage(ERROR, tr("analyseAudioStreams: %1 not present in avInfos!").arg(input));
+        abortAnalysis();
+        return;
+    }
+    DataNode *audioIds = childOf(file, QStringLiteral("AudioIDs"));
+    if (!audioIds) {
+        sendMessage(ERROR, tr("analyseAudioStreams: 'AudioIDs' not present for %1!").arg(input));
+        abortAnalysis();
+        return;
+    }
+    const QStringList ids = audioIds->value().split(CommandText::listSeparator());
+    if (audioIds->value().isEmpty()) {
+        sendMessage(ERROR, tr("analyseAudioStreams: No audio audio IDs present for %1!").arg(input));
+        abortAnalysis();
+        return;
+    }
+    m_audioIdsToAnalyse = ids;
+    sendMessage(LOG, QStringLiteral(" ") + tr("analyzing audio streams..."));
+    m_doNotUseTsMuxeR = false;
+    analyseAudio(input);
+}
+
+void VdxFileInfoCollector::analyseAudio(const QString &input)
+{
+    sendMessage(ANALYSIS, QStringLiteral("analyseAudio for"), input);
+    if (m_audioIdsToAnalyse.isEmpty()) {
+        sendMessage(ERROR, tr("analyseAudio: %1 was called when all audio streams were analysed!!").arg(input));
+        abortAnalysis();
+        return;
+    }
+    const QString id = m_audioIdsToAnalyse.takeFirst();
+    sendMessage(LOG, QStringLiteral("  ") + tr("analyzing audio stream"), id);
+    releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
+    releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));
+    sendMessage(ANALYSIS, QStringLiteral("do not use tsMuxeR for analysis"), m_doNotUseTsMuxeR);
+    sendMessage(ANALYSIS, QStringLiteral("can not use tsMuxeR"), m_tsMuxeRCantBeUsed);
+    if (isTsMuxeRInput(input) && !m_doNotUseTsMuxeR && tsMuxeRUsable()) {
+        sendMessage(ANALYSIS, QStringLiteral("using tsMuxer to analyse audio,.."));
+        analyseAudioWithTsMuxeR(input, id);
+    } else {
+        sendMessage(ANALYSIS, QStringLiteral("using MPlayer to analyse audio,.."));
+        analyseAudioWithMplayer(input, id);
+    }
+}
+
+bool VdxFileInfoCollector::tsMuxeRUsable() const
+{
+    if (m_tsMuxeRCantBeUsed)
+        return false;
+    const QFileInfo tool(toolPath(QStringLiteral("tsMuxeR")));
+    return !tool.filePath().isEmpty() && tool.isFile() && tool.isExecutable();
+}
+
+void VdxFileInfoCollector::analyseAudioWithTsMuxeR(const QString &input, const QString &audioId)
+{
+    sendMessage(LOG, QStringLiteral("  ") + tr("analyzing stream using tsMuxeR,..."));
+    releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));
+    newAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"), {QStringLiteral("tsMuxeR")},
+                SLOT(finishedAudioAnalyse()));
+    m_currentAudioId = audioId;
+    m_tsMuxerAudioAnalyser->setAudioID(audioId);
+    sendMessage(ANALYSIS, QStringLiteral("   ") + tr("analyzing audio stream (%1) with tsMuxerR").arg(audioId));
+    startStage(m_tsMuxerAudioAnalyser, input, QStringLiteral("tsMuxeR"));
+}
+
+void VdxFileInfoCollector::analyseAudioWithMplayer(QString input, const QString &audioId)
+{
+    if (m_isMpls)
+        input = m_firstPlaylistItem;
+    // Both roles go: a tsMuxeR analyser left behind would make the result
+    // slot read tsMuxeR's values again.
+    releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
+    newAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"), {QStringLiteral("mplayer")},
+                SLOT(finishedAudioAnalyse()));
+    m_audioAnalyser->setAudioID(audioId);
+    m_audioAnalyser->setMode(1);
+    m_audioAnalyser->setIgnoreNoSound(m_ignoreAudioOnNoSound);
+    sendMessage(LOG, QStringLiteral("  ") + tr("analyzing audio stream with mplayer"));
+    startStage(m_audioAnalyser, input, QStringLiteral("mplayer"));
+}
+
+Analyser *VdxFileInfoCollector::finishedAudioAnalyseSetVariables(QString &audioId, QString &input, bool usedTsMuxeR)
+{
+    Analyser *analyser = nullptr;
+    if (usedTsMuxeR) {
+        analyser = m_tsMuxerAudioAnalyser;
+        audioId = m_currentAudioId;
+    } else {
+        analyser = m_audioAnalyser;
+        if (analyser)
+            audioId = analyser->audioID();
+    }
+    if (!analyser)
+        return nullptr;
+    input = m_isMpls ? m_playlistPath : analyser->input();
+    sendMessage(ANALYSIS, QStringLiteral("%1 analysed audioID %2 in %3").arg(analyser->objectName(), audioId, input));
+    return analyser;
+}
+
+void VdxFileInfoCollector::finishedAudioAnalyse()
+{
+    const bool usedTsMuxeR = m_tsMuxerAudioAnalyser != nullptr;
+    QString id;
+    QString input;
+    Analyser *analyser = finishedAudioAnalyseSetVariables(id, input, usedTsMuxeR);
+    if (!analyser) {
+        sendMessage(ERROR, tr("finishedAudioAnalyseSetVariables returned an empty analyser!"));
+        abortAnalysis();
+        return;
+    }
+    // A failed tsMuxeR run describes nothing and is redone with mplayer
+    // below; a failed mplayer run leaves the stream undescribed.
+    if (!usedTsMuxeR && inputFailed(analyser, input))
+        return;
+    if (usedTsMuxeR && analyser->value(QStringLiteral("audio_format")) == audioFormats.at(0)) {
+        analyseAudioWithMplayer(input, id);
+        return;
+    }
+    DataNode *file = m_isMpls ? finishedAudioAnalysePlayList(analyser) : fileNode(input);
+    DataNode *audioIds = childOf(file, QStringLiteral("AudioIDs"));
+    if (!audioIds) {
+        sendMessage(ERROR, tr("analyseAudioStreams: 'AudioIDs' not present for %1!").arg(input));
+        abortAnalysis();
+        return;
+    }
+    const int index = audioIds->findChildren<DataNode *>(QStringLiteral("AudioID")).size();
+    auto *stream = new DataNode(QStringLiteral("AudioID"), id, audioIds);
+    if (m_canNotBeExtractedWithMPlayer)
+        addOrOverwriteValue(stream, QStringLiteral("no mplayer audio extraction"), QStringLiteral("true"));
+    if (m_isMpls)
+        playlistItemsNode(stream);
+    if (isMatroskaFile(input))
+        addMkvIdToAudioStream(file, stream, id);
+    setAudioAnalyseResults(id, stream, analyser, input, index);
+    if (!usedTsMuxeR || checkTsMuxeRRecognition(input, file, stream, audioIds, id))
+        grabAudioDataWithMediaInfo(input, id);
+}
+
+DataNode *VdxFileInfoCollector::finishedAudioAnalysePlayList(const Analyser *analyser)
+{
+    sendMessage(ANALYSIS, QStringLiteral("finishedAudioAnalysePlayList"), m_playlistPath);
+    m_fallbackChapterCount = analyser->value(QStringLiteral("Chapter count")).trimmed();
+    m_fallbackChapterSelection = analyser->value(QStringLiteral("Chapter selection")).trimmed();
+    if (m_fallbackChapterSelection.isEmpty())
+        m_fallbackChapterSelection = QStringLiteral("0-0");
+    m_fallbackChapters = analyser->value(QStringLiteral("chapters")).trimmed();
+    return fileNode(m_playlistPath);
+}
+
+void VdxFileInfoCollector::playlistItemsNode(DataNode *parent)
+{
+    if (parent)
+        addOrOverwriteValue(parent, QStringLiteral("PlaylistItems"),
+                            m_playlistItems.join(QStringLiteral(" ?=? ")));
+}
+
+void VdxFileInfoCollector::addMkvIdToAudioStream(DataNode *file, DataNode *stream, const QString &audioId)
+{
+    const QString mkvId = m_mkvAudioIdMap.value(audioId);
+    if (mkvId.isEmpty())
+        sendMessage(ERROR, tr("Found no mkv id for audioID %1!").arg(audioId));
+    sendMessage(ANALYSIS, QStringLiteral("adding mkvID"), mkvId);
+    addOrOverwriteValue(stream, QStringLiteral("mkvID"), mkvId);
+    const bool isDefault = !mkvId.isEmpty() && mkvId == valueOf(file, QStringLiteral("audioDefault"));
+    const bool isForced = !mkvId.isEmpty() && mkvId == valueOf(file, QStringLiteral("audioForced"));
+    sendMessage(ANALYSIS, QStringLiteral("adding default"), isDefault);
+    addOrOverwriteValue(stream, QStringLiteral("default"), isDefault ? QStringLiteral("true") : QStringLiteral("false"));
+    sendMessage(ANALYSIS, QStringLiteral("adding audioForced"), isForced);
+    addOrOverwriteValue(stream, QStringLiteral("forced"), isForced ? QStringLiteral("true") : QStringLiteral("false"));
+    sendMessage(ANALYSIS, tr("audioID: %3 <> mkvID %1 <> audioDefault: %2")
+                              .arg(mkvId, isDefault ? QStringLiteral("true") : QStringLiteral("false"), audioId));
+}
+
+void VdxFileInfoCollector::setAudioAnalyseResults(const QString &audioId, DataNode *stream, const Analyser *analyser,
+                                                  const QString &input, int index)
+{
+    sendMessage(ANALYSIS, QStringLiteral("setting audio analyse results of ") + analyser->objectName()
+                              + QStringLiteral(" for"),
+                input);
+    sendMessage(ANALYSIS, QStringLiteral("audioID: ") + audioId + QStringLiteral(", index"), index);
+    const QString ffmpegId = keyOfValue(m_ffmpegIDToAudioIndex, QString::number(index));
+    if (ffmpegId.isEmpty()) {
+        sendMessage(LOG, tr("audio: found no ffmpegID for audioId %1 and index %2.").arg(audioId).arg(index));
+        sendMessage(ANALYSIS, QStringLiteral("ffmpeg ID to audio index mapping"), m_ffmpegIDToAudioIndex);
+    } else {
+        addOrOverwriteValue(stream, QStringLiteral("ffmpegID"), ffmpegId);
+    }
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_language"), QStringLiteral("Language"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_format"), QStringLiteral("Format"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_length"), QStringLiteral("Length"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_bitrate"), QStringLiteral("Bit rate"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_channels"), QStringLiteral("Channels"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_samplerate"), QStringLiteral("Sample rate"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("audio_bitDepth"), QStringLiteral("Bit depth"));
+    if (analyser->objectName() == QLatin1String("tsMuxeRAnalyzer"))
+        addOrOverwriteValue(stream, QStringLiteral("tsMuxeR ID"), analyser->audioID());
+    QString rawAudio = QStringLiteral("true");
+    if (isRawAudioFile(input) && m_audioAnalyser
+        && m_audioAnalyser->value(QStringLiteral("audio_format")).contains(QLatin1String("aac"), Qt::CaseInsensitive))
+        rawAudio = m_audioAnalyser->value(QStringLiteral("raw_audio"));
+    if (!rawAudio.isEmpty())
+        addOrOverwriteValue(stream, QStringLiteral("Raw Audio"), rawAudio);
+}
+
+bool VdxFileInfoCollector::checkTsMuxeRRecognition(const QString &input, DataNode *file, DataNode *stream,
+                                                   DataNode *audioIds, const QString &audioId)
+{
+    if (!valueOf(stream, QStringLiteral("Format")).isEmpty() || !valueOf(stream, QStringLiteral("Channels")).isEmpty())
+        return true;
+    redoAudioAnalysisWithoutTsMuxeR(input, file, stream, audioIds, audioId);
+    return false;
+}
+
+void VdxFileInfoCollector::redoAudioAnalysisWithoutTsMuxeR(const QString &input, DataNode *file, DataNode *stream,
+                                                           DataNode *audioIds, const QString &audioId)
+{
+    Q_UNUSED(audioIds)
+    if (input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive)) {
+        dropUnrecognizedAudioStream(stream, audioId, input);
+        return;
+    }
+    sendMessage(LOG, QStringLiteral(" ") + tr("redoing audio analysis with since tsMuxer didn't recognize the stream."));
+    m_doNotUseTsMuxeR = true;
+    if (!childOf(file, QStringLiteral("Requires")))
+        new DataNode(QStringLiteral("Requires"), QStringLiteral("No tsMuxeR"), file);
+    m_audioIdsToAnalyse.prepend(audioId);
+    delete stream;
+    analyseAudio(input);
+}
+
+void VdxFileInfoCollector::dropUnrecognizedAudioStream(DataNode *stream, const QString &audioId, const QString &input)
+{
+    DataNode *audioIds = qobject_cast<DataNode *>(stream->parent());
+    removeAudioStream(stream, audioIds);
+    sendMessage(LOG, QStringLiteral("  ") + htmlBold(tr("audio stream with id %1; not recognized by tsMuxeR.").arg(audioId)));
+    if (!m_audioIdsToAnalyse.isEmpty()) {
+        analyseAudio(input);
+        return;
+    }
+    if (m_audioOnly)
+        analyseNextInput();
+    else
+        grabVideoIDs(m_firstPlaylistItem);
+}
+
+QString VdxFileInfoCollector::removeAudioStream(DataNode *stream, DataNode *audioIds)
+{
+    const QString id = stream->value();
+    delete stream;
+    if (audioIds) {
+        QStringList ids = audioIds->value().split(CommandText::listSeparator());
+        ids.removeOne(id);
+        audioIds->setValue(ids.join(CommandText::listSeparator()));
+    }
+    return id;
+}
+
+void VdxFileInfoCollector::audioStageDone(const QString &input)
+{
+    if (m_audioOnly || isRawAudioFile(input))
+        analyseNextInput();
+    else
+        grabVideoIDs(m_isMpls ? m_firstPlaylistItem : input);
+}

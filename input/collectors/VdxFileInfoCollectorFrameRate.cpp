@@ -1,0 +1,340 @@
+// Frame rate of a video stream: original against container rate, the
+// "Frame rate mode", and the time codes of Matroska, MP4 and FLV inputs with
+// the average-frame-rate check.
+
+#include "input/collectors/VdxFileInfoCollector.h"
+
+#include "core/helpers/TextHelpers.h"
+#include "core/inputtree/DataNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/TimeCodeGrabber.h"
+
+#include <QtMath>
+
+namespace {
+
+// Frame rates are compared as whole numbers, halves rounded up: 23.976 and
+// 24 match, 25 and 23.976 do not.
+qint64 roundedRate(double rate)
+{
+    return qint64(qFloor(rate + 0.5));
+}
+
+} // namespace
+
+void VdxFileInfoCollector::compareFrameRates(DataNode *stream, bool matroska)
+{
+    const QString org = valueOf(stream, QStringLiteral("Original Frame rate"));
+    const QString fps = valueOf(stream, QStringLiteral("Frame rate"));
+    if (m_preferOriginalFrameRate && !org.isEmpty()) {
+        applyOriginalFrameRate(stream, org);
+        return;
+    }
+    const bool differ = !org.isEmpty() && !fps.isEmpty() && org != fps;
+    if (differ)
+        sendMessage(LOG, QStringLiteral("<i>") + tr("Info:") + QStringLiteral("</i>") + QLatin1Char(' ')
+                             + tr("Original/RAW Frame rate: %1").arg(org)
+                             + tr(" vs. (Container) Frame rate: %1").arg(fps));
+    if (!matroska) {
+        setFrameRateMode(stream, false);
+        return;
+    }
+    bool handled = false;
+    bool vfr = false;
+    checkMkvFrameRates(stream, org, differ, handled, vfr);
+    if (!handled)
+        setFrameRateMode(stream, false);
+    else if (vfr)
+        setFrameRateMode(stream, true);
+}
+
+void VdxFileInfoCollector::applyOriginalFrameRate(DataNode *stream, const QString &org)
+{
+    addOrOverwriteValue(stream, QStringLiteral("Frame rate"), org);
+    sendMessage(LOG, QStringLiteral("<i>") + tr("Info:") + QStringLiteral("</i>") + QLatin1Char(' ')
+                         + tr("Original/RAW Frame rate: %1").arg(org)
+                         + tr(" is chosen over the container frame rate, this is not recommend!") + QStringLiteral("\r\n")
+                         + tr("All vfr- and stretch-detection got disabled by this!"));
+    m_extractTimeCodes = false;
+    new DataNode(QStringLiteral("Frame rate mode"), QStringLiteral("CFR"), stream);
+}
+
+void VdxFileInfoCollector::checkMkvFrameRates(DataNode *stream, const QString &org, bool differ, bool &handled,
+                                              bool &vfr)
+{
+    const bool hasFps = childOf(stream, QStringLiteral("Frame rate")) != nullptr;
+    const bool hasOrg = childOf(stream, QStringLiteral("Original Frame rate")) != nullptr;
+    handled = true;
+    vfr = false;
+    if (!hasFps && hasOrg) {
+        addOrOverwriteValue(stream, QStringLiteral("Frame rate"), org);
+        vfr = true;
+    } else if (!hasFps) {
+        sendMessage(LOG, QStringLiteral(" ") + tr("MediaIno neither does provide 'Frame rate' nor 'Original Frame rate',...")
+                             + QStringLiteral("\r\n") + tr("Vidrax will assume the video if vfr',..."));
+        vfr = true;
+    } else if (hasOrg && (m_checkStrechedMKV || !differ)) {
+        handled = false;
+    } else if (hasOrg) {
+        sendMessage(LOG, QStringLiteral(" ") + tr("Your content probably has a variable frame rate."));
+        sendMessage(LOG, QStringLiteral(" ") + tr("And might also contain stretched streams."));
+        sendMessage(LOG, QStringLiteral(" ") + tr("You should enable:"));
+        sendMessage(LOG, QStringLiteral(" ") + QStringLiteral(" - ") + tr("Config->Automation->Scan for stretched streams"));
+        m_extractTimeCodes = true;
+    }
+}
+
+void VdxFileInfoCollector::setFrameRateMode(DataNode *stream, bool vfr)
+{
+    QString mode = QStringLiteral("VFR");
+    if (!vfr) {
+        mode = m_mediaInfoVideoAnalyser ? m_mediaInfoVideoAnalyser->value(QStringLiteral("video_frameratemode")).trimmed()
+                                        : QString();
+        if (mode.isEmpty() || mode == QLatin1String("Constant"))
+            mode = QStringLiteral("CFR");
+        else if (mode == QLatin1String("Variable"))
+            mode = QStringLiteral("VFR");
+    }
+    new DataNode(QStringLiteral("Frame rate mode"), mode, stream);
+}
+
+// ---- time codes
+
+void VdxFileInfoCollector::setTimeCodeGrabber(TimeCodeGrabber *&member, TimeCodeGrabber *grabber, const char *slot)
+{
+    sendMessage(ANALYSIS, QStringLiteral("setTimeCodeGrabber..."));
+    if (member) {
+        if (m_pendingGrabber == member)
+            m_pendingGrabber = nullptr;
+        member->disconnect(this);
+        member->deleteLater();
+    }
+    member = grabber;
+    if (!grabber)
+        return;
+    grabber->setParent(this);
+    checkedConnect(grabber, SIGNAL(finished(QString)), this, slot);
+}
+
+void VdxFileInfoCollector::setMkvTimeCodeGrabber(TimeCodeGrabber *grabber)
+{
+    setTimeCodeGrabber(m_mkvTimeCodeGrabber, grabber, SLOT(mkvTimeCodeGrabberFinished(QString)));
+    if (grabber)
+        grabber->setMkvVersion(m_mkvVersion);
+}
+
+void VdxFileInfoCollector::setMp4TimeCodeGrabber(TimeCodeGrabber *grabber)
+{
+    setTimeCodeGrabber(m_mp4TimeCodeGrabber, grabber, SLOT(mp4TimeCodeGrabberFinished(QString)));
+}
+
+void VdxFileInfoCollector::setFlvTimeCodeGrabber(TimeCodeGrabber *grabber)
+{
+    setTimeCodeGrabber(m_flvTimeCodeGrabber, grabber, SLOT(flvTimeCodeGrabberFinished(QString)));
+}
+
+void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNode *stream, bool mp4, bool matroska,
+                                                   const QString &mp4TrackId, const QString &mkvTrackId,
+                                                   const QString &videoId)
+{
+    bool extract = m_extractTimeCodes;
+    const bool flv = input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive);
+    const bool supported = matroska || mp4 || flv;
+    if (supported && !extract && valueOf(stream, QStringLiteral("Frame rate mode")) == QLatin1String("VFR")) {
+        sendMessage(LOG, QStringLiteral("-> ") + tr("Forcing time code extraction, since input is detected as vfr!"));
+        extract = true;
+    }
+    const auto usable = [this, extract](bool container, TimeCodeGrabber *grabber, const QString &tool) {
+        return extract && container && grabber && !toolPath(tool).isEmpty();
+    };
+    TimeCodeGrabber *grabber = nullptr;
+    QString track;
+    QString stage;
+    if (usable(matroska, m_mkvTimeCodeGrabber, QStringLiteral("mkvextract"))) {
+        sendMessage(LOG, tr("Extracting time codes from mkv for track: %1").arg(mkvTrackId));
+        grabber = m_mkvTimeCodeGrabber;
+        track = mkvTrackId;
+        stage = QStringLiteral("mkvextract");
+    } else if (usable(mp4, m_mp4TimeCodeGrabber, QStringLiteral("MP4Box"))) {
+        sendMessage(LOG, tr("Extracting time codes from mp4 for track: %1").arg(mp4TrackId));
+        grabber = m_mp4TimeCodeGrabber;
+        track = mp4TrackId;
+        stage = QStringLiteral("mp4fpsmod");
+    } else if (usable(flv, m_flvTimeCodeGrabber, QStringLiteral("FLVExtractCL"))) {
+        sendMessage(LOG, tr("Extracting time codes from flv."));
+        grabber = m_flvTimeCodeGrabber;
+        track = mp4TrackId;
+        stage = QStringLiteral("FLVExtractCL");
+    }
+    if (grabber) {
+        // A version 1 file is converted for the stream's frame count.
+        if (grabber != m_mkvTimeCodeGrabber)
+            grabber->setFrameCount(valueOf(stream, QStringLiteral("Frame count")).toInt());
+        m_pendingGrabber = grabber;
+        armWatchdog(stage);
+        grabber->grabTimeCodes(input, videoId, track, temporaryFolder());
+        return;
+    }
+    if (m_mediaInfoVideoAnalyser && m_mediaInfoVideoAnalyser->needsFfmpeg())
+        redoVideoAnalysisWithFfmpeg(input, videoId);
+    else
+        afterVideoStream(input, stream);
+}
+
+bool VdxFileInfoCollector::acceptGrabberReport(TimeCodeGrabber *grabber)
+{
+    if (!grabber || grabber != m_pendingGrabber || !isRunning()) {
+        sendMessage(ANALYSIS, QStringLiteral("ignoring a time code report that belongs to no running extraction"));
+        return false;
+    }
+    m_pendingGrabber = nullptr;
+    return true;
+}
+
+void VdxFileInfoCollector::mkvTimeCodeGrabberFinished(QString message)
+{
+    TimeCodeGrabber *grabber = m_mkvTimeCodeGrabber;
+    if (sender() != grabber || !acceptGrabberReport(grabber))
+        return;
+    sendMessage(ANALYSIS, QStringLiteral("mkvTimeCodeGrabberFinished"));
+    sendProgress(0, QString());
+    const QString input = grabber->input();
+    const QString videoId = grabber->videoId();
+    DataNode *stream = videoStreamNode(input, videoId);
+    sendMessage(TITLE, QString());
+    if (!message.isEmpty()) {
+        sendMessage(ERROR, message);
+        setTimeCodeGrabber(m_mkvTimeCodeGrabber, nullptr, nullptr);
+        grabber = nullptr;
+    }
+    if (!m_videoIDs.isEmpty())
+        sendMessage(POPUP, QStringLiteral("ARGH!\r\n") + m_videoIDs.join(QStringLiteral("\r\n")));
+    if (grabber && stream && m_extractTimeCodes)
+        setTimeCodeData(stream, grabber->timeCodesText(), QStringLiteral("MKV"), grabber->lineCount());
+    if (m_mediaInfoVideoAnalyser && m_mediaInfoVideoAnalyser->needsFfmpeg())
+        redoVideoAnalysisWithFfmpeg(input, videoId);
+    else
+        afterVideoStream(input, stream);
+}
+
+void VdxFileInfoCollector::mp4TimeCodeGrabberFinished(QString message)
+{
+    otherGrabberFinished(m_mp4TimeCodeGrabber, message, QStringLiteral("MP4"));
+}
+
+void VdxFileInfoCollector::flvTimeCodeGrabberFinished(QString message)
+{
+    otherGrabberFinished(m_flvTimeCodeGrabber, message, QStringLiteral("FLV"));
+}
+
+// The end of an MP4 or FLV extraction: no ffmpeg fallback, no stretch scan.
+void VdxFileInfoCollector::otherGrabberFinished(TimeCodeGrabber *&member, const QString &message, const QString &tag)
+{
+    TimeCodeGrabber *grabber = member;
+    if (sender() != grabber || !acceptGrabberReport(grabber))
+        return;
+    sendMessage(ANALYSIS, tag.toLower() + QStringLiteral("TimeCodeGrabberFinished"));
+    sendProgress(0, QString());
+    const QString input = grabber->input();
+    DataNode *stream = videoStreamNode(input, grabber->videoId());
+    if (!message.isEmpty()) {
+        sendMessage(ERROR, message);
+        setTimeCodeGrabber(member, nullptr, nullptr);
+    } else if (stream) {
+        setTimeCodeData(stream, grabber->timeCodesText(), tag, grabber->lineCount());
+    }
+    sendMessage(TITLE, QString());
+    afterVideoStream(input, stream);
+}
+
+// lineCount counts the header line: the frame count is one less, whichever
+// extractor wrote the file.
+void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const QString &timeCodes, const QString &tag,
+                                           int lineCount)
+{
+    sendMessage(ANALYSIS, QStringLiteral("set time code grabber data,.."));
+    checkTimeCodesVfr(timeCodes, stream);
+    if (!childOf(stream, QStringLiteral("Frame count")))
+        addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(qMax(0, lineCount - 1)));
+    if (!timeCodes.isEmpty())
+        sendMessage(TOOLS, QStringLiteral("setting time code data"), timeCodes);
+    new DataNode(QStringLiteral("timecode"), timeCodes, stream);
+    QString rest = timeCodes.trimmed();
+    rest.remove(QStringLiteral("# timecode format v2"));
+    rest = rest.trimmed();
+    if (timeCodes.isEmpty() || rest.isEmpty()) {
+        sendMessage(ANALYSIS, QStringLiteral("No time code data -> nothing to do,..."));
+        return;
+    }
+    checkAverageFps(tag, stream);
+}
+
+void VdxFileInfoCollector::checkTimeCodesVfr(const QString &timeCodes, DataNode *stream)
+{
+    if (isVfrTimecodes(timeCodes))
+        return;
+    const DataNode *org = childOf(stream, QStringLiteral("Original Frame rate"));
+    const DataNode *fps = childOf(stream, QStringLiteral("Frame rate"));
+    if (org && fps) {
+        if (org->value() != fps->value())
+            sendMessage(ANALYSIS, QStringLiteral("keeping time codes since frame rates of stream and container differ,.."));
+        return;
+    }
+    sendMessage(LOG, tr("timecodes from input do not indicate vfr and could therefore be ignored."));
+}
+
+void VdxFileInfoCollector::checkAverageFps(const QString &tag, DataNode *stream)
+{
+    TimeCodeGrabber *grabber = tag == QLatin1String("MKV")   ? m_mkvTimeCodeGrabber
+                               : tag == QLatin1String("MP4") ? m_mp4TimeCodeGrabber
+                                                             : m_flvTimeCodeGrabber;
+    if (!grabber)
+        return;
+    const QString average = grabber->averageFps();
+    if (DataNode *frameRate = childOf(stream, QStringLiteral("Frame rate"))) {
+        const double current = frameRate->value().toDouble();
+        if (m_adjustMKVFPStoAverage)
+            adjustFrameRateToAverage(frameRate, current, average);
+        else
+            reportAverageFps(current, average);
+        return;
+    }
+    if (!m_adjustMKVFPStoAverage || average.isEmpty())
+        return;
+    const QString snapped = snapNtscFps(average);
+    sendMessage(LOG, tr("Adjusted current fps to average %1fps,...").arg(snapped));
+    new DataNode(QStringLiteral("Frame rate"), snapped, stream);
+}
+
+void VdxFileInfoCollector::adjustFrameRateToAverage(DataNode *frameRate, double current, QString average)
+{
+    if (average.isEmpty() || roundedRate(current) == roundedRate(average.toDouble()))
+        return;
+    average = snapNtscFps(average);
+    sendMessage(LOG, tr("Adjusted current %2fps to average %1fps,...").arg(average, QString::number(current)));
+    frameRate->setValue(average);
+}
+
+void VdxFileInfoCollector::reportAverageFps(double current, const QString &average)
+{
+    const QString text = tr("Current frame rate: %1").arg(QString::number(current));
+    if (roundedRate(current) != roundedRate(average.toDouble()))
+        sendMessage(LOG, text + QLatin1Char(' ') + tr("differs from average time code frame rate: %1").arg(average)
+                             + QLatin1Char(' ')
+                             + tr("this is ignored since 'Check average fps of mkv/mp4 files' is disabled."));
+    else
+        sendMessage(ANALYSIS, text + QLatin1Char(' ')
+                                  + tr("matches average frame rate from time code infos for the video stream,..."));
+}
+
+QString VdxFileInfoCollector::snapNtscFps(const QString &average)
+{
+    static const QList<QPair<const char *, double>> rates = {
+        {"23.9", 24000.0 / 1001}, {"29.9", 30000.0 / 1001}, {"59.9", 60000.0 / 1001}, {"119.9", 120000.0 / 1001}};
+    for (const auto &rate : rates)
+        if (average.startsWith(QLatin1String(rate.first)))
+            return QString::number(rate.second, 'f', 6);
+    return average;
+}

@@ -1,0 +1,82 @@
+// The two short steps around the main stages: mkvmerge's default and forced
+// flags of a Matroska input before its audio stage, MediaInfo's subtitle
+// listing as the last step of every input.
+
+#include "input/collectors/VdxFileInfoCollector.h"
+
+#include "core/inputtree/DataNode.h"
+#include "core/messaging/Messaging.h"
+#include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/MkvAnalyser.h"
+
+void VdxFileInfoCollector::grabMkvDefaultForced(const QString &input)
+{
+    sendMessage(ANALYSIS, QStringLiteral("grabMkvDefaultForced for"), input);
+    newAnalyser(m_mkvAnalyser, QStringLiteral("m_mkvAnalyser"), {QStringLiteral("mkvmerge")},
+                SLOT(grabMkvDefaultForcedFinished()), m_mkvVersion);
+    startStage(m_mkvAnalyser, input, QStringLiteral("mkvmerge"));
+}
+
+void VdxFileInfoCollector::grabMkvDefaultForcedFinished()
+{
+    MkvAnalyser *analyser = m_mkvAnalyser;
+    if (!analyser)
+        return;
+    const QString input = analyser->input();
+    sendMessage(ANALYSIS, QStringLiteral("grabMkvDefaultForced grabbed for"), input);
+    if (analyser->runFailed()) {
+        // Without the flags every stream simply counts as neither default
+        // nor forced; the analysis goes on.
+        sendMessage(LOG, QStringLiteral(" ") + tr("Default and forced flags unknown: %1").arg(analyser->failureReason()));
+        grabAudioIDs(input);
+        return;
+    }
+    DataNode *inputNode = childOf(fileNode(input), QStringLiteral("Input"));
+    const QList<QPair<QString, int>> flags = {{QStringLiteral("audioDefault"), analyser->defaultAudioTrack()},
+                                              {QStringLiteral("audioForced"), analyser->forcedAudioTrack()},
+                                              {QStringLiteral("subtitleDefault"), analyser->defaultSubtitleTrack()},
+                                              {QStringLiteral("subtitleForced"), analyser->forcedSubtitleTrack()}};
+    for (const auto &flag : flags) {
+        addOrOverwriteValue(inputNode, flag.first, QString::number(flag.second));
+        sendMessage(ANALYSIS, input + QStringLiteral(" mkv ") + flag.first, flag.second);
+    }
+    addOrOverwriteValue(inputNode, QStringLiteral("Attachments"), analyser->attachments());
+    sendMessage(ANALYSIS, input + QStringLiteral(" got the following attachments"), analyser->attachments());
+    grabAudioIDs(input);
+}
+
+void VdxFileInfoCollector::startSubtitleAnalysis(const QString &input)
+{
+    sendMessage(ANALYSIS, QStringLiteral("starting MediainfoSubtitleAnalyser for"), input);
+    newAnalyser(m_subtitleGrabber, QStringLiteral("m_subtitleGrabber"), mediaInfoTools(),
+                SLOT(mediainfoSubtitleAnalyserFinished()));
+    m_subtitleGrabber->setMode(3);
+    startStage(m_subtitleGrabber, input, QStringLiteral("MediaInfo"));
+}
+
+void VdxFileInfoCollector::mediainfoSubtitleAnalyserFinished()
+{
+    MediaInfoAnalyser *analyser = m_subtitleGrabber;
+    if (!analyser)
+        return;
+    const QString input = analyser->input();
+    sendMessage(ANALYSIS, QStringLiteral("finished MediainfoSubtitleAnalyser for"), input);
+    if (analyser->runFailed()) {
+        // The streams are known; only the subtitle list is missing, which
+        // the log says.
+        sendMessage(LOG, QStringLiteral(" ") + tr("Subtitle listing failed: %1").arg(analyser->failureReason()));
+        analyseNextInput();
+        return;
+    }
+    DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"));
+    if (videoIds) {
+        copyAnalyserValue(analyser, videoIds, QStringLiteral("Subtitle count"), QStringLiteral("Subtitle count"));
+        const QString subtitles = analyser->value(QStringLiteral("Subtitles"));
+        if (!subtitles.isEmpty()) {
+            auto *node = new DataNode(QStringLiteral("Subtitles"), subtitles, videoIds);
+            if (m_isMpls)
+                playlistItemsNode(node);
+        }
+    }
+    analyseNextInput();
+}

@@ -1,0 +1,463 @@
+// The video stage of the file collector: the video id listing, one stream
+// after another with MediaInfo (mplayer for a few formats), the ffmpeg
+// fallback, and the step after the last stream.
+
+#include "input/collectors/VdxFileInfoCollector.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TimeTexts.h"
+#include "core/inputtree/DataNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "input/analysers/FfmpegAnalyser.h"
+#include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/TimeCodeGrabber.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+int VdxFileInfoCollector::exactIndexOf(const QStringList &entries, const QString &id)
+{
+    return entries.indexOf(id);
+}
+
+void VdxFileInfoCollector::grabVideoIDs(const QString &input)
+{
+    if (m_isMpls) {
+        analyseVideo(m_playlistPath);
+        return;
+    }
+    sendMessage(LOG, QStringLiteral(" ") + tr("grabbing video ids for: %1").arg(getWholeFileName(input)));
+    newAnalyser(m_videoIdGrabber, QStringLiteral("m_videoIdGrabber"), {QStringLiteral("mplayer")},
+                SLOT(grabbedVideoIDs()));
+    m_videoIdGrabber->setMode(8);
+    startStage(m_videoIdGrabber, input, QStringLiteral("mplayer"));
+}
+
+void VdxFileInfoCollector::grabbedVideoIDs()
+{
+    MplayerAnalyser *grabber = m_videoIdGrabber;
+    if (!grabber)
+        return;
+    const QString input = grabber->input();
+    if (inputFailed(grabber, input))
+        return;
+    m_videoIDs = grabber->videoIDs();
+    m_videoIDs.removeAll(QString());
+    sendMessage(LOG, QStringLiteral(" -> ") + tr("video ids found: %1").arg(m_videoIDs.join(QStringLiteral(", "))));
+    DataNode *videoInformation = childOf(fileNode(input), QStringLiteral("Video information"));
+    addOrOverwriteValue(videoInformation, QStringLiteral("VideoIDs"), m_videoIDs.join(CommandText::listSeparator()));
+    if (isMatroskaFile(input))
+        m_mkvVideoIdMap = grabber->mkvVideoIdMap();
+    if (m_videoIDs.isEmpty()) {
+        analyseNextInput();
+        return;
+    }
+    sendMessage(LOG, QStringLiteral(" ") + tr("analyzing video streams..."));
+    analyseVideo(input);
+}
+
+void VdxFileInfoCollector::analyseNextVideoStream(const QString &input)
+{
+    const QString id = m_videoIDs.isEmpty() ? QStringLiteral("0") : m_videoIDs.takeFirst();
+    analyseVideoStream(input, id);
+}
+
+void VdxFileInfoCollector::analyseVideoStream(const QString &input, const QString &id)
+{
+    newAnalyser(m_mediaInfoVideoAnalyser, QStringLiteral("m_mediaInfoVideoAnalyser"),
+                mediaInfoTools() << QStringLiteral("FrameCounter"), SLOT(videoFinished()));
+    checkedConnect(m_mediaInfoVideoAnalyser, SIGNAL(remove(QString,QString)), this, SLOT(removeStream(QString,QString)));
+    const QStringList ids = valueOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"))
+                                .split(CommandText::listSeparator());
+    m_mediaInfoVideoAnalyser->setStreamNumber(exactIndexOf(ids, id));
+    m_mediaInfoVideoAnalyser->setRawVideo(m_rawVideo);
+    m_mediaInfoVideoAnalyser->setVideoID(id);
+    m_mediaInfoVideoAnalyser->setMode(0);
+    sendMessage(LOG, QStringLiteral("  ") + tr("analyzing video stream"), id);
+    startStage(m_mediaInfoVideoAnalyser, input, QStringLiteral("MediaInfo"));
+}
+
+void VdxFileInfoCollector::analyseVideoWithMplayer(const QString &input, const QString &id)
+{
+    if (id.isEmpty()) {
+        sendMessage(ERROR, tr("analyseVideoWithMplayer: %1 was called with an empty videoId!").arg(input));
+        abortAnalysis();
+        return;
+    }
+    newAnalyser(m_mplayerVideoAnalyser, QStringLiteral("m_mplayerVideoAnalyser"), {QStringLiteral("mplayer")},
+                SLOT(mplayerVideoFinished()));
+    m_mplayerVideoAnalyser->setVideoID(id);
+    m_mplayerVideoAnalyser->setMode(0);
+    startStage(m_mplayerVideoAnalyser, input, QStringLiteral("mplayer"));
+}
+
+void VdxFileInfoCollector::redoVideoAnalysisWithFfmpeg(const QString &input, const QString &id)
+{
+    sendMessage(ANALYSIS, QStringLiteral("redoing video analysis with ffmpeg"));
+    newAnalyser(m_ffmpegAnalyser, QStringLiteral("m_ffmpegAnalyser"), {QStringLiteral("ffmpeg")},
+                SLOT(ffmpegVideoAnalyseFinished()));
+    m_ffmpegAnalyser->setVideoID(id);
+    m_ffmpegAnalyser->setMode(0);
+    // ffmpeg reads a playlist's clips, not the playlist file.
+    startStage(m_ffmpegAnalyser, m_isMpls ? m_firstPlaylistItem : input, QStringLiteral("ffmpeg"));
+}
+
+DataNode *VdxFileInfoCollector::videoStreamNode(const QString &input, const QString &id) const
+{
+    DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"));
+    if (!videoIds)
+        return nullptr;
+    for (DataNode *node : videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")))
+        if (node->value() == id)
+            return node;
+    return nullptr;
+}
+
+void VdxFileInfoCollector::videoFinished()
+{
+    MediaInfoAnalyser *analyser = m_mediaInfoVideoAnalyser;
+    if (!analyser)
+        return;
+    sendMessage(ANALYSIS, QStringLiteral("videoFinished,..."));
+    const QString input = analyser->input();
+    DataNode *file = fileNode(fileNodeName(input));
+    DataNode *videoIds = childOf(file, QStringLiteral("VideoIDs"));
+    const QString id = analyser->videoID().trimmed();
+    if (id.isEmpty())
+        sendMessage(ERROR, tr("MediaInfo had no videoID!"));
+    // A failed MediaInfo run counts as too little data: the ffmpeg fallback
+    // describes the stream then.
+    const QString format = analyser->value(QStringLiteral("video_format"));
+    if (format.startsWith(QLatin1String("RTV"), Qt::CaseInsensitive)) {
+        const QStringList decoders = toolPath(QStringLiteral("vfwDecoders")).split(CommandText::listSeparator());
+        const bool missing = !decoders.contains(QStringLiteral("VIDC.RTV1"), Qt::CaseInsensitive);
+        if (ignoreUndecodableRtvVideo(missing, input, format))
+            return;
+    }
+    if (!videoIds) {
+        dropInput(fileNodeName(input), tr("no video id list"));
+        return;
+    }
+    const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
+    auto *stream = new DataNode(QStringLiteral("VideoID"), id, videoIds);
+    QString ffmpegId;
+    {
+        QStringList keys = m_ffmpegIDToVideoIndex.keys();
+        std::sort(keys.begin(), keys.end());
+        for (const QString &key : qAsConst(keys))
+            if (m_ffmpegIDToVideoIndex.value(key) == QString::number(index)) {
+                ffmpegId = key;
+                break;
+            }
+    }
+    const bool matroska = isMatroskaFile(input);
+    QString mkvId;
+    if (matroska) {
+        mkvId = m_mkvVideoIdMap.value(id);
+        addOrOverwriteValue(stream, QStringLiteral("mkvID"), mkvId);
+        sendMessage(ANALYSIS, QStringLiteral("set mkvID(2): ") + mkvId + QStringLiteral(" for videoID: ") + id);
+    }
+    setVideoStreamInfos(file, stream, id, index, ffmpegId);
+    copyMediaInfoVideoValues(stream, matroska);
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_aspectRatio"), QStringLiteral("Aspect ratio"))
+            .isEmpty()) {
+        addOrOverwriteValue(stream, QStringLiteral("Aspect ratio"), QStringLiteral("1"));
+        m_aspectRatioAssumed = true;
+    } else {
+        m_aspectRatioAssumed = false;
+    }
+    const bool mp4 = isMp4File(input);
+    QString mp4Id;
+    if (mp4)
+        mp4Id = copyAnalyserValue(analyser, stream, QStringLiteral("mp4ID"), QStringLiteral("mp4ID"));
+    setLengthAndMiscNodes(stream, matroska);
+    startTimeCodeExtraction(input, stream, mp4, matroska, mp4Id, mkvId, id);
+}
+
+void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream, const QString &id, int index,
+                                               const QString &ffmpegId)
+{
+    if (m_isMpls)
+        playlistItemsNode(stream);
+    addContainerTags(file);
+    if (!ffmpegId.isEmpty()) {
+        addOrOverwriteValue(stream, QStringLiteral("ffmpegID"), ffmpegId);
+        sendMessage(ANALYSIS, QStringLiteral("set ffmpegID(2): ") + ffmpegId + QStringLiteral(" for video index"),
+                    index);
+    } else {
+        sendMessage(LOG, tr("video: found no ffmpegID for videoId %1 and index %2.").arg(id).arg(index));
+    }
+}
+
+void VdxFileInfoCollector::copyMediaInfoVideoValues(DataNode *stream, bool matroska)
+{
+    const MediaInfoAnalyser *analyser = m_mediaInfoVideoAnalyser;
+    copyAnalyserValues(analyser, stream,
+                       {{"video_format", "Format"}, {"video_framecount", "Frame count"}, {"video_bitrate", "Bit rate"},
+                        {"video_orgfps", "Original Frame rate"}, {"video_fps", "Frame rate"},
+                        {"video_delay", "Video Delay"}, {"video_noX264", "No intern x264"},
+                        {"video_bitDepth", "Bit depth"}, {"video_profile", "Profile"},
+                        {"video_settings", "Encoding settings"}});
+    compareFrameRates(stream, matroska);
+    setResolutionNodes(analyser, stream);
+    copyAnalyserValues(analyser, stream,
+                       {{"video_interlace", "Interlacing"}, {"video_color", "Color"}, {"video_colorspace", "Color Space"},
+                        {"video_colorMatrix", "Color Matrix"}, {"video_colorTransfer", "Color Transfer"},
+                        {"video_colorPrimes", "Color Primes"}, {"video_cc", "Codec"}});
+}
+
+void VdxFileInfoCollector::copyAnalyserValues(const Analyser *analyser, DataNode *node, const Copies &copies)
+{
+    for (const auto &copy : copies)
+        copyAnalyserValue(analyser, node, QLatin1String(copy.first), QLatin1String(copy.second));
+}
+
+// Format, bit rate and frame rate of the single-analyser roads, which know
+// only a constant frame rate.
+void VdxFileInfoCollector::copyBasicVideoValues(const Analyser *analyser, DataNode *stream)
+{
+    copyAnalyserValues(analyser, stream,
+                       {{"video_format", "Format"}, {"video_bitrate", "Bit rate"}, {"video_fps", "Frame rate"}});
+    addOrOverwriteValue(stream, QStringLiteral("Frame rate mode"), QStringLiteral("CFR"));
+    setResolutionNodes(analyser, stream);
+}
+
+void VdxFileInfoCollector::setResolutionNodes(const Analyser *analyser, DataNode *stream)
+{
+    copyAnalyserValues(analyser, stream,
+                       {{"video_width", "width"}, {"video_height", "height"}, {"video_originalwidth", "Original width"},
+                        {"video_originalheight", "Original height"}});
+}
+
+void VdxFileInfoCollector::setLengthAndMiscNodes(DataNode *stream, bool matroska)
+{
+    MediaInfoAnalyser *analyser = m_mediaInfoVideoAnalyser;
+    addOrOverwriteValue(stream, QStringLiteral("Raw video"), m_rawVideo ? QStringLiteral("true") : QStringLiteral("false"));
+    if (matroska) {
+        const QString frames =
+            copyAnalyserValue(analyser, stream, QStringLiteral("video_framecount"), QStringLiteral("Frame count"));
+        if (m_mkvTimeCodeGrabber)
+            m_mkvTimeCodeGrabber->setFrameCount(frames.toInt());
+    }
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_length"), QStringLiteral("Length")).isEmpty()) {
+        sendMessage(LOG, QStringLiteral("  ") + tr("MediaInfo found no length info!"));
+        if (!m_isMpls && analyser->needsFfmpeg())
+            sendMessage(LOG, QStringLiteral(" -> ") + tr("Analysis will now use ffmpeg."));
+    }
+    if (m_isMpls)
+        adjustPlaylistLength(stream, m_playlistPath);
+    setChapterNodes(analyser, stream, analyser->value(QStringLiteral("Chapter count")).trimmed());
+    copyAnalyserValue(analyser, stream, QStringLiteral("video_needsYUY2"), QStringLiteral("Needs YUY2"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("video_muxingmode"), QStringLiteral("Muxing Mode"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("video_language"), QStringLiteral("Language"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("video_title"), QStringLiteral("Title"));
+    addOrOverwriteValue(stream, QStringLiteral("Angles"), QStringLiteral("1"));
+}
+
+void VdxFileInfoCollector::setChapterNodes(const Analyser *analyser, DataNode *stream, const QString &chapterCount)
+{
+    if (!m_fallbackChapterCount.isEmpty() && chapterCount.toInt() < m_fallbackChapterCount.toInt()) {
+        sendMessage(ANALYSIS, QStringLiteral("Using fallback chapters!"));
+        addOrOverwriteValue(stream, QStringLiteral("Chapter count"), m_fallbackChapterCount);
+        addOrOverwriteValue(stream, QStringLiteral("Chapter selection"), m_fallbackChapterSelection);
+        if (!m_fallbackChapters.isEmpty())
+            addOrOverwriteValue(stream, QStringLiteral("chapters"), m_fallbackChapters);
+        return;
+    }
+    if (chapterCount.isEmpty()) {
+        addOrOverwriteValue(stream, QStringLiteral("Chapter count"), QStringLiteral("0"));
+        addOrOverwriteValue(stream, QStringLiteral("Chapter selection"), QStringLiteral("0-0"));
+        return;
+    }
+    addOrOverwriteValue(stream, QStringLiteral("Chapter count"), chapterCount);
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("Chapter selection"), QStringLiteral("Chapter selection"))
+            .isEmpty())
+        addOrOverwriteValue(stream, QStringLiteral("Chapter selection"), QStringLiteral("0-0"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("chapters"), QStringLiteral("chapters"));
+}
+
+bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format)
+{
+    if (!decoderMissing) {
+        // The decoder library lives in a Windows system folder; without one
+        // the decoder counts as missing.
+        const QString windows = qEnvironmentVariable("WINDIR");
+        if (!windows.isEmpty()
+            && QFileInfo::exists(QDir(QDir(windows).filePath(QStringLiteral("System32")))
+                                     .filePath(QStringLiteral("rtvcvfw32.dll"))))
+            return false;
+    }
+    sendMessage(LOG, QStringLiteral("  ") + tr("Ignoring %1 video since mplayer&ffmpeg can't decode it,...").arg(format));
+    if (!m_videoIDs.isEmpty())
+        analyseVideo(input);
+    else
+        analyseNextInput();
+    return true;
+}
+
+void VdxFileInfoCollector::removeStream(QString type, QString id)
+{
+    const QString input = m_mediaInfoVideoAnalyser ? m_mediaInfoVideoAnalyser->input() : QString();
+    sendMessage(ANALYSIS, QStringLiteral("videoFinished with remove ") + type + QStringLiteral(" stream"), id);
+    if (DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"))) {
+        QStringList ids = videoIds->value().split(CommandText::listSeparator());
+        ids.removeAll(id);
+        videoIds->setValue(ids.join(CommandText::listSeparator()));
+    }
+    if (m_videoIDs.isEmpty())
+        startSubtitleAnalysis(input);
+    else
+        analyseVideo(input);
+}
+
+void VdxFileInfoCollector::mplayerVideoFinished()
+{
+    MplayerAnalyser *analyser = m_mplayerVideoAnalyser;
+    if (!analyser)
+        return;
+    const QString input = analyser->input();
+    if (inputFailed(analyser, input))
+        return;
+    sendMessage(ANALYSIS, QStringLiteral("finished mplayer video analysis for"), input);
+    DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"));
+    if (!videoIds) {
+        dropInput(fileNodeName(input), tr("no video id list"));
+        return;
+    }
+    auto *stream = new DataNode(QStringLiteral("VideoID"), analyser->videoID(), videoIds);
+    copyBasicVideoValues(analyser, stream);
+    copyAnalyserValue(analyser, stream, QStringLiteral("video_interlace"), QStringLiteral("Interlacing"));
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_aspectRatio"), QStringLiteral("Aspect ratio"))
+            .isEmpty())
+        addOrOverwriteValue(stream, QStringLiteral("Aspect ratio"), QStringLiteral("1"));
+    copyAnalyserValues(analyser, stream,
+                       {{"video_framecount", "Frame count"}, {"video_length", "Length"}, {"Chapter count", "Chapter count"}});
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("Chapter selection"), QStringLiteral("Chapter selection"))
+            .isEmpty())
+        addOrOverwriteValue(stream, QStringLiteral("Chapter selection"), QStringLiteral("0-0"));
+    copyAnalyserValue(analyser, stream, QStringLiteral("chapters"), QStringLiteral("chapters"));
+    addOrOverwriteValue(stream, QStringLiteral("Needs YUY2"), QStringLiteral("false"));
+    addOrOverwriteValue(stream, QStringLiteral("Angles"), QStringLiteral("1"));
+    afterVideoStream(input, stream);
+}
+
+void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
+{
+    FfmpegAnalyser *analyser = m_ffmpegAnalyser;
+    if (!analyser)
+        return;
+    sendMessage(ANALYSIS, QStringLiteral("ffmpeg video analysis finished..."));
+    const QString input = m_isMpls ? m_playlistPath : analyser->input();
+    if (inputFailed(analyser, input))
+        return;
+    sendMessage(LOG, QStringLiteral(" ") + tr("ffmpeg video analysis for %1 finished").arg(input));
+    const QString id = analyser->videoID().trimmed();
+    DataNode *stream = videoStreamNode(input, id);
+    if (!stream) {
+        sendMessage(ERROR, tr("ID %1 not present atm!").arg(id));
+        abortAnalysis();
+        return;
+    }
+    if (isMatroskaFile(input) && !childOf(stream, QStringLiteral("mkvID"))) {
+        const QString mkvId = m_mkvVideoIdMap.value(id);
+        addOrOverwriteValue(stream, QStringLiteral("mkvID"), mkvId);
+        sendMessage(ANALYSIS, QStringLiteral("ffmpeg, set mkvID(1): ") + mkvId + QStringLiteral(" for videoID: ") + id);
+    }
+    overwriteValueIfNull(analyser, QStringLiteral("Format"), QStringLiteral("video_format"), stream);
+    overwriteValueIfNull(analyser, QStringLiteral("Bit rate"), QStringLiteral("video_bitrate"), stream);
+    overwriteValueIfNull(analyser, QStringLiteral("Frame rate"), QStringLiteral("video_fps"), stream);
+    if (!childOf(stream, QStringLiteral("Frame rate mode")))
+        addOrOverwriteValue(stream, QStringLiteral("Frame rate mode"), QStringLiteral("CFR"));
+    setResolutionNodes(analyser, stream);
+    // ffmpeg's aspect ratio counts where MediaInfo gave none (the "1" the
+    // MediaInfo road writes in its place is an assumption, not a value).
+    if (!childOf(stream, QStringLiteral("Aspect ratio")) || m_aspectRatioAssumed) {
+        sendMessage(ANALYSIS, QStringLiteral(" found no 'Aspect Ratio' node,..."));
+        if (copyAnalyserValue(analyser, stream, QStringLiteral("video_aspectRatio"), QStringLiteral("Aspect ratio"))
+                .isEmpty()) {
+            sendMessage(ANALYSIS, QStringLiteral("Found no aspect ratio infos, assuming: 1:1"));
+            addOrOverwriteValue(stream, QStringLiteral("Aspect ratio"), QStringLiteral("1"));
+        }
+    }
+    overwriteValueIfNull(analyser, QStringLiteral("Frame count"), QStringLiteral("video_framecount"), stream);
+    overwriteValueIfNull(analyser, QStringLiteral("Length"), QStringLiteral("video_length"), stream);
+    if (!childOf(stream, QStringLiteral("Needs YUY2")))
+        addOrOverwriteValue(stream, QStringLiteral("Needs YUY2"), QStringLiteral("false"));
+    DataNode *frameCount = childOf(stream, QStringLiteral("Frame count"));
+    if (!frameCount) {
+        sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(1)!"));
+        abortAnalysis();
+        return;
+    }
+    if (frameCount->value() == QLatin1String("0")
+        && !repairFrameCount(stream, fileNode(fileNodeName(input)), frameCount))
+        return;
+    afterVideoStream(input, stream);
+}
+
+void VdxFileInfoCollector::overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
+                                                DataNode *stream)
+{
+    sendMessage(ANALYSIS, QStringLiteral("overwriteValueIfNull, valueName: ") + nodeName
+                              + QStringLiteral(", nodeName: ") + key);
+    DataNode *node = childOf(stream, nodeName);
+    if (!node) {
+        copyAnalyserValue(analyser, stream, key, nodeName);
+        return;
+    }
+    if (node->value() != QLatin1String("0"))
+        return;
+    // An empty answer keeps the "0", so the repair below still sees it.
+    const QString value = analyser->value(key).trimmed();
+    if (value.isEmpty())
+        return;
+    sendMessage(ANALYSIS, QStringLiteral(" overwrite (0) -> ") + value);
+    node->setValue(value);
+}
+
+bool VdxFileInfoCollector::repairFrameCount(DataNode *stream, DataNode *file, DataNode *frameCount)
+{
+    const double fps = valueOf(stream, QStringLiteral("Frame rate")).toDouble();
+    DataNode *lengthNode = childOf(stream, QStringLiteral("Length"));
+    const double length = lengthNode ? timeStringToSeconds(lengthNode->value()) : 0;
+    if (length != 0) {
+        if (fps != 0)
+            frameCount->setValue(QString::number(qint64(length * fps)));
+    } else {
+        const double audioLength =
+            timeStringToSeconds(valueOf(childOf(file, QStringLiteral("Audio information")), QStringLiteral("Length")));
+        if (audioLength > 0 && lengthNode)
+            lengthNode->setValue(QString::number(audioLength, 'g', 6));
+        if (audioLength != 0 && fps != 0)
+            frameCount->setValue(QString::number(qint64(audioLength * fps)));
+    }
+    if (frameCount->value() == QLatin1String("0")) {
+        sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(2)!"));
+        abortAnalysis();
+        return false;
+    }
+    return true;
+}
+
+void VdxFileInfoCollector::setMPlayerTitle(const QString &title, DataNode *node)
+{
+    if (!m_mplayerHasLibbluray || title.isEmpty())
+        return;
+    sendMessage(ANALYSIS, QStringLiteral("setMPlayerTitle"), title);
+    new DataNode(QStringLiteral("MPlayer Title"), title, node);
+}
+
+void VdxFileInfoCollector::afterVideoStream(const QString &input, DataNode *stream)
+{
+    if (!m_videoIDs.isEmpty())
+        analyseVideo(input);
+    else if (m_checkStrechedMKV && isMatroskaFile(input))
+        analyseInputWithMkvInfo(input, stream);
+    else
+        startSubtitleAnalysis(input);
+}

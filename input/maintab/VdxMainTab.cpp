@@ -1,0 +1,437 @@
+// The input tab's construction, form, texts, icons, small selection slots,
+// log pane, progress bar and donate button.
+
+#include "input/maintab/VdxMainTab.h"
+
+#include "core/gui/ModelGuiMediator.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/messaging/Messaging.h"
+#include "input/analysers/FfmpegAnalyser.h"
+#include "input/collectors/DVDTitleSelector.h"
+#include "input/collectors/VdxInfoCollector.h"
+#include "input/maintab/AVStats.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+
+#include "ui_VdxMainTab.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMenu>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+
+const QString donationAddress = QStringLiteral("https://www.paypal.com/donate");
+
+} // namespace
+
+VdxMainTab::VdxMainTab(QWidget *parent, AVStats *stats)
+    : VdxTabWidget(parent)
+    , m_avStats(stats)
+{
+    setObjectName(QStringLiteral("VdxMainTab"));
+    setupUi();
+}
+
+VdxMainTab::~VdxMainTab()
+{
+    // The collector and the playlist scan are children: nothing they send
+    // while they are taken down may reach the half-destroyed tab.
+    if (m_vdxInfoCollector)
+        disconnect(m_vdxInfoCollector, nullptr, this, nullptr);
+    if (m_mplsAnalyser)
+        disconnect(m_mplsAnalyser, nullptr, this, nullptr);
+    unlockGui();
+    delete ui;
+}
+
+void VdxMainTab::setupUi()
+{
+    if (!ui) {
+        ui = new Ui::VdxMainTabClass;
+        ui->setupUi(this);
+        retranslateUi();
+        // The progress page shows the bar alone.
+        ui->progressLabel->hide();
+    }
+    m_dvdTitleSelector = std::make_unique<DVDTitleSelector>();
+    if (m_avStats) {
+        m_avStats->setInputs(&m_inputs);
+        if (QWidget *panel = m_avStats->widget())
+            ui->avframe->layout()->addWidget(panel);
+    }
+    // The log pane shows outside text (file names, tool output); a link in it
+    // must never open anything.
+    ui->logTextBrowser->setOpenLinks(false);
+    ui->logTextBrowser->setOpenExternalLinks(false);
+    createLogMenu();
+    checkedConnect(ui->inputLineEdit, SIGNAL(droppedInput(QString)), this, SLOT(setDragAndDropInput(QString)));
+    ui->inputLineEdit->acceptDrops(true);
+    checkedConnect(ProgressDispatcher::instance(), SIGNAL(progressSignal(int, QString)), this,
+                   SLOT(setProgress(int, QString)));
+    setFocus();
+    adjustSize();
+}
+
+void VdxMainTab::retranslateUi()
+{
+    if (!m_donateButtonRemoved) {
+        ui->retranslateUi(this);
+        return;
+    }
+    // The form's texts include the removed donate button's: it gets them on
+    // a stand-in, so the removed button stays untouched.
+    QPushButton standIn;
+    ui->donatePushButton = &standIn;
+    ui->retranslateUi(this);
+    ui->donatePushButton = nullptr;
+}
+
+void VdxMainTab::init(ModelGuiMediator *mediator)
+{
+    if (!takeMediator(mediator))
+        return;
+    m_mainMediator = qobject_cast<MainTabMediator *>(mediator);
+    m_mediator->excludeFields(QStringList{
+        QStringLiteral("currentSourceTitle"), QStringLiteral("currentVideoTitle"),
+        QStringLiteral("currentAudioTitle"), QStringLiteral("currentSubtitleTitle"),
+        QStringLiteral("currentChapterStart"), QStringLiteral("currentChapterEnd"), QStringLiteral("input"),
+        QStringLiteral("output"), QStringLiteral("selectionStart"), QStringLiteral("currentContainer"),
+        QStringLiteral("selectionEnd"), QStringLiteral("frameCount"), QStringLiteral("cutStartTime"),
+        QStringLiteral("stretchLabel"), QStringLiteral("cutEndTime"), QStringLiteral("restrictStack"),
+        QStringLiteral("videoAngle"), QStringLiteral("vfwDecoders"), QStringLiteral("ignoreInputExtensions"),
+        QStringLiteral("onlySupportInputExtensions"), QStringLiteral("speedLabel"),
+        QStringLiteral("subtitlePassthroughAll"), QStringLiteral("interlaceCheck"), QStringLiteral("tempPath"),
+        QStringLiteral("tempToOutputPath"), QStringLiteral("tools_MP4Box"), QStringLiteral("tools_clipmeter"),
+        QStringLiteral("tools_ffmpeg"), QStringLiteral("tools_framecounter"), QStringLiteral("tools_lsdvd"),
+        QStringLiteral("tools_mediainfo"), QStringLiteral("tools_mencoder"), QStringLiteral("tools_mkvextract"),
+        QStringLiteral("tools_mkvinfo"), QStringLiteral("tools_mkvmerge"), QStringLiteral("tools_mp4fpsmod"),
+        QStringLiteral("tools_mplayer"), QStringLiteral("tools_tsMuxeR"), QStringLiteral("tools_vStripFree"),
+        QStringLiteral("outputToInputPath"), QStringLiteral("defaultOutputDir"), QStringLiteral("defaultInputDir"),
+        QStringLiteral("chapter_Queue"), QStringLiteral("currentVTS"), QStringLiteral("tools_flvextractcl"),
+        QStringLiteral("ffmpegHasLibBluray"), QStringLiteral("defaultContainer"),
+        QStringLiteral("ignoreEntriesWithMoreThanAudio"), QStringLiteral("ignoreEntriesBelow"),
+        QStringLiteral("ignoreEntriesWithLessThanVideo"), QStringLiteral("ignoreMpls"),
+        QStringLiteral("ignoreEntriesWithLessThanAudio"), QStringLiteral("ignoreEntriesWithMoreThanVideo"),
+        QStringLiteral("cutkeyStart"), QStringLiteral("analyseMPLSwithMediaInfo"),
+        QStringLiteral("mplayerHasLibBluray"), QStringLiteral("ignoreEntriesWithMoreThanMB"),
+        QStringLiteral("ignoreEntriesWithLessThanMB"), QStringLiteral("tools_telxcc"),
+        QStringLiteral("dvdNavInsteadOfDVD")});
+    registerUiElements();
+    checkedConnect(m_mediator, SIGNAL(selectAudiostream(QString)), this, SLOT(selectAudiostream(QString)));
+    checkedConnect(m_mediator, SIGNAL(selectVideostream(int)), this, SLOT(selectVideostream(int)));
+    checkedConnect(m_mediator, SIGNAL(selectSubtitle(int)), this, SLOT(selectSubtitle(int)));
+    m_mediator->updateCompleteUI();
+}
+
+void VdxMainTab::registerUiElements()
+{
+    const QList<QPair<const char *, QObject *>> bindings{
+        {"generateOutputName", ui->autoOutputCheckBox},
+        {"currentSourceTitle", ui->currentTitleSpinBox},
+        {"currentSourceTitle", ui->TitleLabel},
+        {"videoHandling", ui->videoHandlingComboBox},
+        {"audioHandling", ui->audioHandlingComboBox},
+        {"currentVideoTitle", ui->currentVideoSpinBox},
+        {"currentVideoTitle", ui->currentVideoLabel},
+        {"currentAudioTitle", ui->currentAudioComboBox},
+        {"currentAudioTitle", ui->currentAudioLabel},
+        {"currentSubtitleTitle", ui->currentSubtitleComboBox},
+        {"currentSubtitleTitle", ui->extractSubsLabel},
+        {"currentSubtitleTitle", ui->extractSubtitlePushButton},
+        {"currentSubtitleTitle", ui->extractAndAddSubtitlePushButton},
+        {"currentChapterStart", ui->fromChapterSpinBox},
+        {"currentChapterStart", ui->rangeToLabel},
+        {"currentChapterStart", ui->chapterSelectLabel},
+        {"currentChapterStart", ui->chapterToLabel},
+        {"currentChapterEnd", ui->toChapterSpinBox},
+        {"subtitleInPreview", ui->showSubtitlesCheckBox},
+        {"DVDSupport", ui->dvdInputCheckBox},
+        {"taggingSupport", ui->taggingCheckBox},
+        {"subtitleSupport", ui->subtitleSupportCheckBox},
+        {"input", ui->inputLineEdit},
+        {"output", ui->outputLineEdit},
+        {"output", ui->outputPushButton},
+        {"selectionStart", ui->selectionStartLabel},
+        {"selectionEnd", ui->selectionEndLabel},
+        {"generateStructure", ui->structureCheckBox},
+        {"targetStructure", ui->stuctureComboBox},
+        {"cutStartTime", ui->startTimeEdit},
+        {"cutEndTime", ui->endTimeEdit},
+        {"cutEndTime", ui->endTimeEdit2},
+        {"cutStack", ui->cutStackedWidget},
+        {"BluraySupport", ui->bluraySupportCheckBox},
+        {"allSubtitles", ui->allSubtitleCheckBox},
+        {"restrictStack", ui->restrictStackedWidget},
+        {"restrictValue", ui->restrictionsComboBox},
+        {"videoAngle", ui->angleSpinBox},
+        {"encodeEachTitle", ui->encodeEachTitlePushButton},
+        {"cutkeyStart", ui->cutkeyStartComboBox},
+    };
+    for (const auto &binding : bindings) {
+        addUiElementForField(QString::fromLatin1(binding.first), binding.second);
+        if (qstrcmp(binding.first, "targetStructure") == 0 && m_avStats) {
+            // The panel's labels, where the form lists them.
+            if (QLabel *frames = m_avStats->videoFrameCountLabel())
+                addUiElementForField(QStringLiteral("frameCount"), frames);
+        }
+    }
+    if (m_avStats) {
+        if (QLabel *stretch = m_avStats->stretchLabel())
+            addUiElementForField(QStringLiteral("stretchLabel"), stretch);
+    }
+}
+
+void VdxMainTab::setIcons()
+{
+    if (m_iconsDisabled) {
+        adjustSize();
+        return;
+    }
+    updatePreviewButtonIcon();
+    setInputButtonImage();
+    if (m_mediator) {
+        const QList<QPair<QAbstractButton *, QString>> icons{
+            {ui->extractAndAddSubtitlePushButton, QStringLiteral(":/resources/buttons/add.png")},
+            {ui->extractSubtitlePushButton, QStringLiteral(":/resources/buttons/extract.png")},
+            {ui->addToQueuePushButton, QStringLiteral(":/resources/buttons/addToQueue.png")},
+            {ui->encodeEachChapterPushButton, QStringLiteral(":/resources/buttons/queueChapters.png")},
+            {ui->encodeEachTitlePushButton, QStringLiteral(":/resources/buttons/queueTitles.png")},
+            {ui->applyAvPushButton, QStringLiteral(":/resources/buttons/load.png")},
+            {ui->startQueuePushButton, QStringLiteral(":/resources/buttons/startQueue.png")},
+            {ui->outputPushButton, QStringLiteral(":/resources/buttons/outputFile.png")},
+        };
+        for (const auto &icon : icons)
+            m_mediator->setButtonIcon(icon.first, QIcon(icon.second), 1.0, 1.0);
+        if (!m_donateButtonRemoved && ui->donatePushButton) {
+            m_mediator->setButtonIcon(ui->donatePushButton, QIcon(QStringLiteral(":/resources/buttons/paypal-button.png")),
+                                      1.0, 1.0);
+            ui->donatePushButton->setFlat(true);
+            ui->donatePushButton->setFixedSize(ui->donatePushButton->sizeHint());
+        }
+    }
+    adjustSize();
+}
+
+// ------------------------------------------------------- selection slots
+
+void VdxMainTab::on_dvdInputCheckBox_toggled(bool checked)
+{
+    sendMessage(GUI, QStringLiteral("on_dvdInputCheckBox_toggled"), checked);
+    if (m_mediator)
+        m_mediator->setValue(QStringLiteral("DVDSupport"), checked);
+    updateInfoCollector();
+    m_currentContainer = nullptr;
+    m_inputs.clear();
+    if (m_avStats) {
+        m_avStats->setCurrentContainer(nullptr);
+        m_avStats->setInputs(&m_inputs);
+    }
+    if (m_mediator) {
+        if (m_mediator->getBool(QStringLiteral("generateOutputName")))
+            m_mediator->setValue(QStringLiteral("output"), QString());
+    }
+    if (m_avStats)
+        m_avStats->resetInfos();
+    activateControls(false);
+    setInputButtonImage();
+    if (m_mediator) {
+        m_mediator->setValue(QStringLiteral("selectionStart"), MainTabModel::selectionStartPlaceholder());
+        m_mediator->setValue(QStringLiteral("selectionEnd"), MainTabModel::selectionEndPlaceholder());
+        m_mediator->setElements(QStringLiteral("currentSubtitleTitle"), QStringList());
+    }
+    emit currentSubtitle(0);
+    if (m_mediator)
+        m_mediator->setValue(QStringLiteral("input"), QString());
+    const bool bluray = m_mediator && m_mediator->getBool(QStringLiteral("BluraySupport"));
+    ui->inputLineEdit->acceptDrops(!checked && !bluray);
+    resetAutoRoutineState();
+    emit currentContainer(nullptr);
+}
+
+void VdxMainTab::on_bluraySupportCheckBox_toggled(bool value)
+{
+    if (m_mediator)
+        m_mediator->setValue(QStringLiteral("BluraySupport"), value);
+    on_dvdInputCheckBox_toggled(false);
+}
+
+void VdxMainTab::refreshAVCombos(const QStringList &combos)
+{
+    if (!m_mediator)
+        return;
+    if (combos.isEmpty()) {
+        m_mediator->setValue(QStringLiteral("restrictStack"), 0);
+        return;
+    }
+    m_mediator->setValue(QStringLiteral("restrictStack"), 2);
+    ui->avCombosComboBox->clear();
+    ui->avCombosComboBox->addItems(combos);
+}
+
+void VdxMainTab::on_previewPushButton_clicked()
+{
+    sendMessage(GUI, QStringLiteral("on_previewPushButton_clicked"));
+    emit showPreview(QList<bool>{false, false, false, false});
+}
+
+void VdxMainTab::on_currentAudioComboBox_currentIndexChanged(const QString &text)
+{
+    if (!text.isEmpty() && !m_inputs.isEmpty() && m_currentContainer)
+        selectAudiostream(text);
+}
+
+void VdxMainTab::on_fromChapterSpinBox_valueChanged(int value)
+{
+    if (m_mediator)
+        m_mediator->setValue(QStringLiteral("currentChapterStart"), value);
+    chapterSelectionChanged();
+}
+
+void VdxMainTab::on_toChapterSpinBox_valueChanged(int value)
+{
+    if (m_mediator)
+        m_mediator->setValue(QStringLiteral("currentChapterEnd"), value);
+    chapterSelectionChanged();
+}
+
+void VdxMainTab::chapterSelectionChanged()
+{
+    if (m_inputs.isEmpty() || !m_currentContainer || !m_mediator)
+        return;
+    if (m_mainMediator)
+        m_mainMediator->adjustChapterSelection(m_currentContainer);
+    on_currentAudioComboBox_currentIndexChanged(m_mediator->getString(QStringLiteral("currentAudioTitle")));
+    showVideoStatistics(m_mediator->getInt(QStringLiteral("currentVideoTitle")) - 1);
+}
+
+void VdxMainTab::selectSubtitle(int index)
+{
+    sendMessage(GUI, QStringLiteral("selectSubtitle with index"), index);
+    if (!m_mediator)
+        return;
+    if (!m_currentContainer) {
+        sendMessage(ERROR, QLatin1String(" -> ") + tr("selectSubtitle called for empty container,..."));
+        m_mediator->setElements(QStringLiteral("currentSubtitleTitle"), QStringList());
+        return;
+    }
+    const QStringList choices = m_mediator->getElements(QStringLiteral("currentSubtitleTitle"));
+    if (index < 0 || index >= choices.size()) {
+        sendMessage(GUI, QStringLiteral(" -> no subtitle entry for index"), index);
+        return;
+    }
+    const QString entry = choices.at(index);
+    sendMessage(GUI, QStringLiteral("setting currentSubtitleTitle to"), entry);
+    m_mediator->setValue(QStringLiteral("currentSubtitleTitle"), entry);
+    sendMessage(GUI, QStringLiteral("emitting subtitle index"), index);
+    emit currentSubtitle(index);
+}
+
+void VdxMainTab::on_currentSubtitleComboBox_currentIndexChanged(const QString &text)
+{
+    if (!m_currentContainer || text.isEmpty())
+        return;
+    const int separator = text.indexOf(QLatin1String(" - "));
+    const int number = (separator < 0 ? text : text.left(separator)).trimmed().toInt();
+    selectSubtitle(number - 1);
+}
+
+// ------------------------------------------------------------ input button
+
+void VdxMainTab::setInputButtonImage()
+{
+    const bool dvd = m_mediator && m_mediator->getBool(QStringLiteral("DVDSupport"));
+    const bool bluray = m_mediator && m_mediator->getBool(QStringLiteral("BluraySupport"));
+    QString title;
+    QString hint;
+    QString icon;
+    if (dvd) {
+        title = tr("DVD Input");
+        hint = tr("Select the VTS_VIDEO folder of your DVD (on hdd).");
+        icon = QStringLiteral(":/resources/buttons/dvdInput.png");
+    } else if (bluray) {
+        title = tr("Blu-ray Input");
+        hint = tr("Select the PLAYLIST folder of your Blu-ray (on hdd).");
+        icon = QStringLiteral(":/resources/buttons/bluRayInput.png");
+    } else {
+        title = tr("File Input");
+        hint = tr("Select the audio/video file(s) you like to process with Vidrax.");
+        icon = QStringLiteral(":/resources/buttons/inputFile.png");
+    }
+    ui->inputPushButton->setToolTip(htmlBold(title + QLatin1Char(':')) + QLatin1String("<br/>") + hint);
+    if (m_iconsDisabled || !m_mediator)
+        return;
+    applyFontSize(ui->inputPushButton, toolTipFontSize());
+    m_mediator->setButtonIcon(ui->inputPushButton, QIcon(icon), 1.0, 1.0);
+}
+
+// -------------------------------------------------------------- log pane
+
+void VdxMainTab::createLogMenu()
+{
+    delete m_logMenu;
+    m_logMenu = new QMenu(this);
+    m_logMenu->addAction(tr("clear"));
+    m_logMenu->addAction(tr("copy to clipboard"));
+    checkedConnect(m_logMenu, SIGNAL(triggered(QAction *)), this, SLOT(logAction(QAction *)));
+    ui->logTextBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    checkedConnect(ui->logTextBrowser, SIGNAL(customContextMenuRequested(QPoint)), this,
+                   SLOT(showLogContextMenu(QPoint)));
+}
+
+void VdxMainTab::showLogContextMenu(const QPoint &point)
+{
+    m_logMenu->popup(ui->logTextBrowser->mapToGlobal(point));
+}
+
+void VdxMainTab::logAction(QAction *action)
+{
+    if (!action)
+        return;
+    if (action->text() == tr("clear"))
+        clearLog();
+    else if (action->text() == tr("copy to clipboard"))
+        QApplication::clipboard()->setText(ui->logTextBrowser->toPlainText());
+}
+
+void VdxMainTab::clearLog()
+{
+    ui->logTextBrowser->clear();
+}
+
+void VdxMainTab::appendToLog(const QString &message)
+{
+    ui->logTextBrowser->append(message);
+    QScrollBar *bar = ui->logTextBrowser->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void VdxMainTab::connectMessageSource(QObject *source)
+{
+    checkedConnect(source, SIGNAL(messageSignal(QString)), this, SLOT(appendToLog(QString)));
+}
+
+// --------------------------------------------------- progress and donate
+
+void VdxMainTab::setProgress(int percent, const QString &text)
+{
+    Q_UNUSED(text)
+    ui->codingProgressBar->setValue(percent);
+}
+
+void VdxMainTab::on_donatePushButton_clicked()
+{
+    QDesktopServices::openUrl(QUrl(donationAddress));
+}
+
+void VdxMainTab::hideDonateButton()
+{
+    m_donateButtonRemoved = true;
+    delete ui->donatePushButton;
+    ui->donatePushButton = nullptr;
+}

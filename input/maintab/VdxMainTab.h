@@ -1,0 +1,271 @@
+#pragma once
+
+#include "core/gui/VdxTabWidget.h"
+#include "core/messaging/MessageCentral.h"
+#include "input/analysers/Analyser.h"
+
+#include <QList>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <memory>
+
+class AVStats;
+class ContainerNode;
+class DataNode;
+class DVDTitleSelector;
+class FfmpegAnalyser;
+class MainTabMediator;
+class QAction;
+class QMenu;
+class SelectionHelper;
+class VdxInfoCollector;
+class VidraxModel;
+
+namespace Ui {
+class VdxMainTabClass;
+}
+
+// The input tab: where inputs enter. It filters and expands what the user
+// gives it, builds and configures the information collector, locks the
+// interface while the analysis runs, turns the result into containers,
+// walks the analysed sources with the automatic per-source routines and
+// lets the user pick source, streams, chapters, cut range and output.
+//
+// It reads and writes MainTabModel only through its mediator (init). The
+// interface lock it takes ("disableGui") is released exactly once
+// ("enableGui") on every way an analysis ends, however often the lock was
+// asked for in between.
+//
+// Set-up by the main window: construct, init(mediator), setIcons,
+// applyGlobalSettings (and connect GlobalDataModel::changed to update),
+// updateCollectorTools; then inputs arrive through setInput. The
+// automatic routines wait for the areas that report through
+// autoAudioRoutinesFinished, interlaceChecking, autocropChecking and
+// setCollectingKeyFrames; with nothing connected to startAudioAutoRoutines
+// the audio routines count as done at once.
+class VdxMainTab : public VdxTabWidget, public Logger
+{
+    Q_OBJECT
+public:
+    VdxMainTab(QWidget *parent, AVStats *stats);
+    ~VdxMainTab() override;
+
+    // --- VdxTabWidget ---
+    void setupUi() override;
+    void init(ModelGuiMediator *mediator) override;
+    void setIcons() override;
+    void retranslateUi();
+
+    // --- Logger ---
+    void connectMessageSource(QObject *source) override;
+
+    // --- set-up by the main window ---
+    void applyGlobalSettings(VidraxModel *global);
+    void setTsMuxeRCantBeUsed(bool cantBeUsed);
+    void setMkvVersion(int version) { m_mkvVersion = version; }
+    void setTsMuxeRVersion(const QString &version) { m_tsMuxeRVersion = version; }
+    void setSelectionHelper(SelectionHelper *helper) { m_selectionHelper = helper; }
+    void applyDvdTitleMinimumLength(const VidraxModel *model);
+    void hideDonateButton();
+    void clearLog();
+    void setCollectingKeyFrames(bool collecting);
+
+    // --- state for the main window and job creation ---
+    bool isAnalyzingInput() const { return m_analyzingInput; }
+    QStringList inputAttachments() const;
+    bool hasOutputFolder() const;
+    const QList<ContainerNode *> &inputs() const { return m_inputs; }
+    ContainerNode *currentContainerNode() const { return m_currentContainer; }
+    VdxInfoCollector *infoCollector() const { return m_vdxInfoCollector; }
+
+    // --- collector set-up ---
+    void updateInfoCollector();
+    void setFileCollectorTools();
+    void setDvdCollectorTools();
+    void setMplsRestrictions();
+
+    // --- helpers of the automatic routines and the extraction flows ---
+    bool autoRoutinesPending();
+    bool chooseDvdTitle(DataNode *infos);
+    bool convertDataNodeToContainer(DataNode *infos);
+    void handleMissingContainer();
+    void activateControls(bool active);
+    void enableAudioSelection(bool active);
+    void selectAudioByLanguage(const QString &language);
+    void selectSubtitleByLanguage(const QString &language);
+    void addExternalSubtitles(const QString &input);
+    QString extractAllSubtitlesGetOutput();
+    void setSubtitleOutput(const QString &source, const QString &type);
+    QString subtitleOutput() const { return m_subtitleOutput; }
+    QString inputOfSource(bool dvd, int index);
+    void addExtractedSubtitleToQueue(const QString &path, bool embed);
+    void currentVideoChapterCount(int &videoCount, int &chapterCount);
+    void enableChapterControls(bool active, int chapterCount, bool blurayInput);
+    void updateSourceTitleControls(bool active, bool blurayInput);
+    void enableSubtitleControls(bool active, int videoCount);
+    void updatePreviewButtonIcon();
+
+    // --- Blu-ray playlist folder ---
+    QString selectPlaylistFolder();
+    bool toPlaylistFolder(QString &path);
+    void grabUsableMplsFiles(const QString &playlistFolder);
+
+public slots:
+    void setInput(const QString &input, bool subdirectories);
+    void setInput(const QString &input);
+    void update(const VidraxModel *model, const QSet<QString> &changes);
+    void updateCollectorTools();
+    void refreshAVCombos(const QStringList &combos);
+    void autoAudioRoutinesFinished();
+    void interlaceChecking(bool running);
+    void autocropChecking(bool running);
+    void separateAudioGetsAnalysed(bool analyzing);
+    void usableMplsFiles(const QStringList &mplsFiles);
+    void on_addToQueuePushButton_clicked();
+    void on_dvdInputCheckBox_toggled(bool checked);
+    void on_bluraySupportCheckBox_toggled(bool value);
+    void on_inputPushButton_clicked();
+    void on_outputPushButton_clicked();
+    void selectSubtitle(int index);
+    void selectVideostream(int video);
+    void selectAudiostream(const QString &audio);
+    void analyserFinished(DataNode *infos);
+    void inputAnalysisIsfinished();
+    void appendToLog(const QString &message);
+    bool cleanUpInput(const QString &input);
+    bool collectContentInSubDirectories(const QStringList &inputs);
+
+protected slots:
+    void on_currentTitleSpinBox_valueChanged(int title);
+    void on_currentVideoSpinBox_valueChanged(int value);
+    void on_currentAudioComboBox_currentIndexChanged(const QString &text);
+    void on_currentSubtitleComboBox_currentIndexChanged(const QString &text);
+    void on_previewPushButton_clicked();
+    void on_fromChapterSpinBox_valueChanged(int value);
+    void on_toChapterSpinBox_valueChanged(int value);
+    void on_showSubtitlesCheckBox_toggled(bool checked);
+    void on_encodeEachChapterPushButton_clicked();
+    void on_startTimeEdit_timeChanged(const QTime &time);
+    void on_endTimeEdit_timeChanged(const QTime &time);
+    void on_endTimeEdit2_timeChanged(const QTime &time);
+    void on_restrictCheckBox_toggled(bool value);
+    void on_startQueuePushButton_clicked();
+    void on_applyAvPushButton_clicked();
+    void on_donatePushButton_clicked();
+    void setInputButtonImage();
+    void ffmpegFinished();
+    void logAction(QAction *action);
+    void showLogContextMenu(const QPoint &point);
+    void setDragAndDropInput(const QString &input);
+    void adjustAngleStack(int pos);
+    void setProgress(int percent, const QString &text);
+
+signals:
+    void currentContainer(ContainerNode *container);
+    void currentAudio(int index);
+    void currentVideo(int index);
+    void currentSubtitle(int index);
+    void showPreview(QList<bool> flags);
+    void showSubtitles(bool enabled);
+    void addJobToQueue();
+    void currentInputs(QList<ContainerNode *> *inputs);
+    void addToSubtitleQueue(QString subtitle, bool embed);
+    void restrictTo(QString name);
+    void startQueue();
+    void applyAvCombo(QString name);
+    void clearQueues();
+    void startAudioAutoRoutines();
+    void finishedAnalyzing();
+
+private:
+    // --- the road of an input ---
+    void collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected);
+    void resetAutoRoutineState();
+    void onInputFileTimeCodeGrabber(const QString &input);
+    void onInputFile(const QString &oldInput);
+    void onDvdInputFolder(const QString &oldInput);
+    void onBlurayInputFolder();
+    void resetInputState();
+    QString dialogStartFolder(const QString &oldInput) const;
+    // Builds a fresh collector of the current kind, configured from the model.
+    void rebuildCollector();
+    void createFileInfoCollector();
+    void createDvdInfoCollector();
+    void startCollector(const QStringList &inputs);
+
+    // --- the interface lock: taken once, released once ---
+    void lockGui(const QString &trace);
+    void unlockGui();
+    // Ends an analysis that produced nothing to walk.
+    void endAnalysisWithoutResult();
+
+    // --- the walk through the analysed sources ---
+    void handleAnalyzerOutput(DataNode *infos);
+    void startInputAutoRoutines(bool empty);
+    void selectContainer(int index);
+    void selectContainerStreams(bool isNew, bool discInput);
+    void selectStreamsOfContainer(bool hasVideo, int videoCount, bool isNew);
+    void selectSubtitlesAndChapters(bool isNew, const QString &videoInput);
+    void selectSubtitleAutoRoutines(bool isNew);
+    void selectContainerDone();
+    void autoHandling(bool discInput);
+    void startAutoRoutines();
+    void nextContainerAutoRoutines();
+    void continueAutoRoutines();
+    void finishAutoRoutines();
+    void finishDiscAutoRoutines();
+    bool routinesRunning() const;
+    void chapterSelectionChanged();
+    void registerUiElements();
+
+    // --- the statistics panel and what follows from it in the model ---
+    void resetStatistics();
+    void showVideoStatistics(int index);
+    void createLogMenu();
+
+    Ui::VdxMainTabClass *ui = nullptr;
+    MainTabMediator *m_mainMediator = nullptr;
+    AVStats *m_avStats = nullptr;
+
+    QString m_defaultInputPath;
+    QString m_defaultOutputPath;
+    QList<ContainerNode *> m_inputs;
+    ContainerNode *m_currentContainer = nullptr;
+    std::unique_ptr<DVDTitleSelector> m_dvdTitleSelector;
+    VdxInfoCollector *m_vdxInfoCollector = nullptr;
+    FfmpegAnalyser *m_mplsAnalyser = nullptr;
+    QMenu *m_logMenu = nullptr;
+    SelectionHelper *m_selectionHelper = nullptr;
+    AnalysisCache m_analysisCache;
+
+    int m_mkvVersion = -1;
+    QString m_tsMuxeRVersion;
+    bool m_tsMuxeRCantBeUsed = false;
+    bool m_preferOriginalAspectRatio = true;
+    bool m_preferOriginalFrameRate = false;
+    bool m_preferOriginalResolution = true;
+    bool m_ignoreAudioOnNoSound = true;
+    bool m_donateButtonRemoved = false;
+    bool m_extractAddSubtitle = false;
+
+    QList<int> m_didAutoRoutinesForContainer;
+    int currentAutoRoutineSource = 0;
+    int m_autoHandlingStep = 0;
+    int m_audioRoutineCheck = 0;
+    int m_subtitleStreamCount = 0;
+    int m_dvdTitle = 1;
+    bool m_analyzingInput = false;
+    bool m_interlaceChecking = false;
+    bool m_autoCropChecking = false;
+    bool m_subtitleExtracting = false;
+    bool m_collectingKeyFrames = false;
+    bool m_separateAudioAnalyzing = false;
+    QString m_subtitleOutput;
+
+    bool m_guiLocked = false;
+    bool m_collectorRebuildPending = false;
+};

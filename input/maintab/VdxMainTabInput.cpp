@@ -1,0 +1,697 @@
+// The input tab's road of an input up to the start of the collector: input
+// dialogs, drops, filtering and folder expansion, the collector's set-up,
+// time-code extractors and the Blu-ray playlist scan.
+
+#include "input/maintab/VdxMainTab.h"
+
+#include "core/CommandText.h"
+#include "core/gui/ModelGuiMediator.h"
+#include "core/gui/Presenter.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+#include "core/tables/FileTypes.h"
+#include "input/analysers/FfmpegAnalyser.h"
+#include "input/analysers/TimeCodeGrabber.h"
+#include "input/collectors/DVDTitleSelector.h"
+#include "input/collectors/VdxDVDInfoCollector.h"
+#include "input/collectors/VdxFileInfoCollector.h"
+#include "input/maintab/AVStats.h"
+#include "input/maintab/MainTabModel.h"
+
+#include "ui_VdxMainTab.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+QString inputSeparator()
+{
+    return CommandText::fieldSeparator();
+}
+
+// A name with a control character (a line break, an escape, NUL) cannot
+// travel through a command text and is never a name a user means.
+bool hasControlCharacters(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+// Tool table entries of a collector: tool name and the model field that
+// holds its path.
+using ToolTable = QList<QPair<const char *, const char *>>;
+
+void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator, const ToolTable &tools)
+{
+    for (const auto &tool : tools)
+        collector->setToolPath(QString::fromLatin1(tool.first), mediator->getString(QString::fromLatin1(tool.second)));
+}
+
+} // namespace
+
+// ====================================================== the interface lock
+
+void VdxMainTab::lockGui(const QString &trace)
+{
+    sendMessage(GUI, trace);
+    if (m_guiLocked) {
+        // One lock per tab: a second start while the first still holds it
+        // must not need a second release.
+        sendMessage(GUI, QStringLiteral(" -> interface is already locked by the input tab"));
+        return;
+    }
+    m_guiLocked = true;
+    sendMessage(SYSTEM, QStringLiteral("disableGui"));
+}
+
+void VdxMainTab::unlockGui()
+{
+    if (!m_guiLocked)
+        return;
+    m_guiLocked = false;
+    sendMessage(SYSTEM, QStringLiteral("enableGui"));
+}
+
+// ============================================================ adding inputs
+
+void VdxMainTab::setInput(const QString &input)
+{
+    setInput(input, true);
+}
+
+void VdxMainTab::setInput(const QString &input, bool subdirectories)
+{
+    sendMessage(GUI, QLatin1String("setInput, input: ") + input + QLatin1String(", subdirectories"),
+                subdirectories);
+    sendMessage(GUI, QStringLiteral("clearQueues,..."));
+    emit clearQueues();
+    m_didAutoRoutinesForContainer.clear();
+    sendMessage(GUI, QStringLiteral("reset checked auto routine elements(1),.."));
+    resetAutoRoutineState();
+    sendMessage(GUI, QStringLiteral("setInput"), input);
+    if (input.isEmpty() || !m_mediator)
+        return;
+    QStringList parts = input.split(inputSeparator());
+    if (subdirectories && collectContentInSubDirectories(parts))
+        return;
+    if (cleanUpInput(input))
+        return;
+    m_autoHandlingStep = 0;
+    parts = input.split(inputSeparator());
+    sendMessage(GUI, QStringLiteral("Input count"), int(parts.size()));
+    sendMessage(GUI, QStringLiteral("set input to"), input);
+    m_mediator->setValue(QStringLiteral("input"), input);
+    if (m_mediator->getString(QStringLiteral("input")).isEmpty()) {
+        // The model refused the input (its rules said why); nothing to analyse.
+        sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
+        return;
+    }
+    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"));
+    sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
+    rebuildCollector();
+    sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
+    onInputFileTimeCodeGrabber(input);
+    sendMessage(GUI, QStringLiteral("m_vdxInfoCollector->setInput,.."));
+    sendMessage(GUI, QStringLiteral("START analyzing Input(4),..."));
+    startCollector(parts);
+}
+
+void VdxMainTab::startCollector(const QStringList &inputs)
+{
+    m_analyzingInput = true;
+    VdxInfoCollector *collector = m_vdxInfoCollector;
+    // The collector may report before these calls return (an input that
+    // does not exist, a cached analysis).
+    if (inputs.size() < 2)
+        collector->setInput(inputs.value(0));
+    else
+        collector->setInputs(inputs);
+}
+
+bool VdxMainTab::collectContentInSubDirectories(const QStringList &inputs)
+{
+    if (!m_mediator || m_mediator->getBool(QStringLiteral("DVDSupport"))
+        || m_mediator->getBool(QStringLiteral("BluraySupport")))
+        return false;
+    sendMessage(GUI, QStringLiteral("collecting content of"), inputs);
+    bool found = false;
+    QStringList collected;
+    for (int i = 0; i < inputs.size(); ++i)
+        collectDirectoryContent(inputs, i, found, collected);
+    if (!found)
+        return false;
+    setInput(collected.join(inputSeparator()), false);
+    return true;
+}
+
+void VdxMainTab::collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected)
+{
+    const QString path = inputs.at(index);
+    const QFileInfo info(path);
+    if (!info.isDir()) {
+        collected << path;
+        return;
+    }
+    // Symbolic links are not followed, hidden and system files not listed.
+    QDirIterator walk(path, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString entry = walk.next();
+        const QFileInfo entryInfo = walk.fileInfo();
+        if (entry.endsWith(QLatin1Char('.')) || entryInfo.isDir() || entryInfo.isSymLink())
+            continue;
+        collected << entry;
+        found = true;
+    }
+}
+
+bool VdxMainTab::cleanUpInput(const QString &input)
+{
+    if (!m_mediator)
+        return true;
+    // Names that can never reach a tool safely are refused in every mode.
+    QStringList safe;
+    QStringList refused;
+    for (const QString &part : input.split(inputSeparator()))
+        (hasControlCharacters(part) ? refused : safe) << part;
+    if (!refused.isEmpty()) {
+        QStringList shown;
+        for (const QString &part : qAsConst(refused))
+            shown << part.toHtmlEscaped();
+        sendMessage(ERROR, tr("Ignoring inputs whose names hold control characters:") + QLatin1String("\r\n")
+                               + shown.join(QLatin1String("\r\n")));
+        const QString rest = safe.join(inputSeparator());
+        if (rest.trimmed().isEmpty()) {
+            m_mediator->setValue(QStringLiteral("input"), QString());
+            resetStatistics();
+        } else {
+            setInput(rest, false);
+        }
+        return true;
+    }
+    if (m_mediator->getBool(QStringLiteral("DVDSupport")) || m_mediator->getBool(QStringLiteral("BluraySupport")))
+        return false;
+    if (input.isEmpty()) {
+        m_mediator->setValue(QStringLiteral("input"), QString());
+        resetStatistics();
+        return false;
+    }
+    sendMessage(LOG, tr("Filtering input files,.."));
+    QStringList ignored;
+    ignoredInputExtensions(m_mediator->getString(QStringLiteral("onlySupportInputExtensions")),
+                           m_mediator->getString(QStringLiteral("ignoreInputExtensions")), ignored);
+    int ignoredCount = 0;
+    QStringList kept;
+    filterInputFiles(input.split(inputSeparator()), ignored, ignoredCount, kept);
+    if (kept.isEmpty()) {
+        m_mediator->setValue(QStringLiteral("input"), QString());
+        ui->inputLineEdit->clear();
+        resetStatistics();
+        return true;
+    }
+    if (ignoredCount > 0) {
+        setInput(kept.join(inputSeparator()), false);
+        return true;
+    }
+    return false;
+}
+
+void VdxMainTab::resetAutoRoutineState()
+{
+    m_subtitleOutput.clear();
+    m_didAutoRoutinesForContainer.clear();
+    currentAutoRoutineSource = 0;
+    m_autoHandlingStep = 0;
+    m_interlaceChecking = false;
+    m_autoCropChecking = false;
+    m_subtitleExtracting = false;
+    m_analyzingInput = false;
+    m_separateAudioAnalyzing = false;
+    m_collectingKeyFrames = false;
+    m_audioRoutineCheck = 0;
+    m_subtitleStreamCount = 0;
+}
+
+void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
+{
+    auto *collector = qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector);
+    if (!collector || !m_mediator)
+        return;
+    collector->setExtractTimeCodes(m_mediator->getBool(QStringLiteral("extractTimecodesFromInput")));
+    bool matroska = false;
+    bool mp4 = false;
+    bool flv = false;
+    for (const QString &part : input.split(inputSeparator())) {
+        if (matroska && mp4 && flv)
+            break;
+        if (part.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
+            continue;
+        if (!matroska && isMatroskaFile(part))
+            matroska = true;
+        else if (!mp4 && isMp4File(part))
+            mp4 = true;
+        else if (!flv && part.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive))
+            flv = true;
+    }
+    if (matroska) {
+        auto *grabber = new TimeCodeGrabber(
+            this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_mkvextract"))));
+        grabber->setMkvVersion(m_mkvVersion);
+        collector->setMkvTimeCodeGrabber(grabber);
+        collector->setAdjustMKVFPStoAverage(m_mediator->getBool(QStringLiteral("checkMkvFps")));
+    }
+    if (mp4) {
+        collector->setMp4TimeCodeGrabber(new TimeCodeGrabber(
+            this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_mp4fpsmod")))));
+    }
+    if (flv) {
+        collector->setFlvTimeCodeGrabber(new TimeCodeGrabber(
+            this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_flvextractcl")))));
+    }
+}
+
+// ===================================================== the input dialogs
+
+void VdxMainTab::resetInputState()
+{
+    m_didAutoRoutinesForContainer.clear();
+    emit clearQueues();
+    m_autoHandlingStep = 0;
+    m_inputs.clear();
+    m_analysisCache.clear();
+    resetStatistics();
+}
+
+void VdxMainTab::setDragAndDropInput(const QString &input)
+{
+    sendMessage(GUI, QStringLiteral("setDragAndDropInput"));
+    sendMessage(GUI, QStringLiteral(" clearQueues"));
+    resetInputState();
+    setInput(input, true);
+}
+
+void VdxMainTab::on_inputPushButton_clicked()
+{
+    sendMessage(GUI, QStringLiteral("on_inputPushButton_clicked"));
+    sendMessage(GUI, QStringLiteral("reset checked auto routine elements(2),.."));
+    resetInputState();
+    currentAutoRoutineSource = 0;
+    if (!m_mediator)
+        return;
+    m_mediator->setValue(QStringLiteral("currentSourceTitle"), 1);
+    const QString oldInput = m_mediator->getString(QStringLiteral("input"));
+    on_dvdInputCheckBox_toggled(m_mediator->getBool(QStringLiteral("DVDSupport")));
+    if (m_mediator->getBool(QStringLiteral("BluraySupport")))
+        onBlurayInputFolder();
+    else if (m_mediator->getBool(QStringLiteral("DVDSupport")))
+        onDvdInputFolder(oldInput);
+    else
+        onInputFile(oldInput);
+}
+
+QString VdxMainTab::dialogStartFolder(const QString &oldInput) const
+{
+    QString folder = getFolder(oldInput);
+    if (folder.trimmed().isEmpty())
+        folder = m_defaultInputPath;
+    if (folder.endsWith(QLatin1Char(':')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void VdxMainTab::onInputFile(const QString &oldInput)
+{
+    sendMessage(GUI, QStringLiteral("onInputFile, oldInput"), oldInput);
+    m_separateAudioAnalyzing = false;
+    m_mediator->setEnabled(QStringLiteral("videoHandling"), true);
+    const QStringList selection = presenter()->getOpenFileNames(this, tr("Select input file"),
+                                                                dialogStartFolder(oldInput), QString());
+    if (selection.isEmpty())
+        return;
+    const QString joined = selection.join(inputSeparator());
+    if (cleanUpInput(joined))
+        return;
+    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"));
+    if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
+        m_vdxInfoCollector->resetInfos();
+    else
+        rebuildCollector();
+    m_mediator->setValue(QStringLiteral("input"), joined);
+    if (m_mediator->getString(QStringLiteral("input")).isEmpty()) {
+        endAnalysisWithoutResult();
+        return;
+    }
+    if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
+        m_mediator->setValue(QStringLiteral("output"), QString());
+    onInputFileTimeCodeGrabber(joined);
+    sendMessage(GUI, QStringLiteral("START analyzing Input(3),..."));
+    m_analyzingInput = true;
+    m_vdxInfoCollector->setInputs(selection);
+}
+
+void VdxMainTab::onDvdInputFolder(const QString &oldInput)
+{
+    if (m_avStats)
+        m_avStats->clearVideoStats();
+    QString folder = presenter()->getExistingDirectory(this, tr("Select DVD folder"),
+                                                       QDir::toNativeSeparators(dialogStartFolder(oldInput)));
+    if (folder.trimmed().isEmpty())
+        return;
+    folder = withoutTrailingSeparator(folder);
+    if (!folder.contains(QLatin1String("VIDEO_TS"))) {
+        const QString videoTs = QDir(folder).filePath(QStringLiteral("VIDEO_TS"));
+        if (QFileInfo::exists(videoTs))
+            folder = videoTs;
+    }
+    for (int set = 1; set <= 9; ++set) {
+        const QString firstVob = QDir(folder).filePath(QStringLiteral("VTS_0%1_1.VOB").arg(set));
+        if (!QFileInfo::exists(firstVob))
+            continue;
+        m_mediator->setValue(QStringLiteral("input"), folder);
+        if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
+            m_mediator->setValue(QStringLiteral("output"), QString());
+        sendMessage(LOG, tr("Analyzing: %1").arg(folder.toHtmlEscaped()));
+        setInput(folder, true);
+        return;
+    }
+    sendMessage(ERROR, tr("NO *.VOB files detected in the selected folder! -> Select another folder."));
+}
+
+void VdxMainTab::onBlurayInputFolder()
+{
+    if (m_avStats)
+        m_avStats->clearVideoStats();
+    QString folder = selectPlaylistFolder();
+    if (folder.trimmed().isEmpty() || !toPlaylistFolder(folder))
+        return;
+    const QStringList names =
+        QDir(folder).entryList(QStringList{QStringLiteral("*.mpls")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        sendMessage(POPUP, tr("Found no .mpls files in"), folder.toHtmlEscaped());
+        return;
+    }
+    if (m_mediator->getBool(QStringLiteral("mplsSelectWithFFmpeg"))
+        && m_mediator->getString(QStringLiteral("ffmpegHasLibBluray")) == QLatin1String("true")) {
+        m_mediator->setValue(QStringLiteral("input"), folder);
+        grabUsableMplsFiles(folder);
+        return;
+    }
+    QStringList playlists;
+    for (const QString &name : names)
+        playlists << QDir(folder).absoluteFilePath(name);
+    m_mediator->setValue(QStringLiteral("input"), folder);
+    usableMplsFiles(playlists);
+}
+
+// ========================================================== Blu-ray folders
+
+QString VdxMainTab::selectPlaylistFolder()
+{
+    QString start = m_defaultInputPath;
+    if (start.trimmed().isEmpty() && m_mediator) {
+        start = getFolder(m_mediator->getString(QStringLiteral("input")));
+        if (start.endsWith(QLatin1Char(':')))
+            start += QLatin1Char('/');
+    }
+    const QString chosen =
+        presenter()->getExistingDirectory(this, tr("Select PLAYLIST folder"), QDir::toNativeSeparators(start));
+    if (chosen.isEmpty())
+        return QString();
+    return withoutTrailingSeparator(chosen);
+}
+
+bool VdxMainTab::toPlaylistFolder(QString &path)
+{
+    if (path.endsWith(QLatin1String("PLAYLIST")) || path.endsWith(QLatin1String("BACKUP")))
+        return true;
+    const QStringList tails{QStringLiteral("PLAYLIST"), QStringLiteral("BACKUP"),
+                            QStringLiteral("BDMV") + QLatin1Char('/') + QStringLiteral("PLAYLIST")};
+    for (const QString &tail : tails) {
+        const QString candidate = path.isEmpty() ? tail : path + QLatin1Char('/') + tail;
+        if (pathExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    sendMessage(POPUP, tr("Input folder is not the PLAYLIST folder!"));
+    return false;
+}
+
+void VdxMainTab::grabUsableMplsFiles(const QString &playlistFolder)
+{
+    sendMessage(LOG, tr("grabbing usable mpls files with ffmpeg for"), playlistFolder.toHtmlEscaped());
+    QDir disc(playlistFolder);
+    if (!disc.cdUp() || !disc.cdUp()) {
+        sendMessage(ERROR, tr("Couldn't get parent folder of"), disc.path().toHtmlEscaped());
+        if (m_mediator)
+            m_mediator->setValue(QStringLiteral("input"), QString());
+        return;
+    }
+    if (m_mplsAnalyser) {
+        disconnect(m_mplsAnalyser, nullptr, this, nullptr);
+        m_mplsAnalyser->stop();
+        m_mplsAnalyser->deleteLater();
+    }
+    m_mplsAnalyser = new FfmpegAnalyser(this);
+    m_mplsAnalyser->setToolPath(QStringLiteral("ffmpeg"), m_mediator->getString(QStringLiteral("tools_ffmpeg")));
+    m_mplsAnalyser->setToolPath(QStringLiteral("ffmpegHasLibBluray"),
+                                m_mediator->getBool(QStringLiteral("ffmpegHasLibBluray")) ? QStringLiteral("true")
+                                                                                          : QStringLiteral("false"));
+    checkedConnect(m_mplsAnalyser, SIGNAL(finished()), this, SLOT(ffmpegFinished()));
+    m_mplsAnalyser->setMode(4);
+    m_mplsAnalyser->start(disc.path());
+}
+
+void VdxMainTab::ffmpegFinished()
+{
+    if (!m_mplsAnalyser)
+        return;
+    const QStringList playlists =
+        m_mplsAnalyser->value(QStringLiteral("usableMpls")).split(QStringLiteral(" ### "), Qt::SkipEmptyParts);
+    sendMessage(LOG, QLatin1String(" -> ") + tr("found %1 usable mpls files").arg(playlists.size()));
+    usableMplsFiles(playlists);
+}
+
+void VdxMainTab::usableMplsFiles(const QStringList &mplsFiles)
+{
+    if (mplsFiles.isEmpty() || !m_mediator)
+        return;
+    sendMessage(LOG, tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)")
+                         .arg(mplsFiles.size()));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"));
+    if (!m_vdxInfoCollector || m_vdxInfoCollector->isRunning()
+        || !qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector))
+        rebuildCollector();
+    else
+        m_vdxInfoCollector->resetInfos();
+    if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
+        m_mediator->setValue(QStringLiteral("output"), QString());
+    setMplsRestrictions();
+    sendMessage(GUI, QStringLiteral("START analyzing Input(2),..."));
+    sendMessage(GUI, QStringLiteral(" list of mpls"), mplsFiles);
+    m_analyzingInput = true;
+    m_vdxInfoCollector->setInputs(mplsFiles);
+}
+
+// ================================================= the collector's set-up
+
+void VdxMainTab::updateCollectorTools()
+{
+    sendMessage(GUI, QStringLiteral("updating tools for collectors,..."));
+    if (!m_vdxInfoCollector) {
+        sendMessage(GUI, QStringLiteral(" creating new collector,..."));
+        updateInfoCollector();
+        return;
+    }
+    sendMessage(GUI, QStringLiteral(" updating collector,..."));
+    if (qobject_cast<VdxDVDInfoCollector *>(m_vdxInfoCollector))
+        setDvdCollectorTools();
+    else
+        setFileCollectorTools();
+}
+
+void VdxMainTab::updateInfoCollector()
+{
+    if (m_vdxInfoCollector && m_vdxInfoCollector->isRunning()) {
+        // Replacing the collector now would drop the running analysis (and
+        // with it the end of the interface lock); the new settings take
+        // effect when it has reported.
+        sendMessage(GUI, QStringLiteral("updateInfoCollector,... -> postponed until the running analysis ends"));
+        m_collectorRebuildPending = true;
+        return;
+    }
+    rebuildCollector();
+}
+
+void VdxMainTab::rebuildCollector()
+{
+    sendMessage(GUI, QStringLiteral("updateInfoCollector,..."));
+    m_collectorRebuildPending = false;
+    if (m_vdxInfoCollector) {
+        VdxInfoCollector *old = m_vdxInfoCollector;
+        m_vdxInfoCollector = nullptr;
+        disconnect(old, nullptr, this, nullptr);
+        // A running analysis of a replaced input is ended here; its result
+        // reaches nobody.
+        if (old->isRunning())
+            old->cleanUpAndFinish();
+        old->deleteLater();
+    }
+    if (m_mediator && m_mediator->getBool(QStringLiteral("DVDSupport")))
+        createDvdInfoCollector();
+    else
+        createFileInfoCollector();
+    sendMessage(GUI, QStringLiteral(" analyser prefer original aspect ratio"), m_preferOriginalAspectRatio);
+    m_vdxInfoCollector->setPreferOriginalAspectRatio(m_preferOriginalAspectRatio);
+    sendMessage(GUI, QStringLiteral(" analyser prefer original frame rate"), m_preferOriginalFrameRate);
+    m_vdxInfoCollector->setPreferOriginalFrameRate(m_preferOriginalFrameRate);
+    m_vdxInfoCollector->setPreferOriginalResolution(m_preferOriginalResolution);
+    m_vdxInfoCollector->setIgnoreAudioOnNoSound(m_ignoreAudioOnNoSound);
+    checkedConnect(m_vdxInfoCollector, SIGNAL(finished(DataNode *)), this, SLOT(analyserFinished(DataNode *)));
+    sendMessage(GUI, QStringLiteral(" connecting analyser finished"), m_vdxInfoCollector->objectName());
+}
+
+void VdxMainTab::createFileInfoCollector()
+{
+    sendMessage(GUI, QStringLiteral(" creating new file info collector,..."));
+    auto *collector = new VdxFileInfoCollector(this, m_mkvVersion, &m_analysisCache);
+    m_vdxInfoCollector = collector;
+    if (!m_mediator)
+        return;
+    collector->setCheckStrechedMKV(m_mediator->getBool(QStringLiteral("scanMKVsStreched")));
+    collector->setTsMuxeRCantBeUsed(m_tsMuxeRCantBeUsed);
+    const bool restrictDts = m_mediator->getBool(QStringLiteral("restrictDtsHDAnalyse"));
+    sendMessage(GUI, QStringLiteral(" analyser restricted dts analyse"), restrictDts);
+    collector->setRestrictDtsHDAnalyse(restrictDts);
+    setMplsRestrictions();
+    setFileCollectorTools();
+}
+
+void VdxMainTab::createDvdInfoCollector()
+{
+    sendMessage(GUI, QStringLiteral(" creating new dvd info collector,..."));
+    m_vdxInfoCollector = new VdxDVDInfoCollector(this, &m_analysisCache);
+    setDvdCollectorTools();
+}
+
+void VdxMainTab::setFileCollectorTools()
+{
+    auto *collector = qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector);
+    if (!collector || !m_mediator)
+        return;
+    sendMessage(GUI, QStringLiteral(" setting tools for file info collector,..."));
+    const ToolTable tools{
+        {"mplayer", "tools_mplayer"},       {"MediaInfo", "tools_mediainfo"},     {"clipmeter", "tools_clipmeter"},
+        {"tsMuxeR", "tools_tsMuxeR"},       {"mkvextract", "tools_mkvextract"},   {"mkvinfo", "tools_mkvinfo"},
+        {"mkvmerge", "tools_mkvmerge"},     {"MP4Box", "tools_MP4Box"},           {"mp4fpsmod", "tools_mp4fpsmod"},
+        {"tempPath", "tempPath"},           {"ffmpeg", "tools_ffmpeg"},           {"FrameCounter", "tools_framecounter"},
+        {"FLVExtractCL", "tools_flvextractcl"}, {"vfwDecoders", "vfwDecoders"},
+    };
+    handOverTools(collector, m_mediator, tools);
+    collector->setUseMediaInfoForMplAnalyse(m_mediator->getBool(QStringLiteral("analyseMPLSwithMediaInfo")));
+    collector->setFfmpegHasLibbluray(m_mediator->getBool(QStringLiteral("ffmpegHasLibBluray")));
+    collector->setMplayerHasLibbluray(m_mediator->getBool(QStringLiteral("mplayerHasLibBluray")));
+}
+
+void VdxMainTab::setDvdCollectorTools()
+{
+    auto *collector = qobject_cast<VdxDVDInfoCollector *>(m_vdxInfoCollector);
+    if (!collector || !m_mediator)
+        return;
+    sendMessage(GUI, QStringLiteral(" setting tools for dvd info collector,..."));
+    const ToolTable tools{
+        {"mplayer", "tools_mplayer"}, {"MediaInfo", "tools_mediainfo"}, {"lsdvd", "tools_lsdvd"},
+        {"vStripFree", "tools_vStripFree"}, {"tempPath", "tempPath"},
+    };
+    handOverTools(collector, m_mediator, tools);
+    collector->setAnalyseFirstVob(m_mediator->getBool(QStringLiteral("analyseFirstVob")));
+    collector->setLookForForcedSubtitles(m_mediator->getBool(QStringLiteral("lookForForcedSubtitles")));
+}
+
+void VdxMainTab::setMplsRestrictions()
+{
+    auto *collector = qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector);
+    if (!collector || !m_mediator)
+        return;
+    sendMessage(GUI, QStringLiteral("setMplsRestrictions()"));
+    collector->setIgnoreMPLS(m_mediator->getBool(QStringLiteral("ignoreMpls")));
+    collector->setIgnoreMPLSBelow(m_mediator->getInt(QStringLiteral("ignoreEntriesBelow")));
+    collector->setMplsMinVCount(m_mediator->getInt(QStringLiteral("ignoreEntriesWithLessThanVideo")));
+    collector->setMplsMaxVCount(m_mediator->getInt(QStringLiteral("ignoreEntriesWithMoreThanVideo")));
+    collector->setMplsMinACount(m_mediator->getInt(QStringLiteral("ignoreEntriesWithLessThanAudio")));
+    collector->setMplsMaxACount(m_mediator->getInt(QStringLiteral("ignoreEntriesWithMoreThanAudio")));
+    collector->setMplsMinSizeMB(m_mediator->getInt(QStringLiteral("ignoreEntriesWithLessThanMB")));
+    collector->setMplsMaxSizeMB(m_mediator->getInt(QStringLiteral("ignoreEntriesWithMoreThanMB")));
+    collector->setOnlyLongestFromMpls(m_mediator->getBool(QStringLiteral("useOnlyLongestVideoFromMpls")));
+}
+
+void VdxMainTab::applyGlobalSettings(VidraxModel *global)
+{
+    if (!global)
+        return;
+    m_defaultInputPath = global->getString(QStringLiteral("defaultInputPath"));
+    m_defaultOutputPath = global->getString(QStringLiteral("defaultOutputPath"));
+    m_preferOriginalAspectRatio = global->getBool(QStringLiteral("preferOriginalAspectRatio"));
+    m_preferOriginalFrameRate = global->getBool(QStringLiteral("preferOriginalFrameRate"));
+    m_ignoreAudioOnNoSound = global->getBool(QStringLiteral("ignoreAudioOnNoSound"));
+    if (m_mediator)
+        m_mediator->setValue(QStringLiteral("analyseMPLSwithMediaInfo"),
+                             global->getBool(QStringLiteral("analyseMPLSwithMediaInfo")));
+    applyDvdTitleMinimumLength(global);
+    updateInfoCollector();
+}
+
+void VdxMainTab::setTsMuxeRCantBeUsed(bool cantBeUsed)
+{
+    m_tsMuxeRCantBeUsed = cantBeUsed;
+    updateInfoCollector();
+}
+
+void VdxMainTab::applyDvdTitleMinimumLength(const VidraxModel *model)
+{
+    if (!model || !m_dvdTitleSelector)
+        return;
+    const int minutes = model->getInt(QStringLiteral("dvdTitleMinimumLength"));
+    m_dvdTitleSelector->setMinimumLength(minutes == 0 ? -1 : minutes * 60);
+}
+
+void VdxMainTab::update(const VidraxModel *model, const QSet<QString> &changes)
+{
+    if (!model)
+        return;
+    bool rebuild = false;
+    for (const QString &field : changes) {
+        if (field == QLatin1String("defaultInputPath")) {
+            m_defaultInputPath = model->getString(field);
+        } else if (field == QLatin1String("defaultOutputPath")) {
+            m_defaultOutputPath = model->getString(field);
+        } else if (field == QLatin1String("preferOriginalAspectRatio")) {
+            m_preferOriginalAspectRatio = model->getBool(field);
+        } else if (field == QLatin1String("dvdTitleMinimumLength")) {
+            applyDvdTitleMinimumLength(model);
+        } else if (field == QLatin1String("preferOriginalFrameRate")) {
+            m_preferOriginalFrameRate = model->getBool(field);
+            rebuild = true;
+        } else if (field == QLatin1String("preferOriginalResolution")) {
+            m_preferOriginalResolution = model->getBool(field);
+            rebuild = true;
+        } else if (field == QLatin1String("ignoreAudioOnNoSound")) {
+            m_ignoreAudioOnNoSound = model->getBool(field);
+            rebuild = true;
+        } else if (field == QLatin1String("ignoreEntriesBelow") || field == QLatin1String("ignoreEntriesWithLessThanVideo")
+                   || field == QLatin1String("ignoreEntriesWithMoreThanVideo")
+                   || field == QLatin1String("ignoreEntriesWithLessThanAudio")
+                   || field == QLatin1String("ignoreEntriesWithMoreThanAudio") || field == QLatin1String("ignoreMpls")) {
+            rebuild = true;
+        }
+    }
+    if (rebuild)
+        updateInfoCollector();
+}

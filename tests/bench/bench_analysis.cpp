@@ -1,0 +1,204 @@
+// Times the whole analysis of a long input by the file collector against the
+// same tool calls run one after another by hand, to show what the collector
+// adds to the tools it runs (parsing, the tree, the chain of signals).
+//
+// The input is 30 minutes of small video (160x120, 25 fps, H.264) with two
+// audio streams (AAC "eng", AC-3 "ger") in Matroska, made once with ffmpeg
+// and kept in VIDRAX_TEST_MEDIA (default: "media" beside this program).
+//
+// Each round runs the collector without an analysis cache and records the
+// command of every tool it starts; the same commands are then run by hand,
+// one after another (QProcess, output read to the end), and timed. The
+// figures are wall-clock milliseconds; the median of the rounds is reported
+// with the ratio collector / tools by hand.
+//
+//   bench_analysis [rounds] [--stretch]   (default 3 rounds; --stretch adds
+//                                          the mkvinfo stretch scan)
+
+#include "core/CommandText.h"
+#include "core/inputtree/DataNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/ResourceTables.h"
+#include "input/collectors/VdxFileInfoCollector.h"
+#include "support/TestMedia.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QTextStream out(stdout);
+
+QString longInput()
+{
+    const QString duration = QStringLiteral("1800");
+    return TestMedia::makeClip(
+        QStringLiteral("bench-30min.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=") + duration, QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=") + duration,
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=880:duration=") + duration, QStringLiteral("-map"), QStringLiteral("0:v"),
+         QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+         QStringLiteral("-g"), QStringLiteral("250"), QStringLiteral("-ac"), QStringLiteral("1"),
+         QStringLiteral("-c:a:0"), QStringLiteral("aac"), QStringLiteral("-b:a:0"), QStringLiteral("48k"),
+         QStringLiteral("-c:a:1"), QStringLiteral("ac3"), QStringLiteral("-b:a:1"), QStringLiteral("64k"),
+         QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:1"),
+         QStringLiteral("language=ger")});
+}
+
+struct CollectorRun
+{
+    qint64 milliseconds = -1;
+    QStringList commands; // the command texts of the tools the collector started
+    int videoStreams = 0;
+    int audioStreams = 0;
+};
+
+CollectorRun runCollector(const QString &input, bool stretch, const QString &tempPath)
+{
+    CollectorRun run;
+    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    collector.resetInfos();
+    for (const char *name : {"ffmpeg", "mplayer", "mkvmerge", "mkvinfo", "mkvextract"})
+        collector.setToolPath(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
+    collector.setToolPath(QStringLiteral("MediaInfo"), QStandardPaths::findExecutable(QStringLiteral("mediainfo")));
+    collector.setToolPath(QStringLiteral("tempPath"), tempPath);
+    collector.setTsMuxeRCantBeUsed(true);
+    collector.setCheckStrechedMKV(stretch);
+
+    // Every analyser announces its command: "<name> calling: <command>"
+    // (MediaInfo: "calling: <command>").
+    const QRegularExpression announcement(QStringLiteral("^\\s*(\\S+ )?calling: (.+)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QObject::connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, &collector,
+                     [&run, &announcement](MessageTypes types, const QString &text) {
+                         const QRegularExpressionMatch match = announcement.match(text);
+                         if ((types & ANALYSIS) && match.hasMatch())
+                             run.commands << match.captured(2);
+                     });
+    QEventLoop loop;
+    DataNode *result = nullptr;
+    bool done = false;
+    QObject::connect(&collector, &VdxFileInfoCollector::finished, &loop, [&](DataNode *infos) {
+        result = infos;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    collector.setInput(input);
+    if (!done)
+        loop.exec();
+    run.milliseconds = done ? timer.elapsed() : -1;
+    if (result) {
+        run.videoStreams = result->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
+        run.audioStreams = result->findChildren<DataNode *>(QStringLiteral("AudioID")).size();
+    }
+    return run;
+}
+
+// The same commands, one after another, each read to its end.
+qint64 runByHand(const QStringList &commands)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &command : commands) {
+        const CommandText::Command parts = CommandText::parse(command);
+        if (parts.isEmpty())
+            return -1;
+        QProcess process;
+        process.setProgram(parts.program);
+        process.setArguments(parts.arguments);
+        process.start(QIODevice::ReadWrite);
+        process.waitForStarted(-1);
+        while (!process.waitForFinished(-1)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+        }
+        process.readAllStandardOutput();
+        process.readAllStandardError();
+    }
+    return timer.elapsed();
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+// The program's own messages would bury the figures.
+void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    int rounds = 3;
+    bool stretch = false;
+    for (const QString &argument : application.arguments().mid(1)) {
+        if (argument == QLatin1String("--stretch"))
+            stretch = true;
+        else if (argument.toInt() > 0)
+            rounds = argument.toInt();
+    }
+    if (qEnvironmentVariableIsEmpty("VIDRAX_TEST_MEDIA"))
+        qputenv("VIDRAX_TEST_MEDIA", QDir(application.applicationDirPath()).filePath(QStringLiteral("media")).toLocal8Bit());
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"})
+        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty()) {
+            out << name << " is not installed\n";
+            return 1;
+        }
+    loadResources();
+    out << "\nmaking (or reusing) the 30-minute input,...\n";
+    out.flush();
+    const QString input = longInput();
+    if (input.isEmpty()) {
+        out << "ffmpeg could not make the input\n";
+        return 1;
+    }
+    qInstallMessageHandler(silence);
+    QTemporaryDir temp;
+
+    QList<qint64> collectorTimes;
+    QList<qint64> handTimes;
+    CollectorRun last;
+    for (int round = 0; round < rounds; ++round) {
+        last = runCollector(input, stretch, temp.path());
+        if (last.milliseconds < 0) {
+            out << "the collector did not finish\n";
+            return 1;
+        }
+        const qint64 hand = runByHand(last.commands);
+        collectorTimes << last.milliseconds;
+        handTimes << hand;
+        out << "round " << round + 1 << ": collector " << last.milliseconds << " ms, tools by hand " << hand
+            << " ms\n";
+        out.flush();
+    }
+    const qint64 collector = median(collectorTimes);
+    const qint64 hand = median(handTimes);
+    out << "\ninput: " << input << " (" << last.videoStreams << " video, " << last.audioStreams
+        << " audio streams found)\n";
+    out << "tool runs per analysis: " << last.commands.size() << (stretch ? " (with stretch scan)" : "") << "\n";
+    for (const QString &command : qAsConst(last.commands))
+        out << "  " << command << "\n";
+    out << "median of " << rounds << " rounds: collector " << collector << " ms, tools by hand " << hand << " ms\n";
+    out << "ratio collector / tools by hand: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
+        << "\n";
+    return 0;
+}

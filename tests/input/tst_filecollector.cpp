@@ -1,0 +1,1011 @@
+#include "input/AnalyserTestKit.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/AspectRatios.h"
+#include "core/helpers/Languages.h"
+#include "core/helpers/TextFiles.h"
+#include "core/helpers/TimeTexts.h"
+#include "core/inputtree/DataNode.h"
+#include "core/tables/ResourceTables.h"
+#include "input/analysers/RawAnalyser.h"
+#include "input/analysers/TimeCodeGrabber.h"
+#include "input/collectors/VdxFileInfoCollector.h"
+#include "support/FakeTool.h"
+#include "support/TestMedia.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// The input tab's share of a run: it locks the interface before the run and
+// unlocks it when the collector's one finished() arrives. The collector
+// itself never touches the lock.
+struct Owner : public QObject
+{
+    explicit Owner(int mkvVersion = 7400)
+        : collector(new VdxFileInfoCollector(nullptr, mkvVersion, &cache))
+        , finished(collector.get(), &VdxFileInfoCollector::finished)
+    {
+        collector->resetInfos();
+        const QStringList tools{QStringLiteral("ffmpeg"), QStringLiteral("mplayer"), QStringLiteral("mkvmerge"),
+                                QStringLiteral("mkvinfo"), QStringLiteral("mkvextract")};
+        for (const QString &name : tools)
+            collector->setToolPath(name, QStandardPaths::findExecutable(name));
+        collector->setToolPath(QStringLiteral("MediaInfo"), tool("mediainfo"));
+        collector->setToolPath(QStringLiteral("tempPath"), temp.path());
+        collector->setTsMuxeRCantBeUsed(true);
+        collector->setMkvTimeCodeGrabber(new TimeCodeGrabber(nullptr, tool("mkvextract")));
+        connect(collector.get(), &VdxFileInfoCollector::finished, this,
+                [] { sendMessage(SYSTEM, QStringLiteral("enableGui")); });
+    }
+
+    void run(const QStringList &inputs)
+    {
+        sendMessage(SYSTEM, QStringLiteral("disableGui"));
+        collector->setInputs(inputs);
+    }
+
+    // Waits for the run's end; the result is null when the run found
+    // nothing or failed. Fails the test unless exactly one finished() came.
+    DataNode *result(int timeoutMs = 60000)
+    {
+        const int count = waitForFinished(finished, timeoutMs);
+        if (count != 1) {
+            QTest::qFail(qPrintable(QStringLiteral("finished() came %1 times").arg(count)), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return finished.at(0).at(0).value<DataNode *>();
+    }
+
+    // Every lock was undone, and only by the owner.
+    bool lockBalanced() const
+    {
+        return messages.texts(SYSTEM) == QStringList{QStringLiteral("disableGui"), QStringLiteral("enableGui")};
+    }
+
+    QTemporaryDir temp;
+    AnalysisCache cache;
+    MessageRecorder messages;
+    std::unique_ptr<VdxFileInfoCollector> collector;
+    QSignalSpy finished;
+};
+
+DataNode *child(const QObject *parent, const QString &name)
+{
+    return parent ? parent->findChild<DataNode *>(name) : nullptr;
+}
+
+QString valueOf(const QObject *parent, const QString &name)
+{
+    const DataNode *node = child(parent, name);
+    return node ? node->value() : QString();
+}
+
+QList<DataNode *> streams(const DataNode *file, const QString &kind)
+{
+    return file ? file->findChildren<DataNode *>(kind) : QList<DataNode *>();
+}
+
+// Two fraction texts "n/d" of the same value (25000/1000 is 25/1).
+bool sameFraction(const QString &a, const QString &b)
+{
+    const QStringList x = a.split(QLatin1Char('/'));
+    const QStringList y = b.split(QLatin1Char('/'));
+    if (x.size() != 2 || y.size() != 2) {
+        qWarning() << a << "or" << b << "is no fraction";
+        return false;
+    }
+    const bool same = x.at(0).toLongLong() * y.at(1).toLongLong() == y.at(0).toLongLong() * x.at(1).toLongLong();
+    if (!same)
+        qWarning() << a << "is not" << b;
+    return same;
+}
+
+// Writes a file into the folder; its path, or empty text when that failed.
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+// A file that exists but cannot be executed.
+QString unstartableTool(const QTemporaryDir &folder)
+{
+    return writeFile(folder, QStringLiteral("broken-tool"), "not a program\n");
+}
+
+// Picks the first playlist in the open selection dialog and confirms it.
+void confirmFirstPlaylist()
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+        QTimer::singleShot(20, confirmFirstPlaylist);
+        return;
+    }
+    const auto boxes = dialog->findChildren<QCheckBox *>();
+    if (!boxes.isEmpty())
+        boxes.first()->setChecked(true);
+    if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okPushButton")))
+        ok->click();
+}
+
+void cancelSelection()
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+        QTimer::singleShot(20, cancelSelection);
+        return;
+    }
+    if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelPushButton")))
+        cancel->click();
+}
+
+// A Blu-ray playlist that plays the given clips.
+QByteArray mplsBytes(const QStringList &clips)
+{
+    QByteArray playList;
+    QDataStream items(&playList, QIODevice::WriteOnly);
+    items << quint16(0) << quint16(clips.size()) << quint16(0);
+    for (const QString &clip : clips) {
+        QByteArray item = clip.toLatin1() + "M2TS";
+        item += QByteArray(3, '\0');
+        item += QByteArray::fromHex("0000ea60"
+                                    "0bb80000");
+        item += QByteArray(12, '\0');
+        items << quint16(item.size());
+        items.writeRawData(item.constData(), item.size());
+    }
+    const QByteArray appInfo = QByteArray::fromHex("0000000e"
+                                                   "0001"
+                                                   "0000000000000000"
+                                                   "4000");
+    QByteArray file = "MPLS0200";
+    QDataStream header(&file, QIODevice::Append);
+    const quint32 playListStart = 40 + quint32(appInfo.size());
+    header << playListStart << quint32(playListStart + 4 + quint32(playList.size())) << quint32(0);
+    file += QByteArray(20, '\0');
+    file += appInfo;
+    QDataStream tail(&file, QIODevice::Append);
+    tail << quint32(playList.size());
+    file += playList;
+    tail << quint32(2) << quint16(0);
+    return file;
+}
+
+// An ffmpeg report on one Blu-ray playlist, as libbluray lets ffmpeg print.
+QString blurayReport(const QString &duration, int audioStreams)
+{
+    QString report = QStringLiteral("err Input #0, mpegts, from 'bluray:/disc':\n"
+                                    "err   Duration: %1, start: 0.000000, bitrate: 30000 kb/s\n"
+                                    "err   Stream #0:0[0x1011]: Video: mpeg2video (Main), yuv420p(tv, progressive), "
+                                    "320x240 [SAR 1:1 DAR 4:3], 25 fps, 25 tbr, 90k tbn\n")
+                         .arg(duration);
+    for (int i = 0; i < audioStreams; ++i)
+        report += QStringLiteral("err   Stream #0:%1[0x%2](eng): Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\n")
+                      .arg(i + 1)
+                      .arg(0x1100 + i, 0, 16);
+    return report + QStringLiteral("err At least one output file must be specified\nexit 1\n");
+}
+
+} // namespace
+
+class TestFileCollector : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void analysesTestClipsEndToEnd_data();
+    void analysesTestClipsEndToEnd();
+    void runOfSeveralInputsKeepsEachInput();
+    void repeatedRunIsServedFromTheCache();
+    void timeCodesOfMatroskaInput();
+    void matroskaFlagsAndStretchScan();
+
+    void missingInputEndsRunWithNoResult();
+    void missingInputIsSkippedAmongOthers();
+    void emptyInputListEndsRun();
+    void knownInputAbortsRun();
+
+    void failingToolFakeTool_data();
+    void failingToolFakeTool();
+    void stageWatchdogEndsHungToolFakeTool();
+    void audioIdsSortNumericallyFakeTool();
+    void avisynthScriptFakeTool_data();
+    void avisynthScriptFakeTool();
+    void brokenRawInputDoesNotEndRun();
+
+    void copyNeverReplacesKnownValueWithEmpty();
+    void resetRootCarriesObjectName();
+    void snapNtscFps_data();
+    void snapNtscFps();
+    void validateMpls_data();
+    void validateMpls();
+    void findBluRayTitleForLength_data();
+    void findBluRayTitleForLength();
+    void dtsHDExtensionSize_data();
+    void dtsHDExtensionSize();
+    void dtsHDExtensionBitrate();
+
+    void blurayPlaylistFakeTool();
+    void blurayPlaylistSelectionFakeTool();
+    void blurayPlaylistSelectionCancelledFakeTool();
+
+private:
+    QString blurayDisc(QTemporaryDir &folder);
+};
+
+void TestFileCollector::initTestCase()
+{
+    loadResources();
+    buildFrameRateFractionTable();
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo", "mkvextract"})
+        if (tool(name).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(name))));
+}
+
+void TestFileCollector::analysesTestClipsEndToEnd_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("size");        // width x height, empty without video
+    QTest::addColumn<QString>("frameRate");   // as a fraction
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QStringList>("audio");   // codec/channels/sample rate/language per stream
+    QTest::addColumn<QString>("subtitle");    // codec/language
+    QTest::addColumn<QStringList>("chapters");
+
+    const QStringList twoLanguages{QStringLiteral("aac/2/48000/eng"), QStringLiteral("ac-3/2/48000/ger")};
+    const QStringList chapters{QStringLiteral("Opening"), QStringLiteral("Closing")};
+    QTest::newRow("mkv") << TestMedia::mkvClip() << "320x240" << "25/1" << 50 << 2.0 << twoLanguages
+                         << "S_TEXT/UTF8/eng" << chapters;
+    QTest::newRow("mp4") << TestMedia::mp4Clip() << "320x240" << "25/1" << 50 << 2.0 << twoLanguages
+                         << "tx3g/eng" << chapters;
+    QTest::newRow("y4m") << TestMedia::y4mClip() << "320x240" << "25/1" << 10 << 0.4 << QStringList() << QString()
+                         << QStringList();
+    QTest::newRow("wav") << TestMedia::wavClip() << QString() << QString() << 0 << 1.0
+                         << QStringList{QStringLiteral("pcm/2/48000/")} << QString() << QStringList();
+}
+
+void TestFileCollector::analysesTestClipsEndToEnd()
+{
+    QFETCH(QString, clip);
+    QFETCH(QString, size);
+    QFETCH(QString, frameRate);
+    QFETCH(int, frames);
+    QFETCH(double, seconds);
+    QFETCH(QStringList, audio);
+    QFETCH(QString, subtitle);
+    QFETCH(QStringList, chapters);
+    QVERIFY(!clip.isEmpty());
+
+    Owner owner;
+    owner.run({clip});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(root->objectName(), QStringLiteral("Vidrax"));
+    const QList<DataNode *> files = root->findChildren<DataNode *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(files.size(), 1);
+    DataNode *file = files.first();
+    QCOMPARE(file->objectName(), clip);
+    QCOMPARE(valueOf(file, QStringLiteral("Input")), clip);
+
+    const QList<DataNode *> videos = streams(file, QStringLiteral("VideoID"));
+    if (size.isEmpty()) {
+        QVERIFY(videos.isEmpty());
+    } else {
+        QCOMPARE(videos.size(), 1);
+        DataNode *video = videos.first();
+        QCOMPARE(valueOf(video, QStringLiteral("width")) + QLatin1Char('x') + valueOf(video, QStringLiteral("height")),
+                 size);
+        QVERIFY(sameFraction(decimalToFraction(valueOf(video, QStringLiteral("Frame rate")).toDouble()), frameRate));
+        QCOMPARE(valueOf(video, QStringLiteral("Frame count")).toInt(), frames);
+        QVERIFY2(qAbs(timeStringToSeconds(valueOf(video, QStringLiteral("Length"))) - seconds) < 0.05,
+                 qPrintable(valueOf(video, QStringLiteral("Length"))));
+    }
+
+    const QList<DataNode *> audios = streams(file, QStringLiteral("AudioID"));
+    QCOMPARE(audios.size(), audio.size());
+    for (int i = 0; i < audios.size(); ++i) {
+        const QStringList expected = audio.at(i).split(QLatin1Char('/'));
+        DataNode *stream = audios.at(i);
+        QCOMPARE(valueOf(stream, QStringLiteral("Codec")).toLower(), expected.at(0));
+        QCOMPARE(valueOf(stream, QStringLiteral("Channels")), expected.at(1));
+        QCOMPARE(valueOf(stream, QStringLiteral("Sample rate")), expected.at(2));
+        if (!expected.at(3).isEmpty())
+            QVERIFY2(sameLanguage(getLongLanguageThreeForLanguageTwo(valueOf(stream, QStringLiteral("Language")), true),
+                                  expected.at(3))
+                         || sameLanguage(valueOf(stream, QStringLiteral("Language")), expected.at(3)),
+                     qPrintable(valueOf(stream, QStringLiteral("Language"))));
+        QVERIFY(qAbs(valueOf(stream, QStringLiteral("Length")).toDouble() - seconds) < 0.1);
+        QVERIFY(!valueOf(stream, QStringLiteral("Video delay")).isEmpty());
+    }
+    if (audio.isEmpty() && clip.endsWith(QLatin1String(".y4m")))
+        QVERIFY2(!child(file, QStringLiteral("Audio information")), "a raw YUV input has no audio information");
+
+    const QString subtitles = valueOf(file, QStringLiteral("Subtitles"));
+    if (subtitle.isEmpty()) {
+        QVERIFY(subtitles.isEmpty());
+    } else {
+        const int split = subtitle.lastIndexOf(QLatin1Char('/'));
+        QCOMPARE(valueOf(file, QStringLiteral("Subtitle count")), QStringLiteral("1"));
+        const QStringList record = subtitles.split(QLatin1Char(','));
+        QCOMPARE(record.last(), subtitle.left(split));
+        QVERIFY2(sameLanguage(getLongLanguageThreeForLanguageTwo(record.at(1), true), subtitle.mid(split + 1)),
+                 qPrintable(subtitles));
+    }
+
+    if (!chapters.isEmpty()) {
+        DataNode *video = videos.first();
+        QCOMPARE(valueOf(video, QStringLiteral("Chapter count")).toInt(), chapters.size());
+        QCOMPARE(valueOf(video, QStringLiteral("Chapter selection")), QStringLiteral("1-2"));
+        const QStringList entries = valueOf(video, QStringLiteral("chapters")).split(CommandText::listSeparator());
+        QCOMPARE(entries.size(), chapters.size());
+        for (int i = 0; i < chapters.size(); ++i)
+            QVERIFY2(entries.at(i).endsWith(chapters.at(i)), qPrintable(entries.at(i)));
+    }
+    QVERIFY(owner.messages.texts(ERROR).isEmpty());
+}
+
+void TestFileCollector::runOfSeveralInputsKeepsEachInput()
+{
+    Owner owner;
+    QSignalSpy progress(ProgressDispatcher::instance(),
+                        QOverload<double, const QString &>::of(&ProgressDispatcher::progressSignal));
+    owner.run({TestMedia::wavClip(), TestMedia::y4mClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(owner.lockBalanced());
+    QVERIFY(child(root, TestMedia::wavClip()));
+    QVERIFY(child(root, TestMedia::y4mClip()));
+    // Half of the inputs are done before the second starts; the progress is
+    // cleared at the end.
+    bool half = false;
+    for (const QList<QVariant> &entry : progress)
+        half = half || (entry.at(0).toDouble() == 50.0 && entry.at(1).toString().contains(QLatin1String("50%")));
+    QVERIFY(half);
+    QCOMPARE(progress.last().at(0).toDouble(), 0.0);
+}
+
+void TestFileCollector::repeatedRunIsServedFromTheCache()
+{
+    Owner first;
+    first.run({TestMedia::mkvClip()});
+    DataNode *firstRoot = first.result();
+    QVERIFY(firstRoot);
+    const QString firstTree = dataNodeToXml(firstRoot);
+
+    // A second collector on the same cache: the tool outputs are known, so
+    // the analysers are served from the cache.
+    VdxFileInfoCollector second(nullptr, 7400, &first.cache);
+    second.resetInfos();
+    second.setCheckStrechedMKV(false);
+    for (auto it = first.collector->tools().constBegin(); it != first.collector->tools().constEnd(); ++it)
+        second.setToolPath(it.key(), it.value());
+    second.setTsMuxeRCantBeUsed(true);
+    QSignalSpy finished(&second, &VdxFileInfoCollector::finished);
+    MessageRecorder messages;
+    second.setInput(TestMedia::mkvClip());
+    QCOMPARE(waitForFinished(finished), 1);
+    QVERIFY(messages.containing(ANALYSIS, QStringLiteral("cache hit")).size() >= 5);
+    auto *secondRoot = finished.at(0).at(0).value<DataNode *>();
+    QVERIFY(secondRoot);
+    // The first run also extracted time codes; apart from those the trees agree.
+    const auto withoutTimeCodes = [](const QString &tree) {
+        QStringList lines = tree.split(QLatin1Char('\n'));
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &line) { return line.contains(QLatin1String("name=\"timecode\"")); }),
+                    lines.end());
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString expected = withoutTimeCodes(firstTree);
+    const QString actual = withoutTimeCodes(dataNodeToXml(secondRoot));
+    QCOMPARE(actual, expected);
+}
+
+void TestFileCollector::timeCodesOfMatroskaInput()
+{
+    Owner owner;
+    owner.collector->setAdjustMKVFPStoAverage(true);
+    owner.run({TestMedia::mkvClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    DataNode *video = child(root, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    const QStringList lines = valueOf(video, QStringLiteral("timecode")).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("# timecode format v2"));
+    // One time per frame, rising by 40 ms (mkvextract also lists the
+    // stream's last, 51st timestamp).
+    QVERIFY(lines.size() - 1 >= 50);
+    for (int i = 2; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i).toInt() - lines.at(i - 1).toInt(), 40);
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
+    // The time codes' average matches the stream's rate: nothing is adjusted.
+    QCOMPARE(valueOf(video, QStringLiteral("Frame rate")), QStringLiteral("25"));
+    QVERIFY(owner.messages.containing(LOG, QStringLiteral("Adjusted current")).isEmpty());
+}
+
+void TestFileCollector::matroskaFlagsAndStretchScan()
+{
+    Owner owner;
+    owner.collector->setCheckStrechedMKV(true);
+    owner.run({TestMedia::mkvClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    // mkvmerge's flags: the first audio track (Matroska track 2) is the
+    // default one; only its stream says so.
+    QCOMPARE(valueOf(root, QStringLiteral("audioDefault")), QStringLiteral("2"));
+    QCOMPARE(valueOf(root, QStringLiteral("subtitleForced")), QStringLiteral("-1"));
+    const QList<DataNode *> audios = streams(root, QStringLiteral("AudioID"));
+    QCOMPARE(audios.size(), 2);
+    QCOMPARE(valueOf(audios.at(0), QStringLiteral("mkvID")), QStringLiteral("2"));
+    QCOMPARE(valueOf(audios.at(0), QStringLiteral("default")), QStringLiteral("true"));
+    QCOMPARE(valueOf(audios.at(1), QStringLiteral("default")), QStringLiteral("false"));
+    // The video track lasts as long as the container says: factor 1.
+    DataNode *stretching = child(root, QStringLiteral("Stretching"));
+    QVERIFY(stretching);
+    QCOMPARE(valueOf(stretching, QStringLiteral("Track_1")), QStringLiteral("1/1"));
+    QVERIFY(!owner.messages.containing(LOG, QStringLiteral("Stretch analyse results:")).isEmpty());
+}
+
+void TestFileCollector::missingInputEndsRunWithNoResult()
+{
+    Owner owner;
+    owner.run({QStringLiteral("/nonexistent/folder/movie.mkv")});
+    QCOMPARE(owner.result(), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("/nonexistent/folder/movie.mkv does not exist!")).size(),
+             1);
+}
+
+void TestFileCollector::missingInputIsSkippedAmongOthers()
+{
+    Owner owner;
+    owner.run({QStringLiteral("/nonexistent/movie.mkv"), TestMedia::wavClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QCOMPARE(root->findChildren<DataNode *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QVERIFY(child(root, TestMedia::wavClip()));
+}
+
+void TestFileCollector::emptyInputListEndsRun()
+{
+    Owner owner;
+    owner.run({});
+    QCOMPARE(owner.finished.count(), 1);
+    QCOMPARE(owner.finished.at(0).at(0).value<DataNode *>(), nullptr);
+    QVERIFY(owner.lockBalanced());
+}
+
+void TestFileCollector::knownInputAbortsRun()
+{
+    Owner owner;
+    owner.run({TestMedia::wavClip(), TestMedia::wavClip()});
+    QCOMPARE(owner.result(), nullptr);
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("not added since it's already known")).size(), 1);
+    QVERIFY(owner.lockBalanced());
+}
+
+void TestFileCollector::failingToolFakeTool_data()
+{
+    QTest::addColumn<QString>("toolName");
+    QTest::addColumn<QString>("scenario"); // empty: a file that cannot be started
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("message");
+
+    const QString mkv = TestMedia::mkvClip();
+    const QString wav = TestMedia::wavClip();
+    QTest::newRow("ffmpeg does not start") << "ffmpeg" << QString() << mkv << int(ERROR) << "could not be started";
+    QTest::newRow("ffmpeg crashes") << "ffmpeg" << "crash SEGV\n" << mkv << int(ERROR) << "ffmpeg crashed";
+    QTest::newRow("mplayer crashes") << "mplayer" << "out ID_AUDIO_ID=0\ncrash ABRT\n" << wav << int(ERROR)
+                                     << "mplayer crashed";
+    QTest::newRow("mplayer hangs") << "mplayer" << "hang\n" << wav << int(ERROR) << "gave no output for";
+    QTest::newRow("MediaInfo exits with an error") << "MediaInfo" << "err cannot read\nexit 2\n" << wav << int(ERROR)
+                                                   << "exited with code 2";
+    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(POPUP)
+                                            << "Found no video or audio data in input.";
+}
+
+void TestFileCollector::failingToolFakeTool()
+{
+    QFETCH(QString, toolName);
+    QFETCH(QString, scenario);
+    QFETCH(QString, clip);
+    QFETCH(int, category);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    std::unique_ptr<FakeTool> fake;
+    QString path;
+    if (scenario.isEmpty()) {
+        path = unstartableTool(folder);
+    } else {
+        fake = std::make_unique<FakeTool>(toolName, scenario);
+        VERIFY_FAKE_TOOL(*fake);
+        path = fake->path();
+    }
+    Owner owner;
+    owner.collector->setToolTimeout(1000);
+    owner.collector->setToolPath(toolName, path);
+    QElapsedTimer clock;
+    clock.start();
+    owner.run({clip});
+    QCOMPARE(owner.result(20000), nullptr);
+    QVERIFY(clock.elapsed() < 15000);
+    QVERIFY(owner.lockBalanced());
+    const QStringList said = owner.messages.containing(MessageTypes(category), message);
+    QVERIFY2(!said.isEmpty(), qPrintable(owner.messages.texts(ERROR | POPUP).join(QLatin1Char('\n'))));
+    if (category == ERROR) {
+        // The collector names the input it gave up on and why.
+        QVERIFY2(!owner.messages.containing(ERROR, QStringLiteral("Couldn't analyse ") + clip).isEmpty(),
+                 qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
+    }
+    // The stopped tool left nothing running that could report later.
+    QTest::qWait(200);
+    QCOMPARE(owner.finished.count(), 1);
+}
+
+void TestFileCollector::stageWatchdogEndsHungToolFakeTool()
+{
+    // A tool that keeps printing is not silent, so only the stage watchdog
+    // can end it.
+    QString scenario;
+    for (int i = 0; i < 100; ++i)
+        scenario += QStringLiteral("out still working\npause 100\n");
+    FakeTool fake(QStringLiteral("mediainfo"), scenario);
+    VERIFY_FAKE_TOOL(fake);
+    Owner owner;
+    owner.collector->setStageTimeout(1500);
+    owner.collector->setToolPath(QStringLiteral("MediaInfo"), fake.path());
+    QElapsedTimer clock;
+    clock.start();
+    owner.run({TestMedia::wavClip()});
+    QCOMPARE(owner.result(20000), nullptr);
+    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within 1.5 seconds")).size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(owner.finished.count(), 1);
+}
+
+void TestFileCollector::audioIdsSortNumericallyFakeTool()
+{
+    // mplayer lists the ids 2, 10 and 1; the place of an id in the sorted
+    // list is its stream number for MediaInfo, so "2" must come second.
+    FakeTool fake(QStringLiteral("mplayer"), QStringLiteral("[match -aid]\n"
+                                                            "out ID_AUDIO_NCH=2\n"
+                                                            "[default]\n"
+                                                            "out ID_VIDEO_ID=0\n"
+                                                            "out ID_AUDIO_ID=2\n"
+                                                            "out ID_AUDIO_ID=10\n"
+                                                            "out ID_AUDIO_ID=1\n"));
+    VERIFY_FAKE_TOOL(fake);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("mplayer"), fake.path());
+    owner.run({TestMedia::mp4Clip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QCOMPARE(valueOf(root, QStringLiteral("AudioIDs")), QStringLiteral("1 ### 2 ### 10"));
+    const QList<DataNode *> audios = streams(root, QStringLiteral("AudioID"));
+    QCOMPARE(audios.size(), 3);
+    QCOMPARE(audios.at(1)->value(), QStringLiteral("2"));
+    // Stream "2" is the second audio stream of the file: German.
+    QVERIFY(sameLanguage(getLongLanguageThreeForLanguageTwo(valueOf(audios.at(1), QStringLiteral("Language")), true),
+                         QStringLiteral("ger")));
+    // The place in that order is also the ffmpeg audio index: the third id
+    // has no ffmpeg stream.
+    QCOMPARE(valueOf(audios.at(1), QStringLiteral("ffmpegID")), QStringLiteral("2"));
+    QVERIFY(!child(audios.at(2), QStringLiteral("ffmpegID")));
+}
+
+void TestFileCollector::avisynthScriptFakeTool_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("audio");
+    QTest::newRow("with audio") << "Color: YV12, Resolution:640x480, Frame rate: 25/1 fps, Length: 250 frames\\n"
+                                   "Audio: PCM, Samplerate: 48000 Hz, Channels: 2"
+                                << true;
+    QTest::newRow("video only") << "Color: YV12, Resolution:640x480, Frame rate: 25/1 fps, Length: 250 frames"
+                                << false;
+}
+
+void TestFileCollector::avisynthScriptFakeTool()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, audio);
+    FakeTool fake(QStringLiteral("clipmeter"), QStringLiteral("out ") + output + QLatin1Char('\n'));
+    VERIFY_FAKE_TOOL(fake);
+    QTemporaryDir folder;
+    const QString script = writeFile(folder, QStringLiteral("movie.avs"),
+                                     "BlankClip(length=250, width=640, height=480, fps=25)\n");
+    QVERIFY(!script.isEmpty());
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("clipmeter"), fake.path());
+    owner.run({script});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    DataNode *video = child(root, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    QCOMPARE(valueOf(root, QStringLiteral("VideoIDs")), QStringLiteral("0"));
+    QCOMPARE(valueOf(video, QStringLiteral("width")), QStringLiteral("640"));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("250"));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), QStringLiteral("CFR"));
+    QCOMPARE(valueOf(video, QStringLiteral("Chapter selection")), QStringLiteral("0-0"));
+    QVERIFY(child(root, QStringLiteral("Audio information")));
+    DataNode *stream = child(root, QStringLiteral("AudioID"));
+    QCOMPARE(stream != nullptr, audio);
+    if (audio) {
+        QCOMPARE(valueOf(stream, QStringLiteral("Sample rate")), QStringLiteral("48000"));
+        QCOMPARE(valueOf(stream, QStringLiteral("Channels")), QStringLiteral("2"));
+        QCOMPARE(valueOf(stream, QStringLiteral("Video delay")), QStringLiteral("0"));
+    }
+}
+
+void TestFileCollector::brokenRawInputDoesNotEndRun()
+{
+    QTemporaryDir folder;
+    const QString broken = writeFile(folder, QStringLiteral("broken.y4m"), "this is no stream header\n");
+    QVERIFY(!broken.isEmpty());
+    Owner owner;
+    owner.run({broken, TestMedia::wavClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(!child(root, broken));
+    QVERIFY(child(root, TestMedia::wavClip()));
+}
+
+void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
+{
+    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    RawAnalyser analyser;
+    DataNode parent(QStringLiteral("AudioID"));
+    new DataNode(QStringLiteral("Length"), QStringLiteral("5400"), &parent);
+    analyser.setValue(QStringLiteral("audio_length"), QStringLiteral("   "));
+    MessageRecorder messages;
+    QCOMPARE(collector.copyAnalyserValue(&analyser, &parent, QStringLiteral("audio_length"), QStringLiteral("Length")),
+             QString());
+    QCOMPARE(valueOf(&parent, QStringLiteral("Length")), QStringLiteral("5400"));
+    QCOMPARE(messages.texts(ANALYSIS), QStringList{QStringLiteral(" -> found no infos for: Length")});
+    analyser.setValue(QStringLiteral("audio_length"), QStringLiteral(" 12.5 "));
+    QCOMPARE(collector.copyAnalyserValue(&analyser, &parent, QStringLiteral("audio_length"), QStringLiteral("Length")),
+             QStringLiteral("12.5"));
+    QCOMPARE(parent.findChildren<DataNode *>(QStringLiteral("Length")).size(), 1);
+    QCOMPARE(valueOf(&parent, QStringLiteral("Length")), QStringLiteral("12.5"));
+}
+
+void TestFileCollector::resetRootCarriesObjectName()
+{
+    QObject owner;
+    auto *collector = new VdxFileInfoCollector(&owner, 7400, nullptr);
+    QCOMPARE(collector->infos()->value(), QStringLiteral("VdxInfoCollectorBaseDataNode"));
+    QCOMPARE(collector->infos()->parent(), &owner);
+    collector->resetInfos();
+    QCOMPARE(collector->infos()->value(), QStringLiteral("FileInfoCollectorBaseDataNode"));
+    QPointer<DataNode> root = collector->infos();
+    delete collector;
+    QVERIFY(root.isNull());
+}
+
+void TestFileCollector::snapNtscFps_data()
+{
+    QTest::addColumn<QString>("average");
+    QTest::addColumn<QString>("fraction");
+    QTest::newRow("23.9") << "23.9" << "24000/1001";
+    QTest::newRow("29.9") << "29.9" << "30000/1001";
+    QTest::newRow("59.9") << "59.9" << "60000/1001";
+    QTest::newRow("119.9") << "119.9" << "120000/1001";
+    QTest::newRow("25") << "25" << "25/1";
+    QTest::newRow("30") << "30" << "30/1";
+}
+
+void TestFileCollector::snapNtscFps()
+{
+    QFETCH(QString, average);
+    QFETCH(QString, fraction);
+    const QString snapped = VdxFileInfoCollector::snapNtscFps(average);
+    QVERIFY(sameFraction(decimalToFraction(snapped.toDouble()), fraction));
+    if (fraction.endsWith(QLatin1String("/1001"))) {
+        const QStringList parts = fraction.split(QLatin1Char('/'));
+        QVERIFY(qAbs(snapped.toDouble() - parts.at(0).toDouble() / 1001) < 1e-6);
+    } else {
+        QCOMPARE(snapped, average);
+    }
+}
+
+void TestFileCollector::validateMpls_data()
+{
+    QTest::addColumn<bool>("ignore");
+    QTest::addColumn<int>("below");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("valid");
+    const QString ffmpeg = QStringLiteral("00800.mpls - %1 - Video: 1920x1080/h264; vCount: 1; aCount: 2; sCount: 3");
+    const QString mediaInfo = QStringLiteral("00801.mpls - %1 - Video: 1920x1080/AVC; vCount: 1; aCount: 2; "
+                                             "size: %2MB");
+    QTest::newRow("length 0 never") << false << 0 << ffmpeg.arg(QStringLiteral("00:00:00")) << false;
+    QTest::newRow("filter off") << false << 15 << ffmpeg.arg(QStringLiteral("00:01:00")) << true;
+    QTest::newRow("14:59 below 15") << true << 15 << ffmpeg.arg(QStringLiteral("00:14:59")) << false;
+    QTest::newRow("15:00 at 15") << true << 15 << ffmpeg.arg(QStringLiteral("00:15:00")) << true;
+    QTest::newRow("no size field") << true << 1 << ffmpeg.arg(QStringLiteral("01:30:00")) << true;
+    QTest::newRow("size too small") << true << 1 << mediaInfo.arg(QStringLiteral("01:30:00"), QStringLiteral("0.5"))
+                                    << false;
+    QTest::newRow("size at bound") << true << 1 << mediaInfo.arg(QStringLiteral("01:30:00"), QStringLiteral("1"))
+                                   << true;
+    QTest::newRow("too many audio") << true << 1
+                                    << QStringLiteral("00802.mpls - 01:00:00 - vCount: 1; aCount: 9; size: 900MB")
+                                    << false;
+}
+
+void TestFileCollector::validateMpls()
+{
+    QFETCH(bool, ignore);
+    QFETCH(int, below);
+    QFETCH(QString, entry);
+    QFETCH(bool, valid);
+    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    collector.setIgnoreMPLS(ignore);
+    collector.setIgnoreMPLSBelow(below);
+    collector.setMplsMinSizeMB(1);
+    collector.setMplsMaxACount(8);
+    QCOMPARE(collector.validateMpls(entry), valid);
+}
+
+void TestFileCollector::findBluRayTitleForLength_data()
+{
+    QTest::addColumn<double>("length");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("exact") << 5401.0 << "2";
+    QTest::newRow("whole seconds") << 5400.9 << "1";
+    QTest::newRow("119 s away") << 5520.0 << "2";
+    QTest::newRow("120 s away") << 5521.0 << "";
+}
+
+void TestFileCollector::findBluRayTitleForLength()
+{
+    QFETCH(double, length);
+    QFETCH(QString, title);
+    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    const QHash<QString, QString> titles{{QStringLiteral("1"), QStringLiteral("5400.0")},
+                                         {QStringLiteral("2"), QStringLiteral("5401.0")},
+                                         {QStringLiteral("3"), QStringLiteral("60")}};
+    QCOMPARE(collector.findBluRayTitleForLength(titles, length), title);
+}
+
+namespace {
+
+// An m2ts file of 192-byte packets; the packets of pid carry the payload
+// given, all others zeros.
+QByteArray m2tsPackets(int pid, const QByteArray &payload, int otherPackets)
+{
+    QByteArray file;
+    constexpr int payloadSize = 185; // bytes 7..191 of a packet
+    for (int offset = 0; offset < payload.size(); offset += payloadSize) {
+        QByteArray packet(192, '\0');
+        packet[4] = 0x47;
+        packet[5] = char(0x40 | ((pid >> 8) & 0x1f));
+        packet[6] = char(pid & 0xff);
+        const QByteArray part = payload.mid(offset, payloadSize);
+        packet.replace(7, part.size(), part);
+        file += packet;
+        for (int i = 0; i < otherPackets; ++i) {
+            QByteArray other(192, '\0');
+            other[4] = 0x47;
+            other[6] = 0x11;
+            file += other;
+        }
+    }
+    return file;
+}
+
+// One extension substream: the sync pattern, a size field of n (as the
+// scanner assembles it) and n + 3 - 3 filler bytes.
+QByteArray substream(int n)
+{
+    QByteArray bytes = QByteArray::fromHex("645820250003");
+    const quint8 b0 = quint8((n >> 3) & 0xF0);
+    const quint8 b1 = quint8((n & 0x78) << 1);
+    const quint8 b2 = quint8((n & 0x07) << 5);
+    bytes += char(b0);
+    bytes += char(b1);
+    bytes += char(b2);
+    bytes += QByteArray(n, '\x11');
+    return bytes;
+}
+
+} // namespace
+
+void TestFileCollector::dtsHDExtensionSize_data()
+{
+    QTest::addColumn<int>("substreams");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("restrict");
+    QTest::addColumn<bool>("extrapolated");
+    QTest::newRow("whole file") << 20 << 1000 << true << false;
+    QTest::newRow("pattern cut between reads") << 3000 << 700 << true << false;
+    QTest::newRow("restricted scan") << 40000 << 100 << true << true;
+    QTest::newRow("unrestricted scan") << 40000 << 100 << false << false;
+}
+
+void TestFileCollector::dtsHDExtensionSize()
+{
+    QFETCH(int, substreams);
+    QFETCH(int, size);
+    QFETCH(bool, restrict);
+    QFETCH(bool, extrapolated);
+    QByteArray payload;
+    for (int i = 0; i < substreams; ++i)
+        payload += substream(size);
+    QTemporaryDir folder;
+    const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(0x1100, payload, 1));
+    QVERIFY(!path.isEmpty());
+    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    collector.setRestrictDtsHDAnalyse(restrict);
+    MessageRecorder messages;
+    const qint64 total = collector.dtsHDExtensionSize(path, 0x1100);
+    const qint64 exact = qint64(substreams) * size;
+    QCOMPARE(messages.containing(INFO, QStringLiteral("Analysed the first")).isEmpty(), !extrapolated);
+    if (extrapolated) {
+        // The sum of the patterns found is scaled up by the share of the file
+        // read (which runs ahead of the last pattern taken).
+        QVERIFY2(total > qint64(10001) * size && total < exact, qPrintable(QString::number(total)));
+    } else {
+        QCOMPARE(total, exact);
+    }
+}
+
+void TestFileCollector::dtsHDExtensionBitrate()
+{
+    QByteArray payload;
+    for (int i = 0; i < 100; ++i)
+        payload += substream(1000); // 100000 bytes of extension
+    QTemporaryDir folder;
+    const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(4352, payload, 0));
+    QVERIFY(!path.isEmpty());
+    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    // 100000 bytes over 8 s are 100 kbit/s; only a format of exactly
+    // "dts-hd" has extension substreams to count.
+    for (const char *format : {"dts-hd", "DTS-HD", "dts"}) {
+        DataNode stream(QStringLiteral("AudioID"), QStringLiteral("4352"));
+        new DataNode(QStringLiteral("Format"), QLatin1String(format), &stream);
+        new DataNode(QStringLiteral("Length"), QStringLiteral("8"), &stream);
+        new DataNode(QStringLiteral("Bit rate"), QStringLiteral("1509"), &stream);
+        collector.addDtsHDExtensionBitrate(path, &stream);
+        QCOMPARE(valueOf(&stream, QStringLiteral("Bit rate")),
+                 QLatin1String(format) == QLatin1String("dts-hd") ? QStringLiteral("1609") : QStringLiteral("1509"));
+    }
+}
+
+// A disc folder with the playlists 00001 (one hour) and 00002 (30 s), both
+// playing the clip 00001, a real transport stream of more than 10 MiB.
+QString TestFileCollector::blurayDisc(QTemporaryDir &folder)
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("bluray-clip.m2ts"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=320x240:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
+         QStringLiteral("mpeg2video"), QStringLiteral("-b:v"), QStringLiteral("60M"), QStringLiteral("-minrate"),
+         QStringLiteral("60M"), QStringLiteral("-maxrate"), QStringLiteral("60M"), QStringLiteral("-bufsize"),
+         QStringLiteral("4M"), QStringLiteral("-c:a"), QStringLiteral("ac3"), QStringLiteral("-ac"), QStringLiteral("2"),
+         QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1")});
+    if (clip.isEmpty())
+        return QString();
+    QDir disc(folder.path());
+    disc.mkpath(QStringLiteral("BDMV/PLAYLIST"));
+    disc.mkpath(QStringLiteral("BDMV/STREAM"));
+    QFile::link(clip, disc.filePath(QStringLiteral("BDMV/STREAM/00001.m2ts")));
+    for (const char *name : {"00001.mpls", "00002.mpls"}) {
+        QFile playlist(disc.filePath(QStringLiteral("BDMV/PLAYLIST/") + QLatin1String(name)));
+        if (!playlist.open(QIODevice::WriteOnly))
+            return QString();
+        playlist.write(mplsBytes({QStringLiteral("00001")}));
+    }
+    return disc.filePath(QStringLiteral("BDMV/PLAYLIST"));
+}
+
+void TestFileCollector::blurayPlaylistFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    // ffmpeg describes the playlists through libbluray; this fake plays that
+    // part and the clip's stream listing, the other tools are real.
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"),
+                    QStringLiteral("[match -playlist 1 -i]\n") + blurayReport(QStringLiteral("01:00:00.00"), 1)
+                        + QStringLiteral("[match -playlist 2 -i]\n") + blurayReport(QStringLiteral("00:00:30.00"), 1)
+                        + QStringLiteral("[default]\n") + blurayReport(QStringLiteral("00:00:02.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    owner.collector->setIgnoreMPLSBelow(1);
+    owner.collector->setMplsMinSizeMB(1); // no ffmpeg entry has a size: the size test does not apply
+    const QString first = playlists + QStringLiteral("/00001.mpls");
+    const QString second = playlists + QStringLiteral("/00002.mpls");
+    owner.run({first, second});
+    DataNode *root = owner.result();
+    QVERIFY2(root, qPrintable(owner.messages.texts(ERROR | LOG).join(QLatin1Char('\n'))));
+    QVERIFY(owner.lockBalanced());
+    QVERIFY(!owner.messages.containing(LOG, QStringLiteral("Analyzing mpls files with ffmpeg")).isEmpty());
+    QVERIFY(owner.messages.containing(LOG, QStringLiteral("tsMuxeR")).isEmpty());
+    // Only the hour-long playlist passes the one-minute filter.
+    QVERIFY(!child(root, second));
+    DataNode *file = child(root, first);
+    QVERIFY(file);
+    const QString clip = QDir(folder.path()).filePath(QStringLiteral("BDMV/STREAM/00001.m2ts"));
+    QCOMPARE(valueOf(file, QStringLiteral("PlaylistItems")), clip);
+    DataNode *video = child(file, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    QCOMPARE(valueOf(video, QStringLiteral("PlaylistItems")), clip);
+    QCOMPARE(streams(file, QStringLiteral("AudioID")).size(), 1);
+}
+
+void TestFileCollector::blurayPlaylistSelectionFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), QStringLiteral("[match -playlist 1 -i]\n")
+                                                  + blurayReport(QStringLiteral("01:00:00.00"), 1)
+                                                  + QStringLiteral("[match -playlist 2 -i]\n")
+                                                  + blurayReport(QStringLiteral("00:50:00.00"), 1)
+                                                  + QStringLiteral("[default]\n")
+                                                  + blurayReport(QStringLiteral("00:00:02.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    const QString first = playlists + QStringLiteral("/00001.mpls");
+    const QString second = playlists + QStringLiteral("/00002.mpls");
+    QTimer::singleShot(0, confirmFirstPlaylist);
+    owner.run({first, second});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(owner.lockBalanced());
+    QVERIFY(child(root, first));
+    QVERIFY(!child(root, second));
+    // Without mplayer titles MediaInfo's length stands; the frame count
+    // follows it.
+    DataNode *video = child(child(root, first), QStringLiteral("VideoID"));
+    QCOMPARE(valueOf(video, QStringLiteral("Length")), QStringLiteral("2"));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
+}
+
+void TestFileCollector::blurayPlaylistSelectionCancelledFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QTimer::singleShot(0, cancelSelection);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    QCOMPARE(owner.result(), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("MPLS Selection aborted!")).size(), 1);
+}
+
+QTEST_MAIN(TestFileCollector)
+#include "tst_filecollector.moc"

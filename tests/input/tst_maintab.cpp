@@ -1,0 +1,626 @@
+// The input tab offscreen, with the real information collector and the real
+// tools on clips made at test time: adding inputs, the interface lock, the
+// analysed sources, streams and chapters as the tab shows them, and the
+// selections reaching MainTabModel.
+
+#include "input/AnalyserTestKit.h"
+
+#include "core/gui/Presenter.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/tables/ResourceTables.h"
+#include "input/collectors/VdxDVDInfoCollector.h"
+#include "input/collectors/VdxFileInfoCollector.h"
+#include "input/maintab/AVStats.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/TestMedia.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString separator = QStringLiteral(" :*: ");
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// A statistics panel that notes what the tab asks of it.
+class RecordingStats : public AVStats
+{
+public:
+    // The tab takes the panel's widget into its own widget tree.
+    RecordingStats()
+        : m_panel(new QWidget)
+        , m_frames(new QLabel(m_panel))
+        , m_stretch(new QLabel(m_panel))
+    {
+    }
+    QWidget *widget() override { return m_panel; }
+    QLabel *videoFrameCountLabel() override { return m_frames; }
+    QLabel *stretchLabel() override { return m_stretch; }
+    void resetAll() override { calls << QStringLiteral("resetAll"); }
+    void resetInfos() override { calls << QStringLiteral("resetInfos"); }
+    void setInputs(QList<ContainerNode *> *inputs) override { this->inputs = inputs; }
+    void setCurrentContainer(ContainerNode *container) override { current = container; }
+    void showVideoStream(int index) override { calls << QStringLiteral("video %1").arg(index); }
+    void clearVideoStats() override { calls << QStringLiteral("clearVideo"); }
+    void showAudioStream(int index) override { calls << QStringLiteral("audio %1").arg(index); }
+    void clearAudioStats() override { calls << QStringLiteral("clearAudio"); }
+
+    QStringList calls;
+    QList<ContainerNode *> *inputs = nullptr;
+    ContainerNode *current = nullptr;
+
+private:
+    QWidget *m_panel;
+    QLabel *m_frames;
+    QLabel *m_stretch;
+};
+
+// The input tab as the main window sets it up, with the real tools.
+struct TabRig {
+    TabRig()
+        : scope(&presenter)
+        , mediator(nullptr, &model)
+        , tab(nullptr, &stats)
+        , finished(&tab, &VdxMainTab::finishedAnalyzing)
+        , containers(&tab, &VdxMainTab::currentContainer)
+    {
+        tab.init(&mediator);
+        const QList<QPair<const char *, const char *>> tools{
+            {"tools_ffmpeg", "ffmpeg"},         {"tools_mplayer", "mplayer"},     {"tools_mencoder", "mencoder"},
+            {"tools_mediainfo", "mediainfo"},   {"tools_mkvmerge", "mkvmerge"},   {"tools_mkvinfo", "mkvinfo"},
+            {"tools_mkvextract", "mkvextract"}, {"tools_lsdvd", "lsdvd"},
+        };
+        for (const auto &entry : tools)
+            model.setValue(QString::fromLatin1(entry.first), tool(entry.second));
+        model.setValue("tempPath", temp.path());
+        model.setValue("cutSupport", true);
+        // Debian's tsMuxeR does not exist: the main window says so.
+        tab.setTsMuxeRCantBeUsed(true);
+        tab.updateCollectorTools();
+    }
+
+    // Waits for the end of the analysis the tab started.
+    bool waitForAnalysis(int timeoutMs = 90000)
+    {
+        if (finished.isEmpty())
+            finished.wait(timeoutMs);
+        return finished.count() == 1;
+    }
+
+    int systemCount(const QString &command) const { return messages.texts(SYSTEM).count(command); }
+    bool lockBalanced() const { return systemCount("disableGui") == systemCount("enableGui"); }
+
+    template <typename T> T *widget(const char *name) { return tab.findChild<T *>(QLatin1String(name)); }
+
+    QTemporaryDir temp;
+    MessageRecorder messages;
+    RecordingPresenter presenter;
+    PresenterScope scope;
+    MainTabModel model;
+    MainTabMediator mediator;
+    RecordingStats stats;
+    VdxMainTab tab;
+    QSignalSpy finished;
+    QSignalSpy containers;
+};
+
+// A DVD-Video folder with a 21-second main title and a 3-second dummy.
+class DvdDisc
+{
+public:
+    DvdDisc()
+    {
+        const QString dvdauthor = tool("dvdauthor");
+        if (dvdauthor.isEmpty() || !m_root.isValid()) {
+            m_error = QStringLiteral("dvdauthor or a temporary folder is missing");
+            return;
+        }
+        const QString main = TestMedia::makeClip(
+            QStringLiteral("tab-dvd-main.mpg"),
+            {"-f", "lavfi", "-i", "color=c=blue:size=720x576:rate=25:duration=21", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=48000:duration=21", "-target", "pal-dvd", "-aspect", "16:9", "-ac", "2"});
+        const QString dummy = TestMedia::makeClip(
+            QStringLiteral("tab-dvd-dummy.mpg"),
+            {"-f", "lavfi", "-i", "color=c=red:size=720x576:rate=25:duration=3", "-f", "lavfi", "-i",
+             "sine=frequency=660:sample_rate=48000:duration=3", "-target", "pal-dvd", "-aspect", "4:3", "-ac", "2"});
+        if (main.isEmpty() || dummy.isEmpty()) {
+            m_error = QStringLiteral("ffmpeg could not make the VOBs");
+            return;
+        }
+        const QString disc = m_root.filePath(QStringLiteral("disc"));
+        const QList<QStringList> steps{
+            {"-o", disc, "-t", "-c", "0", dummy},
+            {"-o", disc, "-t", "-c", "0,10", main},
+            {"-o", disc, "-T"},
+        };
+        for (const QStringList &arguments : steps) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("PAL"));
+            process.setProcessEnvironment(environment);
+            process.start(dvdauthor, arguments);
+            if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+                m_error = QStringLiteral("dvdauthor failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+                return;
+            }
+        }
+        m_videoTs = QDir(disc).filePath(QStringLiteral("VIDEO_TS"));
+    }
+    QString error() const { return m_error; }
+    QString videoTs() const { return m_videoTs; }
+
+private:
+    QTemporaryDir m_root;
+    QString m_videoTs;
+    QString m_error;
+};
+
+} // namespace
+
+class TestMainTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void analysesAClipAndShowsIt();
+    void streamSelectionReachesTheModel();
+    void chapterAndCutSelectionReachTheModel();
+    void severalInputsAreSourcesToChooseFrom();
+    void aNewInputDuringAnAnalysisKeepsTheLockBalanced();
+    void settingsDuringAnAnalysisWaitForItsEnd();
+    void setUpLikeTheMainWindow();
+    void inputButtonOpensTheDialogOfTheMode();
+    void filteredAndMissingInputsEndTheAnalysis();
+    void controlCharactersAreRefused();
+    void analysesADvdFolder();
+    void collectorFollowsTheModeAndSettings();
+    void logPaneKeepsOutsideTextInert();
+    void playlistFolder_data();
+    void playlistFolder();
+    void savedDefaultsLeaveTheTabsOwnFieldsOut();
+
+private:
+    std::unique_ptr<TabRig> m_rig; // one analysed clip, shared by the selection tests
+    QString m_mkv;
+    QString m_mp4;
+};
+
+void TestMainTab::initTestCase()
+{
+    qRegisterMetaType<ContainerNode *>();
+    loadResources();
+    if (tool("ffmpeg").isEmpty() || tool("mplayer").isEmpty() || tool("mediainfo").isEmpty()
+        || tool("mkvmerge").isEmpty())
+        QSKIP("the analysis tools are not installed");
+    m_mkv = TestMedia::mkvClip();
+    m_mp4 = TestMedia::mp4Clip();
+    QVERIFY(!m_mkv.isEmpty());
+    QVERIFY(!m_mp4.isEmpty());
+}
+
+void TestMainTab::analysesAClipAndShowsIt()
+{
+    m_rig = std::make_unique<TabRig>();
+    TabRig &rig = *m_rig;
+    rig.tab.setInput(m_mkv);
+    QVERIFY(rig.tab.isAnalyzingInput() || rig.finished.count() == 1);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QVERIFY(!rig.tab.isAnalyzingInput());
+    QVERIFY2(rig.messages.containing(LOG, "Input is completely analysed").size() == 1,
+             qPrintable(rig.messages.texts(ERROR).join('\n')));
+
+    // One source with its streams, in the order of the file.
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    ContainerNode *container = rig.tab.inputs().first();
+    QCOMPARE(container->type(), QStringLiteral("File"));
+    QCOMPARE(container->videoStreams().size(), 1);
+    QCOMPARE(container->audioStreams().size(), 2);
+    QCOMPARE(container->subtitleStreams().size(), 1);
+    QCOMPARE(rig.tab.currentContainerNode(), container);
+    QVERIFY(!rig.containers.isEmpty());
+    QCOMPARE(rig.containers.last().at(0).value<ContainerNode *>(), container);
+    QCOMPARE(rig.stats.current, container);
+
+    // The tab shows what the model holds.
+    QCOMPARE(rig.model.getString("input"), m_mkv);
+    QCOMPARE(rig.widget<QLineEdit>("inputLineEdit")->text(), m_mkv);
+    const QStringList audio = rig.model.getElements("currentAudioTitle");
+    QCOMPARE(audio.size(), 2);
+    QVERIFY2(audio.at(0).startsWith("1 - ") && audio.at(1).startsWith("2 - "), qPrintable(audio.join('|')));
+    QCOMPARE(rig.widget<QComboBox>("currentAudioComboBox")->count(), 2);
+    QCOMPARE(rig.widget<QComboBox>("currentSubtitleComboBox")->count(), 1);
+    QCOMPARE(rig.model.getInt("currentSourceTitle"), 1);
+    QCOMPARE(rig.widget<QSpinBox>("currentTitleSpinBox")->value(), 1);
+    QVERIFY(!rig.widget<QSpinBox>("currentTitleSpinBox")->isEnabled()); // one source only
+
+    // Two chapters: the whole range is selected and can be changed.
+    QCOMPARE(container->videoStreams().first()->getValue("Chapter count"), QStringLiteral("2"));
+    QCOMPARE(rig.model.getMaximum("currentChapterEnd"), 2.0);
+    QCOMPARE(rig.model.getInt("currentChapterStart"), 1);
+    QCOMPARE(rig.model.getInt("currentChapterEnd"), 2);
+    QVERIFY(rig.widget<QSpinBox>("toChapterSpinBox")->isEnabled());
+    QVERIFY(rig.model.getString("selectionStart").startsWith("00:00:00"));
+    QCOMPARE(rig.widget<QLabel>("selectionStartLabel")->text(), rig.model.getString("selectionStart"));
+    QVERIFY(rig.model.getString("selectionEnd").startsWith("00:00:0"));
+    // Cutting is offered on the time page, bounded by the selection.
+    QCOMPARE(rig.model.getInt("cutStack"), 0);
+    QCOMPARE(rig.widget<QStackedWidget>("cutStackedWidget")->currentIndex(), 0);
+    QVERIFY(rig.model.getMaximum("cutEndTime") >= 1.9);
+}
+
+void TestMainTab::streamSelectionReachesTheModel()
+{
+    QVERIFY(m_rig && !m_rig->tab.inputs().isEmpty());
+    TabRig &rig = *m_rig;
+    QSignalSpy audio(&rig.tab, &VdxMainTab::currentAudio);
+    QSignalSpy video(&rig.tab, &VdxMainTab::currentVideo);
+    QSignalSpy subtitle(&rig.tab, &VdxMainTab::currentSubtitle);
+
+    auto *audioBox = rig.widget<QComboBox>("currentAudioComboBox");
+    audioBox->setCurrentIndex(1);
+    QCOMPARE(rig.model.getString("currentAudioTitle"), audioBox->itemText(1));
+    QVERIFY(!audio.isEmpty());
+    QCOMPARE(audio.last().at(0).toInt(), 1);
+    QCOMPARE(rig.stats.calls.last(), QStringLiteral("audio 1"));
+
+    // A choice that names no stream is refused, not passed on as -1.
+    audio.clear();
+    rig.tab.selectAudiostream(QStringLiteral("0 - none"));
+    rig.tab.selectAudiostream(QStringLiteral("nonsense"));
+    QVERIFY(audio.isEmpty());
+    QCOMPARE(rig.messages.containing(ERROR, "There's no audio stream number: -1").size(), 2);
+
+    rig.tab.selectVideostream(0);
+    QCOMPARE(video.last().at(0).toInt(), 0);
+    video.clear();
+    rig.tab.selectVideostream(1);
+    QVERIFY(video.isEmpty());
+    QVERIFY(!rig.messages.containing(ERROR, "There's no video stream number: 1").isEmpty());
+
+    rig.widget<QComboBox>("currentSubtitleComboBox")->setCurrentIndex(0);
+    rig.tab.selectSubtitle(0);
+    QCOMPARE(subtitle.last().at(0).toInt(), 0);
+    QCOMPARE(rig.model.getString("currentSubtitleTitle"), rig.model.getElements("currentSubtitleTitle").first());
+}
+
+void TestMainTab::chapterAndCutSelectionReachTheModel()
+{
+    QVERIFY(m_rig && !m_rig->tab.inputs().isEmpty());
+    TabRig &rig = *m_rig;
+    ContainerNode *container = rig.tab.inputs().first();
+    StreamNode *stream = container->videoStreams().first();
+
+    // Only the first chapter: it ends where the second starts (1 s).
+    rig.widget<QSpinBox>("toChapterSpinBox")->setValue(1);
+    QCOMPARE(rig.model.getInt("currentChapterEnd"), 1);
+    QCOMPARE(stream->getValue("Chapter selection"), QStringLiteral("1-1"));
+    QVERIFY(rig.model.getString("selectionStart").startsWith("00:00:00"));
+    QVERIFY2(rig.model.getString("selectionEnd").startsWith("00:00:01"), qPrintable(rig.model.getString("selectionEnd")));
+    QCOMPARE(rig.model.getDouble("cutStartTime"), 0.0);
+    QCOMPARE(int(rig.model.getDouble("cutEndTime")), 1);
+    QCOMPARE(int(rig.model.getMaximum("cutEndTime")), 1);
+
+    // Back to both chapters, then a cut inside the selection.
+    rig.widget<QSpinBox>("toChapterSpinBox")->setValue(2);
+    QCOMPARE(stream->getValue("Chapter selection"), QStringLiteral("1-2"));
+    rig.widget<QTimeEdit>("startTimeEdit")->setTime(QTime(0, 0, 1));
+    QCOMPARE(rig.model.getDouble("cutStartTime"), 1.0);
+    // Both ends keep the milliseconds of their edit.
+    rig.widget<QTimeEdit>("startTimeEdit")->setTime(QTime(0, 0, 0, 500));
+    QCOMPARE(rig.model.getDouble("cutStartTime"), 0.5);
+    rig.widget<QTimeEdit>("endTimeEdit")->setTime(QTime(0, 0, 1, 500));
+    QCOMPARE(rig.model.getDouble("cutEndTime"), 1.5);
+
+    // Video passed through: cut starts are key frames, on their own page.
+    rig.model.setValue("videoHandling", "passthrough");
+    QCOMPARE(rig.widget<QStackedWidget>("cutStackedWidget")->currentIndex(), 2);
+    rig.model.setValue("videoHandling", "x264");
+    QCOMPARE(rig.widget<QStackedWidget>("cutStackedWidget")->currentIndex(), 0);
+}
+
+void TestMainTab::severalInputsAreSourcesToChooseFrom()
+{
+    TabRig rig;
+    rig.tab.setInput(m_mkv + separator + m_mp4);
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QVERIFY(rig.lockBalanced());
+    QCOMPARE(rig.tab.inputs().size(), 2);
+    QCOMPARE(rig.model.getMaximum("currentSourceTitle"), 2.0);
+    // Both sources were walked; the first is selected at the end.
+    QCOMPARE(rig.messages.containing(LOG, "starting auto routines for source number").size(), 2);
+    QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().at(0));
+    QCOMPARE(rig.model.getInt("currentSourceTitle"), 1);
+    auto *titles = rig.widget<QSpinBox>("currentTitleSpinBox");
+    QVERIFY(titles->isEnabled());
+    QCOMPARE(rig.widget<QLabel>("TitleLabel")->text(), QStringLiteral("Source:"));
+
+    titles->setValue(2);
+    QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().at(1));
+    QCOMPARE(rig.model.getInt("currentSourceTitle"), 2);
+    QCOMPARE(rig.containers.last().at(0).value<ContainerNode *>(), rig.tab.inputs().at(1));
+    QCOMPARE(rig.model.getElements("currentAudioTitle").size(), rig.tab.inputs().at(1)->audioStreams().size());
+    QVERIFY(!rig.tab.isAnalyzingInput());
+    QVERIFY(rig.lockBalanced());
+}
+
+void TestMainTab::aNewInputDuringAnAnalysisKeepsTheLockBalanced()
+{
+    TabRig rig;
+    rig.tab.setInput(m_mp4);
+    rig.tab.setInput(m_mkv); // replaces the running analysis
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QTest::qWait(200); // a late report of the replaced run would show now
+    QCOMPARE(rig.finished.count(), 1);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QCOMPARE(rig.tab.inputs().first()->input(), m_mkv);
+}
+
+void TestMainTab::settingsDuringAnAnalysisWaitForItsEnd()
+{
+    TabRig rig;
+    rig.tab.setInput(m_mkv);
+    VdxInfoCollector *running = rig.tab.infoCollector();
+    QVERIFY(running && running->isRunning());
+    // The tool checks end while the start-up input is analysed.
+    rig.tab.setTsMuxeRCantBeUsed(true);
+    QCOMPARE(rig.tab.infoCollector(), running);
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QVERIFY(rig.lockBalanced());
+    // Afterwards the new settings are in force on a fresh collector.
+    QVERIFY(rig.tab.infoCollector() != running);
+    QVERIFY(qobject_cast<VdxFileInfoCollector *>(rig.tab.infoCollector()));
+}
+
+void TestMainTab::setUpLikeTheMainWindow()
+{
+    Platform::MemoryCredentialStore store;
+    Platform::setCredentialStore(&store);
+    {
+        QTemporaryDir temp;
+        RecordingPresenter presenter;
+        PresenterScope scope(&presenter);
+        GlobalDataModel global;
+        for (const char *name : {"ffmpeg", "mplayer", "mencoder", "mkvmerge", "mkvinfo", "mkvextract"})
+            global.setValue(QLatin1String(name), tool(name));
+        global.setValue("MediaInfo", tool("mediainfo"));
+        global.setValue("defaultTempPath", temp.path());
+        MainTabModel model;
+        MainTabMediator mediator(nullptr, &model);
+        VdxMainTab tab(nullptr, nullptr); // no statistics panel
+        tab.init(&mediator);
+        connect(&global, &VidraxModel::changed, &model, &VidraxModel::update);
+        connect(&global, &VidraxModel::changed, &tab, &VdxMainTab::update);
+        connect(&model, &MainTabModel::updateInfoTools, &tab, &VdxMainTab::updateCollectorTools);
+        model.adjustToModel(&global);
+        tab.applyGlobalSettings(&global);
+        tab.setTsMuxeRCantBeUsed(true);
+        QCOMPARE(tab.infoCollector()->toolPath("MediaInfo"), tool("mediainfo"));
+        QCOMPARE(tab.infoCollector()->toolPath("tempPath"), temp.path());
+
+        MessageRecorder messages;
+        QSignalSpy finished(&tab, &VdxMainTab::finishedAnalyzing);
+        tab.setInput(QStringList{m_mkv}.join(separator), true); // the start-up inputs
+        if (finished.isEmpty())
+            QVERIFY(finished.wait(90000));
+        QCOMPARE(tab.inputs().size(), 1);
+        QCOMPARE(tab.inputs().first()->audioStreams().size(), 2);
+        QCOMPARE(messages.texts(SYSTEM), (QStringList{"disableGui", "enableGui"}));
+    }
+    Platform::setCredentialStore(nullptr);
+}
+
+void TestMainTab::inputButtonOpensTheDialogOfTheMode()
+{
+    TabRig rig;
+    rig.presenter.fileAnswers << m_mkv;
+    rig.widget<QPushButton>("inputPushButton")->click();
+    QCOMPARE(rig.presenter.count(RecordingPresenter::Kind::OpenFileNames), 1);
+    QCOMPARE(rig.presenter.requests.last().title, QStringLiteral("Select input file"));
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QVERIFY(rig.lockBalanced());
+    QCOMPARE(rig.tab.inputs().size(), 1);
+
+    // DVD mode asks for a folder; one without title sets is refused.
+    QTemporaryDir empty;
+    rig.widget<QCheckBox>("dvdInputCheckBox")->setChecked(true);
+    rig.presenter.fileAnswers << empty.path();
+    rig.widget<QPushButton>("inputPushButton")->click();
+    QCOMPARE(rig.presenter.requests.last().kind, RecordingPresenter::Kind::ExistingDirectory);
+    QCOMPARE(rig.presenter.requests.last().title, QStringLiteral("Select DVD folder"));
+    QVERIFY(!rig.messages.containing(ERROR, "NO *.VOB files detected").isEmpty());
+    QCOMPARE(rig.model.getString("input"), QString());
+    QVERIFY(rig.lockBalanced());
+}
+
+void TestMainTab::filteredAndMissingInputsEndTheAnalysis()
+{
+    TabRig rig;
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("missing.mkv");
+    QSignalSpy collectorSwap(&rig.tab, &VdxMainTab::clearQueues);
+
+    // b.txt is dropped by the extension filter; the missing file is analysed
+    // and yields nothing: the analysis ends and the lock is released.
+    rig.tab.setInput(missing + separator + folder.filePath("b.TXT"));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), 30000);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QCOMPARE(rig.model.getString("input"), QString());
+    QVERIFY(rig.tab.inputs().isEmpty());
+    QVERIFY(!rig.messages.containing(LOG, "Filtering input files").isEmpty());
+
+    // Everything filtered: no analysis, no lock.
+    rig.messages.clear();
+    rig.tab.setInput(folder.filePath("notes.txt"));
+    QCOMPARE(rig.systemCount("disableGui"), 0);
+    QCOMPARE(rig.model.getString("input"), QString());
+}
+
+void TestMainTab::controlCharactersAreRefused()
+{
+    TabRig rig;
+    rig.tab.setInput(QStringLiteral("/tmp/a\nb.mkv"));
+    QCOMPARE(rig.systemCount("disableGui"), 0);
+    QVERIFY(!rig.messages.containing(ERROR, "control characters").isEmpty());
+    QCOMPARE(rig.model.getString("input"), QString());
+    QVERIFY(!rig.tab.isAnalyzingInput());
+}
+
+void TestMainTab::analysesADvdFolder()
+{
+    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
+        QSKIP("lsdvd or dvdauthor is not installed");
+    DvdDisc disc;
+    QVERIFY2(disc.error().isEmpty(), qPrintable(disc.error()));
+
+    TabRig rig;
+    rig.widget<QCheckBox>("dvdInputCheckBox")->setChecked(true);
+    QVERIFY(rig.model.getBool("DVDSupport"));
+    QVERIFY(qobject_cast<VdxDVDInfoCollector *>(rig.tab.infoCollector()));
+    rig.tab.setInput(disc.videoTs());
+    QVERIFY2(rig.waitForAnalysis(120000), qPrintable(rig.messages.texts(ERROR).join('\n')));
+    QVERIFY(rig.lockBalanced());
+
+    // The 3-second dummy is dropped; the main title is the source.
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    ContainerNode *title = rig.tab.inputs().first();
+    QCOMPARE(title->type(), QStringLiteral("DVD"));
+    QCOMPARE(title->input(), QStringLiteral("Title_02"));
+    QCOMPARE(title->videoStreams().size(), 1);
+    QVERIFY(title->audioStreams().size() >= 1);
+    QCOMPARE(rig.tab.currentContainerNode(), title);
+    QCOMPARE(rig.model.getString("currentVTS"), QStringLiteral("02"));
+    QCOMPARE(rig.widget<QLabel>("TitleLabel")->text(), QStringLiteral("Title:"));
+    QCOMPARE(rig.model.getInt("currentChapterEnd"), int(rig.model.getMaximum("currentChapterEnd")));
+}
+
+void TestMainTab::collectorFollowsTheModeAndSettings()
+{
+    TabRig rig;
+    QVERIFY(qobject_cast<VdxFileInfoCollector *>(rig.tab.infoCollector()));
+    rig.tab.on_dvdInputCheckBox_toggled(true);
+    QVERIFY(qobject_cast<VdxDVDInfoCollector *>(rig.tab.infoCollector()));
+    QVERIFY(!rig.widget<QLineEdit>("inputLineEdit")->acceptDrops());
+    rig.tab.on_dvdInputCheckBox_toggled(false);
+    VdxInfoCollector *collector = rig.tab.infoCollector();
+    QVERIFY(qobject_cast<VdxFileInfoCollector *>(collector));
+    QCOMPARE(collector->toolPath("ffmpeg"), tool("ffmpeg"));
+    QCOMPARE(collector->toolPath("tempPath"), rig.temp.path());
+
+    // A tool path change reaches the collector in place.
+    rig.model.setValue("tools_ffmpeg", QString());
+    rig.tab.updateCollectorTools();
+    QCOMPARE(rig.tab.infoCollector(), collector);
+    QCOMPARE(collector->toolPath("ffmpeg"), QString());
+
+    // Switching Blu-ray on switches DVD off and locks it.
+    rig.widget<QCheckBox>("dvdInputCheckBox")->setChecked(true);
+    rig.widget<QCheckBox>("bluraySupportCheckBox")->setChecked(true);
+    QVERIFY(rig.model.getBool("BluraySupport"));
+    QVERIFY(!rig.model.getBool("DVDSupport"));
+    QVERIFY(!rig.widget<QCheckBox>("dvdInputCheckBox")->isEnabled());
+}
+
+void TestMainTab::logPaneKeepsOutsideTextInert()
+{
+    TabRig rig;
+    auto *log = rig.widget<QTextBrowser>("logTextBrowser");
+    QVERIFY(!log->openLinks());
+    QVERIFY(!log->openExternalLinks());
+    rig.tab.appendToLog(QStringLiteral("plain line"));
+    QVERIFY(log->toPlainText().contains("plain line"));
+    rig.tab.clearLog();
+    QVERIFY(log->toPlainText().isEmpty());
+
+    // A name with markup that the tab reports reaches the log as text.
+    const QString name = QStringLiteral("/tmp/<b>x</b>/Ф.m2ts");
+    rig.model.setValue("tools_tsMuxeR", tool("true"));
+    MessageRecorder messages;
+    rig.model.setValue("input", name);
+    const QStringList errors = messages.texts(ERROR);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains("&lt;b&gt;x&lt;/b&gt;"));
+}
+
+void TestMainTab::playlistFolder_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("BACKUP as it is") << QStringList() << "disc/BDMV/BACKUP" << "disc/BDMV/BACKUP" << true;
+    QTest::newRow("disc folder") << QStringList{"disc/BDMV/PLAYLIST"} << "disc" << "disc/BDMV/PLAYLIST" << true;
+    QTest::newRow("PLAYLIST before BACKUP") << QStringList{"bdmv/PLAYLIST", "bdmv/BACKUP"} << "bdmv"
+                                            << "bdmv/PLAYLIST" << true;
+    QTest::newRow("letter case counts") << QStringList{"low/playlist/PLAYLIST"} << "low/playlist"
+                                        << "low/playlist/PLAYLIST" << true;
+    QTest::newRow("nothing there") << QStringList{"empty"} << "empty" << "empty" << false;
+}
+
+void TestMainTab::playlistFolder()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir root;
+    for (const QString &folder : folders)
+        QVERIFY(QDir(root.path()).mkpath(folder));
+    TabRig rig;
+    QString path = root.filePath(given);
+    QCOMPARE(rig.tab.toPlaylistFolder(path), accepted);
+    QCOMPARE(path, root.filePath(expected));
+    QCOMPARE(rig.messages.containing(POPUP, "Input folder is not the PLAYLIST folder!").size(), accepted ? 0 : 1);
+}
+
+void TestMainTab::savedDefaultsLeaveTheTabsOwnFieldsOut()
+{
+    TabRig rig;
+    rig.model.setValue("input", m_mkv);
+    rig.model.setValue("videoHandling", "x265");
+    const QString path = rig.temp.filePath("MainTabModelDefaults.xml");
+    QVERIFY(rig.mediator.saveModel(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    QVERIFY(xml.contains("\"videoHandling\""));
+    for (const char *field : {"input", "output", "tools_ffmpeg", "tempPath", "cutkeyStart", "currentSourceTitle",
+                              "ignoreMpls", "dvdNavInsteadOfDVD"})
+        QVERIFY2(!xml.contains(QLatin1Char('"') + QLatin1String(field) + QLatin1Char('"')), field);
+}
+
+QTEST_MAIN(TestMainTab)
+#include "tst_maintab.moc"
