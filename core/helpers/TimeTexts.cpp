@@ -181,12 +181,20 @@ double mediaInfoDurationToSeconds(const QString &input)
     QString text = input.trimmed();
     if (text.isEmpty())
         return 0;
+    // Today's MediaInfo writes minutes as "min" ("1 min 35 s", "1 h 30 min"),
+    // older versions as "mn"; both read as one unit.
+    static const QRegularExpression todaysMinutes(QStringLiteral("(\\d)\\s*min\\b"));
+    text.replace(todaysMinutes, QStringLiteral("\\1 mn"));
+    // A seconds field that ends the text has no blank after its "s"
+    // ("2mn 3s", "45 s"); it still counts.
+    static const QRegularExpression finalSeconds(QStringLiteral("^(\\d+)\\s*s$"));
+    static const QRegularExpression endsWithSeconds(QStringLiteral("\\d\\s*s$"));
     const QString hourUnit = QStringLiteral("h");
     const QString minuteUnit = QStringLiteral("mn");
     const QString secondUnit = QStringLiteral("s ");
     const QString msUnit = QStringLiteral("ms");
     if (!text.contains(hourUnit) && !text.contains(minuteUnit) && !text.contains(secondUnit)
-        && !text.contains(msUnit))
+        && !text.contains(msUnit) && !endsWithSeconds.match(text).hasMatch())
         return timeStringToSeconds(text);
 
     const int hours = takeUnitField(text, hourUnit);
@@ -195,9 +203,6 @@ double mediaInfoDurationToSeconds(const QString &input)
     if (text.contains(secondUnit)) {
         seconds = takeUnitField(text, secondUnit);
     } else {
-        // A seconds field that ends the text has no blank after its "s"
-        // ("2mn 3s"); it still counts.
-        static const QRegularExpression finalSeconds(QStringLiteral("^(\\d+)\\s*s$"));
         const QRegularExpressionMatch match = finalSeconds.match(text);
         if (match.hasMatch()) {
             seconds = match.captured(1).toInt();

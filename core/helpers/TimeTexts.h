@@ -7,7 +7,8 @@
 // seconds to two digits and cut fractions off instead of rounding; "00:00:00"
 // is their common zero time. The parsers accept plain seconds, clock forms
 // with an optional fraction or a fourth field of milliseconds, and MediaInfo's
-// unit form ("1h 2mn 3s 4ms").
+// unit forms ("1h 2mn 3s 4ms" of older versions, "1 h 2 min", "3 s 4 ms" of
+// today's).
 
 // hours:minutes:seconds.milliseconds; "00:00:00" for a negative value.
 QString msToTimeString(int milliseconds);
@@ -28,5 +29,6 @@ QString toTimeString(const QString &text);
 // is no number and has no ":" counts 0.
 double timeStringToSeconds(const QString &text);
 
-// Seconds of a MediaInfo duration ("1h 2mn", "3s 40ms", "45mn", "83.4").
+// Seconds of a MediaInfo duration: older versions' "1h 2mn", "3s 40ms",
+// "45mn", today's "1 h 2 min", "1 min 35 s", "3 s 40 ms", or plain "83.4".
 double mediaInfoDurationToSeconds(const QString &text);

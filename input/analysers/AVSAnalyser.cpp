@@ -3,6 +3,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
 #include "input/analysers/AnalyserTools.h"
+#include "input/analysers/FrameRateText.h"
 #include "input/analysers/ToolOutputText.h"
 
 #include <cmath>
@@ -31,13 +32,7 @@ QString normalisedFrameRate(QString rate)
         if (denominator != 0)
             rate = number(double(numerator) / denominator);
     }
-    if (rate.startsWith(QLatin1String("23.9")))
-        return number(24000.0 / 1001);
-    if (rate.startsWith(QLatin1String("29.9")))
-        return number(30000.0 / 1001);
-    if (rate.startsWith(QLatin1String("59.9")))
-        return number(60000.0 / 1001);
-    return rate;
+    return exactNtscFrameRate(rate);
 }
 
 } // namespace

@@ -2,30 +2,14 @@
 
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
+#include "input/analysers/AnalyserTools.h"
 #include "platform/ProcessControl.h"
 
 #include <QFileInfo>
-#include <QTextCodec>
 #include <QTextDecoder>
 #include <QTimer>
 
-namespace {
-
-std::unique_ptr<QTextDecoder> utf8Decoder()
-{
-    return std::unique_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
-}
-
-// The decoder keeps an incomplete multi-byte character for the next chunk.
-// NUL characters of binary garbage carry no text and are dropped.
-void appendDecoded(QString &target, QTextDecoder &decoder, const QByteArray &bytes)
-{
-    QString text = decoder.toUnicode(bytes);
-    text.remove(QChar(0));
-    target += text;
-}
-
-} // namespace
+using AnalyserTools::utf8Decoder;
 
 Analyser::Analyser(QObject *parent)
     : QObject(parent)
@@ -105,8 +89,7 @@ void Analyser::start(QString inputfile)
     m_input = inputfile;
     const QString call = createCall(inputfile);
     if (call.isEmpty()) {
-        sendMessage(ERROR, tr("%1 created an empty call!").arg(objectName()));
-        failRun(tr("%1 created an empty call!").arg(objectName()));
+        reportEmptyCall();
         finishRun();
         return;
     }
@@ -226,12 +209,7 @@ void Analyser::releaseProcess()
     m_process = nullptr;
     ++m_run;
     m_silenceTimer->stop();
-    QObject::disconnect(process, nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000); // only reaps the killed child
-    }
-    delete process;
+    AnalyserTools::discardProcess(process, this);
 }
 
 void Analyser::onOutput(quint64 run)
@@ -248,10 +226,10 @@ void Analyser::readProcessOutput()
         return;
     const QByteArray out = m_process->readAllStandardOutput();
     if (!out.isEmpty())
-        appendDecoded(m_outData, *m_outDecoder, out);
+        m_outData += AnalyserTools::decodeOutput(*m_outDecoder, out);
     const QByteArray err = m_process->readAllStandardError();
     if (!err.isEmpty())
-        appendDecoded(m_errData, *m_errDecoder, err);
+        m_errData += AnalyserTools::decodeOutput(*m_errDecoder, err);
 }
 
 void Analyser::collectData()
@@ -354,6 +332,13 @@ void Analyser::failRun(const QString &reason)
         return;
     m_failed = true;
     m_failureReason = reason;
+}
+
+void Analyser::reportEmptyCall()
+{
+    const QString reason = tr("%1 created an empty call!").arg(objectName());
+    sendMessage(ERROR, reason);
+    failRun(reason);
 }
 
 void Analyser::clearFailure()

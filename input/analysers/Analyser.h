@@ -127,6 +127,9 @@ protected:
 
     // Marks the current run as failed (the first reason is kept).
     void failRun(const QString &reason);
+    // ERROR "%1 created an empty call!" and the run failed with it; the
+    // caller then ends the run.
+    void reportEmptyCall();
     void clearFailure();
     // ERROR report of a failed run: the reason, "Error code: %1, status: %2"
     // and the collected outputs, each on its own line.

@@ -6,7 +6,11 @@
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTextCodec>
+#include <QTextDecoder>
 
 namespace AnalyserTools {
 
@@ -34,8 +38,8 @@ QString toolCommand(const QString &configured, const QString &notSetError, const
 QString toolInputPath(const QString &input)
 {
     const QString path = unquotePath(input);
-    if (path.isEmpty())
-        return QString();
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
     return QFileInfo(path).absoluteFilePath();
 }
 
@@ -48,6 +52,30 @@ QString commandText(const QStringList &programAndArguments)
         return QString();
     }
     return text;
+}
+
+std::unique_ptr<QTextDecoder> utf8Decoder()
+{
+    return std::unique_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
+}
+
+QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes)
+{
+    QString text = decoder.toUnicode(bytes);
+    text.remove(QChar(0));
+    return text;
+}
+
+void discardProcess(QProcess *process, QObject *receiver)
+{
+    if (!process)
+        return;
+    QObject::disconnect(process, nullptr, receiver, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(5000); // only reaps the killed child
+    }
+    delete process;
 }
 
 } // namespace AnalyserTools

@@ -3,6 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QByteArray;
+class QObject;
+class QProcess;
+class QTextDecoder;
+
 // Small pieces the tool-running analysers share when they build a run.
 namespace AnalyserTools {
 
@@ -17,11 +24,26 @@ QString toolCommand(const QString &configured, const QString &notSetError, const
                     const QStringList &arguments);
 
 // The input as tools get it: unquoted and absolute, so that no file name
-// can be read as an option.
+// can be read as an option. An absolute path stays exactly as given (a
+// cleaned ".." could name another file behind a link).
 QString toolInputPath(const QString &input);
 
 // One command text of program and arguments (every argument travels
 // exactly); empty, after an ERROR, when a part cannot be carried.
 QString commandText(const QStringList &programAndArguments);
+
+// A decoder for one output channel of a tool (tools write UTF-8). It keeps
+// an incomplete multi-byte character for the next chunk.
+std::unique_ptr<QTextDecoder> utf8Decoder();
+
+// The text of one chunk of tool output. NUL characters of binary garbage
+// carry no text and are dropped.
+QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes);
+
+// Ends a tool process its owner is done with: cuts every connection from
+// it to receiver, kills and reaps a child that still runs, and deletes the
+// process object. Only for use outside the process's own signals (the
+// owners queue their handling of them).
+void discardProcess(QProcess *process, QObject *receiver);
 
 } // namespace AnalyserTools

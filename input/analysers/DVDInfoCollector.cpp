@@ -7,6 +7,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
+#include "input/analysers/ToolOutputText.h"
 #include "input/analysers/VStripCaller.h"
 
 #include <QDir>
@@ -316,10 +317,8 @@ void DVDInfoCollector::startTitleAnalysis(const QString &folder)
     const QString call = createCall(folder);
     if (call.isEmpty()) {
         // The running flag stays set: a later start does nothing.
-        const QString reason = tr("%1 created an empty call!").arg(objectName());
-        sendMessage(ERROR, reason);
         clearFailure();
-        failRun(reason);
+        reportEmptyCall();
         emit finished();
         return;
     }
@@ -433,20 +432,22 @@ DataNode *DVDInfoCollector::parseVideoID(DataNode *videoIds, const QString &text
 
 void DVDInfoCollector::parseLength(DataNode *videoId, const QString &text)
 {
-    const QString key = QStringLiteral("ID_DVD_TITLE_") + QString::number(m_currentTitle.toInt())
-                        + QStringLiteral("_LENGTH=");
-    const QString value = numberAfter(text, key, false);
-    sendMessage(ANALYSIS, QStringLiteral("  -> Length"), value);
-    new DataNode(QStringLiteral("Length"), value, videoId);
+    addTitleNumber(videoId, text, QStringLiteral("LENGTH"), QStringLiteral("Length"));
 }
 
 void DVDInfoCollector::parseAngles(DataNode *videoId, const QString &text)
 {
-    const QString key = QStringLiteral("ID_DVD_TITLE_") + QString::number(m_currentTitle.toInt())
-                        + QStringLiteral("_ANGLES=");
+    addTitleNumber(videoId, text, QStringLiteral("ANGLES"), QStringLiteral("Angles"));
+}
+
+void DVDInfoCollector::addTitleNumber(DataNode *videoId, const QString &text, const QString &fact,
+                                      const QString &nodeName)
+{
+    const QString key = QStringLiteral("ID_DVD_TITLE_") + QString::number(m_currentTitle.toInt()) + QLatin1Char('_')
+                        + fact + QLatin1Char('=');
     const QString value = numberAfter(text, key, false);
-    sendMessage(ANALYSIS, QStringLiteral("  -> Angles"), value);
-    new DataNode(QStringLiteral("Angles"), value, videoId);
+    sendMessage(ANALYSIS, QStringLiteral("  -> ") + nodeName, value);
+    new DataNode(nodeName, value, videoId);
 }
 
 void DVDInfoCollector::parseChapters(DataNode *videoId, const QString &text)
@@ -456,7 +457,7 @@ void DVDInfoCollector::parseChapters(DataNode *videoId, const QString &text)
         addEmptyChapterInfo(videoId);
         return;
     }
-    QString list = text.mid(text.indexOf(key) + key.size());
+    QString list = ToolOutputText::textAfter(text, key);
     const int end = list.indexOf(QLatin1String("ID_"));
     if (end >= 0)
         list.truncate(end);

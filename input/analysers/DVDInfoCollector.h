@@ -95,6 +95,8 @@ private:
     DataNode *parseVideoID(DataNode *videoIds, const QString &text);
     void parseLength(DataNode *videoId, const QString &text);
     void parseAngles(DataNode *videoId, const QString &text);
+    // The number after "ID_DVD_TITLE_<title>_<fact>=" as a node below videoId.
+    void addTitleNumber(DataNode *videoId, const QString &text, const QString &fact, const QString &nodeName);
     void parseChapters(DataNode *videoId, const QString &text);
     void addEmptyChapterInfo(DataNode *node);
     void parseSubtitles(DataNode *videoIds, const QString &text);

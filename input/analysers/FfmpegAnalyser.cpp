@@ -7,8 +7,16 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
 #include "input/analysers/FfmpegAnalyserCall.h"
+#include "input/analysers/FrameRateText.h"
+#include "input/analysers/PlaylistSelection.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include <QSet>
+
+using ToolOutputText::cutAt;
+using ToolOutputText::cutAtLast;
+using ToolOutputText::dropThrough;
+using ToolOutputText::dropThroughLast;
 
 namespace {
 
@@ -18,32 +26,12 @@ const QString noOutputMarker = QStringLiteral("At least one output file must be 
 const QString oldNoOutputMarker = QStringLiteral("Must supply at least one output file");
 const QString encryptedMarker = QStringLiteral("Media stream encrypted");
 
-// The text rules of the report parsers. They keep Qt's behaviour at the
-// edges: a missing marker (position -1) makes a cut remove the last character
-// and makes a drop remove k - 1 characters.
-void cutAt(QString &text, const QString &marker)
-{
-    text.remove(text.indexOf(marker), text.size());
-}
-
+// A cut one character before the marker: ffmpeg puts a blank or a comma
+// before the unit and bracket texts it is used on. A missing marker
+// (position -1) removes the last two characters.
 void cutAtMinus1(QString &text, const QString &marker)
 {
     text.remove(text.indexOf(marker) - 1, text.size());
-}
-
-void cutAtLast(QString &text, const QString &marker)
-{
-    text.remove(text.lastIndexOf(marker), text.size());
-}
-
-void dropThrough(QString &text, const QString &marker, int k)
-{
-    text.remove(0, text.indexOf(marker) + k);
-}
-
-void dropThroughLast(QString &text, const QString &marker, int k)
-{
-    text.remove(0, text.lastIndexOf(marker) + k);
 }
 
 // Splits at separator outside parentheses, so that a colour note such as
@@ -79,11 +67,6 @@ QString mplsDuration(const QString &data)
     return duration;
 }
 
-int widthOf(const QString &resolution)
-{
-    return resolution.left(resolution.indexOf(QLatin1Char('x'))).toInt();
-}
-
 void takeMplsVideoLine(const QString &line, QString &bestFormat, QString &bestResolution)
 {
     sendMessage(TOOLS, QStringLiteral(" video line"), line);
@@ -100,8 +83,9 @@ void takeMplsVideoLine(const QString &line, QString &bestFormat, QString &bestRe
         cutAt(resolution, QStringLiteral("["));
         resolution = resolution.trimmed();
     }
-    if (!format.isEmpty() && !resolution.isEmpty()
-        && (bestResolution.isEmpty() || widthOf(bestResolution) < widthOf(resolution))) {
+    using PlaylistSelection::resolutionWidth;
+    const bool wider = bestResolution.isEmpty() || resolutionWidth(bestResolution) < resolutionWidth(resolution);
+    if (!format.isEmpty() && !resolution.isEmpty() && wider) {
         bestFormat = format;
         bestResolution = resolution;
         sendMessage(TOOLS, QStringLiteral("   -> video format: ") + format + QStringLiteral(", video resolution: ")
@@ -111,29 +95,7 @@ void takeMplsVideoLine(const QString &line, QString &bestFormat, QString &bestRe
     sendMessage(TOOLS, QStringLiteral("   -> ignored"));
 }
 
-// Audio descriptions of one playlist by stream id, in the order the ids
-// first appear (a later stream with the same id replaces the description).
-struct AudioTable
-{
-    QStringList ids;
-    QHash<QString, QString> descriptions;
-
-    void insert(const QString &id, const QString &description)
-    {
-        if (!descriptions.contains(id))
-            ids << id;
-        descriptions.insert(id, description);
-    }
-    QStringList inOrder() const
-    {
-        QStringList result;
-        for (const QString &id : ids)
-            result << descriptions.value(id);
-        return result;
-    }
-};
-
-void takeMplsAudioLine(const QString &line, AudioTable &audioTable, int &audioCount)
+void takeMplsAudioLine(const QString &line, PlaylistSelection::TrackDescriptions &audioTable, int &audioCount)
 {
     sendMessage(TOOLS, QStringLiteral(" audio line"), line);
     QString id = line.mid(10);
@@ -206,8 +168,7 @@ void FfmpegAnalyser::runTool()
 {
     const QString call = createCall(m_input);
     if (call.isEmpty()) {
-        sendMessage(ERROR, tr("%1 created an empty call!").arg(objectName()));
-        failRun(tr("%1 created an empty call!").arg(objectName()));
+        reportEmptyCall();
         finishAnalysis();
         return;
     }
@@ -465,12 +426,7 @@ void FfmpegAnalyser::setFrameRateAndCount(const QString &line)
     rate = rate.trimmed();
     if (rate.isEmpty())
         return;
-    if (rate.startsWith(QLatin1String("23.9")))
-        rate = QString::number(24000.0 / 1001, 'g', 6);
-    else if (rate.startsWith(QLatin1String("29.9")))
-        rate = QString::number(30000.0 / 1001, 'g', 6);
-    else if (rate.startsWith(QLatin1String("59.9")))
-        rate = QString::number(60000.0 / 1001, 'g', 6);
+    rate = exactNtscFrameRate(rate);
     if (rate.toDouble() > 1200) {
         sendMessage(LOG, tr("ffmpeg reported a frame rate of %1fps!").arg(rate));
         sendMessage(LOG, QStringLiteral(" -> ") + tr("Vidrax assumes 25fps!"));
@@ -711,7 +667,7 @@ void FfmpegAnalyser::buildSelectMplsInfo(const QString &data)
     sendMessage(TOOLS, QStringLiteral("  -> duration"), duration);
     QString bestFormat;
     QString bestResolution;
-    AudioTable audioTable;
+    PlaylistSelection::TrackDescriptions audioTable;
     int videoCount = 0;
     int audioCount = 0;
     int subtitleCount = 0;
@@ -748,10 +704,8 @@ void FfmpegAnalyser::setSelectionData(const QString &input, const QString &bestR
     if (!audioDescriptions.isEmpty())
         entry += QStringLiteral("; Audio: ") + audioDescriptions.join(QStringLiteral(", "));
     sendMessage(ANALYSIS, QStringLiteral(" adding"), entry);
-    QString &info = m_values[QStringLiteral("SelectInfo")];
-    if (!info.isEmpty())
-        info += CommandText::fieldSeparator();
-    info += entry;
+    m_values.insert(QStringLiteral("SelectInfo"),
+                    PlaylistSelection::withEntry(value(QStringLiteral("SelectInfo")), entry));
     ++m_describedPlaylists;
 
     // The playlist being analysed counts neither as processed nor as pending;

@@ -1,6 +1,6 @@
 #include "input/analysers/FrameCounter.h"
+#include "input/analysers/AnalyserTools.h"
 #include "input/analysers/MediaInfoAnalyser.h"
-#include "input/analysers/MediaInfoText.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
@@ -83,7 +83,7 @@ void MediaInfoAnalyser::startFrameCounter()
         return;
     }
     QString error;
-    const QString call = CommandText::join({program, MediaInfoText::inputArgument(m_input)}, &error);
+    const QString call = CommandText::join({program, AnalyserTools::toolInputPath(m_input)}, &error);
     if (call.isNull()) {
         sendMessage(ERROR, tr("FrameCounter can't be called for %1: %2").arg(m_input.toHtmlEscaped(), error));
         runMediaInfoAfterFrameCounter();

@@ -1,5 +1,5 @@
 #include "input/analysers/MediaInfoAnalyser.h"
-#include "input/analysers/MediaInfoText.h"
+#include "input/analysers/AnalyserTools.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -84,12 +84,12 @@ QString MediaInfoAnalyser::buildMediaInfoCall(const QString &input)
     }
     if (m_mode == PlaylistSelectionMode) {
         for (const QString &part : CommandText::splitOutsideQuotes(input, CommandText::fieldSeparator()))
-            originals << MediaInfoText::inputArgument(part);
+            originals << AnalyserTools::toolInputPath(part);
         inputs = copyPlaylistsToTemp(input);
         if (inputs.isEmpty())
             return QString();
     } else {
-        inputs << MediaInfoText::inputArgument(QDir::toNativeSeparators(input.trimmed()));
+        inputs << AnalyserTools::toolInputPath(QDir::toNativeSeparators(input.trimmed()));
     }
 
     QStringList command{tool, QStringLiteral("--Language=en")};
@@ -224,9 +224,7 @@ void MediaInfoAnalyser::finishAnalysis()
 
 void MediaInfoAnalyser::failEmptyCall()
 {
-    const QString reason = tr("%1 created an empty call!").arg(objectName());
-    sendMessage(ERROR, reason);
-    failRun(reason);
+    reportEmptyCall();
     m_notEnoughData = true;
     finishAnalysis();
 }

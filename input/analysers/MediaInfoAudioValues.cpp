@@ -9,6 +9,7 @@
 
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MediaInfoText.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-using MediaInfoText::lineValue;
+using ToolOutputText::afterColon;
 
 bool isBitRateWithUnit(const QString &line)
 {
@@ -94,7 +95,7 @@ void MediaInfoAnalyser::readAudioLine(const QString &line)
 
 void MediaInfoAnalyser::readAudioChannels(const QString &line)
 {
-    QString channels = lineValue(line);
+    QString channels = afterColon(line);
     if ((value(QStringLiteral("audio_format")) == QLatin1String("dts-hd")
          || value(QStringLiteral("audio_codec")) == QLatin1String("aac lc-sbr-ps"))
         && channels.contains(QLatin1Char('/')))
@@ -104,7 +105,7 @@ void MediaInfoAnalyser::readAudioChannels(const QString &line)
 
 void MediaInfoAnalyser::readChannelPositions(const QString &line)
 {
-    const QString positions = lineValue(line);
+    const QString positions = afterColon(line);
     if (positions.contains(QLatin1Char('L')) || positions.contains(QLatin1Char('R'))
         || positions.contains(QLatin1Char('C')) || !value(QStringLiteral("audio_channelMapping")).isEmpty())
         return;
@@ -113,7 +114,7 @@ void MediaInfoAnalyser::readChannelPositions(const QString &line)
 
 void MediaInfoAnalyser::readAudioBitrate(const QString &line)
 {
-    QString rate = lineValue(line);
+    QString rate = afterColon(line);
     const int unit = rate.indexOf(QLatin1String(" k"), 0, Qt::CaseInsensitive);
     if (unit < 0) {
         setValue(QStringLiteral("audio_bitrate"), QStringLiteral("0"));
@@ -127,7 +128,7 @@ void MediaInfoAnalyser::readAudioBitrate(const QString &line)
 void MediaInfoAnalyser::readAudioDuration(const QString &line)
 {
     bool number = false;
-    const double stream = MediaInfoText::rawNumber(lineValue(line), &number) / 1000.0;
+    const double stream = MediaInfoText::rawNumber(afterColon(line), &number) / 1000.0;
     const double container = value(QStringLiteral("container_length")).toDouble();
     // A stream that claims far less than its container is taken at the
     // container's length.
@@ -137,15 +138,9 @@ void MediaInfoAnalyser::readAudioDuration(const QString &line)
 
 void MediaInfoAnalyser::setAudioLanguage(const QString &line)
 {
-    QString language = lineValue(line);
+    QString language = afterColon(line);
     sendMessage(ANALYSIS, QStringLiteral(" setAudioLanguage"), language);
-    if (language.contains(QLatin1Char('[')))
-        language.remove(0, language.indexOf(QLatin1Char('[')) + 1);
-    if (language.contains(QLatin1Char(']')))
-        language.truncate(language.indexOf(QLatin1Char(']')));
-    if (language.contains(QLatin1Char('/')))
-        language.truncate(language.indexOf(QLatin1Char('/')));
-    language = language.trimmed();
+    language = ToolOutputText::languageCode(language);
     if (language.size() == 2)
         setValue(QStringLiteral("audio_language"), language);
 }
@@ -160,14 +155,14 @@ void MediaInfoAnalyser::setAudioFormat(const QString &format)
 
 void MediaInfoAnalyser::readAudioFormat(const QString &line)
 {
-    const QString format = lineValue(line);
+    const QString format = afterColon(line);
     if (format != QLatin1String("MPEG Audio"))
         setAudioFormat(format);
 }
 
 void MediaInfoAnalyser::readAudioFormatProfile(const QString &line)
 {
-    const QString profile = lineValue(line);
+    const QString profile = afterColon(line);
     const QString format = value(QStringLiteral("audio_format"));
     if (profile == QLatin1String("High efficiency AAC@L2")) {
         if (value(QStringLiteral("audio_channels")).isEmpty())
@@ -192,7 +187,7 @@ void MediaInfoAnalyser::readAudioFormatProfile(const QString &line)
 
 void MediaInfoAnalyser::readAudioCodec(const QString &line)
 {
-    QString codec = lineValue(line);
+    QString codec = afterColon(line);
     if (value(QStringLiteral("audio_codec")).isEmpty())
         setValue(QStringLiteral("audio_codec"), codec.toLower());
     if (!value(QStringLiteral("audio_format")).isEmpty())

@@ -5,6 +5,8 @@
 
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MediaInfoText.h"
+#include "input/analysers/PlaylistSelection.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+using ToolOutputText::afterColon;
 
 namespace {
 
@@ -64,14 +68,14 @@ struct Selection
 
 QString dimensionValue(const QString &line)
 {
-    return MediaInfoText::lineValue(line).remove(QStringLiteral("pixels")).simplified();
+    return afterColon(line).remove(QStringLiteral("pixels")).simplified();
 }
 
 void readSelectionVideoLine(const QString &line, Selection &selection)
 {
     if (line.startsWith(QLatin1String("Format")) && !line.startsWith(QLatin1String("Format/Info"))
         && !line.contains(QLatin1String("Format settings")) && selection.format.isEmpty()) {
-        selection.format = MediaInfoText::lineValue(line);
+        selection.format = afterColon(line);
         sendMessage(ANALYSIS, QStringLiteral(" -> format"), selection.format);
     } else if ((line.startsWith(QLatin1String("Width")) || line.startsWith(QLatin1String("Original width")))
                && selection.frameSize.isEmpty()) {
@@ -84,7 +88,7 @@ void readSelectionVideoLine(const QString &line, Selection &selection)
         sendMessage(ANALYSIS, QStringLiteral(" -> height"), height);
         selection.frameSize += height;
     } else if (line.startsWith(QLatin1String("Duration")) && selection.duration.isEmpty()) {
-        selection.duration = MediaInfoText::lineValue(line);
+        selection.duration = afterColon(line);
         sendMessage(ANALYSIS, QStringLiteral(" -> duration"), selection.duration);
     }
 }
@@ -118,7 +122,7 @@ void readSelectionLine(const QString &line, Selection &selection)
             || line.startsWith(QLatin1String("Language"))) {
             if (selection.audioGroups.isEmpty())
                 selection.audioGroups.append(QStringList());
-            selection.audioGroups.last().prepend(MediaInfoText::lineValue(line));
+            selection.audioGroups.last().prepend(afterColon(line));
             return;
         }
         if (isSubtitleHeader(line)) {
@@ -137,7 +141,7 @@ void readSelectionLine(const QString &line, Selection &selection)
     } else if (!selection.videoSeen && !selection.inAudio && selection.chapterCount == 0
                && selection.subtitleCount == 0 && selection.duration.isEmpty()
                && line.startsWith(QLatin1String("Duration"))) {
-        selection.duration = MediaInfoText::lineValue(line);
+        selection.duration = afterColon(line);
         sendMessage(ANALYSIS, QStringLiteral("-> container duration"), selection.duration);
     }
 }
@@ -297,8 +301,5 @@ void MediaInfoAnalyser::createSelectionFor(const QString &playlist, const QStrin
              + QString::number(selection.audioCount) + QStringLiteral("; size: ")
              + QString::number(double(bytes) / (1 << 20), 'g', 6) + QStringLiteral("MB");
 
-    QString selectInfo = value(QStringLiteral("SelectInfo"));
-    if (!selectInfo.isEmpty())
-        selectInfo += CommandText::fieldSeparator();
-    setValue(QStringLiteral("SelectInfo"), selectInfo + entry);
+    setValue(QStringLiteral("SelectInfo"), PlaylistSelection::withEntry(value(QStringLiteral("SelectInfo")), entry));
 }

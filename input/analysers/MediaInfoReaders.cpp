@@ -5,6 +5,7 @@
 #include "input/analysers/AudioFormatNumbers.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MediaInfoText.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
@@ -14,6 +15,8 @@
 #include "core/tables/Vocabularies.h"
 
 #include <algorithm>
+
+using ToolOutputText::afterColon;
 
 namespace {
 
@@ -70,9 +73,9 @@ void MediaInfoAnalyser::readContainerInfos()
             tag = mkvtags.value(key.toUpper().replace(QLatin1Char(' '), QLatin1Char('_')));
         if (!tag.isEmpty()) {
             setValue(QStringLiteral("tag_") + tag,
-                     MediaInfoText::lineValue(line).replace(QStringLiteral(" /  / "), QStringLiteral("\r\n")));
+                     afterColon(line).replace(QStringLiteral(" /  / "), QStringLiteral("\r\n")));
         } else if (line.startsWith(QLatin1String("Writing application"))) {
-            setValue(QStringLiteral("parent_application"), MediaInfoText::lineValue(line));
+            setValue(QStringLiteral("parent_application"), afterColon(line));
         }
     }
 }

@@ -3,11 +3,14 @@
 
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MediaInfoText.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 
 #include <functional>
+
+using ToolOutputText::afterColon;
 
 namespace {
 
@@ -16,7 +19,7 @@ const QString crlf = QStringLiteral("\r\n");
 // The id of an "ID" line: "ID : 4113 (0x1011)" gives 4113.
 QString idOfLine(const QString &line)
 {
-    QString id = MediaInfoText::lineValue(line);
+    QString id = afterColon(line);
     if (id.contains(QLatin1Char('(')))
         return id.left(id.indexOf(QLatin1Char('('))).trimmed();
     id.chop(1);
@@ -150,7 +153,7 @@ void MediaInfoAnalyser::findMP4ID(StreamKind kind)
     }
     for (const QString &line : qAsConst(lines)) {
         if (line.startsWith(QLatin1String("ID"))) {
-            setValue(QStringLiteral("mp4ID"), MediaInfoText::lineValue(line));
+            setValue(QStringLiteral("mp4ID"), afterColon(line));
             return;
         }
     }
@@ -215,7 +218,7 @@ void MediaInfoAnalyser::lookForVideoIdsOfSeveralStreams(const QString &text)
         // A stream's length is the first duration after its id.
         if (!currentHasDuration && line.startsWith(QLatin1String("Duration"))) {
             currentHasDuration = true;
-            const double seconds = MediaInfoText::durationSeconds(MediaInfoText::lineValue(line));
+            const double seconds = MediaInfoText::durationSeconds(afterColon(line));
             if (seconds > longestSeconds) {
                 longestSeconds = seconds;
                 longestId = currentId;

@@ -1,25 +1,13 @@
 #include "input/analysers/MediaInfoText.h"
 
-#include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 
-#include "core/helpers/PathHelpers.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
 
 namespace MediaInfoText {
-
-QString lineValue(const QString &line)
-{
-    QString value = line;
-    valueAfterColon(value);
-    return value;
-}
 
 bool isClockText(const QString &text)
 {
@@ -50,14 +38,10 @@ double rawNumber(const QString &text, bool *ok)
 
 double durationSeconds(const QString &text)
 {
-    QString duration = text.trimmed();
-    const double clock = clockSeconds(duration);
+    const double clock = clockSeconds(text);
     if (clock >= 0)
         return clock;
-    // Today's MediaInfo writes minutes as "min", older versions as "mn".
-    static const QRegularExpression minutes(QStringLiteral("(\\d)\\s*min\\b"));
-    duration.replace(minutes, QStringLiteral("\\1 mn"));
-    const double seconds = mediaInfoDurationToSeconds(duration);
+    const double seconds = mediaInfoDurationToSeconds(text);
     return seconds > 0 ? seconds : 0;
 }
 
@@ -78,14 +62,6 @@ bool startsMenuSection(const QString &line)
 {
     return line.startsWith(QLatin1String("Menu")) && !line.startsWith(QLatin1String("Menu ID"))
            && !line.startsWith(QLatin1String("Menus"));
-}
-
-QString inputArgument(const QString &input)
-{
-    const QString path = unquotePath(input);
-    if (path.isEmpty() || QDir::isAbsolutePath(path))
-        return path;
-    return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace MediaInfoText

@@ -5,13 +5,10 @@
 // Small text rules shared by the readers of MediaInfo's output.
 namespace MediaInfoText {
 
-// The value of an output line: everything after its first ":", trimmed (a
-// clock value keeps its own colons).
-QString lineValue(const QString &line);
-
-// Seconds of one of MediaInfo's readable durations: the unit forms of older
-// versions ("1h 30mn", "2s 16ms") and of today's ("1 h 30 min", "2 s 16 ms"),
-// a clock text or plain seconds. 0 when nothing can be read.
+// Seconds of one of MediaInfo's readable durations: a clock text with any
+// number of hours, else what mediaInfoDurationToSeconds reads (the unit forms
+// of older versions, "1h 30mn", "2s 16ms", and of today's, "1 h 30 min",
+// "2 s 16 ms", or plain seconds). 0 when nothing can be read.
 double durationSeconds(const QString &text);
 
 // A clock text hours:minutes:seconds with an optional fraction
@@ -34,9 +31,5 @@ qint64 wholeNumber(double value);
 // older versions nor today's "Menus" value, which stand inside a stream's
 // section.
 bool startsMenuSection(const QString &line);
-
-// An input path as the argument of a tool: unquoted, and absolute, so that a
-// name starting with "-" is never read as an option.
-QString inputArgument(const QString &input);
 
 } // namespace MediaInfoText

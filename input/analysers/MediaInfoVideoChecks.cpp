@@ -5,10 +5,13 @@
 
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MediaInfoText.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
+
+using ToolOutputText::afterColon;
 
 namespace {
 
@@ -76,7 +79,7 @@ void MediaInfoAnalyser::readFlvFrameRate()
         return;
     QString line = m_outData.mid(position);
     line = line.left(line.indexOf(QLatin1Char('\n'))).trimmed();
-    setValue(QStringLiteral("video_fps"), MediaInfoText::lineValue(line));
+    setValue(QStringLiteral("video_fps"), afterColon(line));
 }
 
 bool MediaInfoAnalyser::handleEmptyFrameCount(double lengthSeconds, bool flv)
@@ -144,7 +147,7 @@ void MediaInfoAnalyser::lookForHeaderProblems(const QString &output)
     QString line = output.mid(position);
     line = line.left(line.indexOf(QLatin1Char('\n'))).trimmed();
     sendMessage(ANALYSIS, QStringLiteral("found"), line);
-    if (MediaInfoText::wholeNumber(MediaInfoText::lineValue(line).toDouble()) != 1)
+    if (MediaInfoText::wholeNumber(afterColon(line).toDouble()) != 1)
         return;
     sendMessage(LOG, htmlBold(tr("Unusual container headers, stream might not be seek able with mplayer/mencoder!")
                               + QStringLiteral("\r\n") + tr("This would cause autocrop to be really slow!")

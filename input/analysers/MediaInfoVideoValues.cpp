@@ -10,6 +10,7 @@
 #include "input/analysers/FrameRateText.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MediaInfoText.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using MediaInfoText::lineValue;
+using ToolOutputText::afterColon;
 
 bool startsWithAny(const QString &line, std::initializer_list<const char *> labels)
 {
@@ -38,7 +39,7 @@ QString removedAll(QString text, const QString &part)
 
 void MediaInfoAnalyser::setValueIfUnset(const QString &key, const QString &line)
 {
-    const QString found = lineValue(line);
+    const QString found = afterColon(line);
     if (!value(key).trimmed().isEmpty()) {
         sendMessage(ANALYSIS, QStringLiteral(" ignored value ") + found + QStringLiteral(" for"), key);
         return;
@@ -103,7 +104,7 @@ bool MediaInfoAnalyser::readVideoLengthAndBitrate(const QString &line)
     // Only the clock rendering is a length; the raw one counts milliseconds
     // ("2000" or, today, "2000.000000").
     if (line.startsWith(QLatin1String("Duration")) && value(QStringLiteral("video_length")).isEmpty()
-        && MediaInfoText::isClockText(lineValue(line))) {
+        && MediaInfoText::isClockText(afterColon(line))) {
         setValueIfUnset(QStringLiteral("video_length"), line);
         return true;
     }
@@ -140,7 +141,7 @@ bool MediaInfoAnalyser::readVideoPictureLines(const QString &line)
     }
     if (line.startsWith(QLatin1String("Standard"))) {
         setValue(QStringLiteral("video_aspectRatio"),
-                 adjustAspectRatioForDVD(value(QStringLiteral("video_aspectRatio")), lineValue(line)));
+                 adjustAspectRatioForDVD(value(QStringLiteral("video_aspectRatio")), afterColon(line)));
         return true;
     }
     return false;
@@ -176,7 +177,7 @@ bool MediaInfoAnalyser::readVideoFormatLine(const QString &line)
 
 void MediaInfoAnalyser::readCommercialName(const QString &line)
 {
-    QString name = lineValue(line);
+    QString name = afterColon(line);
     if (name.startsWith(QLatin1String("mpeg"), Qt::CaseInsensitive))
         name = removedAll(name, QStringLiteral("video")).trimmed().toLower();
     else
@@ -186,7 +187,7 @@ void MediaInfoAnalyser::readCommercialName(const QString &line)
 
 void MediaInfoAnalyser::readVideoCodecId(const QString &line)
 {
-    const QString codecId = lineValue(line);
+    const QString codecId = afterColon(line);
     const QString format = value(QStringLiteral("video_format"));
     if (format == QLatin1String("Canopus")) {
         if (codecId == QLatin1String("CLLC")) {
@@ -202,7 +203,7 @@ void MediaInfoAnalyser::readVideoCodecId(const QString &line)
 
 void MediaInfoAnalyser::setBitrate(const QString &line)
 {
-    const QString rate = lineValue(line);
+    const QString rate = afterColon(line);
     sendMessage(ANALYSIS, QStringLiteral("set Bitrate looking at"), rate);
     if (rate.startsWith(QLatin1String("Variable /")))
         return;
@@ -235,7 +236,7 @@ bool MediaInfoAnalyser::readDimension(const QString &line)
         key = QStringLiteral("video_height");
     else
         return false;
-    const QString size = lineValue(line).simplified();
+    const QString size = afterColon(line).simplified();
     if (line.contains(QLatin1String("pixel")) || size == QLatin1String("0"))
         return false;
     setValue(key, size);
@@ -247,7 +248,7 @@ bool MediaInfoAnalyser::readPixelAspectRatio(const QString &line)
     const bool original = line.startsWith(QLatin1String("Original pixel aspect ratio"));
     if ((!original && !line.startsWith(QLatin1String("Pixel aspect ratio"))) || line.contains(QLatin1Char('/')))
         return false;
-    QString par = lineValue(line).simplified();
+    QString par = afterColon(line).simplified();
     if (par == QLatin1String("1.000"))
         par = QStringLiteral("1");
     setValue(original ? QStringLiteral("video_orgaspectRatio") : QStringLiteral("video_aspectRatio"), par);
@@ -256,7 +257,7 @@ bool MediaInfoAnalyser::readPixelAspectRatio(const QString &line)
 
 void MediaInfoAnalyser::setFrameRate(const QString &line, bool original)
 {
-    QString rate = removedAll(lineValue(line), QStringLiteral("fps")).trimmed();
+    QString rate = removedAll(afterColon(line), QStringLiteral("fps")).trimmed();
     // Today's MediaInfo adds the exact fraction: "29.970 (30000/1001)".
     if (rate.contains(QLatin1String(" (")))
         rate = rate.left(rate.indexOf(QLatin1String(" (")));
@@ -268,7 +269,7 @@ void MediaInfoAnalyser::setFrameRate(const QString &line, bool original)
 
 void MediaInfoAnalyser::readScanOrder(const QString &line)
 {
-    const QString order = lineValue(line).toLower();
+    const QString order = afterColon(line).toLower();
     if (order == QLatin1String("2:3 pulldown"))
         setScanType(QStringLiteral("telecine (soft)"), QString());
     else if (value(QStringLiteral("video_interlace")) != QLatin1String("progressive"))

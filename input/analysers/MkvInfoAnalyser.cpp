@@ -91,7 +91,7 @@ BlockLine parseBlockLine(const QString &line)
             return block;
         }
     }
-    const QString rest = line.mid(line.indexOf(trackNumberText) + trackNumberText.size());
+    const QString rest = ToolOutputText::textAfter(line, trackNumberText);
     const int comma = rest.indexOf(QLatin1Char(','));
     block.track = rest.left(comma).trimmed().toInt();
     const int framesEnd = rest.indexOf(QLatin1String("frame(s)"));

@@ -7,24 +7,23 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
-#include "core/tables/ResourceTables.h"
+#include "input/analysers/AudioFormatNumbers.h"
+#include "input/analysers/ToolOutputText.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
+
+// The value of a line is the text after the first occurrence of its marker,
+// untrimmed; callers test for the marker first.
+using ToolOutputText::textAfter;
 
 namespace {
 
 const QString videoIdMarker = QStringLiteral("ID_VIDEO_ID=");
 const QString audioIdMarker = QStringLiteral("ID_AUDIO_ID=");
-
-// The value of a line: the text after the first occurrence of the marker,
-// untrimmed. Callers test for the marker first.
-QString valueAfter(const QString &line, const QString &marker)
-{
-    return line.mid(line.indexOf(marker) + marker.size());
-}
 
 // Locale-independent decimal reading; a text that does not convert counts 0.
 double readNumber(const QString &text)
@@ -348,7 +347,7 @@ void MplayerAnalyser::countAudioStreams()
         count = 1;
     } else if (m_dvdInput && m_outData.contains(onDisk)) {
         // Older builds print "on disk 2.", today's "on disk: 2.".
-        QString text = m_outData.mid(m_outData.indexOf(onDisk) + onDisk.size());
+        QString text = textAfter(m_outData, onDisk);
         if (text.startsWith(QLatin1Char(':')))
             text.remove(0, 1);
         const int dot = text.indexOf(QLatin1Char('.'));
@@ -372,7 +371,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     }
     static const QString format = QStringLiteral("ID_VIDEO_FORMAT=");
     if (line.contains(format)) {
-        QString value = valueAfter(line, format);
+        QString value = textAfter(line, format);
         static const QHash<QString, QString> formats{{QStringLiteral("0x10000005"), QStringLiteral("avc")},
                                                      {QStringLiteral("0x10000004"), QStringLiteral("mpeg-4 asp")},
                                                      {QStringLiteral("0x10000002"), QStringLiteral("mpeg-2")},
@@ -385,7 +384,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     for (const char *dimension : {"WIDTH", "HEIGHT"}) {
         const QString marker = QStringLiteral("ID_VIDEO_%1=").arg(QLatin1String(dimension));
         if (line.contains(marker)) {
-            const QString value = valueAfter(line, marker);
+            const QString value = textAfter(line, marker);
             if (!value.isEmpty() && value != QLatin1String("0")) {
                 const QString key = QStringLiteral("video_") + QString::fromLatin1(dimension).toLower();
                 sendMessage(ANALYSIS, key + QLatin1Char(':') + value);
@@ -396,7 +395,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     }
     static const QString fps = QStringLiteral("ID_VIDEO_FPS=");
     if (line.contains(fps)) {
-        QString value = valueAfter(line, fps);
+        QString value = textAfter(line, fps);
         if (value.startsWith(QLatin1String("23")))
             value = QStringLiteral("23.976");
         else if (value.startsWith(QLatin1String("29")))
@@ -409,7 +408,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     }
     static const QString length = QStringLiteral("ID_LENGTH=");
     if (line.contains(length)) {
-        const QString value = valueAfter(line, length);
+        const QString value = textAfter(line, length);
         const QString frameCount = QString::number(truncated(readNumber(value) * m_fps));
         if (value != QLatin1String("0.00") && m_fps != 0) {
             sendMessage(ANALYSIS, QStringLiteral("video_length:") + value);
@@ -421,7 +420,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     }
     static const QString aspect = QStringLiteral("ID_VIDEO_ASPECT=");
     if (line.contains(aspect)) {
-        const QString value = normalizePar(valueAfter(line, aspect));
+        const QString value = normalizePar(textAfter(line, aspect));
         sendMessage(ANALYSIS, QStringLiteral("video_aspectRatio:") + value);
         m_values.insert(QStringLiteral("video_aspectRatio"), value);
         return;
@@ -432,21 +431,29 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     }
     static const QString bitrate = QStringLiteral("ID_VIDEO_BITRATE=");
     if (line.contains(bitrate)) {
-        const QString value = QString::number(readInteger(valueAfter(line, bitrate)) / 1000);
+        const QString value = QString::number(readInteger(textAfter(line, bitrate)) / 1000);
         sendMessage(ANALYSIS, QStringLiteral("video_bitrate:") + value);
         m_values.insert(QStringLiteral("video_bitrate"), value);
     }
 }
 
+// mplayer ends every status line with "\r" (after blanks up to the screen
+// width, or an erase sequence when the terminal type has one), so the
+// statuses of all decoded frames stand between two line feeds; the last
+// one's offset stays. A run of thirteen blanks of that padding separates
+// them too, for output whose "\r" went missing. Padding and empty pieces
+// are no statuses and count for nothing.
 void MplayerAnalyser::readStatusLine(const QString &line)
 {
     static const QString avMarker = QStringLiteral(" A-V: ");
     static const QString ctMarker = QStringLiteral(" ct: ");
-    const QStringList pieces = line.split(QString(13, QLatin1Char(' ')));
-    for (const QString &piece : pieces) {
+    static const QRegularExpression separator(QStringLiteral("\r| {13}"));
+    for (const QString &piece : line.split(separator)) {
+        if (!piece.contains(avMarker) && !piece.contains(ctMarker))
+            continue;
         double a = 0;
         if (piece.contains(avMarker)) {
-            QString text = valueAfter(piece, avMarker);
+            QString text = textAfter(piece, avMarker);
             const int end = text.indexOf(ctMarker);
             if (end >= 0)
                 text.truncate(end);
@@ -454,14 +461,14 @@ void MplayerAnalyser::readStatusLine(const QString &line)
         }
         double c = 0;
         if (piece.contains(ctMarker))
-            c = readNumber(valueAfter(piece, ctMarker).trimmed().section(QLatin1Char(' '), 0, 0));
+            c = readNumber(textAfter(piece, ctMarker).trimmed().section(QLatin1Char(' '), 0, 0));
         m_values.insert(QStringLiteral("av_synch"), QString::number(truncated((a + c) * 1000.0)));
     }
 }
 
 void MplayerAnalyser::readMovieAspect(const QString &line)
 {
-    QString text = line.mid(line.indexOf(QLatin1String(" is ")) + 4);
+    QString text = textAfter(line, QStringLiteral(" is "));
     const int end = text.indexOf(QLatin1String(" - "));
     if (end >= 0)
         text.truncate(end);
@@ -490,11 +497,11 @@ bool MplayerAnalyser::readAudioIdLine(const QString &line)
     static const QString length = QStringLiteral("ID_LENGTH=");
     static const QString rate = QStringLiteral("ID_AUDIO_RATE=");
     if (line.startsWith(format)) {
-        readAudioFormat(valueAfter(line, format));
+        readAudioFormat(textAfter(line, format));
         return true;
     }
     if (line.startsWith(bitrate)) {
-        QString value = valueAfter(line, bitrate);
+        QString value = textAfter(line, bitrate);
         const qlonglong number = readInteger(value);
         if (number > 10000)
             value = QString::number(number / 1000);
@@ -505,13 +512,13 @@ bool MplayerAnalyser::readAudioIdLine(const QString &line)
         return true;
     }
     if (line.startsWith(length)) {
-        const QString value = valueAfter(line, length).trimmed();
+        const QString value = textAfter(line, length).trimmed();
         sendMessage(ANALYSIS, QStringLiteral("audio_length:") + value);
         m_values.insert(QStringLiteral("audio_length"), value);
         return true;
     }
     if (line.startsWith(rate)) {
-        const QString value = valueAfter(line, rate);
+        const QString value = textAfter(line, rate);
         if (value != QLatin1String("0")) {
             sendMessage(ANALYSIS, QStringLiteral("audio_samplerate:") + value);
             m_values.insert(QStringLiteral("audio_samplerate"), value);
@@ -537,7 +544,7 @@ bool MplayerAnalyser::readAudioStreamLine(const QString &line)
     }
     static const QString codec = QStringLiteral("ID_AUDIO_CODEC=");
     if (channelsOpen && line.startsWith(codec)) {
-        readAudioCodec(valueAfter(line, codec));
+        readAudioCodec(textAfter(line, codec));
         return true;
     }
     const QString language = QStringLiteral("ID_AID_") + m_audioId + QStringLiteral("_LANG=");
@@ -562,7 +569,7 @@ bool MplayerAnalyser::readAudioInfoLine(const QString &line)
     }
     static const QString ratio = QStringLiteral("ratio: 0->");
     if (line.contains(ratio)) {
-        const QString value = valueAfter(line, ratio).trimmed().remove(QLatin1Char(')'));
+        const QString value = textAfter(line, ratio).trimmed().remove(QLatin1Char(')'));
         sendMessage(ANALYSIS, QStringLiteral("audio_bitrate:") + value);
         m_values.insert(QStringLiteral("audio_bitrate"), QString::number(readNumber(value) / 1000, 'g', 6));
         return true;
@@ -574,7 +581,10 @@ void MplayerAnalyser::readAudioFormat(QString value)
 {
     if (startsWithDigit(value)) {
         sendMessage(ANALYSIS, QStringLiteral(" get audio format by number"), value);
-        m_values.insert(QStringLiteral("audio_format"), numberToFormat.value(QString::number(readInteger(value))));
+        const qlonglong number = readInteger(value);
+        // A tag beyond int is in no table and must not wrap onto one that is.
+        m_values.insert(QStringLiteral("audio_format"),
+                        number == int(number) ? formatForNumber(int(number)) : QString());
     } else if (value.startsWith(QLatin1String("ff"))) {
         value.remove(0, 2);
     }
@@ -618,14 +628,7 @@ void MplayerAnalyser::readAudioCodec(QString value)
 
 void MplayerAnalyser::readAudioLanguage(const QString &line, const QString &marker)
 {
-    QString value = QString(line).remove(marker).trimmed();
-    if (value.contains(QLatin1Char('[')))
-        value.remove(0, value.indexOf(QLatin1Char('[')) + 1);
-    if (value.contains(QLatin1Char(']')))
-        value.truncate(value.indexOf(QLatin1Char(']')));
-    if (value.contains(QLatin1Char('/')))
-        value.truncate(value.indexOf(QLatin1Char('/')));
-    value = value.trimmed();
+    QString value = ToolOutputText::languageCode(QString(line).remove(marker));
     if (value.size() == 3) {
         value = getShortLanguageTwoForLanguageThree(value);
     } else if (value.size() != 2) {
@@ -646,7 +649,7 @@ void MplayerAnalyser::channelsFromWords(const QString &line)
         }
     }
     if (count.isEmpty()) {
-        count = line.mid(line.indexOf(QLatin1Char('(')) + 1);
+        count = textAfter(line, QStringLiteral("("));
         const int close = count.indexOf(QLatin1Char(')'));
         if (close >= 0)
             count.truncate(close);
@@ -714,7 +717,7 @@ void MplayerAnalyser::grabIds(Direction direction)
 
 void MplayerAnalyser::addGrabbedId(Direction direction, const QString &line, const QString &marker)
 {
-    QString id = valueAfter(line, marker);
+    QString id = textAfter(line, marker);
     const int note = id.indexOf(QLatin1String(" ("));
     if (note >= 0)
         id.truncate(note);
@@ -754,7 +757,7 @@ void MplayerAnalyser::removeCoverArtIds(const QString &line)
         const QString marker = QStringLiteral("video (%1), -vid ").arg(kind);
         if (!line.contains(marker) || count <= 1)
             continue;
-        const QString id = valueAfter(line, marker).trimmed();
+        const QString id = textAfter(line, marker).trimmed();
         sendMessage(ANALYSIS, QStringLiteral("Removing track with %1 vid ").arg(kind) + id
                                   + QStringLiteral(" , suspected cover art"));
         m_videoIds.removeAll(id);
@@ -776,7 +779,7 @@ void MplayerAnalyser::addMkvIdMapping(Direction direction, const QString &line, 
     sendMessage(ANALYSIS, QStringLiteral("found mkvID: ") + track);
 
     const QString switchText = audio ? QStringLiteral("-aid") : QStringLiteral("-vid");
-    QString id = valueAfter(line.trimmed(), switchText).trimmed();
+    QString id = textAfter(line.trimmed(), switchText).trimmed();
     if (id.contains(QLatin1Char(',')))
         id.truncate(id.lastIndexOf(QLatin1Char(',')));
     id = id.trimmed();

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QTextDecoder>
 #include <QTextStream>
 #include <QTime>
@@ -30,11 +29,6 @@ const QString v2Header = QStringLiteral("# timecode format v2");
 // mkvextract's own spelling of the header.
 const QString timestampHeaderStart = QStringLiteral("# timestamp format v");
 const QString timecodeHeaderStart = QStringLiteral("# timecode format v");
-
-std::unique_ptr<QTextDecoder> utf8Decoder()
-{
-    return std::unique_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
-}
 
 } // namespace
 
@@ -51,11 +45,9 @@ TimeCodeGrabber::TimeCodeGrabber(QObject *parent, const QString &toolPath)
 
 TimeCodeGrabber::~TimeCodeGrabber()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(5000); // only reaps the killed child
-    }
+    QProcess *process = m_process;
+    m_process = nullptr;
+    AnalyserTools::discardProcess(process, this);
 }
 
 void TimeCodeGrabber::setMkvVersion(int version)
@@ -186,8 +178,8 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
     m_process = new QProcess(this);
     m_process->setObjectName(kind.processName);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_outDecoder = utf8Decoder();
-    m_errDecoder = utf8Decoder();
+    m_outDecoder = AnalyserTools::utf8Decoder();
+    m_errDecoder = AnalyserTools::utf8Decoder();
     switch (container) {
     case Container::Matroska:
         checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleMkvextractOutput()));
@@ -270,16 +262,9 @@ void TimeCodeGrabber::onSilence()
 void TimeCodeGrabber::finishRun(const QString &message)
 {
     m_silenceTimer->stop();
-    if (m_process) {
-        QProcess *process = m_process;
-        m_process = nullptr;
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000); // only reaps the killed child
-        }
-        delete process;
-    }
+    QProcess *process = m_process;
+    m_process = nullptr;
+    AnalyserTools::discardProcess(process, this);
     m_runFolder.reset(); // removes the folder with whatever the tool left in it
     m_timeCodeFile.clear();
     emit finished(message);
@@ -294,9 +279,7 @@ QString TimeCodeGrabber::readNewOutput(QProcess::ProcessChannel channel)
         m_silenceTimer->start(m_timeoutMs);
     const bool out = channel == QProcess::StandardOutput;
     const QByteArray bytes = out ? m_process->readAllStandardOutput() : m_process->readAllStandardError();
-    QString text = (out ? m_outDecoder : m_errDecoder)->toUnicode(bytes);
-    text.remove(QChar(0));
-    return text;
+    return AnalyserTools::decodeOutput(out ? *m_outDecoder : *m_errDecoder, bytes);
 }
 
 void TimeCodeGrabber::handleMkvextractOutput()

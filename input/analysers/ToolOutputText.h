@@ -29,6 +29,19 @@ inline void cutAt(QString &text, const QString &marker)
     text.remove(text.indexOf(marker), text.size());
 }
 
+// The same from the last occurrence of the marker.
+inline void cutAtLast(QString &text, const QString &marker)
+{
+    text.remove(text.lastIndexOf(marker), text.size());
+}
+
+// The text after the first occurrence of the marker, untrimmed (a dropThrough
+// of the marker's length on a copy).
+inline QString textAfter(const QString &text, const QString &marker)
+{
+    return text.mid(text.indexOf(marker) + marker.size());
+}
+
 // The text after the first colon, trimmed (the whole text, trimmed, when it
 // has no colon).
 inline QString afterColon(const QString &text)
@@ -36,6 +49,21 @@ inline QString afterColon(const QString &text)
     QString value = text;
     valueAfterColon(value);
     return value;
+}
+
+// A language as tools print it, reduced to its code: what follows a "[",
+// cut before a "]" and before a "/", trimmed ("English [en]" gives "en",
+// "eng/ger" gives "eng").
+inline QString languageCode(const QString &text)
+{
+    QString language = text;
+    if (language.contains(QLatin1Char('[')))
+        language.remove(0, language.indexOf(QLatin1Char('[')) + 1);
+    if (language.contains(QLatin1Char(']')))
+        language.truncate(language.indexOf(QLatin1Char(']')));
+    if (language.contains(QLatin1Char('/')))
+        language.truncate(language.indexOf(QLatin1Char('/')));
+    return language.trimmed();
 }
 
 } // namespace ToolOutputText

@@ -7,6 +7,7 @@
 #include "core/helpers/Truncation.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
+#include "input/analysers/PlaylistSelection.h"
 #include "input/analysers/ToolOutputText.h"
 
 #include <QSet>
@@ -23,27 +24,7 @@ const QString subtitleStreamMarker = QStringLiteral("Stream ID:   S_");
 const QString marksStart = QStringLiteral("Marks: ");
 const QString trackIdStart = QStringLiteral("Track ID:");
 
-int widthOf(const QString &resolution)
-{
-    return resolution.left(resolution.indexOf(QLatin1Char('x'))).toInt();
-}
-
 } // namespace
-
-void TsMuxeRAnalyser::TrackTable::insert(const QString &id, const QString &description)
-{
-    if (!descriptions.contains(id))
-        ids << id;
-    descriptions.insert(id, description);
-}
-
-QStringList TsMuxeRAnalyser::TrackTable::inOrder() const
-{
-    QStringList result;
-    for (const QString &id : ids)
-        result << descriptions.value(id);
-    return result;
-}
 
 TsMuxeRAnalyser::TsMuxeRAnalyser(QObject *parent)
     : Analyser(parent)
@@ -87,9 +68,7 @@ void TsMuxeRAnalyser::runTool()
 {
     const QString call = createCall(m_input);
     if (call.isEmpty()) {
-        const QString reason = tr("%1 created an empty call!").arg(objectName());
-        sendMessage(ERROR, reason);
-        failRun(reason);
+        reportEmptyCall();
         runNextPlaylistOrFinish();
         return;
     }
@@ -351,7 +330,7 @@ void TsMuxeRAnalyser::playlistFileSize(const QString &text, double &sizeMB, doub
     for (const QString &rawLine : text.mid(first).split(QLatin1Char('\n'))) {
         const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1String("File #"))) {
-            const QString clip = line.mid(line.indexOf(QLatin1String("name=")) + 5);
+            const QString clip = ToolOutputText::textAfter(line, QStringLiteral("name="));
             if (!counted.contains(clip)) {
                 counted.insert(clip);
                 bytes += fileSize(clip);
@@ -436,7 +415,8 @@ void TsMuxeRAnalyser::addTrack(const QString &trackId, const QString &streamType
         return;
     if (isVideoFormat(streamType)) {
         // The widest video track wins; between equal widths the first.
-        if (!bestType.isEmpty() && widthOf(bestResolution) >= widthOf(resolution))
+        if (!bestType.isEmpty()
+            && PlaylistSelection::resolutionWidth(bestResolution) >= PlaylistSelection::resolutionWidth(resolution))
             return;
         bestType = streamType.trimmed();
         bestResolution = resolution.trimmed();
@@ -466,8 +446,5 @@ void TsMuxeRAnalyser::setSelectionData(const QString &input, const QString &reso
         entry += QStringLiteral("; Audio: ") + tracks.inOrder().join(QStringLiteral(", "));
     entry += QStringLiteral("; size: ") + size + QStringLiteral("MB");
 
-    QString selectInfo = value(QStringLiteral("SelectInfo"));
-    if (!selectInfo.isEmpty())
-        selectInfo += CommandText::fieldSeparator();
-    setValue(QStringLiteral("SelectInfo"), selectInfo + entry);
+    setValue(QStringLiteral("SelectInfo"), PlaylistSelection::withEntry(value(QStringLiteral("SelectInfo")), entry));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/analysers/Analyser.h"
+#include "input/analysers/PlaylistSelection.h"
 
 #include <QHash>
 #include <QStringList>
@@ -45,13 +46,7 @@ protected:
 private:
     // Audio id -> description ("<language>/<type>") of a playlist's
     // non-video tracks, in the order the tracks are listed.
-    struct TrackTable
-    {
-        QStringList ids;
-        QHash<QString, QString> descriptions;
-        void insert(const QString &id, const QString &description);
-        QStringList inOrder() const;
-    };
+    using TrackTable = PlaylistSelection::TrackDescriptions;
 
     void runTool();
     void runNextPlaylistOrFinish();

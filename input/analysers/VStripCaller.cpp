@@ -5,6 +5,7 @@
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "input/analysers/AnalyserTools.h"
 #include "platform/ProcessControl.h"
 
 #include <QFileInfo>
@@ -137,10 +138,5 @@ void vstripCaller::releaseProcess()
     m_process = nullptr;
     ++m_run;
     m_timer->stop();
-    QObject::disconnect(process, nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000); // only reaps the killed child
-    }
-    process->deleteLater();
+    AnalyserTools::discardProcess(process, this);
 }

@@ -146,6 +146,15 @@ void TestTimeTexts::mediaInfoDurationToSeconds_data()
     QTest::newRow("blanks before units") << "2 s 16 ms" << 2.016;
     // A final seconds field has no blank after its "s" and still counts.
     QTest::newRow("final seconds") << "2mn 3s" << 123.0;
+    // MediaInfo 23 writes "min" for minutes and blanks before every unit.
+    QTest::newRow("today's minutes and seconds") << "1 min 35 s" << 95.0;
+    QTest::newRow("today's hours and minutes") << "1 h 30 min" << 5400.0;
+    QTest::newRow("today's minutes alone") << "45 min" << 2700.0;
+    QTest::newRow("today's seconds and ms") << "2 s 306 ms" << 2.306;
+    QTest::newRow("two blanks before ms") << "24  ms" << 0.024;
+    QTest::newRow("today's minutes without blank") << "2min 3s" << 123.0;
+    QTest::newRow("lone final seconds") << "45 s" << 45.0;
+    QTest::newRow("lone final seconds, older form") << "45s" << 45.0;
 }
 
 void TestTimeTexts::mediaInfoDurationToSeconds()

@@ -2,9 +2,12 @@
 
 #include "core/CommandText.h"
 #include "input/analysers/Analyser.h"
+#include "input/analysers/AnalyserTools.h"
 #include "support/FakeTool.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,6 +91,7 @@ private slots:
     void stopKillsToolAndIgnoresItsEnd();
     void receiverMayDeleteAnalyserInFinished();
     void valuesKeepTheLastWrite();
+    void toolInputPathNamesTheFileTheSystemOpens();
 };
 
 void TestAnalyserBase::runsToolWithExactArgumentsAndAnalyses()
@@ -327,6 +331,30 @@ void TestAnalyserBase::valuesKeepTheLastWrite()
     analyser.setValue(QStringLiteral("k"), QStringLiteral("2"));
     QCOMPARE(analyser.value(QStringLiteral("k")), QStringLiteral("2"));
     QCOMPARE(messages.texts(ANALYSIS).last(), QStringLiteral("  -> found k: 2"));
+}
+
+// The input path a tool gets is absolute, so a name starting with "-" is
+// no option; an absolute path is not cleaned, since "link/.." leads where
+// the link's target lies, not back to the folder of the link.
+void TestAnalyserBase::toolInputPathNamesTheFileTheSystemOpens()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir folder(root.path());
+    QVERIFY(folder.mkpath("real/inner"));
+    QVERIFY(QFile::link(folder.filePath("real/inner"), folder.filePath("link")));
+    QFile clip(folder.filePath("real/clip.mkv"));
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.close();
+
+    const QString throughLink = folder.filePath("link/../clip.mkv");
+    QCOMPARE(AnalyserTools::toolInputPath(throughLink), throughLink);
+    QVERIFY(QFileInfo::exists(AnalyserTools::toolInputPath(throughLink)));
+    QCOMPARE(AnalyserTools::toolInputPath('"' + throughLink + '"'), throughLink);
+
+    const QString relative = AnalyserTools::toolInputPath("-x.mkv");
+    QVERIFY2(relative.startsWith('/') && relative.endsWith("/-x.mkv"), qPrintable(relative));
+    QCOMPARE(AnalyserTools::toolInputPath(QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestAnalyserBase)

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,6 +111,8 @@ private slots:
     void realMplayerAudio();
     void realMplayerMp4();
     void realMplayerDvdTitle();
+    void realMplayerStatusLines_data();
+    void realMplayerStatusLines();
 
     void failedRunsFakeTool_data();
     void failedRunsFakeTool();
@@ -308,6 +312,25 @@ void TestMplayerAnalyser::identificationLines_data()
                                    << Values{{"video_width", ""}, {"video_height", ""}, {"audio_length", ""}};
     QTest::newRow("status line") << "/m/x.mkv" << video << "A:   1.2 V:   1.2 A-V: -0.040 ct:  0.010  30/ 30 ??% ??% ??,?% 0 0"
                                  << Values{{"av_synch", "-30"}};
+    // Recorded mplayer statuses: each ends with "\r", after an erase sequence
+    // (a terminal type that has one) or after blanks up to 80 columns; the
+    // statuses of all frames share one line, and the last one counts.
+    QTest::newRow("statuses ending in erase sequences")
+        << "/m/x.mkv" << video
+        << "A:   0.3 V:   0.0 A-V:  0.291 ct:  0.000   1/  1 ??% ??% ??,?% 0 0 \x1b[J\r"
+           "A:   0.6 V:   0.4 A-V:  0.253 ct:  0.038  10/ 10 ??% ??% ??,?% 0 0 \x1b[J\r"
+           "A:   1.0 V:   0.8 A-V:  0.218 ct:  0.076  20/ 20  0%  0%  0.4% 0 0 \x1b[J\r"
+        << Values{{"av_synch", "294"}};
+    QTest::newRow("statuses padded to the width")
+        << "/m/x.mkv" << video
+        << "A:   0.3 V:   0.0 A-V:  0.291 ct:  0.000   1/  1 ??% ??% ??,?% 0 0              \r"
+           "A:   1.0 V:   0.8 A-V:  0.218 ct:  0.076  20/ 20  0%  0%  0.4% 0 0              \r"
+        << Values{{"av_synch", "294"}};
+    QTest::newRow("statuses with cache fill, little padding")
+        << "/d/VIDEO_TS" << video
+        << "A: 512.3 V: 512.3 A-V:  0.100 ct:  0.000  79/ 79  5%  1%  0.4% 0 0 49%          \r"
+           "A: 512.4 V: 512.4 A-V: -0.040 ct:  0.010  80/ 80  5%  1%  0.4% 0 0 49%          \r"
+        << Values{{"av_synch", "-30"}};
     QTest::newRow("movie aspect") << "/m/x.mkv" << video << "Movie-Aspect is 1.33:1 - prescaling to correct movie aspect."
                                   << Values{{"video_aspectRatio", "1330:1000"}};
     QTest::newRow("undefined movie aspect") << "/m/x.mkv" << video << "Movie-Aspect is undefined - no prescaling applied."
@@ -318,6 +341,9 @@ void TestMplayerAnalyser::identificationLines_data()
     QTest::newRow("small audio bitrate as printed") << "/m/x.mkv" << audio << "ID_AUDIO_BITRATE=192"
                                                     << Values{{"audio_bitrate", "192"}};
     QTest::newRow("format by number") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=8192" << Values{{"audio_format", "ac3"}};
+    // 2^32 + 1 would wrap to tag 1 (pcm) as an int.
+    QTest::newRow("format number beyond any tag") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=4294967297"
+                                                  << Values{{"audio_format", ""}};
     QTest::newRow("format ffac3") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=ffac3" << Values{{"audio_format", "ac3"}};
     QTest::newRow("format MP4A") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=MP4A" << Values{{"audio_format", "aac"}};
     QTest::newRow("format fLaC unknown") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=fLaC" << Values{{"audio_format", ""}};
@@ -607,6 +633,67 @@ void TestMplayerAnalyser::realMplayerDvdTitle()
     std::unique_ptr<MplayerAnalyser> second(analyse(7, "2", QString()));
     QVERIFY(runOnce(*second, dvd.videoTs()));
     QCOMPARE(second->audioIDs(), QStringList{"128"});
+}
+
+// mplayer writes its statuses differently by terminal type; either way
+// "av_synch" is the offset of the last status it printed.
+void TestMplayerAnalyser::realMplayerStatusLines_data()
+{
+    QTest::addColumn<QByteArray>("term"); // empty: no terminal type
+    QTest::newRow("erase sequence") << QByteArray("xterm");
+    QTest::newRow("blank padding") << QByteArray();
+}
+
+void TestMplayerAnalyser::realMplayerStatusLines()
+{
+    QFETCH(QByteArray, term);
+    const bool hadTerm = qEnvironmentVariableIsSet("TERM");
+    const QByteArray oldTerm = qgetenv("TERM");
+    const auto restoreTerm = qScopeGuard([&] {
+        if (hadTerm)
+            qputenv("TERM", oldTerm);
+        else
+            qunsetenv("TERM");
+    });
+    if (term.isEmpty())
+        qunsetenv("TERM");
+    else
+        qputenv("TERM", term);
+
+    // Sound with a gap of 0.3 s: from the gap on mplayer reports an offset,
+    // so the statuses of one run differ.
+    const QString clip = TestMedia::makeClip(
+        "sound-gap.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-af",
+                          "aselect='not(between(t,0.3,0.6))'", "-c:v", "mpeg4", "-c:a", "mp2"});
+    QVERIFY(!clip.isEmpty());
+    AnalysisCache cache;
+    MplayerAnalyser analyser;
+    analyser.setToolPath("mplayer", realMplayer());
+    analyser.setCache(&cache);
+    analyser.setMode(0);
+    analyser.setFrameCount(25);
+    QVERIFY(runOnce(analyser, clip));
+    QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
+    QCOMPARE(cache.size(), 1);
+
+    const QString output = cache.constBegin().value();
+    QStringList statuses;
+    for (const QString &piece : output.split(QRegularExpression(QStringLiteral("[\r\n]"))))
+        if (piece.startsWith(QLatin1String("A:")) && piece.contains(QLatin1String(" A-V: ")))
+            statuses << piece;
+    QVERIFY2(statuses.size() > 1, qPrintable(output));
+    const auto offsetMs = [](const QString &status) {
+        static const QRegularExpression offsets(QStringLiteral(" A-V: *(-?\\d+\\.\\d+) ct: *(-?\\d+\\.\\d+)"));
+        const QRegularExpressionMatch match = offsets.match(status);
+        if (!match.hasMatch())
+            return Q_INT64_C(-1000000);
+        return qRound64(match.captured(1).toDouble() * 1000) + qRound64(match.captured(2).toDouble() * 1000);
+    };
+    const qint64 first = offsetMs(statuses.first());
+    const qint64 last = offsetMs(statuses.last());
+    QVERIFY2(qAbs(last - first) > 100, qPrintable(statuses.first() + "\n" + statuses.last()));
+    QCOMPARE(analyser.value("av_synch"), QString::number(last));
 }
 
 void TestMplayerAnalyser::failedRunsFakeTool_data()
