@@ -35,12 +35,16 @@ QString toolCommand(const QString &configured, const QString &notSetError, const
     return tool.isEmpty() ? QString() : commandText(QStringList{tool} + arguments);
 }
 
-QString toolInputPath(const QString &input)
+QString absoluteToolInputPath(const QString &path)
 {
-    const QString path = unquotePath(input);
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;
     return QFileInfo(path).absoluteFilePath();
+}
+
+QString toolInputPath(const QString &input)
+{
+    return absoluteToolInputPath(unquotePath(input));
 }
 
 QString commandText(const QStringList &programAndArguments)

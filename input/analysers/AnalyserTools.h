@@ -23,9 +23,14 @@ QString resolveToolPath(const QString &configured, const QString &notSetError, c
 QString toolCommand(const QString &configured, const QString &notSetError, const QString &missingError,
                     const QStringList &arguments);
 
-// The input as tools get it: unquoted and absolute, so that no file name
-// can be read as an option. An absolute path stays exactly as given (a
-// cleaned ".." could name another file behind a link).
+// A file name as tools get it: absolute, so that no name reads as an option
+// or a protocol, and otherwise exactly as given. Blanks and quotes belong to
+// the name, and an absolute path is not cleaned (a cleaned ".." could name
+// another file behind a link). Empty for an empty path.
+QString absoluteToolInputPath(const QString &path);
+
+// An input text as tools get it: a quoted path (a command-text input) is
+// unquoted first, then made absolute as absoluteToolInputPath does.
 QString toolInputPath(const QString &input);
 
 // One command text of program and arguments (every argument travels

@@ -135,6 +135,63 @@ void takeMplsAudioLine(const QString &line, PlaylistSelection::TrackDescriptions
     audioTable.insert(id, prefix + format);
 }
 
+// The id part of a stream line, up to the kind marker at markerPosition:
+// what follows "Stream #0:" (or "Stream #0." in the older form), such as
+// "1[0x1100](eng)".
+QString streamIdPart(const QString &line, int markerPosition)
+{
+    QString idPart = line.left(markerPosition);
+    if (idPart.contains(QLatin1String("Stream #0:")))
+        dropThrough(idPart, QStringLiteral(":"), 1);
+    else
+        dropThrough(idPart, QStringLiteral("."), 1);
+    return idPart;
+}
+
+// The packet id in the brackets that start at bracketPos ("[0x1100]" gives
+// "0x1100").
+QString packetText(const QString &idPart, int bracketPos)
+{
+    QString packet = idPart.mid(bracketPos + 1);
+    cutAt(packet, QStringLiteral("]"));
+    return packet;
+}
+
+// A packet text as the tools that number streams by packet id write it:
+// decimal, 0 when it is no number.
+QString packetNumber(const QString &packet)
+{
+    bool isNumber = false;
+    const int number = packet.toInt(&isNumber, 0);
+    return QString::number(isNumber ? number : 0);
+}
+
+// The report line of the video stream a caller's video id names. Callers
+// count video streams as the id tables do, from 0 in ffmpeg's order; for
+// transport streams the id is the packet id instead. The place among the
+// video streams is matched first, so that the track ids an MP4 shows in
+// brackets never take another stream's place. Empty when no stream matches.
+QString videoLineOfId(const QStringList &lines, const QString &videoId)
+{
+    const QString id = videoId.trimmed();
+    if (id.isEmpty())
+        return QString();
+    QString byPacketId;
+    int index = -1;
+    for (const QString &line : lines) {
+        const int marker = line.indexOf(QLatin1String(": Video: "));
+        if (marker < 0 || !line.startsWith(QLatin1String("Stream #")))
+            continue;
+        if (QString::number(++index) == id)
+            return line;
+        const QString idPart = streamIdPart(line, marker);
+        const int bracket = idPart.indexOf(QLatin1String("[0x"));
+        if (byPacketId.isEmpty() && bracket >= 0 && packetNumber(packetText(idPart, bracket)) == id)
+            byPacketId = line;
+    }
+    return byPacketId;
+}
+
 } // namespace
 
 FfmpegAnalyser::FfmpegAnalyser(QObject *parent)
@@ -297,11 +354,19 @@ void FfmpegAnalyser::analyseData()
         ffmpegIDToMediaInfoIndex.clear();
         m_audioIds.clear();
     }
+    QStringList reportLines;
     for (const QString &rawLine : lines) {
         QString line = rawLine.trimmed();
         line.remove(QStringLiteral("max. "));
-        analyseLine(line);
+        reportLines << line;
     }
+    // A video analysis describes the stream its id names; without an id, or
+    // when no stream has it, the first video stream.
+    m_selectedVideoLine = m_mode == 0 ? videoLineOfId(reportLines, m_videoId) : QString();
+    if (!m_selectedVideoLine.isEmpty())
+        sendMessage(ANALYSIS, QStringLiteral(" video line of id ") + m_videoId.trimmed(), m_selectedVideoLine);
+    for (const QString &line : qAsConst(reportLines))
+        analyseLine(line);
     if (m_mode == 1)
         return;
     if (value(QStringLiteral("video_width")).isEmpty() && value(QStringLiteral("video_height")).isEmpty()) {
@@ -321,6 +386,8 @@ void FfmpegAnalyser::analyseLine(const QString &line)
         return;
     }
     if (line.contains(QLatin1String(": Video: ")) && m_mode != 1) {
+        if (!m_selectedVideoLine.isEmpty() && line != m_selectedVideoLine)
+            return;
         setLength(line);
         setVideoFormat(line);
         setResolution(line);
@@ -542,12 +609,7 @@ void FfmpegAnalyser::grabMapping(QString line)
         return;
     sendMessage(ANALYSIS, QStringLiteral("Grab Mapping from"), line);
     countStream(audio, video, line);
-    QString idPart = line.left(audio ? audioPosition : videoPosition);
-    if (idPart.contains(QLatin1String("Stream #0:")))
-        dropThrough(idPart, QStringLiteral(":"), 1);
-    else
-        dropThrough(idPart, QStringLiteral("."), 1);
-    setFFMpegMapping(idPart, audio, video);
+    setFFMpegMapping(streamIdPart(line, audio ? audioPosition : videoPosition), audio, video);
 }
 
 void FfmpegAnalyser::countStream(bool audio, bool video, const QString &line)
@@ -601,15 +663,10 @@ void FfmpegAnalyser::grabFFmpegIDToMplayerIdMapping(const QString &id, const QSt
     sendMessage(TOOLS, QStringLiteral(" info"), idPart);
     sendMessage(TOOLS, QStringLiteral(" ffmpegID"), id);
     sendMessage(TOOLS, QStringLiteral(" indexOfBrakets"), bracketPos);
-    QString packet = idPart.mid(bracketPos + 1);
-    sendMessage(TOOLS, QStringLiteral(" mplayerID(1)"), packet);
-    cutAt(packet, QStringLiteral("]"));
+    sendMessage(TOOLS, QStringLiteral(" mplayerID(1)"), idPart.mid(bracketPos + 1));
+    const QString packet = packetText(idPart, bracketPos);
     sendMessage(TOOLS, QStringLiteral(" mplayerID(2)"), packet);
-    bool isNumber = false;
-    int packetId = packet.toInt(&isNumber, 0);
-    if (!isNumber)
-        packetId = 0;
-    const QString mplayerId = QString::number(packetId);
+    const QString mplayerId = packetNumber(packet);
     sendMessage(TOOLS, QStringLiteral(" -> ffmpegIDToMplayerID_temp: ") + id + QStringLiteral("<>") + mplayerId);
 
     // MediaInfo counts streams that share a packet id once (a lossless track

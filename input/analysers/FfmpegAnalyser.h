@@ -10,7 +10,9 @@
 // that report. Tool path: "ffmpeg". Modes:
 //  0  video analysis of a media file: "video_length", "video_format",
 //     "video_width", "video_height", "video_aspectRatio", "video_fps",
-//     "video_framecount", "video_bitrate" (first video stream);
+//     "video_framecount", "video_bitrate" of the video stream the video id
+//     (setVideoID) names: its place among the video streams counted from 0,
+//     or its packet id; the first video stream without an id or a match;
 //  1  audio only: "audio_format", "audio_samplerate", "audio_channels",
 //     "audio_bitrate", "audio_count";
 //  3  stream-id mapping: videoIndexMapping(), mplayerIdMapping(),
@@ -98,4 +100,5 @@ private:
     int m_processedInputs = 0;
     int m_describedPlaylists = 0; // mode 10: playlists with an entry
     bool m_encrypted = false;
+    QString m_selectedVideoLine; // mode 0: the report line of the video id's stream
 };

@@ -259,6 +259,14 @@ void TimeCodeGrabber::onSilence()
     m_process->kill(); // its end arrives as a crash and finishes the run
 }
 
+void TimeCodeGrabber::stop()
+{
+    if (!m_process)
+        return;
+    sendMessage(ANALYSIS, QStringLiteral("stopping the time code extraction of"), m_input);
+    finishRun(tr("Error: the time code extraction of %1 was stopped.").arg(m_input));
+}
+
 void TimeCodeGrabber::finishRun(const QString &message)
 {
     m_silenceTimer->stop();

@@ -20,7 +20,8 @@ class QTimer;
 // message on success, otherwise an error text (missing input, no extractor
 // for the input, missing tool, a tool that cannot start, crashes, fails or
 // stays silent longer than timeout(), an unreadable or unusable file).
-// The list is emptied when a run starts, so a failed run never leaves the
+// stop() ends a run early, with its one finished() (an error text) sent at
+// once. The list is emptied when a run starts, so a failed run never leaves the
 // times of an earlier one behind. A call while a run is going on is refused
 // with an ERROR and ends nothing.
 //
@@ -61,6 +62,12 @@ public:
 
 signals:
     void finished(QString message = QString());
+
+public slots:
+    // Ends a running extraction: the tool is killed, the run's private
+    // folder removed, and the run's finished() comes from here with an error
+    // text. Nothing happens when no run is going on.
+    void stop();
 
 private slots:
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);

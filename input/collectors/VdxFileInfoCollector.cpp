@@ -310,9 +310,9 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_mkvAnalyser, QStringLiteral("m_mkvAnalyser"));
     releaseAnalyser(m_tsMuxerAnalyser, QStringLiteral("m_tsMuxerAnalyser"));
     releaseAnalyser(m_mkvInfoAnalyser, QStringLiteral("m_mkvInfoAnalyser"));
-    // The time-code grabbers belong to the owner's set-up and stay; a report
-    // of one still running is ignored from now on.
-    m_pendingGrabber = nullptr;
+    // The time-code grabbers belong to the owner's set-up and stay; one
+    // still running is stopped, and its report ignored.
+    giveUpPendingGrabber();
 }
 
 void VdxFileInfoCollector::cleanUpAndFinish()
@@ -362,7 +362,7 @@ void VdxFileInfoCollector::dropInput(const QString &nodeName, const QString &rea
     delete fileNode(nodeName);
     m_videoIDs.clear();
     m_audioIdsToAnalyse.clear();
-    m_pendingGrabber = nullptr;
+    giveUpPendingGrabber();
     analyseNextInput();
 }
 

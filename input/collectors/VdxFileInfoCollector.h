@@ -255,6 +255,9 @@ private:
     void startTimeCodeExtraction(const QString &input, DataNode *streamNode, bool mp4, bool matroska,
                                  const QString &mp4TrackId, const QString &mkvTrackId, const QString &videoId);
     void setTimeCodeGrabber(TimeCodeGrabber *&member, TimeCodeGrabber *grabber, const char *slot);
+    // The road no longer waits for the pending extraction: its tool is
+    // stopped, and its report (stop() sends it at once) is ignored.
+    void giveUpPendingGrabber();
     // Common start of the three grabber slots: false for a report that
     // belongs to no running extraction (a stale or foreign one).
     bool acceptGrabberReport(TimeCodeGrabber *grabber);

@@ -109,6 +109,7 @@ void VdxFileInfoCollector::setTimeCodeGrabber(TimeCodeGrabber *&member, TimeCode
         if (m_pendingGrabber == member)
             m_pendingGrabber = nullptr;
         member->disconnect(this);
+        member->stop(); // a replaced grabber's tool ends now, not when it is deleted
         member->deleteLater();
     }
     member = grabber;
@@ -181,6 +182,14 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
         redoVideoAnalysisWithFfmpeg(input, videoId);
     else
         afterVideoStream(input, stream);
+}
+
+void VdxFileInfoCollector::giveUpPendingGrabber()
+{
+    TimeCodeGrabber *grabber = m_pendingGrabber;
+    m_pendingGrabber = nullptr;
+    if (grabber)
+        grabber->stop();
 }
 
 bool VdxFileInfoCollector::acceptGrabberReport(TimeCodeGrabber *grabber)

@@ -186,7 +186,7 @@ CommandText::Command InterlacingChecker::passCommand() const
                           QStringLiteral("threads=") + global("lavThreadsValue"), QStringLiteral("-speed"),
                           QStringLiteral("100"), QStringLiteral("-v")};
     // Inputs are handed over absolute, so that no name reads as an option.
-    const QString input = ToolRun::inputArgument(m_checkInput);
+    const QString input = AnalyserTools::absoluteToolInputPath(m_checkInput);
     if (m_isDvd) {
         const QString title = QString::number(QString(m_shownInput).remove(QStringLiteral("Title_")).toInt());
         if (m_globalModel && m_globalModel->getBool(QStringLiteral("dvdNavInsteadOfDVD")))

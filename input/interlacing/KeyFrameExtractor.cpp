@@ -50,6 +50,7 @@ void KeyFrameExtractor::analyse(const QString &input, const QString &streamId, i
     m_stderr.reset();
     m_keyFrames.clear();
     m_markerPending = false;
+    m_selectFrame = -1;
     m_seenNonZeroFrame = false;
     m_shownPercent = -1;
     m_mplayerMode = m_mainModel && m_mainModel->getBool(QStringLiteral("DVDSupport"));
@@ -112,7 +113,7 @@ CommandText::Command KeyFrameExtractor::mplayerCommand() const
     else
         arguments << QStringLiteral("dvd://") + title;
     arguments << QStringLiteral("-dvd-device")
-              << ToolRun::inputArgument(m_mainModel->getString(QStringLiteral("input")));
+              << AnalyserTools::absoluteToolInputPath(m_mainModel->getString(QStringLiteral("input")));
     const QString angle = m_mainModel->getString(QStringLiteral("videoAngle"));
     if (!angle.isEmpty() && angle != QLatin1String("0"))
         arguments << QStringLiteral("-dvdangle") << angle;
@@ -129,7 +130,7 @@ CommandText::Command KeyFrameExtractor::ffmpegCommand() const
     QStringList arguments;
     const bool playlist = (m_mainModel && m_mainModel->getBool(QStringLiteral("BluraySupport")))
                           || m_input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive);
-    const QString input = ToolRun::inputArgument(m_input);
+    const QString input = AnalyserTools::absoluteToolInputPath(m_input);
     if (playlist) {
         // ffmpeg reads a playlist through the disc's root, two folders above
         // the playlist folder.
@@ -204,19 +205,39 @@ void KeyFrameExtractor::handleMplayerLine(const QString &line)
 }
 
 // ffmpeg's select filter logs every frame as
-// "[Parsed_select_0 @ 0x...] n:25.000000 pts:... pict_type:I ...".
+// "[Parsed_select_0 @ 0x...] n:25.000000 pts:... pict_type:I ...". The record
+// is written in several pieces, and a decoder thread's log line can land
+// between them, so the picture type may arrive on a later line than the
+// frame number: the number waits until its picture type is read.
 void KeyFrameExtractor::handleFfmpegLine(const QString &line)
 {
-    if (!line.startsWith(QLatin1String("[Parsed_select_")))
+    // The part of the line that belongs to the select record: from behind
+    // its prefix (or the line's start) up to another context's "[".
+    int from = 0;
+    const int prefix = line.indexOf(QLatin1String("[Parsed_select_"));
+    if (prefix >= 0) {
+        from = line.indexOf(QLatin1Char(']'), prefix) + 1;
+        if (from <= 0)
+            return;
+        const int start = line.indexOf(QLatin1String(" n:"), from);
+        const int end = start < 0 ? -1 : line.indexOf(QLatin1String(" pts:"), start);
+        if (end >= 0) {
+            m_selectFrame = int(line.mid(start + 3, end - start - 3).toDouble());
+            showProgress(m_selectFrame);
+        }
+    } else if (line.startsWith(QLatin1Char('['))) {
+        return; // another filter's or decoder's own line
+    }
+    if (m_selectFrame < 0)
         return;
-    const int start = line.indexOf(QLatin1String(" n:"));
-    const int end = start < 0 ? -1 : line.indexOf(QLatin1String(" pts:"), start);
-    if (end < 0)
+    const int stop = line.indexOf(QLatin1Char('['), from);
+    const QStringRef record = line.midRef(from, stop < 0 ? -1 : stop - from);
+    const int type = record.indexOf(QLatin1String("pict_type:"));
+    if (type < 0)
         return;
-    const int frame = int(line.mid(start + 3, end - start - 3).toDouble());
-    showProgress(frame);
-    if (line.contains(QLatin1String("pict_type:I")))
-        m_keyFrames << QString::number(frame);
+    if (record.mid(type + 10, 1) == QLatin1String("I"))
+        m_keyFrames << QString::number(m_selectFrame);
+    m_selectFrame = -1;
 }
 
 // Sent only when the whole percentage shown changes.

@@ -84,6 +84,7 @@ private:
     QStringList m_keyFrames;
     bool m_markerPending = false; // an mplayer key-frame marker waits for its status line
     bool m_seenNonZeroFrame = false;
+    int m_selectFrame = -1; // ffmpeg's select record whose picture type is still to come
     bool m_sawSelectLine = false;
     int m_shownPercent = -1;
     bool m_guiLocked = false;

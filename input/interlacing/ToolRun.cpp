@@ -1,7 +1,6 @@
 #include "input/interlacing/ToolRun.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -104,11 +103,6 @@ void ToolWatchdog::expire()
 }
 
 namespace ToolRun {
-
-QString inputArgument(const QString &path)
-{
-    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-}
 
 QString commandText(const CommandText::Command &command, QString *error)
 {

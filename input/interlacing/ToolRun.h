@@ -79,11 +79,6 @@ private:
 
 namespace ToolRun {
 
-// An input path as a tool gets it: absolute, so that no name reads as an
-// option or a protocol, and otherwise exactly as given (quotes and blanks in
-// a name are part of it). Empty for an empty path.
-QString inputArgument(const QString &path);
-
 // The command as one text for the logs (every argument quoted so that it
 // reads back exactly). A null text and *error when the program is missing or
 // a part cannot be carried (a line break or NUL in a file name).

@@ -7,9 +7,10 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "platform/Paths.h"
+#include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QStringList>
 
 // A settings model of an area that is not built yet, with the fields the tool
@@ -51,37 +52,13 @@ private:
     Platform::MemoryCredentialStore m_store;
 };
 
-// Texts of the caught messages that carry the category.
-inline QStringList messagesOf(const QSignalSpy &spy, MessageTypes type)
-{
-    QStringList texts;
-    for (const QList<QVariant> &args : spy) {
-        if (args.at(0).value<MessageTypes>() & type)
-            texts << args.at(1).toString();
-    }
-    return texts;
-}
-
-inline bool anyMessageContains(const QSignalSpy &spy, MessageTypes type, const QString &part)
-{
-    for (const QString &text : messagesOf(spy, type)) {
-        if (text.contains(part))
-            return true;
-    }
-    return false;
-}
-
 // A file with the execute bit that is never run (presence checks only test files).
 inline bool createExecutable(const QString &path, bool executable = true, const QByteArray &content = "#\n")
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return false;
-    file.close();
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
     if (executable)
         permissions |= QFile::ExeOwner;
-    return file.setPermissions(permissions);
+    return writeFile(path, content) && QFile::setPermissions(path, permissions);
 }
 
 // The real tool of this system, or empty.

@@ -141,7 +141,12 @@ private slots:
         QCOMPARE(downloader.httpStatus(), expectedStatus);
         QCOMPARE(downloader.errorString().isEmpty(), expectedError == FileDownloader::NoError);
         QVERIFY(downloader.isFinished());
-        QCOMPARE(server.requests, 1);
+        // The downloader asks once. Qt's HTTP layer itself sends a request
+        // again when it sees the connection close before it read the answer,
+        // which a server that closes right after answering can cause on a
+        // loaded machine.
+        QVERIFY2(server.requests == 1 || (closeAfterAnswer && server.requests == 2),
+                 qPrintable(QString::number(server.requests)));
 
         // Exactly one end, also for an aborted transfer.
         QCoreApplication::processEvents();

@@ -37,7 +37,15 @@ private:
     MessageRecorder m_messages;
 
     QString path(const QString &name) const { return m_folders.path(name); }
-    int countMessages(MessageTypes type, const QString &start) const { return m_messages.count(type, start); }
+    int countMessages(MessageTypes type, const QString &start) const
+    {
+        int count = 0;
+        for (const QString &text : m_messages.texts(type)) {
+            if (text.startsWith(start))
+                ++count;
+        }
+        return count;
+    }
 
     struct Run
     {
@@ -186,7 +194,7 @@ private slots:
         Run run(m_settings);
         run.handler->handleFontsFolder();
 
-        QCOMPARE(readFile(templateFile), conf);
+        QCOMPARE(readAll(templateFile), conf);
         const QString written = m_settings + QStringLiteral("/fonts/local.conf");
         QCOMPARE(run.handler->localConfHandler()->localConfPath(), written);
         QString expected = QString::fromUtf8(conf);
@@ -195,7 +203,7 @@ private slots:
         expected.replace(QStringLiteral("<cachedir>APPDATA/fontconfig/cache</cachedir>"),
                          QStringLiteral("<cachedir>%1</cachedir>").arg(m_settings + QStringLiteral("/fontconfig/cache")));
         expected.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        QCOMPARE(readFile(written), QByteArray("\xEF\xBB\xBF") + expected.toUtf8());
+        QCOMPARE(readAll(written), QByteArray("\xEF\xBB\xBF") + expected.toUtf8());
         QCOMPARE(countMessages(POPUP, QString()), 0);
         QCOMPARE(countMessages(INFO, QStringLiteral(" finished checking fonts")), 1);
     }
@@ -239,7 +247,7 @@ private slots:
                               : run.settings.customFontsPath)
                     .isDir());
         QTEST(countMessages(POPUP, QString()), "popups");
-        QCOMPARE(readFile(file), conf); // a checked file is only read
+        QCOMPARE(readAll(file), conf); // a checked file is only read
     }
 
     void utf16FileReadOnSecondAttempt()

@@ -4,9 +4,10 @@
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "platform/MemoryCredentialStore.h"
-#include "tests/core/FileSizeLimit.h"
-#include "tests/core/GenericModel.h"
-#include "tests/core/SentMessages.h"
+#include "support/FileSizeLimit.h"
+#include "support/GenericModel.h"
+#include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 
 #include "FakeTabs.h"
 
@@ -28,12 +29,7 @@ QByteArray readBytes(const QString &path)
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return permissions == QFile::Permissions() || file.setPermissions(permissions);
+    return writeFile(path, bytes) && (permissions == QFile::Permissions() || QFile::setPermissions(path, permissions));
 }
 
 const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -119,7 +115,7 @@ private slots:
     void savesEveryModelOfTheWindow()
     {
         m_presenter.fileAnswers << m_globalFolder + QStringLiteral("/mine");
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         emit m_tab->saveGlobalProfile();
 
         QCOMPARE(m_presenter.count(RecordingPresenter::Kind::SaveFileName), 1);
@@ -139,7 +135,7 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF<VidraxGlobalProfile"));
         QVERIFY(bytes.contains("\r\n <VidraxModel name=\"MainModel\" version=\"1\">\r\n"));
         QCOMPARE(m_tab->refreshes, 1);
-        QVERIFY(sentTexts(messages, ERROR).isEmpty());
+        QVERIFY(messages.texts(ERROR).isEmpty());
     }
 
     void neverHoldsTheMailPassword()
@@ -239,10 +235,10 @@ private slots:
 
     void cancelledDialogWritesNothing()
     {
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         m_handler->saveGlobalProfile();
         QCOMPARE(m_presenter.count(RecordingPresenter::Kind::SaveFileName), 1);
-        QVERIFY(sentTexts(messages, GUI).contains(QStringLiteral(" -> text is empty")));
+        QVERIFY(messages.texts(GUI).contains(QStringLiteral(" -> text is empty")));
         QCOMPARE(QDir(m_globalFolder).entryList(QDir::Files), QStringList());
         QCOMPARE(m_tab->refreshes, 0);
     }
@@ -255,13 +251,13 @@ private slots:
         const QByteArray old = "<VidraxGlobalProfile version=\"old\"/>\n";
         QVERIFY(writeBytes(path, old));
         m_presenter.fileAnswers << path;
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         {
             FileSizeLimit limit(64);
             m_handler->saveGlobalProfile();
         }
         QCOMPARE(readBytes(path), old);
-        const QStringList errors = sentTexts(messages, ERROR);
+        const QStringList errors = messages.texts(ERROR);
         QVERIFY2(errors.contains(QStringLiteral("Couldn't save the global profile %1").arg(path)),
                  qPrintable(errors.join('\n')));
         QCOMPARE(m_tab->refreshes, 0);
@@ -284,11 +280,11 @@ private slots:
         QFETCH(QString, error);
 
         QVERIFY(writeBytes(m_home + QLatin1Char('/') + blocker, "in the way"));
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         QCOMPARE(m_handler->globalProfileFolder(), QString());
         m_handler->saveGlobalProfile();
         QCOMPARE(m_presenter.count(RecordingPresenter::Kind::SaveFileName), 0);
-        QVERIFY(sentTexts(messages, ERROR).contains(error));
+        QVERIFY(messages.texts(ERROR).contains(error));
     }
 
     void createsTheProfileFolders()
@@ -303,7 +299,7 @@ private slots:
         const QString path = m_globalFolder + QStringLiteral("/evening.xml");
         QVERIFY(writeBytes(path, "<VidraxGlobalProfile version=\"2014.02.25.2\"/>\n"));
         QSignalSpy loads(m_handler, &GlobalProfileHandler::loadGlobal);
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
 
         emit m_tab->loadGlobalProfile(QStringLiteral("evening"));
 
@@ -311,8 +307,8 @@ private slots:
         QCOMPARE(loads.at(0).at(0).toString(), path);
         QCOMPARE(loads.at(0).at(1).toBool(), true);
         // The main window's load releases the lock.
-        QCOMPARE(sentTexts(messages, SYSTEM), QStringList{"disableGui"});
-        QVERIFY(sentTexts(messages, ERROR | POPUP).isEmpty());
+        QCOMPARE(messages.texts(SYSTEM), QStringList{"disableGui"});
+        QVERIFY(messages.texts(ERROR | POPUP).isEmpty());
     }
 
     // Nothing to load: the lock is released at once and the main window is
@@ -320,14 +316,14 @@ private slots:
     void aMissingProfileReleasesTheLock()
     {
         QSignalSpy loads(m_handler, &GlobalProfileHandler::loadGlobal);
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
 
         m_handler->loadGlobalProfile(QStringLiteral("gone"));
 
         QCOMPARE(loads.size(), 0);
-        QCOMPARE(sentTexts(messages, SYSTEM), (QStringList{"disableGui", "enableGui"}));
-        QCOMPARE(sentTexts(messages, POPUP), QStringList{"There's no global profile at: gone"});
-        QCOMPARE(sentTexts(messages, ERROR), QStringList{"Couldn't load GlobalProfile: gone"});
+        QCOMPARE(messages.texts(SYSTEM), (QStringList{"disableGui", "enableGui"}));
+        QCOMPARE(messages.texts(POPUP), QStringList{"There's no global profile at: gone"});
+        QCOMPARE(messages.texts(ERROR), QStringList{"Couldn't load GlobalProfile: gone"});
     }
 
     void checksAProfileFile_data()
@@ -357,10 +353,10 @@ private slots:
         QVERIFY(writeBytes(m_globalFolder + QStringLiteral("/evening.xml"), "<VidraxGlobalProfile/>\n"));
         argument.replace(QLatin1Char('@'), m_globalFolder);
         QSignalSpy loads(m_handler, &GlobalProfileHandler::loadGlobal);
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
 
         QCOMPARE(m_handler->loadGlobalProfileFile(argument, isFullPath), expected);
-        QCOMPARE(sentTexts(messages, SYSTEM), lockCommands);
+        QCOMPARE(messages.texts(SYSTEM), lockCommands);
         QCOMPARE(loads.size(), 0); // checking loads nothing
     }
 
@@ -392,14 +388,14 @@ private slots:
         const QStringList before = QDir(m_home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         QSignalSpy loads(m_handler, &GlobalProfileHandler::loadGlobal);
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         m_handler->loadGlobalProfile(name);
         QVERIFY(!m_handler->loadGlobalProfileFile(name, false));
         m_handler->deleteGlobalProfile(name);
 
         QCOMPARE(loads.size(), 0);
-        QVERIFY(sentTexts(messages, SYSTEM).isEmpty());
-        QCOMPARE(sentTexts(messages, ERROR).size(), 4); // refused three times, the load reported once
+        QVERIFY(messages.texts(SYSTEM).isEmpty());
+        QCOMPARE(messages.texts(ERROR).size(), 4); // refused three times, the load reported once
         QVERIFY(QFile::exists(outside));
         QVERIFY(QFile::exists(m_globalFolder + QStringLiteral("/sub/inner.xml")));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/profiles/global.xml")));
@@ -432,35 +428,35 @@ private slots:
             QVERIFY(writeBytes(path, "<VidraxGlobalProfile/>\n"));
         else if (present == QLatin1String("stuck")) // a folder in its place resists removal, also for root
             QVERIFY(writeBytes(path + QStringLiteral("/inside"), "x"));
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
 
         emit m_tab->deleteGlobalProfile(QStringLiteral("old"));
 
         QCOMPARE(!QFileInfo::exists(path), gone);
         QCOMPARE(m_tab->refreshes, refreshes);
-        QCOMPARE(sentTexts(messages, POPUP), popups);
-        QVERIFY(sentTexts(messages, ERROR).isEmpty());
+        QCOMPARE(messages.texts(POPUP), popups);
+        QVERIFY(messages.texts(ERROR).isEmpty());
     }
 
     void emptyNamesDoNothing()
     {
         QSignalSpy loads(m_handler, &GlobalProfileHandler::loadGlobal);
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         m_handler->loadGlobalProfile(QString());
         m_handler->deleteGlobalProfile(QString());
         QCOMPARE(loads.size(), 0);
-        QCOMPARE(sentTexts(messages), QStringList{"loading global profile named: "});
+        QCOMPARE(messages.texts(), QStringList{"loading global profile named: "});
         QCOMPARE(m_tab->refreshes, 0);
     }
 
     void withoutATabNothingIsConnected()
     {
         GlobalProfileHandler handler(nullptr);
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         handler.setMiscTab(nullptr);
         handler.setHomeDir(m_home);
         handler.deleteGlobalProfile(QStringLiteral("nothing")); // no tab to refresh
-        QVERIFY(sentTexts(messages, ERROR).isEmpty());
+        QVERIFY(messages.texts(ERROR).isEmpty());
     }
 
 private:

@@ -396,7 +396,7 @@ private slots:
         m_store.readSecret(MiscIniPassword::keychainKey(),
                            [&stored](bool, const QString &secret, const QString &) { stored = secret; });
         QCOMPARE(stored, QStringLiteral("s3cret;pw"));
-        QCOMPARE(readFile(userIni()), QByteArray("; notices\noutputPath=/o\nsmtpUser=u\n"));
+        QCOMPARE(readAll(userIni()), QByteArray("; notices\noutputPath=/o\nsmtpUser=u\n"));
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
                                                 | QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(userIni()) & others, QFileDevice::Permissions());
@@ -417,7 +417,7 @@ private slots:
         QVERIFY(writeFile(programIni(), content));
         collect();
         QVERIFY(m_store.contains(MiscIniPassword::keychainKey()));
-        QCOMPARE(readFile(programIni()), content);
+        QCOMPARE(readAll(programIni()), content);
         QCOMPARE(MiscIniPassword::smtpPassword(), QStringLiteral("pw123"));
         QVERIFY(linesMention(QStringLiteral("remove the line")));
         QVERIFY(!linesMention(QStringLiteral("pw123")));
@@ -429,7 +429,7 @@ private slots:
         const QByteArray content = "smtpPassword=pw123\n";
         QVERIFY(writeFile(userIni(), content));
         collect();
-        QCOMPARE(readFile(userIni()), content);
+        QCOMPARE(readAll(userIni()), content);
         QCOMPARE(MiscIniPassword::smtpPassword(), QStringLiteral("pw123")); // still used for this run
         QVERIFY(linesMention(QStringLiteral("keychain refused")));
         QVERIFY(!linesMention(QStringLiteral("pw123")));

@@ -2,6 +2,7 @@
 #include "core/messaging/Messaging.h"
 #include "platform/Power.h"
 #include "platform/RecordingPowerControl.h"
+#include "support/MessageRecorder.h"
 
 #include <QtTest>
 
@@ -48,7 +49,7 @@ private slots:
         QFETCH(QString, outcome);
 
         m_power.setRefusing(refused, QStringLiteral("Interactive authentication <required>"));
-        QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+        MessageRecorder messages;
         ShutdownHibernate power;
         QCOMPARE(power.objectName(), QStringLiteral("ShutdownHibernate"));
 
@@ -69,12 +70,12 @@ private slots:
         QCOMPARE(callsAtClose, QStringList{call});
         QCOMPARE(m_power.calls(), QStringList{call});
 
-        QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages.at(0).at(0).value<MessageTypes>(), MessageTypes(LOG | REPORT));
-        QCOMPARE(messages.at(0).at(1).toString(), announcement);
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.entries().at(0).types, MessageTypes(LOG | REPORT));
+        QCOMPARE(messages.entries().at(0).text, announcement);
         const MessageTypes outcomeTypes = refused ? (ERROR | LOG | REPORT) : (LOG | REPORT);
-        QCOMPARE(messages.at(1).at(0).value<MessageTypes>(), outcomeTypes);
-        QCOMPARE(messages.at(1).at(1).toString(), outcome);
+        QCOMPARE(messages.entries().at(1).types, outcomeTypes);
+        QCOMPARE(messages.entries().at(1).text, outcome);
     }
 
 private:

@@ -56,12 +56,12 @@ private slots:
     void noCudaCardWithdrawsDgnvdec();
 
 private:
-    QSignalSpy *m_messages = nullptr;
+    std::unique_ptr<MessageRecorder> m_messages;
 };
 
 void TestToolCapabilities::initTestCase()
 {
-    m_messages = new QSignalSpy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    m_messages.reset(new MessageRecorder);
 }
 
 void TestToolCapabilities::buildDateBefore_data()
@@ -179,7 +179,7 @@ void TestToolCapabilities::vpxencVP9Age()
     const ToolOutputAnalysis analysis = analyseToolOutput(QStringLiteral("vpxenc"), output);
     QCOMPARE(analysis.version, version);
     QCOMPARE(describe(analysis.capabilities), QStringLiteral("vpxencHasVP9=") + (vp9 ? "1" : "0"));
-    QCOMPARE(anyMessageContains(*m_messages, LOG, QStringLiteral("Ignoring vp9 since it's too old (%1).").arg(version)),
+    QCOMPARE(m_messages->contains(LOG, QStringLiteral("Ignoring vp9 since it's too old (%1).").arg(version)),
              !vp9);
 }
 
@@ -269,7 +269,7 @@ void TestToolCapabilities::slotsSetFlagsAndModelKeys()
     QVERIFY(x264.getBool(QStringLiteral("x264SupportFadeCompensate")));
     QVERIFY(additions.mencoderHasFdkAac);
     QVERIFY(!additions.mencoderHasLavc);
-    const QStringList traces = messagesOf(*m_messages, TOOLS);
+    const QStringList traces = m_messages->texts(TOOLS);
     QVERIFY(traces.contains(QStringLiteral(" ffmpeg->libass support: true")));
     QVERIFY(traces.contains(QStringLiteral(" ffmpeg was built before April 2013: true")));
     QVERIFY(traces.contains(QStringLiteral("x264->fade compensate support: true")));
@@ -373,7 +373,7 @@ void TestToolCapabilities::cudaCardsFromAdapterNames()
                                        "NVIDIA GeForce GTX 670/PCIe/SSE2", "NVIDIA Unknown Card"});
     QCOMPARE(check.supportedCards(), QStringList({"GeForce GTX 670", "GeForce GTX 670"}));
     QCOMPARE(check.cards().count(QStringLiteral("NVIDIA GeForce GTX 670")), 1);
-    QVERIFY(anyMessageContains(*m_messages, PROCESSING,
+    QVERIFY(m_messages->contains(PROCESSING,
                                QStringLiteral("NVIDIA GeForce GTX 670\r\n NVIDIA GeForce GTX 670\r\n")));
 
     ToolAdditions additions;
@@ -394,8 +394,8 @@ void TestToolCapabilities::noCudaCardWithdrawsDgnvdec()
     manager.checkCudaCards();
     QVERIFY(!additions.cudaSupport);
     QVERIFY(!additions.dgnvdecAvailable);
-    QVERIFY(anyMessageContains(*m_messages, GUI, QStringLiteral("No card found that's supported by nvenc")));
-    QVERIFY(messagesOf(*m_messages, LOG)
+    QVERIFY(m_messages->contains(GUI, QStringLiteral("No card found that's supported by nvenc")));
+    QVERIFY(m_messages->texts(LOG)
                 .contains(QStringLiteral("Disabled DGNVDec support since CUDA support is not available.")));
 }
 

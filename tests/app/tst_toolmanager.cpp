@@ -10,6 +10,7 @@
 #include "app/tools/ToolCheckSequence.h"
 #include "app/tools/ToolManager.h"
 #include "support/FakeTool.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -44,12 +45,6 @@ struct Session
         manager.setProResModel(&proRes);
     }
 };
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 struct StartResult
 {
@@ -120,7 +115,7 @@ private slots:
     void realToolsDetectedThenReadFromCacheWithFakeToolFaults();
 
 private:
-    QSignalSpy *m_messages = nullptr;
+    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_settings;
     QString m_program;
@@ -128,7 +123,7 @@ private:
 
 void TestToolManager::initTestCase()
 {
-    m_messages = new QSignalSpy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    m_messages.reset(new MessageRecorder);
 }
 
 void TestToolManager::init()
@@ -155,7 +150,7 @@ void TestToolManager::noCacheMeansFullCheck()
     m_messages->clear();
     QVERIFY(!session.manager.loadToolInfos(m_settings, programVersion, {}, &missingPath, &missingVersion,
                                            &session.versions));
-    QCOMPARE(messagesOf(*m_messages, TOOLS),
+    QCOMPARE(m_messages->texts(TOOLS),
              QStringList({" checking for tool infos,...", "  no toolInfos.xml -> doing full check"}));
     QVERIFY(session.versions.isEmpty());
 }
@@ -285,11 +280,11 @@ void TestToolManager::deleteToolInfosTellsTheUser()
 {
     Session session;
     session.manager.deleteToolInfos(m_settings);
-    QVERIFY(messagesOf(*m_messages, POPUP).contains(QStringLiteral("There are no cached tool infos, closing Vidrax!")));
+    QVERIFY(m_messages->texts(POPUP).contains(QStringLiteral("There are no cached tool infos, closing Vidrax!")));
     QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, {}));
     session.manager.deleteToolInfos(m_settings);
     QVERIFY(!QFile::exists(ToolManager::toolInfosPath(m_settings)));
-    QVERIFY(anyMessageContains(*m_messages, POPUP, QStringLiteral("Deleted cached tool infos")));
+    QVERIFY(m_messages->contains(POPUP, QStringLiteral("Deleted cached tool infos")));
 }
 
 void TestToolManager::fakeToolSingleCheckAsksAnew()
@@ -314,7 +309,7 @@ void TestToolManager::singleCheckOfToolWithoutVersion()
     QSignalSpy single(&session.manager, &ToolManager::singleUpdate);
     session.manager.check(QStringLiteral("cuda"), QStringLiteral("/opt/cuda"));
     QCOMPARE(single.count(), 0);
-    QVERIFY(messagesOf(*m_messages, INFO).contains(QStringLiteral(" no version check, due to ignore list")));
+    QVERIFY(m_messages->texts(INFO).contains(QStringLiteral(" no version check, due to ignore list")));
 }
 
 void TestToolManager::pushWithoutPaths()
@@ -335,7 +330,7 @@ void TestToolManager::pushWithoutPaths()
         QVERIFY(path.isEmpty());
     QCOMPARE(session.mainTab.getString(QStringLiteral("tools_ffmpeg")), QString());
     int noPath = 0;
-    for (const QString &text : messagesOf(*m_messages, TOOLS))
+    for (const QString &text : m_messages->texts(TOOLS))
         noPath += text.startsWith(QLatin1String(" -> there's no path specified for ")) ? 1 : 0;
     QCOMPARE(noPath, 38);
     QVERIFY(!session.global.isEnabled(QStringLiteral("enableAvisynthForDVD")));
@@ -349,8 +344,8 @@ void TestToolManager::pushWithoutMainModel()
     QSignalSpy jobs(&session.manager, &ToolManager::toolPathsForJobs);
     session.manager.setToolsForModels(nullptr);
     QCOMPARE(jobs.count(), 0);
-    QVERIFY(messagesOf(*m_messages, TOOLS | LOG).contains(QStringLiteral("mainModel, null: true")));
-    QVERIFY(messagesOf(*m_messages, TOOLS | LOG).contains(QStringLiteral("globalModel, null: false")));
+    QVERIFY(m_messages->texts(TOOLS | LOG).contains(QStringLiteral("mainModel, null: true")));
+    QVERIFY(m_messages->texts(TOOLS | LOG).contains(QStringLiteral("globalModel, null: false")));
 }
 
 void TestToolManager::pushKeepsConfiguredPathOfMissingFile()
@@ -365,7 +360,7 @@ void TestToolManager::pushKeepsConfiguredPathOfMissingFile()
     QCOMPARE(jobs.at(0).at(0).value<ToolTable>().value(QStringLiteral("x264")), QString());
     // The drive may come back: the configuration stays.
     QCOMPARE(session.global.getString(QStringLiteral("x264")), x264);
-    QVERIFY(anyMessageContains(*m_messages, TOOLS, x264 + QStringLiteral(" does not exist,...")));
+    QVERIFY(m_messages->contains(TOOLS, x264 + QStringLiteral(" does not exist,...")));
 }
 
 void TestToolManager::pushResolvesRelativePaths()
@@ -436,7 +431,7 @@ void TestToolManager::realToolsDetectedThenReadFromCacheWithFakeToolFaults()
         // The faulty tools did not stop the start and are recorded as unusable.
         for (const QString &tool : {QStringLiteral("tsMuxeR"), QStringLiteral("MP4Box"), QStringLiteral("neroAacEnc")}) {
             QCOMPARE(session.versions.value(tool), QStringLiteral("0"));
-            QVERIFY2(messagesOf(*m_messages, ERROR).join('\n').contains("GetTool Versions got an empty output for " + tool),
+            QVERIFY2(m_messages->texts(ERROR).join('\n').contains("GetTool Versions got an empty output for " + tool),
                      qPrintable(tool));
         }
         QCOMPARE(hanging.invocations().size(), 2);

@@ -50,7 +50,7 @@ private:
     Checktools *makeChecktools(const QStringList &ignored = {}, bool dotNet = false);
     void configureAll();
 
-    QSignalSpy *m_messages = nullptr;
+    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<TestCredentials> m_credentials;
     std::unique_ptr<GlobalDataModel> m_global;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -63,7 +63,7 @@ private:
 
 void TestToolPresence::initTestCase()
 {
-    m_messages = new QSignalSpy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    m_messages.reset(new MessageRecorder);
     m_savedPath = qgetenv("PATH");
 }
 
@@ -116,8 +116,8 @@ void TestToolPresence::allConfiguredNeedsNoScan()
     Checktools *checktools = makeChecktools({}, true);
     m_messages->clear();
     QVERIFY(checktools->checkTools());
-    QVERIFY(messagesOf(*m_messages, INFO).contains(QStringLiteral(" checkTools all fine(1): true")));
-    QVERIFY(!anyMessageContains(*m_messages, TOOLS, QStringLiteral("Checking for tools in")));
+    QVERIFY(m_messages->texts(INFO).contains(QStringLiteral(" checkTools all fine(1): true")));
+    QVERIFY(!m_messages->contains(TOOLS, QStringLiteral("Checking for tools in")));
 }
 
 void TestToolPresence::ignoredToolInOtherCaseCountsAsFound()
@@ -126,7 +126,7 @@ void TestToolPresence::ignoredToolInOtherCaseCountsAsFound()
     m_global->setValue(QStringLiteral("ffmpeg"), QString());
     Checktools *checktools = makeChecktools({"FFMPEG"}, true);
     QVERIFY(checktools->checkTools());
-    QVERIFY(anyMessageContains(*m_messages, INFO,
+    QVERIFY(m_messages->contains(INFO,
                                QStringLiteral("Not checking for ffmpeg since it is included in the ignore list")));
 }
 
@@ -138,7 +138,7 @@ void TestToolPresence::flacclWithoutDotNetIsSearched()
     QVERIFY(createExecutable(QDir(m_programFolder).filePath(QStringLiteral("flac"))));
     Checktools *checktools = makeChecktools({}, false);
     QVERIFY(checktools->checkTools());
-    QVERIFY(messagesOf(*m_messages, TOOLS)
+    QVERIFY(m_messages->texts(TOOLS)
                 .contains(QStringLiteral("Disabling flaccl, since it requires .Net 4.x, which is not present.")));
     QCOMPARE(m_global->getString(QStringLiteral("flaccl")), QStringLiteral("./flac"));
 }
@@ -149,8 +149,8 @@ void TestToolPresence::onlyX265MissingNeedsNoReport()
     m_global->setValue(QStringLiteral("x265"), QString());
     Checktools *checktools = makeChecktools({}, true);
     QVERIFY(checktools->checkTools());
-    QVERIFY(messagesOf(*m_messages, INFO).contains(QStringLiteral("searchPath, all fine(1): true")));
-    QVERIFY(messagesOf(*m_messages, ERROR).isEmpty());
+    QVERIFY(m_messages->texts(INFO).contains(QStringLiteral("searchPath, all fine(1): true")));
+    QVERIFY(m_messages->texts(ERROR).isEmpty());
 }
 
 void TestToolPresence::programFolderComesFirstInRelativeForm()
@@ -198,8 +198,8 @@ void TestToolPresence::noPathVariable()
     qunsetenv("PATH");
     Checktools *checktools = makeChecktools();
     QVERIFY(!checktools->checkTools());
-    QVERIFY(anyMessageContains(*m_messages, ERROR, QStringLiteral("Couldn't find a PATH variable")));
-    QVERIFY(!anyMessageContains(*m_messages, LOG, QStringLiteral("essential tools are missing")));
+    QVERIFY(m_messages->contains(ERROR, QStringLiteral("Couldn't find a PATH variable")));
+    QVERIFY(!m_messages->contains(LOG, QStringLiteral("essential tools are missing")));
 }
 
 void TestToolPresence::findToolPathTakesAvconvForFfmpeg()
@@ -253,14 +253,14 @@ void TestToolPresence::reportOnlyMkvinfoMissing()
     found.insert(QStringLiteral("mkvinfo"), false);
     m_messages->clear();
     checktools->reportMissingTools(found);
-    const QStringList log = messagesOf(*m_messages, LOG);
+    const QStringList log = m_messages->texts(LOG);
     QVERIFY(log.contains(QStringLiteral("- <html><b>mkvinfo</b></html> (needed for mkv stretched audio stream "
                                         "detection)")));
     QVERIFY(log.last().endsWith(QStringLiteral("restart Vidrax<br/>")));
     // The error box comes from the event loop, after the report returned, so
     // that it cannot hold up the rest of the tool check.
-    QCOMPARE(messagesOf(*m_messages, ERROR), QStringList());
-    QTRY_COMPARE(messagesOf(*m_messages, ERROR),
+    QCOMPARE(m_messages->texts(ERROR), QStringList());
+    QTRY_COMPARE(m_messages->texts(ERROR),
                  QStringList{"Missing non-optional tools are detected!<br/>See the log file for more details,.."});
 }
 
@@ -272,7 +272,7 @@ void TestToolPresence::reportTwoEssentialTools()
     found.insert(QStringLiteral("sox"), false);
     m_messages->clear();
     checktools->reportMissingTools(found);
-    const QString list = messagesOf(*m_messages, LOG).at(1);
+    const QString list = m_messages->texts(LOG).at(1);
     QCOMPARE(list.count(QStringLiteral("<br/>")), 1);
     QVERIFY(list.startsWith(QStringLiteral("- <html><b>ffmpeg</b></html>")));
 }
@@ -284,8 +284,8 @@ void TestToolPresence::reportIgnoredEssentialTool()
     found.insert(QStringLiteral("MediaInfo"), false);
     m_messages->clear();
     checktools->reportMissingTools(found);
-    QVERIFY(messagesOf(*m_messages, INFO).contains(QStringLiteral(" all needed components are present")));
-    QVERIFY(messagesOf(*m_messages, ERROR).isEmpty());
+    QVERIFY(m_messages->texts(INFO).contains(QStringLiteral(" all needed components are present")));
+    QVERIFY(m_messages->texts(ERROR).isEmpty());
 }
 
 void TestToolPresence::reportOnlyOptionalAndGimmick()
@@ -296,9 +296,9 @@ void TestToolPresence::reportOnlyOptionalAndGimmick()
     found.insert(QStringLiteral("ImgBurn"), false);
     m_messages->clear();
     checktools->reportMissingTools(found);
-    QVERIFY(messagesOf(*m_messages, LOG).isEmpty());
-    QVERIFY(messagesOf(*m_messages, ERROR).isEmpty());
-    const QStringList info = messagesOf(*m_messages, INFO);
+    QVERIFY(m_messages->texts(LOG).isEmpty());
+    QVERIFY(m_messages->texts(ERROR).isEmpty());
+    const QStringList info = m_messages->texts(INFO);
     QVERIFY(info.contains(QStringLiteral("- <html><b>imgBurn</b></html> (used for Blu-ray/AVCHD iso creation)")));
     QVERIFY(info.contains(QStringLiteral(" all warnings about optional/gimmick tools were printed to command line,..")));
 }
@@ -322,7 +322,7 @@ void TestToolPresence::qaacWithoutPath()
     m_messages->clear();
     checktools->checkQaacSupport(missing, QString());
     QVERIFY(missing);
-    QCOMPARE(messagesOf(*m_messages, GUI).size(), 2);
+    QCOMPARE(m_messages->texts(GUI).size(), 2);
 }
 
 void TestToolPresence::qaacOnIgnoreList()
@@ -361,9 +361,9 @@ void TestToolPresence::portableQaac()
     checktools->checkQaacSupport(missing, qaac);
     QCOMPARE(missing, !complete);
     if (!complete) {
-        QCOMPARE(messagesOf(*m_messages, INFO).count(QStringLiteral("  -> found")), 9);
-        QVERIFY(messagesOf(*m_messages, INFO).contains(QStringLiteral(" -> aborting, file is missing")));
-        QVERIFY(anyMessageContains(*m_messages, LOG, QStringLiteral("disabling qaac support")));
+        QCOMPARE(m_messages->texts(INFO).count(QStringLiteral("  -> found")), 9);
+        QVERIFY(m_messages->texts(INFO).contains(QStringLiteral(" -> aborting, file is missing")));
+        QVERIFY(m_messages->contains(LOG, QStringLiteral("disabling qaac support")));
     }
 }
 

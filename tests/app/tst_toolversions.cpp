@@ -65,12 +65,12 @@ private slots:
     void fakeToolStoppedCheckerStoresNothing();
 
 private:
-    QSignalSpy *m_messages = nullptr;
+    std::unique_ptr<MessageRecorder> m_messages;
 };
 
 void TestToolVersions::initTestCase()
 {
-    m_messages = new QSignalSpy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    m_messages.reset(new MessageRecorder);
     QVERIFY(!FakeTool::binaryPath().isEmpty());
 }
 
@@ -312,9 +312,9 @@ void TestToolVersions::fakeToolFaultsAreRetriedOnceThenUnusable()
     QCOMPARE(updates.at(0).at(1).toString(), QStringLiteral("0"));
     QCOMPARE(run.versions.value(QStringLiteral("tsMuxeR")), QStringLiteral("0"));
     QCOMPARE(fake.invocations().size(), 2);
-    QVERIFY(anyMessageContains(*m_messages, ERROR, QStringLiteral("GetTool Versions got an empty output for tsMuxeR")));
-    QVERIFY(anyMessageContains(*m_messages, INFO, QStringLiteral("Restarting check of: tsMuxeR")));
-    QVERIFY2(anyMessageContains(*m_messages, INFO | PROCESSING, trace), qPrintable(trace));
+    QVERIFY(m_messages->contains(ERROR, QStringLiteral("GetTool Versions got an empty output for tsMuxeR")));
+    QVERIFY(m_messages->contains(INFO, QStringLiteral("Restarting check of: tsMuxeR")));
+    QVERIFY2(m_messages->contains(INFO | PROCESSING, trace), qPrintable(trace));
     QTest::qWait(50);
     QCOMPARE(updates.count(), 1);
 }
@@ -403,7 +403,7 @@ void TestToolVersions::unusablePathsAreReportedWithoutStarting()
     QCOMPARE(updates.count(), 1);
     QCOMPARE(updates.at(0).at(1).toString(), version);
     QCOMPARE(started.count(), 0);
-    QVERIFY(anyMessageContains(*m_messages, POPUP, message));
+    QVERIFY(m_messages->contains(POPUP, message));
 }
 
 void TestToolVersions::fakeToolPathWithQuotesStaysOneArgument()
@@ -430,8 +430,8 @@ void TestToolVersions::emptyTableFinishesAtOnce()
     m_messages->clear();
     run.checker->setKnownToolVersions(&run.versions, true);
     QCOMPARE(finished.count(), 1);
-    QVERIFY(messagesOf(*m_messages, INFO).contains(QStringLiteral("calling next")));
-    QVERIFY(anyMessageContains(*m_messages, INFO, QStringLiteral(" finished checking versions, after: 0.")));
+    QVERIFY(m_messages->texts(INFO).contains(QStringLiteral("calling next")));
+    QVERIFY(m_messages->contains(INFO, QStringLiteral(" finished checking versions, after: 0.")));
 }
 
 void TestToolVersions::knownVersionsStartNothing()
@@ -469,7 +469,7 @@ void TestToolVersions::unknownToolIsReported()
     m_messages->clear();
     run.checker->checkSingle(QStringLiteral("notATool"), QStringLiteral("/usr/bin/true"), true);
     QCOMPARE(updates.count(), 1);
-    QVERIFY(messagesOf(*m_messages, ERROR).contains(QStringLiteral(" -> Unknown tool notATool in GetToolVersions!")));
+    QVERIFY(m_messages->texts(ERROR).contains(QStringLiteral(" -> Unknown tool notATool in GetToolVersions!")));
 }
 
 void TestToolVersions::fakeToolSingleCheckDuringRunTakesOver()

@@ -1,7 +1,7 @@
 #include "app/system/Monitoring.h"
 #include "core/messaging/Messaging.h"
-#include "tests/core/GenericModel.h"
-#include "tests/core/SentMessages.h"
+#include "support/GenericModel.h"
+#include "support/MessageRecorder.h"
 
 #include "FakeTabs.h"
 
@@ -28,13 +28,13 @@ bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode
 
 // Waits until a message holding text arrives after the first `from` entries
 // of the spy; returns its index or -1.
-int waitForMessage(QSignalSpy &messages, const QString &text, int from = 0, int timeoutMs = 5000)
+int waitForMessage(MessageRecorder &messages, const QString &text, int from = 0, int timeoutMs = 5000)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        for (int i = from; i < messages.size(); ++i) {
-            if (messages.at(i).at(1).toString().contains(text))
+        for (int i = from; i < messages.count(); ++i) {
+            if (messages.entries().at(i).text.contains(text))
                 return i;
         }
         const int left = timeoutMs - int(clock.elapsed());
@@ -61,7 +61,7 @@ private slots:
         m_inputModel->addStringField(QStringLiteral("ignoreInputExtensions"), QString());
         m_inputTab.reset(new FakeInputTab);
         m_miscTab.reset(new FakeMiscTab);
-        m_messages.reset(new QSignalSpy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal));
+        m_messages.reset(new MessageRecorder);
         m_inputs.reset(new QSignalSpy(m_inputTab.get(), &FakeInputTab::inputSet));
     }
 
@@ -96,7 +96,7 @@ private slots:
         m_monitoring->setupMonitoring(m_miscTab.get());
 
         QVERIFY(!m_monitoring->isWatching());
-        QVERIFY(sentTexts(*m_messages, GUI).contains(message));
+        QVERIFY(m_messages->texts(GUI).contains(message));
         QVERIFY(m_miscTab->shownFolders.isEmpty());
         QCOMPARE(m_inputs->size(), 0);
     }
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(m_inputs->size(), 1);
         QCOMPARE(m_inputs->at(0).at(0).toString(), m_folder + QStringLiteral("/a.mkv"));
         QCOMPARE(m_inputs->at(0).at(1).toBool(), true);
-        QVERIFY(sentTexts(*m_messages, LOG).contains(
+        QVERIFY(m_messages->texts(LOG).contains(
             QStringLiteral("Detected new files for processing:\r\n %1/a.mkv").arg(m_folder)));
 
         // A second file: only it is new.
@@ -126,10 +126,10 @@ private slots:
 
         // Changes that bring nothing new: an ignored file, a removal, and a
         // job writing its log next to the inputs.
-        const int seen = m_messages->size();
+        const int seen = m_messages->count();
         QVERIFY(writeFile(m_folder + QStringLiteral("/job.log"), "log"));
         QVERIFY(waitForMessage(*m_messages, QStringLiteral(" -> no new files"), seen) >= 0);
-        const int afterLog = m_messages->size();
+        const int afterLog = m_messages->count();
         QVERIFY(QFile::remove(m_folder + QStringLiteral("/notes.txt")));
         QVERIFY(waitForMessage(*m_messages, QStringLiteral(" -> no new files"), afterLog) >= 0);
         QCOMPARE(m_inputs->size(), 2);
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(m_inputs->at(0).at(0).toString(), m_folder + QStringLiteral("/new.mkv"));
 
         // Later checks still know both.
-        const int seen = m_messages->size();
+        const int seen = m_messages->count();
         QVERIFY(writeFile(m_folder + QStringLiteral("/readme.nfo"), "info"));
         QVERIFY(waitForMessage(*m_messages, QStringLiteral(" -> no new files"), seen) >= 0);
         QCOMPARE(m_inputs->size(), 1);
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(waitForInputs(1));
 
         m_monitoring->setCreatingJobs(true);
-        const int seen = m_messages->size();
+        const int seen = m_messages->count();
         QVERIFY(writeFile(m_folder + QStringLiteral("/b.mkv"), "video"));
         const QString skipped = QStringLiteral(" -> jobs are being created, checking again later");
         const int first = waitForMessage(*m_messages, skipped, seen);
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(waitForInputs(1));
         QCOMPARE(m_inputs->at(0).at(0).toString(), m_folder + QStringLiteral("/good.mkv"));
         // Reported once each, although every check meets them again.
-        const QStringList errors = sentTexts(*m_messages, ERROR);
+        const QStringList errors = m_messages->texts(ERROR);
         QCOMPARE(errors.size(), 2);
         QVERIFY(errors.at(0).endsWith(QStringLiteral("bad?name.mkv")) || errors.at(1).endsWith(QStringLiteral("bad?name.mkv")));
         QVERIFY(errors.join('\n').contains(joined));
@@ -263,7 +263,7 @@ private slots:
         create(m_folder, QStringLiteral("add"));
         m_messages->clear();
         QVERIFY(QMetaObject::invokeMethod(m_monitoring.get(), "monitorFileChanged", Q_ARG(QString, QString())));
-        QCOMPARE(m_messages->size(), 0);
+        QCOMPARE(m_messages->count(), 0);
     }
 
     void withoutInputModelChecksNothing()
@@ -272,14 +272,14 @@ private slots:
         m_monitoring.reset(new Monitoring(nullptr, m_folder, nullptr, m_inputTab.get(), QStringLiteral("add")));
         m_messages->clear();
         m_monitoring->checkMonitoredFolder();
-        QCOMPARE(m_messages->size(), 0);
+        QCOMPARE(m_messages->count(), 0);
     }
 
     void aMissingFolderIsWatchedForNothing()
     {
         create(m_dir->filePath(QStringLiteral("not there")), QStringLiteral("add"));
         m_monitoring->setupMonitoring(m_miscTab.get());
-        QVERIFY(sentTexts(*m_messages, GUI).contains(QStringLiteral(" -> no new files")));
+        QVERIFY(m_messages->texts(GUI).contains(QStringLiteral(" -> no new files")));
         QCOMPARE(m_inputs->size(), 0);
     }
 
@@ -313,7 +313,7 @@ private:
     std::unique_ptr<GenericModel> m_inputModel;
     std::unique_ptr<FakeInputTab> m_inputTab;
     std::unique_ptr<FakeMiscTab> m_miscTab;
-    std::unique_ptr<QSignalSpy> m_messages;
+    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<QSignalSpy> m_inputs;
     std::unique_ptr<Monitoring> m_monitoring;
 };

@@ -1,67 +1,21 @@
 #pragma once
 
-// Small fixtures for the settings model tests: whole-file reads and writes, a
-// recorder of every message sent, a logic service that records its calls,
-// and a three-field model.
+// Small fixtures for the settings model tests: a logic service that records
+// its calls and a three-field model. Whole-file reads and writes and the
+// message recorder come along, since nearly every model test uses them.
 
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/model/VidraxModelService.h"
+#include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 
-#include <QFile>
 #include <QList>
-#include <QPair>
 #include <QStringList>
 
 #include <QtTest>
 
 #include <functional>
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// Every message sent while it lives.
-struct MessageLog {
-    QList<QPair<MessageTypes, QString>> lines;
-    QMetaObject::Connection connection;
-
-    MessageLog()
-    {
-        connection = QObject::connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal,
-                                      [this](MessageTypes types, const QString &text) { lines << qMakePair(types, text); });
-    }
-    ~MessageLog() { QObject::disconnect(connection); }
-    MessageLog(const MessageLog &) = delete;
-    MessageLog &operator=(const MessageLog &) = delete;
-
-    QStringList texts(MessageTypes types) const
-    {
-        QStringList found;
-        for (const auto &line : lines) {
-            if (line.first & types)
-                found << line.second;
-        }
-        return found;
-    }
-    bool anyContains(const QString &part) const
-    {
-        for (const auto &line : lines) {
-            if (line.second.contains(part))
-                return true;
-        }
-        return false;
-    }
-};
 
 // Records every call and runs an optional rule.
 class RecordingService : public VidraxModelService

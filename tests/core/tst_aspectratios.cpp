@@ -2,7 +2,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 
-#include "SentMessages.h"
+#include "support/MessageRecorder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -185,16 +185,16 @@ void TestAspectRatios::adjustParToStandard()
 
 void TestAspectRatios::adjustReportsTheDetectedShape()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     ::adjustParToStandard("12:11", "generic");
-    QCOMPARE(sentTexts(spy, PROCESSING),
+    QCOMPARE(spy.texts(PROCESSING),
              QStringList({"Input was detected to be PAL 4:3", "-> new par: 16:15"}));
     spy.clear();
     ::adjustParToStandard("3:2", "generic");
-    QCOMPARE(sentTexts(spy, PROCESSING), QStringList({"-> new par: 1:1"}));
+    QCOMPARE(spy.texts(PROCESSING), QStringList({"-> new par: 1:1"}));
     spy.clear();
     ::adjustParToStandard("3:2", "other");
-    QVERIFY(spy.isEmpty());
+    QVERIFY(spy.entries().isEmpty());
 }
 
 void TestAspectRatios::convertParNormalisesFirst()
@@ -257,11 +257,11 @@ void TestAspectRatios::decimalToFractionWithoutTable()
 {
     const QHash<QString, QString> saved = frameRateFractions;
     frameRateFractions.clear();
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     const QString result = ::decimalToFraction(23.976);
     frameRateFractions = saved;
     QCOMPARE(result, QString("1/1"));
-    QCOMPARE(sentTexts(spy, ERROR), QStringList({"decimals is empty -> returning 1/1"}));
+    QCOMPARE(spy.texts(ERROR), QStringList({"decimals is empty -> returning 1/1"}));
 }
 
 void TestAspectRatios::parToDar_data()

@@ -3,6 +3,7 @@
 #include "core/gui/RestrictionHandler.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "support/MessageRecorder.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -250,12 +251,11 @@ void TestCommandLineViews::refreshOfUnknownModelIsReported()
     PlainModel audio("AudioModel");
     QTextBrowser view;
     updater.addModel(&audio, &view);
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     audio.setValue("bitrate", 5);
     bool reported = false;
-    for (const QList<QVariant> &message : spy)
-        if (message.at(0).value<MessageTypes>() == POPUP
-            && message.at(1).toString() == QStringLiteral("Unknown refresh call for: AudioModel"))
+    for (const MessageRecorder::Message &message : spy.entries())
+        if (message.types == POPUP && message.text == QStringLiteral("Unknown refresh call for: AudioModel"))
             reported = true;
     QVERIFY(reported);
     QVERIFY(m_calls.isEmpty());
@@ -296,15 +296,15 @@ void TestCommandLineViews::refreshAllWalksEncodersInOrder()
         views << new QTextBrowser;
         updater.addModel(models.last(), views.last());
     }
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     updater.refreshAll();
     QStringList order;
     for (const Call &call : m_calls)
         order << call.encoder;
     QCOMPARE(order, QStringList({"x264", "Xvid", "VP8/9", "cuda", "DivX265", "x265", "ProRes", "kvazaar"}));
-    QCOMPARE(spy.first().at(1).toString(), QStringLiteral("Refreshing command line views"));
+    QCOMPARE(spy.entries().first().text, QStringLiteral("Refreshing command line views"));
     QVERIFY(QRegularExpression("^ finished refreshing command line views: \\d+\\.\\d{8}$")
-                .match(spy.last().at(1).toString())
+                .match(spy.entries().last().text)
                 .hasMatch());
     qDeleteAll(models);
     qDeleteAll(views);

@@ -1,6 +1,7 @@
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "support/MessageRecorder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -134,10 +135,10 @@ void TestFileNameTags::grabAudioId()
 
 void TestFileNameTags::audioIdEndingInTagIsNoticed()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     ::grabAudioIdFromFilename(QStringLiteral("/t/movie_aid_.ac3"));
-    QCOMPARE(spy.last().at(1).toString(), QStringLiteral(" -> did end with _aid_, empty now"));
-    QCOMPARE(spy.last().at(0).value<MessageTypes>(), MessageTypes(PROCESSING));
+    QCOMPARE(spy.entries().last().text, QStringLiteral(" -> did end with _aid_, empty now"));
+    QCOMPARE(spy.entries().last().types, MessageTypes(PROCESSING));
 }
 
 void TestFileNameTags::grabLanguage_data()

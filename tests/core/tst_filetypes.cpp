@@ -1,6 +1,8 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ResourceTables.h"
+#include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,26 +11,12 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A play item as the playlist stores it: clip name, then the codec "M2TS",
 // surrounded by bytes the reader must skip.
 QByteArray playItem(const QByteArray &clip)
 {
     return QByteArray("\x00\x9e", 2) + clip + "M2TS" + QByteArray("\x01\x02\x00\x00\x0b\x1a\x4e", 7);
 }
-
-struct Message
-{
-    MessageTypes types;
-    QString text;
-};
 
 } // namespace
 
@@ -38,12 +26,12 @@ class TestFileTypes : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QList<Message> m_messages;
+    MessageRecorder m_messages;
     QString m_disc; // a disc structure with BDMV/PLAYLIST and BDMV/STREAM
 
     bool sent(MessageTypes types, const QString &text) const
     {
-        for (const Message &message : m_messages) {
+        for (const MessageRecorder::Message &message : m_messages.entries()) {
             if (message.types == types && message.text == text)
                 return true;
         }
@@ -55,15 +43,13 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         loadResources();
-        connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, this,
-                [this](MessageTypes types, const QString &text) { m_messages.append({types, text}); });
 
         m_disc = m_dir.filePath(QStringLiteral("disc/BDMV"));
-        writeFile(m_disc + QLatin1String("/STREAM/00010.m2ts"), QByteArray(100, 'a'));
-        writeFile(m_disc + QLatin1String("/STREAM/00011.m2ts"), QByteArray(250, 'b'));
-        writeFile(m_disc + QLatin1String("/STREAM/0001.m2ts"), QByteArray(7, 'c'));
+        QVERIFY(writeFile(m_disc + QLatin1String("/STREAM/00010.m2ts"), QByteArray(100, 'a')));
+        QVERIFY(writeFile(m_disc + QLatin1String("/STREAM/00011.m2ts"), QByteArray(250, 'b')));
+        QVERIFY(writeFile(m_disc + QLatin1String("/STREAM/0001.m2ts"), QByteArray(7, 'c')));
         // reachable only through a name that climbs out of the STREAM folder
-        writeFile(m_disc + QLatin1String("/00.m2ts"), QByteArray(9, 'd'));
+        QVERIFY(writeFile(m_disc + QLatin1String("/00.m2ts"), QByteArray(9, 'd')));
     }
 
     void init() { m_messages.clear(); }
@@ -189,7 +175,7 @@ private slots:
     {
         const QString folder = m_dir.filePath(QStringLiteral("fonts"));
         for (const char *name : {"b.otf", "a.TTF", "c.ttc", "d.txt", "e.ttf"})
-            writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x");
+            QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
         QStringList fonts = collectFontFiles(folder);
         QCOMPARE(fonts.size(), 4);
         QStringList ttf = fonts.mid(0, 2);
@@ -203,7 +189,7 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("subs"));
         for (const char *name : {"movie.mkv", "movie.sup", "movie.en.ass", "movie.srt", "other.srt",
                                  "Movie.idx", "movie.idx", "movie.txt"})
-            writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x");
+            QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
         const QString f = folder + QLatin1Char('/');
         QCOMPARE(::subtitleFilesBesideInput(f + QLatin1String("movie.mkv")),
                  QStringList({f + QLatin1String("movie.srt"), f + QLatin1String("movie.en.ass"),
@@ -214,8 +200,8 @@ private slots:
     void playlistGivesExistingClipsOnceInOrder()
     {
         const QString playlist = m_disc + QLatin1String("/PLAYLIST/00001.mpls");
-        writeFile(playlist, QByteArray("MPLS0200") + QByteArray(20, '\0') + playItem("00011") + playItem("00010")
-                                + playItem("00011") + playItem("00099") + QByteArray("\x00\x00", 2));
+        QVERIFY(writeFile(playlist, QByteArray("MPLS0200") + QByteArray(20, '\0') + playItem("00011") + playItem("00010")
+                                + playItem("00011") + playItem("00099") + QByteArray("\x00\x00", 2)));
         QCOMPARE(getPlaylistItems(QLatin1Char('"') + playlist + QLatin1Char('"')),
                  QStringList({QStringLiteral("00011"), QStringLiteral("00010")}));
         const QString missing = m_disc + QLatin1String("/STREAM/00099.m2ts");
@@ -237,7 +223,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString playlist = m_disc + QLatin1String("/PLAYLIST/00002.mpls");
-        writeFile(playlist, bytes);
+        QVERIFY(writeFile(playlist, bytes));
         QVERIFY(getPlaylistItems(playlist).isEmpty());
         QCOMPARE(playlistClipsSize(playlist), qint64(0));
     }
@@ -260,7 +246,7 @@ private slots:
     {
         const QString backup = m_disc + QLatin1String("/BACKUP");
         const QString playlist = backup + QLatin1String("/PLAYLIST/00001.mpls");
-        writeFile(playlist, QByteArray("MPLS0200") + playItem("00010"));
+        QVERIFY(writeFile(playlist, QByteArray("MPLS0200") + playItem("00010")));
         // a clip of that name in the working folder must not be taken instead
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_disc + QLatin1String("/STREAM"));

@@ -4,7 +4,7 @@
 #include "core/models/FilteringModel.h"
 #include "core/tables/ResourceTables.h"
 
-#include "SentMessages.h"
+#include "support/MessageRecorder.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -1058,10 +1058,10 @@ void TestFilteringFields::constructionReportsNoFailure_data()
 void TestFilteringFields::constructionReportsNoFailure()
 {
     QFETCH(bool, avisynth);
-    QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder messages;
     FilteringModel model(nullptr, avisynth);
-    QCOMPARE(sentTexts(messages, ERROR), QStringList());
-    QCOMPARE(sentTexts(messages, FILTERING).mid(0, 2),
+    QCOMPARE(messages.texts(ERROR), QStringList());
+    QCOMPARE(messages.texts(FILTERING).mid(0, 2),
              QStringList({"FilteringModel init", avisynth ? " avisynth: true" : " avisynth: false"}));
 }
 
@@ -1079,10 +1079,10 @@ void TestFilteringFields::choicesAndLabelsAreTranslated()
                                          "x264HardwareRestrictionValue", "cudaHardwareRestrictionValue"};
     MarkingTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
-    QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder messages;
     FilteringModel model(nullptr, true);
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(sentTexts(messages, ERROR), QStringList());
+    QCOMPARE(messages.texts(ERROR), QStringList());
 
     for (const ExpectedField &row : kExpectedFields) {
         const QString key = QLatin1String(row.key);

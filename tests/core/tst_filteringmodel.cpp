@@ -7,8 +7,8 @@
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
 
-#include "SentMessages.h"
-#include "GenericModel.h"
+#include "support/MessageRecorder.h"
+#include "support/GenericModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -115,7 +115,7 @@ void TestFilteringModel::cleanup()
 
 void TestFilteringModel::construction()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     FilteringModel model(nullptr, true);
     QCOMPARE(model.objectName(), QString("FilteringModel"));
     QVERIFY(model.hasNoInput());
@@ -123,8 +123,8 @@ void TestFilteringModel::construction()
     QVERIFY(!model.autoCropRunning());
     model.setAutoCropRunning(true);
     QVERIFY(model.autoCropRunning());
-    QVERIFY(sentTexts(spy, ERROR).isEmpty());
-    QCOMPARE(sentTexts(spy, FILTERING).mid(0, 2), QStringList({"FilteringModel init", " avisynth: true"}));
+    QVERIFY(spy.texts(ERROR).isEmpty());
+    QCOMPARE(spy.texts(FILTERING).mid(0, 2), QStringList({"FilteringModel init", " avisynth: true"}));
 }
 
 void TestFilteringModel::installedServicesAreRegistered()
@@ -285,13 +285,13 @@ void TestFilteringModel::interlacingCheck()
     StreamNode *stream =
         videoStream(container, "/media/clip.mkv", {{"Interlacing", "TFF"}, {"interlacedAnalyseResult", stored}});
     QSignalSpy analyser(&model, &FilteringModel::startInterlacedAnalyser);
-    QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder messages;
     model.setInputVideo(stream);
     QCOMPARE(analyser.count(), analyses);
     QCOMPARE(model.getString("scanorder"), scanOrder);
     QCOMPARE(model.getString("interlacedAnalyseResult"), stored);
     if (autoRun)
-        QVERIFY(sentTexts(messages, LOG).contains(" checking clip.mkv for interlacing,..."));
+        QVERIFY(messages.texts(LOG).contains(" checking clip.mkv for interlacing,..."));
 }
 
 void TestFilteringModel::aspectFromDvd_data()
@@ -401,10 +401,10 @@ void TestFilteringModel::forcedFFmpeg()
     FilteringModel model(nullptr, true);
     model.setValue("enforceFFmpegAsDecoder", !forced);
     ContainerNode container;
-    QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder messages;
     model.setInputVideo(videoStream(container, input, {{"Format", format}}));
     QCOMPARE(model.getBool("enforceFFmpegAsDecoder"), forced);
-    QCOMPARE(sentTexts(messages, LOG).contains("Disabling denoise, sharpen,.. since only ffmpeg supports this format"),
+    QCOMPARE(messages.texts(LOG).contains("Disabling denoise, sharpen,.. since only ffmpeg supports this format"),
              forced);
 }
 
@@ -470,9 +470,9 @@ void TestFilteringModel::largerCropDisablesCropping()
     model.setValue("cropping", true);
     model.setValue("cropWidth", 1900);
     model.setValue("cropHeight", 800);
-    QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder messages;
     model.setInputVideo(videoStream(container, "/media/sd.mkv", {{"width", "720"}, {"height", "576"}}));
-    QCOMPARE(sentTexts(messages, POPUP),
+    QCOMPARE(messages.texts(POPUP),
              QStringList({"Disabled cropping since autocrop on source change is disabled and crop resolution is "
                           "greater than input resolution."}));
     QVERIFY(!model.getBool("cropping"));
@@ -485,7 +485,7 @@ void TestFilteringModel::largerCropDisablesCropping()
     model.setValue("cropWidth", 700);
     messages.clear();
     model.setInputVideo(videoStream(container, "/media/hd.mkv"));
-    QVERIFY(sentTexts(messages, POPUP).isEmpty());
+    QVERIFY(messages.texts(POPUP).isEmpty());
     QVERIFY(model.getBool("cropping"));
     QCOMPARE(model.getInt("cropWidth"), 700);
     QCOMPARE(model.getMaximum("cropWidth"), 1920.0);

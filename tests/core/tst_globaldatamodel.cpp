@@ -410,7 +410,7 @@ void TestGlobalDataModel::exactlyTheseFields()
     for (const FieldRow &row : fieldTable())
         expected << row.name;
     QCOMPARE(expected.size(), 235);
-    MessageLog log;
+    MessageRecorder log;
     GlobalDataModel model;
     QVERIFY(log.texts(ERROR).isEmpty()); // every field took its initial state
     QStringList names = model.fieldNames();
@@ -427,9 +427,9 @@ void TestGlobalDataModel::styleSheets()
     QTemporaryDir program;
     QDir root(program.path());
     root.mkpath("styles/sub");
-    writeFile(root.filePath("styles/Dark.QSS"), "x");
-    writeFile(root.filePath("styles/sub/light.qss"), "x");
-    writeFile(root.filePath("styles/readme.txt"), "x");
+    QVERIFY(writeFile(root.filePath("styles/Dark.QSS"), "x"));
+    QVERIFY(writeFile(root.filePath("styles/sub/light.qss"), "x"));
+    QVERIFY(writeFile(root.filePath("styles/readme.txt"), "x"));
     root.mkpath("styles/folder.qss");
     const QString before = Platform::programFolder();
     Platform::setProgramFolder(program.path());
@@ -455,7 +455,7 @@ void TestGlobalDataModel::toolTable()
         QVERIFY(table->contains(tool) && table->value(tool).isEmpty());
 
     const QString tool = m_dir.filePath("x264-tool");
-    writeFile(tool, "#!/bin/sh\n");
+    QVERIFY(writeFile(tool, "#!/bin/sh\n"));
     QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner);
     model.setValue("x264", tool);
     model.field("ffmpeg")->VidraxField::setValue(QString("   "));
@@ -467,17 +467,17 @@ void TestGlobalDataModel::toolTable()
 void TestGlobalDataModel::toolPathsFromAFileMustBeStartable()
 {
     const QString tool = m_dir.filePath("mkvmerge-tool");
-    writeFile(tool, "#!/bin/sh\n");
+    QVERIFY(writeFile(tool, "#!/bin/sh\n"));
     QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner);
     const QString notATool = m_dir.filePath("notes.txt");
-    writeFile(notATool, "text");
+    QVERIFY(writeFile(notATool, "text"));
     const QString path = m_dir.filePath("tools.xml");
-    writeFile(path, "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
+    QVERIFY(writeFile(path, "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
                     " <VidraxData name=\"mkvmerge\" value=\"" + tool.toUtf8() + "\"/>\n"
                     " <VidraxData name=\"ffmpeg\" value=\"" + notATool.toUtf8() + "\"/>\n"
                     " <VidraxData name=\"x264\" value=\"sh\"/>\n"
                     " <VidraxData name=\"customMkvmergeAddition\" value=\"--title &quot;a b&quot; --x\"/>\n"
-                    "</VidraxModel>\n");
+                    "</VidraxModel>\n"));
     GlobalDataModel model;
     QCOMPARE(model.fromXml(path, false, false), 0);
     QCOMPARE(model.getString("mkvmerge"), tool);
@@ -676,7 +676,7 @@ void TestGlobalDataModel::equalsDefaults()
 {
     QTemporaryDir settings;
     GlobalDataModel model;
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(model.equalsDefaults(settings.path()));
     QVERIFY(log.texts(POPUP | ERROR).isEmpty());
 
@@ -690,7 +690,7 @@ void TestGlobalDataModel::equalsDefaults()
     QVERIFY(model.equalsDefaults(settings.path()));
 
     model.setValue("prefix", "new_");
-    MessageLog differ;
+    MessageRecorder differ;
     QVERIFY(!model.equalsDefaults(settings.path()));
     const QStringList popups = differ.texts(POPUP);
     QCOMPARE(popups.size(), 1);
@@ -705,7 +705,7 @@ void TestGlobalDataModel::equalsDefaults()
     swapped.replace(QRegularExpression("name=\"([^\"]*)\" (value|version)=\"([^\"]*)\""), "\\2=\"\\3\" name=\"\\1\"");
     QVERIFY(swapped.contains("<VidraxModel version=\"140212\" name=\"GlobalDataModel\">"));
     QVERIFY(swapped.contains("<VidraxData value=\"465\" name=\"sslEmailSMTPPort\"/>"));
-    writeFile(defaults, swapped.toUtf8());
+    QVERIFY(writeFile(defaults, swapped.toUtf8()));
     QVERIFY(model.equalsDefaults(settings.path()));
 }
 
@@ -714,19 +714,19 @@ void TestGlobalDataModel::equalsDefaultsFailures()
     QTemporaryDir settings;
     const QString defaults = QDir(settings.path()).filePath("GlobalDataModelDefaults.xml");
     GlobalDataModel model;
-    writeFile(defaults, "<VidraxModel name=\"GlobalDataModel\"");
-    MessageLog log;
+    QVERIFY(writeFile(defaults, "<VidraxModel name=\"GlobalDataModel\""));
+    MessageRecorder log;
     QVERIFY(!model.equalsDefaults(settings.path()));
     QCOMPARE(log.texts(POPUP), QStringList{"Couldn't load content of " + defaults + "!"});
 
-    writeFile(defaults, "<VidraxModel name=\"GlobalDataModel\" version=\"140212\"/>");
-    MessageLog count;
+    QVERIFY(writeFile(defaults, "<VidraxModel name=\"GlobalDataModel\" version=\"140212\"/>"));
+    MessageRecorder count;
     QVERIFY(!model.equalsDefaults(settings.path()));
     QCOMPARE(count.texts(POPUP), QStringList{"current and default representation have a different element count,.."});
 
     QFile::remove(defaults);
     QDir(settings.path()).mkdir("GlobalDataModelDefaults.xml"); // exists, cannot be read as a file
-    MessageLog open;
+    MessageRecorder open;
     QVERIFY(!model.equalsDefaults(settings.path()));
     QCOMPARE(open.texts(POPUP), QStringList{"Couldn't open " + defaults + "!"});
 }
@@ -758,7 +758,7 @@ void TestGlobalDataModel::passwordFromTheKeychainAtStart()
     GlobalDataModel model;
     QCOMPARE(model.getValue("sslEmailSMTPPassword").toString(), password);
     m_store->setUnavailable(true);
-    MessageLog log;
+    MessageRecorder log;
     GlobalDataModel without;
     QVERIFY(without.getString("sslEmailSMTPPassword").isEmpty());
     QVERIFY(log.texts(ERROR | POPUP).isEmpty());
@@ -767,11 +767,11 @@ void TestGlobalDataModel::passwordFromTheKeychainAtStart()
 void TestGlobalDataModel::oldFileWithPasswordIsMigrated()
 {
     const QString path = m_dir.filePath("GlobalDataModelDefaults.xml");
-    writeFile(path, "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
+    QVERIFY(writeFile(path, "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
                     " <VidraxData name=\"prefix\" value=\"pre_\"/>\n"
                     " <VidraxData name=\"sslEmailSMTPPassword\" value=\"" + password.toUtf8() + "\"/>\n"
                     " <VidraxData name=\"sslEmailSMTPUser\" value=\"me\"/>\n"
-                    "</VidraxModel>\n");
+                    "</VidraxModel>\n"));
     GlobalDataModel model;
     QCOMPARE(model.fromXml(path, true, true), 0);
     QCOMPARE(model.getValue("sslEmailSMTPPassword").toString(), password);
@@ -790,14 +790,14 @@ void TestGlobalDataModel::oldFileWithPasswordIsMigrated()
 
     // A global profile is cleaned the same way, its other models untouched.
     const QString profile = m_dir.filePath("profile.xml");
-    writeFile(profile, "<VidraxGlobalProfile>\n"
+    QVERIFY(writeFile(profile, "<VidraxGlobalProfile>\n"
                        " <VidraxModel name=\"Other\" version=\"1\">\n"
                        "  <VidraxData name=\"sslEmailSMTPPassword\" value=\"other-model\"/>\n"
                        " </VidraxModel>\n"
                        " <VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
                        "  <VidraxData name=\"sslEmailSMTPPassword\" value=\"" + password.toUtf8() + "\"/>\n"
                        " </VidraxModel>\n"
-                       "</VidraxGlobalProfile>\n");
+                       "</VidraxGlobalProfile>\n"));
     GlobalDataModel third;
     QCOMPARE(third.fromXml(profile, false, false), 0);
     const QByteArray cleaned = readAll(profile);
@@ -811,15 +811,15 @@ void TestGlobalDataModel::migrationWaitsForTheKeychain()
     const QByteArray old = "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
                            " <VidraxData name=\"sslEmailSMTPPassword\" value=\"" + password.toUtf8() + "\"/>\n"
                            "</VidraxModel>\n";
-    writeFile(path, old);
+    QVERIFY(writeFile(path, old));
     m_store->setUnavailable(true);
     GlobalDataModel model;
-    MessageLog log;
+    MessageRecorder log;
     QCOMPARE(model.fromXml(path, false, false), 0);
     // Without the keychain the file keeps the value, and the user hears of it.
     QCOMPARE(readAll(path), old);
     QCOMPARE(log.texts(ERROR).size(), 1);
-    QVERIFY(!log.anyContains(password));
+    QVERIFY(!log.contains(MessageRecorder::AnyType, password));
     QCOMPARE(model.getValue("sslEmailSMTPPassword").toString(), password);
     QFile::remove(path);
 }
@@ -833,7 +833,7 @@ void TestGlobalDataModel::passwordNeverInTracesOrDebugFile()
     debug.setCreateDebug(true);
     debug.setLevel(9);
 
-    MessageLog log;
+    MessageRecorder log;
     GlobalDataModel model;
     QObject::connect(&model, &VidraxModel::changed, &debug, &DebugOutput::update);
     model.setValue("outputDir", output.path());
@@ -844,9 +844,9 @@ void TestGlobalDataModel::passwordNeverInTracesOrDebugFile()
     model.set("sslEmailSMTPPassword", "default", password);
     model.set("sslEmailSMTPPassword", "nope", password);
     const QString file = m_dir.filePath("withPassword.xml");
-    writeFile(file, "<VidraxModel name=\"GlobalDataModel\" version=\"1\">\n"
+    QVERIFY(writeFile(file, "<VidraxModel name=\"GlobalDataModel\" version=\"1\">\n"
                     " <VidraxData name=\"sslEmailSMTPPassword\" value=\"" + password.toUtf8() + "x\"/>\n"
-                    "</VidraxModel>\n");
+                    "</VidraxModel>\n"));
     QCOMPARE(model.fromXml(file, true, true), 0);
     QDomDocument document;
     model.toXml(QString(), document);
@@ -855,7 +855,7 @@ void TestGlobalDataModel::passwordNeverInTracesOrDebugFile()
     const QByteArray written = readAll(debug.debugFilePath());
     QVERIFY(written.contains("(hidden)"));
     QVERIFY(!written.contains(password.toUtf8()));
-    QVERIFY(!log.anyContains(password));
+    QVERIFY(!log.contains(MessageRecorder::AnyType, password));
     // No file the test folder holds keeps the password.
     QDirIterator files(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

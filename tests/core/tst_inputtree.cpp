@@ -2,7 +2,7 @@
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
-#include "tests/core/SentMessages.h"
+#include "support/MessageRecorder.h"
 
 #include <QDomDocument>
 #include <QPointer>
@@ -141,10 +141,10 @@ void TestInputTree::streamIds()
 
 void TestInputTree::creationTrace()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QObject owner;
     const StreamNode stream(&owner, QStringLiteral("/m/a.mkv"));
-    QCOMPARE(sentTexts(spy, TOOLS),
+    QCOMPARE(spy.texts(TOOLS),
              QStringList{QStringLiteral("creating new Stream for /m/a.mkv with id: ") + stream.id()});
 }
 
@@ -165,10 +165,10 @@ void TestInputTree::getValue()
     QObject owner;
     StreamNode stream(&owner, QStringLiteral("/m/a.mkv"));
     stream.setData(QStringLiteral("Video"), videoInformation());
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(stream.getValue(name), expected);
     if (expected.isEmpty())
-        QCOMPARE(sentTexts(spy, TOOLS),
+        QCOMPARE(spy.texts(TOOLS),
                  QStringList{QStringLiteral("There's no ") + name + QStringLiteral(" in ") + stream.id()});
     else
         QCOMPARE(spy.count(), 0);
@@ -178,7 +178,7 @@ void TestInputTree::misuseIsReported()
 {
     QObject owner;
     StreamNode stream(&owner, QStringLiteral("/m/a.mkv"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(stream.getValue(QStringLiteral("Length")), QString());
     stream.setValue(QStringLiteral("Length"), QStringLiteral("1"));
     stream.addString(QStringLiteral("Length"), QStringLiteral("1"));
@@ -187,7 +187,7 @@ void TestInputTree::misuseIsReported()
     stream.setValue(QString(), QStringLiteral("x"));
     stream.addString(QString(), QStringLiteral("x"));
     const QString id = stream.id();
-    QCOMPARE(sentTexts(spy, ERROR),
+    QCOMPARE(spy.texts(ERROR),
              (QStringList{QStringLiteral("Looking for Length before data was set!"),
                           QStringLiteral("Looking for Length in %1(getValue) before data was set!").arg(id),
                           QStringLiteral("addString was looking for Length before data was set!"),
@@ -205,13 +205,13 @@ void TestInputTree::setValueAndAddString()
     QCOMPARE(root->parent(), &stream);
     QCOMPARE(stream.type(), QStringLiteral("Video"));
 
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     stream.setValue(QStringLiteral("Codec"), QStringLiteral("hevc"));
     QCOMPARE(stream.getValue(QStringLiteral("Codec")), QStringLiteral("hevc"));
     QCOMPARE(spy.count(), 0);
 
     stream.setValue(QStringLiteral("Language"), QStringLiteral("de"));
-    QCOMPARE(sentTexts(spy, LOG), QStringList{QStringLiteral("added new info node (Language) to stream,..")});
+    QCOMPARE(spy.texts(LOG), QStringList{QStringLiteral("added new info node (Language) to stream,..")});
     QCOMPARE(stream.getValue(QStringLiteral("Language")), QStringLiteral("de"));
     QCOMPARE(root->children().last()->objectName(), QStringLiteral("Language"));
 
@@ -225,7 +225,7 @@ void TestInputTree::setValueAndAddString()
     QCOMPARE(stream.getValue(QStringLiteral("Language")), QStringLiteral("fr"));
     stream.addString(QStringLiteral("Title"), QStringLiteral("Main"));
     QCOMPARE(stream.getValue(QStringLiteral("Title")), QStringLiteral("Main"));
-    QCOMPARE(sentTexts(spy, LOG), QStringList());
+    QCOMPARE(spy.texts(LOG), QStringList());
 
     stream.setTitleName(QStringLiteral("Title 1"));
     stream.setStretch(QStringLiteral("25/24"));
@@ -264,13 +264,13 @@ void TestInputTree::containerFilesStreamsByType()
     StreamNode *subtitle = makeStream(QStringLiteral("Subtitle"));
     StreamNode *unknown = makeStream(QString());
 
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     for (StreamNode *stream : {audioA, audioB, video, subtitle, unknown})
         container.addStream(stream);
     container.addStream(nullptr);
-    QCOMPARE(sentTexts(spy, INTERNALS).first(),
+    QCOMPARE(spy.texts(INTERNALS).first(),
              QStringLiteral("adding Stream: ") + audioA->id() + QStringLiteral(" with typ: Audio"));
-    QCOMPARE(sentTexts(spy, INTERNALS).last(), QStringLiteral("don't add empty streams!"));
+    QCOMPARE(spy.texts(INTERNALS).last(), QStringLiteral("don't add empty streams!"));
 
     QCOMPARE(container.audioStreams(), (QList<StreamNode *>{audioB, audioA}));
     QCOMPARE(container.audioStreamCount(), 2);

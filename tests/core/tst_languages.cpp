@@ -2,7 +2,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 
-#include "SentMessages.h"
+#include "support/MessageRecorder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -79,18 +79,18 @@ void TestLanguages::sameLanguage()
 
 void TestLanguages::listContains()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QVERIFY(languageListContains("deu", {"English (eng - en)", "German (ger/deu - de)", "fre"}));
-    QCOMPARE(sentTexts(spy, GUI), QStringList({" comparing English (eng - en) and deu",
+    QCOMPARE(spy.texts(GUI), QStringList({" comparing English (eng - en) and deu",
                                                  " comparing German (ger/deu - de) and deu", "  found"}));
     QVERIFY(!languageListContains("ita", {"English (eng - en)", "German (ger/deu - de)"}));
 }
 
 void TestLanguages::emptyListSendsNothing()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QVERIFY(!languageListContains("eng", {}));
-    QVERIFY(spy.isEmpty());
+    QVERIFY(spy.entries().isEmpty());
 }
 
 void TestLanguages::shortForThree_data()
@@ -115,10 +115,10 @@ void TestLanguages::shortForThree()
 
 void TestLanguages::shortForWrongLengthLogs()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(getShortLanguageTwoForLanguageThree("en"), QString());
-    QCOMPARE(sentTexts(spy, LOG), QStringList({"FOUND NO 2-Language for: en"}));
-    QVERIFY(sentTexts(spy, PROCESSING).isEmpty());
+    QCOMPARE(spy.texts(LOG), QStringList({"FOUND NO 2-Language for: en"}));
+    QVERIFY(spy.texts(PROCESSING).isEmpty());
 }
 
 void TestLanguages::longForTwo_data()
@@ -146,14 +146,14 @@ void TestLanguages::longForTwo()
 
 void TestLanguages::longForUnknownLogs()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(getLongLanguageThreeForLanguageTwo("xx", true), QString());
-    QCOMPARE(sentTexts(spy, LOG), QStringList({"FOUND NO 3-Language for: xx"}));
+    QCOMPARE(spy.texts(LOG), QStringList({"FOUND NO 3-Language for: xx"}));
     spy.clear();
     QCOMPARE(getLongLanguageThreeForLanguageTwo("de", true), QString("ger"));
-    QCOMPARE(sentTexts(spy, PROCESSING),
+    QCOMPARE(spy.texts(PROCESSING),
              QStringList({"getLongLanguageThreeForLanguageTwo: de", " -> language: ger"}));
-    QVERIFY(sentTexts(spy, LOG).isEmpty());
+    QVERIFY(spy.texts(LOG).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLanguages)

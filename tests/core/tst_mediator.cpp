@@ -3,10 +3,10 @@
 #include "core/gui/VdxListWidget.h"
 #include "core/gui/VdxMultiCheckComboBox.h"
 #include "core/messaging/Messaging.h"
-#include "RecordedMessages.h"
 #include "core/model/ModelXml.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/ResourceTables.h"
+#include "support/MessageRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,13 +233,13 @@ void TestMediator::bindsBothWays()
 
     // model -> widget, under the guard: the refresh writes nothing back
     changed.clear();
-    RecordedMessages log;
+    MessageRecorder log;
     binding.modelWrite(model);
     QCOMPARE(binding.shown(widget.get()), binding.expectedShown);
     QCOMPARE(changed.count(), 1);
     int writes = 0;
-    for (const auto &entry : log.entries)
-        if (entry.second.startsWith("TestModel set "))
+    for (const auto &entry : log.entries())
+        if (entry.text.startsWith("TestModel set "))
             ++writes;
     QCOMPARE(writes, 1);
 }
@@ -328,7 +328,7 @@ void TestMediator::comboRefillWritesNothingBack()
     combo.setObjectName("combo");
     mediator.addUiElementForField("choice", &combo);
     QSignalSpy changed(&model, &VidraxModel::changed);
-    RecordedMessages log;
+    MessageRecorder log;
     model.setElements("choice", QStringList{"c", "d", "e"}); // value falls back to "c"
     QCOMPARE(combo.count(), 3);
     QCOMPARE(combo.currentText(), QStringLiteral("c"));
@@ -382,7 +382,7 @@ void TestMediator::skippedFieldOnlyTraces()
     mediator.addUiElementForField("text", &edit);
     mediator.addSkippedField("text");
     mediator.addSkippedField("text");
-    RecordedMessages log;
+    MessageRecorder log;
     model.setValue("text", QString("new"));
     QVERIFY(log.contains(INTERNALS, "Skipping: text"));
     QVERIFY(!log.contains(INTERNALS | ERROR, "adjustWidget"));
@@ -395,14 +395,14 @@ void TestMediator::handleModelChangesEdges()
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     mediator.addUiElementForField("text", &edit);
-    RecordedMessages log;
+    MessageRecorder log;
     QCOMPARE(mediator.handleModelChanges(&model, {}), 0);
     QVERIFY(edit.text().isEmpty());
     QCOMPARE(mediator.handleModelChanges(nullptr, {"text"}), -1);
     QVERIFY(log.contains(ERROR, "handleModelChanges called with a model which is NULL !"));
 
     CountingMediator empty(nullptr, &model);
-    log.entries.clear();
+    log.clear();
     QCOMPARE(empty.handleModelChanges(&model, {"text"}), -1);
     QVERIFY(log.contains(ERROR, "Can't do anything! Mapping is empty!"));
     QVERIFY(!empty.isUpdating());
@@ -412,9 +412,9 @@ void TestMediator::updateCompleteUIWithoutWidgets()
 {
     TestModel model;
     CountingMediator mediator(nullptr, &model);
-    RecordedMessages log;
+    MessageRecorder log;
     QCOMPARE(mediator.updateCompleteUI(), -1);
-    QVERIFY(log.entries.isEmpty());
+    QVERIFY(log.entries().isEmpty());
 
     ModelGuiMediator orphan(nullptr, nullptr);
     QCOMPARE(orphan.updateCompleteUI(), -1);
@@ -529,7 +529,7 @@ void TestMediator::boundsAndEnabledIgnoredWhileUpdating()
         mediator.setMaximum("count", 60);
         mediator.setValue("rate", 9.0);
     });
-    RecordedMessages log;
+    MessageRecorder log;
     model.setValue("text", QString("go"));
     QVERIFY(model.isEnabled("flag"));
     QCOMPARE(model.getMinimum("count"), 0.0);
@@ -547,7 +547,7 @@ void TestMediator::boundsAndEnabledIgnoredWhileUpdating()
 void TestMediator::secretValuesStayOutOfTraces()
 {
     TestModel model;
-    RecordedMessages log;
+    MessageRecorder log;
     model.set("pw", "default", QString("olddefault"));
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
@@ -563,9 +563,9 @@ void TestMediator::secretValuesStayOutOfTraces()
     QCOMPARE(model.getString("pw"), QStringLiteral("other-secret"));
     mediator.resetToDefault("pw");
     QCOMPARE(model.getString("pw"), QStringLiteral("olddefault"));
-    for (const auto &entry : log.entries) {
+    for (const auto &entry : log.entries()) {
         for (const char *secret : {"s3cr3t-value", "echo-secret", "other-secret", "olddefault"})
-            QVERIFY2(!entry.second.contains(secret), qPrintable(entry.second));
+            QVERIFY2(!entry.text.contains(secret), qPrintable(entry.text));
     }
     QVERIFY(log.contains(INTERNALS, " ignoring setValue pw to "));
     QVERIFY(log.contains(INTERNALS, "  resetting pw: "));
@@ -575,7 +575,7 @@ void TestMediator::nullWidgetIsReported()
 {
     TestModel model;
     CountingMediator mediator(nullptr, &model);
-    RecordedMessages log;
+    MessageRecorder log;
     mediator.addUiElementForField("text", nullptr);
     QVERIFY(log.contains(ERROR, "addUiElementForField text called with NULL-widget!"));
     QCOMPARE(mediator.updateCompleteUI(), -1);
@@ -614,7 +614,7 @@ void TestMediator::restrictionRangeResetsEveryWrite()
     QCOMPARE(model.getMinimum("count"), 100.0);
     QCOMPARE(model.getMaximum("count"), 200.0);
 
-    RecordedMessages log;
+    MessageRecorder log;
     mediator.setValue("count", 150);
     QCOMPARE(model.getInt("count"), 120);
     QVERIFY(log.contains(INTERNALS, " resetting count since m_checkAgainst is not NULL!"));
@@ -634,7 +634,7 @@ void TestMediator::restrictionCopiesListElementsAndSkipsText()
     QLineEdit edit;
     mediator.addUiElementForField("choice", &combo);
     mediator.addUiElementForField("text", &edit);
-    RecordedMessages log;
+    MessageRecorder log;
     mediator.setCheckAgainst(&restriction);
     QCOMPARE(model.getElements("choice"), QStringList({"b", "y"}));
     QCOMPARE(model.getString("choice"), QStringLiteral("b")); // the source's value is not copied
@@ -784,7 +784,7 @@ void TestMediator::resetFields()
     QCOMPARE(model.getInt("count"), 9);
     QCOMPARE(model.getDouble("rate"), 1.5);
 
-    RecordedMessages log;
+    MessageRecorder log;
     mediator.resetFields("Unknown");
     QVERIFY(log.contains(INTERNALS, " fields to reset:\r\n "));
     QCOMPARE(model.getInt("count"), 9);

@@ -6,6 +6,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -64,10 +65,9 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-static QString readAll(const QString &path)
+static QString readText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(readAll(path));
 }
 
 class TestMessageCentral : public QObject
@@ -162,7 +162,7 @@ void TestMessageCentral::mutedPopupsStillReachOtherOutputs()
     sendMessage(POPUP, QStringLiteral("muted popup"));
     QVERIFY(m_presenter.requests.isEmpty());
     QCOMPARE(receiver.lines, QStringList{"muted error"});
-    const QString debug = readAll(m_dir->filePath("VidraxDebugOutput.txt"));
+    const QString debug = readText(m_dir->filePath("VidraxDebugOutput.txt"));
     QVERIFY(debug.contains("muted error"));
     QVERIFY(debug.contains("muted popup"));
 
@@ -207,7 +207,7 @@ void TestMessageCentral::debugLevelAndSwitchAreForwarded()
     central.setDebugLevel(2);
     sendMessage(GUI, QStringLiteral("gui trace"));
     sendMessage(AUDIO, QStringLiteral("audio trace"));
-    const QString debug = readAll(debugFile);
+    const QString debug = readText(debugFile);
     QVERIFY(debug.contains("level 10: DEBUG Level changed to 2"));
     QVERIFY(debug.contains("gui trace"));
     QVERIFY(!debug.contains("audio trace"));
@@ -221,7 +221,7 @@ void TestMessageCentral::reportLinesAreWrittenOnce()
     m_model->setValue("createReport", true);
     const QString output = m_dir->filePath("movie.mkv");
     sendJobReport("abc_01_video", output, "done");
-    QCOMPARE(readAll(m_dir->filePath("movie_abc_Report.txt")), QStringLiteral("\r\ndone"));
+    QCOMPARE(readText(m_dir->filePath("movie_abc_Report.txt")), QStringLiteral("\r\ndone"));
 }
 
 void TestMessageCentral::loggerRegisteredTwiceGetsLinesTwice()

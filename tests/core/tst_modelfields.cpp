@@ -121,7 +121,7 @@ void TestModelFields::rangeFieldBounds()
     range->setMinimum(1);
     QVERIFY(range->setValue(1));
     QVERIFY(range->setValue(10));
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(!range->setValue(11));
     QCOMPARE(range->value().toString(), QString("10"));
     QCOMPARE(log.texts(TOOLS), QStringList{"count setValue 11 out of range [1, 10]"});
@@ -144,11 +144,11 @@ void TestModelFields::doubleRangeRefusesSilently()
     range->setMaximum(10.0);
     range->setMinimum(1.0);
     QVERIFY(range->setValue(10.0));
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(!range->setValue(11.0));
     QVERIFY(!range->setValue(0.5));
     QCOMPARE(range->value().toString(), QString("10"));
-    QVERIFY(log.lines.isEmpty());
+    QVERIFY(log.entries().isEmpty());
 }
 
 void TestModelFields::boundsMoveValueAndOtherBound()
@@ -233,7 +233,7 @@ void TestModelFields::listFieldFallsBackToFirstElement()
     auto *list = namedField<VidraxListField>(&owner, "mode");
     list->setElements(QStringList{"a", "b", "c"});
     list->setValue(QString("b"));
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(!list->setValue(QString("d")));
     QCOMPARE(list->value().toString(), QString("a"));
     QCOMPARE(list->currentIndex(), 0);
@@ -248,7 +248,7 @@ void TestModelFields::listFieldRefusesEmptyText()
     auto *list = namedField<VidraxListField>(&owner, "mode");
     list->setElements(QStringList{"a", "b"});
     list->setValue(QString("b"));
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(!list->setValue(QString("  ")));
     QCOMPARE(list->value().toString(), QString("b"));
     QCOMPARE(log.texts(INFO), (QStringList{"val is empty: true", "m_elements is empty: false"}));
@@ -268,7 +268,7 @@ void TestModelFields::listFieldIndexBounds()
     auto *list = namedField<VidraxListField>(&owner, "mode");
     list->setElements(QStringList{"a", "b", "c"});
     list->setCurrentIndex(1);
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(!list->setCurrentIndex(index));
     QCOMPARE(list->currentIndex(), 1);
     QCOMPARE(log.texts(ERROR), QStringList{QString("mode index %1 out of bounds!").arg(index)});

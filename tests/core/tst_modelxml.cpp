@@ -1,9 +1,9 @@
-#include "FileSizeLimit.h"
 #include "ModelTestSupport.h"
 
 #include "core/helpers/TextFiles.h"
 #include "core/model/ModelXml.h"
 #include "core/tables/ResourceTables.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -86,7 +86,7 @@ void TestModelXml::emptyRootNameIsRefused()
 {
     TestModel model(nullptr, QString());
     QDomDocument document;
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(model.toXml(QString(), document).isNull());
     QVERIFY(document.firstChild().isNull());
     QCOMPARE(log.texts(ERROR), QStringList{"ModelVersion toXml empty root name!"});
@@ -182,8 +182,8 @@ void TestModelXml::readVersionMismatch()
     QFETCH(bool, checkVersion);
     QFETCH(int, resaves);
     const QString path = m_dir.filePath("old.xml");
-    writeFile(path, modelFile(" <VidraxData name=\"count\" value=\"5\"/>\n <VidraxData name=\"mode\" value=\"b\"/>\n",
-                              "TestModel", "1"));
+    QVERIFY(writeFile(path, modelFile(" <VidraxData name=\"count\" value=\"5\"/>\n <VidraxData name=\"mode\" value=\"b\"/>\n",
+                              "TestModel", "1")));
     TestModel model;
     QStringList order;
     connect(&model, &VidraxModel::changed, this, [&order] { order << "changed"; });
@@ -235,16 +235,16 @@ void TestModelXml::layoutIsToldByTheDocumentElement()
     const QString videoProfile = m_dir.filePath("profiles/video/x264/global-hq.xml");
     const QString globalProfile = m_dir.filePath("profiles/global/mine.xml");
     const QString elsewhere = m_dir.filePath("profile-elsewhere.xml");
-    writeFile(videoProfile, single);
-    writeFile(globalProfile, profileWithout);
-    writeFile(elsewhere, profile);
+    QVERIFY(writeFile(videoProfile, single));
+    QVERIFY(writeFile(globalProfile, profileWithout));
+    QVERIFY(writeFile(elsewhere, profile));
 
     TestModel model;
     QCOMPARE(model.fromXml(videoProfile, false, false), 0);
     QCOMPARE(model.getInt("count"), 9);
     QCOMPARE(model.fromXml(elsewhere, false, false), 0);
     QCOMPARE(model.getInt("count"), 8);
-    MessageLog log;
+    MessageRecorder log;
     QCOMPARE(model.fromXml(globalProfile, false, false), int(ModelXml::NotInProfile));
     QVERIFY(log.texts(~MessageTypes(INTERNALS)).isEmpty());
     QCOMPARE(model.getInt("count"), 8);
@@ -253,10 +253,10 @@ void TestModelXml::layoutIsToldByTheDocumentElement()
 void TestModelXml::wrongModelAppliesNothing()
 {
     const QString path = m_dir.filePath("wrong.xml");
-    writeFile(path, modelFile(" <VidraxData name=\"count\" value=\"9\"/>\n", "SomeOtherModel"));
+    QVERIFY(writeFile(path, modelFile(" <VidraxData name=\"count\" value=\"9\"/>\n", "SomeOtherModel")));
     TestModel model;
     QSignalSpy spy(&model, &VidraxModel::changed);
-    MessageLog log;
+    MessageRecorder log;
     QCOMPARE(model.fromXml(path, true, true), int(ModelXml::WrongModel));
     QCOMPARE(model.getInt("count"), 3);
     QCOMPARE(spy.count(), 0);
@@ -269,7 +269,7 @@ void TestModelXml::wrongModelAppliesNothing()
 void TestModelXml::fileErrors()
 {
     TestModel model;
-    MessageLog log;
+    MessageRecorder log;
     const QString missing = m_dir.filePath("missing.xml");
     QCOMPARE(model.fromXml(missing, false, false), int(ModelXml::NoFile));
     QVERIFY(log.texts(ERROR).contains("There exists no file named: " + missing));
@@ -279,7 +279,7 @@ void TestModelXml::fileErrors()
     QVERIFY(log.texts(ERROR).contains("Couldn't open: " + m_dir.path()));
 
     const QString broken = m_dir.filePath("broken.xml");
-    writeFile(broken, "<VidraxModel name=\"TestModel\">\n<VidraxData name=\"count\" value=\"9\">\n");
+    QVERIFY(writeFile(broken, "<VidraxModel name=\"TestModel\">\n<VidraxData name=\"count\" value=\"9\">\n"));
     QCOMPARE(model.fromXml(broken, false, false), int(ModelXml::NotXml));
     const QStringList errors = log.texts(ERROR);
     QVERIFY(errors.last().startsWith("Found no xml structure in " + broken + ", at line "));
@@ -329,7 +329,7 @@ void TestModelXml::unknownNamesAreSkipped()
     QVERIFY(stored.setContent(modelFile(" <VidraxData name=\"gone\" value=\"1\"/>\n"
                                         " <VidraxData name=\"count\" value=\"11\"/>\n"
                                         " <VidraxData name=\"title\" value=\"after\"/>\n")));
-    MessageLog log;
+    MessageRecorder log;
     QCOMPARE(model.fromXml(stored.documentElement(), false, false), 0);
     QVERIFY(log.texts(INTERNALS).contains("TestModel fieldPropertyNames->found no field: gone"));
     QCOMPARE(model.getInt("count"), 3); // refused, reading goes on

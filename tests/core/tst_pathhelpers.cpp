@@ -1,8 +1,9 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
-#include "tests/core/SentMessages.h"
 #include "platform/Paths.h"
+#include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content = QByteArray())
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 
 QStringList sorted(QStringList list)
 {
@@ -135,9 +129,9 @@ void TestPathHelpers::quotedNamesStayOneArgument()
 
 void TestPathHelpers::quotePathRefusesLineBreaks()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::quotePath(QStringLiteral("/m/a\nb.mkv")), QString());
-    QCOMPARE(sentTexts(spy, ERROR).size(), 1);
+    QCOMPARE(spy.texts(ERROR).size(), 1);
 }
 
 void TestPathHelpers::unquotePath_data()
@@ -326,9 +320,9 @@ void TestPathHelpers::generateOutputFileName()
 void TestPathHelpers::missingFolderNeedsShortening()
 {
     const QString target = path(QStringLiteral("nowhere/x_1_2_3_4_5.mkv"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::generateOutputFileName(target), autoShortenNeeded());
-    QCOMPARE(sentTexts(spy, ERROR),
+    QCOMPARE(spy.texts(ERROR),
              QStringList{QStringLiteral("Generated path %1 for %2 does not exist!")
                              .arg(path(QStringLiteral("nowhere")), target)});
 }
@@ -376,10 +370,10 @@ void TestPathHelpers::removeDirectoryRecursively()
 
 void TestPathHelpers::removeDirectoryRefusesWideTargets()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QVERIFY(!::removeDirectoryRecursively(QStringLiteral("/")));
     QVERIFY(!::removeDirectoryRecursively(QDir::homePath() + QLatin1Char('/')));
-    QCOMPARE(sentTexts(spy, ERROR).size(), 2);
+    QCOMPARE(spy.texts(ERROR).size(), 2);
     QVERIFY(QFileInfo::exists(QDir::homePath()));
 }
 

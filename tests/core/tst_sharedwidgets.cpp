@@ -4,6 +4,7 @@
 #include "core/gui/VdxMultiCheckComboBox.h"
 #include "core/gui/VdxSlider.h"
 #include "core/messaging/Messaging.h"
+#include "support/MessageRecorder.h"
 
 #include <QAction>
 #include <QMenu>
@@ -101,18 +102,18 @@ void TestSharedWidgets::multiCheckTogglesOnlyItsEntry()
     box.setItems({"a :*: true", "b :*: false", "ba :*: true"});
     auto *model = qobject_cast<QStandardItemModel *>(box.model());
     QSignalSpy spy(&box, &VdxMultiCheckComboBox::checkedChanged);
-    QSignalSpy messages(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder messages;
 
     model->item(1)->setCheckState(Qt::Unchecked);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("a :*: false ### b :*: false ### ba :*: true"));
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).value<MessageTypes>(), MessageTypes(PROCESSING));
-    QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("unchecked: a"));
+    QCOMPARE(messages.entries().at(0).types, MessageTypes(PROCESSING));
+    QCOMPARE(messages.entries().at(0).text, QStringLiteral("unchecked: a"));
 
     model->item(2)->setCheckState(Qt::Checked);
     QCOMPARE(spy.last().at(0).toString(), QStringLiteral("a :*: false ### b :*: true ### ba :*: true"));
-    QCOMPARE(messages.last().at(1).toString(), QStringLiteral("checked: b"));
+    QCOMPARE(messages.entries().last().text, QStringLiteral("checked: b"));
 }
 
 void TestSharedWidgets::headerMenuHidesAndShowsColumns()

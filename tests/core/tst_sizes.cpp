@@ -6,8 +6,8 @@
 #include "core/model/VidraxModel.h"
 #include "core/tables/Vocabularies.h"
 
-#include "SentMessages.h"
-#include "GenericModel.h"
+#include "support/MessageRecorder.h"
+#include "support/GenericModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -176,18 +176,18 @@ void TestSizes::audioElements()
     addAudioStream(container, "English");
     addAudioStream(container, " ");
     addAudioStream(container, QString());
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     const QStringList elements = ModelHelper::audioComboElementsFor(&container);
     QCOMPARE(elements, QStringList({"1", "2", "3 - English"}));
-    QVERIFY(sentTexts(spy, PROCESSING).contains(" audioCount: 3"));
-    QCOMPARE(sentTexts(spy, TOOLS).last(), QString("-> elements:\r\n 1\r\n 2\r\n 3 - English"));
+    QVERIFY(spy.texts(PROCESSING).contains(" audioCount: 3"));
+    QCOMPARE(spy.texts(TOOLS).last(), QString("-> elements:\r\n 1\r\n 2\r\n 3 - English"));
 }
 
 void TestSizes::audioElementsWithoutStreams()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QVERIFY(ModelHelper::audioComboElementsFor(nullptr).isEmpty());
-    QCOMPARE(sentTexts(spy, PROCESSING),
+    QCOMPARE(spy.texts(PROCESSING),
              QStringList({"calling ModelHelper::audioComboElementsFor,...", " -> audioComboElementsFor empty container,.."}));
     spy.clear();
     ContainerNode videoOnly;
@@ -195,7 +195,7 @@ void TestSizes::audioElementsWithoutStreams()
     video->setData("Video", new DataNode("Video"));
     videoOnly.addStream(video);
     QVERIFY(ModelHelper::audioComboElementsFor(&videoOnly).isEmpty());
-    QCOMPARE(sentTexts(spy, PROCESSING).mid(1),
+    QCOMPARE(spy.texts(PROCESSING).mid(1),
              QStringList({" audioCount: 0", " -> reset elements"}));
 }
 

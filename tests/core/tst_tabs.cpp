@@ -3,8 +3,9 @@
 #include "core/gui/VdxTabWidget.h"
 #include "core/gui/VideoTab.h"
 #include "core/messaging/Messaging.h"
-#include "RecordedMessages.h"
 #include "core/model/VidraxModel.h"
+#include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -100,13 +101,6 @@ private:
     QString m_folder;
 };
 
-
-static void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 static QStringList comboItems(const QComboBox *box)
 {
@@ -227,7 +221,7 @@ void TestTabs::initBindsAndReplacesMediator()
     QVERIFY(first.isNull());
     QCOMPARE(tab.mediator(), second);
 
-    RecordedMessages log;
+    MessageRecorder log;
     tab.init(nullptr);
     QVERIFY(log.contains(ERROR, "SampleTab->init called with empty mediator!"));
     QVERIFY(!tab.mediator());
@@ -259,7 +253,7 @@ void TestTabs::saveRefusesReservedNames()
     TestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     SampleVideoTab tab(dir.path());
-    RecordedMessages log;
+    MessageRecorder log;
     tab.saveProfile(true, dir.path(), name, "x264", &mediator);
     QVERIFY(log.contains(POPUP, "Sorry, 'x264 Vidrax Default' is reserved for internal use."));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -273,7 +267,7 @@ void TestTabs::saveThroughDialog()
     TestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     SampleVideoTab tab(folder);
-    RecordedMessages log;
+    MessageRecorder log;
 
     m_presenter.fileAnswers << QString(); // cancelled
     tab.saveProfile(false, dir.path(), QString(), "x264", &mediator);
@@ -315,14 +309,14 @@ void TestTabs::saveRefusesNamesOutsideFolder()
     TestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     SampleVideoTab tab(folder);
-    RecordedMessages log;
+    MessageRecorder log;
     tab.saveProfile(true, dir.path(), name, "x264", &mediator);
     QVERIFY(log.contains(ERROR, "A profile name must not contain"));
     QVERIFY(!QFile::exists(dir.filePath("escaped.xml")));
     QVERIFY(!QFile::exists(folder + "/sub/inner.xml"));
 
     // Loading and deleting refuse such names as well.
-    writeFile(dir.filePath("escaped.xml"), "x");
+    QVERIFY(writeFile(dir.filePath("escaped.xml"), "x"));
     tab.deleteProfile(name);
     QVERIFY(QFile::exists(dir.filePath("escaped.xml")));
 }
@@ -335,11 +329,11 @@ void TestTabs::loadStartsFromDefaultProfile()
     tab.init(new ModelGuiMediator(&tab, &model));
     QSpinBox spin;
     tab.mediator()->addUiElementForField("count", &spin);
-    writeFile(dir.filePath("x264 Vidrax Default.xml"),
+    QVERIFY(writeFile(dir.filePath("x264 Vidrax Default.xml"),
               "<VidraxModel name=\"TestModel\"><VidraxData name=\"count\" value=\"10\"/>"
-              "<VidraxData name=\"text\" value=\"dflt\"/></VidraxModel>");
-    writeFile(dir.filePath("fast.xml"), "<VidraxModel name=\"TestModel\"><VidraxData name=\"count\" value=\"20\"/>"
-                                        "</VidraxModel>");
+              "<VidraxData name=\"text\" value=\"dflt\"/></VidraxModel>"));
+    QVERIFY(writeFile(dir.filePath("fast.xml"), "<VidraxModel name=\"TestModel\"><VidraxData name=\"count\" value=\"20\"/>"
+                                        "</VidraxModel>"));
     model.setValue("text", QString("changed"));
     tab.loadVideoProfile("fast");
     QCOMPARE(model.getInt("count"), 20);
@@ -347,9 +341,9 @@ void TestTabs::loadStartsFromDefaultProfile()
     QCOMPARE(spin.value(), 20);
 
     // A profile for another model fails at its first read, after the default.
-    writeFile(dir.filePath("other.xml"), "<VidraxModel name=\"OtherModel\"/>");
+    QVERIFY(writeFile(dir.filePath("other.xml"), "<VidraxModel name=\"OtherModel\"/>"));
     model.setValue("count", 3);
-    RecordedMessages log;
+    MessageRecorder log;
     tab.loadVideoProfile("other");
     QCOMPARE(model.getInt("count"), 10);
     QVERIFY(log.contains(LOG, "x264 (2), couldn't load " + dir.filePath("other.xml") + " properly."));
@@ -361,18 +355,18 @@ void TestTabs::loadWithoutDefaultOrProfile()
     TestModel model;
     SampleVideoTab tab(dir.path());
     tab.init(new ModelGuiMediator(&tab, &model));
-    writeFile(dir.filePath("fast.xml"), "<VidraxModel name=\"TestModel\"><VidraxData name=\"count\" value=\"20\"/>"
-                                        "</VidraxModel>");
-    RecordedMessages log;
+    QVERIFY(writeFile(dir.filePath("fast.xml"), "<VidraxModel name=\"TestModel\"><VidraxData name=\"count\" value=\"20\"/>"
+                                        "</VidraxModel>"));
+    MessageRecorder log;
     tab.loadVideoProfile("fast");
     QCOMPARE(model.getInt("count"), 5);
     QVERIFY(log.contains(POPUP, "Can't load " + dir.filePath("fast.xml") + " since "
                                     + dir.filePath("x264 Vidrax Default.xml") + " does not exist!"));
 
-    writeFile(dir.filePath("x264 Vidrax Default.xml"), "<VidraxModel name=\"TestModel\"/>");
-    log.entries.clear();
+    QVERIFY(writeFile(dir.filePath("x264 Vidrax Default.xml"), "<VidraxModel name=\"TestModel\"/>"));
+    log.clear();
     tab.loadVideoProfile("missing");
-    QVERIFY(log.entries.isEmpty());
+    QVERIFY(log.entries().isEmpty());
     QCOMPARE(model.getInt("count"), 5);
 }
 
@@ -381,13 +375,13 @@ void TestTabs::deleteProfile()
     QTemporaryDir dir;
     SampleVideoTab tab(dir.path());
     QSignalSpy deleted(&tab, &VideoTab::deletedVideoProfile);
-    RecordedMessages log;
+    MessageRecorder log;
     tab.deleteProfile("missing");
     QCOMPARE(log.count(ERROR | GUI | POPUP), 0);
     QCOMPARE(tab.refreshes, 1);
     QCOMPARE(deleted.count(), 0);
 
-    writeFile(dir.filePath("old.xml"), "x");
+    QVERIFY(writeFile(dir.filePath("old.xml"), "x"));
     tab.deleteProfile("old");
     QVERIFY(!QFile::exists(dir.filePath("old.xml")));
     QVERIFY(log.contains(GUI, "deleted: " + dir.filePath("old.xml")));
@@ -398,9 +392,9 @@ void TestTabs::deleteProfile()
 void TestTabs::listsXmlFilesOnly()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.xml"), "x");
-    writeFile(dir.filePath("B.XML"), "x");
-    writeFile(dir.filePath("c.txt"), "x");
+    QVERIFY(writeFile(dir.filePath("a.xml"), "x"));
+    QVERIFY(writeFile(dir.filePath("B.XML"), "x"));
+    QVERIFY(writeFile(dir.filePath("c.txt"), "x"));
     QDir(dir.path()).mkdir("sub.xml");
     SampleVideoTab tab(dir.path());
     QSignalSpy refreshed(&tab, &VideoTab::refreshVProfiles);

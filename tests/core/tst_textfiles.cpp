@@ -1,9 +1,9 @@
 #include "core/helpers/TextFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
-#include "tests/core/FileSizeLimit.h"
-#include "tests/core/SentMessages.h"
 #include "platform/Paths.h"
+#include "support/FileSizeLimit.h"
+#include "support/MessageRecorder.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -109,21 +109,21 @@ void TestTextFiles::saveTextToReplacesAndResolvesRelativePaths()
 {
     const QString target = path(QStringLiteral("program/job.txt"));
     QVERIFY(writeBytes(target, "a much longer old content than the new one"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::saveTextTo(QStringLiteral("new"), QStringLiteral("./job.txt")), 0);
     QCOMPARE(readBytes(target), utf8Mark + "new");
-    QCOMPARE(sentTexts(spy, TOOLS).first(), QStringLiteral("save text to: ./job.txt"));
-    QCOMPARE(sentTexts(spy, TOOLS).last(), QStringLiteral(" saved text to: ") + target);
+    QCOMPARE(spy.texts(TOOLS).first(), QStringLiteral("save text to: ./job.txt"));
+    QCOMPARE(spy.texts(TOOLS).last(), QStringLiteral(" saved text to: ") + target);
 }
 
 void TestTextFiles::emptyTextLeavesFileAlone()
 {
     const QString target = path(QStringLiteral("keep.txt"));
     QVERIFY(writeBytes(target, "old"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::saveTextTo(QString(), target), 0);
     QCOMPARE(readBytes(target), QByteArray("old"));
-    QCOMPARE(sentTexts(spy, PROCESSING),
+    QCOMPARE(spy.texts(PROCESSING),
              QStringList{QStringLiteral("Nothing to do,.. saveTextTo %1 called with empty text").arg(target)});
 }
 
@@ -133,7 +133,7 @@ void TestTextFiles::failedSaveKeepsOldFile()
 {
     const QString target = path(QStringLiteral("profile.xml"));
     QVERIFY(writeBytes(target, "old settings"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     int result = 0;
     {
         FileSizeLimit limit(16);
@@ -141,7 +141,7 @@ void TestTextFiles::failedSaveKeepsOldFile()
     }
     QCOMPARE(result, -1);
     QCOMPARE(readBytes(target), QByteArray("old settings"));
-    QCOMPARE(sentTexts(spy, ERROR), QStringList{QStringLiteral("Failed to saveTextTo %1").arg(target)});
+    QCOMPARE(spy.texts(ERROR), QStringList{QStringLiteral("Failed to saveTextTo %1").arg(target)});
     QCOMPARE(QDir(m_folder.path()).entryList(QStringList{QStringLiteral("profile.xml*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("profile.xml")});
 }
@@ -149,16 +149,16 @@ void TestTextFiles::failedSaveKeepsOldFile()
 void TestTextFiles::unwritableFolderFails()
 {
     const QString target = path(QStringLiteral("missing-folder/x.txt"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::saveTextTo(QStringLiteral("x"), target), -1);
-    QCOMPARE(sentTexts(spy, ERROR), QStringList{QStringLiteral("Failed to saveTextTo %1").arg(target)});
+    QCOMPARE(spy.texts(ERROR), QStringList{QStringLiteral("Failed to saveTextTo %1").arg(target)});
     QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestTextFiles::appendTextTo()
 {
     const QString target = path(QStringLiteral("debug.txt"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::appendTextTo(QStringLiteral("a\n"), target), 0);
     QCOMPARE(::appendTextTo(QStringLiteral("\u00E4\r\n"), target), 0);
     QCOMPARE(::appendTextTo(QString(), target), 0);
@@ -210,9 +210,9 @@ void TestTextFiles::readTextFrom()
 
 void TestTextFiles::readMissingFileReportsIt()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::readTextFrom(QStringLiteral("./nothing.txt")), QString());
-    QCOMPARE(sentTexts(spy, ERROR),
+    QCOMPARE(spy.texts(ERROR),
              QStringList{QStringLiteral("couldn't find: ") + path(QStringLiteral("program/nothing.txt"))});
 }
 
@@ -243,9 +243,9 @@ void TestTextFiles::dataNodeTree()
     QVERIFY(text.contains(QLatin1String("\n <input_data name=\"Video\">\n  <input_data ")));
 
     const QString target = path(QStringLiteral("Crash.xml"));
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     QCOMPARE(::saveDataNode(&root, target), 0);
-    QCOMPARE(sentTexts(spy, INFO).first(), QStringLiteral("saving dataNode to: ") + target);
+    QCOMPARE(spy.texts(INFO).first(), QStringLiteral("saving dataNode to: ") + target);
 
     QDomDocument document;
     QVERIFY(document.setContent(::readTextFrom(target)));

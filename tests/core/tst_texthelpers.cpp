@@ -1,7 +1,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
-#include "tests/core/SentMessages.h"
 #include "platform/Paths.h"
+#include "support/MessageRecorder.h"
 
 #include <QDomDocument>
 #include <QSignalSpy>
@@ -105,11 +105,11 @@ void TestTextHelpers::relativeToAbsolutePath()
 
 void TestTextHelpers::absolutePathReportsNothingToReplace()
 {
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     ::relativeToAbsolutePath(QStringLiteral("/x"));
-    QVERIFY(sentTexts(spy).contains(
+    QVERIFY(spy.texts().contains(
         QStringLiteral(" path doesn't start with ./ or .\\ -> nothing to replace")));
-    QCOMPARE(spy.last().at(0).value<MessageTypes>(), MessageTypes(INTERNALS));
+    QCOMPARE(spy.entries().last().types, MessageTypes(INTERNALS));
 }
 
 void TestTextHelpers::absoluteToRelativePath_data()
@@ -347,13 +347,13 @@ void TestTextHelpers::inputExtensions()
     QCOMPARE(ignored.mid(0, 4), (QStringList{"bak", "", "tmp", "exe"}));
     QCOMPARE(ignored.last(), QStringLiteral("par"));
 
-    QSignalSpy spy(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
+    MessageRecorder spy;
     int ignoredCount = 1;
     QStringList kept;
     ::filterInputFiles({"a.MKV", "b.TXT", "README", "c.d/e.Bak", "exe"}, ignored, ignoredCount, kept);
     QCOMPARE(kept, (QStringList{"a.MKV", "README"}));
     QCOMPARE(ignoredCount, 4);
-    QCOMPARE(sentTexts(spy), (QStringList{" -> valid input count: 2", " -> ignored input count: 4",
+    QCOMPARE(spy.texts(), (QStringList{" -> valid input count: 2", " -> ignored input count: 4",
                                           "-> finished filtering input files"}));
 }
 

@@ -84,7 +84,7 @@ void TestVidraxModel::unknownFieldAndProperty()
 {
     TestModel model;
     QSignalSpy spy(&model, &VidraxModel::changed);
-    MessageLog log;
+    MessageRecorder log;
     model.set("nope", "value", 1);
     QVERIFY(log.texts(ERROR).contains("TestModel doSet->found no field: nope"));
     model.set("title", "", QString("x"));
@@ -139,7 +139,7 @@ void TestVidraxModel::refusedValueIsNoChange()
     RecordingService service;
     model.registerService(&service);
     QSignalSpy spy(&model, &VidraxModel::changed);
-    MessageLog log;
+    MessageRecorder log;
     model.set(field, "value", value);
     QCOMPARE(model.getString(field), kept);
     QCOMPARE(spy.count(), 0);
@@ -223,7 +223,7 @@ void TestVidraxModel::typedGetters()
 void TestVidraxModel::unknownFieldReads()
 {
     TestModel model;
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(!model.get("nope", "value").isValid());
     QCOMPARE(model.getInt("nope"), 0);
     QCOMPARE(model.getString("nope"), QString());
@@ -245,7 +245,7 @@ void TestVidraxModel::fieldPropertyNamesPerKind()
     QCOMPARE(model.fieldPropertyNames("count"), range);
     QCOMPARE(model.fieldPropertyNames("rate"), range);
     QCOMPARE(model.fieldPropertyNames("mode"), list);
-    MessageLog log;
+    MessageRecorder log;
     QVERIFY(model.fieldPropertyNames("nope").isEmpty());
     QVERIFY(log.texts(INTERNALS).contains("TestModel fieldPropertyNames->found no field: nope"));
 }
@@ -310,7 +310,7 @@ void TestVidraxModel::secondAddReplacesTheField()
 void TestVidraxModel::addReportsFailedSteps()
 {
     TestModel model;
-    MessageLog log;
+    MessageRecorder log;
     model.addRangeField("steps", 2, 0, 5, 6);
     QVERIFY(log.texts(ERROR).contains("something went wrong in addRangeField for: steps"));
     QCOMPARE(model.getStepping("steps"), 1.0);
@@ -369,14 +369,14 @@ void TestVidraxModel::secretValuesNeverTraced()
     model.addSecretFields({"pin"});
     RecordingService service;
     model.registerService(&service);
-    MessageLog log;
+    MessageRecorder log;
     model.setValue("pin", secret);
     model.setValue("pin", secret); // the "already equals" trace
     model.set("pin", "bogus", secret);
     model.set("pin", "", secret);
     QCOMPARE(model.getString("pin"), secret);
-    QVERIFY(!log.lines.isEmpty());
-    QVERIFY(!log.anyContains(secret));
+    QVERIFY(!log.entries().isEmpty());
+    QVERIFY(!log.contains(MessageRecorder::AnyType, secret));
     QVERIFY(log.texts(INTERNALS).contains("TestModel set pin value to (hidden)"));
     QCOMPARE(model.traceText("title", QString("x")), QString("x"));
 }

@@ -355,6 +355,13 @@ void TestAnalyserBase::toolInputPathNamesTheFileTheSystemOpens()
     const QString relative = AnalyserTools::toolInputPath("-x.mkv");
     QVERIFY2(relative.startsWith('/') && relative.endsWith("/-x.mkv"), qPrintable(relative));
     QCOMPARE(AnalyserTools::toolInputPath(QString()), QString());
+
+    // A file name as such keeps its quotes and blanks; only relative names change.
+    const QString named = QStringLiteral("/m/\"a\" b.mkv ");
+    QCOMPARE(AnalyserTools::absoluteToolInputPath(named), named);
+    QCOMPARE(AnalyserTools::absoluteToolInputPath(throughLink), throughLink);
+    QCOMPARE(AnalyserTools::absoluteToolInputPath("-x.mkv"), relative);
+    QCOMPARE(AnalyserTools::absoluteToolInputPath(QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestAnalyserBase)

@@ -158,6 +158,8 @@ private slots:
 
     void realFfmpegVideoAnalysis_data();
     void realFfmpegVideoAnalysis();
+    void realFfmpegVideoOfTheVideoId_data();
+    void realFfmpegVideoOfTheVideoId();
     void realFfmpegStreamMapping_data();
     void realFfmpegStreamMapping();
     void realFfmpegRawVideoInput();
@@ -267,6 +269,62 @@ void TestFfmpegAnalyser::realFfmpegVideoAnalysis()
     QCOMPARE(analyser.value("video_framecount"), QString::number(qint64(25 * length + 0.5)));
     QVERIFY(analyser.value("video_bitrate").toInt() > 0);
     QCOMPARE(analyser.value("audio_format"), QString());
+}
+
+namespace {
+
+// Two video streams that differ in size and rate: 160x120 at 25 fps first,
+// 320x240 at 10 fps second, one second each.
+QString twoVideoStreamClip(const QString &extension)
+{
+    return TestMedia::makeClip(QStringLiteral("twovideos.") + extension,
+                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                                "testsrc2=size=320x240:rate=10:duration=1", "-map", "0", "-map", "1", "-c:v",
+                                "mpeg2video"});
+}
+
+} // namespace
+
+void TestFfmpegAnalyser::realFfmpegVideoOfTheVideoId_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("videoId");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("fps");
+    QTest::newRow("no id") << "mkv" << "" << "160" << "120" << "25";
+    QTest::newRow("first") << "mkv" << "0" << "160" << "120" << "25";
+    QTest::newRow("second") << "mkv" << "1" << "320" << "240" << "10";
+    QTest::newRow("unknown id") << "mkv" << "2" << "160" << "120" << "25";
+    // MP4 shows track ids in brackets; track 1 is the first stream, but id 1
+    // is the second video stream.
+    QTest::newRow("mp4 second") << "mp4" << "1" << "320" << "240" << "10";
+    // Transport streams are named by their packet ids (0x100 and 0x101).
+    QTest::newRow("ts packet id of the second") << "ts" << "257" << "320" << "240" << "10";
+    QTest::newRow("ts packet id of the first") << "ts" << "256" << "160" << "120" << "25";
+}
+
+void TestFfmpegAnalyser::realFfmpegVideoOfTheVideoId()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, videoId);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, fps);
+    const QString clip = twoVideoStreamClip(extension);
+    QVERIFY(!clip.isEmpty());
+    FfmpegAnalyser analyser;
+    prepare(analyser, realFfmpeg(), 0);
+    analyser.setVideoID(videoId);
+    const Run run = runAnalyser(analyser, clip);
+    QVERIFY(run.finishedOnce);
+    QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
+    QCOMPARE(analyser.value("video_width"), width);
+    QCOMPARE(analyser.value("video_height"), height);
+    QCOMPARE(analyser.value("video_fps"), fps);
+    const double length = analyser.value("video_length").toDouble();
+    QVERIFY2(length > 0.5, qPrintable(analyser.value("video_length")));
+    QCOMPARE(analyser.value("video_framecount"), QString::number(qint64(fps.toDouble() * length + 0.5)));
 }
 
 void TestFfmpegAnalyser::realFfmpegStreamMapping_data()

@@ -228,6 +228,7 @@ private slots:
     void failingToolFakeTool_data();
     void failingToolFakeTool();
     void stageWatchdogEndsHungToolFakeTool();
+    void stageWatchdogStopsHungTimeCodeExtractionFakeTool();
     void audioIdsSortNumericallyFakeTool();
     void avisynthScriptFakeTool_data();
     void avisynthScriptFakeTool();
@@ -584,6 +585,28 @@ void TestFileCollector::stageWatchdogEndsHungToolFakeTool()
     QVERIFY(clock.elapsed() < 8000);
     QVERIFY(owner.lockBalanced());
     QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within 1.5 seconds")).size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(owner.finished.count(), 1);
+}
+
+// The time-code grabber belongs to the owner and outlives the run; when the
+// watchdog gives its hung extraction up, the extractor must end with the run.
+void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
+{
+    FakeTool fake(QStringLiteral("mkvextract"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(fake);
+    Owner owner;
+    auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
+    grabber->setTimeout(0); // only the collector can end it
+    owner.collector->setMkvTimeCodeGrabber(grabber);
+    owner.collector->setStageTimeout(4000);
+    owner.run({TestMedia::mkvClip()});
+    QCOMPARE(owner.result(30000), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("mkvextract did not finish within")).size(), 1);
+    QCOMPARE(fake.invocations().size(), 1);
+    QVERIFY(!grabber->isRunning());
+    QVERIFY(!grabber->findChild<QProcess *>());
     QTest::qWait(300);
     QCOMPARE(owner.finished.count(), 1);
 }

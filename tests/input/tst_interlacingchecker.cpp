@@ -239,6 +239,9 @@ void TestInterlacingChecker::commandLinesFakeTool_data()
     QTest::newRow("odd name") << "/media/-vf x \"a\" $(b).avi" << "10" << 100.0 << "" << QStringList()
                               << QStringList();
     QTest::newRow("name in quotes") << "/media/\"quoted\"" << "10" << 100.0 << "" << QStringList() << QStringList();
+    // "link/.." leads where the link's target lies: the path is not cleaned.
+    QTest::newRow("path through a link") << "/media/link/../clip.avi" << "10" << 100.0 << "" << QStringList()
+                                         << QStringList();
 }
 
 void TestInterlacingChecker::commandLinesFakeTool()
@@ -361,8 +364,10 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool()
     QVERIFY2(!messages.containing(type, message).isEmpty(), qPrintable(messages.texts(ERROR | LOG).join("\n")));
     QCOMPARE(messages.texts(TITLE).last(), QString()); // the title is cleared
 
-    // The next check starts afresh.
+    // The next check starts afresh (with room for a slow start on a busy
+    // machine: the short limit was only there to end the hang quickly).
     QVERIFY(mplayer.setScenario(interlacedScenario()));
+    check.checker.setTimeout(30000);
     QCOMPARE(check.run(), QStringLiteral("interlaced (5)"));
 }
 

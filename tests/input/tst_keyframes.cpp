@@ -199,6 +199,20 @@ void TestKeyFrames::ffmpegLinesFakeTool_data()
         << QStringLiteral("errraw [Parsed_select_0 @ 0x1] n:20.0\npause 150\nerr 00000 pts:800 t:0.8 key:1 "
                           "pict_type:I scene:nan\n")
         << QStringList{"20"};
+    // The select filter writes its record in pieces; a decoder thread's line
+    // can come between them, and the rest then starts a line of its own.
+    QTest::newRow("record split by another thread's line")
+        << QStringLiteral("errraw [Parsed_select_0 @ 0x1] n:50.000000 pts:51200 t:2.0 key:1\\n\n")
+               + QStringLiteral("err [h264 @ 0x2] nal_unit_type: 1(Coded slice of a non-IDR picture), pict_type:P\n")
+               + QStringLiteral("err [Parsed_select_0 @ 0x1] interlace_type:P pict_type:I scene:nan -> select:1\n")
+               + stderrLines({selectLine(51, "P")})
+        << QStringList{"50"};
+    QTest::newRow("another thread's line glued to the record")
+        << QStringLiteral("errraw [Parsed_select_0 @ 0x1] n:50.000000 pts:51200 t:2.0 key:1\n")
+               + QStringLiteral("err [h264 @ 0x2] nal_unit_type: 1(Coded slice of a non-IDR picture), pict_type:P\n")
+               + QStringLiteral("err [Parsed_select_0 @ 0x1] interlace_type:P pict_type:I scene:nan -> select:1\n")
+               + stderrLines({selectLine(51, "P")})
+        << QStringList{"50"};
     QTest::newRow("other lines ignored")
         << stderrLines({"[h264 @ 0x1] nal_unit_type: 5(IDR) pict_type:I n:3 pts:9", selectLine(40, "I")})
         << QStringList{"40"};
@@ -227,6 +241,8 @@ void TestKeyFrames::ffmpegCommandsFakeTool_data()
 
     QTest::newRow("file") << "" << "/media/a \"b\" -c.mkv" << false
                           << QStringList{"-i", "/media/a \"b\" -c.mkv"} << "";
+    QTest::newRow("file through a link") << "" << "/media/link/../a.mkv" << false
+                                         << QStringList{"-i", "/media/link/../a.mkv"} << "";
     QTest::newRow("playlist") << "disc/BDMV/PLAYLIST" << "disc/BDMV/PLAYLIST/00800.mpls" << false
                               << QStringList{"-playlist", "800", "-i", "bluray:<root>/disc"} << "";
     QTest::newRow("playlist, capital extension")

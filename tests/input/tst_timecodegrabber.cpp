@@ -83,6 +83,7 @@ private slots:
     void failuresEndWithOneErrorFakeTool();
     void failedRunLeavesNoStaleTimesFakeTool();
     void secondStartWhileRunningIsRefusedFakeTool();
+    void stopEndsHungExtractionFakeTool();
     void averageFpsCountsIntervalsFakeTool_data();
     void averageFpsCountsIntervalsFakeTool();
 
@@ -352,6 +353,50 @@ void TestTimeCodeGrabber::secondStartWhileRunningIsRefusedFakeTool()
     QCOMPARE(finished.constFirst().constFirst().toString(), QString());
     QCOMPARE(grabber.videoId(), QStringLiteral("1"));
     QCOMPARE(tool.invocations().size(), 1);
+}
+
+// A hung extractor is ended by stop(): the tool goes at once, the run ends
+// with its one finished() and leaves nothing behind; the grabber serves the
+// next run.
+void TestTimeCodeGrabber::stopEndsHungExtractionFakeTool()
+{
+    FakeTool tool(QStringLiteral("mp4fpsmod"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(tool);
+    const QString input = makeFile(m_work.filePath(QStringLiteral("hung.mp4")));
+    QVERIFY(!input.isEmpty());
+    TimeCodeGrabber grabber(nullptr, tool.path());
+    grabber.setTimeout(0); // only stop() can end it
+    QSignalSpy finished(&grabber, &TimeCodeGrabber::finished);
+
+    grabber.stop(); // no run: nothing happens
+    QCOMPARE(finished.count(), 0);
+
+    grabber.grabTimeCodes(input, QStringLiteral("video-1"), QString(), m_folder);
+    QProcess *process = grabber.findChild<QProcess *>();
+    QVERIFY(process);
+    QSignalSpy started(process, &QProcess::started);
+    QVERIFY(process->state() == QProcess::Running || started.wait(5000));
+    const QPointer<QProcess> watched(process);
+    QVERIFY(grabber.isRunning());
+    QCOMPARE(entries(m_folder).size(), 1); // the run's private folder
+
+    grabber.stop();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY2(finished.at(0).at(0).toString().startsWith(QStringLiteral("Error: the time code extraction of ")),
+             qPrintable(finished.at(0).at(0).toString()));
+    QVERIFY(!grabber.isRunning());
+    QVERIFY(watched.isNull()); // killed, reaped and gone
+    QCOMPARE(entries(m_folder), QStringList());
+    grabber.stop();
+    QVERIFY(!finished.wait(200));
+    QCOMPARE(finished.count(), 1);
+
+    QVERIFY(tool.setScenario(mp4Scenario));
+    const QByteArray file("# timecode format v2\n0\n40\n");
+    const Grab next = grab(grabber, input, QString(), m_folder, &file);
+    QCOMPARE(next.finishedCount, 1);
+    QCOMPARE(next.message, QString());
+    QCOMPARE(next.count, 3);
 }
 
 void TestTimeCodeGrabber::averageFpsCountsIntervalsFakeTool_data()
