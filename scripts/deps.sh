@@ -9,7 +9,7 @@ BUILD_PACKAGES=(
 )
 TOOL_PACKAGES=(
   ffmpeg x264 x265 vpx-tools mkvtoolnix mediainfo mplayer mencoder sox lame
-  vorbis-tools opus-tools flac ffmsindex lsdvd dvdauthor xvfb xauth
+  vorbis-tools opus-tools flac ffmsindex lsdvd dvdauthor xvfb xauth dbus-daemon
 )
 
 missing=()
