@@ -271,13 +271,11 @@ void MplayerAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitSta
         finishRun();
         return;
     }
-    if (m_outData.trimmed().isEmpty() && m_errData.trimmed().isEmpty()) {
-        failRun(tr("%1 gave no output.").arg(QStringLiteral("mplayer")));
-        sendMessage(ERROR, failureReason());
+    analyseCollectedData(QStringLiteral("-> analyzing collected data..."));
+    if (runFailed()) {
         finishRun();
         return;
     }
-    addToCache();
     if (m_retryRequested) {
         // The retry is a pass of its own with a freshly built call; it ends
         // the analysis. It starts from the event loop, after this run is over.

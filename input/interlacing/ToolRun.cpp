@@ -1,8 +1,9 @@
 #include "input/interlacing/ToolRun.h"
 
+#include "input/analysers/AnalyserTools.h"
+
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTextCodec>
 #include <QTextDecoder>
 #include <QTimer>
 
@@ -15,7 +16,7 @@ ToolOutputLines::~ToolOutputLines() = default;
 
 void ToolOutputLines::reset()
 {
-    m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    m_decoder = AnalyserTools::utf8Decoder();
     m_partial.clear();
     m_received = false;
 }
@@ -25,8 +26,7 @@ QStringList ToolOutputLines::add(const QByteArray &bytes)
     if (bytes.isEmpty())
         return {};
     m_received = true;
-    m_partial += m_decoder->toUnicode(bytes);
-    m_partial.remove(QChar(0));
+    m_partial += AnalyserTools::decodeOutput(*m_decoder, bytes);
 
     QStringList lines;
     int start = 0;

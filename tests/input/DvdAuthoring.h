@@ -2,31 +2,40 @@
 
 // Builds a DVD-Video folder with the real dvdauthor, one title set per title:
 //
-//   QString error = authorPalDvd(disc, {{firstVob, "0,10"}, {secondVob, "0"}});
+//   QString error = authorPalDvd(disc, {{firstVob, "0,10", "ac3+en,ac3+de"}, {secondVob, "0"}});
 //
 // The VOBs must be DVD-compliant MPEG program streams (ffmpeg "-target
-// pal-dvd"); the text beside each is dvdauthor's chapter list for it. The
-// disc's VIDEO_TS folder is QDir(disc).filePath("VIDEO_TS"). Returns an empty
-// text on success, else what went wrong.
+// pal-dvd"); beside each come dvdauthor's chapter list for it and, if given,
+// its audio stream list ("-a"). The disc's VIDEO_TS folder is
+// QDir(disc).filePath("VIDEO_TS"). Returns an empty text on success, else
+// what went wrong.
 
 #include <QList>
-#include <QPair>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
-inline QString authorPalDvd(const QString &disc, const QList<QPair<QString, QString>> &titles)
+struct DvdTitleVob
+{
+    QString vob;
+    QString chapters;
+    QString audio = QString();
+};
+
+inline QString authorPalDvd(const QString &disc, const QList<DvdTitleVob> &titles)
 {
     const QString dvdauthor = QStandardPaths::findExecutable(QStringLiteral("dvdauthor"));
     if (dvdauthor.isEmpty())
         return QStringLiteral("dvdauthor is not installed");
     QList<QStringList> steps;
     for (const auto &title : titles) {
-        if (title.first.isEmpty())
+        if (title.vob.isEmpty())
             return QStringLiteral("ffmpeg could not make the VOBs");
-        steps << QStringList{QStringLiteral("-o"), disc, QStringLiteral("-t"), QStringLiteral("-c"), title.second,
-                             title.first};
+        QStringList arguments{QStringLiteral("-o"), disc, QStringLiteral("-t")};
+        if (!title.audio.isEmpty())
+            arguments << QStringLiteral("-a") << title.audio;
+        steps << (arguments << QStringLiteral("-c") << title.chapters << title.vob);
     }
     steps << QStringList{QStringLiteral("-o"), disc, QStringLiteral("-T")};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -7,62 +7,41 @@
 //   title 1, title set 01: 4 s, two AC-3 stereo streams ("en" aid 128, "de"
 //                          aid 129), chapters at 0 s and about 2 s
 //   title 2, title set 02: 3 s, one AC-3 mono stream, one chapter
+//
+// The two lengths in seconds may be given instead of 4 and 3.
 
+#include "input/DvdAuthoring.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 class DvdFixture
 {
 public:
-    DvdFixture()
+    explicit DvdFixture(int firstSeconds = 4, int secondSeconds = 3)
     {
         if (!m_root.isValid()) {
             m_error = QStringLiteral("no temporary folder");
             return;
         }
-        const QString dvdauthor = QStandardPaths::findExecutable(QStringLiteral("dvdauthor"));
-        if (dvdauthor.isEmpty()) {
-            m_error = QStringLiteral("dvdauthor is not installed");
-            return;
-        }
         const QString first = TestMedia::makeClip(
             QStringLiteral("dvd-title1.mpg"),
-            {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=4", "-f", "lavfi", "-i",
-             "sine=frequency=440:sample_rate=48000:duration=4", "-f", "lavfi", "-i",
-             "sine=frequency=660:sample_rate=48000:duration=4", "-map", "0:v", "-map", "1:a", "-map", "2:a",
-             "-target", "pal-dvd", "-aspect", "4:3", "-ac", "2"});
+            {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=720x576:rate=25:duration=%1").arg(firstSeconds),
+             "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(firstSeconds),
+             "-f", "lavfi", "-i", QStringLiteral("sine=frequency=660:sample_rate=48000:duration=%1").arg(firstSeconds),
+             "-map", "0:v", "-map", "1:a", "-map", "2:a", "-target", "pal-dvd", "-aspect", "4:3", "-ac", "2"});
         const QString second = TestMedia::makeClip(
             QStringLiteral("dvd-title2.mpg"),
-            {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=3", "-f", "lavfi", "-i",
-             "sine=frequency=440:sample_rate=48000:duration=3", "-target", "pal-dvd", "-aspect", "4:3", "-ac", "1"});
-        if (first.isEmpty() || second.isEmpty()) {
-            m_error = QStringLiteral("ffmpeg could not make the VOBs");
-            return;
-        }
+            {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=720x576:rate=25:duration=%1").arg(secondSeconds),
+             "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(secondSeconds),
+             "-target", "pal-dvd", "-aspect", "4:3", "-ac", "1"});
         const QString disc = m_root.filePath(QStringLiteral("My \"DVD\" $(x)"));
-        const QList<QStringList> steps{
-            {"-o", disc, "-t", "-a", "ac3+en,ac3+de", "-c", "0,2", first},
-            {"-o", disc, "-t", "-c", "0", second},
-            {"-o", disc, "-T"},
-        };
-        for (const QStringList &arguments : steps) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("PAL"));
-            process.setProcessEnvironment(environment);
-            process.start(dvdauthor, arguments);
-            if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-                || process.exitCode() != 0) {
-                m_error = QStringLiteral("dvdauthor failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-                return;
-            }
-        }
-        m_videoTs = QDir(disc).filePath(QStringLiteral("VIDEO_TS"));
+        m_error = authorPalDvd(disc, {{first, QStringLiteral("0,2"), QStringLiteral("ac3+en,ac3+de")},
+                                      {second, QStringLiteral("0")}});
+        if (m_error.isEmpty())
+            m_videoTs = QDir(disc).filePath(QStringLiteral("VIDEO_TS"));
     }
 
     bool isValid() const { return m_error.isEmpty(); }

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "input/InputTestFiles.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/Sizes.h"
@@ -8,7 +9,6 @@
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -60,36 +60,6 @@ const QString blurayStreams = QStringLiteral(
     "  Stream #0:2[0x1100](eng): Audio: ac3, 48000 Hz, 5.1(side), fltp, 640 kb/s\n"
     "  Stream #0:3[0x1101](ger): Audio: dts (DTS), 48000 Hz, 5.1(side), fltp, 1536 kb/s\n"
     "  Stream #0:4[0x1200]: Subtitle: hdmv_pgs_subtitle, 1920x1080");
-
-// A Blu-ray playlist file as discs carry it: header, application info, and a
-// play list with one play item per clip.
-QByteArray mplsBytes(const QStringList &clips)
-{
-    QByteArray playList;
-    QDataStream items(&playList, QIODevice::WriteOnly);
-    items << quint16(0) << quint16(clips.size()) << quint16(0);
-    for (const QString &clip : clips) {
-        QByteArray item = clip.toLatin1() + "M2TS";
-        item += QByteArray(2, '\0');      // reserved, connection condition
-        item += char(0);                  // reference STC id
-        item += QByteArray::fromHex("0000ea60" "0bb80000"); // in time, out time
-        item += QByteArray(12, '\0');    // user options, still mode, STN table
-        items << quint16(item.size());
-        items.writeRawData(item.constData(), item.size());
-    }
-    const QByteArray appInfo = QByteArray::fromHex("0000000e" "0001" "0000000000000000" "4000");
-    QByteArray file = "MPLS0200";
-    QDataStream header(&file, QIODevice::Append);
-    const quint32 playListStart = 40 + quint32(appInfo.size());
-    header << playListStart << quint32(playListStart + 4 + quint32(playList.size())) << quint32(0);
-    file += QByteArray(20, '\0');
-    file += appInfo;
-    QDataStream tail(&file, QIODevice::Append);
-    tail << quint32(playList.size());
-    file += playList;
-    tail << quint32(2) << quint16(0); // empty mark list
-    return file;
-}
 
 // A disc folder: BDMV with playlists and their (empty) clips.
 struct BlurayFolder

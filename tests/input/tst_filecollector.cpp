@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "input/InputTestFiles.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
@@ -116,16 +117,6 @@ bool sameFraction(const QString &a, const QString &b)
     return same;
 }
 
-// Writes a file into the folder; its path, or empty text when that failed.
-QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return QString();
-    return path;
-}
-
 // A file that exists but cannot be executed.
 QString unstartableTool(const QTemporaryDir &folder)
 {
@@ -156,38 +147,6 @@ void cancelSelection()
     }
     if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelPushButton")))
         cancel->click();
-}
-
-// A Blu-ray playlist that plays the given clips.
-QByteArray mplsBytes(const QStringList &clips)
-{
-    QByteArray playList;
-    QDataStream items(&playList, QIODevice::WriteOnly);
-    items << quint16(0) << quint16(clips.size()) << quint16(0);
-    for (const QString &clip : clips) {
-        QByteArray item = clip.toLatin1() + "M2TS";
-        item += QByteArray(3, '\0');
-        item += QByteArray::fromHex("0000ea60"
-                                    "0bb80000");
-        item += QByteArray(12, '\0');
-        items << quint16(item.size());
-        items.writeRawData(item.constData(), item.size());
-    }
-    const QByteArray appInfo = QByteArray::fromHex("0000000e"
-                                                   "0001"
-                                                   "0000000000000000"
-                                                   "4000");
-    QByteArray file = "MPLS0200";
-    QDataStream header(&file, QIODevice::Append);
-    const quint32 playListStart = 40 + quint32(appInfo.size());
-    header << playListStart << quint32(playListStart + 4 + quint32(playList.size())) << quint32(0);
-    file += QByteArray(20, '\0');
-    file += appInfo;
-    QDataStream tail(&file, QIODevice::Append);
-    tail << quint32(playList.size());
-    file += playList;
-    tail << quint32(2) << quint16(0);
-    return file;
 }
 
 // An ffmpeg report on one Blu-ray playlist, as libbluray lets ffmpeg print.

@@ -4,6 +4,7 @@
 // selections reaching MainTabModel.
 
 #include "input/AnalyserTestKit.h"
+#include "input/DvdFixture.h"
 
 #include "core/gui/Presenter.h"
 #include "core/models/GlobalDataModel.h"
@@ -24,7 +25,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -126,57 +126,6 @@ struct TabRig {
     VdxMainTab tab;
     QSignalSpy finished;
     QSignalSpy containers;
-};
-
-// A DVD-Video folder with a 21-second main title and a 3-second dummy.
-class DvdDisc
-{
-public:
-    DvdDisc()
-    {
-        const QString dvdauthor = tool("dvdauthor");
-        if (dvdauthor.isEmpty() || !m_root.isValid()) {
-            m_error = QStringLiteral("dvdauthor or a temporary folder is missing");
-            return;
-        }
-        const QString main = TestMedia::makeClip(
-            QStringLiteral("tab-dvd-main.mpg"),
-            {"-f", "lavfi", "-i", "color=c=blue:size=720x576:rate=25:duration=21", "-f", "lavfi", "-i",
-             "sine=frequency=440:sample_rate=48000:duration=21", "-target", "pal-dvd", "-aspect", "16:9", "-ac", "2"});
-        const QString dummy = TestMedia::makeClip(
-            QStringLiteral("tab-dvd-dummy.mpg"),
-            {"-f", "lavfi", "-i", "color=c=red:size=720x576:rate=25:duration=3", "-f", "lavfi", "-i",
-             "sine=frequency=660:sample_rate=48000:duration=3", "-target", "pal-dvd", "-aspect", "4:3", "-ac", "2"});
-        if (main.isEmpty() || dummy.isEmpty()) {
-            m_error = QStringLiteral("ffmpeg could not make the VOBs");
-            return;
-        }
-        const QString disc = m_root.filePath(QStringLiteral("disc"));
-        const QList<QStringList> steps{
-            {"-o", disc, "-t", "-c", "0", dummy},
-            {"-o", disc, "-t", "-c", "0,10", main},
-            {"-o", disc, "-T"},
-        };
-        for (const QStringList &arguments : steps) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("PAL"));
-            process.setProcessEnvironment(environment);
-            process.start(dvdauthor, arguments);
-            if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-                m_error = QStringLiteral("dvdauthor failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-                return;
-            }
-        }
-        m_videoTs = QDir(disc).filePath(QStringLiteral("VIDEO_TS"));
-    }
-    QString error() const { return m_error; }
-    QString videoTs() const { return m_videoTs; }
-
-private:
-    QTemporaryDir m_root;
-    QString m_videoTs;
-    QString m_error;
 };
 
 } // namespace
@@ -501,8 +450,9 @@ void TestMainTab::analysesADvdFolder()
 {
     if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
         QSKIP("lsdvd or dvdauthor is not installed");
-    DvdDisc disc;
-    QVERIFY2(disc.error().isEmpty(), qPrintable(disc.error()));
+    // A 3-second dummy in title set 01 and a 21-second main title in 02.
+    DvdFixture disc(3, 21);
+    VERIFY_DVD_FIXTURE(disc);
 
     TabRig rig;
     rig.widget<QCheckBox>("dvdInputCheckBox")->setChecked(true);

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "input/InputTestFiles.h"
 
 #include "core/helpers/Sizes.h"
 #include "input/analysers/RawAnalyser.h"
@@ -27,15 +28,6 @@ QByteArray y4m(const QByteArray &header, int frames, int pictureSize, const QByt
     for (int i = 0; i < frames; ++i)
         file += "FRAME\n" + picture;
     return file;
-}
-
-QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return QString();
-    return path;
 }
 
 } // namespace

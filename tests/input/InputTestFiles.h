@@ -1,0 +1,49 @@
+#pragma once
+
+// Small files the input tests write: a file in a test folder and the bytes
+// of a Blu-ray playlist.
+
+#include "support/TestFiles.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Writes a file into the folder; its path, or empty text when that failed.
+inline QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
+{
+    const QString path = folder.filePath(name);
+    return writeFile(path, content) ? path : QString();
+}
+
+// A Blu-ray playlist file as discs carry it: header, application info, and a
+// play list with one play item per clip.
+inline QByteArray mplsBytes(const QStringList &clips)
+{
+    QByteArray playList;
+    QDataStream items(&playList, QIODevice::WriteOnly);
+    items << quint16(0) << quint16(clips.size()) << quint16(0);
+    for (const QString &clip : clips) {
+        QByteArray item = clip.toLatin1() + "M2TS";
+        item += QByteArray(2, '\0');      // reserved, connection condition
+        item += char(0);                  // reference STC id
+        item += QByteArray::fromHex("0000ea60" "0bb80000"); // in time, out time
+        item += QByteArray(12, '\0');    // user options, still mode, STN table
+        items << quint16(item.size());
+        items.writeRawData(item.constData(), item.size());
+    }
+    const QByteArray appInfo = QByteArray::fromHex("0000000e" "0001" "0000000000000000" "4000");
+    QByteArray file = "MPLS0200";
+    QDataStream header(&file, QIODevice::Append);
+    const quint32 playListStart = 40 + quint32(appInfo.size());
+    header << playListStart << quint32(playListStart + 4 + quint32(playList.size())) << quint32(0);
+    file += QByteArray(20, '\0');
+    file += appInfo;
+    QDataStream tail(&file, QIODevice::Append);
+    tail << quint32(playList.size());
+    file += playList;
+    tail << quint32(2) << quint16(0); // empty mark list
+    return file;
+}
