@@ -199,6 +199,15 @@ void VdxFileInfoCollector::setInput(QString input)
         analyseNextInput();
         return;
     }
+    // A pipe, socket or device would block the tools in open() until their
+    // silence limit; only files and folders are inputs.
+    if (const QFileInfo info(input); !info.isFile() && !info.isDir()) {
+        sendMessage(ERROR, tr("%1 is not a regular file or folder (a pipe, socket or device can't be analysed); it "
+                              "is skipped.")
+                               .arg(quotePath(input)));
+        analyseNextInput();
+        return;
+    }
     if (fileNode(input)) {
         sendMessage(ERROR, tr("Source %1 not added since it's already known.").arg(quotePath(input)));
         abortAnalysis();

@@ -13,6 +13,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +183,8 @@ private slots:
 
     void missingInputEndsRunWithNoResult();
     void missingInputIsSkippedAmongOthers();
+    void nonRegularInputIsRefused_data();
+    void nonRegularInputIsRefused();
     void emptyInputListEndsRun();
     void knownInputAbortsRun();
 
@@ -445,6 +449,36 @@ void TestFileCollector::missingInputIsSkippedAmongOthers()
     QVERIFY(root);
     QCOMPARE(root->findChildren<DataNode *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     QVERIFY(child(root, TestMedia::wavClip()));
+}
+
+void TestFileCollector::nonRegularInputIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("character device") << QStringLiteral("device");
+}
+
+// A FIFO given as input would block ffmpeg in open() until its silence limit;
+// it is refused at once and the next input is analysed.
+void TestFileCollector::nonRegularInputIsRefused()
+{
+    QFETCH(QString, kind);
+    Owner owner;
+    QString input = QStringLiteral("/dev/null");
+    if (kind == QLatin1String("fifo")) {
+        input = owner.temp.filePath(QStringLiteral("pipe.mkv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    owner.run({input, TestMedia::wavClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(!child(root, input));
+    QVERIFY(child(root, TestMedia::wavClip()));
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("is not a regular file or folder")).size(), 1);
+    QVERIFY(owner.lockBalanced());
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(30000));
 }
 
 void TestFileCollector::emptyInputListEndsRun()
