@@ -1,6 +1,6 @@
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
-#include "app/startup/VidraxMainWindow.h"
+#include "gui/VidraxMainWindow.h"
 #include "core/tables/ResourceTables.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/startup/VidraxMainWindow.h"
+#include "gui/VidraxMainWindow.h"
 
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/SystemHandler.h"
