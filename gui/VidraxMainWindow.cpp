@@ -1,10 +1,5 @@
 #include "gui/VidraxMainWindow.h"
 
-#include "app/startup/EnvironmentChecks.h"
-#include "app/startup/SystemHandler.h"
-#include "app/tools/Checktools.h"
-#include "app/tools/ToolCheckSequence.h"
-#include "app/tools/ToolManager.h"
 #include "core/ProgramVersion.h"
 #include "core/CommandText.h"
 #include "input/maintab/MainTabMediator.h"
@@ -15,13 +10,11 @@
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "platform/Paths.h"
-#include "platform/SystemInfo.h"
 
 #include <QDir>
 
-VidraxMainWindow::VidraxMainWindow(QWidget *parent, StartUpSettings startUpSettings, QTime &startTime)
+VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     : QMainWindow(parent)
-    , m_startUpSettings(std::move(startUpSettings))
     , m_startTime(startTime)
 {
     setObjectName(QStringLiteral("VidraxMainWindow"));
@@ -30,69 +23,16 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, StartUpSettings startUpSetti
     // From here on messages reach the console, the debug file and the boxes.
     m_messageCentral = new MessageCentral(this);
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
-
-    setupSettingsFolder();
-    checkAvisynthEnvironment();
-    checkDefaultPaths(m_globalModel);
-    createInputTab();
-    show();
-    checkTools();
 }
 
 VidraxMainWindow::~VidraxMainWindow() = default;
 
-void VidraxMainWindow::setupSettingsFolder()
-{
-    m_settingsFolder = QDir::toNativeSeparators(m_startUpSettings.settingPath);
-    m_startClock = QTime::currentTime();
-    m_systemHandler = new SystemHandler(this, m_settingsFolder, m_startClock, m_startUpSettings);
-    // Queued: a failing settings folder is found while the window is being
-    // built, before main has connected closeApplication to quit().
-    connect(m_systemHandler, &SystemHandler::closeApplication, this, &VidraxMainWindow::closeApplication,
-            Qt::QueuedConnection);
-    m_systemHandler->setGlobalModel(m_globalModel);
-    m_systemHandler->setupHome();
-    sendMessage(INFO, QStringLiteral("defaultVidraxPath"),
-                m_globalModel->getString(QStringLiteral("defaultVidraxPath")));
-    m_systemHandler->handleFonts();
-}
-
-void VidraxMainWindow::checkAvisynthEnvironment()
-{
-    sendMessage(INFO | GUI, QStringLiteral(" looking for avisynth extension, version ")
-                                + m_startUpSettings.avisynthExtensionVersion);
-    ToolAdditions &found = m_toolAdditions;
-    m_avisynthLibrary = checkAvisynthExtension(
-        m_startUpSettings.avisynthExtensionVersion, relativeToAbsolutePath(m_startUpSettings.avisynthExtensionPath),
-        m_startUpSettings.avisynthOnLinux, found.dotNetFourPlusPresent, found.avisynthAvailable,
-        found.avisynthSubTilePresent, found.vfwDecoders, found.dgnvdecAvailable, m_avisynth32Bit);
-    m_globalModel->setValue(QStringLiteral("dotNetFourPlusPresent"), found.dotNetFourPlusPresent);
-    m_globalModel->setValue(QStringLiteral("avisynthSubTilePresent"), found.avisynthSubTilePresent);
-    m_globalModel->setValue(QStringLiteral("dgvdecnvAvailable"), found.dgnvdecAvailable);
-}
-
-void VidraxMainWindow::checkTools()
-{
-    m_toolManager = new ToolManager(this, &m_toolAdditions, &m_toolVersions);
-    m_toolManager->setGlobalModel(m_globalModel);
-    connect(m_toolManager, &ToolManager::closeApplication, this, &VidraxMainWindow::closeApplication,
-            Qt::QueuedConnection);
-    m_checktools = new Checktools(this, m_globalModel, m_startUpSettings.ignoredTools,
-                                  !Platform::dotNetVersions().isEmpty());
-    m_checktools->setAdditionalToolPaths(m_startUpSettings.toolPaths);
-    m_toolCheck = new ToolCheckSequence(m_toolManager, m_checktools, m_globalModel, this);
-    m_toolCheck->setMainModel(m_mainTabModel);
-    connect(m_toolCheck, &ToolCheckSequence::finished, this, &VidraxMainWindow::toolsChecked);
-    connect(m_toolCheck, &ToolCheckSequence::finished, this, &VidraxMainWindow::startUpInputs);
-    m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
-}
-
-void VidraxMainWindow::createInputTab()
+void VidraxMainWindow::createInputTab(bool disableIcons)
 {
     m_mainTabModel = new MainTabModel(this);
     m_mainTabMediator = new MainTabMediator(this, m_mainTabModel);
     m_mainTab = new VdxMainTab(this, nullptr);
-    m_mainTab->setIconsDisabled(m_startUpSettings.disableIcons);
+    m_mainTab->setIconsDisabled(disableIcons);
     m_mainTab->init(m_mainTabMediator);
     // The two models follow each other's paths and settings.
     connect(m_globalModel, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update);
@@ -109,10 +49,10 @@ void VidraxMainWindow::createInputTab()
     setCentralWidget(m_mainTab);
 }
 
-void VidraxMainWindow::startUpInputs()
+void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs)
 {
     // The version without its dots, as the Matroska analysis compares it.
-    QString mkvVersion = m_toolVersions.value(QStringLiteral("mkvextract"));
+    QString mkvVersion = toolVersions.value(QStringLiteral("mkvextract"));
     mkvVersion.remove(QLatin1Char('.'));
     m_mainTab->setMkvVersion(mkvVersion.toInt());
     // lsdvd has no tool field of its own; it describes DVD titles where
@@ -120,8 +60,8 @@ void VidraxMainWindow::startUpInputs()
     if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())
         m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
     m_mainTab->updateCollectorTools();
-    if (!m_startUpSettings.inputs.isEmpty())
-        m_mainTab->setInput(m_startUpSettings.inputs.join(CommandText::fieldSeparator()), true);
+    if (!inputs.isEmpty())
+        m_mainTab->setInput(inputs.join(CommandText::fieldSeparator()), true);
 }
 
 void VidraxMainWindow::enableGui(bool enable)
