@@ -14,7 +14,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FfmpegAnalyser.h"
-#include "input/analysers/MPLSSelector.h"
+#include "input/maintab/MPLSSelector.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
 #include "input/analysers/TsMuxeRAnalyser.h"

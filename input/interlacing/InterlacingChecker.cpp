@@ -5,7 +5,7 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
-#include "core/models/FilteringModel.h"
+#include "filtering/FilteringModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalyserTools.h"

@@ -1,7 +1,7 @@
 #include "core/gui/ModelGuiMediator.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxTabWidget.h"
-#include "core/gui/VideoTab.h"
+#include "encoders/VideoTab.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "support/MessageRecorder.h"

@@ -10,7 +10,7 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
-#include "core/models/FilteringModel.h"
+#include "filtering/FilteringModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "input/interlacing/InterlacingChecker.h"
