@@ -1,3 +1,5 @@
+#include "support/TestTimeouts.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,11 +60,11 @@ private slots:
         QSignalSpy readable(&process, &QProcess::readyRead);
         while (!output.contains("GUI initialization starting") && process.state() == QProcess::Running) {
             if (process.bytesAvailable() == 0)
-                readable.wait(20000);
+                readable.wait(TestTimeouts::ms(20000));
             output += process.readAll();
         }
         // The window settles the settings folder and its fonts folder next.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fontsFolder).isDir(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fontsFolder).isDir(), TestTimeouts::ms(20000));
         QVERIFY2(process.state() == QProcess::Running, output.constData());
         stop(process);
         output += process.readAll();

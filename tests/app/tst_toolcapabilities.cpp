@@ -3,6 +3,7 @@
 // models, their "additions" words in the cache, and the CUDA card check.
 
 #include "ToolTestSupport.h"
+#include "support/TestTimeouts.h"
 #include "app/tools/CheckForNVIDIAcard.h"
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolAdditions.h"
@@ -218,7 +219,7 @@ void TestToolCapabilities::realToolCapabilities()
     QSignalSpy vp9(&manager, &ToolManager::vp9Support);
     QSignalSpy updated(&manager, &ToolManager::singleUpdate);
     manager.check(tool, path);
-    QVERIFY(updated.wait(20000));
+    QVERIFY(updated.wait(TestTimeouts::ms(20000)));
 
     const QHash<QString, bool> flags{
         {"ffmpegHasAudioFilter", additions.ffmpegHasAudioFilter}, {"ffmpegHasLame", additions.ffmpegHasLame},

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 
 #include "core/CommandText.h"
 #include "input/analysers/Analyser.h"
@@ -176,7 +177,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis_data()
     QTest::newRow("crash") << "out partial\ncrash SEGV\n" << "probe crashed." << "Error code: -1, status: 1";
     QTest::newRow("non-zero exit") << "out partial\nerr refused\nexit 3\n" << "probe exited with code 3."
                                    << "Error code: 3, status: 0";
-    QTest::newRow("hang") << "out partial\nhang\n" << "probe gave no output for 0.3 seconds and was stopped."
+    QTest::newRow("hang") << "out partial\nhang\n" << QStringLiteral("probe gave no output for %1 seconds and was stopped.").arg(TestTimeouts::ms(300) / 1000.0)
                           << "Error code: -1, status: 1";
     QTest::newRow("silent") << "exit 0\n" << "probe gave no output." << QString();
 }
@@ -192,7 +193,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis()
     MessageRecorder messages;
     ProbeAnalyser analyser;
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runProbe(analyser, tool, QStringLiteral("x")), 1);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.failureReason(), reason);

@@ -539,13 +539,13 @@ void TestFileCollector::failingToolFakeTool()
         path = fake->path();
     }
     Owner owner;
-    owner.collector->setToolTimeout(1000);
+    owner.collector->setToolTimeout(TestTimeouts::ms(1000));
     owner.collector->setToolPath(toolName, path);
     QElapsedTimer clock;
     clock.start();
     owner.run({clip});
     QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 15000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(15000));
     QVERIFY(owner.lockBalanced());
     const QStringList said = owner.messages.containing(MessageTypes(category), message);
     QVERIFY2(!said.isEmpty(), qPrintable(owner.messages.texts(ERROR | POPUP).join(QLatin1Char('\n'))));
@@ -564,20 +564,20 @@ void TestFileCollector::stageWatchdogEndsHungToolFakeTool()
     // A tool that keeps printing is not silent, so only the stage watchdog
     // can end it.
     QString scenario;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < TestTimeouts::ms(100); ++i)
         scenario += QStringLiteral("out still working\npause 100\n");
     FakeTool fake(QStringLiteral("mediainfo"), scenario);
     VERIFY_FAKE_TOOL(fake);
     Owner owner;
-    owner.collector->setStageTimeout(1500);
+    owner.collector->setStageTimeout(TestTimeouts::ms(1500));
     owner.collector->setToolPath(QStringLiteral("MediaInfo"), fake.path());
     QElapsedTimer clock;
     clock.start();
     owner.run({TestMedia::wavClip()});
     QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(8000));
     QVERIFY(owner.lockBalanced());
-    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within 1.5 seconds")).size(), 1);
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within %1 seconds").arg(TestTimeouts::ms(1500) / 1000.0)).size(), 1);
     QTest::qWait(300);
     QCOMPARE(owner.finished.count(), 1);
 }
@@ -592,7 +592,7 @@ void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
     auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
     grabber->setTimeout(0); // only the collector can end it
     owner.collector->setMkvTimeCodeGrabber(grabber);
-    owner.collector->setStageTimeout(4000);
+    owner.collector->setStageTimeout(TestTimeouts::ms(4000));
     owner.run({TestMedia::mkvClip()});
     QCOMPARE(owner.result(30000), nullptr);
     QVERIFY(owner.lockBalanced());

@@ -4,6 +4,7 @@
 // selections reaching MainTabModel.
 
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 
 #include "core/gui/Presenter.h"
@@ -107,7 +108,7 @@ struct TabRig {
     bool waitForAnalysis(int timeoutMs = 90000)
     {
         if (finished.isEmpty())
-            finished.wait(timeoutMs);
+            finished.wait(TestTimeouts::ms(timeoutMs));
         return finished.count() == 1;
     }
 
@@ -381,7 +382,7 @@ void TestMainTab::setUpLikeTheMainWindow()
         QSignalSpy finished(&tab, &VdxMainTab::finishedAnalyzing);
         tab.setInput(QStringList{m_mkv}.join(separator), true); // the start-up inputs
         if (finished.isEmpty())
-            QVERIFY(finished.wait(90000));
+            QVERIFY(finished.wait(TestTimeouts::ms(90000)));
         QCOMPARE(tab.inputs().size(), 1);
         QCOMPARE(tab.inputs().first()->audioStreams().size(), 2);
         QCOMPARE(messages.texts(SYSTEM), (QStringList{"disableGui", "enableGui"}));
@@ -422,7 +423,7 @@ void TestMainTab::filteredAndMissingInputsEndTheAnalysis()
     // b.txt is dropped by the extension filter; the missing file is analysed
     // and yields nothing: the analysis ends and the lock is released.
     rig.tab.setInput(missing + separator + folder.filePath("b.TXT"));
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(30000));
     QCOMPARE(rig.systemCount("disableGui"), 1);
     QCOMPARE(rig.systemCount("enableGui"), 1);
     QCOMPARE(rig.model.getString("input"), QString());

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/ToolScenario.h"
 
 #include "core/tables/ResourceTables.h"
@@ -490,7 +491,7 @@ void TestMkvAnalysers::failedIdentificationIsNeitherReadNorCachedFakeTool()
     MkvAnalyser analyser(nullptr, 7400);
     analyser.setToolPath(QStringLiteral("mkvmerge"), tool.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.mkv"))), 1);
     QVERIFY(analyser.runFailed());
     QVERIFY(cache.isEmpty());

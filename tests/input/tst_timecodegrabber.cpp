@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/TimeCodeGrabber.h"
@@ -294,7 +295,7 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool()
         QVERIFY(!makeFile(input).isEmpty());
 
     TimeCodeGrabber grabber(nullptr, toolPath == QLatin1String("fake") ? tool.path() : toolPath);
-    grabber.setTimeout(300);
+    grabber.setTimeout(TestTimeouts::ms(300));
     QByteArray feed;
     if (inputName.startsWith(QLatin1String("garbage")))
         feed = "hello\nworld\n";
@@ -375,7 +376,7 @@ void TestTimeCodeGrabber::stopEndsHungExtractionFakeTool()
     QProcess *process = grabber.findChild<QProcess *>();
     QVERIFY(process);
     QSignalSpy started(process, &QProcess::started);
-    QVERIFY(process->state() == QProcess::Running || started.wait(5000));
+    QVERIFY(process->state() == QProcess::Running || started.wait(TestTimeouts::ms(5000)));
     const QPointer<QProcess> watched(process);
     QVERIFY(grabber.isRunning());
     QCOMPARE(entries(m_folder).size(), 1); // the run's private folder
