@@ -155,6 +155,7 @@ void VdxFileInfoCollector::setAudioOnly(bool audioOnly)
 void VdxFileInfoCollector::setInputs(QStringList inputs)
 {
     beginRun();
+    m_openPlaylistChoice = 0;
     if (inputs.isEmpty()) {
         // Nothing to analyse still ends the run, so the owner's lock goes.
         sendMessage(ANALYSIS, QStringLiteral("setInputs called with an empty list"));
@@ -326,6 +327,7 @@ void VdxFileInfoCollector::releaseAll()
 
 void VdxFileInfoCollector::cleanUpAndFinish()
 {
+    m_openPlaylistChoice = 0;
     releaseAll();
     m_inputs.clear();
     sendProgress(0, QString());

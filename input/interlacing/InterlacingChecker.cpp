@@ -5,7 +5,6 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
-#include "filtering/FilteringModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalyserTools.h"
@@ -45,11 +44,6 @@ InterlacingChecker::~InterlacingChecker()
 void InterlacingChecker::setGlobalData(GlobalDataModel *globalModel)
 {
     m_globalModel = globalModel;
-}
-
-void InterlacingChecker::setFilterModel(FilteringModel *filter)
-{
-    m_filterModel = filter;
 }
 
 void InterlacingChecker::setCurrentContainer(ContainerNode *container)
@@ -94,8 +88,7 @@ int InterlacingChecker::analysedSpan()
 
 QString InterlacingChecker::calculate(const PassStatistics &first, const PassStatistics &second, int n)
 {
-    const double frameRate = m_filterModel ? m_filterModel->getDouble(QStringLiteral("framerate")) : 0.0;
-    return interlacingReport(first, second, n, frameRate);
+    return interlacingReport(first, second, n, m_frameRate);
 }
 
 void InterlacingChecker::analyse(double percentage, const QString &videoDelay)
@@ -317,7 +310,7 @@ void InterlacingChecker::mplayerFinished(int exitCode, QProcess::ExitStatus exit
 
 void InterlacingChecker::evaluatePass()
 {
-    const int frames = m_filterModel ? m_filterModel->getInt(QStringLiteral("inputFrameCount")) : 0;
+    const int frames = m_frameCount;
     PassStatistics pass;
     int previousDuration = 0;
     for (const QString &line : qAsConst(m_lines))

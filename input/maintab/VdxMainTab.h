@@ -113,6 +113,10 @@ public:
     QString selectPlaylistFolder();
     bool toPlaylistFolder(QString &path);
     void grabUsableMplsFiles(const QString &playlistFolder);
+    // The collector's playlist choice: the playlist dialog through the
+    // presenter, without waiting for it; the answer goes back to the
+    // collector that asked, while it still exists.
+    void choosePlaylists(int request, const QStringList &options);
 
 public slots:
     void setInput(const QString &input, bool subdirectories);

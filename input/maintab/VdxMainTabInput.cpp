@@ -19,6 +19,7 @@
 #include "input/collectors/VdxDVDInfoCollector.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "input/maintab/AVStats.h"
+#include "input/maintab/MPLSSelector.h"
 #include "input/maintab/MainTabModel.h"
 
 #include "ui_VdxMainTab.h"
@@ -26,6 +27,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -563,6 +567,7 @@ void VdxMainTab::createFileInfoCollector()
     sendMessage(GUI, QStringLiteral(" creating new file info collector,..."));
     auto *collector = new VdxFileInfoCollector(this, m_mkvVersion, &m_analysisCache);
     m_vdxInfoCollector = collector;
+    connect(collector, &VdxFileInfoCollector::playlistChoiceNeeded, this, &VdxMainTab::choosePlaylists);
     if (!m_mediator)
         return;
     collector->setCheckStrechedMKV(m_mediator->getBool(QStringLiteral("scanMKVsStreched")));
@@ -572,6 +577,24 @@ void VdxMainTab::createFileInfoCollector()
     collector->setRestrictDtsHDAnalyse(restrictDts);
     setMplsRestrictions();
     setFileCollectorTools();
+}
+
+void VdxMainTab::choosePlaylists(int request, const QStringList &options)
+{
+    QPointer<VdxFileInfoCollector> collector = qobject_cast<VdxFileInfoCollector *>(sender());
+    if (!collector)
+        return;
+    // No parent: the tab is locked while the analysis runs, and a dialog
+    // inside it would be locked with it.
+    auto *dialog = new MPLSSelector(nullptr, options);
+    auto chosen = std::make_shared<QStringList>();
+    connect(dialog, &MPLSSelector::selectedItems, dialog, [chosen](const QStringList &items) { *chosen = items; });
+    // A collector that goes away takes its question with it.
+    connect(collector, &QObject::destroyed, dialog, &QDialog::reject);
+    presenter()->openDialog(dialog, [collector, request, chosen](int result) {
+        if (collector)
+            collector->answerPlaylistChoice(request, result == QDialog::Accepted, *chosen);
+    });
 }
 
 void VdxMainTab::createDvdInfoCollector()

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "input/BlurayFixture.h"
 #include "input/InputTestFiles.h"
 
 #include "core/CommandText.h"
@@ -16,9 +17,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -125,45 +124,13 @@ QString unstartableTool(const QTemporaryDir &folder)
     return writeFile(folder, QStringLiteral("broken-tool"), "not a program\n");
 }
 
-// Picks the first playlist in the open selection dialog and confirms it.
-void confirmFirstPlaylist()
+// Waits for the collector's playlist choice; false when it was not asked
+// exactly once.
+bool waitForChoice(QSignalSpy &asked)
 {
-    QWidget *dialog = QApplication::activeModalWidget();
-    if (!dialog) {
-        QTimer::singleShot(20, confirmFirstPlaylist);
-        return;
-    }
-    const auto boxes = dialog->findChildren<QCheckBox *>();
-    if (!boxes.isEmpty())
-        boxes.first()->setChecked(true);
-    if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okPushButton")))
-        ok->click();
-}
-
-void cancelSelection()
-{
-    QWidget *dialog = QApplication::activeModalWidget();
-    if (!dialog) {
-        QTimer::singleShot(20, cancelSelection);
-        return;
-    }
-    if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelPushButton")))
-        cancel->click();
-}
-
-// An ffmpeg report on one Blu-ray playlist, as libbluray lets ffmpeg print.
-QString blurayReport(const QString &duration, int audioStreams)
-{
-    QString report = QStringLiteral("err Input #0, mpegts, from 'bluray:/disc':\n"
-                                    "err   Duration: %1, start: 0.000000, bitrate: 30000 kb/s\n"
-                                    "err   Stream #0:0[0x1011]: Video: mpeg2video (Main), yuv420p(tv, progressive), "
-                                    "320x240 [SAR 1:1 DAR 4:3], 25 fps, 25 tbr, 90k tbn\n")
-                         .arg(duration);
-    for (int i = 0; i < audioStreams; ++i)
-        report += QStringLiteral("err   Stream #0:%1[0x%2](eng): Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\n")
-                      .arg(i + 1)
-                      .arg(0x1100 + i, 0, 16);
-    return report + QStringLiteral("err At least one output file must be specified\nexit 1\n");
+    if (asked.isEmpty())
+        asked.wait(TestTimeouts::ms(60000));
+    return asked.count() == 1;
 }
 
 } // namespace
@@ -212,9 +179,12 @@ private slots:
     void blurayPlaylistFakeTool();
     void blurayPlaylistSelectionFakeTool();
     void blurayPlaylistSelectionCancelledFakeTool();
+    void blurayPlaylistEmptySelectionFakeTool();
+    void blurayPlaylistStaleAnswersAreIgnoredFakeTool();
+    void blurayPlaylistChoiceWithoutReceiverFakeTool();
+    void blurayPlaylistCollectorDeletedWhileChoosingFakeTool();
 
 private:
-    QString blurayDisc(QTemporaryDir &folder);
 };
 
 void TestFileCollector::initTestCase()
@@ -910,34 +880,6 @@ void TestFileCollector::dtsHDExtensionBitrate()
     }
 }
 
-// A disc folder with the playlists 00001 (one hour) and 00002 (30 s), both
-// playing the clip 00001, a real transport stream of more than 10 MiB.
-QString TestFileCollector::blurayDisc(QTemporaryDir &folder)
-{
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("bluray-clip.m2ts"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=320x240:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
-         QStringLiteral("mpeg2video"), QStringLiteral("-b:v"), QStringLiteral("60M"), QStringLiteral("-minrate"),
-         QStringLiteral("60M"), QStringLiteral("-maxrate"), QStringLiteral("60M"), QStringLiteral("-bufsize"),
-         QStringLiteral("4M"), QStringLiteral("-c:a"), QStringLiteral("ac3"), QStringLiteral("-ac"), QStringLiteral("2"),
-         QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1")});
-    if (clip.isEmpty())
-        return QString();
-    QDir disc(folder.path());
-    disc.mkpath(QStringLiteral("BDMV/PLAYLIST"));
-    disc.mkpath(QStringLiteral("BDMV/STREAM"));
-    QFile::link(clip, disc.filePath(QStringLiteral("BDMV/STREAM/00001.m2ts")));
-    for (const char *name : {"00001.mpls", "00002.mpls"}) {
-        QFile playlist(disc.filePath(QStringLiteral("BDMV/PLAYLIST/") + QLatin1String(name)));
-        if (!playlist.open(QIODevice::WriteOnly))
-            return QString();
-        playlist.write(mplsBytes({QStringLiteral("00001")}));
-    }
-    return disc.filePath(QStringLiteral("BDMV/PLAYLIST"));
-}
-
 void TestFileCollector::blurayPlaylistFakeTool()
 {
     QTemporaryDir folder;
@@ -945,10 +887,7 @@ void TestFileCollector::blurayPlaylistFakeTool()
     QVERIFY(!playlists.isEmpty());
     // ffmpeg describes the playlists through libbluray; this fake plays that
     // part and the clip's stream listing, the other tools are real.
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"),
-                    QStringLiteral("[match -playlist 1 -i]\n") + blurayReport(QStringLiteral("01:00:00.00"), 1)
-                        + QStringLiteral("[match -playlist 2 -i]\n") + blurayReport(QStringLiteral("00:00:30.00"), 1)
-                        + QStringLiteral("[default]\n") + blurayReport(QStringLiteral("00:00:02.00"), 1));
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:00:30.00")));
     VERIFY_FAKE_TOOL(ffmpeg);
     Owner owner;
     owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
@@ -980,23 +919,30 @@ void TestFileCollector::blurayPlaylistSelectionFakeTool()
     QTemporaryDir folder;
     const QString playlists = blurayDisc(folder);
     QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), QStringLiteral("[match -playlist 1 -i]\n")
-                                                  + blurayReport(QStringLiteral("01:00:00.00"), 1)
-                                                  + QStringLiteral("[match -playlist 2 -i]\n")
-                                                  + blurayReport(QStringLiteral("00:50:00.00"), 1)
-                                                  + QStringLiteral("[default]\n")
-                                                  + blurayReport(QStringLiteral("00:00:02.00"), 1));
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
     VERIFY_FAKE_TOOL(ffmpeg);
     Owner owner;
     owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
     owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
     const QString first = playlists + QStringLiteral("/00001.mpls");
     const QString second = playlists + QStringLiteral("/00002.mpls");
-    QTimer::singleShot(0, confirmFirstPlaylist);
     owner.run({first, second});
+    QVERIFY(waitForChoice(asked));
+    // The run waits for the answer: no dialog of its own, no end yet.
+    QVERIFY(owner.collector->isWaitingForPlaylistChoice());
+    QVERIFY(owner.collector->isRunning());
+    QVERIFY(owner.finished.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    const QStringList options = asked.at(0).at(1).toStringList();
+    QCOMPARE(options.size(), 2);
+    QVERIFY2(options.at(0).startsWith(QStringLiteral("00001.mpls - 01:00:00")), qPrintable(options.at(0)));
+    QVERIFY2(options.at(1).startsWith(QStringLiteral("00002.mpls - 00:50:00")), qPrintable(options.at(1)));
+    owner.collector->answerPlaylistChoice(asked.at(0).at(0).toInt(), true, {options.first()});
     DataNode *root = owner.result();
     QVERIFY(root);
     QVERIFY(owner.lockBalanced());
+    QVERIFY(!owner.collector->isWaitingForPlaylistChoice());
     QVERIFY(child(root, first));
     QVERIFY(!child(root, second));
     // Without mplayer titles MediaInfo's length stands; the frame count
@@ -1016,11 +962,111 @@ void TestFileCollector::blurayPlaylistSelectionCancelledFakeTool()
     Owner owner;
     owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
     owner.collector->setFfmpegHasLibbluray(true);
-    QTimer::singleShot(0, cancelSelection);
+    // Answered at once, inside the signal, as a receiver may.
+    connect(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded, &owner,
+            [&owner](int request) { owner.collector->answerPlaylistChoice(request, false, {}); });
     owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
     QCOMPARE(owner.result(), nullptr);
     QVERIFY(owner.lockBalanced());
     QCOMPARE(owner.messages.containing(LOG, QStringLiteral("MPLS Selection aborted!")).size(), 1);
+    QVERIFY(!owner.collector->isWaitingForPlaylistChoice());
+    QVERIFY(!owner.collector->isRunning());
+}
+
+void TestFileCollector::blurayPlaylistEmptySelectionFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    QVERIFY(waitForChoice(asked));
+    owner.collector->answerPlaylistChoice(asked.at(0).at(0).toInt(), true, {});
+    QCOMPARE(owner.result(), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("Nothing selected during .mpls selection!")).size(), 1);
+}
+
+void TestFileCollector::blurayPlaylistStaleAnswersAreIgnoredFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
+    const QString first = playlists + QStringLiteral("/00001.mpls");
+    owner.run({first, playlists + QStringLiteral("/00002.mpls")});
+    QVERIFY(waitForChoice(asked));
+    const int request = asked.at(0).at(0).toInt();
+    const QStringList options = asked.at(0).at(1).toStringList();
+    QVERIFY(!options.isEmpty());
+
+    // An answer to another request changes nothing: the choice stays open.
+    owner.collector->answerPlaylistChoice(request + 1, false, {});
+    owner.collector->answerPlaylistChoice(0, true, {options.first()});
+    QVERIFY(owner.collector->isWaitingForPlaylistChoice());
+    QVERIFY(owner.finished.isEmpty());
+
+    owner.collector->answerPlaylistChoice(request, true, {options.first()});
+    QVERIFY(owner.result());
+    // A second answer to the settled choice comes too late (an answer acts
+    // at once, so its effect would show here).
+    owner.collector->answerPlaylistChoice(request, false, {});
+    QCOMPARE(owner.finished.count(), 1);
+    QVERIFY(child(owner.finished.at(0).at(0).value<DataNode *>(), first));
+    QVERIFY(owner.messages.containing(LOG, QStringLiteral("MPLS Selection aborted!")).isEmpty());
+    QVERIFY(owner.lockBalanced());
+}
+
+void TestFileCollector::blurayPlaylistChoiceWithoutReceiverFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    // Nobody could answer: the run does not wait for ever.
+    QCOMPARE(owner.result(TestTimeouts::ms(60000)), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("nobody can choose")).size(), 1);
+    QVERIFY(!owner.collector->isWaitingForPlaylistChoice());
+}
+
+void TestFileCollector::blurayPlaylistCollectorDeletedWhileChoosingFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    QVERIFY(waitForChoice(asked));
+    // The owner drops the collector while the user still chooses: nothing
+    // of it runs on (ASan reports any use after the deletion).
+    QPointer<VdxFileInfoCollector> collector = owner.collector.get();
+    owner.collector.reset();
+    QVERIFY(!collector);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY(owner.finished.isEmpty());
+    QVERIFY(owner.messages.texts(ERROR).isEmpty());
 }
 
 QTEST_MAIN(TestFileCollector)

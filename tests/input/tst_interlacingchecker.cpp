@@ -11,7 +11,6 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
-#include "filtering/FilteringModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "input/interlacing/InterlacingChecker.h"
@@ -50,7 +49,6 @@ struct Source {
 
 struct Checker {
     GlobalDataModel global;
-    FilteringModel filter{nullptr, false};
     InterlacingChecker checker{nullptr};
     QSignalSpy finished{&checker, &InterlacingChecker::finished};
     std::unique_ptr<Source> source;
@@ -58,10 +56,9 @@ struct Checker {
     explicit Checker(const QString &mplayer, int frames = 0)
     {
         global.setValue(QStringLiteral("mplayer"), mplayer);
-        filter.setValue(QStringLiteral("inputFrameCount"), QString::number(frames));
-        filter.setValue(QStringLiteral("framerate"), 25.0);
         checker.setGlobalData(&global);
-        checker.setFilterModel(&filter);
+        checker.setFrameRate(25.0);
+        checker.setFrameCount(frames);
     }
 
     // Makes the source the current container.
@@ -460,7 +457,7 @@ void TestInterlacingChecker::tooLittleOutputFakeTool()
     QCOMPARE(messages.containing(LOG, QStringLiteral("Mplayer had problems analyzing the source")).size(), 1);
 
     // Enough lines when the frame count is lower.
-    check.filter.setValue(QStringLiteral("inputFrameCount"), QStringLiteral("60"));
+    check.checker.setFrameCount(60);
     QCOMPARE(check.run(), QStringLiteral("progressive"));
     QCOMPARE(mplayer.invocations().size(), 3);
 }

@@ -4,6 +4,7 @@
 // selections reaching MainTabModel.
 
 #include "input/AnalyserTestKit.h"
+#include "input/BlurayFixture.h"
 #include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 
@@ -20,10 +21,13 @@
 #include "input/maintab/VdxMainTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,8 +157,16 @@ private slots:
     void playlistFolder_data();
     void playlistFolder();
     void savedDefaultsLeaveTheTabsOwnFieldsOut();
+    void playlistChoiceThroughThePresenterFakeTool_data();
+    void playlistChoiceThroughThePresenterFakeTool();
+    void playlistChoiceOfAReplacedCollectorFakeTool();
 
 private:
+    // Starts the analysis of the disc's two playlists (ffmpeg played by the
+    // fake) and waits until the collector asks which to analyse; the
+    // collector, or null when it did not ask.
+    VdxFileInfoCollector *askForPlaylists(TabRig &rig, const FakeTool &ffmpeg, const QString &playlists);
+
     std::unique_ptr<TabRig> m_rig; // one analysed clip, shared by the selection tests
     QString m_mkv;
     QString m_mp4;
@@ -571,6 +583,109 @@ void TestMainTab::savedDefaultsLeaveTheTabsOwnFieldsOut()
     for (const char *field : {"input", "output", "tools_ffmpeg", "tempPath", "cutkeyStart", "currentSourceTitle",
                               "ignoreMpls", "dvdNavInsteadOfDVD"})
         QVERIFY2(!xml.contains(QLatin1Char('"') + QLatin1String(field) + QLatin1Char('"')), field);
+}
+
+VdxFileInfoCollector *TestMainTab::askForPlaylists(TabRig &rig, const FakeTool &ffmpeg, const QString &playlists)
+{
+    rig.model.setValue("tools_ffmpeg", ffmpeg.path());
+    rig.model.setValue("ffmpegHasLibBluray", true);
+    rig.model.setValue("ignoreMpls", false);
+    rig.tab.updateCollectorTools();
+    rig.tab.usableMplsFiles({playlists + "/00001.mpls", playlists + "/00002.mpls"});
+    auto *collector = qobject_cast<VdxFileInfoCollector *>(rig.tab.infoCollector());
+    if (!collector)
+        return nullptr;
+    QSignalSpy asked(collector, &VdxFileInfoCollector::playlistChoiceNeeded);
+    if (!asked.wait(TestTimeouts::ms(60000)) || asked.count() != 1)
+        return nullptr;
+    return collector;
+}
+
+void TestMainTab::playlistChoiceThroughThePresenterFakeTool_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("first playlist chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainTab::playlistChoiceThroughThePresenterFakeTool()
+{
+    QFETCH(bool, accept);
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    TabRig rig;
+    VdxFileInfoCollector *collector = askForPlaylists(rig, ffmpeg, playlists);
+    QVERIFY2(collector, qPrintable(rig.messages.texts(ERROR | LOG).join('\n')));
+
+    // The playlist dialog went through the presenter and waits, unblocking.
+    QCOMPARE(rig.presenter.count(RecordingPresenter::Kind::Dialog), 1);
+    QCOMPARE(rig.presenter.requests.last().text, QStringLiteral("MPLSSelector"));
+    QCOMPARE(rig.presenter.openDialogs.size(), 1);
+    QPointer<QDialog> dialog = rig.presenter.openDialogs.first();
+    QVERIFY(dialog);
+    QVERIFY(rig.tab.isAnalyzingInput());
+    QVERIFY(rig.finished.isEmpty());
+    QVERIFY(collector->isWaitingForPlaylistChoice());
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.first()->text().startsWith("00001.mpls - 01:00:00"), qPrintable(boxes.first()->text()));
+
+    if (accept) {
+        boxes.first()->setChecked(true);
+        dialog->findChild<QPushButton *>("okPushButton")->click();
+    } else {
+        dialog->findChild<QPushButton *>("cancelPushButton")->click();
+    }
+    // A cancelled choice ends the analysis without a result: no
+    // finishedAnalyzing then, but the lock goes.
+    if (accept)
+        QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(5000));
+    QCOMPARE(rig.finished.count(), accept ? 1 : 0);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    if (accept) {
+        QCOMPARE(rig.tab.inputs().size(), 1);
+        QCOMPARE(rig.tab.inputs().first()->input(), playlists + "/00001.mpls");
+        QVERIFY(rig.messages.containing(LOG, "MPLS Selection aborted!").isEmpty());
+    } else {
+        QVERIFY(rig.tab.inputs().isEmpty());
+        QCOMPARE(rig.messages.containing(LOG, "MPLS Selection aborted!").size(), 1);
+    }
+}
+
+void TestMainTab::playlistChoiceOfAReplacedCollectorFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    TabRig rig;
+    QPointer<VdxFileInfoCollector> collector = askForPlaylists(rig, ffmpeg, playlists);
+    QVERIFY2(collector, qPrintable(rig.messages.texts(ERROR | LOG).join('\n')));
+    QCOMPARE(rig.presenter.openDialogs.size(), 1);
+    QPointer<QDialog> dialog = rig.presenter.openDialogs.first();
+    QVERIFY(dialog);
+
+    // A new input replaces the collector while the user still chooses; its
+    // dialog closes with it and no answer reaches it.
+    rig.model.setValue("tools_ffmpeg", tool("ffmpeg"));
+    rig.tab.updateCollectorTools();
+    rig.tab.setInput(m_mkv);
+    QTRY_VERIFY_WITH_TIMEOUT(!collector, TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(5000));
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QCOMPARE(rig.finished.count(), 1);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QCOMPARE(rig.tab.inputs().first()->input(), m_mkv);
+    QVERIFY(rig.messages.containing(LOG, "MPLS Selection aborted!").isEmpty());
 }
 
 QTEST_MAIN(TestMainTab)
