@@ -146,6 +146,8 @@ bool ToolProcess::start()
     m_stopRequested = false;
     m_collected[0].clear();
     m_collected[1].clear();
+    m_raw[0].clear();
+    m_raw[1].clear();
     m_state = State::Running;
 
     if (m_commands.isEmpty() || m_commands.size() > maxChainLength) {
@@ -284,6 +286,8 @@ void ToolProcess::readChannel(Part &part, Channel channel)
         return;
     if (m_state == State::Running)
         noteOutput();
+    if (m_collectRawOutput)
+        m_raw[out ? 0 : 1] += bytes;
     emitChunk(channel, out ? *m_outReader : part.err, bytes);
 }
 
@@ -326,7 +330,7 @@ void ToolProcess::onPartError(Part *part, int error)
     if (part->ended || error != QProcess::FailedToStart)
         return;
     decide(Result::FailedToStart, -1,
-           tr("%1 could not be started: %2").arg(programName(part->index), part->process->errorString()),
+           tr("%1 could not be started: %2").arg(m_commands.at(part->index).program, part->process->errorString()),
            part->index);
     partEnded(*part);
 }
@@ -417,7 +421,9 @@ void ToolProcess::flushAndFinish()
             if (run != m_run || m_state != State::Ending)
                 return;
             m_state = State::Idle;
-            emit finished(m_outcome);
+            // A copy: a receiver may delete this object.
+            const Outcome outcome = m_outcome;
+            emit finished(outcome);
         },
         Qt::QueuedConnection);
 }
@@ -535,4 +541,9 @@ const QString &ToolProcess::collectedText(Channel channel) const
 QString ToolProcess::takeCollectedText(Channel channel)
 {
     return std::move(m_collected[channel == Channel::StandardOutput ? 0 : 1]);
+}
+
+const QByteArray &ToolProcess::rawOutput(Channel channel) const
+{
+    return m_raw[channel == Channel::StandardOutput ? 0 : 1];
 }

@@ -4,6 +4,7 @@
 #include "core/process/ToolOutputReader.h"
 #include "platform/ProcessControl.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
@@ -106,6 +107,8 @@ public:
     void setDiscardStandardError(bool discard) { m_discardStandardError = discard; }
     // Keeps the whole decoded text of each channel for collectedText().
     void setCollectOutput(bool collect) { m_collectOutput = collect; }
+    // Keeps the bytes of each channel as the tools wrote them, for rawOutput().
+    void setCollectRawOutput(bool collect) { m_collectRawOutput = collect; }
 
     // Silence that ends the run as TimedOut; 0 (the default) disables.
     void setSilenceTimeout(int milliseconds);
@@ -133,6 +136,9 @@ public:
     const QString &collectedText(Channel channel) const;
     // Moves the collected text out, leaving the channel empty.
     QString takeCollectedText(Channel channel);
+    // Whole undecoded output of a channel so far (setCollectRawOutput); a
+    // reference, not a copy. Cleared by the next start().
+    const QByteArray &rawOutput(Channel channel) const;
     const Outcome &outcome() const { return m_outcome; }
 
     // "<tool> has printed nothing for N s", the text runners log for silentFor().
@@ -180,6 +186,7 @@ private:
     bool m_feedsInput = false;
     bool m_discardStandardError = false;
     bool m_collectOutput = false;
+    bool m_collectRawOutput = false;
     int m_silenceTimeoutMs = 0;
     int m_silenceNoticeMs = defaultSilenceNoticeMs;
     int m_stopGraceMs = defaultStopGraceMs;
@@ -191,6 +198,7 @@ private:
     bool m_decided = false;
     bool m_stopRequested = false;
     QString m_collected[2];
+    QByteArray m_raw[2];
     QTimer *m_silenceTimer = nullptr;
     QTimer *m_graceTimer = nullptr;
     QElapsedTimer m_clock;
