@@ -53,14 +53,14 @@ QString AVSAnalyser::createCall(QString input)
                                       {AnalyserTools::toolInputPath(input)});
 }
 
-void AVSAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void AVSAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     // A script that does not evaluate gives an error text, whatever the exit
     // code says; the printout is then no description of a clip.
     // The base reports the failed run as an ERROR.
     if (!m_stopped && !runFailed() && m_errData.contains(errorMarker))
         failRun(tr("AVSAnalyser error:\r\n%1").arg(m_errData.trimmed()));
-    Analyser::processFinished(exitCode, exitStatus);
+    Analyser::processFinished(outcome);
 }
 
 void AVSAnalyser::analyseData()

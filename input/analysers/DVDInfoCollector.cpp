@@ -334,7 +334,7 @@ void DVDInfoCollector::startTitleAnalysis(const QString &folder)
     }
 }
 
-void DVDInfoCollector::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void DVDInfoCollector::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
@@ -346,7 +346,7 @@ void DVDInfoCollector::processFinished(int exitCode, QProcess::ExitStatus exitSt
     if (runFailed()) {
         // A failed run's output is not read: the title is left out.
         dropCurrentTitle(objectName() + QStringLiteral("\r\n")
-                         + tr("exitCode: %1 %2").arg(exitCode).arg(int(exitStatus)) + QStringLiteral("\r\n")
+                         + tr("exitCode: %1 %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1) + QStringLiteral("\r\n")
                          + failureReason());
         analyseNextTitle();
         return;

@@ -264,14 +264,14 @@ bool FfmpegAnalyser::exitCodeAccepted(int exitCode) const
     return exitCode == 1 && (m_errData.contains(noOutputMarker) || m_errData.contains(oldNoOutputMarker));
 }
 
-void FfmpegAnalyser::processFinished(int exitCode, QProcess::ExitStatus status)
+void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     sendMessage(ANALYSIS, objectName() + QStringLiteral(" process finished()"));
     // A crash, a time-out or a failed start arrives as CrashExit; any exit of
     // its own (also a refusing one) may carry the encryption notice.
-    if (status == QProcess::NormalExit && (m_errData.contains(encryptedMarker) || m_outData.contains(encryptedMarker))) {
+    if (outcome.exited() && (m_errData.contains(encryptedMarker) || m_outData.contains(encryptedMarker))) {
         sendMessage(LOG, htmlBold(tr("According to ffmpeg the input is encryped! -> Vidrax can't handle it.")));
         m_encrypted = true;
         failRun(tr("According to ffmpeg the input is encryped! -> Vidrax can't handle it."));
@@ -280,7 +280,7 @@ void FfmpegAnalyser::processFinished(int exitCode, QProcess::ExitStatus status)
     }
     if (runFailed()) {
         if (m_mode != 10) {
-            reportFailedRun(exitCode, status);
+            reportFailedRun(outcome);
             finishAnalysis();
             return;
         }

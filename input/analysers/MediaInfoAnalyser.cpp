@@ -171,12 +171,12 @@ void MediaInfoAnalyser::start(QString input)
     }
 }
 
-void MediaInfoAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MediaInfoAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     if (m_frameCounterRunning) {
-        frameCounterFinished(exitCode, exitStatus);
+        frameCounterFinished(outcome);
         return;
     }
     releaseProcess();
@@ -187,10 +187,10 @@ void MediaInfoAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitS
     if (runFailed()) {
         // Crashed, killed after its time-out, not started or refused: its
         // output is neither analysed nor cached.
-        sendMessage(ANALYSIS, QStringLiteral("MediaInfo - error code: ") + QString::number(exitCode));
-        if (exitStatus == QProcess::CrashExit)
+        sendMessage(ANALYSIS, QStringLiteral("MediaInfo - error code: ") + QString::number(outcome.exitCode));
+        if (!outcome.exited())
             sendMessage(ANALYSIS, QStringLiteral("MediaInfo - crashed"));
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
         m_notEnoughData = true;
         finishAnalysis();
         return;
@@ -270,14 +270,14 @@ void MediaInfoAnalyser::analyseData()
     }
 }
 
-void MediaInfoAnalyser::playlistFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MediaInfoAnalyser::playlistFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     releaseProcess();
     sendMessage(ANALYSIS, QStringLiteral("playlist finished, mode: ") + QString::number(m_mode));
     if (runFailed()) {
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
         m_notEnoughData = true;
         finishAnalysis();
         return;

@@ -257,17 +257,17 @@ void MplayerAnalyser::sendStartLine()
 // ---------------------------------------------------------------------------
 // The run's end
 
-void MplayerAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MplayerAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     releaseProcess();
     if (runFailed()) {
         // A crashed, hung or failing mplayer leaves partial output that must
         // neither become results nor be cached.
-        sendMessage(ANALYSIS, QStringLiteral("MPlayer analyser - error code: ") + QString::number(exitCode)
-                                  + QStringLiteral(", status: ") + QString::number(int(exitStatus)));
-        if (exitStatus == QProcess::CrashExit)
+        sendMessage(ANALYSIS, QStringLiteral("MPlayer analyser - error code: ") + QString::number(outcome.exitCode)
+                                  + QStringLiteral(", status: ") + QString::number(outcome.exited() ? 0 : 1));
+        if (!outcome.exited())
             sendMessage(ANALYSIS, QStringLiteral("MPlayer analyser - crashed"));
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
         finishRun();
         return;
     }

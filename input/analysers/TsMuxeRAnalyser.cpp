@@ -84,7 +84,7 @@ void TsMuxeRAnalyser::runTool()
         runNextPlaylistOrFinish();
 }
 
-void TsMuxeRAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void TsMuxeRAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
@@ -95,7 +95,7 @@ void TsMuxeRAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitSta
         // is not analysed; a playlist chain goes on with the next playlist.
         QString text = tr("tsMuxeRAnalyser reported and error!");
         if (m_mode != 10) {
-            text += QStringLiteral("\r\n") + tr("Error code: %1, status: %2").arg(exitCode).arg(int(exitStatus));
+            text += QStringLiteral("\r\n") + tr("Error code: %1, status: %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1);
             if (!m_outData.isEmpty())
                 text += QStringLiteral("\r\n") + tr("outData: %1").arg(m_outData);
         }

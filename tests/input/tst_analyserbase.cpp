@@ -5,6 +5,7 @@
 #include "input/analysers/Analyser.h"
 #include "input/analysers/AnalyserTools.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,7 +302,8 @@ void TestAnalyserBase::stopKillsToolAndIgnoresItsEnd()
     QVERIFY(pid > 0);
     QTRY_VERIFY(!analyser.analysedOut.isEmpty() || QFile::exists(tool.argvLogPath()));
     analyser.stop();
-    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    // stop() does not wait: the tool is killed and reaped from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), TestTimeouts::ms(5000));
     QVERIFY(!finished.wait(200));
     QCOMPARE(analyser.analyseCount, 0);
     QVERIFY(!analyser.isRunning());

@@ -932,7 +932,7 @@ void TestMediaInfoAnalyser::playlistTotals()
         {
             setMode(mode);
             m_outData = output;
-            playlistFinished(0, QProcess::NormalExit);
+            playlistFinished(ToolProcess::Outcome()); // a clean exit
         }
     };
     Totals totals;

@@ -5,6 +5,7 @@
 #include "input/analysers/TimeCodeGrabber.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,11 @@ struct Grab
     int count = 0;
 };
 
-// Runs one extraction; with feed set, the bytes go to the extractor's
-// standard input (the fake extractors keep what they read as their file).
-Grab grab(TimeCodeGrabber &grabber, const QString &input, const QString &track, const QString &folder,
-          const QByteArray *feed = nullptr)
+// Runs one extraction.
+Grab grab(TimeCodeGrabber &grabber, const QString &input, const QString &track, const QString &folder)
 {
     QSignalSpy finished(&grabber, &TimeCodeGrabber::finished);
     grabber.grabTimeCodes(input, QStringLiteral("video-1"), track, folder);
-    if (feed) {
-        if (QProcess *process = grabber.findChild<QProcess *>()) {
-            process->write(*feed);
-            process->closeWriteChannel();
-        }
-    }
     Grab result;
     result.finishedCount = waitForFinished(finished);
     if (!finished.isEmpty())
@@ -61,7 +54,15 @@ QStringList entries(const QString &folder)
 
 // The mp4 extractor as the fake plays it: it keeps its standard input as
 // the file named after "-p".
-const QString mp4Scenario = QStringLiteral("stdin {after:-p}\nexit 0\n");
+// A fake extractor that writes file as its time code file: the path follows
+// "-p" (mp4fpsmod) unless given.
+QString writes(const QByteArray &file, const QString &path = QStringLiteral("{after:-p}"))
+{
+    QString escaped;
+    for (const char byte : file)
+        escaped += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+    return QStringLiteral("text ") + path + QLatin1Char(' ') + escaped + QStringLiteral("\nexit 0\n");
+}
 
 } // namespace
 
@@ -210,13 +211,13 @@ void TestTimeCodeGrabber::mp4FileIsReadFakeTool()
     QFETCH(int, frameCount);
     QFETCH(QString, expectedText);
     QFETCH(int, expectedCount);
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes(file));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("my clip.v2.mp4")));
 
     TimeCodeGrabber grabber(nullptr, tool.path());
     grabber.setFrameCount(frameCount);
-    const Grab result = grab(grabber, input, QString(), m_folder, &file);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QCOMPARE(result.message, QString());
     QCOMPARE(result.text, expectedText);
@@ -233,8 +234,9 @@ void TestTimeCodeGrabber::mp4FileIsReadFakeTool()
 
 void TestTimeCodeGrabber::flvExtractionLeavesUserFilesAloneFakeTool()
 {
+    const QByteArray file("# timecode format v2\n0\n33\n67\n100\n");
     FakeTool tool(QStringLiteral("FLVExtractCL"),
-                  QStringLiteral("out FLVExtract\nerr note\nstdin {after:-d}/clip.txt\nexit 0\n"));
+                  QStringLiteral("out FLVExtract\nerr note\n") + writes(file, QStringLiteral("{after:-d}/clip.txt")));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("clip.flv")));
     // The user's own file of the name the extractor uses.
@@ -242,8 +244,7 @@ void TestTimeCodeGrabber::flvExtractionLeavesUserFilesAloneFakeTool()
     QVERIFY(!userFile.isEmpty());
 
     TimeCodeGrabber grabber(nullptr, tool.path());
-    const QByteArray file("# timecode format v2\n0\n33\n67\n100\n");
-    const Grab result = grab(grabber, input, QString(), m_folder, &file);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QCOMPARE(result.message, QString());
     QCOMPARE(result.text, QStringLiteral("# timecode format v2\n0\n33\n67\n100"));
@@ -271,9 +272,9 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool_data()
     QTest::newRow("crash") << "crash SEGV" << "fake" << "a.mp4" << "Error: extracting tool crashed: ";
     QTest::newRow("error exit") << "err broken\nexit 3" << "fake" << "a.mp4" << "Error: mp4fpsmod failed with exit code 3";
     QTest::newRow("hang") << "hang" << "fake" << "a.mp4" << "Error: mp4fpsmod gave no output";
-    QTest::newRow("garbage file") << "stdin {after:-p}\nexit 0" << "fake" << "garbage.mp4"
+    QTest::newRow("garbage file") << writes("hello\nworld\n") << "fake" << "garbage.mp4"
                                   << "Something went wrong during time code conversion!";
-    QTest::newRow("v1 without frame count") << "stdin {after:-p}\nexit 0" << "fake" << "v1.mp4"
+    QTest::newRow("v1 without frame count") << writes("# timecode format v1\nassume 25\n") << "fake" << "v1.mp4"
                                             << "Something went wrong during time code conversion!";
     QTest::newRow("no tool path") << "" << "" << "a.mp4" << "TimeCodeGrabber: Absolute path for mp4fpsmod not set!";
     QTest::newRow("tool missing") << "" << "/nonexistent/mp4fpsmod" << "a.mp4"
@@ -296,13 +297,8 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool()
 
     TimeCodeGrabber grabber(nullptr, toolPath == QLatin1String("fake") ? tool.path() : toolPath);
     grabber.setTimeout(TestTimeouts::ms(300));
-    QByteArray feed;
-    if (inputName.startsWith(QLatin1String("garbage")))
-        feed = "hello\nworld\n";
-    else if (inputName.startsWith(QLatin1String("v1")))
-        feed = "# timecode format v1\nassume 25\n";
     const MessageRecorder messages;
-    const Grab result = grab(grabber, input, QString(), m_folder, feed.isEmpty() ? nullptr : &feed);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QVERIFY2(result.message.startsWith(expectedStart), qPrintable(result.message));
     QCOMPARE(result.text, QString());
@@ -314,12 +310,11 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool()
 
 void TestTimeCodeGrabber::failedRunLeavesNoStaleTimesFakeTool()
 {
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes("# timecode format v2\n0\n40\n"));
     VERIFY_FAKE_TOOL(tool);
     const QString first = makeFile(m_work.filePath(QStringLiteral("first.mp4")));
     TimeCodeGrabber grabber(nullptr, tool.path());
-    const QByteArray file("# timecode format v2\n0\n40\n");
-    QCOMPARE(grab(grabber, first, QString(), m_folder, &file).count, 3);
+    QCOMPARE(grab(grabber, first, QString(), m_folder).count, 3);
 
     QVERIFY(tool.setScenario(QStringLiteral("crash ABRT\n")));
     const QString second = makeFile(m_work.filePath(QStringLiteral("second.mp4")));
@@ -336,7 +331,8 @@ void TestTimeCodeGrabber::failedRunLeavesNoStaleTimesFakeTool()
 
 void TestTimeCodeGrabber::secondStartWhileRunningIsRefusedFakeTool()
 {
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    // The extractor is still at work when the second call comes.
+    FakeTool tool(QStringLiteral("mp4fpsmod"), QStringLiteral("pause 300\n") + writes("# timecode format v2\n0\n40\n"));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("a.mp4")));
     TimeCodeGrabber grabber(nullptr, tool.path());
@@ -346,10 +342,6 @@ void TestTimeCodeGrabber::secondStartWhileRunningIsRefusedFakeTool()
     const MessageRecorder messages;
     grabber.grabTimeCodes(input, QStringLiteral("2"), QString(), m_folder);
     QCOMPARE(messages.containing(ERROR, QStringLiteral("still extracting")).size(), 1);
-    QProcess *process = grabber.findChild<QProcess *>();
-    QVERIFY(process);
-    process->write("# timecode format v2\n0\n40\n");
-    process->closeWriteChannel();
     QCOMPARE(waitForFinished(finished), 1);
     QCOMPARE(finished.constFirst().constFirst().toString(), QString());
     QCOMPARE(grabber.videoId(), QStringLiteral("1"));
@@ -386,15 +378,15 @@ void TestTimeCodeGrabber::stopEndsHungExtractionFakeTool()
     QVERIFY2(finished.at(0).at(0).toString().startsWith(QStringLiteral("Error: the time code extraction of ")),
              qPrintable(finished.at(0).at(0).toString()));
     QVERIFY(!grabber.isRunning());
-    QVERIFY(watched.isNull()); // killed, reaped and gone
+    // Killed and reaped without anyone waiting, then gone.
+    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), TestTimeouts::ms(5000));
     QCOMPARE(entries(m_folder), QStringList());
     grabber.stop();
     QVERIFY(!finished.wait(200));
     QCOMPARE(finished.count(), 1);
 
-    QVERIFY(tool.setScenario(mp4Scenario));
-    const QByteArray file("# timecode format v2\n0\n40\n");
-    const Grab next = grab(grabber, input, QString(), m_folder, &file);
+    QVERIFY(tool.setScenario(writes("# timecode format v2\n0\n40\n")));
+    const Grab next = grab(grabber, input, QString(), m_folder);
     QCOMPARE(next.finishedCount, 1);
     QCOMPARE(next.message, QString());
     QCOMPARE(next.count, 3);
@@ -420,11 +412,11 @@ void TestTimeCodeGrabber::averageFpsCountsIntervalsFakeTool()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes(file));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("a.mp4")));
     TimeCodeGrabber grabber(nullptr, tool.path());
-    const Grab result = grab(grabber, input, QString(), m_folder, &file);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.message, QString());
     QCOMPARE(grabber.averageFps(), expected);
 }
