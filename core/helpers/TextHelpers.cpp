@@ -1,6 +1,6 @@
 #include "core/helpers/TextHelpers.h"
 
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
 

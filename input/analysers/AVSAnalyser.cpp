@@ -66,6 +66,12 @@ void AVSAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 void AVSAnalyser::analyseData()
 {
     sendMessage(ANALYSIS, QStringLiteral("Analyzing output:\r\n") + m_outData);
+    // clipmeter describes a clip by its video and audio lines; output with
+    // neither is no description.
+    if (!m_outData.contains(QLatin1String("Resolution:")) && !m_outData.contains(QLatin1String("Audio:"))) {
+        failUnrecognisedOutput(QStringLiteral("clipmeter"));
+        return;
+    }
     analyseVideo(m_outData);
     analyseAudio(m_outData);
 }

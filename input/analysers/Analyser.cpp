@@ -152,6 +152,8 @@ void Analyser::addToCache()
     if (m_cache && !m_call.isEmpty())
         m_cache->insert(m_call, m_outData.trimmed() + QLatin1Char('\n') + m_errData.trimmed());
     analyseData();
+    if (runFailed() && m_cache && !m_call.isEmpty())
+        m_cache->remove(m_call);
 }
 
 void Analyser::createProcess()
@@ -282,6 +284,12 @@ void Analyser::failRun(const QString &reason)
         return;
     m_failed = true;
     m_failureReason = reason;
+}
+
+void Analyser::failUnrecognisedOutput(const QString &tool)
+{
+    failRun(tr("%1 gave no usable answer for %2: its output holds none of the expected values.").arg(tool, m_input));
+    sendMessage(ERROR, failureReason());
 }
 
 void Analyser::reportEmptyCall()

@@ -98,7 +98,7 @@ protected:
     // finished(). False on a miss (no cache, no entry, or an empty entry).
     bool checkCache(const QString &call);
     // Stores the run's output under m_call (not when m_call is empty) and
-    // analyses it.
+    // analyses it; an output whose analysis failed the run is not kept.
     void addToCache();
     // Replaces the tool process by a fresh one.
     void createProcess();
@@ -125,6 +125,11 @@ protected:
 
     // Marks the current run as failed (the first reason is kept).
     void failRun(const QString &reason);
+    // For analyseData: the output holds nothing the parser looks for (garbage,
+    // another tool's text, a file the tool did not recognise). Fails the run
+    // with an ERROR naming the tool and the input; addToCache then drops the
+    // entry.
+    void failUnrecognisedOutput(const QString &tool);
     // ERROR "%1 created an empty call!" and the run failed with it; the
     // caller then ends the run.
     void reportEmptyCall();

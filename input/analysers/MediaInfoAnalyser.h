@@ -146,6 +146,7 @@ private:
     void readVideoCodecId(const QString &line);
     void setBitrate(const QString &line);
     bool readDimension(const QString &line);
+    bool readFrameCount(const QString &line);
     bool readPixelAspectRatio(const QString &line);
     void setFrameRate(const QString &line, bool original);
     void readScanOrder(const QString &line);

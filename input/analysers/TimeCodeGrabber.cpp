@@ -3,7 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalyserTools.h"
@@ -114,7 +114,7 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
         // so it must be a plain number.
         bool numeric = false;
         int number = track.trimmed().toInt(&numeric);
-        if (numeric && mkvToolsCountTracksFromZero(m_mkvVersion))
+        if (numeric && number >= 0 && mkvToolsCountTracksFromZero(m_mkvVersion))
             number -= 1;
         if (!numeric || number < 0) {
             finishRun(tr("Error: no usable Matroska track for time code extraction: %1").arg(track));
@@ -261,7 +261,7 @@ void TimeCodeGrabber::handleMkvextractLines(const QStringList &lines)
         ToolOutputText::dropThrough(percent, QStringLiteral(":"), 1);
         ToolOutputText::cutAt(percent, QStringLiteral("%"));
         percent.remove(QLatin1Char('%'));
-        const double value = percent.trimmed().toDouble();
+        const double value = qBound(0.0, finiteOr(percent.trimmed().toDouble(), 0), 100.0);
         sendProgress(value, tr("%1% extracted by mkvextract").arg(QString::number(value, 'g')));
     }
 }

@@ -4,7 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
 #include "core/helpers/TimeTexts.h"
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/PlaylistSelection.h"
@@ -151,6 +151,12 @@ void TsMuxeRAnalyser::analyseAudioStream()
 {
     QString text;
     text.swap(m_outData);
+    if (!text.contains(trackIdStart)) {
+        // tsMuxeR lists every stream with its track id; without one the
+        // output describes nothing.
+        failUnrecognisedOutput(QStringLiteral("tsMuxeR"));
+        return;
+    }
     setLengthAndSize(text);
     const QStringList lines = text.split(QLatin1Char('\n'));
     setValue(QStringLiteral("audioID"), m_audioId);

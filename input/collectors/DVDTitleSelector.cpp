@@ -1,5 +1,6 @@
 #include "input/collectors/DVDTitleSelector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
@@ -121,7 +122,7 @@ void DVDTitleSelector::cleanUpTiltes()
             continue;
         }
         // Whole seconds, cut toward zero: 19.9 s counts as 19 s.
-        const int length = int(timeStringToSeconds(lengthNode->value()));
+        const int length = toIntClamped(timeStringToSeconds(lengthNode->value()));
         if (length < 20) {
             sendMessage(PROCESSING, tr("Found length (%2)  < 20s for title: %1").arg(number).arg(length)
                                         + QStringLiteral("\r\n") + QStringLiteral("-> ")

@@ -4,6 +4,7 @@
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -427,14 +428,14 @@ bool VdxFileInfoCollector::repairFrameCount(DataNode *stream, DataNode *file, Da
     const double length = lengthNode ? timeStringToSeconds(lengthNode->value()) : 0;
     if (length != 0) {
         if (fps != 0)
-            frameCount->setValue(QString::number(qint64(length * fps)));
+            frameCount->setValue(QString::number(toInt64Clamped(length * fps)));
     } else {
         const double audioLength =
             timeStringToSeconds(valueOf(childOf(file, QStringLiteral("Audio information")), QStringLiteral("Length")));
         if (audioLength > 0 && lengthNode)
             lengthNode->setValue(QString::number(audioLength, 'g', 6));
         if (audioLength != 0 && fps != 0)
-            frameCount->setValue(QString::number(qint64(audioLength * fps)));
+            frameCount->setValue(QString::number(toInt64Clamped(audioLength * fps)));
     }
     if (frameCount->value() == QLatin1String("0")) {
         sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(2)!"));

@@ -1,5 +1,6 @@
 #include "input/interlacing/InterlacingChecker.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/ContainerNode.h"
@@ -75,9 +76,9 @@ int InterlacingChecker::analysedSpan()
 {
     if (m_percentage > 0 && m_percentage < 100 && m_length > 100.0) {
         const double span = m_length * m_percentage / 100;
-        if (int(span) > 10) {
+        if (toIntClamped(span) > 10) {
             m_analysedLength = span;
-            return int(span);
+            return toIntClamped(span);
         }
     }
     m_analysedLength = m_length;
@@ -105,7 +106,7 @@ void InterlacingChecker::analyse(double percentage, const QString &videoDelay)
     }
     // The end moves by the stream's initial delay, so that a stream that
     // starts late is still covered; truncated toward zero.
-    m_endOffset = int(videoDelay.trimmed().toDouble() / 1000.0 + 1.0);
+    m_endOffset = toIntClamped(videoDelay.trimmed().toDouble() / 1000.0 + 1.0);
     m_isDvd = m_container->type() == QLatin1String("DVD");
     m_checkInput = m_input;
     m_shownInput = m_isDvd ? m_container->input() : getWholeFileName(m_input);
@@ -192,7 +193,7 @@ CommandText::Command InterlacingChecker::passCommand() const
         arguments << input;
     }
     if (m_span > 0)
-        arguments << QStringLiteral("-endpos") << QString::number(m_endOffset > 0 ? m_span + m_endOffset : m_span);
+        arguments << QStringLiteral("-endpos") << QString::number(m_endOffset > 0 ? addClamped(m_span, m_endOffset) : m_span);
     arguments << QStringLiteral("-nosound") << QStringLiteral("-vo") << QStringLiteral("null")
               << QStringLiteral("-ao") << QStringLiteral("null") << QStringLiteral("-nosub")
               << QStringLiteral("-vf") << (m_pass == 1 ? QStringLiteral("pullup") : QStringLiteral("pp=lb,pullup"));
@@ -228,7 +229,7 @@ void InterlacingChecker::showPosition(const QString &line)
     if (m_analysedLength == 0) {
         title = tr("%3, interlaced analysis (%1 of 2) at %2%").arg(pass, position, m_inputName);
     } else {
-        const int percent = int(position.toDouble() * 100 / m_analysedLength);
+        const int percent = toIntClamped(position.toDouble() * 100 / m_analysedLength);
         if (percent != 0) {
             title = tr("%3, interlaced analysis (%1 of 2) at %2%").arg(pass, QString::number(percent), m_inputName);
         } else {

@@ -1,5 +1,6 @@
 #include "input/interlacing/KeyFrameExtractor.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 KeyFrameExtractor::KeyFrameExtractor(QObject *parent, VidraxModel *mainModel, GlobalDataModel *globalModel)
     : QObject(parent)
@@ -177,7 +179,10 @@ void KeyFrameExtractor::handleMplayerLine(const QString &line)
     const QStringList parts = line.left(line.indexOf(QLatin1Char('/'))).simplified().split(QLatin1Char(' '));
     if (parts.size() < 3)
         return; // a status line without a frame number
-    int frame = parts.at(2).toInt();
+    bool isNumber = false;
+    int frame = parts.at(2).toInt(&isNumber);
+    if (!isNumber || frame < 0)
+        return; // "nan", a negative or a number beyond int is no frame
     // mplayer counts the first key frame it shows as frame 1 or later; it is
     // the stream's start.
     if (!m_seenNonZeroFrame) {
@@ -205,8 +210,14 @@ void KeyFrameExtractor::handleFfmpegLine(const QString &line)
         const int start = line.indexOf(QLatin1String(" n:"), from);
         const int end = start < 0 ? -1 : line.indexOf(QLatin1String(" pts:"), start);
         if (end >= 0) {
-            m_selectFrame = int(line.mid(start + 3, end - start - 3).toDouble());
-            showProgress(m_selectFrame);
+            // A frame number that is no finite number within int stands for
+            // no frame.
+            bool isNumber = false;
+            const double number = line.mid(start + 3, end - start - 3).toDouble(&isNumber);
+            const bool usable = isNumber && number >= 0 && number <= std::numeric_limits<int>::max();
+            m_selectFrame = usable ? toIntClamped(number) : -1;
+            if (usable)
+                showProgress(m_selectFrame);
         }
     } else if (line.startsWith(QLatin1Char('['))) {
         return; // another filter's or decoder's own line
@@ -228,8 +239,9 @@ void KeyFrameExtractor::showProgress(int frame)
 {
     if (m_frameCount <= 0)
         return;
-    const double percent = frame * 100.0 / m_frameCount;
-    const int shown = int(std::floor(percent + 0.5));
+    // A frame beyond the count given (a wrong count, or garbage) shows 100%.
+    const double percent = qBound(0.0, frame * 100.0 / m_frameCount, 100.0);
+    const int shown = roundClamped<int>(percent);
     if (shown == m_shownPercent)
         return;
     m_shownPercent = shown;

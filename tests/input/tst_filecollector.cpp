@@ -486,8 +486,8 @@ void TestFileCollector::failingToolFakeTool_data()
     QTest::newRow("mplayer hangs") << "mplayer" << "hang\n" << wav << int(ERROR) << "gave no output for";
     QTest::newRow("MediaInfo exits with an error") << "MediaInfo" << "err cannot read\nexit 2\n" << wav << int(ERROR)
                                                    << "exited with code 2";
-    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(POPUP)
-                                            << "Found no video or audio data in input.";
+    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(ERROR)
+                                            << "mplayer gave no usable answer for " + mkv;
 }
 
 void TestFileCollector::failingToolFakeTool()

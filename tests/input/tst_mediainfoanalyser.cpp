@@ -998,7 +998,8 @@ void TestMediaInfoAnalyser::failedRunsEndOnceFakeTool_data()
         row("crash") << mode << output + "crash SEGV" << true;
         row("non-zero exit") << mode << output + "exit 3" << true;
         row("hang") << mode << QStringLiteral("out General\nhang") << true;
-        row("garbage") << mode << QStringLiteral("garbage 5000\nexit 0") << false;
+        // Output that is no MediaInfo answer fails the run like a crash.
+        row("garbage") << mode << QStringLiteral("garbage 5000\nexit 0") << true;
         row("nothing") << mode << QStringLiteral("exit 0") << false;
     }
 }

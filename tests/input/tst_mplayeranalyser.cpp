@@ -706,7 +706,7 @@ void TestMplayerAnalyser::failedRunsFakeTool_data()
     QTest::newRow("non-zero exit") << partial + "exit 1" << true;
     QTest::newRow("hang") << partial + "hang" << true;
     QTest::newRow("no output at all") << "exit 0" << true;
-    QTest::newRow("garbage") << "garbage 4096\nexit 0" << false;
+    QTest::newRow("garbage") << "garbage 4096\nexit 0" << true;
 }
 
 void TestMplayerAnalyser::failedRunsFakeTool()
