@@ -126,9 +126,7 @@ void VidraxMainWindow::startUpInputs()
 
 void VidraxMainWindow::enableGui(bool enable)
 {
-    m_guiLock += enable ? 1 : -1;
-    if (m_guiLock > 0)
-        sendMessage(ERROR, tr("The interface was enabled more often than it was disabled (%1).").arg(m_guiLock));
+    const bool unlocked = m_guiLock.apply(enable);
     if (QWidget *area = centralWidget())
-        area->setEnabled(m_guiLock >= 0);
+        area->setEnabled(unlocked);
 }

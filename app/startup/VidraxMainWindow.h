@@ -2,6 +2,7 @@
 
 #include "app/startup/StartUpSettings.h"
 #include "app/tools/ToolAdditions.h"
+#include "core/messaging/InterfaceLock.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -45,8 +46,8 @@ public:
     VdxMainTab *mainTab() const { return m_mainTab; }
 
 public slots:
-    // The interface lock: a counter that goes up for true and down for
-    // false; the working area is enabled while it is 0 or more.
+    // The interface lock: false takes a hold, true gives one back; the
+    // working area is enabled while nothing is held.
     void enableGui(bool enable);
 
 signals:
@@ -75,7 +76,7 @@ private:
     MainTabModel *m_mainTabModel = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     VdxMainTab *m_mainTab = nullptr;
-    int m_guiLock = 0;
+    InterfaceLock m_guiLock;
     ToolManager *m_toolManager = nullptr;
     Checktools *m_checktools = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;
