@@ -111,10 +111,7 @@ void VidraxMainWindow::createInputTab()
 
 void VidraxMainWindow::startUpInputs()
 {
-    // The version without its dots, as the Matroska analysis compares it.
-    QString mkvVersion = m_toolVersions.value(QStringLiteral("mkvextract"));
-    mkvVersion.remove(QLatin1Char('.'));
-    m_mainTab->setMkvVersion(mkvVersion.toInt());
+    m_mainTab->setMkvVersion(m_toolVersions.value(QStringLiteral("mkvextract")));
     // lsdvd has no tool field of its own; it describes DVD titles where
     // vStrip is absent, so it is taken from the search path.
     if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())

@@ -50,7 +50,7 @@ TimeCodeGrabber::~TimeCodeGrabber()
     AnalyserTools::discardProcess(process, this);
 }
 
-void TimeCodeGrabber::setMkvVersion(int version)
+void TimeCodeGrabber::setMkvVersion(const QString &version)
 {
     m_mkvVersion = version;
 }
