@@ -51,10 +51,7 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
 
 void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs)
 {
-    // The version without its dots, as the Matroska analysis compares it.
-    QString mkvVersion = toolVersions.value(QStringLiteral("mkvextract"));
-    mkvVersion.remove(QLatin1Char('.'));
-    m_mainTab->setMkvVersion(mkvVersion.toInt());
+    m_mainTab->setMkvVersion(toolVersions.value(QStringLiteral("mkvextract")));
     // lsdvd has no tool field of its own; it describes DVD titles where
     // vStrip is absent, so it is taken from the search path.
     if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())
@@ -66,9 +63,7 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
 
 void VidraxMainWindow::enableGui(bool enable)
 {
-    m_guiLock += enable ? 1 : -1;
-    if (m_guiLock > 0)
-        sendMessage(ERROR, tr("The interface was enabled more often than it was disabled (%1).").arg(m_guiLock));
+    const bool unlocked = m_guiLock.apply(enable);
     if (QWidget *area = centralWidget())
-        area->setEnabled(m_guiLock >= 0);
+        area->setEnabled(unlocked);
 }

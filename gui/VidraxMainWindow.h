@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/messaging/InterfaceLock.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -39,8 +41,8 @@ public:
     void startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs);
 
 public slots:
-    // The interface lock: a counter that goes up for true and down for
-    // false; the working area is enabled while it is 0 or more.
+    // The interface lock: false takes a hold, true gives one back; the
+    // working area is enabled while nothing is held.
     void enableGui(bool enable);
 
 signals:
@@ -57,5 +59,5 @@ private:
     MainTabModel *m_mainTabModel = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     VdxMainTab *m_mainTab = nullptr;
-    int m_guiLock = 0;
+    InterfaceLock m_guiLock;
 };

@@ -60,7 +60,7 @@ QString usableAttachmentName(const QString &fileName)
 
 } // namespace
 
-MkvAnalyser::MkvAnalyser(QObject *parent, int mkvVersion)
+MkvAnalyser::MkvAnalyser(QObject *parent, const QString &mkvVersion)
     : Analyser(parent)
     , m_mkvVersion(mkvVersion)
 {

@@ -41,7 +41,7 @@ TimeCodeGrabber::TimeCodeGrabber(QObject *parent, const QString &toolPath)
 // reaps it.
 TimeCodeGrabber::~TimeCodeGrabber() = default;
 
-void TimeCodeGrabber::setMkvVersion(int version)
+void TimeCodeGrabber::setMkvVersion(const QString &version)
 {
     m_mkvVersion = version;
 }

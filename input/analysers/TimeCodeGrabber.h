@@ -34,7 +34,7 @@ public:
     TimeCodeGrabber(QObject *parent, const QString &toolPath);
     ~TimeCodeGrabber() override;
 
-    void setMkvVersion(int version);
+    void setMkvVersion(const QString &version);
     // Frame count for turning a version 1 file into version 2.
     void setFrameCount(int frameCount);
 
@@ -86,7 +86,7 @@ private:
     QString m_input;
     QStringList m_timeCodes;
     QString m_videoId;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     int m_timeCodeCount = 0;
 
     std::unique_ptr<QTemporaryDir> m_runFolder;

@@ -30,7 +30,7 @@ bool endsWithAny(const QString &path, std::initializer_list<const char *> ending
 
 } // namespace
 
-VdxFileInfoCollector::VdxFileInfoCollector(QObject *parent, int mkvVersion, AnalysisCache *cache)
+VdxFileInfoCollector::VdxFileInfoCollector(QObject *parent, const QString &mkvVersion, AnalysisCache *cache)
     : VdxInfoCollector(parent, cache)
     , m_mkvVersion(mkvVersion)
 {
@@ -58,7 +58,7 @@ void VdxFileInfoCollector::setUseMediaInfoForMplAnalyse(bool use)
     storeOption(m_useMediaInfoForMPLAnalyse, use, "  m_useMediaInfoForMPLAnalyse");
 }
 
-void VdxFileInfoCollector::setMkvVersion(int version)
+void VdxFileInfoCollector::setMkvVersion(const QString &version)
 {
     storeOption(m_mkvVersion, version, "  m_mkvVersion");
     if (m_mkvTimeCodeGrabber)

@@ -72,11 +72,11 @@ class VdxFileInfoCollector : public VdxInfoCollector
 {
     Q_OBJECT
 public:
-    VdxFileInfoCollector(QObject *parent, int mkvVersion, AnalysisCache *cache);
+    VdxFileInfoCollector(QObject *parent, const QString &mkvVersion, AnalysisCache *cache);
     ~VdxFileInfoCollector() override;
 
     // options (set by the owner before a run)
-    void setMkvVersion(int version);
+    void setMkvVersion(const QString &version);
     void setOnlyLongestFromMpls(bool onlyLongest);
     void setCheckStrechedMKV(bool check);
     void setTsMuxeRCantBeUsed(bool cantBeUsed);
@@ -319,7 +319,7 @@ private:
 
     // options
     bool m_useMediaInfoForMPLAnalyse = false;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     bool m_onlyLongestFromMpls = false;
     bool m_checkStrechedMKV = false;
     bool m_tsMuxeRCantBeUsed = false;

@@ -66,7 +66,7 @@ public:
     // --- set-up by the main window ---
     void applyGlobalSettings(VidraxModel *global);
     void setTsMuxeRCantBeUsed(bool cantBeUsed);
-    void setMkvVersion(int version) { m_mkvVersion = version; }
+    void setMkvVersion(const QString &version) { m_mkvVersion = version; }
     void setTsMuxeRVersion(const QString &version) { m_tsMuxeRVersion = version; }
     void setSelectionHelper(SelectionHelper *helper) { m_selectionHelper = helper; }
     void applyDvdTitleMinimumLength(const VidraxModel *model);
@@ -246,7 +246,7 @@ private:
     SelectionHelper *m_selectionHelper = nullptr;
     AnalysisCache m_analysisCache;
 
-    int m_mkvVersion = -1;
+    QString m_mkvVersion;
     QString m_tsMuxeRVersion;
     bool m_tsMuxeRCantBeUsed = false;
     bool m_preferOriginalAspectRatio = true;

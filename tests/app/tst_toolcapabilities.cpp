@@ -167,6 +167,9 @@ void TestToolCapabilities::vpxencVP9Age_data()
     QTest::newRow("1.3.0") << "1.3.0" << true;
     QTest::newRow("1.12.0 is newer than 1.3") << "1.12.0" << true;
     QTest::newRow("1.10.0") << "1.10.0" << true;
+    QTest::newRow("1.0.0 too old") << "1.0.0" << false;
+    QTest::newRow("1.2.0") << "1.2.0" << true;
+    QTest::newRow("1.11.0 is no 1.1") << "1.11.0" << true;
 }
 
 void TestToolCapabilities::vpxencVP9Age()

@@ -39,7 +39,7 @@ QString tool(const char *name)
 // itself never touches the lock.
 struct Owner : public QObject
 {
-    explicit Owner(int mkvVersion = 7400)
+    explicit Owner(const QString &mkvVersion = QStringLiteral("74.0.0"))
         : collector(new VdxFileInfoCollector(nullptr, mkvVersion, &cache))
         , finished(collector.get(), &VdxFileInfoCollector::finished)
     {
@@ -330,7 +330,7 @@ void TestFileCollector::repeatedRunIsServedFromTheCache()
 
     // A second collector on the same cache: the tool outputs are known, so
     // the analysers are served from the cache.
-    VdxFileInfoCollector second(nullptr, 7400, &first.cache);
+    VdxFileInfoCollector second(nullptr, QStringLiteral("74.0.0"), &first.cache);
     second.resetInfos();
     second.setCheckStrechedMKV(false);
     for (auto it = first.collector->tools().constBegin(); it != first.collector->tools().constEnd(); ++it)
@@ -662,7 +662,7 @@ void TestFileCollector::brokenRawInputDoesNotEndRun()
 
 void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
 {
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     RawAnalyser analyser;
     DataNode parent(QStringLiteral("AudioID"));
     new DataNode(QStringLiteral("Length"), QStringLiteral("5400"), &parent);
@@ -682,7 +682,7 @@ void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
 void TestFileCollector::resetRootCarriesObjectName()
 {
     QObject owner;
-    auto *collector = new VdxFileInfoCollector(&owner, 7400, nullptr);
+    auto *collector = new VdxFileInfoCollector(&owner, QStringLiteral("74.0.0"), nullptr);
     QCOMPARE(collector->infos()->value(), QStringLiteral("VdxInfoCollectorBaseDataNode"));
     QCOMPARE(collector->infos()->parent(), &owner);
     collector->resetInfos();
@@ -747,7 +747,7 @@ void TestFileCollector::validateMpls()
     QFETCH(int, below);
     QFETCH(QString, entry);
     QFETCH(bool, valid);
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.setIgnoreMPLS(ignore);
     collector.setIgnoreMPLSBelow(below);
     collector.setMplsMinSizeMB(1);
@@ -769,7 +769,7 @@ void TestFileCollector::findBluRayTitleForLength()
 {
     QFETCH(double, length);
     QFETCH(QString, title);
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     const QHash<QString, QString> titles{{QStringLiteral("1"), QStringLiteral("5400.0")},
                                          {QStringLiteral("2"), QStringLiteral("5401.0")},
                                          {QStringLiteral("3"), QStringLiteral("60")}};
@@ -843,7 +843,7 @@ void TestFileCollector::dtsHDExtensionSize()
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(0x1100, payload, 1));
     QVERIFY(!path.isEmpty());
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.setRestrictDtsHDAnalyse(restrict);
     MessageRecorder messages;
     const qint64 total = collector.dtsHDExtensionSize(path, 0x1100);
@@ -866,7 +866,7 @@ void TestFileCollector::dtsHDExtensionBitrate()
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(4352, payload, 0));
     QVERIFY(!path.isEmpty());
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     // 100000 bytes over 8 s are 100 kbit/s; only a format of exactly
     // "dts-hd" has extension substreams to count.
     for (const char *format : {"dts-hd", "DTS-HD", "dts"}) {

@@ -116,7 +116,7 @@ void TestTimeCodeGrabber::realMkvextractGivesTheFrameTimes()
     QVERIFY(!clip.isEmpty());
 
     TimeCodeGrabber grabber(nullptr, mkvextract);
-    grabber.setMkvVersion(7400);
+    grabber.setMkvVersion(QStringLiteral("74.0.0"));
     const Grab result = grab(grabber, clip, QStringLiteral("1"), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QCOMPARE(result.message, QString());
@@ -134,18 +134,25 @@ void TestTimeCodeGrabber::realMkvextractGivesTheFrameTimes()
 
 void TestTimeCodeGrabber::mkvextractTrackFollowsVersionFakeTool_data()
 {
-    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("track");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("691 counts from 0") << 691 << "2" << "1:";
-    QTest::newRow("7400 counts from 0") << 7400 << "1" << "0:";
-    QTest::newRow("521 counts from 0") << 521 << "3" << "2:";
-    QTest::newRow("520 keeps the number") << 520 << "2" << "2:";
+    QTest::newRow("6.9.1 counts from 0") << "6.9.1" << "2" << "1:";
+    QTest::newRow("74.0.0 counts from 0") << "74.0.0" << "1" << "0:";
+    QTest::newRow("5.2.1 counts from 0") << "5.2.1" << "3" << "2:";
+    QTest::newRow("5.2.0 keeps the number") << "5.2.0" << "2" << "2:";
+    // Read without its dots, 6.0 would be 60 and count as older than 5.2.0.
+    QTest::newRow("6.0 counts from 0") << "6.0" << "2" << "1:";
+    QTest::newRow("10.0.0 counts from 0") << "10.0.0" << "2" << "1:";
+    QTest::newRow("5.10.0 counts from 0") << "5.10.0" << "2" << "1:";
+    QTest::newRow("named release") << "v74.0.0 ('Goblin')" << "1" << "0:";
+    QTest::newRow("4.9.1 keeps the number") << "4.9.1" << "2" << "2:";
+    QTest::newRow("unknown keeps the number") << "" << "2" << "2:";
 }
 
 void TestTimeCodeGrabber::mkvextractTrackFollowsVersionFakeTool()
 {
-    QFETCH(int, version);
+    QFETCH(QString, version);
     QFETCH(QString, track);
     QFETCH(QString, expected);
     FakeTool tool(QStringLiteral("mkvextract"), QStringLiteral("out Progress: 100%\nexit 0\n"));
@@ -177,7 +184,7 @@ void TestTimeCodeGrabber::mkvextractRefusesATrackThatIsNoNumber()
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("movie.mkv")));
     TimeCodeGrabber grabber(nullptr, tool.path());
-    grabber.setMkvVersion(520);
+    grabber.setMkvVersion(QStringLiteral("5.2.0"));
     const Grab result = grab(grabber, input, QStringLiteral("1:/tmp/elsewhere"), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QVERIFY(result.message.startsWith(QLatin1String("Error:")));
