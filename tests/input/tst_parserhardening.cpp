@@ -102,7 +102,7 @@ std::unique_ptr<Analyser> makeAnalyser(const QString &name)
                                                {QStringLiteral("subtitles"), MediaInfoAnalyser::SubtitleMode}};
         mode = modes.value(name.section(QLatin1Char(' '), 1));
     } else if (name.startsWith(QLatin1String("mkvmerge"))) {
-        analyser = std::make_unique<MkvAnalyser>(nullptr, 7400);
+        analyser = std::make_unique<MkvAnalyser>(nullptr, QStringLiteral("74.0.0"));
     } else if (name == QLatin1String("mkvinfo")) {
         auto *mkvinfo = new MkvInfoAnalyser;
         mkvinfo->setTrackNumber(QStringLiteral("1"));
