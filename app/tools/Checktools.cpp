@@ -7,6 +7,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxField.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/tables/ToolTable.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
@@ -26,13 +27,6 @@ QString joinPath(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
-struct ReportEntry
-{
-    const char *reportName;
-    const char *key;
-    const char *description;
-};
-
 } // namespace
 
 Checktools::Checktools(QObject *parent, GlobalDataModel *globalModel, const QStringList &ignoredTools,
@@ -48,21 +42,7 @@ Checktools::Checktools(QObject *parent, GlobalDataModel *globalModel, const QStr
 
 QStringList Checktools::checkOrder()
 {
-    static const QStringList order{
-        QStringLiteral("ffmpeg"),      QStringLiteral("x264"),       QStringLiteral("vpxenc"),
-        QStringLiteral("mplayer"),     QStringLiteral("mencoder"),   QStringLiteral("MediaInfo"),
-        QStringLiteral("mkvmerge"),    QStringLiteral("tsMuxeR"),    QStringLiteral("mkvextract"),
-        QStringLiteral("mkvinfo"),     QStringLiteral("oggenc"),     QStringLiteral("aften"),
-        QStringLiteral("MP4Box"),      QStringLiteral("mp4fpsmod"),  QStringLiteral("clipmeter"),
-        QStringLiteral("framescope"),  QStringLiteral("sox"),        QStringLiteral("dcaenc"),
-        QStringLiteral("opusenc"),     QStringLiteral("lame"),       QStringLiteral("faac"),
-        QStringLiteral("delaycut"),    QStringLiteral("FrameCounter"), QStringLiteral("bdsup2sub++"),
-        QStringLiteral("FLVExtractCL"), QStringLiteral("telxcc"),    QStringLiteral("flaccl"),
-        QStringLiteral("neroAacEnc"),  QStringLiteral("vStripFree"), QStringLiteral("cuda"),
-        QStringLiteral("DivX265"),     QStringLiteral("NamedPipe"),  QStringLiteral("qaac"),
-        QStringLiteral("fhgaacenc"),   QStringLiteral("ImgBurn"),    QStringLiteral("fdkaac"),
-        QStringLiteral("x265"),        QStringLiteral("Kvazaar")};
-    return order;
+    return ToolTable::modelToolKeys();
 }
 
 void Checktools::setAdditionalToolPaths(const QStringList &paths)
@@ -177,39 +157,13 @@ bool Checktools::checkToolsInFolder(const QString &folder, FoundStates &found, b
     if (!pathExists(folder))
         return false;
 
-    static const QStringList groups[] = {
-        {QStringLiteral("ffmpeg"), QStringLiteral("x264"), QStringLiteral("mplayer"), QStringLiteral("mencoder"),
-         QStringLiteral("MediaInfo"), QStringLiteral("mkvmerge"), QStringLiteral("mkvextract"),
-         QStringLiteral("mkvinfo"), QStringLiteral("tsMuxeR"), QStringLiteral("MP4Box")},
-        {QStringLiteral("mp4fpsmod"), QStringLiteral("sox"), QStringLiteral("clipmeter"), QStringLiteral("framescope"),
-         QStringLiteral("oggenc"), QStringLiteral("aften"), QStringLiteral("dcaenc"), QStringLiteral("opusenc"),
-         QStringLiteral("lame")},
-        {QStringLiteral("vStripFree"), QStringLiteral("cuda"), QStringLiteral("NamedPipe"), QStringLiteral("qaac"),
-         QStringLiteral("fhgaacenc"), QStringLiteral("faac"), QStringLiteral("FLVExtractCL"),
-         QStringLiteral("bdsup2sub++"), QStringLiteral("flaccl"), QStringLiteral("telxcc"), QStringLiteral("ImgBurn")},
-        {QStringLiteral("DivX265"), QStringLiteral("Kvazaar"), QStringLiteral("fdkaac"), QStringLiteral("x265"),
-         QStringLiteral("delaycut"), QStringLiteral("FrameCounter"), QStringLiteral("vpxenc"),
-         QStringLiteral("neroAacEnc")}};
-
-    for (const QStringList &group : groups) {
-        for (const QString &key : group) {
-            if (found.value(key))
-                continue;
-            bool ok = false;
-            if (key == QLatin1String("cuda"))
-                ok = checkFile(folder, QStringLiteral("Cuda"), key);
-            else
-                ok = checkToolInFolder(folder, key);
-            if (!ok && key == QLatin1String("oggenc"))
-                ok = checkFile(folder, QStringLiteral("oggenc2"), key);
-            else if (!ok && key == QLatin1String("bdsup2sub++"))
-                ok = checkFile(folder, QStringLiteral("BDSup2Sub"), key);
-            else if (!ok && key == QLatin1String("DivX265"))
-                ok = checkToolInFolder(joinPath(folder, QStringLiteral("DivX265")), key);
-            else if (!ok && key == QLatin1String("ImgBurn") && !programFilesTried)
-                ok = programFilesImgBurn(programFilesTried);
-            found.insert(key, ok);
-        }
+    for (const QString &key : checkOrder()) {
+        if (found.value(key))
+            continue;
+        bool ok = checkToolInFolder(folder, key);
+        if (!ok && key == QLatin1String("ImgBurn") && !programFilesTried)
+            ok = programFilesImgBurn(programFilesTried);
+        found.insert(key, ok);
     }
     for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
         if (!it.value() && it.key() != QLatin1String("flaccl"))
@@ -231,14 +185,22 @@ bool Checktools::programFilesImgBurn(bool &programFilesTried)
 
 bool Checktools::checkToolInFolder(const QString &folder, const QString &key)
 {
-    if (key == QLatin1String("MediaInfo"))
-        return checkFile(folder, key.toLower(), key);
-    if (key == QLatin1String("flaccl")) {
-        return checkFile(folder, QStringLiteral("FLACCL"), key)
-               || checkFile(folder, QStringLiteral("CUETools.FLACCL.cmd"), key)
-               || checkFile(folder, QStringLiteral("flac"), key);
+    const ToolTable::Tool *tool = ToolTable::find(key);
+    if (!tool)
+        return false;
+    const QStringList names = ToolTable::executableNames(*tool);
+    for (const QString &name : names) {
+        if (checkFile(folder, name, key))
+            return true;
     }
-    return checkFile(folder, key, key);
+    if (!tool->ownFolder || folder.isEmpty())
+        return false;
+    const QString own = joinPath(folder, QString::fromLatin1(tool->ownFolder));
+    for (const QString &name : names) {
+        if (checkFile(own, name, key))
+            return true;
+    }
+    return false;
 }
 
 bool Checktools::checkFile(const QString &folder, const QString &file, const QString &variableName)
@@ -246,7 +208,8 @@ bool Checktools::checkFile(const QString &folder, const QString &file, const QSt
     if (folder.isEmpty())
         return false;
     const QString base = withoutTrailingSeparator(folder);
-    const QString suffix = file == QLatin1String("BDSup2Sub") ? QStringLiteral(".jar") : Platform::executableSuffix();
+    // A name with its own suffix (a ".jar" or ".cmd") is taken as it is.
+    const QString suffix = QFileInfo(file).suffix().isEmpty() ? Platform::executableSuffix() : QString();
     QString path = (base.isEmpty() ? QString() : base + QLatin1Char('/')) + file.trimmed() + suffix;
     path = relativeToAbsolutePath(path);
     sendMessage(PROCESSING | INFO,
@@ -269,24 +232,10 @@ void Checktools::findToolPath(const QString &name)
     bool programFilesTried = false;
     for (const QString &folder : folders) {
         bool ok = checkToolInFolder(folder, name);
-        if (!ok) {
-            if (name == QLatin1String("ffmpeg"))
-                ok = checkFile(folder, QStringLiteral("avconv"), name);
-            else if (name == QLatin1String("oggenc"))
-                ok = checkFile(folder, QStringLiteral("oggenc2"), name);
-            else if (name == QLatin1String("bdsup2sub++"))
-                ok = checkFile(folder, QStringLiteral("BDSup2Sub"), name);
-            else if (name == QLatin1String("DivX265"))
-                ok = checkToolInFolder(joinPath(folder, QStringLiteral("DivX265")), name);
-            else if (name == QLatin1String("Kvazaar"))
-                ok = checkToolInFolder(joinPath(folder, QStringLiteral("kvazaar")), name);
-        }
         if (!ok && name == QLatin1String("ImgBurn") && !programFilesTried)
-            ok = checkToolInFolder(folder, name) || programFilesImgBurn(programFilesTried);
-        if (ok) {
-            emit finishedCheckingSingle(name);
-            return;
-        }
+            ok = programFilesImgBurn(programFilesTried);
+        if (ok)
+            break;
     }
     emit finishedCheckingSingle(name);
 }
@@ -295,62 +244,31 @@ void Checktools::findToolPath(const QString &name)
 
 void Checktools::reportMissingTools(const FoundStates &found)
 {
-    static const ReportEntry essential[] = {
-        {"ffmpeg", "ffmpeg", QT_TR_NOOP("(needed for flv input, raw audio handling and decoding/encoding)")},
-        {"mplayer", "mplayer", QT_TR_NOOP("(needed for preview and dvd/file analysis)")},
-        {"mencoder", "mencoder", QT_TR_NOOP("(needed for audio/Xvid encoding, dvd/file decoding)")},
-        {"mediainfo", "MediaInfo", QT_TR_NOOP("(needed for analysis)")},
-        {"mkvmerge", "mkvmerge", QT_TR_NOOP("(needed for mkv creation and tagging)")},
-        {"mkvextract", "mkvextract", QT_TR_NOOP("(needed for mkv stretched audio stream detection)")},
-        {"mkvinfo", "mkvinfo", QT_TR_NOOP("(needed for mkv stretched audio stream detection)")},
-        {"tsMuxeR", "tsMuxeR", QT_TR_NOOP("(needed for m2ts analysis/creation, Blu-ray/AVCHD structure creation)")},
-        {"MP4Box", "MP4Box", QT_TR_NOOP("(needed for mp4 handling)")},
-        {"sox", "sox", QT_TR_NOOP("(needed for mp4 timecode v2 extraction)")},
-        {"mp4fpsmod", "mp4fpsmod", QT_TR_NOOP("(needed for audio filtering)")},
-        {"FrameCounter", "FrameCounter", QT_TR_NOOP("(needed for analyse raw avc/vc-1/mpeg-4 part2 input)")},
-        {"clipmeter", "clipmeter", QT_TR_NOOP("(needed for avisynth input analysis)")},
-        {"vStripFree", "vStripFree", QT_TR_NOOP("(needed for dvd analysis)")},
-        {"NamedPipe", "NamedPipe", QT_TR_NOOP("(needed for named pipes in windows)")},
-        {"delaycut", "delaycut", QT_TR_NOOP("(needed to fixed delays and error in audio streams)")},
-        {"telxcc", "telxcc", QT_TR_NOOP("(needed to extract Teletext as .srt)")}};
-    static const ReportEntry optional[] = {
-        {"x264", "x264", QT_TR_NOOP("(used for H.264 encoding)")},
-        {"cuda", "cuda", QT_TR_NOOP("(used for NVIDA CUDA based H.264 encoding)")},
-        {"vpxenc", "vpxenc", QT_TR_NOOP("(needed for vp8 encoding)")},
-        {"neroAacEnc", "neroAacEnc", QT_TR_NOOP("(used for aac encoding)")},
-        {"qaac", "qaac", QT_TR_NOOP("(used for aac/alac encoding)")},
-        {"fhgaacenc", "fhgaacenc", QT_TR_NOOP("(used for aac/alac encoding)")},
-        {"aften", "aften", QT_TR_NOOP("(used for high quality ac3 encoding)")},
-        {"dcaenc", "dcaenc", QT_TR_NOOP("(used for dts encoding)")},
-        {"opusenc", "opusenc", QT_TR_NOOP("(used for opus encoding)")},
-        {"oggenc", "oggenc", QT_TR_NOOP("(used for ogg encoding)")},
-        {"FLVExtractCL", "FLVExtractCL", QT_TR_NOOP("(needed to extract time codes out of flv files)")},
-        {"x265", "x265", QT_TR_NOOP("(used for HEVC encoding)")}};
-    static const ReportEntry gimmick[] = {
-        {"lame", "lame", QT_TR_NOOP("(used for mp3 encoding)")},
-        {"faac", "faac", QT_TR_NOOP("(used for aac lc encoding)")},
-        {"flaccl", "flaccl", QT_TR_NOOP("(used for gpu supported flac encoding)")},
-        {"fdkaac", "fdkaac", QT_TR_NOOP("(used for aac encoding)")},
-        {"imgBurn", "ImgBurn", QT_TR_NOOP("(used for Blu-ray/AVCHD iso creation)")},
-        {"BDsub2sup++", "bdsup2sub++", QT_TR_NOOP("(used to convert Blu-ray to DVD subtitle)")},
-        {"Divx265", "DivX265", QT_TR_NOOP("(used for HEVC encoding)")},
-        {"Kvazaar", "Kvazaar", QT_TR_NOOP("(used for HEVC encoding)")}};
+    auto entriesWith = [](ToolTable::Need need) {
+        QVector<const ToolTable::Tool *> entries;
+        for (const QString &key : ToolTable::keysWithNeed(need))
+            entries << ToolTable::find(key);
+        return entries;
+    };
+    const QVector<const ToolTable::Tool *> essential = entriesWith(ToolTable::Need::Essential);
+    const QVector<const ToolTable::Tool *> optional = entriesWith(ToolTable::Need::Optional);
+    const QVector<const ToolTable::Tool *> gimmick = entriesWith(ToolTable::Need::Gimmick);
 
-    auto entryText = [this](const ReportEntry &entry) {
-        return QStringLiteral(" - ") + htmlBold(QString::fromLatin1(entry.reportName)) + QLatin1Char(' ')
-               + tr(entry.description);
+    auto entryText = [this](const ToolTable::Tool *entry) {
+        return QStringLiteral(" - ") + htmlBold(QString::fromLatin1(entry->reportName)) + QLatin1Char(' ')
+               + tr(entry->purpose);
     };
     auto instructions = [this](const QString &lineBreak) {
         return QStringLiteral(" - ") + tr("specify where to find the tool(s) (Config->Tools)") + lineBreak
                + QStringLiteral(" - ") + tr("save settings (Config->Defaults->Save->GlobalModel and hit 'Selected')")
                + lineBreak + QStringLiteral(" - ") + tr("restart Vidrax") + lineBreak;
     };
-    auto missing = [&found](const ReportEntry &entry) { return !found.value(QString::fromLatin1(entry.key)); };
+    auto missing = [&found](const ToolTable::Tool *entry) { return !found.value(QString::fromLatin1(entry->key)); };
 
     QString essentialList;
     int essentialCount = 0;
-    for (const ReportEntry &entry : essential) {
-        if (!missing(entry) || m_ignoredTools.contains(QString::fromLatin1(entry.reportName)))
+    for (const ToolTable::Tool *entry : essential) {
+        if (!missing(entry) || m_ignoredTools.contains(QString::fromLatin1(entry->reportName)))
             continue;
         if (essentialCount++ > 0)
             essentialList += QStringLiteral("<br/>");
@@ -368,11 +286,12 @@ void Checktools::reportMissingTools(const FoundStates &found)
         sendMessage(LOG, essentialResult);
     }
 
-    auto reportGroup = [&](const ReportEntry *entries, int count, const char *allPresent, const QString &heading) {
+    auto reportGroup = [&](const QVector<const ToolTable::Tool *> &entries, const char *allPresent,
+                           const QString &heading) {
         QString list;
-        for (int i = 0; i < count; ++i) {
-            if (missing(entries[i]))
-                list += entryText(entries[i]);
+        for (const ToolTable::Tool *entry : entries) {
+            if (missing(entry))
+                list += entryText(entry);
         }
         if (list.isEmpty()) {
             sendMessage(PROCESSING | INFO, QString::fromLatin1(allPresent));
@@ -383,9 +302,9 @@ void Checktools::reportMissingTools(const FoundStates &found)
         sendMessage(PROCESSING | INFO, tr("If you want to use one of them, you can:"));
         sendMessage(PROCESSING | INFO, instructions(QStringLiteral("\r\n")));
     };
-    reportGroup(optional, int(sizeof(optional) / sizeof(optional[0])), " all optional components are present",
+    reportGroup(optional, " all optional components are present",
                 tr("Optional components are missing:"));
-    reportGroup(gimmick, int(sizeof(gimmick) / sizeof(gimmick[0])), " all gimmick components are present",
+    reportGroup(gimmick, " all gimmick components are present",
                 tr("Gimmick components are missing:"));
 
     if (!essentialResult.isEmpty()) {
