@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxField.h"
@@ -11,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -137,8 +139,9 @@ bool Checktools::searchPath(FoundStates &found)
     }
     bool enough = true;
     for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-        if (it.key() == QLatin1String("framescope") || it.key() == QLatin1String("flaccl")
-            || it.key() == QLatin1String("x265"))
+        const ToolTable::Tool *tool = ToolTable::find(it.key());
+        if (it.key() == QLatin1String("flaccl") || it.key() == QLatin1String("x265") || !tool
+            || tool->need == ToolTable::Need::Unlisted)
             continue;
         enough = enough && it.value();
     }
@@ -258,6 +261,10 @@ void Checktools::reportMissingTools(const FoundStates &found)
         return QStringLiteral(" - ") + htmlBold(QString::fromLatin1(entry->reportName)) + QLatin1Char(' ')
                + tr(entry->purpose);
     };
+    auto plainEntry = [this](const ToolTable::Tool *entry) {
+        return QStringLiteral(" - ") + QString::fromLatin1(entry->reportName) + QLatin1Char(' ') + tr(entry->purpose)
+               + QLatin1Char('\n');
+    };
     auto instructions = [this](const QString &lineBreak) {
         return QStringLiteral(" - ") + tr("specify where to find the tool(s) (Config->Tools)") + lineBreak
                + QStringLiteral(" - ") + tr("save settings (Config->Defaults->Save->GlobalModel and hit 'Selected')")
@@ -265,7 +272,11 @@ void Checktools::reportMissingTools(const FoundStates &found)
     };
     auto missing = [&found](const ToolTable::Tool *entry) { return !found.value(QString::fromLatin1(entry->key)); };
 
+    // The same report as plain text for the log file.
+    QString log = tr("Vidrax tool check, %1").arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                  + QStringLiteral("\n\n");
     QString essentialList;
+    QString essentialPlain;
     int essentialCount = 0;
     for (const ToolTable::Tool *entry : essential) {
         if (!missing(entry) || m_ignoredTools.contains(QString::fromLatin1(entry->reportName)))
@@ -273,10 +284,12 @@ void Checktools::reportMissingTools(const FoundStates &found)
         if (essentialCount++ > 0)
             essentialList += QStringLiteral("<br/>");
         essentialList += entryText(entry);
+        essentialPlain += plainEntry(entry);
     }
     QString essentialResult;
     if (essentialList.trimmed().isEmpty()) {
         sendMessage(PROCESSING | INFO, QStringLiteral(" all needed components are present"));
+        log += tr("All essential tools are present.") + QStringLiteral("\n\n");
     } else {
         essentialResult = instructions(QStringLiteral("<br/>"));
         sendMessage(LOG, htmlBold(tr("The following essential tools are missing:")));
@@ -284,14 +297,20 @@ void Checktools::reportMissingTools(const FoundStates &found)
         sendMessage(LOG, QStringLiteral("\r\n-> ") + htmlItalic(tr("Vidrax will probably not work properly. ;)")));
         sendMessage(LOG, htmlBold(tr("You need to:")));
         sendMessage(LOG, essentialResult);
+        log += tr("The following essential tools are missing:") + QLatin1Char('\n') + essentialPlain
+               + tr("Vidrax will probably not work properly.") + QLatin1Char('\n') + tr("You need to:")
+               + QLatin1Char('\n') + instructions(QStringLiteral("\n")) + QLatin1Char('\n');
     }
 
     auto reportGroup = [&](const QVector<const ToolTable::Tool *> &entries, const char *allPresent,
                            const QString &heading) {
         QString list;
+        QString plain;
         for (const ToolTable::Tool *entry : entries) {
-            if (missing(entry))
-                list += entryText(entry);
+            if (!missing(entry))
+                continue;
+            list += entryText(entry);
+            plain += plainEntry(entry);
         }
         if (list.isEmpty()) {
             sendMessage(PROCESSING | INFO, QString::fromLatin1(allPresent));
@@ -301,21 +320,51 @@ void Checktools::reportMissingTools(const FoundStates &found)
         sendMessage(PROCESSING | INFO, list.trimmed());
         sendMessage(PROCESSING | INFO, tr("If you want to use one of them, you can:"));
         sendMessage(PROCESSING | INFO, instructions(QStringLiteral("\r\n")));
+        log += heading + QLatin1Char('\n') + plain + tr("If you want to use one of them, you can:")
+               + QLatin1Char('\n') + instructions(QStringLiteral("\n")) + QLatin1Char('\n');
     };
     reportGroup(optional, " all optional components are present",
                 tr("Optional components are missing:"));
     reportGroup(gimmick, " all gimmick components are present",
                 tr("Gimmick components are missing:"));
 
+    const QString logPath = logFilePath();
+    const bool logWritten = writeLogFile(logPath, log);
     if (!essentialResult.isEmpty()) {
+        // The box names the log only when it was written; otherwise it holds
+        // the list itself.
+        QString text = tr("Missing non-optional tools are detected!") + QStringLiteral("<br/>");
+        if (logWritten)
+            text += tr("See %1 for more details.").arg(Platform::toDisplayPath(logPath).toHtmlEscaped());
+        else
+            text += essentialList.trimmed() + QStringLiteral("<br/>")
+                    + tr("The log file %1 could not be written.").arg(Platform::toDisplayPath(logPath).toHtmlEscaped());
         // The error opens a modal box; sent from the event loop, so that the
         // tool check goes on (versions, cache) while the box is shown.
-        const QString text = tr("Missing non-optional tools are detected!") + QStringLiteral("<br/>")
-                             + tr("See the log file for more details,..");
         QTimer::singleShot(0, this, [text] { sendMessage(ERROR, text); });
     }
     else
         sendMessage(INFO, QStringLiteral(" all warnings about optional/gimmick tools were printed to command line,.."));
+}
+
+QString Checktools::logFilePath()
+{
+    return QDir(Platform::logFolder()).filePath(QStringLiteral("toolCheck.log"));
+}
+
+bool Checktools::writeLogFile(const QString &path, const QString &text)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        sendMessage(TOOLS, QStringLiteral("couldn't create the log folder"), folder);
+        return false;
+    }
+    // Atomic: a failed write keeps the previous log.
+    if (saveTextTo(text, path) != 0) {
+        sendMessage(TOOLS, QStringLiteral("couldn't write the tool check log"), path);
+        return false;
+    }
+    return QFileInfo(path).isFile();
 }
 
 // ------------------------------------------------------------ encoder components
