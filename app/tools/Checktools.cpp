@@ -180,7 +180,8 @@ bool Checktools::programFilesImgBurn(bool &programFilesTried)
     programFilesTried = true;
     const QString programFiles = qEnvironmentVariable("ProgramFiles(x86)");
     if (programFiles.isEmpty()) {
-        sendMessage(PROCESSING | INFO, tr("Couldn't find the Windows 'Program Files' folder!"));
+        // Only Windows has the folder; elsewhere its absence is no news.
+        sendMessage(TOOLS, QStringLiteral("no 'Program Files' folder to look for ImgBurn in"));
         return false;
     }
     return checkToolInFolder(joinPath(programFiles, QStringLiteral("ImgBurn")), QStringLiteral("ImgBurn"));
@@ -215,8 +216,7 @@ bool Checktools::checkFile(const QString &folder, const QString &file, const QSt
     const QString suffix = QFileInfo(file).suffix().isEmpty() ? Platform::executableSuffix() : QString();
     QString path = (base.isEmpty() ? QString() : base + QLatin1Char('/')) + file.trimmed() + suffix;
     path = relativeToAbsolutePath(path);
-    sendMessage(PROCESSING | INFO,
-                tr("checkFile, path: %1, file: %2, varName: %3").arg(folder, file, variableName));
+    sendMessage(TOOLS, QStringLiteral("checkFile, path: %1, file: %2, varName: %3").arg(folder, file, variableName));
     // Only a file the user may run counts; a relative folder (from PATH) would
     // depend on the current folder and never counts.
     if (VidraxToolPathField::isStartableTool(path)) {
@@ -224,7 +224,7 @@ bool Checktools::checkFile(const QString &folder, const QString &file, const QSt
         m_globalModel->setValue(variableName, absoluteToRelativePath(path));
         return true;
     }
-    sendMessage(PROCESSING | INFO, QStringLiteral(" ") + path + QStringLiteral(" doesn't exist,.."));
+    sendMessage(TOOLS, QStringLiteral(" ") + path + QStringLiteral(" doesn't exist,.."));
     return false;
 }
 
