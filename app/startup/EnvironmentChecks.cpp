@@ -131,11 +131,11 @@ QString checkAvisynthExtension(const QString &expectedVersion, const QString &co
 void checkDotNetSupport(bool &dotNetPresent, const QString &windowsFolder)
 {
     Q_UNUSED(windowsFolder) // the platform knows where its frameworks are
-    sendMessage(INFO, QStringLiteral(" ") + QObject::tr("Looking for .NET support,..."));
     const QStringList versions = environmentProbe()->dotNetVersions();
-    // No framework folder at all: nothing more to say.
+    // No framework folder at all (always so off Windows): nothing to say.
     if (versions.isEmpty())
         return;
+    sendMessage(INFO, QStringLiteral(" ") + QObject::tr("Looking for .NET support,..."));
     for (const QString &entry : versions) {
         const QString name = entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1);
         if (name.startsWith(QLatin1String("v4."))) {

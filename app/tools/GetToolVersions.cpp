@@ -3,7 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
-#include "core/tables/Vocabularies.h"
+#include "core/tables/ToolTable.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -180,7 +180,7 @@ void GetToolVersions::checkSingle(const QString &name, const QString &path, bool
     bool forRun = !single;
     bool forSingle = single;
     QString skipped;
-    if (toolsWithoutVersionCheck.contains(name))
+    if (ToolTable::keysWithoutVersionCall().contains(name))
         skipped = QStringLiteral(" -> Skipping ") + name + QStringLiteral(" since it has no version info");
     else if (!knownVersion(name).isEmpty())
         skipped = QStringLiteral(" -> Skipping ") + name + QStringLiteral(" since version is already known");

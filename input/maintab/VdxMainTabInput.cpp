@@ -13,6 +13,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "core/tables/ToolTable.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/TimeCodeGrabber.h"
 #include "input/collectors/DVDTitleSelector.h"
@@ -49,14 +50,15 @@ bool hasControlCharacters(const QString &path)
     return false;
 }
 
-// Tool table entries of a collector: tool name and the model field that
-// holds its path.
-using ToolTable = QList<QPair<const char *, const char *>>;
-
-void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator, const ToolTable &tools)
+// Hands a collector the paths of the tools the tool table gives it, and the
+// temporary folder.
+void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator, ToolTable::Collector kind)
 {
-    for (const auto &tool : tools)
-        collector->setToolPath(QString::fromLatin1(tool.first), mediator->getString(QString::fromLatin1(tool.second)));
+    for (const QString &key : ToolTable::collectorTools(kind)) {
+        const ToolTable::Tool *tool = ToolTable::find(key);
+        collector->setToolPath(key, mediator->getString(ToolTable::mainTabField(*tool)));
+    }
+    collector->setToolPath(QStringLiteral("tempPath"), mediator->getString(QStringLiteral("tempPath")));
 }
 
 } // namespace
@@ -610,14 +612,8 @@ void VdxMainTab::setFileCollectorTools()
     if (!collector || !m_mediator)
         return;
     sendMessage(GUI, QStringLiteral(" setting tools for file info collector,..."));
-    const ToolTable tools{
-        {"mplayer", "tools_mplayer"},       {"MediaInfo", "tools_mediainfo"},     {"clipmeter", "tools_clipmeter"},
-        {"tsMuxeR", "tools_tsMuxeR"},       {"mkvextract", "tools_mkvextract"},   {"mkvinfo", "tools_mkvinfo"},
-        {"mkvmerge", "tools_mkvmerge"},     {"MP4Box", "tools_MP4Box"},           {"mp4fpsmod", "tools_mp4fpsmod"},
-        {"tempPath", "tempPath"},           {"ffmpeg", "tools_ffmpeg"},           {"FrameCounter", "tools_framecounter"},
-        {"FLVExtractCL", "tools_flvextractcl"}, {"vfwDecoders", "vfwDecoders"},
-    };
-    handOverTools(collector, m_mediator, tools);
+    handOverTools(collector, m_mediator, ToolTable::FileCollector);
+    collector->setToolPath(QStringLiteral("vfwDecoders"), m_mediator->getString(QStringLiteral("vfwDecoders")));
     collector->setUseMediaInfoForMplAnalyse(m_mediator->getBool(QStringLiteral("analyseMPLSwithMediaInfo")));
     collector->setFfmpegHasLibbluray(m_mediator->getBool(QStringLiteral("ffmpegHasLibBluray")));
     collector->setMplayerHasLibbluray(m_mediator->getBool(QStringLiteral("mplayerHasLibBluray")));
@@ -629,11 +625,7 @@ void VdxMainTab::setDvdCollectorTools()
     if (!collector || !m_mediator)
         return;
     sendMessage(GUI, QStringLiteral(" setting tools for dvd info collector,..."));
-    const ToolTable tools{
-        {"mplayer", "tools_mplayer"}, {"MediaInfo", "tools_mediainfo"}, {"lsdvd", "tools_lsdvd"},
-        {"vStripFree", "tools_vStripFree"}, {"tempPath", "tempPath"},
-    };
-    handOverTools(collector, m_mediator, tools);
+    handOverTools(collector, m_mediator, ToolTable::DvdCollector);
     collector->setAnalyseFirstVob(m_mediator->getBool(QStringLiteral("analyseFirstVob")));
     collector->setLookForForcedSubtitles(m_mediator->getBool(QStringLiteral("lookForForcedSubtitles")));
 }

@@ -1,7 +1,10 @@
+#include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,7 +31,66 @@ private:
         }
     }
 
+    // Runs the program on an input until it reports the input analysed (the
+    // tool check is through by then) and returns everything it printed.
+    static QByteArray runUntilAnalysed(const QString &config, const QString &home, const QString &input)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("HOME"), home);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(programPath(), {input});
+        if (!process.waitForStarted(TestTimeouts::ms(10000)))
+            return QByteArray();
+        QByteArray output;
+        QSignalSpy readable(&process, &QProcess::readyRead);
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains("Input is completely analysed") && process.state() == QProcess::Running
+               && clock.elapsed() < TestTimeouts::ms(60000)) {
+            if (process.bytesAvailable() == 0)
+                readable.wait(TestTimeouts::ms(5000));
+            output += process.readAll();
+        }
+        stop(process);
+        output += process.readAll();
+        return output;
+    }
+
 private slots:
+    void warmStartAtDefaultLevelPrintsNoTracesAndNoMarkup()
+    {
+        if (!QFileInfo(programPath()).isExecutable())
+            QSKIP("the Vidrax program is not built in this build folder");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(TestMedia::mp4Clip(), clip));
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(config));
+
+        // The first start fills the tool cache; the second one starts from it.
+        const QByteArray first = runUntilAnalysed(config, dir.path(), clip);
+        QVERIFY2(first.contains("Input is completely analysed"), first.constData());
+        QVERIFY(QFileInfo::exists(config + QStringLiteral("/Vidrax/toolInfos.xml")));
+        const QByteArray warm = runUntilAnalysed(config, dir.path(), clip);
+        QVERIFY2(warm.contains("Input is completely analysed"), warm.constData());
+
+        const QString text = QString::fromLocal8Bit(warm);
+        QVERIFY2(!text.contains(QStringLiteral("checkFile")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("doesn't exist,..")), qPrintable(text));
+        static const QRegularExpression markup(QStringLiteral("</?(?:html|b|i|br)\\s*/?>"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!text.contains(markup), qPrintable(text));
+        // Start-up traces and Windows-only checks stay out of the console.
+        QVERIFY2(!text.contains(QStringLiteral("Pre-GUI initialization starting")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Program Files")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("could not read the secret")), qPrintable(text));
+    }
+
     void startsOffscreenAndPrintsItsStartUpLines()
     {
         if (!QFileInfo(programPath()).isExecutable())

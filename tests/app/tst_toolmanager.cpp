@@ -25,7 +25,7 @@
 namespace {
 
 const QString programVersion = QStringLiteral("2014.02.25.2");
-using ToolTable = QHash<QString, QString>;
+using JobToolTable = QHash<QString, QString>;
 
 // What one start of the program holds for its tools.
 struct Session
@@ -323,7 +323,7 @@ void TestToolManager::pushWithoutPaths()
     session.manager.setToolsForModels(&session.mainTab);
     QCOMPARE(jobs.count(), 1);
     QCOMPARE(collectors.count(), 1);
-    const auto table = jobs.at(0).at(0).value<ToolTable>();
+    const auto table = jobs.at(0).at(0).value<JobToolTable>();
     QCOMPARE(table.size(), 38);
     QVERIFY(table.contains(QStringLiteral("kvazaar")));
     QVERIFY(!table.contains(QStringLiteral("Kvazaar")));
@@ -358,7 +358,7 @@ void TestToolManager::pushKeepsConfiguredPathOfMissingFile()
     QVERIFY(QFile::remove(x264));
     QSignalSpy jobs(&session.manager, &ToolManager::toolPathsForJobs);
     session.manager.setToolsForModels(&session.mainTab);
-    QCOMPARE(jobs.at(0).at(0).value<ToolTable>().value(QStringLiteral("x264")), QString());
+    QCOMPARE(jobs.at(0).at(0).value<JobToolTable>().value(QStringLiteral("x264")), QString());
     // The drive may come back: the configuration stays.
     QCOMPARE(session.global.getString(QStringLiteral("x264")), x264);
     QVERIFY(m_messages->contains(TOOLS, x264 + QStringLiteral(" does not exist,...")));
@@ -378,7 +378,7 @@ void TestToolManager::pushResolvesRelativePaths()
     session.additions.vfwDecoders = QStringList{"a", "b"};
     QSignalSpy jobs(&session.manager, &ToolManager::toolPathsForJobs);
     session.manager.setToolsForModels(&session.mainTab);
-    const auto table = jobs.at(0).at(0).value<ToolTable>();
+    const auto table = jobs.at(0).at(0).value<JobToolTable>();
     QCOMPARE(table.value(QStringLiteral("kvazaar")), QDir(m_program).filePath(QStringLiteral("Kvazaar")));
     QCOMPARE(session.mainTab.getString(QStringLiteral("tools_ffmpeg")), QDir(m_program).filePath("ffmpeg"));
     QCOMPARE(session.mainTab.getString(QStringLiteral("vfwDecoders")), QStringLiteral("a ### b"));
