@@ -6,7 +6,6 @@
 #include "app/tools/ToolCheckSequence.h"
 #include "app/tools/ToolManager.h"
 #include "core/ProgramVersion.h"
-#include "core/CommandText.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -121,7 +120,7 @@ void VidraxMainWindow::startUpInputs()
         m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
     m_mainTab->updateCollectorTools();
     if (!m_startUpSettings.inputs.isEmpty())
-        m_mainTab->setInput(m_startUpSettings.inputs.join(CommandText::fieldSeparator()), true);
+        m_mainTab->setInputs(m_startUpSettings.inputs, true);
 }
 
 void VidraxMainWindow::enableGui(bool enable)

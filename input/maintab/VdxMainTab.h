@@ -42,7 +42,9 @@ class VdxMainTabClass;
 //
 // Set-up by the main window: construct, init(mediator), setIcons,
 // applyGlobalSettings (and connect GlobalDataModel::changed to update),
-// updateCollectorTools; then inputs arrive through setInput. The
+// updateCollectorTools; then inputs arrive through setInputs, a list in which
+// every entry is one path whatever it holds (setInput takes the " :*: "-joined
+// text of the drop area and the watch folder). The
 // automatic routines wait for the areas that report through
 // autoAudioRoutinesFinished, interlaceChecking, autocropChecking and
 // setCollectingKeyFrames; with nothing connected to startAudioAutoRoutines
@@ -115,6 +117,7 @@ public:
     void grabUsableMplsFiles(const QString &playlistFolder);
 
 public slots:
+    void setInputs(const QStringList &inputs, bool subdirectories = true);
     void setInput(const QString &input, bool subdirectories);
     void setInput(const QString &input);
     void update(const VidraxModel *model, const QSet<QString> &changes);
@@ -136,7 +139,7 @@ public slots:
     void analyserFinished(DataNode *infos);
     void inputAnalysisIsfinished();
     void appendToLog(const QString &message);
-    bool cleanUpInput(const QString &input);
+    bool cleanUpInput(const QStringList &inputs);
     bool collectContentInSubDirectories(const QStringList &inputs);
 
 protected slots:
@@ -185,7 +188,7 @@ private:
     // --- the road of an input ---
     void collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected);
     void resetAutoRoutineState();
-    void onInputFileTimeCodeGrabber(const QString &input);
+    void onInputFileTimeCodeGrabber(const QStringList &inputs);
     void onInputFile(const QString &oldInput);
     void onDvdInputFolder(const QString &oldInput);
     void onBlurayInputFolder();

@@ -89,26 +89,31 @@ void VdxMainTab::setInput(const QString &input)
 
 void VdxMainTab::setInput(const QString &input, bool subdirectories)
 {
-    sendMessage(GUI, QLatin1String("setInput, input: ") + input + QLatin1String(", subdirectories"),
+    setInputs(input.isEmpty() ? QStringList() : input.split(inputSeparator()), subdirectories);
+}
+
+void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
+{
+    // The joined text is only for showing; the list is what gets analysed.
+    const QString shown = inputs.join(inputSeparator());
+    sendMessage(GUI, QLatin1String("setInput, input: ") + shown + QLatin1String(", subdirectories"),
                 subdirectories);
     sendMessage(GUI, QStringLiteral("clearQueues,..."));
     emit clearQueues();
     m_didAutoRoutinesForContainer.clear();
     sendMessage(GUI, QStringLiteral("reset checked auto routine elements(1),.."));
     resetAutoRoutineState();
-    sendMessage(GUI, QStringLiteral("setInput"), input);
-    if (input.isEmpty() || !m_mediator)
+    sendMessage(GUI, QStringLiteral("setInput"), shown);
+    if (shown.isEmpty() || !m_mediator)
         return;
-    QStringList parts = input.split(inputSeparator());
-    if (subdirectories && collectContentInSubDirectories(parts))
+    if (subdirectories && collectContentInSubDirectories(inputs))
         return;
-    if (cleanUpInput(input))
+    if (cleanUpInput(inputs))
         return;
     m_autoHandlingStep = 0;
-    parts = input.split(inputSeparator());
-    sendMessage(GUI, QStringLiteral("Input count"), int(parts.size()));
-    sendMessage(GUI, QStringLiteral("set input to"), input);
-    m_mediator->setValue(QStringLiteral("input"), input);
+    sendMessage(GUI, QStringLiteral("Input count"), int(inputs.size()));
+    sendMessage(GUI, QStringLiteral("set input to"), shown);
+    m_mediator->setValue(QStringLiteral("input"), shown);
     if (m_mediator->getString(QStringLiteral("input")).isEmpty()) {
         // The model refused the input (its rules said why); nothing to analyse.
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
@@ -118,10 +123,10 @@ void VdxMainTab::setInput(const QString &input, bool subdirectories)
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
-    onInputFileTimeCodeGrabber(input);
+    onInputFileTimeCodeGrabber(inputs);
     sendMessage(GUI, QStringLiteral("m_vdxInfoCollector->setInput,.."));
     sendMessage(GUI, QStringLiteral("START analyzing Input(4),..."));
-    startCollector(parts);
+    startCollector(inputs);
 }
 
 void VdxMainTab::startCollector(const QStringList &inputs)
@@ -148,7 +153,7 @@ bool VdxMainTab::collectContentInSubDirectories(const QStringList &inputs)
         collectDirectoryContent(inputs, i, found, collected);
     if (!found)
         return false;
-    setInput(collected.join(inputSeparator()), false);
+    setInputs(collected, false);
     return true;
 }
 
@@ -172,14 +177,14 @@ void VdxMainTab::collectDirectoryContent(const QStringList &inputs, int index, b
     }
 }
 
-bool VdxMainTab::cleanUpInput(const QString &input)
+bool VdxMainTab::cleanUpInput(const QStringList &inputs)
 {
     if (!m_mediator)
         return true;
     // Names that can never reach a tool safely are refused in every mode.
     QStringList safe;
     QStringList refused;
-    for (const QString &part : input.split(inputSeparator()))
+    for (const QString &part : inputs)
         (hasControlCharacters(part) ? refused : safe) << part;
     if (!refused.isEmpty()) {
         QStringList shown;
@@ -187,18 +192,17 @@ bool VdxMainTab::cleanUpInput(const QString &input)
             shown << part.toHtmlEscaped();
         sendMessage(ERROR, tr("Ignoring inputs whose names hold control characters:") + QLatin1String("\r\n")
                                + shown.join(QLatin1String("\r\n")));
-        const QString rest = safe.join(inputSeparator());
-        if (rest.trimmed().isEmpty()) {
+        if (safe.join(QString()).trimmed().isEmpty()) {
             m_mediator->setValue(QStringLiteral("input"), QString());
             resetStatistics();
         } else {
-            setInput(rest, false);
+            setInputs(safe, false);
         }
         return true;
     }
     if (m_mediator->getBool(QStringLiteral("DVDSupport")) || m_mediator->getBool(QStringLiteral("BluraySupport")))
         return false;
-    if (input.isEmpty()) {
+    if (inputs.join(QString()).isEmpty()) {
         m_mediator->setValue(QStringLiteral("input"), QString());
         resetStatistics();
         return false;
@@ -209,7 +213,7 @@ bool VdxMainTab::cleanUpInput(const QString &input)
                            m_mediator->getString(QStringLiteral("ignoreInputExtensions")), ignored);
     int ignoredCount = 0;
     QStringList kept;
-    filterInputFiles(input.split(inputSeparator()), ignored, ignoredCount, kept);
+    filterInputFiles(inputs, ignored, ignoredCount, kept);
     if (kept.isEmpty()) {
         m_mediator->setValue(QStringLiteral("input"), QString());
         ui->inputLineEdit->clear();
@@ -217,7 +221,7 @@ bool VdxMainTab::cleanUpInput(const QString &input)
         return true;
     }
     if (ignoredCount > 0) {
-        setInput(kept.join(inputSeparator()), false);
+        setInputs(kept, false);
         return true;
     }
     return false;
@@ -239,7 +243,7 @@ void VdxMainTab::resetAutoRoutineState()
     m_subtitleStreamCount = 0;
 }
 
-void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
+void VdxMainTab::onInputFileTimeCodeGrabber(const QStringList &inputs)
 {
     auto *collector = qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector);
     if (!collector || !m_mediator)
@@ -248,7 +252,7 @@ void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
     bool matroska = false;
     bool mp4 = false;
     bool flv = false;
-    for (const QString &part : input.split(inputSeparator())) {
+    for (const QString &part : inputs) {
         if (matroska && mp4 && flv)
             break;
         if (part.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
@@ -336,7 +340,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     if (selection.isEmpty())
         return;
     const QString joined = selection.join(inputSeparator());
-    if (cleanUpInput(joined))
+    if (cleanUpInput(selection))
         return;
     lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"));
     if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
@@ -350,7 +354,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     }
     if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
         m_mediator->setValue(QStringLiteral("output"), QString());
-    onInputFileTimeCodeGrabber(joined);
+    onInputFileTimeCodeGrabber(selection);
     sendMessage(GUI, QStringLiteral("START analyzing Input(3),..."));
     m_analyzingInput = true;
     m_vdxInfoCollector->setInputs(selection);
@@ -378,7 +382,7 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
         if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
             m_mediator->setValue(QStringLiteral("output"), QString());
         sendMessage(LOG, tr("Analyzing: %1").arg(folder.toHtmlEscaped()));
-        setInput(folder, true);
+        setInputs(QStringList{folder}, true);
         return;
     }
     sendMessage(ERROR, tr("NO *.VOB files detected in the selected folder! -> Select another folder."));

@@ -122,6 +122,9 @@ private slots:
             << QStringList{" found autoAdd: "};
         QTest::newRow("negative debug level") << QStringList{"-debugLevel", "-3"} << false << false << none
                                               << QString() << QString() << -3 << QStringList{" found autoAdd: "};
+        QTest::newRow("a name holding the list separator is one input")
+            << QStringList{"trap :*: decoy.mkv"} << false << false << QStringList{"trap :*: decoy.mkv"} << QString()
+            << QString() << 0 << QStringList{" found inputs: trap :*: decoy.mkv", " found autoAdd: "};
         QTest::newRow("unicode input") << QStringList{"/tmp/Ärger 1.mkv"} << false << false
                                        << QStringList{"/tmp/Ärger 1.mkv"} << QString() << QString() << 0
                                        << QStringList{" found inputs: /tmp/Ärger 1.mkv", " found autoAdd: "};

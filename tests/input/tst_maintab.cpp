@@ -20,6 +20,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +147,7 @@ private slots:
     void inputButtonOpensTheDialogOfTheMode();
     void filteredAndMissingInputsEndTheAnalysis();
     void controlCharactersAreRefused();
+    void aNameHoldingTheListSeparatorIsOneInput();
     void analysesADvdFolder();
     void collectorFollowsTheModeAndSettings();
     void logPaneKeepsOutsideTextInert();
@@ -379,7 +381,7 @@ void TestMainTab::setUpLikeTheMainWindow()
 
         MessageRecorder messages;
         QSignalSpy finished(&tab, &VdxMainTab::finishedAnalyzing);
-        tab.setInput(QStringList{m_mkv}.join(separator), true); // the start-up inputs
+        tab.setInputs(QStringList{m_mkv}, true); // the start-up inputs
         if (finished.isEmpty())
             QVERIFY(finished.wait(90000));
         QCOMPARE(tab.inputs().size(), 1);
@@ -444,6 +446,31 @@ void TestMainTab::controlCharactersAreRefused()
     QVERIFY(!rig.messages.containing(ERROR, "control characters").isEmpty());
     QCOMPARE(rig.model.getString("input"), QString());
     QVERIFY(!rig.tab.isAnalyzingInput());
+}
+
+void TestMainTab::aNameHoldingTheListSeparatorIsOneInput()
+{
+    // Split at " :*: ", the name would become "<folder>/trap" and the
+    // relative "decoy.mkv", which the working folder holds.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString trap = folder.filePath("trap :*: decoy.mkv");
+    QVERIFY(QFile::copy(m_mkv, trap));
+    QVERIFY(QFile::copy(m_mp4, folder.filePath("decoy.mkv")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    TabRig rig;
+    rig.tab.setInputs(QStringList{trap}, true);
+    const bool finished = rig.waitForAnalysis(TestTimeouts::ms(60000));
+    QDir::setCurrent(previous);
+    QVERIFY2(finished, qPrintable(rig.messages.texts(ERROR).join('\n') + '\n' + rig.messages.texts(LOG).join('\n')));
+    QCOMPARE(rig.model.getString("input"), trap);
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    ContainerNode *container = rig.tab.inputs().first();
+    QCOMPARE(container->input(), trap);
+    QCOMPARE(container->audioStreams().size(), 2);
+    QCOMPARE(container->subtitleStreams().size(), 1);
+    QVERIFY(rig.lockBalanced());
 }
 
 void TestMainTab::analysesADvdFolder()
