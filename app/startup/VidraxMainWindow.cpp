@@ -29,6 +29,12 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, StartUpSettings startUpSetti
     // From here on messages reach the console, the debug file and the boxes.
     m_messageCentral = new MessageCentral(this);
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
+    // A level from the command line or misc.ini writes the debug file from
+    // the start; it goes to the settings folder until an output folder is set.
+    if (m_startUpSettings.debugLevel > 0) {
+        m_messageCentral->setCreateDebug(true);
+        m_messageCentral->setDebugLevel(m_startUpSettings.debugLevel);
+    }
 
     setupSettingsFolder();
     checkAvisynthEnvironment();
