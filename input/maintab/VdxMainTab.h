@@ -199,6 +199,10 @@ private:
     void createFileInfoCollector();
     void createDvdInfoCollector();
     void startCollector(const QStringList &inputs);
+    // Sends a DVD-Video among the inputs (disc folder, VIDEO_TS or
+    // VIDEO_TS.IFO) on the DVD road as its VIDEO_TS folder, switching DVD
+    // input on; other inputs beside it are left out, with a log line.
+    bool openAsDvd(const QStringList &inputs);
 
     // --- the interface lock: taken once, released once ---
     void lockGui(const QString &trace);

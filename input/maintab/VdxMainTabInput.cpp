@@ -106,6 +106,8 @@ void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
     sendMessage(GUI, QStringLiteral("setInput"), shown);
     if (shown.isEmpty() || !m_mediator)
         return;
+    if (openAsDvd(inputs))
+        return;
     if (subdirectories && collectContentInSubDirectories(inputs))
         return;
     if (cleanUpInput(inputs))
@@ -127,6 +129,30 @@ void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
     sendMessage(GUI, QStringLiteral("m_vdxInfoCollector->setInput,.."));
     sendMessage(GUI, QStringLiteral("START analyzing Input(4),..."));
     startCollector(inputs);
+}
+
+bool VdxMainTab::openAsDvd(const QStringList &inputs)
+{
+    const bool dvdMode = m_mediator->getBool(QStringLiteral("DVDSupport"));
+    for (const QString &input : inputs) {
+        // A DVD-Video is one disc, never the loose files of its folder.
+        const QString videoTs = dvdVideoTsFolder(input);
+        if (videoTs.isEmpty() || (dvdMode && inputs.size() == 1 && videoTs == input))
+            continue;
+        if (inputs.size() > 1) {
+            QStringList others = inputs;
+            others.removeOne(input);
+            sendMessage(LOG, tr("A DVD is analysed on its own; not opened: %1")
+                                 .arg(others.join(QStringLiteral(", ")).toHtmlEscaped()));
+        }
+        if (!dvdMode) {
+            sendMessage(LOG, tr("%1 is a DVD-Video folder: switching to DVD input.").arg(videoTs.toHtmlEscaped()));
+            ui->dvdInputCheckBox->setChecked(true);
+        }
+        setInputs(QStringList{videoTs}, false);
+        return true;
+    }
+    return false;
 }
 
 void VdxMainTab::startCollector(const QStringList &inputs)
