@@ -1,7 +1,6 @@
 #include "gui/VidraxMainWindow.h"
 
 #include "core/ProgramVersion.h"
-#include "core/CommandText.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -58,7 +57,7 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
         m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
     m_mainTab->updateCollectorTools();
     if (!inputs.isEmpty())
-        m_mainTab->setInput(inputs.join(CommandText::fieldSeparator()), true);
+        m_mainTab->setInputs(inputs, true);
 }
 
 void VidraxMainWindow::enableGui(bool enable)

@@ -33,6 +33,7 @@ public:
 
     GlobalDataModel *globalModel() const { return m_globalModel; }
     MainTabModel *mainTabModel() const { return m_mainTabModel; }
+    MessageCentral *messageCentral() const { return m_messageCentral; }
     VdxMainTab *mainTab() const { return m_mainTab; }
 
     void createInputTab(bool disableIcons);

@@ -252,7 +252,24 @@ void VdxFileInfoCollector::startAvsAnalysis(const QString &input)
 void VdxFileInfoCollector::startStage(Analyser *analyser, const QString &input, const QString &stage)
 {
     armWatchdog(stage);
+    // An analyser reads " :*: " as a list separator outside quotes, so one
+    // file whose name holds it goes quoted, or a part of its name would be
+    // analysed as a file of its own.
+    if (input.contains(CommandText::fieldSeparator()) && QFileInfo::exists(input)) {
+        const QString quoted = CommandText::quote(input);
+        if (!quoted.isNull()) {
+            m_quotedPaths.insert(quoted, input);
+            analyser->start(quoted);
+            return;
+        }
+    }
     analyser->start(input);
+}
+
+QString VdxFileInfoCollector::analysedInput(const Analyser *analyser) const
+{
+    const QString text = analyser->input();
+    return m_quotedPaths.value(text, text);
 }
 
 void VdxFileInfoCollector::analyseNextInput()

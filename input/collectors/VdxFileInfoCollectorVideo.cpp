@@ -44,7 +44,7 @@ void VdxFileInfoCollector::grabbedVideoIDs()
     MplayerAnalyser *grabber = m_videoIdGrabber;
     if (!grabber)
         return;
-    const QString input = grabber->input();
+    const QString input = analysedInput(grabber);
     if (inputFailed(grabber, input))
         return;
     m_videoIDs = grabber->videoIDs();
@@ -125,7 +125,7 @@ void VdxFileInfoCollector::videoFinished()
     if (!analyser)
         return;
     sendMessage(ANALYSIS, QStringLiteral("videoFinished,..."));
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     DataNode *file = fileNode(fileNodeName(input));
     DataNode *videoIds = childOf(file, QStringLiteral("VideoIDs"));
     const QString id = analyser->videoID().trimmed();
@@ -303,7 +303,7 @@ bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const 
 
 void VdxFileInfoCollector::removeStream(QString type, QString id)
 {
-    const QString input = m_mediaInfoVideoAnalyser ? m_mediaInfoVideoAnalyser->input() : QString();
+    const QString input = m_mediaInfoVideoAnalyser ? analysedInput(m_mediaInfoVideoAnalyser) : QString();
     sendMessage(ANALYSIS, QStringLiteral("videoFinished with remove ") + type + QStringLiteral(" stream"), id);
     if (DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"))) {
         QStringList ids = videoIds->value().split(CommandText::listSeparator());
@@ -321,7 +321,7 @@ void VdxFileInfoCollector::mplayerVideoFinished()
     MplayerAnalyser *analyser = m_mplayerVideoAnalyser;
     if (!analyser)
         return;
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
     sendMessage(ANALYSIS, QStringLiteral("finished mplayer video analysis for"), input);
@@ -353,7 +353,7 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     if (!analyser)
         return;
     sendMessage(ANALYSIS, QStringLiteral("ffmpeg video analysis finished..."));
-    const QString input = m_isMpls ? m_playlistPath : analyser->input();
+    const QString input = m_isMpls ? m_playlistPath : analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
     sendMessage(LOG, QStringLiteral(" ") + tr("ffmpeg video analysis for %1 finished").arg(input));
