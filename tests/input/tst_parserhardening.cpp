@@ -221,6 +221,18 @@ QStringList unusableNumbers(const Analyser &analyser)
     return unusable;
 }
 
+// Waits for a run's finished(); then lets every event queued so far run, so
+// that a second finished() of the run would show. (The analysers queue all
+// process events and release the process before they finish.)
+int endings(QSignalSpy &finished)
+{
+    if (finished.isEmpty())
+        finished.wait(TestTimeouts::ms(30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return finished.count();
+}
+
 // The fields of the input tab's model that the key-frame listing reads.
 class InputModel : public VidraxModel
 {
@@ -364,7 +376,7 @@ TestParserHardening::Base TestParserHardening::cachedRun(const QString &name)
     analyser->setCache(&cache);
     QSignalSpy finished(analyser.get(), &Analyser::finished);
     analyser->start(m_clip);
-    if (waitForFinished(finished, TestTimeouts::ms(30000)) != 1 || analyser->runFailed() || cache.size() != 1)
+    if (endings(finished) != 1 || analyser->runFailed() || cache.size() != 1)
         return Base();
     return Base{cache.constBegin().key(), cache.constBegin().value()};
 }
@@ -407,7 +419,7 @@ void TestParserHardening::garbageOutputFailsTheRunFakeTool()
     const MessageRecorder messages;
     QSignalSpy finished(analyser.get(), &Analyser::finished);
     analyser->start(input);
-    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(20000)), 1);
+    QCOMPARE(endings(finished), 1);
     QCOMPARE(tool.invocations().size(), 1);
     QVERIFY2(analyser->runFailed(), qPrintable(subject + QStringLiteral(" took garbage for an answer")));
     QVERIFY(cache.isEmpty());
@@ -424,12 +436,14 @@ void TestParserHardening::damagedFileForRealTools_data()
 {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("damage");
-    for (const char *subject : {"ffmpeg video", "mediainfo video", "mkvmerge json", "mkvinfo", "mplayer video"}) {
+    for (const char *subject : {"ffmpeg video", "mediainfo video", "mkvmerge json", "mkvinfo", "mplayer video"})
         QTest::newRow(qPrintable(QStringLiteral("%1: random bytes").arg(QLatin1String(subject))))
             << QString::fromLatin1(subject) << QStringLiteral("random bytes");
+    // A clip cut short is read in part; ffmpeg and mkvinfo describe what
+    // they found (the mutated outputs below cover the other parsers).
+    for (const char *subject : {"ffmpeg video", "mkvinfo"})
         QTest::newRow(qPrintable(QStringLiteral("%1: clip cut short").arg(QLatin1String(subject))))
             << QString::fromLatin1(subject) << QStringLiteral("clip cut short");
-    }
 }
 
 void TestParserHardening::damagedFileForRealTools()
@@ -459,7 +473,7 @@ void TestParserHardening::damagedFileForRealTools()
     analyser->setCache(&cache);
     QSignalSpy finished(analyser.get(), &Analyser::finished);
     analyser->start(input);
-    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(30000)), 1);
+    QCOMPARE(endings(finished), 1);
     QVERIFY2(unusableNumbers(*analyser).isEmpty(), qPrintable(unusableNumbers(*analyser).join(QLatin1String(", "))));
     if (analyser->runFailed())
         QVERIFY(cache.isEmpty());
