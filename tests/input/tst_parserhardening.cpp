@@ -144,7 +144,7 @@ const QStringList numberReplacements{QStringLiteral("nan"),        QStringLitera
 
 QStringList mutationNames()
 {
-    QStringList names{QStringLiteral("cut at 1/7"), QStringLiteral("cut at 1/3"), QStringLiteral("cut at 1/2"),
+    QStringList names{QStringLiteral("unchanged"), QStringLiteral("cut at 1/7"), QStringLiteral("cut at 1/3"), QStringLiteral("cut at 1/2"),
                       QStringLiteral("cut at 5/6")};
     for (const QString &number : numberReplacements)
         names << QStringLiteral("numbers -> ") + number;
@@ -156,6 +156,8 @@ QStringList mutationNames()
 QString mutated(const QString &text, const QString &mutation)
 {
     static const QRegularExpression number(QStringLiteral("\\d+(?:\\.\\d+)?"));
+    if (mutation == QLatin1String("unchanged"))
+        return text;
     if (mutation.startsWith(QLatin1String("cut at "))) {
         const QStringList fraction = mutation.mid(7).split(QLatin1Char('/'));
         return text.left(int(qint64(text.size()) * fraction.at(0).toInt() / fraction.at(1).toInt()));
@@ -508,6 +510,12 @@ void TestParserHardening::mutatedRealOutputs()
     std::unique_ptr<Analyser> analyser = makeAnalyser(subject);
     QCOMPARE(feed(*analyser, subject, text), 1);
     QVERIFY2(unusableResults(*analyser).isEmpty(), qPrintable(unusableResults(*analyser).join(QLatin1String(", "))));
+    if (mutation == QLatin1String("unchanged")) {
+        // The real output itself is read as the real run reads it.
+        QVERIFY2(!analyser->runFailed(), qPrintable(analyser->failureReason()));
+        if (subject.endsWith(QLatin1String(" video")))
+            QCOMPARE(analyser->value(QStringLiteral("video_width")), QStringLiteral("320"));
+    }
 }
 
 // ------------------------------------------------------------ crafted values
