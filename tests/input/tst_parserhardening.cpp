@@ -144,8 +144,8 @@ const QStringList numberReplacements{QStringLiteral("nan"),        QStringLitera
 
 QStringList mutationNames()
 {
-    QStringList names{QStringLiteral("unchanged"), QStringLiteral("cut at 1/7"), QStringLiteral("cut at 1/3"), QStringLiteral("cut at 1/2"),
-                      QStringLiteral("cut at 5/6")};
+    QStringList names{QStringLiteral("unchanged"), QStringLiteral("cut at 1/7"), QStringLiteral("cut at 1/3"),
+                      QStringLiteral("cut at 1/2"), QStringLiteral("cut at 5/6")};
     for (const QString &number : numberReplacements)
         names << QStringLiteral("numbers -> ") + number;
     names << QStringLiteral("numbers -> all of them in turn") << QStringLiteral("lines doubled")
@@ -326,7 +326,8 @@ void TestParserHardening::initTestCase()
     m_bases.insert(QStringLiteral("mkvmerge json"), json);
     // The older text identification, as "mkvmerge --identify" still prints it.
     m_bases.insert(QStringLiteral("mkvmerge text"),
-                   {json.key, toolOutput(m_tools.value(QStringLiteral("mkvmerge")), {QStringLiteral("--identify"), m_clip})});
+                   {json.key,
+                    toolOutput(m_tools.value(QStringLiteral("mkvmerge")), {QStringLiteral("--identify"), m_clip})});
     m_bases.insert(QStringLiteral("mkvinfo listing"), cachedRun(QStringLiteral("mkvinfo")));
     m_bases.insert(QStringLiteral("mplayer identify"), cachedRun(QStringLiteral("mplayer video")));
     for (auto it = m_bases.cbegin(); it != m_bases.cend(); ++it)
@@ -553,7 +554,8 @@ void TestParserHardening::craftedValues_data()
         << "ffmpeg video" << report.arg("1e309", QStringLiteral("4294967297x4294967297"), QStringLiteral("25"), "nan")
         << Values{{"video_length", "0"}, {"video_framecount", ""}};
     QTest::newRow("ffmpeg audio: huge rate")
-        << "ffmpeg audio" << report.arg(clipTime, QStringLiteral("320x240"), QStringLiteral("25"), "9223372036854775808")
+        << "ffmpeg audio"
+        << report.arg(clipTime, QStringLiteral("320x240"), QStringLiteral("25"), "9223372036854775808")
         << Values{{"audio_count", "1"}};
 
     QTest::newRow("mkvmerge text: ids beyond int")
@@ -588,10 +590,12 @@ void TestParserHardening::craftedValues_data()
     const QString mediaInfoReport = m_bases.value(QStringLiteral("mediainfo report")).text;
     for (const char *value : {"nan", "inf", "1e309", "9223372036854775808", "-1", "99999999999999999999:00:00.000",
                               "2147483647 h 2147483647 min", "0"}) {
-        const QString crafted = QString(mediaInfoReport).replace(numericField, QStringLiteral("\\1 ") + QLatin1String(value));
-        for (const char *subject : {"mediainfo video", "mediainfo audio"})
-            QTest::newRow(qPrintable(QStringLiteral("%1: fields of %2").arg(QLatin1String(subject), QLatin1String(value))))
-                << QString::fromLatin1(subject) << crafted << Values();
+        const QString crafted
+            = QString(mediaInfoReport).replace(numericField, QStringLiteral("\\1 ") + QLatin1String(value));
+        for (const char *subject : {"mediainfo video", "mediainfo audio"}) {
+            const QString row = QStringLiteral("%1: fields of %2").arg(QLatin1String(subject), QLatin1String(value));
+            QTest::newRow(qPrintable(row)) << QString::fromLatin1(subject) << crafted << Values();
+        }
     }
 
     const QString nines = QString(400, QLatin1Char('9'));
@@ -723,8 +727,8 @@ void TestParserHardening::keyFrameLinesFakeTool_data()
     QTest::newRow("ffmpeg select records") << false << select << QStringList{QStringLiteral("3")};
     QString markers;
     for (const char *number : {"nan", "2147483648", "-3", "9223372036854775808", "1e309"})
-        markers += QStringLiteral("out I!\nout V: %1 %1/ %1 25%% 42%% 0.0%% 0 0\n").arg(QLatin1String(number));
-    markers += QStringLiteral("out I!\nout V:   0.4  10/ 10 25%% 42%% 0.0%% 0 0\n");
+        markers += QStringLiteral("out I!\nout V: %1 %1/ %1 25% 42% 0.0% 0 0\n").arg(QLatin1String(number));
+    markers += QStringLiteral("out I!\nout V:   0.4  10/ 10 25% 42% 0.0% 0 0\n");
     QTest::newRow("mplayer markers") << true << markers << QStringList{QStringLiteral("0")};
 }
 
@@ -733,7 +737,7 @@ void TestParserHardening::keyFrameLinesFakeTool()
     QFETCH(bool, dvd);
     QFETCH(QString, scenario);
     QFETCH(QStringList, keyFrames);
-    FakeTool tool(dvd ? QStringLiteral("mplayer") : QStringLiteral("ffmpeg"), scenario.replace(QStringLiteral("%%"), QStringLiteral("%")));
+    FakeTool tool(dvd ? QStringLiteral("mplayer") : QStringLiteral("ffmpeg"), scenario);
     VERIFY_FAKE_TOOL(tool);
     InputModel main;
     GlobalDataModel global;
