@@ -93,8 +93,9 @@ double fiveDecimals(double value)
 int evenCeiling(double value)
 {
     int result = truncateToward0<int>(value);
+    // A value beyond int is held at the largest even int.
     if (result % 2 != 0)
-        ++result;
+        result = result == std::numeric_limits<int>::max() ? result - 1 : result + 1;
     return result;
 }
 

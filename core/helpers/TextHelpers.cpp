@@ -208,10 +208,12 @@ bool isVfrTimecodes(const QString &text)
         sendMessage(PROCESSING, QStringLiteral(" -> (1) false"));
         return false;
     }
-    const auto stamp = [&lines](int i) { return lines.at(i).trimmed().toLongLong(); };
-    const qint64 referenceStep = stamp(2) - stamp(1);
+    // Steps are compared as doubles: stamps read from a file may be any
+    // 64-bit values, whose differences would overflow.
+    const auto stamp = [&lines](int i) { return double(lines.at(i).trimmed().toLongLong()); };
+    const double referenceStep = stamp(2) - stamp(1);
     for (int i = 3; i < lines.size(); ++i) {
-        if (std::llabs(stamp(i) - stamp(i - 1) - referenceStep) > 3) {
+        if (std::fabs(stamp(i) - stamp(i - 1) - referenceStep) > 3) {
             sendMessage(PROCESSING, QStringLiteral(" -> (2) true"));
             return true;
         }

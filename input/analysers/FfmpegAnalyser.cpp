@@ -516,7 +516,8 @@ void FfmpegAnalyser::setFrameRateAndCount(const QString &line)
     }
     setValue(QStringLiteral("video_fps"), rate);
     if (m_duration > 0)
-        setValue(QStringLiteral("video_framecount"), QString::number(roundClamped<qint64>(rate.toDouble() * m_duration)));
+        setValue(QStringLiteral("video_framecount"),
+                 QString::number(roundClamped<qint64>(rate.toDouble() * m_duration)));
 }
 
 void FfmpegAnalyser::setBitrate(const QString &line)

@@ -193,7 +193,8 @@ CommandText::Command InterlacingChecker::passCommand() const
         arguments << input;
     }
     if (m_span > 0)
-        arguments << QStringLiteral("-endpos") << QString::number(m_endOffset > 0 ? addClamped(m_span, m_endOffset) : m_span);
+        arguments << QStringLiteral("-endpos")
+                  << QString::number(m_endOffset > 0 ? addClamped(m_span, m_endOffset) : m_span);
     arguments << QStringLiteral("-nosound") << QStringLiteral("-vo") << QStringLiteral("null")
               << QStringLiteral("-ao") << QStringLiteral("null") << QStringLiteral("-nosub")
               << QStringLiteral("-vf") << (m_pass == 1 ? QStringLiteral("pullup") : QStringLiteral("pp=lb,pullup"));

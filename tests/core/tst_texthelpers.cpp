@@ -257,6 +257,9 @@ void TestTextHelpers::isVfrTimecodes_data()
     QTest::newRow("CR LF lines") << "# v2\r\n0\r\n40\r\n80\r\n200\r\n" << true;
     QTest::newRow("empty lines skipped") << "# v2\n\n0\n\n40\n80\n120\n" << false;
     QTest::newRow("empty") << "" << false;
+    // Stamps at the ends of 64 bits: their steps do not fit 64 bits.
+    QTest::newRow("stamps at the 64-bit limits")
+        << "# v2\n-9223372036854775808\n9223372036854775807\n-9223372036854775808\n9223372036854775807" << true;
 }
 
 void TestTextHelpers::isVfrTimecodes()

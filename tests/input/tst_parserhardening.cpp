@@ -144,8 +144,8 @@ const QStringList numberReplacements{QStringLiteral("nan"),        QStringLitera
 
 QStringList mutationNames()
 {
-    QStringList names{QStringLiteral("cut at 1/7"), QStringLiteral("cut at 1/3"), QStringLiteral("cut at 1/2"),
-                      QStringLiteral("cut at 5/6")};
+    QStringList names{QStringLiteral("unchanged"), QStringLiteral("cut at 1/7"), QStringLiteral("cut at 1/3"),
+                      QStringLiteral("cut at 1/2"), QStringLiteral("cut at 5/6")};
     for (const QString &number : numberReplacements)
         names << QStringLiteral("numbers -> ") + number;
     names << QStringLiteral("numbers -> all of them in turn") << QStringLiteral("lines doubled")
@@ -156,6 +156,8 @@ QStringList mutationNames()
 QString mutated(const QString &text, const QString &mutation)
 {
     static const QRegularExpression number(QStringLiteral("\\d+(?:\\.\\d+)?"));
+    if (mutation == QLatin1String("unchanged"))
+        return text;
     if (mutation.startsWith(QLatin1String("cut at "))) {
         const QStringList fraction = mutation.mid(7).split(QLatin1Char('/'));
         return text.left(int(qint64(text.size()) * fraction.at(0).toInt() / fraction.at(1).toInt()));
@@ -219,6 +221,18 @@ QStringList unusableNumbers(const Analyser &analyser)
             unusable << key + QStringLiteral(" = ") + text;
     }
     return unusable;
+}
+
+// Waits for a run's finished(); then lets every event queued so far run, so
+// that a second finished() of the run would show. (The analysers queue all
+// process events and release the process before they finish.)
+int endings(QSignalSpy &finished)
+{
+    if (finished.isEmpty())
+        finished.wait(TestTimeouts::ms(30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return finished.count();
 }
 
 // The fields of the input tab's model that the key-frame listing reads.
@@ -312,7 +326,8 @@ void TestParserHardening::initTestCase()
     m_bases.insert(QStringLiteral("mkvmerge json"), json);
     // The older text identification, as "mkvmerge --identify" still prints it.
     m_bases.insert(QStringLiteral("mkvmerge text"),
-                   {json.key, toolOutput(m_tools.value(QStringLiteral("mkvmerge")), {QStringLiteral("--identify"), m_clip})});
+                   {json.key,
+                    toolOutput(m_tools.value(QStringLiteral("mkvmerge")), {QStringLiteral("--identify"), m_clip})});
     m_bases.insert(QStringLiteral("mkvinfo listing"), cachedRun(QStringLiteral("mkvinfo")));
     m_bases.insert(QStringLiteral("mplayer identify"), cachedRun(QStringLiteral("mplayer video")));
     for (auto it = m_bases.cbegin(); it != m_bases.cend(); ++it)
@@ -364,7 +379,7 @@ TestParserHardening::Base TestParserHardening::cachedRun(const QString &name)
     analyser->setCache(&cache);
     QSignalSpy finished(analyser.get(), &Analyser::finished);
     analyser->start(m_clip);
-    if (waitForFinished(finished, TestTimeouts::ms(30000)) != 1 || analyser->runFailed() || cache.size() != 1)
+    if (endings(finished) != 1 || analyser->runFailed() || cache.size() != 1)
         return Base();
     return Base{cache.constBegin().key(), cache.constBegin().value()};
 }
@@ -407,7 +422,7 @@ void TestParserHardening::garbageOutputFailsTheRunFakeTool()
     const MessageRecorder messages;
     QSignalSpy finished(analyser.get(), &Analyser::finished);
     analyser->start(input);
-    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(20000)), 1);
+    QCOMPARE(endings(finished), 1);
     QCOMPARE(tool.invocations().size(), 1);
     QVERIFY2(analyser->runFailed(), qPrintable(subject + QStringLiteral(" took garbage for an answer")));
     QVERIFY(cache.isEmpty());
@@ -424,12 +439,14 @@ void TestParserHardening::damagedFileForRealTools_data()
 {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("damage");
-    for (const char *subject : {"ffmpeg video", "mediainfo video", "mkvmerge json", "mkvinfo", "mplayer video"}) {
+    for (const char *subject : {"ffmpeg video", "mediainfo video", "mkvmerge json", "mkvinfo", "mplayer video"})
         QTest::newRow(qPrintable(QStringLiteral("%1: random bytes").arg(QLatin1String(subject))))
             << QString::fromLatin1(subject) << QStringLiteral("random bytes");
+    // A clip cut short is read in part; ffmpeg and mkvinfo describe what
+    // they found (the mutated outputs below cover the other parsers).
+    for (const char *subject : {"ffmpeg video", "mkvinfo"})
         QTest::newRow(qPrintable(QStringLiteral("%1: clip cut short").arg(QLatin1String(subject))))
             << QString::fromLatin1(subject) << QStringLiteral("clip cut short");
-    }
 }
 
 void TestParserHardening::damagedFileForRealTools()
@@ -459,7 +476,7 @@ void TestParserHardening::damagedFileForRealTools()
     analyser->setCache(&cache);
     QSignalSpy finished(analyser.get(), &Analyser::finished);
     analyser->start(input);
-    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(30000)), 1);
+    QCOMPARE(endings(finished), 1);
     QVERIFY2(unusableNumbers(*analyser).isEmpty(), qPrintable(unusableNumbers(*analyser).join(QLatin1String(", "))));
     if (analyser->runFailed())
         QVERIFY(cache.isEmpty());
@@ -494,6 +511,12 @@ void TestParserHardening::mutatedRealOutputs()
     std::unique_ptr<Analyser> analyser = makeAnalyser(subject);
     QCOMPARE(feed(*analyser, subject, text), 1);
     QVERIFY2(unusableResults(*analyser).isEmpty(), qPrintable(unusableResults(*analyser).join(QLatin1String(", "))));
+    if (mutation == QLatin1String("unchanged")) {
+        // The real output itself is read as the real run reads it.
+        QVERIFY2(!analyser->runFailed(), qPrintable(analyser->failureReason()));
+        if (subject.endsWith(QLatin1String(" video")))
+            QCOMPARE(analyser->value(QStringLiteral("video_width")), QStringLiteral("320"));
+    }
 }
 
 // ------------------------------------------------------------ crafted values
@@ -531,7 +554,8 @@ void TestParserHardening::craftedValues_data()
         << "ffmpeg video" << report.arg("1e309", QStringLiteral("4294967297x4294967297"), QStringLiteral("25"), "nan")
         << Values{{"video_length", "0"}, {"video_framecount", ""}};
     QTest::newRow("ffmpeg audio: huge rate")
-        << "ffmpeg audio" << report.arg(clipTime, QStringLiteral("320x240"), QStringLiteral("25"), "9223372036854775808")
+        << "ffmpeg audio"
+        << report.arg(clipTime, QStringLiteral("320x240"), QStringLiteral("25"), "9223372036854775808")
         << Values{{"audio_count", "1"}};
 
     QTest::newRow("mkvmerge text: ids beyond int")
@@ -566,10 +590,12 @@ void TestParserHardening::craftedValues_data()
     const QString mediaInfoReport = m_bases.value(QStringLiteral("mediainfo report")).text;
     for (const char *value : {"nan", "inf", "1e309", "9223372036854775808", "-1", "99999999999999999999:00:00.000",
                               "2147483647 h 2147483647 min", "0"}) {
-        const QString crafted = QString(mediaInfoReport).replace(numericField, QStringLiteral("\\1 ") + QLatin1String(value));
-        for (const char *subject : {"mediainfo video", "mediainfo audio"})
-            QTest::newRow(qPrintable(QStringLiteral("%1: fields of %2").arg(QLatin1String(subject), QLatin1String(value))))
-                << QString::fromLatin1(subject) << crafted << Values();
+        const QString crafted
+            = QString(mediaInfoReport).replace(numericField, QStringLiteral("\\1 ") + QLatin1String(value));
+        for (const char *subject : {"mediainfo video", "mediainfo audio"}) {
+            const QString row = QStringLiteral("%1: fields of %2").arg(QLatin1String(subject), QLatin1String(value));
+            QTest::newRow(qPrintable(row)) << QString::fromLatin1(subject) << crafted << Values();
+        }
     }
 
     const QString nines = QString(400, QLatin1Char('9'));
@@ -701,8 +727,8 @@ void TestParserHardening::keyFrameLinesFakeTool_data()
     QTest::newRow("ffmpeg select records") << false << select << QStringList{QStringLiteral("3")};
     QString markers;
     for (const char *number : {"nan", "2147483648", "-3", "9223372036854775808", "1e309"})
-        markers += QStringLiteral("out I!\nout V: %1 %1/ %1 25%% 42%% 0.0%% 0 0\n").arg(QLatin1String(number));
-    markers += QStringLiteral("out I!\nout V:   0.4  10/ 10 25%% 42%% 0.0%% 0 0\n");
+        markers += QStringLiteral("out I!\nout V: %1 %1/ %1 25% 42% 0.0% 0 0\n").arg(QLatin1String(number));
+    markers += QStringLiteral("out I!\nout V:   0.4  10/ 10 25% 42% 0.0% 0 0\n");
     QTest::newRow("mplayer markers") << true << markers << QStringList{QStringLiteral("0")};
 }
 
@@ -711,7 +737,7 @@ void TestParserHardening::keyFrameLinesFakeTool()
     QFETCH(bool, dvd);
     QFETCH(QString, scenario);
     QFETCH(QStringList, keyFrames);
-    FakeTool tool(dvd ? QStringLiteral("mplayer") : QStringLiteral("ffmpeg"), scenario.replace(QStringLiteral("%%"), QStringLiteral("%")));
+    FakeTool tool(dvd ? QStringLiteral("mplayer") : QStringLiteral("ffmpeg"), scenario);
     VERIFY_FAKE_TOOL(tool);
     InputModel main;
     GlobalDataModel global;
