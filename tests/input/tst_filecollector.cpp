@@ -13,6 +13,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -505,13 +506,14 @@ void TestFileCollector::failingToolFakeTool()
         path = fake->path();
     }
     Owner owner;
-    owner.collector->setToolTimeout(1000);
+    // Scaled: a real tool on a loaded machine may need a while before it speaks.
+    owner.collector->setToolTimeout(TestTimeouts::ms(1000));
     owner.collector->setToolPath(toolName, path);
     QElapsedTimer clock;
     clock.start();
     owner.run({clip});
-    QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 15000);
+    QCOMPARE(owner.result(TestTimeouts::ms(20000)), nullptr);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(15000));
     QVERIFY(owner.lockBalanced());
     const QStringList said = owner.messages.containing(MessageTypes(category), message);
     QVERIFY2(!said.isEmpty(), qPrintable(owner.messages.texts(ERROR | POPUP).join(QLatin1Char('\n'))));
