@@ -139,7 +139,8 @@ bool Analyser::checkCache(const QString &call)
     if (entry == m_cache->constEnd() || entry->isEmpty())
         return false;
     sendMessage(ANALYSIS, QStringLiteral("     ") + objectName() + QStringLiteral(" cache hit,..."));
-    m_errData = m_outData = *entry;
+    m_outData = entry->standardOutput;
+    m_errData = entry->standardError;
     analyseData();
     m_running = 0;
     stop();
@@ -150,7 +151,7 @@ bool Analyser::checkCache(const QString &call)
 void Analyser::addToCache()
 {
     if (m_cache && !m_call.isEmpty())
-        m_cache->insert(m_call, m_outData.trimmed() + QLatin1Char('\n') + m_errData.trimmed());
+        m_cache->insert(m_call, CachedToolOutput{m_outData, m_errData});
     analyseData();
     if (runFailed() && m_cache && !m_call.isEmpty())
         m_cache->remove(m_call);

@@ -6,11 +6,25 @@
 #include <QObject>
 #include <QString>
 
-// Command text of a finished analysis -> the tool's trimmed standard output,
-// "\n" and its trimmed error output. One cache is shared by all analysers of
-// a session so that a command analysed before is not run again; analysers
-// only read and insert, its owner keeps it alive.
-using AnalysisCache = QHash<QString, QString>;
+// What a tool printed on each channel, exactly as the analyser's parser saw
+// it after a successful run.
+struct CachedToolOutput
+{
+    QString standardOutput;
+    QString standardError;
+    bool isEmpty() const { return standardOutput.isEmpty() && standardError.isEmpty(); }
+    bool operator==(const CachedToolOutput &other) const
+    {
+        return standardOutput == other.standardOutput && standardError == other.standardError;
+    }
+};
+
+// Command text of a finished analysis -> the tool's output, each channel kept
+// apart, so that a cache hit hands the parser what a fresh run would. One
+// cache is shared by all analysers of a session so that a command analysed
+// before is not run again; analysers only read and insert, its owner keeps
+// it alive.
+using AnalysisCache = QHash<QString, CachedToolOutput>;
 
 // Base of every input analyser: runs one external tool on one input, collects
 // its output and turns it (in the subclass) into named text results.
@@ -94,11 +108,13 @@ signals:
     void remove(QString typ, QString id);
 
 protected:
-    // Serves the run from the cache: analyses the stored text and emits
-    // finished(). False on a miss (no cache, no entry, or an empty entry).
+    // Serves the run from the cache: hands the stored channels to the
+    // analysis as a fresh run would and emits finished(). False on a miss (no
+    // cache, no entry, or an empty entry).
     bool checkCache(const QString &call);
-    // Stores the run's output under m_call (not when m_call is empty) and
-    // analyses it; an output whose analysis failed the run is not kept.
+    // Stores the run's output (both channels as they are) under m_call (not
+    // when m_call is empty) and analyses it; an output whose analysis failed
+    // the run is not kept.
     void addToCache();
     // Replaces the tool process by a fresh one.
     void createProcess();

@@ -9,8 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextCodec>
-#include <QTextDecoder>
 
 namespace AnalyserTools {
 
@@ -55,18 +53,6 @@ QString commandText(const QStringList &programAndArguments)
         sendMessage(ERROR, error);
         return QString();
     }
-    return text;
-}
-
-std::unique_ptr<QTextDecoder> utf8Decoder()
-{
-    return std::unique_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
-}
-
-QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes)
-{
-    QString text = decoder.toUnicode(bytes);
-    text.remove(QChar(0));
     return text;
 }
 

@@ -3,10 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QByteArray;
-class QTextDecoder;
 class ToolProcess;
 
 // Small pieces the tool-running analysers share when they build a run.
@@ -35,14 +31,6 @@ QString toolInputPath(const QString &input);
 // One command text of program and arguments (every argument travels
 // exactly); empty, after an ERROR, when a part cannot be carried.
 QString commandText(const QStringList &programAndArguments);
-
-// A decoder for one output channel of a tool (tools write UTF-8). It keeps
-// an incomplete multi-byte character for the next chunk.
-std::unique_ptr<QTextDecoder> utf8Decoder();
-
-// The text of one chunk of tool output. NUL characters of binary garbage
-// carry no text and are dropped.
-QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes);
 
 // Logs "<tool> has printed nothing for N s" (LOG) each time the tool of
 // this process falls silent for its notice interval.

@@ -5,9 +5,9 @@
 #include "core/helpers/Sizes.h"
 #include "core/messaging/Messaging.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -195,20 +195,47 @@ void RawAnalyser::start(QString inputfile)
     setValue(QStringLiteral("video_aspectRatio"), unknownAspect ? QStringLiteral("1:1") : header.aspect);
 
     sendMessage(LOG, QStringLiteral(" ") + tr("reading the whole input file to get the frame count,.."));
-    QCoreApplication::processEvents();
     const qint64 pictureSize = frameSize(width, height, header.chroma);
-    qint64 frames = 0;
-    if (pictureSize > 0)
-        frames = countFrames(file, firstFrame, pictureSize);
-    else
-        sendMessage(LOG, tr("Unknown picture layout in %1, no frames counted.").arg(path));
     file.close();
+    if (pictureSize <= 0) {
+        sendMessage(LOG, tr("Unknown picture layout in %1, no frames counted.").arg(path));
+        framesCounted(0);
+        return;
+    }
+
+    // The count reads the whole file: a worker thread does it, and only the
+    // number comes back. The task holds no reference to this analyser.
+    if (m_counting) {
+        m_counting->disconnect(this);
+        m_counting->deleteLater(); // an earlier count nobody waits for any more
+    }
+    auto *watcher = new QFutureWatcher<qint64>(this);
+    m_counting = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (watcher != m_counting)
+            return;
+        m_counting = nullptr;
+        watcher->deleteLater();
+        framesCounted(watcher->result());
+    });
+    m_running = 1;
+    watcher->setFuture(QtConcurrent::run([path, firstFrame, pictureSize]() -> qint64 {
+        QFile input(path);
+        if (!input.open(QIODevice::ReadOnly))
+            return 0;
+        return countFrames(input, firstFrame, pictureSize);
+    }));
+}
+
+void RawAnalyser::framesCounted(qint64 frames)
+{
+    m_running = 0;
     setValue(QStringLiteral("video_framecount"), QString::number(frames));
 
     const double fps = value(QStringLiteral("video_fps")).toDouble();
     const double length = fps > 0 ? value(QStringLiteral("video_framecount")).toDouble() / fps : 0.0;
     setValue(QStringLiteral("video_length"), QString::number(length, 'g', 6));
-    const int bitrate = length > 0 ? bitrateForSize(fileSize(path), length) : 0;
+    const int bitrate = length > 0 ? bitrateForSize(fileSize(m_input), length) : 0;
     setValue(QStringLiteral("video_bitrate"), QString::number(bitrate));
 
     sendMessage(ANALYSIS, QStringLiteral("  ") + objectName() + QStringLiteral(" finished, mode"), m_mode);

@@ -132,14 +132,20 @@ void TestAnalyserBase::repeatedCallIsServedFromCache()
     FakeTool tool(QStringLiteral("probe"), QStringLiteral("out  stdout text \nerr stderr text\nexit 0\n"));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
+    QString freshOut;
+    QString freshErr;
     {
         ProbeAnalyser first;
         first.setCache(&cache);
         QCOMPARE(runProbe(first, tool, QStringLiteral("in put")), 1);
+        freshOut = first.analysedOut;
+        freshErr = first.analysedErr;
     }
     QCOMPARE(cache.size(), 1);
     const QString key = CommandText::join({tool.path(), QStringLiteral("in put")});
-    QCOMPARE(cache.value(key), QStringLiteral("stdout text\nstderr text"));
+    // Each channel as the parser saw it, untouched.
+    QCOMPARE(cache.value(key).standardOutput, QStringLiteral(" stdout text \n"));
+    QCOMPARE(cache.value(key).standardError, QStringLiteral("stderr text\n"));
 
     ProbeAnalyser second;
     second.setToolPath(QStringLiteral("probe"), tool.path());
@@ -149,8 +155,10 @@ void TestAnalyserBase::repeatedCallIsServedFromCache()
     // A hit finishes inside start and runs no tool.
     QCOMPARE(finished.count(), 1);
     QCOMPARE(tool.invocations().size(), 1);
-    QCOMPARE(second.analysedOut, QStringLiteral("stdout text\nstderr text"));
-    QCOMPARE(second.analysedErr, second.analysedOut);
+    // The parser gets each channel as on the fresh run.
+    QCOMPARE(second.analysedOut, freshOut);
+    QCOMPARE(second.analysedErr, freshErr);
+    QCOMPARE(second.analysedOut, QStringLiteral(" stdout text \n"));
     QVERIFY(!second.runFailed());
 }
 
@@ -159,7 +167,7 @@ void TestAnalyserBase::emptyCacheEntryIsAMiss()
     FakeTool tool(QStringLiteral("probe"), QStringLiteral("out fresh\nexit 0\n"));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
-    cache.insert(CommandText::join({tool.path(), QStringLiteral("x")}), QString());
+    cache.insert(CommandText::join({tool.path(), QStringLiteral("x")}), CachedToolOutput());
     ProbeAnalyser analyser;
     analyser.setToolPath(QStringLiteral("probe"), tool.path());
     analyser.setCache(&cache);

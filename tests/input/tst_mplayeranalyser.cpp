@@ -678,7 +678,7 @@ void TestMplayerAnalyser::realMplayerStatusLines()
     QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
     QCOMPARE(cache.size(), 1);
 
-    const QString output = cache.constBegin().value();
+    const QString output = cache.constBegin().value().standardOutput;
     QStringList statuses;
     for (const QString &piece : output.split(QRegularExpression(QStringLiteral("[\r\n]"))))
         if (piece.startsWith(QLatin1String("A:")) && piece.contains(QLatin1String(" A-V: ")))
