@@ -1,14 +1,20 @@
+#include "app/startup/CommandLine.h"
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
-#include "gui/VidraxMainWindow.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
 
 #include <QApplication>
 #include <QTime>
 
 int main(int argc, char *argv[])
 {
+    // At the default debug level the console gets only what a user needs;
+    // a level asked for on the command line (or in misc.ini, below) shows
+    // the traces as well.
+    ConsoleConsumer::setTracesShown(parseDebugLevelArgument(argc, argv) > 0);
     printDirectLine(QStringLiteral("Pre-GUI initialization starting ") + startupTimeText());
     // Before the application object exists, so that Qt's own options are seen too.
     const CommandLineResults commandLine = scanCommandLine(argc, argv);
@@ -19,6 +25,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vidrax"));
     setupApplicationFolders(QApplication::applicationFilePath());
     const StartUpSettings settings = collectStartUpSettings(commandLine);
+    ConsoleConsumer::setTracesShown(settings.debugLevel > 0);
 
     QTime startTime = QTime::currentTime();
     printDirectLine(QStringLiteral("GUI initialization starting ")

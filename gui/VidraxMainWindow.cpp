@@ -1,7 +1,6 @@
 #include "gui/VidraxMainWindow.h"
 
 #include "core/ProgramVersion.h"
-#include "core/CommandText.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -51,24 +50,19 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
 
 void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs)
 {
-    // The version without its dots, as the Matroska analysis compares it.
-    QString mkvVersion = toolVersions.value(QStringLiteral("mkvextract"));
-    mkvVersion.remove(QLatin1Char('.'));
-    m_mainTab->setMkvVersion(mkvVersion.toInt());
+    m_mainTab->setMkvVersion(toolVersions.value(QStringLiteral("mkvextract")));
     // lsdvd has no tool field of its own; it describes DVD titles where
     // vStrip is absent, so it is taken from the search path.
     if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())
         m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
     m_mainTab->updateCollectorTools();
     if (!inputs.isEmpty())
-        m_mainTab->setInput(inputs.join(CommandText::fieldSeparator()), true);
+        m_mainTab->setInputs(inputs, true);
 }
 
 void VidraxMainWindow::enableGui(bool enable)
 {
-    m_guiLock += enable ? 1 : -1;
-    if (m_guiLock > 0)
-        sendMessage(ERROR, tr("The interface was enabled more often than it was disabled (%1).").arg(m_guiLock));
+    const bool unlocked = m_guiLock.apply(enable);
     if (QWidget *area = centralWidget())
-        area->setEnabled(m_guiLock >= 0);
+        area->setEnabled(unlocked);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/messaging/InterfaceLock.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -32,6 +34,7 @@ public:
 
     GlobalDataModel *globalModel() const { return m_globalModel; }
     MainTabModel *mainTabModel() const { return m_mainTabModel; }
+    MessageCentral *messageCentral() const { return m_messageCentral; }
     VdxMainTab *mainTab() const { return m_mainTab; }
 
     void createInputTab(bool disableIcons);
@@ -40,8 +43,8 @@ public:
     void startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs);
 
 public slots:
-    // The interface lock: a counter that goes up for true and down for
-    // false; the working area is enabled while it is 0 or more.
+    // The interface lock: false takes a hold, true gives one back; the
+    // working area is enabled while nothing is held.
     void enableGui(bool enable);
 
 signals:
@@ -58,5 +61,5 @@ private:
     MainTabModel *m_mainTabModel = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     VdxMainTab *m_mainTab = nullptr;
-    int m_guiLock = 0;
+    InterfaceLock m_guiLock;
 };

@@ -36,7 +36,10 @@ void startWriteJob(QKeychain::Job *job, const char *action, CredentialStore::Wri
     QObject::connect(job, &QKeychain::Job::finished, job, [key, action, done](QKeychain::Job *finished) {
         const bool ok = finished->error() == QKeychain::NoError;
         const QString error = ok ? QString() : keychainError(finished);
-        if (!ok)
+        // Deleting what was never stored is no fault.
+        if (!ok && finished->error() == QKeychain::EntryNotFound)
+            qCDebug(lcPlatform).noquote() << "could not" << action << "the secret" << key << "-" << error;
+        else if (!ok)
             qCWarning(lcPlatform).noquote() << "could not" << action << "the secret" << key << "-" << error;
         if (done)
             done(ok, error);
@@ -58,8 +61,12 @@ void KeychainCredentialStore::readSecret(const QString &key, ReadCallback done)
         auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
         const bool ok = read->error() == QKeychain::NoError;
         const QString error = ok ? QString() : keychainError(read);
-        if (!ok)
-            qCInfo(lcPlatform).noquote() << "could not read the secret" << key << "-" << error;
+        // No secret stored yet, or no keychain service running, is the usual
+        // case on a first start: a trace, not a warning. A refused access is.
+        if (!ok && read->error() == QKeychain::AccessDenied)
+            qCWarning(lcPlatform).noquote() << "could not read the secret" << key << "-" << error;
+        else if (!ok)
+            qCDebug(lcPlatform).noquote() << "could not read the secret" << key << "-" << error;
         if (done)
             done(ok, ok ? read->textData() : QString(), error);
     });

@@ -92,6 +92,11 @@ QString userSettingsFolder(const QString &programName)
     return QDir::cleanPath(base + QLatin1Char('/') + programName);
 }
 
+QString logFolder(const QString &programName)
+{
+    return userSettingsFolder(programName) + QLatin1String("/log");
+}
+
 QString nullDevice()
 {
     return QStringLiteral("/dev/null");

@@ -18,6 +18,8 @@ QString resolveProgramRelative(const QString &path);
 
 // $XDG_CONFIG_HOME (default ~/.config) joined with the program's folder name.
 QString userSettingsFolder(const QString &programName = QStringLiteral("Vidrax"));
+// The "log" folder below the settings folder: log files the user is pointed to.
+QString logFolder(const QString &programName = QStringLiteral("Vidrax"));
 
 QString nullDevice();                 // "/dev/null"
 QString executableSuffix();           // "" here

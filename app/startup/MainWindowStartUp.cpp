@@ -7,6 +7,7 @@
 #include "app/tools/ToolManager.h"
 #include "core/ProgramVersion.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "gui/VidraxMainWindow.h"
@@ -24,6 +25,12 @@ MainWindowStartUp::MainWindowStartUp(VidraxMainWindow *window, StartUpSettings s
 
 void MainWindowStartUp::run()
 {
+    // A level from the command line or misc.ini writes the debug file from
+    // the start; it goes to the settings folder until an output folder is set.
+    if (m_startUpSettings.debugLevel > 0) {
+        m_window->messageCentral()->setCreateDebug(true);
+        m_window->messageCentral()->setDebugLevel(m_startUpSettings.debugLevel);
+    }
     setupSettingsFolder();
     checkAvisynthEnvironment();
     checkDefaultPaths(m_window->globalModel());

@@ -35,10 +35,10 @@ bool readableByOthers(const QString &path)
 
 void askForManualRemoval(const QString &iniPath, const QString &reason)
 {
-    printStartupLine(QStringLiteral("misc.ini %1 holds smtpPassword in clear text (%2); remove the line from the file")
+    printStartupNotice(QStringLiteral("misc.ini %1 holds smtpPassword in clear text (%2); remove the line from the file")
                          .arg(iniPath, reason));
     if (readableByOthers(iniPath))
-        printStartupLine(QStringLiteral("misc.ini %1 can be read by other users").arg(iniPath));
+        printStartupNotice(QStringLiteral("misc.ini %1 can be read by other users").arg(iniPath));
 }
 
 bool rewriteWithoutPassword(const QString &iniPath)
@@ -66,7 +66,7 @@ void afterStored(const QString &iniPath, bool ok, const QString &error)
         return;
     }
     if (rewriteWithoutPassword(iniPath))
-        printStartupLine(QStringLiteral("moved smtpPassword of %1 to the keychain").arg(iniPath));
+        printStartupNotice(QStringLiteral("moved smtpPassword of %1 to the keychain").arg(iniPath));
     else
         askForManualRemoval(iniPath, QStringLiteral("stored in the keychain, but the file could not be rewritten"));
 }

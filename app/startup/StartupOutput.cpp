@@ -1,5 +1,7 @@
 #include "app/startup/StartupOutput.h"
 
+#include "core/messaging/MessageConsumers.h"
+
 #include <QTime>
 
 #include <cstdio>
@@ -12,9 +14,7 @@ StartupLineSink &installedSink()
     return sink;
 }
 
-} // namespace
-
-void printDirectLine(const QString &text)
+void writeLine(const QString &text)
 {
     if (installedSink()) {
         installedSink()(text);
@@ -26,9 +26,22 @@ void printDirectLine(const QString &text)
     std::fflush(stdout);
 }
 
+} // namespace
+
+void printDirectLine(const QString &text)
+{
+    if (installedSink() || ConsoleConsumer::tracesShown())
+        writeLine(text);
+}
+
 void printStartupLine(const QString &text)
 {
     printDirectLine(QLatin1Char(' ') + text);
+}
+
+void printStartupNotice(const QString &text)
+{
+    writeLine(QLatin1Char(' ') + text);
 }
 
 QString startupTimeText()

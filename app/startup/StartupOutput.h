@@ -8,10 +8,15 @@
 // plain lines on standard output: local 8-bit encoding, one line each, flushed
 // at once so that the lines interleave correctly with the tools' own output.
 
+// Start-up lines are traces: they reach standard output only while the
+// console shows traces (ConsoleConsumer::tracesShown()), an installed sink
+// always.
 // Writes the text as it stands.
 void printDirectLine(const QString &text);
 // Writes the text indented by one blank.
 void printStartupLine(const QString &text);
+// A line the user needs whatever the debug level, indented like a start-up line.
+void printStartupNotice(const QString &text);
 
 // The time of day as start-up prints it ("hh:mm:ss.zzz").
 QString startupTimeText();

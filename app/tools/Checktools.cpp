@@ -3,13 +3,16 @@
 #include <QTimer>
 
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxField.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/tables/ToolTable.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,13 +29,6 @@ QString joinPath(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
-struct ReportEntry
-{
-    const char *reportName;
-    const char *key;
-    const char *description;
-};
-
 } // namespace
 
 Checktools::Checktools(QObject *parent, GlobalDataModel *globalModel, const QStringList &ignoredTools,
@@ -48,21 +44,7 @@ Checktools::Checktools(QObject *parent, GlobalDataModel *globalModel, const QStr
 
 QStringList Checktools::checkOrder()
 {
-    static const QStringList order{
-        QStringLiteral("ffmpeg"),      QStringLiteral("x264"),       QStringLiteral("vpxenc"),
-        QStringLiteral("mplayer"),     QStringLiteral("mencoder"),   QStringLiteral("MediaInfo"),
-        QStringLiteral("mkvmerge"),    QStringLiteral("tsMuxeR"),    QStringLiteral("mkvextract"),
-        QStringLiteral("mkvinfo"),     QStringLiteral("oggenc"),     QStringLiteral("aften"),
-        QStringLiteral("MP4Box"),      QStringLiteral("mp4fpsmod"),  QStringLiteral("clipmeter"),
-        QStringLiteral("framescope"),  QStringLiteral("sox"),        QStringLiteral("dcaenc"),
-        QStringLiteral("opusenc"),     QStringLiteral("lame"),       QStringLiteral("faac"),
-        QStringLiteral("delaycut"),    QStringLiteral("FrameCounter"), QStringLiteral("bdsup2sub++"),
-        QStringLiteral("FLVExtractCL"), QStringLiteral("telxcc"),    QStringLiteral("flaccl"),
-        QStringLiteral("neroAacEnc"),  QStringLiteral("vStripFree"), QStringLiteral("cuda"),
-        QStringLiteral("DivX265"),     QStringLiteral("NamedPipe"),  QStringLiteral("qaac"),
-        QStringLiteral("fhgaacenc"),   QStringLiteral("ImgBurn"),    QStringLiteral("fdkaac"),
-        QStringLiteral("x265"),        QStringLiteral("Kvazaar")};
-    return order;
+    return ToolTable::modelToolKeys();
 }
 
 void Checktools::setAdditionalToolPaths(const QStringList &paths)
@@ -157,8 +139,9 @@ bool Checktools::searchPath(FoundStates &found)
     }
     bool enough = true;
     for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-        if (it.key() == QLatin1String("framescope") || it.key() == QLatin1String("flaccl")
-            || it.key() == QLatin1String("x265"))
+        const ToolTable::Tool *tool = ToolTable::find(it.key());
+        if (it.key() == QLatin1String("flaccl") || it.key() == QLatin1String("x265") || !tool
+            || tool->need == ToolTable::Need::Unlisted)
             continue;
         enough = enough && it.value();
     }
@@ -177,39 +160,13 @@ bool Checktools::checkToolsInFolder(const QString &folder, FoundStates &found, b
     if (!pathExists(folder))
         return false;
 
-    static const QStringList groups[] = {
-        {QStringLiteral("ffmpeg"), QStringLiteral("x264"), QStringLiteral("mplayer"), QStringLiteral("mencoder"),
-         QStringLiteral("MediaInfo"), QStringLiteral("mkvmerge"), QStringLiteral("mkvextract"),
-         QStringLiteral("mkvinfo"), QStringLiteral("tsMuxeR"), QStringLiteral("MP4Box")},
-        {QStringLiteral("mp4fpsmod"), QStringLiteral("sox"), QStringLiteral("clipmeter"), QStringLiteral("framescope"),
-         QStringLiteral("oggenc"), QStringLiteral("aften"), QStringLiteral("dcaenc"), QStringLiteral("opusenc"),
-         QStringLiteral("lame")},
-        {QStringLiteral("vStripFree"), QStringLiteral("cuda"), QStringLiteral("NamedPipe"), QStringLiteral("qaac"),
-         QStringLiteral("fhgaacenc"), QStringLiteral("faac"), QStringLiteral("FLVExtractCL"),
-         QStringLiteral("bdsup2sub++"), QStringLiteral("flaccl"), QStringLiteral("telxcc"), QStringLiteral("ImgBurn")},
-        {QStringLiteral("DivX265"), QStringLiteral("Kvazaar"), QStringLiteral("fdkaac"), QStringLiteral("x265"),
-         QStringLiteral("delaycut"), QStringLiteral("FrameCounter"), QStringLiteral("vpxenc"),
-         QStringLiteral("neroAacEnc")}};
-
-    for (const QStringList &group : groups) {
-        for (const QString &key : group) {
-            if (found.value(key))
-                continue;
-            bool ok = false;
-            if (key == QLatin1String("cuda"))
-                ok = checkFile(folder, QStringLiteral("Cuda"), key);
-            else
-                ok = checkToolInFolder(folder, key);
-            if (!ok && key == QLatin1String("oggenc"))
-                ok = checkFile(folder, QStringLiteral("oggenc2"), key);
-            else if (!ok && key == QLatin1String("bdsup2sub++"))
-                ok = checkFile(folder, QStringLiteral("BDSup2Sub"), key);
-            else if (!ok && key == QLatin1String("DivX265"))
-                ok = checkToolInFolder(joinPath(folder, QStringLiteral("DivX265")), key);
-            else if (!ok && key == QLatin1String("ImgBurn") && !programFilesTried)
-                ok = programFilesImgBurn(programFilesTried);
-            found.insert(key, ok);
-        }
+    for (const QString &key : checkOrder()) {
+        if (found.value(key))
+            continue;
+        bool ok = checkToolInFolder(folder, key);
+        if (!ok && key == QLatin1String("ImgBurn") && !programFilesTried)
+            ok = programFilesImgBurn(programFilesTried);
+        found.insert(key, ok);
     }
     for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
         if (!it.value() && it.key() != QLatin1String("flaccl"))
@@ -223,7 +180,8 @@ bool Checktools::programFilesImgBurn(bool &programFilesTried)
     programFilesTried = true;
     const QString programFiles = qEnvironmentVariable("ProgramFiles(x86)");
     if (programFiles.isEmpty()) {
-        sendMessage(PROCESSING | INFO, tr("Couldn't find the Windows 'Program Files' folder!"));
+        // Only Windows has the folder; elsewhere its absence is no news.
+        sendMessage(TOOLS, QStringLiteral("no 'Program Files' folder to look for ImgBurn in"));
         return false;
     }
     return checkToolInFolder(joinPath(programFiles, QStringLiteral("ImgBurn")), QStringLiteral("ImgBurn"));
@@ -231,14 +189,22 @@ bool Checktools::programFilesImgBurn(bool &programFilesTried)
 
 bool Checktools::checkToolInFolder(const QString &folder, const QString &key)
 {
-    if (key == QLatin1String("MediaInfo"))
-        return checkFile(folder, key.toLower(), key);
-    if (key == QLatin1String("flaccl")) {
-        return checkFile(folder, QStringLiteral("FLACCL"), key)
-               || checkFile(folder, QStringLiteral("CUETools.FLACCL.cmd"), key)
-               || checkFile(folder, QStringLiteral("flac"), key);
+    const ToolTable::Tool *tool = ToolTable::find(key);
+    if (!tool)
+        return false;
+    const QStringList names = ToolTable::executableNames(*tool);
+    for (const QString &name : names) {
+        if (checkFile(folder, name, key))
+            return true;
     }
-    return checkFile(folder, key, key);
+    if (!tool->ownFolder || folder.isEmpty())
+        return false;
+    const QString own = joinPath(folder, QString::fromLatin1(tool->ownFolder));
+    for (const QString &name : names) {
+        if (checkFile(own, name, key))
+            return true;
+    }
+    return false;
 }
 
 bool Checktools::checkFile(const QString &folder, const QString &file, const QString &variableName)
@@ -246,11 +212,11 @@ bool Checktools::checkFile(const QString &folder, const QString &file, const QSt
     if (folder.isEmpty())
         return false;
     const QString base = withoutTrailingSeparator(folder);
-    const QString suffix = file == QLatin1String("BDSup2Sub") ? QStringLiteral(".jar") : Platform::executableSuffix();
+    // A name with its own suffix (a ".jar" or ".cmd") is taken as it is.
+    const QString suffix = QFileInfo(file).suffix().isEmpty() ? Platform::executableSuffix() : QString();
     QString path = (base.isEmpty() ? QString() : base + QLatin1Char('/')) + file.trimmed() + suffix;
     path = relativeToAbsolutePath(path);
-    sendMessage(PROCESSING | INFO,
-                tr("checkFile, path: %1, file: %2, varName: %3").arg(folder, file, variableName));
+    sendMessage(TOOLS, QStringLiteral("checkFile, path: %1, file: %2, varName: %3").arg(folder, file, variableName));
     // Only a file the user may run counts; a relative folder (from PATH) would
     // depend on the current folder and never counts.
     if (VidraxToolPathField::isStartableTool(path)) {
@@ -258,7 +224,7 @@ bool Checktools::checkFile(const QString &folder, const QString &file, const QSt
         m_globalModel->setValue(variableName, absoluteToRelativePath(path));
         return true;
     }
-    sendMessage(PROCESSING | INFO, QStringLiteral(" ") + path + QStringLiteral(" doesn't exist,.."));
+    sendMessage(TOOLS, QStringLiteral(" ") + path + QStringLiteral(" doesn't exist,.."));
     return false;
 }
 
@@ -269,24 +235,10 @@ void Checktools::findToolPath(const QString &name)
     bool programFilesTried = false;
     for (const QString &folder : folders) {
         bool ok = checkToolInFolder(folder, name);
-        if (!ok) {
-            if (name == QLatin1String("ffmpeg"))
-                ok = checkFile(folder, QStringLiteral("avconv"), name);
-            else if (name == QLatin1String("oggenc"))
-                ok = checkFile(folder, QStringLiteral("oggenc2"), name);
-            else if (name == QLatin1String("bdsup2sub++"))
-                ok = checkFile(folder, QStringLiteral("BDSup2Sub"), name);
-            else if (name == QLatin1String("DivX265"))
-                ok = checkToolInFolder(joinPath(folder, QStringLiteral("DivX265")), name);
-            else if (name == QLatin1String("Kvazaar"))
-                ok = checkToolInFolder(joinPath(folder, QStringLiteral("kvazaar")), name);
-        }
         if (!ok && name == QLatin1String("ImgBurn") && !programFilesTried)
-            ok = checkToolInFolder(folder, name) || programFilesImgBurn(programFilesTried);
-        if (ok) {
-            emit finishedCheckingSingle(name);
-            return;
-        }
+            ok = programFilesImgBurn(programFilesTried);
+        if (ok)
+            break;
     }
     emit finishedCheckingSingle(name);
 }
@@ -295,70 +247,49 @@ void Checktools::findToolPath(const QString &name)
 
 void Checktools::reportMissingTools(const FoundStates &found)
 {
-    static const ReportEntry essential[] = {
-        {"ffmpeg", "ffmpeg", QT_TR_NOOP("(needed for flv input, raw audio handling and decoding/encoding)")},
-        {"mplayer", "mplayer", QT_TR_NOOP("(needed for preview and dvd/file analysis)")},
-        {"mencoder", "mencoder", QT_TR_NOOP("(needed for audio/Xvid encoding, dvd/file decoding)")},
-        {"mediainfo", "MediaInfo", QT_TR_NOOP("(needed for analysis)")},
-        {"mkvmerge", "mkvmerge", QT_TR_NOOP("(needed for mkv creation and tagging)")},
-        {"mkvextract", "mkvextract", QT_TR_NOOP("(needed for mkv stretched audio stream detection)")},
-        {"mkvinfo", "mkvinfo", QT_TR_NOOP("(needed for mkv stretched audio stream detection)")},
-        {"tsMuxeR", "tsMuxeR", QT_TR_NOOP("(needed for m2ts analysis/creation, Blu-ray/AVCHD structure creation)")},
-        {"MP4Box", "MP4Box", QT_TR_NOOP("(needed for mp4 handling)")},
-        {"sox", "sox", QT_TR_NOOP("(needed for mp4 timecode v2 extraction)")},
-        {"mp4fpsmod", "mp4fpsmod", QT_TR_NOOP("(needed for audio filtering)")},
-        {"FrameCounter", "FrameCounter", QT_TR_NOOP("(needed for analyse raw avc/vc-1/mpeg-4 part2 input)")},
-        {"clipmeter", "clipmeter", QT_TR_NOOP("(needed for avisynth input analysis)")},
-        {"vStripFree", "vStripFree", QT_TR_NOOP("(needed for dvd analysis)")},
-        {"NamedPipe", "NamedPipe", QT_TR_NOOP("(needed for named pipes in windows)")},
-        {"delaycut", "delaycut", QT_TR_NOOP("(needed to fixed delays and error in audio streams)")},
-        {"telxcc", "telxcc", QT_TR_NOOP("(needed to extract Teletext as .srt)")}};
-    static const ReportEntry optional[] = {
-        {"x264", "x264", QT_TR_NOOP("(used for H.264 encoding)")},
-        {"cuda", "cuda", QT_TR_NOOP("(used for NVIDA CUDA based H.264 encoding)")},
-        {"vpxenc", "vpxenc", QT_TR_NOOP("(needed for vp8 encoding)")},
-        {"neroAacEnc", "neroAacEnc", QT_TR_NOOP("(used for aac encoding)")},
-        {"qaac", "qaac", QT_TR_NOOP("(used for aac/alac encoding)")},
-        {"fhgaacenc", "fhgaacenc", QT_TR_NOOP("(used for aac/alac encoding)")},
-        {"aften", "aften", QT_TR_NOOP("(used for high quality ac3 encoding)")},
-        {"dcaenc", "dcaenc", QT_TR_NOOP("(used for dts encoding)")},
-        {"opusenc", "opusenc", QT_TR_NOOP("(used for opus encoding)")},
-        {"oggenc", "oggenc", QT_TR_NOOP("(used for ogg encoding)")},
-        {"FLVExtractCL", "FLVExtractCL", QT_TR_NOOP("(needed to extract time codes out of flv files)")},
-        {"x265", "x265", QT_TR_NOOP("(used for HEVC encoding)")}};
-    static const ReportEntry gimmick[] = {
-        {"lame", "lame", QT_TR_NOOP("(used for mp3 encoding)")},
-        {"faac", "faac", QT_TR_NOOP("(used for aac lc encoding)")},
-        {"flaccl", "flaccl", QT_TR_NOOP("(used for gpu supported flac encoding)")},
-        {"fdkaac", "fdkaac", QT_TR_NOOP("(used for aac encoding)")},
-        {"imgBurn", "ImgBurn", QT_TR_NOOP("(used for Blu-ray/AVCHD iso creation)")},
-        {"BDsub2sup++", "bdsup2sub++", QT_TR_NOOP("(used to convert Blu-ray to DVD subtitle)")},
-        {"Divx265", "DivX265", QT_TR_NOOP("(used for HEVC encoding)")},
-        {"Kvazaar", "Kvazaar", QT_TR_NOOP("(used for HEVC encoding)")}};
+    auto entriesWith = [](ToolTable::Need need) {
+        QVector<const ToolTable::Tool *> entries;
+        for (const QString &key : ToolTable::keysWithNeed(need))
+            entries << ToolTable::find(key);
+        return entries;
+    };
+    const QVector<const ToolTable::Tool *> essential = entriesWith(ToolTable::Need::Essential);
+    const QVector<const ToolTable::Tool *> optional = entriesWith(ToolTable::Need::Optional);
+    const QVector<const ToolTable::Tool *> gimmick = entriesWith(ToolTable::Need::Gimmick);
 
-    auto entryText = [this](const ReportEntry &entry) {
-        return QStringLiteral(" - ") + htmlBold(QString::fromLatin1(entry.reportName)) + QLatin1Char(' ')
-               + tr(entry.description);
+    auto entryText = [this](const ToolTable::Tool *entry) {
+        return QStringLiteral(" - ") + htmlBold(QString::fromLatin1(entry->reportName)) + QLatin1Char(' ')
+               + tr(entry->purpose);
+    };
+    auto plainEntry = [this](const ToolTable::Tool *entry) {
+        return QStringLiteral(" - ") + QString::fromLatin1(entry->reportName) + QLatin1Char(' ') + tr(entry->purpose)
+               + QLatin1Char('\n');
     };
     auto instructions = [this](const QString &lineBreak) {
         return QStringLiteral(" - ") + tr("specify where to find the tool(s) (Config->Tools)") + lineBreak
                + QStringLiteral(" - ") + tr("save settings (Config->Defaults->Save->GlobalModel and hit 'Selected')")
                + lineBreak + QStringLiteral(" - ") + tr("restart Vidrax") + lineBreak;
     };
-    auto missing = [&found](const ReportEntry &entry) { return !found.value(QString::fromLatin1(entry.key)); };
+    auto missing = [&found](const ToolTable::Tool *entry) { return !found.value(QString::fromLatin1(entry->key)); };
 
+    // The same report as plain text for the log file.
+    QString log = tr("Vidrax tool check, %1").arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                  + QStringLiteral("\n\n");
     QString essentialList;
+    QString essentialPlain;
     int essentialCount = 0;
-    for (const ReportEntry &entry : essential) {
-        if (!missing(entry) || m_ignoredTools.contains(QString::fromLatin1(entry.reportName)))
+    for (const ToolTable::Tool *entry : essential) {
+        if (!missing(entry) || m_ignoredTools.contains(QString::fromLatin1(entry->reportName)))
             continue;
         if (essentialCount++ > 0)
             essentialList += QStringLiteral("<br/>");
         essentialList += entryText(entry);
+        essentialPlain += plainEntry(entry);
     }
     QString essentialResult;
     if (essentialList.trimmed().isEmpty()) {
         sendMessage(PROCESSING | INFO, QStringLiteral(" all needed components are present"));
+        log += tr("All essential tools are present.") + QStringLiteral("\n\n");
     } else {
         essentialResult = instructions(QStringLiteral("<br/>"));
         sendMessage(LOG, htmlBold(tr("The following essential tools are missing:")));
@@ -366,13 +297,20 @@ void Checktools::reportMissingTools(const FoundStates &found)
         sendMessage(LOG, QStringLiteral("\r\n-> ") + htmlItalic(tr("Vidrax will probably not work properly. ;)")));
         sendMessage(LOG, htmlBold(tr("You need to:")));
         sendMessage(LOG, essentialResult);
+        log += tr("The following essential tools are missing:") + QLatin1Char('\n') + essentialPlain
+               + tr("Vidrax will probably not work properly.") + QLatin1Char('\n') + tr("You need to:")
+               + QLatin1Char('\n') + instructions(QStringLiteral("\n")) + QLatin1Char('\n');
     }
 
-    auto reportGroup = [&](const ReportEntry *entries, int count, const char *allPresent, const QString &heading) {
+    auto reportGroup = [&](const QVector<const ToolTable::Tool *> &entries, const char *allPresent,
+                           const QString &heading) {
         QString list;
-        for (int i = 0; i < count; ++i) {
-            if (missing(entries[i]))
-                list += entryText(entries[i]);
+        QString plain;
+        for (const ToolTable::Tool *entry : entries) {
+            if (!missing(entry))
+                continue;
+            list += entryText(entry);
+            plain += plainEntry(entry);
         }
         if (list.isEmpty()) {
             sendMessage(PROCESSING | INFO, QString::fromLatin1(allPresent));
@@ -382,21 +320,51 @@ void Checktools::reportMissingTools(const FoundStates &found)
         sendMessage(PROCESSING | INFO, list.trimmed());
         sendMessage(PROCESSING | INFO, tr("If you want to use one of them, you can:"));
         sendMessage(PROCESSING | INFO, instructions(QStringLiteral("\r\n")));
+        log += heading + QLatin1Char('\n') + plain + tr("If you want to use one of them, you can:")
+               + QLatin1Char('\n') + instructions(QStringLiteral("\n")) + QLatin1Char('\n');
     };
-    reportGroup(optional, int(sizeof(optional) / sizeof(optional[0])), " all optional components are present",
+    reportGroup(optional, " all optional components are present",
                 tr("Optional components are missing:"));
-    reportGroup(gimmick, int(sizeof(gimmick) / sizeof(gimmick[0])), " all gimmick components are present",
+    reportGroup(gimmick, " all gimmick components are present",
                 tr("Gimmick components are missing:"));
 
+    const QString logPath = logFilePath();
+    const bool logWritten = writeLogFile(logPath, log);
     if (!essentialResult.isEmpty()) {
+        // The box names the log only when it was written; otherwise it holds
+        // the list itself.
+        QString text = tr("Missing non-optional tools are detected!") + QStringLiteral("<br/>");
+        if (logWritten)
+            text += tr("See %1 for more details.").arg(Platform::toDisplayPath(logPath).toHtmlEscaped());
+        else
+            text += essentialList.trimmed() + QStringLiteral("<br/>")
+                    + tr("The log file %1 could not be written.").arg(Platform::toDisplayPath(logPath).toHtmlEscaped());
         // The error opens a modal box; sent from the event loop, so that the
         // tool check goes on (versions, cache) while the box is shown.
-        const QString text = tr("Missing non-optional tools are detected!") + QStringLiteral("<br/>")
-                             + tr("See the log file for more details,..");
         QTimer::singleShot(0, this, [text] { sendMessage(ERROR, text); });
     }
     else
         sendMessage(INFO, QStringLiteral(" all warnings about optional/gimmick tools were printed to command line,.."));
+}
+
+QString Checktools::logFilePath()
+{
+    return QDir(Platform::logFolder()).filePath(QStringLiteral("toolCheck.log"));
+}
+
+bool Checktools::writeLogFile(const QString &path, const QString &text)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        sendMessage(TOOLS, QStringLiteral("couldn't create the log folder"), folder);
+        return false;
+    }
+    // Atomic: a failed write keeps the previous log.
+    if (saveTextTo(text, path) != 0) {
+        sendMessage(TOOLS, QStringLiteral("couldn't write the tool check log"), path);
+        return false;
+    }
+    return QFileInfo(path).isFile();
 }
 
 // ------------------------------------------------------------ encoder components

@@ -41,6 +41,9 @@ public:
 
     // The tool names in the order of the first pass of checkTools.
     static QStringList checkOrder();
+    // The plain-text log of the last missing-tool report, in the log folder;
+    // the error about missing essential tools names it once it is written.
+    static QString logFilePath();
 
 signals:
     void finishedCheckingSingle(const QString &name);
@@ -54,6 +57,7 @@ private:
     bool checkFile(const QString &folder, const QString &file, const QString &variableName);
     bool programFilesImgBurn(bool &programFilesTried);
     QStringList toolSearchFolders(bool *pathFound) const;
+    bool writeLogFile(const QString &path, const QString &text);
     bool registryInstallDirExists(const QString &key, const QString &labelIndent);
 
     GlobalDataModel *m_globalModel;

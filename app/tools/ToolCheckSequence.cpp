@@ -2,6 +2,7 @@
 
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolNames.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 
@@ -80,7 +81,7 @@ void ToolCheckSequence::pushAndSave()
 {
     m_manager->setToolsForModels(m_mainModel);
     if (m_globalModel)
-        m_manager->saveToolInfos(m_settingsPath, m_programVersion, m_globalModel->toolPaths()->keys());
+        m_manager->saveToolInfos(m_settingsPath, m_programVersion, ToolNames::all());
 }
 
 void ToolCheckSequence::versionsUpdated()

@@ -9,7 +9,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxField.h"
 #include "core/models/GlobalDataModel.h"
-#include "core/tables/Vocabularies.h"
+#include "core/tables/ToolTable.h"
 #include "platform/SystemInfo.h"
 
 #include <QCoreApplication>
@@ -139,7 +139,7 @@ bool ToolManager::loadToolInfos(const QString &settingsPath, const QString &prog
         m_globalModel->setValue(name, relative);
         const QString version = element.attribute(QStringLiteral("version"));
         sendMessage(TOOLS, QStringLiteral(" version"), version);
-        if (toolsWithoutVersionCheck.contains(name)) {
+        if (ToolTable::keysWithoutVersionCall().contains(name)) {
             if (versions)
                 versions->insert(name, QString());
             continue;
@@ -223,7 +223,7 @@ void ToolManager::checkToolVersions()
 
 void ToolManager::check(const QString &name, const QString &path)
 {
-    if (toolsWithoutVersionCheck.contains(name)) {
+    if (ToolTable::keysWithoutVersionCall().contains(name)) {
         sendMessage(INFO, QStringLiteral(" no version check, due to ignore list"));
         return;
     }

@@ -3,13 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-// Every external tool is known by one fixed, case-sensitive name: the name of
-// its path field in GlobalDataModel, its key in the tool path table, in the
-// table of known versions and in toolInfos.xml. "MediaInfo" (not "mediainfo")
-// and "bdsup2sub++" (with both plus signs) are names like the others.
+// Every external tool with a path field is known by one fixed, case-sensitive
+// name: the name of its path field in GlobalDataModel, its key in the tool
+// path table, in the table of known versions and in toolInfos.xml.
+// "MediaInfo" (not "mediainfo") and "bdsup2sub++" (with both plus signs) are
+// names like the others. The names come from the tool table
+// (core/tables/ToolTable.h).
 namespace ToolNames {
 
-// The 38 tool names.
+// The tool names, in the tool table's order.
 QStringList all();
 bool isToolName(const QString &name);
 

@@ -1,7 +1,7 @@
 #include "app/tools/ToolOutputRules.h"
 
+#include "core/ProgramVersion.h"
 #include "core/messaging/Messaging.h"
-#include "core/tables/Vocabularies.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -453,66 +453,14 @@ bool applyLateToolRule(const QString &tool, const QStringList &lines, const QStr
 
 } // namespace
 
-QString capabilityName(ToolCapability capability)
-{
-    switch (capability) {
-    case ToolCapability::ffmpegHasAudioFilter: return QStringLiteral("ffmpegHasAudioFilter");
-    case ToolCapability::ffmpegHasLame: return QStringLiteral("ffmpegHasLame");
-    case ToolCapability::ffmpegHasAvisynth: return QStringLiteral("ffmpegHasAvisynth");
-    case ToolCapability::ffmpegHasFaac: return QStringLiteral("ffmpegHasFaac");
-    case ToolCapability::ffmpegHasLibvo: return QStringLiteral("ffmpegHasLibvo");
-    case ToolCapability::ffmpegHasVorbis: return QStringLiteral("ffmpegHasVorbis");
-    case ToolCapability::ffmpegHasLibAss: return QStringLiteral("ffmpegHasLibAss");
-    case ToolCapability::ffmpegHasFdkAac: return QStringLiteral("ffmpegHasFdkAac");
-    case ToolCapability::ffmpegHasLibBluray: return QStringLiteral("ffmpegHasLibBluray");
-    case ToolCapability::oldProRes: return QStringLiteral("oldProRes");
-    case ToolCapability::mencoderHasFaac: return QStringLiteral("mencoderHasFaac");
-    case ToolCapability::mencoderHasLame: return QStringLiteral("mencoderHasLame");
-    case ToolCapability::mencoderHasLavc: return QStringLiteral("mencoderHasLavc");
-    case ToolCapability::mencoderHasFdkAac: return QStringLiteral("mencoderHasFdkAac");
-    case ToolCapability::mplayerHasLibBluray: return QStringLiteral("mplayerHasLibBluray");
-    case ToolCapability::vpxencHasVP9: return QStringLiteral("vpxencHasVP9");
-    case ToolCapability::x264SupportFadeCompensate: return QStringLiteral("x264SupportFadeCompensate");
-    case ToolCapability::x264SupportAdaptive3: return QStringLiteral("x264SupportAdaptive3");
-    case ToolCapability::x264SupportOpenCL: return QStringLiteral("x264SupportOpenCL");
-    case ToolCapability::mkvtoolnixFromRovi: return QStringLiteral("mkvtoolnixFromRovi");
-    }
-    return QString();
-}
-
 VersionCall versionCallFor(const QString &tool, const QString &path)
 {
     VersionCall call;
+    const ToolTable::Tool *entry = ToolTable::find(tool);
+    if (!entry || !entry->versionArguments)
+        return call;
     call.known = true;
-    if (tool == QLatin1String("vpxenc"))
-        call.arguments = QStringList{QStringLiteral("--help")};
-    else if (toolsVersionWithoutArgument.contains(tool))
-        call.arguments.clear();
-    else if (toolsVersionWithVersionSwitch.contains(tool))
-        call.arguments = QStringList{QStringLiteral("--version")};
-    else if (toolsVersionWithHelpSwitch.contains(tool))
-        call.arguments = QStringList{QStringLiteral("-h")};
-    else if (toolsVersionWithVSwitch.contains(tool))
-        call.arguments = QStringList{QStringLiteral("-V")};
-    else if (tool == QLatin1String("mencoder"))
-        call.arguments = QStringList{QStringLiteral("-oac"), QStringLiteral("help")};
-    else if (tool == QLatin1String("ffmpeg"))
-        call.arguments = QStringList{QStringLiteral("-buildconf")};
-    else if (tool == QLatin1String("MP4Box"))
-        call.arguments = QStringList{QStringLiteral("-version")};
-    else if (tool == QLatin1String("mplayer"))
-        call.arguments = QStringList{QStringLiteral("-v"), QStringLiteral("br://"), QStringLiteral("-bluray-device"),
-                          QStringLiteral("Testing")};
-    else if (tool == QLatin1String("delaycut"))
-        call.arguments = QStringList{QStringLiteral("-console"), QStringLiteral("-version")};
-    else if (tool == QLatin1String("x264"))
-        call.arguments = QStringList{QStringLiteral("--fullhelp")};
-    else if (tool == QLatin1String("bdsup2sub++"))
-        call.arguments = QStringList{path.trimmed().endsWith(QLatin1String(".jar"), Qt::CaseInsensitive)
-                              ? QStringLiteral("--version")
-                              : QStringLiteral("-h")};
-    else
-        call.known = false;
+    call.arguments = ToolTable::versionArguments(*entry, path);
     return call;
 }
 
@@ -522,11 +470,16 @@ ToolOutputAnalysis analyseToolOutput(const QString &tool, const QString &output,
     const QString trimmed = output.trimmed();
     const QStringList lines = trimmed.split(QLatin1Char('\n'));
     const QString first = lines.value(0).trimmed();
-    if (applyToolRule(tool, trimmed, lines, first, knownVersion, result))
-        return result;
-    if (applyFirstLineRule(lines, first, result))
-        return result;
-    applyLateToolRule(tool, lines, first, result);
+    if (!applyToolRule(tool, trimmed, lines, first, knownVersion, result)
+        && !applyFirstLineRule(lines, first, result))
+        applyLateToolRule(tool, lines, first, result);
+    // Only what the tool table says the tool can tell is passed on.
+    const ToolTable::Tool *entry = ToolTable::find(tool);
+    const quint32 allowed = entry ? entry->capabilities : 0;
+    for (int i = result.capabilities.size() - 1; i >= 0; --i) {
+        if (!(allowed & ToolTable::capabilityBit(result.capabilities.at(i).first)))
+            result.capabilities.remove(i);
+    }
     return result;
 }
 
@@ -586,24 +539,10 @@ bool checkFFmpegBuildBefore(int day, int month, int year, const QString &line)
     return buildDay < day;
 }
 
-QVector<int> versionComponents(const QString &version)
-{
-    static const QRegularExpression leading(QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)"));
-    const QRegularExpressionMatch match = leading.match(version);
-    QVector<int> components;
-    if (!match.hasMatch())
-        return components;
-    for (const QString &part : match.captured(1).split(QLatin1Char('.')))
-        components << part.toInt();
-    return components;
-}
-
 bool vpxencTooOldForVP9(const QString &version)
 {
-    const QVector<int> components = versionComponents(version);
-    if (components.isEmpty())
-        return false;
-    return components.at(0) == 0 || (components.at(0) == 1 && components.value(1) == 1);
+    // An unknown version is given the benefit of the doubt.
+    return hasVersionNumber(version) && compareVersions(version, QStringLiteral("1.2")) < 0;
 }
 
 int libavfilterMajorVersion(const QString &line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tables/ToolTable.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -10,32 +12,7 @@
 // the build capabilities out of what the tool printed. No process is started
 // here; GetToolVersions runs the calls and applies these rules.
 
-enum class ToolCapability {
-    ffmpegHasAudioFilter,
-    ffmpegHasLame,
-    ffmpegHasAvisynth,
-    ffmpegHasFaac,
-    ffmpegHasLibvo,
-    ffmpegHasVorbis,
-    ffmpegHasLibAss,
-    ffmpegHasFdkAac,
-    ffmpegHasLibBluray,
-    oldProRes,
-    mencoderHasFaac,
-    mencoderHasLame,
-    mencoderHasLavc,
-    mencoderHasFdkAac,
-    mplayerHasLibBluray,
-    vpxencHasVP9,
-    x264SupportFadeCompensate,
-    x264SupportAdaptive3,
-    x264SupportOpenCL,
-    mkvtoolnixFromRovi
-};
-
-// The capability's name, which is also the name of the signal and slot that
-// carry it ("ffmpegHasLame").
-QString capabilityName(ToolCapability capability);
+// The capabilities and their names live in the tool table.
 
 struct VersionCall
 {
@@ -43,8 +20,7 @@ struct VersionCall
     QStringList arguments;   // fixed arguments, never built from outside text
 };
 
-// The arguments that make the tool print its version. vpxenc is asked with
-// "--help": without arguments current builds print only a usage line.
+// The arguments that make the tool print its version, from the tool table.
 VersionCall versionCallFor(const QString &tool, const QString &path);
 
 struct ToolOutputAnalysis
@@ -70,9 +46,7 @@ bool checkFFmpegBuildBefore(int day, int month, int year, const QString &line);
 // "Jan" 1 ... "Dec" 12; any other text -1.
 int monthNumber(const QString &name);
 
-// The leading numeric components of a version text ("1.12.0-rc1" -> 1, 12, 0).
-QVector<int> versionComponents(const QString &version);
-// vpxenc builds of the 0.x and 1.1 series name a VP9 encoder they cannot use.
+// vpxenc builds before 1.2 name a VP9 encoder they cannot use.
 bool vpxencTooOldForVP9(const QString &version);
 // The major version of the libavfilter line of an ffmpeg banner, -1 without one.
 int libavfilterMajorVersion(const QString &line);

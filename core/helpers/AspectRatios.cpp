@@ -1,6 +1,6 @@
 #include "core/helpers/AspectRatios.h"
 
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 

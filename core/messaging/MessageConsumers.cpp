@@ -2,6 +2,8 @@
 
 #include "core/gui/Presenter.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 MessageConsumer::MessageConsumer(QObject *parent)
@@ -31,15 +33,45 @@ ConsoleConsumer::ConsoleConsumer(QObject *parent)
 
 QString ConsoleConsumer::consoleText(const QString &message)
 {
+    // Only the tags the program's messages use count as markup, so that a
+    // plain "<>" or "a < b" stays as it is.
+    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(
+        QStringLiteral("</?(?:html|qt|body|b|i|u|p|pre|center|font|span|a)(?:\\s[^<>]*)?>"),
+        QRegularExpression::CaseInsensitiveOption);
     QString text = message;
-    if (text.startsWith(QLatin1String("<html>"))) {
-        text.remove(QStringLiteral("<html>"));
-        text.remove(QStringLiteral("</html>"));
-        text.remove(QStringLiteral("<b>"));
-        text.remove(QStringLiteral("</b>"));
+    text.replace(lineBreak, QStringLiteral("\r\n"));
+    if (text.contains(tag)) {
+        text.remove(tag);
+        // Rich text carries escaped characters; the console shows them.
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+        text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+        text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+        text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"));
     }
-    text.replace(QLatin1String("<br/>"), QLatin1String("\r\n"));
     return text;
+}
+
+namespace {
+bool consoleTraces = true;
+} // namespace
+
+void ConsoleConsumer::setTracesShown(bool shown)
+{
+    consoleTraces = shown;
+}
+
+bool ConsoleConsumer::tracesShown()
+{
+    return consoleTraces;
+}
+
+void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
+{
+    if ((typ & (ERROR | LOG)) || (consoleTraces && (typ & mask())))
+        handleMessage(message);
 }
 
 void ConsoleConsumer::handleMessage(const QString &message)

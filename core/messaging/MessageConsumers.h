@@ -40,7 +40,10 @@ signals:
     void messageSignal(const QString &message);
 };
 
-// ERROR, INFO and LOG lines on standard output.
+// ERROR and LOG lines on standard output, as plain text; INFO lines too
+// while traces are shown. The program shows no traces at its default debug
+// level (traces reach the debug file); a debug level asked for on the
+// command line or in misc.ini shows them.
 class ConsoleConsumer : public MessageConsumer
 {
     Q_OBJECT
@@ -48,8 +51,16 @@ public:
     explicit ConsoleConsumer(QObject *parent = nullptr);
     void handleMessage(const QString &message) override;
 
-    // The text as it is written to the console (without the line feed).
+    // The text as it is written to the console (without the line feed):
+    // markup of the rich-text messages becomes plain text.
     static QString consoleText(const QString &message);
+
+    // Process-wide; on until the program decides (so also in tests).
+    static void setTracesShown(bool shown);
+    static bool tracesShown();
+
+public slots:
+    void consume(MessageTypes typ, const QString &message) override;
 };
 
 // ERROR and LOG lines for the log views. Markup stays in the text; the views

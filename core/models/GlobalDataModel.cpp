@@ -6,6 +6,7 @@
 #include "core/model/ModelXml.h"
 #include "core/models/MiscInternalLogicService.h"
 #include "core/tables/ResourceTables.h"
+#include "core/tables/ToolTable.h"
 #include "platform/CredentialStore.h"
 #include "platform/Paths.h"
 
@@ -75,21 +76,7 @@ GlobalDataModel::~GlobalDataModel()
 
 QStringList GlobalDataModel::toolNames()
 {
-    static const QStringList names{
-        QStringLiteral("ffmpeg"),     QStringLiteral("mencoder"),     QStringLiteral("mplayer"),
-        QStringLiteral("tsMuxeR"),    QStringLiteral("MP4Box"),       QStringLiteral("mp4fpsmod"),
-        QStringLiteral("mkvmerge"),   QStringLiteral("mkvextract"),   QStringLiteral("mkvinfo"),
-        QStringLiteral("x264"),       QStringLiteral("x265"),         QStringLiteral("MediaInfo"),
-        QStringLiteral("sox"),        QStringLiteral("oggenc"),       QStringLiteral("aften"),
-        QStringLiteral("clipmeter"),  QStringLiteral("framescope"),   QStringLiteral("FrameCounter"),
-        QStringLiteral("bdsup2sub++"), QStringLiteral("FLVExtractCL"), QStringLiteral("vpxenc"),
-        QStringLiteral("dcaenc"),     QStringLiteral("opusenc"),      QStringLiteral("delaycut"),
-        QStringLiteral("lame"),       QStringLiteral("faac"),         QStringLiteral("fdkaac"),
-        QStringLiteral("telxcc"),     QStringLiteral("flaccl"),       QStringLiteral("neroAacEnc"),
-        QStringLiteral("Kvazaar"),    QStringLiteral("vStripFree"),   QStringLiteral("NamedPipe"),
-        QStringLiteral("cuda"),       QStringLiteral("DivX265"),      QStringLiteral("qaac"),
-        QStringLiteral("fhgaacenc"),  QStringLiteral("ImgBurn")};
-    return names;
+    return ToolTable::modelToolKeys();
 }
 
 QStringList GlobalDataModel::savedFormExclusions()
@@ -121,14 +108,8 @@ QString GlobalDataModel::passwordKey()
 void GlobalDataModel::initFields()
 {
     // Tool paths: only files that can be started are taken.
-    static const char *const toolsInCreationOrder[] = {
-        "ffmpeg", "mencoder", "mplayer", "tsMuxeR", "MP4Box", "mp4fpsmod", "mkvmerge", "mkvextract",
-        "mkvinfo", "x264", "x265", "MediaInfo", "sox", "oggenc", "aften", "clipmeter", "framescope",
-        "FrameCounter", "FLVExtractCL", "vpxenc", "dcaenc", "opusenc", "delaycut", "telxcc", "flaccl",
-        "neroAacEnc", "Kvazaar", "vStripFree", "NamedPipe", "cuda", "DivX265", "qaac", "fhgaacenc",
-        "lame", "faac", "fdkaac", "ImgBurn", "bdsup2sub++"};
-    for (const char *tool : toolsInCreationOrder)
-        addToolPathField(QString::fromLatin1(tool), QString());
+    for (const QString &tool : toolNames())
+        addToolPathField(tool, QString());
 
     // Folders and locations.
     addStringField(QStringLiteral("defaultVidraxPath"), QString());

@@ -1,6 +1,7 @@
 #include "core/tables/ResourceTables.h"
 
 #include "core/helpers/AspectRatios.h"
+#include "core/messaging/MessageConsumers.h"
 
 #include <QFile>
 
@@ -55,8 +56,12 @@ void reportUnreadable(const QString &path, const char *reason)
     std::fflush(stderr);
 }
 
+// Progress lines of the loading are traces: shown only while the console
+// shows traces.
 void announce(const char *label)
 {
+    if (!ConsoleConsumer::tracesShown())
+        return;
     std::fprintf(stdout, " %s\n", label);
     std::fflush(stdout);
 }
@@ -165,8 +170,10 @@ QHash<QString, QStringList> readQaacFormats(const QString &path)
 void loadResources()
 {
     initCoreResources();
-    std::fprintf(stdout, "Loading resources:\n");
-    std::fflush(stdout);
+    if (ConsoleConsumer::tracesShown()) {
+        std::fprintf(stdout, "Loading resources:\n");
+        std::fflush(stdout);
+    }
 
     const QString base = QStringLiteral(":/resources/");
     announce("model versions,...");
@@ -237,7 +244,9 @@ QString loadExpectedAvisynthExtensionVersion()
 {
     initCoreResources();
     const QString version = readResource(QStringLiteral(":/resources/avisynthExtensionVersion"));
-    std::fprintf(stdout, "expected avisynth extension version: %s\n", version.toLocal8Bit().constData());
-    std::fflush(stdout);
+    if (ConsoleConsumer::tracesShown()) {
+        std::fprintf(stdout, "expected avisynth extension version: %s\n", version.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
     return version;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/tables/ToolTable.h"
+
 // The program's fixed choice lists. Code everywhere names their entries by
 // position, so an entry is never inserted, removed or moved; readers compare
 // entries exactly. A reader that needs a changed list copies it.
@@ -335,19 +337,10 @@ inline const QStringList kvazaarDefaultOptions = {
     QStringLiteral("--colormatrix undef"), QStringLiteral("--chromaloc 0"),    QStringLiteral("--frames 0")};
 
 // ---- tool keys by the argument that makes the tool print its version
-inline const QStringList toolsVersionWithoutArgument = {
-    QStringLiteral("tsMuxeR"),   QStringLiteral("mp4fpsmod"),    QStringLiteral("vpxenc"),
-    QStringLiteral("dcaenc"),    QStringLiteral("neroAacEnc"),   QStringLiteral("vStripFree"),
-    QStringLiteral("qaac"),      QStringLiteral("lame"),         QStringLiteral("faac"),
-    QStringLiteral("fhgaacenc"), QStringLiteral("FLVExtractCL"), QStringLiteral("flaccl"),
-    QStringLiteral("avs2yuv"),   QStringLiteral("fdkaac"),       QStringLiteral("Kvazaar")};
-inline const QStringList toolsVersionWithVersionSwitch = {
-    QStringLiteral("mkvmerge"), QStringLiteral("mkvextract"), QStringLiteral("MediaInfo"), QStringLiteral("mkvinfo"),
-    QStringLiteral("sox"),      QStringLiteral("opusenc"),    QStringLiteral("wine"),      QStringLiteral("x265")};
-inline const QStringList toolsVersionWithHelpSwitch = {QStringLiteral("oggenc"), QStringLiteral("telxcc"),
-                                                       QStringLiteral("DivX265")};
-inline const QStringList toolsVersionWithVSwitch = {QStringLiteral("lsdvd")};
-inline const QStringList toolsWithoutVersionCheck = {
-    QStringLiteral("aften"),     QStringLiteral("clipmeter"), QStringLiteral("FrameCounter"),
-    QStringLiteral("NamedPipe"), QStringLiteral("cuda"),      QStringLiteral("ImgBurn"),
-    QStringLiteral("framescope")};
+// (views of the tool table; a tool whose call depends on its file form, or
+// that is asked with other arguments, stands in none of them)
+inline const QStringList toolsVersionWithoutArgument = ToolTable::keysWithVersionArguments("");
+inline const QStringList toolsVersionWithVersionSwitch = ToolTable::keysWithVersionArguments("--version");
+inline const QStringList toolsVersionWithHelpSwitch = ToolTable::keysWithVersionArguments("-h");
+inline const QStringList toolsVersionWithVSwitch = ToolTable::keysWithVersionArguments("-V");
+inline const QStringList toolsWithoutVersionCheck = ToolTable::keysWithoutVersionCall();

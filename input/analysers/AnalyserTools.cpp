@@ -4,11 +4,11 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolProcess.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextCodec>
 #include <QTextDecoder>
 
@@ -70,16 +70,11 @@ QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes)
     return text;
 }
 
-void discardProcess(QProcess *process, QObject *receiver)
+void logSilence(ToolProcess *process)
 {
-    if (!process)
-        return;
-    QObject::disconnect(process, nullptr, receiver, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000); // only reaps the killed child
-    }
-    delete process;
+    QObject::connect(process, &ToolProcess::silentFor, process, [process](int seconds) {
+        sendMessage(LOG, ToolProcess::silenceNoticeText(process->toolName(), seconds));
+    });
 }
 
 } // namespace AnalyserTools

@@ -72,11 +72,11 @@ class VdxFileInfoCollector : public VdxInfoCollector
 {
     Q_OBJECT
 public:
-    VdxFileInfoCollector(QObject *parent, int mkvVersion, AnalysisCache *cache);
+    VdxFileInfoCollector(QObject *parent, const QString &mkvVersion, AnalysisCache *cache);
     ~VdxFileInfoCollector() override;
 
     // options (set by the owner before a run)
-    void setMkvVersion(int version);
+    void setMkvVersion(const QString &version);
     void setOnlyLongestFromMpls(bool onlyLongest);
     void setCheckStrechedMKV(bool check);
     void setTsMuxeRCantBeUsed(bool cantBeUsed);
@@ -172,6 +172,9 @@ private:
     // Must be the last thing its caller does (a cache hit runs the whole
     // following chain inside).
     void startStage(Analyser *analyser, const QString &input, const QString &stage);
+    // The input as this collector names it, of the text an analyser was
+    // started with (a path startStage quoted reads back unquoted).
+    QString analysedInput(const Analyser *analyser) const;
     // An analyser run that failed ends the input (ERROR with the reason,
     // subtree removed, next input); true when it did.
     bool inputFailed(const Analyser *analyser, const QString &input);
@@ -308,6 +311,7 @@ private:
     int m_inputCount = 0;
     bool m_isMpls = false;
     QString m_playlistPath;
+    QHash<QString, QString> m_quotedPaths; // quoted text -> path, see startStage
     QString m_firstPlaylistItem;
     QStringList m_playlistItems;
     QHash<QString, double> m_playlistLengths;
@@ -319,7 +323,7 @@ private:
 
     // options
     bool m_useMediaInfoForMPLAnalyse = false;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     bool m_onlyLongestFromMpls = false;
     bool m_checkStrechedMKV = false;
     bool m_tsMuxeRCantBeUsed = false;

@@ -5,6 +5,7 @@
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
@@ -411,7 +412,7 @@ void VdxFileInfoCollector::adjustPlaylistLength(DataNode *stream, const QString 
     if (lengthNode)
         lengthNode->setValue(QString::number(length, 'g', 6));
     if (DataNode *frameRate = childOf(stream, QStringLiteral("Frame rate"))) {
-        const qint64 frames = qint64(frameRate->value().toDouble() * length);
+        const qint64 frames = toInt64Clamped(frameRate->value().toDouble() * length);
         sendMessage(ANALYSIS, QStringLiteral("    -> adjusted frame count to"), frames);
         addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(frames));
     }
@@ -433,7 +434,7 @@ QString VdxFileInfoCollector::findBluRayTitleForLength(const QHash<QString, QStr
             return title;
         }
     for (const QString &title : qAsConst(keys))
-        if (qint64(titles.value(title).toDouble()) == qint64(length)) {
+        if (toInt64Clamped(titles.value(title).toDouble()) == toInt64Clamped(length)) {
             sendMessage(ANALYSIS, QStringLiteral(" -> title(2)"), title);
             return title;
         }

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -55,8 +54,8 @@ public:
     QString calculate(const PassStatistics &first, const PassStatistics &second, int n);
 
     // How long mplayer may print nothing before it counts as hung.
-    void setTimeout(int milliseconds) { m_watchdog->setTimeout(milliseconds); }
-    int timeout() const { return m_watchdog->timeout(); }
+    void setTimeout(int milliseconds) { m_timeoutMs = qMax(0, milliseconds); }
+    int timeout() const { return m_timeoutMs; }
 
 signals:
     void finished(QString result);
@@ -69,12 +68,10 @@ public slots:
     // The input's frame count (the filtering area's "inputFrameCount"); 0 when
     // unknown, which keeps the too-little-output rule from applying.
     void setFrameCount(int frameCount) { m_frameCount = frameCount; }
-    void handleMPlayerOutput();
-    void mplayerFinished(int exitCode, QProcess::ExitStatus exitStatus);
 
 private:
     CommandText::Command passCommand() const;
-    void mplayerError(QProcess::ProcessError error);
+    void mplayerFinished(const ToolProcess::Outcome &outcome);
     void startPass();
     void releaseProcess();
     void handleLines(const QStringList &lines);
@@ -84,7 +81,7 @@ private:
     void endCheck(const QString &result);
     bool isCurrentProcess(QObject *sender) const;
 
-    QProcess *m_process = nullptr;
+    ToolProcess *m_process = nullptr;
     QString m_input;
     int m_pass = 0;
     QStringList m_lines;
@@ -107,9 +104,7 @@ private:
     bool m_isDvd = false;
     QString m_shownInput;
     int m_span = 0;
-    quint64 m_run = 0; // drops queued process events of a released process
-    ToolOutputLines m_output;
-    ToolWatchdog *m_watchdog = nullptr;
+    int m_timeoutMs = ToolRun::defaultTimeoutMs;
     QString m_lastTitle;
     QString m_lastPosition;
 };

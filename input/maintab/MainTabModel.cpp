@@ -2,6 +2,7 @@
 
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
+#include "core/tables/ToolTable.h"
 #include "input/maintab/MainTabInternalLogicService.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@ namespace {
 const char *const context = "MainTabModel";
 
 enum class Copy : quint8 { Text, Bool, Int };
-enum class Extra : quint8 { None, Emit, LibBlurayMessage, ToolMessage };
+enum class Extra : quint8 { None, Emit, LibBlurayMessage };
 
 // One row of the copy table: a program-wide setting and its copy here.
 struct CopyRow {
@@ -37,21 +38,6 @@ const CopyRow copyTable[] = {
     {"ffmpegHasLibBluray", "ffmpegHasLibBluray", Copy::Bool, true, true, Extra::LibBlurayMessage},
     {"mplayerHasLibBluray", "mplayerHasLibBluray", Copy::Bool, true, true, Extra::LibBlurayMessage},
     {"analyseMPLSwithMediaInfo", "analyseMPLSwithMediaInfo", Copy::Bool, true, true, Extra::Emit},
-    {"ffmpeg", "tools_ffmpeg", Copy::Text, true, true, Extra::ToolMessage},
-    {"FrameCounter", "tools_framecounter", Copy::Text, true, true, Extra::ToolMessage},
-    {"FLVExtractCL", "tools_flvextractcl", Copy::Text, true, true, Extra::ToolMessage},
-    {"mplayer", "tools_mplayer", Copy::Text, true, true, Extra::ToolMessage},
-    {"mencoder", "tools_mencoder", Copy::Text, true, true, Extra::ToolMessage},
-    {"MediaInfo", "tools_mediainfo", Copy::Text, true, true, Extra::ToolMessage},
-    {"mkvextract", "tools_mkvextract", Copy::Text, true, true, Extra::ToolMessage},
-    {"mkvinfo", "tools_mkvinfo", Copy::Text, true, true, Extra::ToolMessage},
-    {"MP4Box", "tools_MP4Box", Copy::Text, true, true, Extra::ToolMessage},
-    {"mp4fpsmod", "tools_mp4fpsmod", Copy::Text, true, true, Extra::ToolMessage},
-    {"tsMuxeR", "tools_tsMuxeR", Copy::Text, true, true, Extra::ToolMessage},
-    {"telxcc", "tools_telxcc", Copy::Text, true, true, Extra::ToolMessage},
-    {"mkvmerge", "tools_mkvmerge", Copy::Text, true, true, Extra::ToolMessage},
-    {"clipmeter", "tools_clipmeter", Copy::Text, true, true, Extra::ToolMessage},
-    {"vStripFree", "tools_vStripFree", Copy::Text, true, true, Extra::ToolMessage},
     {"analyseFirst", "analyseFirstVob", Copy::Bool, true, true, Extra::Emit},
     {"scanMKVsForStreched", "scanMKVsStreched", Copy::Bool, true, true, Extra::None},
     {"cutSupport", "cutSupport", Copy::Bool, true, true, Extra::None},
@@ -84,13 +70,16 @@ const CopyRow copyTable[] = {
     {"dvdNavInsteadOfDVD", "dvdNavInsteadOfDVD", Copy::Bool, true, false, Extra::None},
 };
 
-// The tool name a tool-path copy reports and appends to "tools_".
-QString toolNameOf(const QString &globalField)
+// The tools whose paths the input tab keeps, from the tool table: global
+// field and the input tab's field.
+QVector<QPair<QString, QString>> toolPathCopies()
 {
-    if (globalField == QLatin1String("MediaInfo") || globalField == QLatin1String("FrameCounter")
-        || globalField == QLatin1String("FLVExtractCL"))
-        return globalField.toLower();
-    return globalField;
+    QVector<QPair<QString, QString>> copies;
+    for (const ToolTable::Tool *tool : ToolTable::tools()) {
+        if (tool->modelField && tool->mainTabField)
+            copies.append({QString::fromLatin1(tool->key), ToolTable::mainTabField(*tool)});
+    }
+    return copies;
 }
 
 } // namespace
@@ -185,22 +174,10 @@ void MainTabModel::initFields()
     addBoolField(QStringLiteral("checkMkvFps"), false);
     // Tool paths take only a startable program (or nothing), whatever a
     // defaults file or a global profile says.
-    addToolPathField(QStringLiteral("tools_ffmpeg"), QString());
-    addToolPathField(QStringLiteral("tools_framecounter"), QString());
-    addToolPathField(QStringLiteral("tools_mplayer"), QString());
-    addToolPathField(QStringLiteral("tools_mencoder"), QString());
-    addToolPathField(QStringLiteral("tools_mediainfo"), QString());
-    addToolPathField(QStringLiteral("tools_mkvextract"), QString());
-    addToolPathField(QStringLiteral("tools_mkvinfo"), QString());
-    addToolPathField(QStringLiteral("tools_MP4Box"), QString());
-    addToolPathField(QStringLiteral("tools_mp4fpsmod"), QString());
-    addToolPathField(QStringLiteral("tools_mkvmerge"), QString());
-    addToolPathField(QStringLiteral("tools_tsMuxeR"), QString());
-    addToolPathField(QStringLiteral("tools_clipmeter"), QString());
-    addToolPathField(QStringLiteral("tools_lsdvd"), QString());
-    addToolPathField(QStringLiteral("tools_vStripFree"), QString());
-    addToolPathField(QStringLiteral("tools_flvextractcl"), QString());
-    addToolPathField(QStringLiteral("tools_telxcc"), QString());
+    for (const ToolTable::Tool *tool : ToolTable::tools()) {
+        if (tool->mainTabField)
+            addToolPathField(ToolTable::mainTabField(*tool), QString());
+    }
     addStringField(QStringLiteral("frameCount"), QStringLiteral("?"));
     addBoolField(QStringLiteral("analyseFirstVob"), false);
     addBoolField(QStringLiteral("BluraySupport"), false);
@@ -319,6 +296,8 @@ void MainTabModel::adjustToGlobal(const VidraxModel *global)
         if (row.onAdjust)
             copyGlobalField(global, QString::fromLatin1(row.globalField), false);
     }
+    for (const auto &copy : toolPathCopies())
+        setValue(copy.second, global->getString(copy.first));
     emit updateInfoTools();
 }
 
@@ -330,6 +309,15 @@ void MainTabModel::updateFromGlobal(const VidraxModel *global, const QSet<QStrin
 
 bool MainTabModel::copyGlobalField(const VidraxModel *global, const QString &globalField, bool single)
 {
+    for (const auto &copy : toolPathCopies()) {
+        if (copy.first != globalField)
+            continue;
+        if (single)
+            copyToolPath(copy.second, global, globalField);
+        else
+            setValue(copy.second, global->getString(globalField));
+        return true;
+    }
     for (const CopyRow &row : copyTable) {
         if (globalField != QLatin1String(row.globalField))
             continue;
@@ -338,20 +326,16 @@ bool MainTabModel::copyGlobalField(const VidraxModel *global, const QString &glo
         const QString field = QString::fromLatin1(row.field);
         if (single && row.extra == Extra::LibBlurayMessage)
             sendMessage(MAINTAB, globalField + QLatin1String(" changed,..."));
-        if (row.extra == Extra::ToolMessage && single) {
-            copyToolPath(toolNameOf(globalField), global, globalField);
-        } else {
-            switch (row.kind) {
-            case Copy::Text:
-                setValue(field, global->getString(globalField));
-                break;
-            case Copy::Bool:
-                setValue(field, global->getBool(globalField));
-                break;
-            case Copy::Int:
-                setValue(field, global->getInt(globalField));
-                break;
-            }
+        switch (row.kind) {
+        case Copy::Text:
+            setValue(field, global->getString(globalField));
+            break;
+        case Copy::Bool:
+            setValue(field, global->getBool(globalField));
+            break;
+        case Copy::Int:
+            setValue(field, global->getInt(globalField));
+            break;
         }
         if (single && (row.extra == Extra::Emit || row.extra == Extra::LibBlurayMessage))
             emit updateInfoTools();
@@ -360,10 +344,10 @@ bool MainTabModel::copyGlobalField(const VidraxModel *global, const QString &glo
     return false;
 }
 
-void MainTabModel::copyToolPath(const QString &toolName, const VidraxModel *global, const QString &globalField)
+void MainTabModel::copyToolPath(const QString &field, const VidraxModel *global, const QString &globalField)
 {
-    sendMessage(MAINTAB, toolName + QLatin1String(" changed,..."));
-    setValue(QLatin1String("tools_") + toolName, global->getString(globalField));
+    sendMessage(MAINTAB, field.mid(int(qstrlen("tools_"))) + QLatin1String(" changed,..."));
+    setValue(field, global->getString(globalField));
 }
 
 void MainTabModel::followHardwareValue(const VidraxModel *model, const QString &field)

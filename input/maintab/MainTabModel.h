@@ -51,7 +51,7 @@ private:
     void updateFromGlobal(const VidraxModel *global, const QSet<QString> &changes);
     // Applies one row of the copy table; false when no row names the field.
     bool copyGlobalField(const VidraxModel *global, const QString &globalField, bool single);
-    void copyToolPath(const QString &toolName, const VidraxModel *global, const QString &globalField);
+    void copyToolPath(const QString &field, const VidraxModel *global, const QString &globalField);
     void followHardwareValue(const VidraxModel *model, const QString &field);
     void followCurrentSource(const VidraxModel *model, const QString &field);
     void followCurrentAudio(const VidraxModel *model, const QString &field);

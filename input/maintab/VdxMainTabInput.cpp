@@ -13,6 +13,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "core/tables/ToolTable.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/TimeCodeGrabber.h"
 #include "input/collectors/DVDTitleSelector.h"
@@ -49,14 +50,15 @@ bool hasControlCharacters(const QString &path)
     return false;
 }
 
-// Tool table entries of a collector: tool name and the model field that
-// holds its path.
-using ToolTable = QList<QPair<const char *, const char *>>;
-
-void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator, const ToolTable &tools)
+// Hands a collector the paths of the tools the tool table gives it, and the
+// temporary folder.
+void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator, ToolTable::Collector kind)
 {
-    for (const auto &tool : tools)
-        collector->setToolPath(QString::fromLatin1(tool.first), mediator->getString(QString::fromLatin1(tool.second)));
+    for (const QString &key : ToolTable::collectorTools(kind)) {
+        const ToolTable::Tool *tool = ToolTable::find(key);
+        collector->setToolPath(key, mediator->getString(ToolTable::mainTabField(*tool)));
+    }
+    collector->setToolPath(QStringLiteral("tempPath"), mediator->getString(QStringLiteral("tempPath")));
 }
 
 } // namespace
@@ -93,26 +95,33 @@ void VdxMainTab::setInput(const QString &input)
 
 void VdxMainTab::setInput(const QString &input, bool subdirectories)
 {
-    sendMessage(GUI, QLatin1String("setInput, input: ") + input + QLatin1String(", subdirectories"),
+    setInputs(input.isEmpty() ? QStringList() : input.split(inputSeparator()), subdirectories);
+}
+
+void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
+{
+    // The joined text is only for showing; the list is what gets analysed.
+    const QString shown = inputs.join(inputSeparator());
+    sendMessage(GUI, QLatin1String("setInput, input: ") + shown + QLatin1String(", subdirectories"),
                 subdirectories);
     sendMessage(GUI, QStringLiteral("clearQueues,..."));
     emit clearQueues();
     m_didAutoRoutinesForContainer.clear();
     sendMessage(GUI, QStringLiteral("reset checked auto routine elements(1),.."));
     resetAutoRoutineState();
-    sendMessage(GUI, QStringLiteral("setInput"), input);
-    if (input.isEmpty() || !m_mediator)
+    sendMessage(GUI, QStringLiteral("setInput"), shown);
+    if (shown.isEmpty() || !m_mediator)
         return;
-    QStringList parts = input.split(inputSeparator());
-    if (subdirectories && collectContentInSubDirectories(parts))
+    if (openAsDvd(inputs))
         return;
-    if (cleanUpInput(input))
+    if (subdirectories && collectContentInSubDirectories(inputs))
+        return;
+    if (cleanUpInput(inputs))
         return;
     m_autoHandlingStep = 0;
-    parts = input.split(inputSeparator());
-    sendMessage(GUI, QStringLiteral("Input count"), int(parts.size()));
-    sendMessage(GUI, QStringLiteral("set input to"), input);
-    m_mediator->setValue(QStringLiteral("input"), input);
+    sendMessage(GUI, QStringLiteral("Input count"), int(inputs.size()));
+    sendMessage(GUI, QStringLiteral("set input to"), shown);
+    m_mediator->setValue(QStringLiteral("input"), shown);
     if (m_mediator->getString(QStringLiteral("input")).isEmpty()) {
         // The model refused the input (its rules said why); nothing to analyse.
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
@@ -122,10 +131,34 @@ void VdxMainTab::setInput(const QString &input, bool subdirectories)
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
-    onInputFileTimeCodeGrabber(input);
+    onInputFileTimeCodeGrabber(inputs);
     sendMessage(GUI, QStringLiteral("m_vdxInfoCollector->setInput,.."));
     sendMessage(GUI, QStringLiteral("START analyzing Input(4),..."));
-    startCollector(parts);
+    startCollector(inputs);
+}
+
+bool VdxMainTab::openAsDvd(const QStringList &inputs)
+{
+    const bool dvdMode = m_mediator->getBool(QStringLiteral("DVDSupport"));
+    for (const QString &input : inputs) {
+        // A DVD-Video is one disc, never the loose files of its folder.
+        const QString videoTs = dvdVideoTsFolder(input);
+        if (videoTs.isEmpty() || (dvdMode && inputs.size() == 1 && videoTs == input))
+            continue;
+        if (inputs.size() > 1) {
+            QStringList others = inputs;
+            others.removeOne(input);
+            sendMessage(LOG, tr("A DVD is analysed on its own; not opened: %1")
+                                 .arg(others.join(QStringLiteral(", ")).toHtmlEscaped()));
+        }
+        if (!dvdMode) {
+            sendMessage(LOG, tr("%1 is a DVD-Video folder: switching to DVD input.").arg(videoTs.toHtmlEscaped()));
+            ui->dvdInputCheckBox->setChecked(true);
+        }
+        setInputs(QStringList{videoTs}, false);
+        return true;
+    }
+    return false;
 }
 
 void VdxMainTab::startCollector(const QStringList &inputs)
@@ -152,7 +185,7 @@ bool VdxMainTab::collectContentInSubDirectories(const QStringList &inputs)
         collectDirectoryContent(inputs, i, found, collected);
     if (!found)
         return false;
-    setInput(collected.join(inputSeparator()), false);
+    setInputs(collected, false);
     return true;
 }
 
@@ -176,14 +209,14 @@ void VdxMainTab::collectDirectoryContent(const QStringList &inputs, int index, b
     }
 }
 
-bool VdxMainTab::cleanUpInput(const QString &input)
+bool VdxMainTab::cleanUpInput(const QStringList &inputs)
 {
     if (!m_mediator)
         return true;
     // Names that can never reach a tool safely are refused in every mode.
     QStringList safe;
     QStringList refused;
-    for (const QString &part : input.split(inputSeparator()))
+    for (const QString &part : inputs)
         (hasControlCharacters(part) ? refused : safe) << part;
     if (!refused.isEmpty()) {
         QStringList shown;
@@ -191,18 +224,17 @@ bool VdxMainTab::cleanUpInput(const QString &input)
             shown << part.toHtmlEscaped();
         sendMessage(ERROR, tr("Ignoring inputs whose names hold control characters:") + QLatin1String("\r\n")
                                + shown.join(QLatin1String("\r\n")));
-        const QString rest = safe.join(inputSeparator());
-        if (rest.trimmed().isEmpty()) {
+        if (safe.join(QString()).trimmed().isEmpty()) {
             m_mediator->setValue(QStringLiteral("input"), QString());
             resetStatistics();
         } else {
-            setInput(rest, false);
+            setInputs(safe, false);
         }
         return true;
     }
     if (m_mediator->getBool(QStringLiteral("DVDSupport")) || m_mediator->getBool(QStringLiteral("BluraySupport")))
         return false;
-    if (input.isEmpty()) {
+    if (inputs.join(QString()).isEmpty()) {
         m_mediator->setValue(QStringLiteral("input"), QString());
         resetStatistics();
         return false;
@@ -213,7 +245,7 @@ bool VdxMainTab::cleanUpInput(const QString &input)
                            m_mediator->getString(QStringLiteral("ignoreInputExtensions")), ignored);
     int ignoredCount = 0;
     QStringList kept;
-    filterInputFiles(input.split(inputSeparator()), ignored, ignoredCount, kept);
+    filterInputFiles(inputs, ignored, ignoredCount, kept);
     if (kept.isEmpty()) {
         m_mediator->setValue(QStringLiteral("input"), QString());
         ui->inputLineEdit->clear();
@@ -221,7 +253,7 @@ bool VdxMainTab::cleanUpInput(const QString &input)
         return true;
     }
     if (ignoredCount > 0) {
-        setInput(kept.join(inputSeparator()), false);
+        setInputs(kept, false);
         return true;
     }
     return false;
@@ -243,7 +275,7 @@ void VdxMainTab::resetAutoRoutineState()
     m_subtitleStreamCount = 0;
 }
 
-void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
+void VdxMainTab::onInputFileTimeCodeGrabber(const QStringList &inputs)
 {
     auto *collector = qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector);
     if (!collector || !m_mediator)
@@ -252,7 +284,7 @@ void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
     bool matroska = false;
     bool mp4 = false;
     bool flv = false;
-    for (const QString &part : input.split(inputSeparator())) {
+    for (const QString &part : inputs) {
         if (matroska && mp4 && flv)
             break;
         if (part.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
@@ -340,7 +372,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     if (selection.isEmpty())
         return;
     const QString joined = selection.join(inputSeparator());
-    if (cleanUpInput(joined))
+    if (cleanUpInput(selection))
         return;
     lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"));
     if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
@@ -354,7 +386,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     }
     if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
         m_mediator->setValue(QStringLiteral("output"), QString());
-    onInputFileTimeCodeGrabber(joined);
+    onInputFileTimeCodeGrabber(selection);
     sendMessage(GUI, QStringLiteral("START analyzing Input(3),..."));
     m_analyzingInput = true;
     m_vdxInfoCollector->setInputs(selection);
@@ -382,7 +414,7 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
         if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
             m_mediator->setValue(QStringLiteral("output"), QString());
         sendMessage(LOG, tr("Analyzing: %1").arg(folder.toHtmlEscaped()));
-        setInput(folder, true);
+        setInputs(QStringList{folder}, true);
         return;
     }
     sendMessage(ERROR, tr("NO *.VOB files detected in the selected folder! -> Select another folder."));
@@ -610,14 +642,8 @@ void VdxMainTab::setFileCollectorTools()
     if (!collector || !m_mediator)
         return;
     sendMessage(GUI, QStringLiteral(" setting tools for file info collector,..."));
-    const ToolTable tools{
-        {"mplayer", "tools_mplayer"},       {"MediaInfo", "tools_mediainfo"},     {"clipmeter", "tools_clipmeter"},
-        {"tsMuxeR", "tools_tsMuxeR"},       {"mkvextract", "tools_mkvextract"},   {"mkvinfo", "tools_mkvinfo"},
-        {"mkvmerge", "tools_mkvmerge"},     {"MP4Box", "tools_MP4Box"},           {"mp4fpsmod", "tools_mp4fpsmod"},
-        {"tempPath", "tempPath"},           {"ffmpeg", "tools_ffmpeg"},           {"FrameCounter", "tools_framecounter"},
-        {"FLVExtractCL", "tools_flvextractcl"}, {"vfwDecoders", "vfwDecoders"},
-    };
-    handOverTools(collector, m_mediator, tools);
+    handOverTools(collector, m_mediator, ToolTable::FileCollector);
+    collector->setToolPath(QStringLiteral("vfwDecoders"), m_mediator->getString(QStringLiteral("vfwDecoders")));
     collector->setUseMediaInfoForMplAnalyse(m_mediator->getBool(QStringLiteral("analyseMPLSwithMediaInfo")));
     collector->setFfmpegHasLibbluray(m_mediator->getBool(QStringLiteral("ffmpegHasLibBluray")));
     collector->setMplayerHasLibbluray(m_mediator->getBool(QStringLiteral("mplayerHasLibBluray")));
@@ -629,11 +655,7 @@ void VdxMainTab::setDvdCollectorTools()
     if (!collector || !m_mediator)
         return;
     sendMessage(GUI, QStringLiteral(" setting tools for dvd info collector,..."));
-    const ToolTable tools{
-        {"mplayer", "tools_mplayer"}, {"MediaInfo", "tools_mediainfo"}, {"lsdvd", "tools_lsdvd"},
-        {"vStripFree", "tools_vStripFree"}, {"tempPath", "tempPath"},
-    };
-    handOverTools(collector, m_mediator, tools);
+    handOverTools(collector, m_mediator, ToolTable::DvdCollector);
     collector->setAnalyseFirstVob(m_mediator->getBool(QStringLiteral("analyseFirstVob")));
     collector->setLookForForcedSubtitles(m_mediator->getBool(QStringLiteral("lookForForcedSubtitles")));
 }

@@ -4,6 +4,7 @@
 // first with a full detection and then from the cache without any probe.
 
 #include "ToolTestSupport.h"
+#include "support/TestTimeouts.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolAdditions.h"
@@ -24,7 +25,7 @@
 namespace {
 
 const QString programVersion = QStringLiteral("2014.02.25.2");
-using ToolTable = QHash<QString, QString>;
+using JobToolTable = QHash<QString, QString>;
 
 // What one start of the program holds for its tools.
 struct Session
@@ -56,7 +57,7 @@ struct StartResult
 // The tool check of one program start, as the main window runs it.
 StartResult runStartToolCheck(Session &session, const QString &settings, const QString &extraToolFolder)
 {
-    session.manager.setProbeTimeout(3000);
+    session.manager.setProbeTimeout(TestTimeouts::ms(3000));
     Checktools checktools(nullptr, &session.global, {}, false);
     checktools.setAdditionalToolPaths({extraToolFolder});
     ToolCheckSequence sequence(&session.manager, &checktools, &session.global);
@@ -65,7 +66,7 @@ StartResult runStartToolCheck(Session &session, const QString &settings, const Q
     QSignalSpy probes(&session.manager, &ToolManager::probeStarted);
     sequence.start(settings, programVersion, {});
     StartResult result;
-    result.finished = (finished.count() == 1 || finished.wait(60000)) && finished.count() == 1;
+    result.finished = (finished.count() == 1 || finished.wait(TestTimeouts::ms(60000))) && finished.count() == 1;
     result.usedCache = sequence.usedCache();
     result.probes = probes.count();
     return result;
@@ -297,7 +298,7 @@ void TestToolManager::fakeToolSingleCheckAsksAnew()
     session.manager.checkToolVersions();
     QSignalSpy single(&session.manager, &ToolManager::singleUpdate);
     session.manager.check(QStringLiteral("tsMuxeR"), fake.path());
-    QVERIFY(single.wait(10000));
+    QVERIFY(single.wait(TestTimeouts::ms(10000)));
     QCOMPARE(session.versions.value(QStringLiteral("tsMuxeR")), QStringLiteral("2.6.12"));
     QCOMPARE(session.global.getString(QStringLiteral("tsMuxeR")), fake.path());
     QCOMPARE(fake.invocations().size(), 1);
@@ -322,7 +323,7 @@ void TestToolManager::pushWithoutPaths()
     session.manager.setToolsForModels(&session.mainTab);
     QCOMPARE(jobs.count(), 1);
     QCOMPARE(collectors.count(), 1);
-    const auto table = jobs.at(0).at(0).value<ToolTable>();
+    const auto table = jobs.at(0).at(0).value<JobToolTable>();
     QCOMPARE(table.size(), 38);
     QVERIFY(table.contains(QStringLiteral("kvazaar")));
     QVERIFY(!table.contains(QStringLiteral("Kvazaar")));
@@ -357,7 +358,7 @@ void TestToolManager::pushKeepsConfiguredPathOfMissingFile()
     QVERIFY(QFile::remove(x264));
     QSignalSpy jobs(&session.manager, &ToolManager::toolPathsForJobs);
     session.manager.setToolsForModels(&session.mainTab);
-    QCOMPARE(jobs.at(0).at(0).value<ToolTable>().value(QStringLiteral("x264")), QString());
+    QCOMPARE(jobs.at(0).at(0).value<JobToolTable>().value(QStringLiteral("x264")), QString());
     // The drive may come back: the configuration stays.
     QCOMPARE(session.global.getString(QStringLiteral("x264")), x264);
     QVERIFY(m_messages->contains(TOOLS, x264 + QStringLiteral(" does not exist,...")));
@@ -377,7 +378,7 @@ void TestToolManager::pushResolvesRelativePaths()
     session.additions.vfwDecoders = QStringList{"a", "b"};
     QSignalSpy jobs(&session.manager, &ToolManager::toolPathsForJobs);
     session.manager.setToolsForModels(&session.mainTab);
-    const auto table = jobs.at(0).at(0).value<ToolTable>();
+    const auto table = jobs.at(0).at(0).value<JobToolTable>();
     QCOMPARE(table.value(QStringLiteral("kvazaar")), QDir(m_program).filePath(QStringLiteral("Kvazaar")));
     QCOMPARE(session.mainTab.getString(QStringLiteral("tools_ffmpeg")), QDir(m_program).filePath("ffmpeg"));
     QCOMPARE(session.mainTab.getString(QStringLiteral("vfwDecoders")), QStringLiteral("a ### b"));

@@ -5,6 +5,8 @@
 
 #include "ToolTestSupport.h"
 #include "app/tools/Checktools.h"
+#include "core/helpers/TextFiles.h"
+#include "core/tables/ToolTable.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -39,6 +41,9 @@ private slots:
     void reportTwoEssentialTools();
     void reportIgnoredEssentialTool();
     void reportOnlyOptionalAndGimmick();
+    void essentialToolsAreOnesDebianShips();
+    void firstStartWithDebianToolsFindsEveryEssentialTool();
+    void unwritableLogIsNotNamed();
 
     void fhgaacencNeedsItsLibraries();
     void qaacWithoutPath();
@@ -260,8 +265,14 @@ void TestToolPresence::reportOnlyMkvinfoMissing()
     // The error box comes from the event loop, after the report returned, so
     // that it cannot hold up the rest of the tool check.
     QCOMPARE(m_messages->texts(ERROR), QStringList());
+    const QString logPath = QDir(Platform::logFolder()).filePath(QStringLiteral("toolCheck.log"));
+    QCOMPARE(Checktools::logFilePath(), logPath);
     QTRY_COMPARE(m_messages->texts(ERROR),
-                 QStringList{"Missing non-optional tools are detected!<br/>See the log file for more details,.."});
+                 QStringList{"Missing non-optional tools are detected!<br/>See " + logPath + " for more details."});
+    // The file the box names is there, in plain text.
+    const QString logText = readTextFrom(logPath);
+    QVERIFY(logText.contains(QStringLiteral(" - mkvinfo (needed for mkv stretched audio stream detection)")));
+    QVERIFY(!logText.contains(QLatin1Char('<')));
 }
 
 void TestToolPresence::reportTwoEssentialTools()
@@ -301,6 +312,71 @@ void TestToolPresence::reportOnlyOptionalAndGimmick()
     const QStringList info = m_messages->texts(INFO);
     QVERIFY(info.contains(QStringLiteral("- <html><b>imgBurn</b></html> (used for Blu-ray/AVCHD iso creation)")));
     QVERIFY(info.contains(QStringLiteral(" all warnings about optional/gimmick tools were printed to command line,..")));
+}
+
+void TestToolPresence::essentialToolsAreOnesDebianShips()
+{
+    // The tools Debian does not ship, and the Windows named-pipe helper and
+    // vStrip (FIFOs and lsdvd serve here), are never essential.
+    const QStringList essential = ToolTable::keysWithNeed(ToolTable::Need::Essential);
+    QVERIFY(!essential.isEmpty());
+    for (const char *tool : {"tsMuxeR", "MP4Box", "vStripFree", "FrameCounter", "clipmeter", "mp4fpsmod",
+                             "FLVExtractCL", "neroAacEnc", "qaac", "fhgaacenc", "fdkaac", "faac", "aften", "dcaenc",
+                             "delaycut", "telxcc", "bdsup2sub++", "ImgBurn", "Kvazaar", "DivX265", "NamedPipe"})
+        QVERIFY2(!essential.contains(QString::fromLatin1(tool)), tool);
+    // Each one that is left is installed on this system.
+    qputenv("PATH", m_savedPath);
+    for (const QString &key : essential) {
+        QStringList found;
+        for (const QString &name : ToolTable::executableNames(*ToolTable::find(key)))
+            found << Platform::findExecutable(name);
+        found.removeAll(QString());
+        QVERIFY2(!found.isEmpty(), qPrintable(key));
+    }
+}
+
+void TestToolPresence::firstStartWithDebianToolsFindsEveryEssentialTool()
+{
+    // Nothing configured, the system's PATH: the real Debian tools are found,
+    // the missing ones are only options, and the log lists them.
+    qputenv("PATH", m_savedPath);
+    QFile::remove(Checktools::logFilePath());
+    Checktools *checktools = makeChecktools();
+    m_messages->clear();
+    checktools->checkTools();
+    for (const QString &key : ToolTable::keysWithNeed(ToolTable::Need::Essential))
+        QVERIFY2(!m_global->getString(key).isEmpty(), qPrintable(key));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_messages->texts(ERROR), QStringList());
+    QVERIFY(m_messages->texts(LOG).filter(QStringLiteral("essential")).isEmpty());
+    const QString log = readTextFrom(Checktools::logFilePath());
+    QVERIFY(log.contains(QStringLiteral("All essential tools are present.")));
+    QVERIFY(log.contains(QStringLiteral(" - tsMuxeR ")));
+}
+
+void TestToolPresence::unwritableLogIsNotNamed()
+{
+    // The log folder's place is taken by a file: the box holds the list
+    // itself and says that the log could not be written.
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString config = m_root->filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/Vidrax")));
+    QVERIFY(writeFile(config + QStringLiteral("/Vidrax/log"), "not a folder"));
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    Checktools *checktools = makeChecktools();
+    Checktools::FoundStates found = allFound();
+    found.insert(QStringLiteral("sox"), false);
+    m_messages->clear();
+    checktools->reportMissingTools(found);
+    const QString logPath = Checktools::logFilePath();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    QTRY_COMPARE(m_messages->texts(ERROR).size(), 1);
+    const QString text = m_messages->texts(ERROR).at(0);
+    QVERIFY(text.contains(QStringLiteral("<b>sox</b>")));
+    QVERIFY(text.contains(QStringLiteral("The log file ") + logPath + QStringLiteral(" could not be written.")));
+    QVERIFY(!text.contains(QStringLiteral("for more details")));
+    QVERIFY(!QFileInfo(logPath).isDir());
 }
 
 void TestToolPresence::fhgaacencNeedsItsLibraries()

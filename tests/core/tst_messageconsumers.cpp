@@ -127,10 +127,14 @@ void TestMessageConsumers::consoleText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
     QTest::newRow("html tags removed") << "<html><b>Done</b><br/>next</html>" << "Done\r\nnext";
-    QTest::newRow("only at the start") << "x <html><b>y</b><br/>z" << "x <html><b>y</b>\r\nz";
-    QTest::newRow("other markup stays") << "<html><i>a</i><br/><br/>b" << "<i>a</i>\r\n\r\nb";
+    // The console shows plain text wherever the markup stands.
+    QTest::newRow("markup inside the line") << "- <html><b>y</b></html> (z)<br/>w" << "- y (z)\r\nw";
+    QTest::newRow("italics and line breaks") << "<html><i>a</i><br/><br/>b" << "a\r\n\r\nb";
     QTest::newRow("plain") << "plain" << "plain";
-    QTest::newRow("case-sensitive") << "<HTML><B>a</B><BR/>" << "<HTML><B>a</B><BR/>";
+    QTest::newRow("upper case tags") << "<HTML><B>a</B><BR/>" << "a\r\n";
+    QTest::newRow("escaped text of rich text") << "<b>a &lt;b&gt; &amp;amp;</b>" << "a <b> &amp;";
+    QTest::newRow("plain text keeps entities") << "a &lt; b" << "a &lt; b";
+    QTest::newRow("angle brackets without markup") << "format <> number mapping" << "format <> number mapping";
 }
 
 void TestMessageConsumers::consoleText()

@@ -142,7 +142,8 @@ private slots:
         row("x265ZerolatencyOptions", x265ZerolatencyOptions, {" --bframes 0 ", " --rc-lookahead 0 "});
         row("x265SsimOptions", x265SsimOptions, {" --aq-mode 1 "});
         row("x265PsnrOptions", x265PsnrOptions, {" --aq-mode 0 "});
-        row("toolsVersionWithoutArgument", toolsVersionWithoutArgument, {"tsMuxeR", "mp4fpsmod", "vpxenc",
+        // vpxenc is asked with "--help", so it stands in none of these lists.
+        row("toolsVersionWithoutArgument", toolsVersionWithoutArgument, {"tsMuxeR", "mp4fpsmod",
                 "dcaenc", "neroAacEnc", "vStripFree", "qaac", "lame", "faac", "fhgaacenc", "FLVExtractCL",
                 "flaccl", "avs2yuv", "fdkaac", "Kvazaar"});
         row("toolsVersionWithVersionSwitch", toolsVersionWithVersionSwitch, {"mkvmerge", "mkvextract",

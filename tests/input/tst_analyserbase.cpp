@@ -1,9 +1,11 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 
 #include "core/CommandText.h"
 #include "input/analysers/Analyser.h"
 #include "input/analysers/AnalyserTools.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +178,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis_data()
     QTest::newRow("crash") << "out partial\ncrash SEGV\n" << "probe crashed." << "Error code: -1, status: 1";
     QTest::newRow("non-zero exit") << "out partial\nerr refused\nexit 3\n" << "probe exited with code 3."
                                    << "Error code: 3, status: 0";
-    QTest::newRow("hang") << "out partial\nhang\n" << "probe gave no output for 0.3 seconds and was stopped."
+    QTest::newRow("hang") << "out partial\nhang\n" << QStringLiteral("probe gave no output for %1 seconds and was stopped.").arg(TestTimeouts::ms(300) / 1000.0)
                           << "Error code: -1, status: 1";
     QTest::newRow("silent") << "exit 0\n" << "probe gave no output." << QString();
 }
@@ -192,7 +194,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis()
     MessageRecorder messages;
     ProbeAnalyser analyser;
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runProbe(analyser, tool, QStringLiteral("x")), 1);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.failureReason(), reason);
@@ -300,7 +302,8 @@ void TestAnalyserBase::stopKillsToolAndIgnoresItsEnd()
     QVERIFY(pid > 0);
     QTRY_VERIFY(!analyser.analysedOut.isEmpty() || QFile::exists(tool.argvLogPath()));
     analyser.stop();
-    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    // stop() does not wait: the tool is killed and reaped from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), TestTimeouts::ms(5000));
     QVERIFY(!finished.wait(200));
     QCOMPARE(analyser.analyseCount, 0);
     QVERIFY(!analyser.isRunning());

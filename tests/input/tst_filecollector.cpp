@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,7 +39,7 @@ QString tool(const char *name)
 // itself never touches the lock.
 struct Owner : public QObject
 {
-    explicit Owner(int mkvVersion = 7400)
+    explicit Owner(const QString &mkvVersion = QStringLiteral("74.0.0"))
         : collector(new VdxFileInfoCollector(nullptr, mkvVersion, &cache))
         , finished(collector.get(), &VdxFileInfoCollector::finished)
     {
@@ -149,6 +150,8 @@ private slots:
 
     void missingInputEndsRunWithNoResult();
     void missingInputIsSkippedAmongOthers();
+    void nonRegularInputIsRefused_data();
+    void nonRegularInputIsRefused();
     void emptyInputListEndsRun();
     void knownInputAbortsRun();
 
@@ -327,7 +330,7 @@ void TestFileCollector::repeatedRunIsServedFromTheCache()
 
     // A second collector on the same cache: the tool outputs are known, so
     // the analysers are served from the cache.
-    VdxFileInfoCollector second(nullptr, 7400, &first.cache);
+    VdxFileInfoCollector second(nullptr, QStringLiteral("74.0.0"), &first.cache);
     second.resetInfos();
     second.setCheckStrechedMKV(false);
     for (auto it = first.collector->tools().constBegin(); it != first.collector->tools().constEnd(); ++it)
@@ -418,6 +421,36 @@ void TestFileCollector::missingInputIsSkippedAmongOthers()
     QVERIFY(child(root, TestMedia::wavClip()));
 }
 
+void TestFileCollector::nonRegularInputIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("character device") << QStringLiteral("device");
+}
+
+// A FIFO given as input would block ffmpeg in open() until its silence limit;
+// it is refused at once and the next input is analysed.
+void TestFileCollector::nonRegularInputIsRefused()
+{
+    QFETCH(QString, kind);
+    Owner owner;
+    QString input = QStringLiteral("/dev/null");
+    if (kind == QLatin1String("fifo")) {
+        input = owner.temp.filePath(QStringLiteral("pipe.mkv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    owner.run({input, TestMedia::wavClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(!child(root, input));
+    QVERIFY(child(root, TestMedia::wavClip()));
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("is not a regular file or folder")).size(), 1);
+    QVERIFY(owner.lockBalanced());
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(30000));
+}
+
 void TestFileCollector::emptyInputListEndsRun()
 {
     Owner owner;
@@ -453,8 +486,8 @@ void TestFileCollector::failingToolFakeTool_data()
     QTest::newRow("mplayer hangs") << "mplayer" << "hang\n" << wav << int(ERROR) << "gave no output for";
     QTest::newRow("MediaInfo exits with an error") << "MediaInfo" << "err cannot read\nexit 2\n" << wav << int(ERROR)
                                                    << "exited with code 2";
-    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(POPUP)
-                                            << "Found no video or audio data in input.";
+    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(ERROR)
+                                            << "mplayer gave no usable answer for " + mkv;
 }
 
 void TestFileCollector::failingToolFakeTool()
@@ -476,13 +509,13 @@ void TestFileCollector::failingToolFakeTool()
         path = fake->path();
     }
     Owner owner;
-    owner.collector->setToolTimeout(1000);
+    owner.collector->setToolTimeout(TestTimeouts::ms(1000));
     owner.collector->setToolPath(toolName, path);
     QElapsedTimer clock;
     clock.start();
     owner.run({clip});
     QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 15000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(15000));
     QVERIFY(owner.lockBalanced());
     const QStringList said = owner.messages.containing(MessageTypes(category), message);
     QVERIFY2(!said.isEmpty(), qPrintable(owner.messages.texts(ERROR | POPUP).join(QLatin1Char('\n'))));
@@ -501,20 +534,20 @@ void TestFileCollector::stageWatchdogEndsHungToolFakeTool()
     // A tool that keeps printing is not silent, so only the stage watchdog
     // can end it.
     QString scenario;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < TestTimeouts::ms(100); ++i)
         scenario += QStringLiteral("out still working\npause 100\n");
     FakeTool fake(QStringLiteral("mediainfo"), scenario);
     VERIFY_FAKE_TOOL(fake);
     Owner owner;
-    owner.collector->setStageTimeout(1500);
+    owner.collector->setStageTimeout(TestTimeouts::ms(1500));
     owner.collector->setToolPath(QStringLiteral("MediaInfo"), fake.path());
     QElapsedTimer clock;
     clock.start();
     owner.run({TestMedia::wavClip()});
     QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(8000));
     QVERIFY(owner.lockBalanced());
-    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within 1.5 seconds")).size(), 1);
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within %1 seconds").arg(TestTimeouts::ms(1500) / 1000.0)).size(), 1);
     QTest::qWait(300);
     QCOMPARE(owner.finished.count(), 1);
 }
@@ -529,7 +562,7 @@ void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
     auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
     grabber->setTimeout(0); // only the collector can end it
     owner.collector->setMkvTimeCodeGrabber(grabber);
-    owner.collector->setStageTimeout(4000);
+    owner.collector->setStageTimeout(TestTimeouts::ms(4000));
     owner.run({TestMedia::mkvClip()});
     QCOMPARE(owner.result(30000), nullptr);
     QVERIFY(owner.lockBalanced());
@@ -629,7 +662,7 @@ void TestFileCollector::brokenRawInputDoesNotEndRun()
 
 void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
 {
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     RawAnalyser analyser;
     DataNode parent(QStringLiteral("AudioID"));
     new DataNode(QStringLiteral("Length"), QStringLiteral("5400"), &parent);
@@ -649,7 +682,7 @@ void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
 void TestFileCollector::resetRootCarriesObjectName()
 {
     QObject owner;
-    auto *collector = new VdxFileInfoCollector(&owner, 7400, nullptr);
+    auto *collector = new VdxFileInfoCollector(&owner, QStringLiteral("74.0.0"), nullptr);
     QCOMPARE(collector->infos()->value(), QStringLiteral("VdxInfoCollectorBaseDataNode"));
     QCOMPARE(collector->infos()->parent(), &owner);
     collector->resetInfos();
@@ -714,7 +747,7 @@ void TestFileCollector::validateMpls()
     QFETCH(int, below);
     QFETCH(QString, entry);
     QFETCH(bool, valid);
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.setIgnoreMPLS(ignore);
     collector.setIgnoreMPLSBelow(below);
     collector.setMplsMinSizeMB(1);
@@ -736,7 +769,7 @@ void TestFileCollector::findBluRayTitleForLength()
 {
     QFETCH(double, length);
     QFETCH(QString, title);
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     const QHash<QString, QString> titles{{QStringLiteral("1"), QStringLiteral("5400.0")},
                                          {QStringLiteral("2"), QStringLiteral("5401.0")},
                                          {QStringLiteral("3"), QStringLiteral("60")}};
@@ -810,7 +843,7 @@ void TestFileCollector::dtsHDExtensionSize()
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(0x1100, payload, 1));
     QVERIFY(!path.isEmpty());
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.setRestrictDtsHDAnalyse(restrict);
     MessageRecorder messages;
     const qint64 total = collector.dtsHDExtensionSize(path, 0x1100);
@@ -833,7 +866,7 @@ void TestFileCollector::dtsHDExtensionBitrate()
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(4352, payload, 0));
     QVERIFY(!path.isEmpty());
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     // 100000 bytes over 8 s are 100 kbit/s; only a format of exactly
     // "dts-hd" has extension substreams to count.
     for (const char *format : {"dts-hd", "DTS-HD", "dts"}) {

@@ -5,6 +5,7 @@
 
 #include "input/AnalyserTestKit.h"
 #include "input/BlurayFixture.h"
+#include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 
 #include "core/gui/Presenter.h"
@@ -111,7 +112,7 @@ struct TabRig {
     bool waitForAnalysis(int timeoutMs = 90000)
     {
         if (finished.isEmpty())
-            finished.wait(timeoutMs);
+            finished.wait(TestTimeouts::ms(timeoutMs));
         return finished.count() == 1;
     }
 
@@ -150,7 +151,12 @@ private slots:
     void inputButtonOpensTheDialogOfTheMode();
     void filteredAndMissingInputsEndTheAnalysis();
     void controlCharactersAreRefused();
+    void aNameHoldingTheListSeparatorIsOneInput();
     void analysesADvdFolder();
+    void aDvdGivenAsInputTakesTheDvdRoad_data();
+    void aDvdGivenAsInputTakesTheDvdRoad();
+    void noDvdTitleLeftSaysWhy_data();
+    void noDvdTitleLeftSaysWhy();
     void collectorFollowsTheModeAndSettings();
     void logPaneKeepsOutsideTextInert();
     void playlistFolder_data();
@@ -168,6 +174,7 @@ private:
     VdxFileInfoCollector *askForPlaylists(TabRig &rig, const FakeTool &ffmpeg, const QString &playlists);
 
     std::unique_ptr<TabRig> m_rig; // one analysed clip, shared by the selection tests
+    std::unique_ptr<DvdFixture> m_disc; // a 3-second dummy and a 21-second main title
     QString m_mkv;
     QString m_mp4;
 };
@@ -392,9 +399,9 @@ void TestMainTab::setUpLikeTheMainWindow()
 
         MessageRecorder messages;
         QSignalSpy finished(&tab, &VdxMainTab::finishedAnalyzing);
-        tab.setInput(QStringList{m_mkv}.join(separator), true); // the start-up inputs
+        tab.setInputs(QStringList{m_mkv}, true); // the start-up inputs
         if (finished.isEmpty())
-            QVERIFY(finished.wait(90000));
+            QVERIFY(finished.wait(TestTimeouts::ms(90000)));
         QCOMPARE(tab.inputs().size(), 1);
         QCOMPARE(tab.inputs().first()->audioStreams().size(), 2);
         QCOMPARE(messages.texts(SYSTEM), (QStringList{"disableGui", "enableGui"}));
@@ -435,7 +442,7 @@ void TestMainTab::filteredAndMissingInputsEndTheAnalysis()
     // b.txt is dropped by the extension filter; the missing file is analysed
     // and yields nothing: the analysis ends and the lock is released.
     rig.tab.setInput(missing + separator + folder.filePath("b.TXT"));
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(30000));
     QCOMPARE(rig.systemCount("disableGui"), 1);
     QCOMPARE(rig.systemCount("enableGui"), 1);
     QCOMPARE(rig.model.getString("input"), QString());
@@ -457,6 +464,31 @@ void TestMainTab::controlCharactersAreRefused()
     QVERIFY(!rig.messages.containing(ERROR, "control characters").isEmpty());
     QCOMPARE(rig.model.getString("input"), QString());
     QVERIFY(!rig.tab.isAnalyzingInput());
+}
+
+void TestMainTab::aNameHoldingTheListSeparatorIsOneInput()
+{
+    // Split at " :*: ", the name would become "<folder>/trap" and the
+    // relative "decoy.mkv", which the working folder holds.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString trap = folder.filePath("trap :*: decoy.mkv");
+    QVERIFY(QFile::copy(m_mkv, trap));
+    QVERIFY(QFile::copy(m_mp4, folder.filePath("decoy.mkv")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    TabRig rig;
+    rig.tab.setInputs(QStringList{trap}, true);
+    const bool finished = rig.waitForAnalysis(TestTimeouts::ms(60000));
+    QDir::setCurrent(previous);
+    QVERIFY2(finished, qPrintable(rig.messages.texts(ERROR).join('\n') + '\n' + rig.messages.texts(LOG).join('\n')));
+    QCOMPARE(rig.model.getString("input"), trap);
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    ContainerNode *container = rig.tab.inputs().first();
+    QCOMPARE(container->input(), trap);
+    QCOMPARE(container->audioStreams().size(), 2);
+    QCOMPARE(container->subtitleStreams().size(), 1);
+    QVERIFY(rig.lockBalanced());
 }
 
 void TestMainTab::analysesADvdFolder()
@@ -486,6 +518,88 @@ void TestMainTab::analysesADvdFolder()
     QCOMPARE(rig.model.getString("currentVTS"), QStringLiteral("02"));
     QCOMPARE(rig.widget<QLabel>("TitleLabel")->text(), QStringLiteral("Title:"));
     QCOMPARE(rig.model.getInt("currentChapterEnd"), int(rig.model.getMaximum("currentChapterEnd")));
+}
+
+void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad_data()
+{
+    QTest::addColumn<QString>("given"); // below the disc folder
+    QTest::addColumn<QStringList>("others");
+    QTest::newRow("disc folder") << QString() << QStringList();
+    QTest::newRow("VIDEO_TS") << QStringLiteral("VIDEO_TS") << QStringList();
+    QTest::newRow("VIDEO_TS/") << QStringLiteral("VIDEO_TS/") << QStringList();
+    QTest::newRow("VIDEO_TS.IFO") << QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") << QStringList();
+    QTest::newRow("beside a file") << QStringLiteral("VIDEO_TS") << QStringList{QStringLiteral("MKV")};
+}
+
+void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
+{
+    QFETCH(QString, given);
+    QFETCH(QStringList, others);
+    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
+        QSKIP("lsdvd or dvdauthor is not installed");
+    if (!m_disc)
+        m_disc = std::make_unique<DvdFixture>(3, 21);
+    VERIFY_DVD_FIXTURE(*m_disc);
+    const QString root = QFileInfo(m_disc->videoTs()).absolutePath();
+    const QString input = given.isEmpty() ? root : root + QLatin1Char('/') + given;
+    others.replaceInStrings(QStringLiteral("MKV"), m_mkv);
+
+    // As the main window hands over the command line's inputs, DVD input off.
+    TabRig rig;
+    QVERIFY(!rig.model.getBool("DVDSupport"));
+    rig.tab.setInputs(QStringList{input} + others, true);
+    QVERIFY2(rig.waitForAnalysis(TestTimeouts::ms(120000)), qPrintable(rig.messages.texts(ERROR).join('\n')));
+    QVERIFY(rig.lockBalanced());
+    QCOMPARE(rig.messages.texts(ERROR), QStringList());
+    QCOMPARE(rig.presenter.requests.size(), 0);
+
+    QVERIFY(rig.model.getBool("DVDSupport"));
+    QVERIFY(qobject_cast<VdxDVDInfoCollector *>(rig.tab.infoCollector()));
+    QCOMPARE(rig.model.getString("input"), m_disc->videoTs());
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QCOMPARE(rig.tab.inputs().first()->type(), QStringLiteral("DVD"));
+    QCOMPARE(rig.tab.inputs().first()->input(), QStringLiteral("Title_02"));
+    QCOMPARE(rig.messages.containing(LOG, "A DVD is analysed on its own").size(), others.size());
+}
+
+void TestMainTab::noDvdTitleLeftSaysWhy_data()
+{
+    QTest::addColumn<int>("firstSeconds");
+    QTest::addColumn<int>("secondSeconds");
+    QTest::addColumn<int>("minimumMinutes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all below 20 s") << 4 << 3 << 0
+                                    << QStringLiteral("No title of the DVD can be used: every title is shorter than "
+                                                      "20 s (the longest title has 4 s).");
+    QTest::newRow("all below the configured minimum")
+        << 3 << 21 << 1
+        << QStringLiteral("No title of the DVD can be used: every title is shorter than the configured minimum "
+                          "length of 60 s (the longest title has 21 s).");
+}
+
+void TestMainTab::noDvdTitleLeftSaysWhy()
+{
+    QFETCH(int, firstSeconds);
+    QFETCH(int, secondSeconds);
+    QFETCH(int, minimumMinutes);
+    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
+        QSKIP("lsdvd or dvdauthor is not installed");
+    DvdFixture disc(firstSeconds, secondSeconds);
+    VERIFY_DVD_FIXTURE(disc);
+
+    TabRig rig;
+    GlobalDataModel global;
+    global.setValue("dvdTitleMinimumLength", minimumMinutes);
+    rig.tab.applyDvdTitleMinimumLength(&global);
+    rig.widget<QCheckBox>("dvdInputCheckBox")->setChecked(true);
+    rig.tab.setInputs(QStringList{disc.videoTs()});
+    QVERIFY(rig.tab.isAnalyzingInput());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(120000));
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QVERIFY(rig.tab.inputs().isEmpty());
+    // One message that names the rule, nothing else as an error.
+    QTEST(rig.messages.texts(ERROR).join('\n'), "message");
 }
 
 void TestMainTab::collectorFollowsTheModeAndSettings()

@@ -151,6 +151,7 @@ void TestPaths::userSettingsFolder()
     else
         qputenv("XDG_CONFIG_HOME", expand(QString::fromLocal8Bit(configHome)).toLocal8Bit());
     QCOMPARE(Platform::userSettingsFolder(programName), expand(expected));
+    QCOMPARE(Platform::logFolder(programName), expand(expected) + QStringLiteral("/log"));
 }
 
 void TestPaths::findExecutable_data()
