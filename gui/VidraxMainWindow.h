@@ -15,15 +15,16 @@ class MessageCentral;
 class VdxMainTab;
 
 // The program's main window as far as start-up needs it: main constructs it
-// with the time GUI initialisation started, connects closeApplication() to
-// the application's quit() and lets the application's start-up (app) settle
-// the settings folder, the fonts and the AviSynth environment, then call
-// createInputTab(), show the window, check the tools and hand over the
-// start-up inputs through startUpInputs(). The window owns the global model,
-// the message consumers and the input tab; what belongs to start-up and tool
-// management stays above it in app, so this folder never reaches up there.
-// The full window with all its tabs and notices replaces this class, keeping
-// the constructor and the signals.
+// with the time GUI initialisation started,
+// connects closeApplication() to the application's quit() and runs the event
+// loop. The start-up of app settles the settings folder and the fonts and checks the
+// AviSynth environment, shows the input tab, then checks the tools (from
+// toolInfos.xml when it can be used, else by probing them, never blocking the
+// event loop) and hands the start-up inputs to the input tab; the full window
+// with all its tabs and notices replaces this class, keeping the constructor
+// and the signals. Start-up and tool management sit above gui, so they drive
+// the window (createInputTab, startUpInputs) instead of living in it; the
+// window owns the global model, the message consumers and the input tab.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // Blu-ray playlists: describing a set of playlists, filtering them by the
-// user's settings, letting the user choose, and analysing each chosen
-// playlist through its clips; the length and mplayer title of a playlist's
-// video stream.
+// user's settings, asking the owner for the user's choice, and analysing each
+// chosen playlist through its clips; the length and mplayer title of a
+// playlist's video stream.
 
 #include "input/collectors/VdxFileInfoCollector.h"
 

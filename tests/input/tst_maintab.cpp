@@ -165,6 +165,7 @@ private slots:
     void playlistChoiceThroughThePresenterFakeTool_data();
     void playlistChoiceThroughThePresenterFakeTool();
     void playlistChoiceOfAReplacedCollectorFakeTool();
+    void playlistDialogClosesWithTheTabFakeTool();
 
 private:
     // Starts the analysis of the disc's two playlists (ffmpeg played by the
@@ -799,6 +800,29 @@ void TestMainTab::playlistChoiceOfAReplacedCollectorFakeTool()
     QCOMPARE(rig.tab.inputs().size(), 1);
     QCOMPARE(rig.tab.inputs().first()->input(), m_mkv);
     QVERIFY(rig.messages.containing(LOG, "MPLS Selection aborted!").isEmpty());
+}
+
+void TestMainTab::playlistDialogClosesWithTheTabFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    auto rig = std::make_unique<TabRig>();
+    QPointer<VdxFileInfoCollector> collector = askForPlaylists(*rig, ffmpeg, playlists);
+    QVERIFY2(collector, qPrintable(rig->messages.texts(ERROR | LOG).join('\n')));
+    QCOMPARE(rig->presenter.openDialogs.size(), 1);
+    QPointer<QDialog> dialog = rig->presenter.openDialogs.first();
+
+    // The tab and its collector go while the dialog is open: the dialog
+    // closes unanswered and goes too (ASan reports a late answer).
+    rig.reset();
+    QVERIFY(!collector);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
 }
 
 QTEST_MAIN(TestMainTab)
