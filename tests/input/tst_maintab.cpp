@@ -22,6 +22,7 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -158,6 +159,8 @@ private slots:
     void playlistFolder_data();
     void playlistFolder();
     void savedDefaultsLeaveTheTabsOwnFieldsOut();
+    void everyButtonShowsAnIconOrItsText_data();
+    void everyButtonShowsAnIconOrItsText();
 
 private:
     std::unique_ptr<TabRig> m_rig; // one analysed clip, shared by the selection tests
@@ -684,6 +687,41 @@ void TestMainTab::savedDefaultsLeaveTheTabsOwnFieldsOut()
     for (const char *field : {"input", "output", "tools_ffmpeg", "tempPath", "cutkeyStart", "currentSourceTitle",
                               "ignoreMpls", "dvdNavInsteadOfDVD"})
         QVERIFY2(!xml.contains(QLatin1Char('"') + QLatin1String(field) + QLatin1Char('"')), field);
+}
+
+void TestMainTab::everyButtonShowsAnIconOrItsText_data()
+{
+    QTest::addColumn<QString>("mode"); // the check box switched on, or none
+    QTest::newRow("file input") << QString();
+    QTest::newRow("DVD input") << QStringLiteral("dvdInputCheckBox");
+    QTest::newRow("Blu-ray input") << QStringLiteral("bluraySupportCheckBox");
+}
+
+void TestMainTab::everyButtonShowsAnIconOrItsText()
+{
+    QFETCH(QString, mode);
+    TabRig rig;
+    rig.tab.setIcons();
+    if (!mode.isEmpty())
+        rig.tab.findChild<QCheckBox *>(mode)->setChecked(true);
+    rig.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.tab, TestTimeouts::ms(5000)));
+
+    const QList<QAbstractButton *> buttons = rig.tab.findChildren<QAbstractButton *>();
+    QVERIFY(buttons.size() >= 10);
+    int withImage = 0;
+    for (const QAbstractButton *button : buttons) {
+        const bool image = !button->icon().pixmap(button->iconSize()).isNull();
+        withImage += image ? 1 : 0;
+        QVERIFY2(image || !button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
+    }
+    // Where the theme the program falls back to is installed, it is used.
+    if (QFileInfo::exists("/usr/share/icons/Adwaita/index.theme")) {
+        QVERIFY(!rig.widget<QPushButton>("inputPushButton")->icon().pixmap(16).isNull());
+        QVERIFY(withImage >= 5);
+    }
+    // Buttons the theme has no icon for keep their text.
+    QCOMPARE(rig.widget<QPushButton>("encodeEachTitlePushButton")->text(), QStringLiteral("Titles"));
 }
 
 QTEST_MAIN(TestMainTab)
