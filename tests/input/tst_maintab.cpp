@@ -514,11 +514,13 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad_data()
 {
     QTest::addColumn<QString>("given"); // below the disc folder
     QTest::addColumn<QStringList>("others");
-    QTest::newRow("disc folder") << QString() << QStringList();
-    QTest::newRow("VIDEO_TS") << QStringLiteral("VIDEO_TS") << QStringList();
-    QTest::newRow("VIDEO_TS/") << QStringLiteral("VIDEO_TS/") << QStringList();
-    QTest::newRow("VIDEO_TS.IFO") << QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") << QStringList();
-    QTest::newRow("beside a file") << QStringLiteral("VIDEO_TS") << QStringList{QStringLiteral("MKV")};
+    QTest::addColumn<bool>("bluray"); // Blu-ray input was on
+    QTest::newRow("disc folder") << QString() << QStringList() << false;
+    QTest::newRow("VIDEO_TS") << QStringLiteral("VIDEO_TS") << QStringList() << false;
+    QTest::newRow("VIDEO_TS/") << QStringLiteral("VIDEO_TS/") << QStringList() << false;
+    QTest::newRow("VIDEO_TS.IFO") << QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") << QStringList() << false;
+    QTest::newRow("beside a file") << QStringLiteral("VIDEO_TS") << QStringList{QStringLiteral("MKV")} << false;
+    QTest::newRow("in Blu-ray mode") << QString() << QStringList() << true;
 }
 
 void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
@@ -535,7 +537,10 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
     others.replaceInStrings(QStringLiteral("MKV"), m_mkv);
 
     // As the main window hands over the command line's inputs, DVD input off.
+    QFETCH(bool, bluray);
     TabRig rig;
+    rig.widget<QCheckBox>("bluraySupportCheckBox")->setChecked(bluray);
+    QCOMPARE(rig.model.getBool("BluraySupport"), bluray);
     QVERIFY(!rig.model.getBool("DVDSupport"));
     rig.tab.setInputs(QStringList{input} + others, true);
     QVERIFY2(rig.waitForAnalysis(TestTimeouts::ms(120000)), qPrintable(rig.messages.texts(ERROR).join('\n')));
@@ -544,6 +549,7 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
     QCOMPARE(rig.presenter.requests.size(), 0);
 
     QVERIFY(rig.model.getBool("DVDSupport"));
+    QVERIFY(!rig.model.getBool("BluraySupport"));
     QVERIFY(qobject_cast<VdxDVDInfoCollector *>(rig.tab.infoCollector()));
     QCOMPARE(rig.model.getString("input"), m_disc->videoTs());
     QCOMPARE(rig.tab.inputs().size(), 1);
