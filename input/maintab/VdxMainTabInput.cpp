@@ -153,7 +153,14 @@ bool VdxMainTab::openAsDvd(const QStringList &inputs)
         }
         if (!dvdMode) {
             sendMessage(LOG, tr("%1 is a DVD-Video folder: switching to DVD input.").arg(videoTs.toHtmlEscaped()));
+            ui->bluraySupportCheckBox->setChecked(false);
             ui->dvdInputCheckBox->setChecked(true);
+            if (!m_mediator->getBool(QStringLiteral("DVDSupport"))) {
+                // Never round again with a mode that did not change.
+                sendMessage(ERROR, tr("%1 is a DVD-Video folder, but DVD input could not be switched on.")
+                                       .arg(videoTs.toHtmlEscaped()));
+                return true;
+            }
         }
         setInputs(QStringList{videoTs}, false);
         return true;

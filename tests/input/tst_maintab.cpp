@@ -25,6 +25,7 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -166,6 +167,8 @@ private slots:
     void playlistChoiceThroughThePresenterFakeTool();
     void playlistChoiceOfAReplacedCollectorFakeTool();
     void playlistDialogClosesWithTheTabFakeTool();
+    void everyButtonShowsAnIconOrItsText_data();
+    void everyButtonShowsAnIconOrItsText();
 
 private:
     // Starts the analysis of the disc's two playlists (ffmpeg played by the
@@ -524,11 +527,13 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad_data()
 {
     QTest::addColumn<QString>("given"); // below the disc folder
     QTest::addColumn<QStringList>("others");
-    QTest::newRow("disc folder") << QString() << QStringList();
-    QTest::newRow("VIDEO_TS") << QStringLiteral("VIDEO_TS") << QStringList();
-    QTest::newRow("VIDEO_TS/") << QStringLiteral("VIDEO_TS/") << QStringList();
-    QTest::newRow("VIDEO_TS.IFO") << QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") << QStringList();
-    QTest::newRow("beside a file") << QStringLiteral("VIDEO_TS") << QStringList{QStringLiteral("MKV")};
+    QTest::addColumn<bool>("bluray"); // Blu-ray input was on
+    QTest::newRow("disc folder") << QString() << QStringList() << false;
+    QTest::newRow("VIDEO_TS") << QStringLiteral("VIDEO_TS") << QStringList() << false;
+    QTest::newRow("VIDEO_TS/") << QStringLiteral("VIDEO_TS/") << QStringList() << false;
+    QTest::newRow("VIDEO_TS.IFO") << QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") << QStringList() << false;
+    QTest::newRow("beside a file") << QStringLiteral("VIDEO_TS") << QStringList{QStringLiteral("MKV")} << false;
+    QTest::newRow("in Blu-ray mode") << QString() << QStringList() << true;
 }
 
 void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
@@ -545,7 +550,10 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
     others.replaceInStrings(QStringLiteral("MKV"), m_mkv);
 
     // As the main window hands over the command line's inputs, DVD input off.
+    QFETCH(bool, bluray);
     TabRig rig;
+    rig.widget<QCheckBox>("bluraySupportCheckBox")->setChecked(bluray);
+    QCOMPARE(rig.model.getBool("BluraySupport"), bluray);
     QVERIFY(!rig.model.getBool("DVDSupport"));
     rig.tab.setInputs(QStringList{input} + others, true);
     QVERIFY2(rig.waitForAnalysis(TestTimeouts::ms(120000)), qPrintable(rig.messages.texts(ERROR).join('\n')));
@@ -554,6 +562,7 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
     QCOMPARE(rig.presenter.requests.size(), 0);
 
     QVERIFY(rig.model.getBool("DVDSupport"));
+    QVERIFY(!rig.model.getBool("BluraySupport"));
     QVERIFY(qobject_cast<VdxDVDInfoCollector *>(rig.tab.infoCollector()));
     QCOMPARE(rig.model.getString("input"), m_disc->videoTs());
     QCOMPARE(rig.tab.inputs().size(), 1);
@@ -823,6 +832,39 @@ void TestMainTab::playlistDialogClosesWithTheTabFakeTool()
     QVERIFY(!dialog->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+void TestMainTab::everyButtonShowsAnIconOrItsText_data()
+{
+    QTest::addColumn<QString>("mode"); // the check box switched on, or none
+    QTest::newRow("file input") << QString();
+    QTest::newRow("DVD input") << QStringLiteral("dvdInputCheckBox");
+    QTest::newRow("Blu-ray input") << QStringLiteral("bluraySupportCheckBox");
+}
+
+void TestMainTab::everyButtonShowsAnIconOrItsText()
+{
+    QFETCH(QString, mode);
+    TabRig rig;
+    rig.tab.setIcons();
+    if (!mode.isEmpty())
+        rig.tab.findChild<QCheckBox *>(mode)->setChecked(true);
+    rig.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.tab, TestTimeouts::ms(5000)));
+
+    const QList<QAbstractButton *> buttons = rig.tab.findChildren<QAbstractButton *>();
+    QVERIFY(buttons.size() >= 10);
+    int withImage = 0;
+    for (const QAbstractButton *button : buttons) {
+        const bool image = !button->icon().pixmap(button->iconSize()).isNull();
+        withImage += image ? 1 : 0;
+        QVERIFY2(image || !button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
+    }
+    // Where the theme the program falls back to is installed, it is used.
+    if (QFileInfo::exists("/usr/share/icons/Adwaita/index.theme")) {
+        QVERIFY(!rig.widget<QPushButton>("inputPushButton")->icon().pixmap(16).isNull());
+        QVERIFY(withImage >= 5);
+    }
+    // Buttons the theme has no icon for keep their text.
+    QCOMPARE(rig.widget<QPushButton>("encodeEachTitlePushButton")->text(), QStringLiteral("Titles"));
 }
 
 QTEST_MAIN(TestMainTab)
