@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // Receives every message of the dispatcher and keeps those whose category
 // shares a bit with its mask; handleMessage is the consumer's one effect.
@@ -40,16 +41,21 @@ signals:
     void messageSignal(const QString &message);
 };
 
-// ERROR, INFO and LOG lines on standard output.
+// ERROR, INFO and LOG lines on standard output. The errors of an open
+// ErrorGroup come as one block when it closes.
 class ConsoleConsumer : public MessageConsumer
 {
     Q_OBJECT
 public:
     explicit ConsoleConsumer(QObject *parent = nullptr);
+    void consume(MessageTypes typ, const QString &message) override;
     void handleMessage(const QString &message) override;
 
     // The text as it is written to the console (without the line feed).
     static QString consoleText(const QString &message);
+    // A closed group's errors as written to the console: the heading, then
+    // each error's lines indented.
+    static QString blockText(const QString &heading, const QStringList &errors);
 };
 
 // ERROR and LOG lines for the log views. Markup stays in the text; the views
@@ -83,7 +89,9 @@ signals:
     void enableGui(bool enable);
 };
 
-// ERROR messages in a modal warning box, unless muted.
+// ERROR messages in a warning box, unless muted; the errors of an open
+// ErrorGroup in one box when it closes. No box where the presenter shows
+// none: the console has the errors already.
 class ErrorConsumer : public MessageConsumer
 {
     Q_OBJECT
@@ -94,10 +102,12 @@ public:
     bool isMuted() const { return m_muted; }
 
 private:
+    void showGroup(const QString &heading, const QStringList &errors);
+
     bool m_muted = false;
 };
 
-// POPUP messages in a modal information box, unless muted.
+// POPUP messages in an information box, unless muted.
 class PopupConsumer : public MessageConsumer
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/messaging/ErrorGroup.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
@@ -59,7 +60,7 @@ void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator
 
 // ====================================================== the interface lock
 
-void VdxMainTab::lockGui(const QString &trace)
+void VdxMainTab::lockGui(const QString &trace, const QString &input)
 {
     sendMessage(GUI, trace);
     if (m_guiLocked) {
@@ -69,6 +70,9 @@ void VdxMainTab::lockGui(const QString &trace)
         return;
     }
     m_guiLocked = true;
+    // No box may interrupt the analysis: its errors come together at its end.
+    ErrorGroup::instance()->open(
+        tr("Errors while analysing %1:").arg(input.split(inputSeparator()).join(QStringLiteral(", "))));
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
 }
 
@@ -78,6 +82,7 @@ void VdxMainTab::unlockGui()
         return;
     m_guiLocked = false;
     sendMessage(SYSTEM, QStringLiteral("enableGui"));
+    ErrorGroup::instance()->close();
 }
 
 // ============================================================ adding inputs
@@ -114,7 +119,7 @@ void VdxMainTab::setInput(const QString &input, bool subdirectories)
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
         return;
     }
-    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"), input);
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
@@ -338,7 +343,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     const QString joined = selection.join(inputSeparator());
     if (cleanUpInput(joined))
         return;
-    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"), joined);
     if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
         m_vdxInfoCollector->resetInfos();
     else
@@ -485,7 +490,8 @@ void VdxMainTab::usableMplsFiles(const QStringList &mplsFiles)
         return;
     sendMessage(LOG, tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)")
                          .arg(mplsFiles.size()));
-    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"),
+            mplsFiles.join(inputSeparator()));
     if (!m_vdxInfoCollector || m_vdxInfoCollector->isRunning()
         || !qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector))
         rebuildCollector();
