@@ -45,7 +45,7 @@ QString ErrorGroup::boxText(const QString &heading, const QStringList &errors)
 {
     QString text = QStringLiteral("<b>") + heading.toHtmlEscaped() + QStringLiteral("</b>");
     for (const QString &error : errors) {
-        QString part = error;
+        QString part = error.trimmed();
         if (!Qt::mightBeRichText(part)) {
             part = part.toHtmlEscaped();
             part.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));

@@ -124,8 +124,8 @@ bool Analyser::launch(const QString &call)
     const CommandText::Command command = CommandText::parse(call, &error);
     if (command.isEmpty()) {
         const QString reason = tr("%1 could not read its command: %2").arg(objectName(), error);
-        sendMessage(ERROR, reason);
         failRun(reason);
+        reportFailure(reason);
         return false;
     }
     m_program = QFileInfo(command.program).fileName();
@@ -311,7 +311,7 @@ void Analyser::analyseCollectedData(const QString &trace)
 {
     if (m_outData.isEmpty() && m_errData.isEmpty()) {
         failRun(tr("%1 gave no output.").arg(m_program));
-        sendMessage(ERROR, failureReason());
+        reportFailure(failureReason());
         return;
     }
     sendMessage(ANALYSIS, trace);
@@ -337,26 +337,36 @@ void Analyser::failRun(const QString &reason)
 void Analyser::reportEmptyCall()
 {
     const QString reason = tr("%1 created an empty call!").arg(objectName());
-    sendMessage(ERROR, reason);
     failRun(reason);
+    reportFailure(reason);
+}
+
+void Analyser::reportFailure(const QString &text)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    sendMessage(ERROR, text);
 }
 
 void Analyser::clearFailure()
 {
     m_failed = false;
+    m_failureReported = false;
     m_failureReason.clear();
 }
 
 void Analyser::reportFailedRun(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    QString text = failureReason() + QStringLiteral("\r\n")
+    QString text = (m_input.isEmpty() ? QString() : tr("Couldn't analyse %1: ").arg(m_input)) + failureReason()
+                   + QStringLiteral("\r\n")
                    + tr("Error code: %1, status: %2").arg(exitCode).arg(int(exitStatus));
     if (!m_outData.isEmpty())
         text += QStringLiteral("\r\n") + tr("outData: %1").arg(m_outData);
     if (!m_errData.isEmpty())
         text += QStringLiteral("\r\n") + tr("errData: %1").arg(m_errData);
     text += QStringLiteral("\r\n");
-    sendMessage(ERROR, text);
+    reportFailure(text);
 }
 
 void Analyser::finishRun()

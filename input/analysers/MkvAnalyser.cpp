@@ -74,7 +74,7 @@ void MkvAnalyser::analyseData()
     if (m_outData.trimmed().startsWith(QLatin1Char('{'))) {
         if (!readJson(m_outData)) {
             failRun(tr("mkvmerge's identification could not be read."));
-            sendMessage(ERROR, failureReason());
+            reportFailure(failureReason());
             // Nothing that cannot be read stays in the cache.
             if (m_cache && !m_call.isEmpty())
                 m_cache->remove(m_call);

@@ -151,10 +151,11 @@ private:
     // Must be the last thing its caller does (a cache hit runs the whole
     // following chain inside).
     void startStage(Analyser *analyser, const QString &input, const QString &stage);
-    // An analyser run that failed ends the input (ERROR with the reason,
-    // subtree removed, next input); true when it did.
+    // An analyser run that failed ends the input (ERROR with the reason
+    // unless the analyser sent its own, subtree removed, next input); true
+    // when it did.
     bool inputFailed(const Analyser *analyser, const QString &input);
-    void dropInput(const QString &nodeName, const QString &reason);
+    void dropInput(const QString &nodeName, const QString &reason, bool reported = false);
     // The name of the file node a stage works on: the playlist for a
     // playlist input, else the input itself.
     QString fileNodeName(const QString &input) const;

@@ -172,6 +172,9 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     rig.tab.setInput(failing);
     QVERIFY2(rig.waitForEnd(), "the failed analysis did not end");
     QCOMPARE(rig.finished.count(), 0);
+    // One failed tool, one message.
+    const QStringList errors = rig.messages.texts(ERROR);
+    QVERIFY2(errors.size() == 1, qPrintable(errors.join(QLatin1Char('\n'))));
 
     rig.setFfmpeg(tool("ffmpeg"));
     rig.tab.setInput(m_mp4);
@@ -191,6 +194,8 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     QCOMPARE(console.count(heading), 1);
     const QString block = console.mid(console.indexOf(heading));
     QVERIFY2(block.contains(toolLine), qPrintable(console));
+    QVERIFY2(block.contains(QStringLiteral("Couldn't analyse %1").arg(failing)), qPrintable(console));
+    QCOMPARE(block.count(QStringLiteral("\n  - ")), 1);
     QCOMPARE(console.count(QStringLiteral("Errors while analysing")), 1);
 }
 
@@ -226,6 +231,8 @@ void TestAnalysisErrors::openBoxesDoNotHoldUpTheAnalysisFakeTool()
     QVERIFY2(text.startsWith(QStringLiteral("<b>Errors while analysing %1:</b>").arg(m_mkv.toHtmlEscaped())),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("No such file or directory")), qPrintable(text));
+    // One section for the one failed tool.
+    QCOMPARE(text.count(QStringLiteral("<br/><br/>")), 1);
     QVERIFY(boxes.closeCurrent());
     QVERIFY(!opened.wait(TestTimeouts::ms(200)));
 }
