@@ -1,6 +1,7 @@
 #include "input/analysers/Analyser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/ToolOutputLines.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "platform/ProcessControl.h"
@@ -361,11 +362,17 @@ void Analyser::reportFailedRun(int exitCode, QProcess::ExitStatus exitStatus)
     QString text = (m_input.isEmpty() ? QString() : tr("Couldn't analyse %1: ").arg(m_input)) + failureReason()
                    + QStringLiteral("\r\n")
                    + tr("Error code: %1, status: %2").arg(exitCode).arg(int(exitStatus));
-    if (!m_outData.isEmpty())
-        text += QStringLiteral("\r\n") + tr("outData: %1").arg(m_outData);
-    if (!m_errData.isEmpty())
-        text += QStringLiteral("\r\n") + tr("errData: %1").arg(m_errData);
+    // The lines that say what went wrong, not the tool's banner; the whole
+    // output goes to the debug file.
+    const QString out = ToolOutputLines::relevant(m_outData);
+    const QString err = ToolOutputLines::relevant(m_errData);
+    if (!out.trimmed().isEmpty())
+        text += QStringLiteral("\r\n") + tr("outData: %1").arg(out);
+    if (!err.trimmed().isEmpty())
+        text += QStringLiteral("\r\n") + tr("errData: %1").arg(err);
     text += QStringLiteral("\r\n");
+    if (out != m_outData || err != m_errData)
+        sendMessage(TOOLS, objectName() + QStringLiteral(" output:\r\n") + m_outData + QStringLiteral("\r\n") + m_errData);
     reportFailure(text);
 }
 

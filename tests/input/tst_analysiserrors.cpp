@@ -192,10 +192,22 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     // The errors of the failed analysis are one block on the console.
     const QString heading = QStringLiteral("Errors while analysing %1:").arg(failing);
     QCOMPARE(console.count(heading), 1);
-    const QString block = console.mid(console.indexOf(heading));
+    QStringList blockLines;
+    for (const QString &line : console.mid(console.indexOf(heading)).split(QLatin1Char('\n')).mid(1)) {
+        if (!line.startsWith(QLatin1String("  ")))
+            break;
+        blockLines << line;
+    }
+    const QString block = blockLines.join(QLatin1Char('\n'));
+    // The tool's lines that say what went wrong, never its banner.
+    for (const char *banner : {"ffmpeg version", "configuration:", "libavutil"})
+        QVERIFY2(!block.contains(QLatin1String(banner)), qPrintable(block));
     QVERIFY2(block.contains(toolLine), qPrintable(console));
     QVERIFY2(block.contains(QStringLiteral("Couldn't analyse %1").arg(failing)), qPrintable(console));
-    QCOMPARE(block.count(QStringLiteral("\n  - ")), 1);
+    int entries = 0;
+    for (const QString &line : blockLines)
+        entries += line.startsWith(QLatin1String("  - ")) ? 1 : 0;
+    QCOMPARE(entries, 1);
     QCOMPARE(console.count(QStringLiteral("Errors while analysing")), 1);
 }
 
