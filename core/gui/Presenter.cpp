@@ -67,10 +67,14 @@ private:
             const QByteArray line = (title + QStringLiteral(": ") + plainBoxText(text)).toLocal8Bit() + '\n';
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
             std::fflush(stdout);
-            if (answer && QCoreApplication::instance())
+            if (!answer)
+                return;
+            if (QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [answer, defaultButton] { answer(defaultButton); },
                     Qt::QueuedConnection);
+            else
+                answer(defaultButton);
             return;
         }
         if (!m_queue)
