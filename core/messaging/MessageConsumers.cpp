@@ -7,6 +7,17 @@
 
 #include <cstdio>
 
+namespace {
+
+void writeLine(const QString &text)
+{
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 MessageConsumer::MessageConsumer(QObject *parent)
     : QObject(parent)
 {
@@ -31,7 +42,7 @@ ConsoleConsumer::ConsoleConsumer(QObject *parent)
     setObjectName(QStringLiteral("ConsoleConsumer"));
     setMask(ERROR | INFO | LOG);
     connect(ErrorGroup::instance(), &ErrorGroup::closed, this,
-            [this](const QString &heading, const QStringList &errors) { handleMessage(blockText(heading, errors)); });
+            [](const QString &heading, const QStringList &errors) { writeLine(blockText(heading, errors)); });
 }
 
 void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
@@ -74,9 +85,7 @@ QString ConsoleConsumer::consoleText(const QString &message)
 
 void ConsoleConsumer::handleMessage(const QString &message)
 {
-    const QByteArray line = consoleText(message).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    writeLine(consoleText(message));
 }
 
 LogConsumer::LogConsumer(QObject *parent)
