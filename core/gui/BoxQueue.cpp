@@ -45,6 +45,16 @@ void BoxQueue::openNext()
     m_current = box;
     m_currentAnswer = std::move(entry.answer);
     connect(box, &QDialog::finished, this, [this, box](int result) { boxFinished(box, result); });
+    // A box taken down with its parent widget never finishes: the queue
+    // goes on without an answer from it.
+    connect(box, &QObject::destroyed, this, [this] {
+        m_current = nullptr;
+        Presenter::Answer answer = std::move(m_currentAnswer);
+        m_currentAnswer = nullptr;
+        scheduleNext();
+        if (answer)
+            answer(QMessageBox::NoButton);
+    });
     box->open();
     emit boxOpened(box);
 }

@@ -18,7 +18,8 @@ public:
     explicit BoxQueue(QObject *parent = nullptr);
     ~BoxQueue() override;
 
-    // Queues a box; answer (may be empty) gets the button it was closed with.
+    // Queues a box; answer (may be empty) gets the button it was closed with,
+    // NoButton when the box went with its parent widget.
     void enqueue(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                  Presenter::Answer answer = {});
@@ -47,7 +48,7 @@ private:
     void boxFinished(QMessageBox *box, int result);
 
     QList<Entry> m_waiting;
-    QPointer<QMessageBox> m_current;
+    QMessageBox *m_current = nullptr; // cleared when it finishes or is destroyed
     Presenter::Answer m_currentAnswer;
     bool m_scheduled = false;
 };

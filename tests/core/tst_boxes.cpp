@@ -53,6 +53,7 @@ private slots:
     void questionAnswerComesWhenTheBoxCloses_data();
     void questionAnswerComesWhenTheBoxCloses();
     void boxOfADeletedParentStillOpens();
+    void boxGoneWithItsParentLetsTheNextOpen();
     void withoutDisplayTheConsoleGetsTheTextAndNoBoxExists();
     void plainBoxText_data();
     void plainBoxText();
@@ -131,6 +132,25 @@ void TestBoxes::boxOfADeletedParentStillOpens()
     QVERIFY(opened.wait(TestTimeouts::ms(5000)));
     QCOMPARE(queue.currentBox()->text(), QStringLiteral("orphan"));
     QVERIFY(!queue.currentBox()->parentWidget());
+}
+
+void TestBoxes::boxGoneWithItsParentLetsTheNextOpen()
+{
+    BoxQueue queue;
+    QSignalSpy opened(&queue, &BoxQueue::boxOpened);
+    auto *parent = new QWidget;
+    QList<int> answers;
+    queue.enqueue(QMessageBox::Question, parent, QStringLiteral("Question"), QStringLiteral("Go on?"),
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                  [&answers](QMessageBox::StandardButton button) { answers << int(button); });
+    queue.enqueue(QMessageBox::Warning, nullptr, QStringLiteral("Error"), QStringLiteral("next"), QMessageBox::Ok,
+                  QMessageBox::NoButton);
+    QVERIFY(opened.wait(TestTimeouts::ms(5000)));
+    QCOMPARE(queue.currentBox()->parentWidget(), parent);
+    delete parent;
+    QCOMPARE(answers, QList<int>{int(QMessageBox::NoButton)});
+    QVERIFY(opened.wait(TestTimeouts::ms(5000)));
+    QCOMPARE(queue.currentBox()->text(), QStringLiteral("next"));
 }
 
 void TestBoxes::withoutDisplayTheConsoleGetsTheTextAndNoBoxExists()
