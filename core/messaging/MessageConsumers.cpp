@@ -47,14 +47,6 @@ ConsoleConsumer::ConsoleConsumer(QObject *parent)
             [](const QString &heading, const QStringList &errors) { writeLine(blockText(heading, errors)); });
 }
 
-void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
-{
-    // Held for the group's block.
-    if ((typ & ERROR) && ErrorGroup::instance()->isOpen())
-        return;
-    MessageConsumer::consume(typ, message);
-}
-
 QString ConsoleConsumer::blockText(const QString &heading, const QStringList &errors)
 {
     QString text = heading;
@@ -111,6 +103,9 @@ bool ConsoleConsumer::tracesShown()
 
 void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
 {
+    // Held for the group's block.
+    if ((typ & ERROR) && ErrorGroup::instance()->isOpen())
+        return;
     if ((typ & (ERROR | LOG)) || (consoleTraces && (typ & mask())))
         handleMessage(message);
 }

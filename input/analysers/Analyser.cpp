@@ -290,8 +290,8 @@ void Analyser::failRun(const QString &reason)
 
 void Analyser::failUnrecognisedOutput(const QString &tool)
 {
-    failRun(tr("%1 gave no usable answer for %2: its output holds none of the expected values.").arg(tool, m_input));
-    reportFailure(failureReason());
+    failRun(tr("%1 gave no usable answer: its output holds none of the expected values.").arg(tool));
+    reportFailure(tr("Couldn't analyse %1: ").arg(m_input) + failureReason());
 }
 
 void Analyser::reportEmptyCall()

@@ -132,7 +132,7 @@ void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
         return;
     }
-    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"), input);
+    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"), shown);
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));

@@ -6,10 +6,11 @@
 #include "StartupTestSupport.h"
 
 #include "app/startup/StartUp.h"
-#include "app/startup/VidraxMainWindow.h"
+#include "app/startup/MainWindowStartUp.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
 #include "input/maintab/VdxMainTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
@@ -17,8 +18,11 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
 #include <QtTest>
@@ -52,6 +56,19 @@ private slots:
     {
         StartupFolders folders;
         QVERIFY(folders.create());
+        // Every tool the analysis needs is found, one essential tool (sox,
+        // which an analysis does not run) is not: the start-up box comes.
+        QTemporaryDir toolFolder;
+        QVERIFY(toolFolder.isValid());
+        for (const char *tool : {"ffmpeg", "ffprobe", "mplayer", "mencoder", "mediainfo", "mkvmerge", "mkvinfo",
+                                 "mkvextract"}) {
+            const QString found = QStandardPaths::findExecutable(QLatin1String(tool));
+            if (!found.isEmpty())
+                QVERIFY(QFile::link(found, toolFolder.filePath(QLatin1String(tool))));
+        }
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(toolFolder.path()));
+        const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
         QueuedBoxPresenter boxes;
         PresenterScope scope(&boxes);
         MessageRecorder messages;
@@ -65,7 +82,8 @@ private slots:
         StartUpSettings settings = collectStartUpSettings(CommandLineResults());
         settings.inputs = QStringList{m_mkv};
         QTime startTime = QTime::currentTime();
-        auto window = std::make_unique<VidraxMainWindow>(nullptr, settings, startTime);
+        auto window = std::make_unique<VidraxMainWindow>(nullptr, startTime);
+        (new MainWindowStartUp(window.get(), settings))->run();
         QVERIFY(window->mainTab());
         QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
         QVERIFY2(analysed.wait(TestTimeouts::ms(120000)), qPrintable(messages.texts(ERROR).join('\n')));

@@ -487,7 +487,7 @@ void TestFileCollector::failingToolFakeTool_data()
     QTest::newRow("MediaInfo exits with an error") << "MediaInfo" << "err cannot read\nexit 2\n" << wav << int(ERROR)
                                                    << "exited with code 2";
     QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(ERROR)
-                                            << "mplayer gave no usable answer for " + mkv;
+                                            << "Couldn't analyse " + mkv + ": mplayer gave no usable answer";
 }
 
 void TestFileCollector::failingToolFakeTool()
