@@ -263,19 +263,22 @@ bool VdxFileInfoCollector::validateMpls(const QString &entry)
 
 void VdxFileInfoCollector::selectPlaylists()
 {
-    QPointer<VdxFileInfoCollector> self(this);
-    MPLSSelector dialog(nullptr, m_playlistItems);
-    checkedConnect(&dialog, SIGNAL(selectedItems(QStringList)), this, SLOT(adjustItemsInAVSourcesToAnalyse(QStringList)));
-    dialog.setModal(true);
+    // Shown, never run in a loop of its own: the analysis of the chosen
+    // playlists goes on from the event loop once the user has answered.
+    auto *dialog = new MPLSSelector(nullptr, m_playlistItems);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    checkedConnect(dialog, SIGNAL(selectedItems(QStringList)), this, SLOT(adjustItemsInAVSourcesToAnalyse(QStringList)));
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        dialog->deleteLater();
+        if (result == QDialog::Accepted)
+            return;
+        sendMessage(LOG, tr("MPLS Selection aborted!"));
+        abortAnalysis();
+    });
     // The user may take as long as he likes.
     disarmWatchdog();
-    const int result = dialog.exec();
-    // The chosen playlists were analysed from within the dialog's loop; the
-    // run may even have ended and the owner dropped this collector.
-    if (!self || result == QDialog::Accepted)
-        return;
-    sendMessage(LOG, tr("MPLS Selection aborted!"));
-    abortAnalysis();
+    dialog->show();
 }
 
 void VdxFileInfoCollector::adjustItemsInAVSourcesToAnalyse(QStringList entries)

@@ -13,6 +13,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -208,6 +210,7 @@ private slots:
     void blurayPlaylistFakeTool();
     void blurayPlaylistSelectionFakeTool();
     void blurayPlaylistSelectionCancelledFakeTool();
+    void blurayPlaylistSelectionWaitsWithoutALoopOfItsOwnFakeTool();
 
 private:
     QString blurayDisc(QTemporaryDir &folder);
@@ -990,6 +993,35 @@ void TestFileCollector::blurayPlaylistSelectionCancelledFakeTool()
     QCOMPARE(owner.result(), nullptr);
     QVERIFY(owner.lockBalanced());
     QCOMPARE(owner.messages.containing(LOG, QStringLiteral("MPLS Selection aborted!")).size(), 1);
+}
+
+void TestFileCollector::blurayPlaylistSelectionWaitsWithoutALoopOfItsOwnFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    int deepestLoop = 0;
+    const QMetaObject::Connection levelWatch =
+        QObject::connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, [&deepestLoop] {
+            deepestLoop = qMax(deepestLoop, int(QThread::currentThread()->loopLevel()));
+        });
+    // Nobody answers yet: the run returns to the event loop with the dialog
+    // shown, instead of waiting inside it.
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), TestTimeouts::ms(20000));
+    QCOMPARE(owner.finished.count(), 0);
+    QVERIFY(owner.collector->isRunning());
+    confirmFirstPlaylist();
+    QVERIFY(owner.result());
+    QObject::disconnect(levelWatch);
+    QVERIFY(owner.lockBalanced());
+    QVERIFY2(deepestLoop <= 1, qPrintable(QString::number(deepestLoop)));
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), TestTimeouts::ms(5000));
 }
 
 QTEST_MAIN(TestFileCollector)
