@@ -291,8 +291,8 @@ void TestBoxes::groupBoxKeepsOutsideTextInert()
     const QString text = ErrorGroup::boxText(QStringLiteral("Errors while analysing /m/<i>.mkv:"),
                                              {QStringLiteral("x\n<a href='http://e'>y</a> & z")});
     QVERIFY(text.contains(QStringLiteral("/m/&lt;i&gt;.mkv:")));
-    QVERIFY(text.contains(QStringLiteral("x<br/>&lt;a href=&#x27;http://e&#x27;&gt;y&lt;/a&gt; &amp; z"))
-            || text.contains(QStringLiteral("x<br/>&lt;a href='http://e'&gt;y&lt;/a&gt; &amp; z")));
+    QVERIFY2(text.endsWith(QStringLiteral("<br/><br/>x<br/>&lt;a href='http://e'&gt;y&lt;/a&gt; &amp; z")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestBoxes)
