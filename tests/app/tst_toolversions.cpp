@@ -7,6 +7,7 @@
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolOutputRules.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -301,7 +302,7 @@ void TestToolVersions::fakeToolFaultsAreRetriedOnceThenUnusable()
 
     Run run;
     // Short only where the tool hangs, so that a slow start elsewhere is no time-out.
-    run.checker->setProbeTimeout(scenario.startsWith(QLatin1String("hang")) ? 300 : 10000);
+    run.checker->setProbeTimeout(TestTimeouts::ms(scenario.startsWith(QLatin1String("hang")) ? 300 : 10000));
     run.checker->setKnownToolVersions(&run.versions, false);
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     m_messages->clear();

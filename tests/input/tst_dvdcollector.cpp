@@ -9,6 +9,7 @@
 #include "input/collectors/DVDTitleSelector.h"
 #include "input/collectors/VdxDVDInfoCollector.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -413,7 +414,7 @@ void TestDvdCollector::structureFailuresFakeTool()
     disc.use(run);
     if (structure.isEmpty())
         run.tool(QStringLiteral("mplayer"), disc.folder.filePath(QStringLiteral("no-mplayer")));
-    run.collector->setToolTimeout(1000);
+    run.collector->setToolTimeout(TestTimeouts::ms(1000));
     MessageRecorder messages;
     QVERIFY(run.run(disc.folder.path(), 20000));
     QCOMPARE(run.tree(), nullptr);
@@ -453,7 +454,7 @@ void TestDvdCollector::titlePassFailuresFakeTool()
     disc.use(run);
     if (mediaInfoMissing)
         run.tool(QStringLiteral("MediaInfo"), disc.folder.filePath(QStringLiteral("no-mediainfo")));
-    run.collector->setToolTimeout(1000);
+    run.collector->setToolTimeout(TestTimeouts::ms(1000));
     MessageRecorder messages;
     QVERIFY(run.run(disc.folder.path(), 20000));
     // A failing pass is reported and the run goes on with what it has.

@@ -8,6 +8,7 @@
 #include "input/analysers/FrameCounter.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -53,7 +54,7 @@ Analysis analyse(const QString &frameCounter, const QString &input, int mode = M
     if (!frameCounter.isNull())
         analyser.setToolPath(FrameCounter::toolName(), frameCounter);
     analyser.setRawVideo(raw);
-    analyser.setTimeout(2000);
+    analyser.setTimeout(TestTimeouts::ms(2000));
     analyser.setMode(mode);
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(input);

@@ -5,6 +5,7 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -1018,7 +1019,7 @@ void TestMediaInfoAnalyser::failedRunsEndOnceFakeTool()
     analyser.setToolPath(QStringLiteral("MediaInfo"), tool.path());
     analyser.setToolPath(QStringLiteral("tempPath"), temp.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(500);
+    analyser.setTimeout(TestTimeouts::ms(500));
     analyser.setVideoID(QStringLiteral("1"));
     analyser.setMode(mode);
     const QString input = mode == 10 ? QLatin1Char('"') + disc.playlist(0) + QLatin1Char('"') : QStringLiteral("/m/a.mkv");

@@ -5,6 +5,7 @@
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MkvInfoAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -490,7 +491,7 @@ void TestMkvAnalysers::failedIdentificationIsNeitherReadNorCachedFakeTool()
     MkvAnalyser analyser(nullptr, 7400);
     analyser.setToolPath(QStringLiteral("mkvmerge"), tool.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.mkv"))), 1);
     QVERIFY(analyser.runFailed());
     QVERIFY(cache.isEmpty());

@@ -5,6 +5,7 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/MplayerAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -718,7 +719,7 @@ void TestMplayerAnalyser::failedRunsFakeTool()
     MplayerAnalyser analyser;
     analyser.setToolPath("mplayer", tool.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(1000);
+    analyser.setTimeout(TestTimeouts::ms(1000));
     QVERIFY(runOnce(analyser, "/m/x.mkv"));
     QCOMPARE(analyser.runFailed(), failed);
     if (failed) {

@@ -295,7 +295,7 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool()
         QVERIFY(!makeFile(input).isEmpty());
 
     TimeCodeGrabber grabber(nullptr, toolPath == QLatin1String("fake") ? tool.path() : toolPath);
-    grabber.setTimeout(300);
+    grabber.setTimeout(TestTimeouts::ms(300));
     const MessageRecorder messages;
     const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);

@@ -6,6 +6,7 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -344,7 +345,7 @@ void TestTsMuxeRAnalyser::failedAudioRunsEndOnceFakeTool()
     TsMuxeRAnalyser analyser;
     analyser.setToolPath(QStringLiteral("tsMuxeR"), tool.path());
     analyser.setAudioID(QStringLiteral("4352"));
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     const MessageRecorder messages;
     const Run run = runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.m2ts")));
     QCOMPARE(run.finishedCount, 1);
