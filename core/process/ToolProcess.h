@@ -31,7 +31,7 @@ class QTimer;
 // between reads is kept until it is complete; the unfinished last line comes
 // at the end of the run. Empty lines are dropped. The work per read is linear
 // in the bytes read, however long a line grows. On request the whole decoded
-// text of each channel is kept (collectedText).
+// text (collectedText) or the raw bytes (rawOutput) of each channel are kept.
 //
 // Every start() ends with exactly one finished(outcome), always from the
 // event loop (never inside start() or stop()), after every process of the
@@ -45,7 +45,7 @@ class QTimer;
 // tools have been quiet that long, without ending anything.
 //
 // stop() asks every process to terminate, kills the ones still alive after
-// the grace period, and never waits. Destroying a ToolProcess whose tools
+// the grace period, and never waits; no output signal comes after it. Destroying a ToolProcess whose tools
 // still run hands them to the process-wide reaper, which ends them the same
 // way; ToolProcessRegistry tells when all of them are gone.
 class ToolProcess : public QObject

@@ -272,7 +272,7 @@ void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
     if (m_stopped)
         return;
     sendMessage(ANALYSIS, objectName() + QStringLiteral(" process finished()"));
-    // A crash, a time-out or a failed start arrives as CrashExit; any exit of
+    // A crash, a time-out or a failed start is no exit of the tool; any exit of
     // its own (also a refusing one) may carry the encryption notice.
     if (outcome.exited() && (m_errData.contains(encryptedMarker) || m_outData.contains(encryptedMarker))) {
         sendMessage(LOG, htmlBold(tr("According to ffmpeg the input is encryped! -> Vidrax can't handle it.")));

@@ -8,6 +8,7 @@
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolOutputRules.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

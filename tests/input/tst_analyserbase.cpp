@@ -186,7 +186,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis_data()
     QTest::newRow("crash") << "out partial\ncrash SEGV\n" << "probe crashed." << "Error code: -1, status: 1";
     QTest::newRow("non-zero exit") << "out partial\nerr refused\nexit 3\n" << "probe exited with code 3."
                                    << "Error code: 3, status: 0";
-    QTest::newRow("hang") << "out partial\nhang\n" << QStringLiteral("probe gave no output for %1 seconds and was stopped.").arg(TestTimeouts::ms(300) / 1000.0)
+    QTest::newRow("hang") << "out partial\nhang\n" << "probe gave no output for %1 seconds and was stopped."
                           << "Error code: -1, status: 1";
     QTest::newRow("silent") << "exit 0\n" << "probe gave no output." << QString();
 }
@@ -196,13 +196,17 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis()
     QFETCH(QString, scenario);
     QFETCH(QString, reason);
     QFETCH(QString, errorCode);
+    // Scaled, or a silent tool on a loaded machine counts as hung.
+    const int silenceLimit = TestTimeouts::ms(300);
+    if (reason.contains(QLatin1String("%1")))
+        reason = reason.arg(QString::number(silenceLimit / 1000.0));
     FakeTool tool(QStringLiteral("probe"), scenario);
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
     MessageRecorder messages;
     ProbeAnalyser analyser;
     analyser.setCache(&cache);
-    analyser.setTimeout(TestTimeouts::ms(300));
+    analyser.setTimeout(silenceLimit);
     QCOMPARE(runProbe(analyser, tool, QStringLiteral("x")), 1);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.failureReason(), reason);

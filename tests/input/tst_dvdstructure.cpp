@@ -7,6 +7,7 @@
 #include "input/analysers/DVDInfoCollector.h"
 #include "input/analysers/VStripCaller.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>

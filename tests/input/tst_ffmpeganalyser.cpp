@@ -8,6 +8,7 @@
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/FfmpegAnalyserCall.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -565,7 +566,7 @@ void TestFfmpegAnalyser::failedRunsFakeTool_data()
                            << QStringList{"ffmpeg crashed.", "Error code: -1, status: 1", "outData: on stdout",
                                           "errData: on stderr"};
     QTest::newRow("hang") << "err Input #0, mpegts, from 'x':\nhang\n"
-                          << QStringList{QStringLiteral("ffmpeg gave no output for %1 seconds and was stopped.").arg(TestTimeouts::ms(300) / 1000.0),
+                          << QStringList{"ffmpeg gave no output for %1 seconds and was stopped.",
                                          "Error code: -1, status: 1", "errData: Input #0"};
     QTest::newRow("garbage") << "garbage 64K\nexit 0\n" << QStringList{"ffmpeg gave no report on /m/x.mkv."};
     QTest::newRow("refusal") << "err Unrecognized option 'x'\nexit 8\n"
@@ -577,12 +578,15 @@ void TestFfmpegAnalyser::failedRunsFakeTool()
 {
     QFETCH(QString, scenario);
     QFETCH(QStringList, reportParts);
+    // Scaled, or a tool on a loaded machine counts as hung before it speaks.
+    const int silenceLimit = TestTimeouts::ms(300);
+    reportParts[0] = reportParts.at(0).arg(QString::number(silenceLimit / 1000.0));
     FakeTool ffmpeg(QStringLiteral("ffmpeg"), scenario);
     VERIFY_FAKE_TOOL(ffmpeg);
     MessageRecorder messages;
     FfmpegAnalyser analyser;
     prepare(analyser, ffmpeg.path(), 0);
-    analyser.setTimeout(TestTimeouts::ms(300));
+    analyser.setTimeout(silenceLimit);
     QVERIFY(runAnalyser(analyser, QStringLiteral("/m/x.mkv")).finishedOnce);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.failureReason(), reportParts.at(0));

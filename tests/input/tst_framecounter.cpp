@@ -9,6 +9,7 @@
 #include "input/analysers/FrameCounter.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "AnalyserTestKit.h"
 #include "support/TestTimeouts.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include "core/inputtree/ContainerNode.h"
@@ -334,9 +335,9 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool_data()
     QTest::newRow("crash") << "crash SEGV\n" << 1 << MessageTypes(LOG) << "interlaced checker crashed error code";
     QTest::newRow("crash in pass 2") << QStringLiteral("[match pp=lb]\ncrash ABRT\n[default]\n") + lines << 2
                                      << MessageTypes(LOG) << "interlaced checker crashed error code";
-    QTest::newRow("hang") << "hang\n" << 1 << MessageTypes(ERROR) << QStringLiteral("mplayer printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
+    QTest::newRow("hang") << "hang\n" << 1 << MessageTypes(ERROR) << "mplayer printed nothing for %1 seconds";
     QTest::newRow("hang after output") << lines + QStringLiteral("hang\n") << 1 << MessageTypes(ERROR)
-                                       << QStringLiteral("mplayer printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
+                                       << "mplayer printed nothing for %1 seconds";
     QTest::newRow("garbage") << "garbage 20000\n" << 1 << MessageTypes(ERROR) << "printed no pullup filter line";
     QTest::newRow("error exit") << lines + QStringLiteral("exit 1\n") << 1 << MessageTypes(ERROR)
                                 << "mplayer ended with exit code 1";
@@ -353,7 +354,11 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool()
     VERIFY_FAKE_TOOL(mplayer);
     Checker check(mplayer.path());
     check.watch(QStringLiteral("/media/clip.mkv"), QStringLiteral("2"));
-    check.checker.setTimeout(TestTimeouts::ms(400));
+    // Scaled, or a tool on a loaded machine counts as hung before it speaks.
+    const int silenceLimit = TestTimeouts::ms(400);
+    check.checker.setTimeout(silenceLimit);
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(QString::number(silenceLimit / 1000.0));
 
     MessageRecorder messages;
     // A failed check gives no verdict.

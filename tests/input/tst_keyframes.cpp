@@ -6,6 +6,7 @@
 #include "AnalyserTestKit.h"
 #include "support/TestTimeouts.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include "core/model/VidraxModel.h"
@@ -370,9 +371,9 @@ void TestKeyFrames::failuresEndTheListingFakeTool_data()
 
     const QString lines = stderrLines({selectLine(0, "I"), selectLine(10, "I")});
     QTest::newRow("crash") << lines + QStringLiteral("crash SEGV\n") << "KeyFrameGrabber crashed with error code: ";
-    QTest::newRow("hang") << QStringLiteral("hang\n") << QStringLiteral("KeyFrameGrabber: ffmpeg printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
+    QTest::newRow("hang") << QStringLiteral("hang\n") << "KeyFrameGrabber: ffmpeg printed nothing for %1 seconds";
     QTest::newRow("hang after output") << lines + QStringLiteral("hang\n")
-                                       << QStringLiteral("KeyFrameGrabber: ffmpeg printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
+                                       << "KeyFrameGrabber: ffmpeg printed nothing for %1 seconds";
     QTest::newRow("error exit") << lines + QStringLiteral("exit 1\n") << "KeyFrameGrabber: ffmpeg ended with exit code 1.";
     QTest::newRow("no output") << QStringLiteral("exit 0\n") << "KeyFrameGrabber didn't return any output!: /media/clip.mkv";
     QTest::newRow("garbage") << QStringLiteral("garbage 20000\n")
@@ -384,10 +385,14 @@ void TestKeyFrames::failuresEndTheListingFakeTool()
     QFETCH(QString, scenario);
     QFETCH(QString, error);
 
+    // Scaled, or a tool on a loaded machine counts as hung before it speaks.
+    const int silenceLimit = TestTimeouts::ms(400);
+    if (error.contains(QLatin1String("%1")))
+        error = error.arg(QString::number(silenceLimit / 1000.0));
     FakeTool ffmpeg(QStringLiteral("ffmpeg"), scenario);
     VERIFY_FAKE_TOOL(ffmpeg);
     Listing listing(ffmpeg.path());
-    listing.extractor.setTimeout(TestTimeouts::ms(400));
+    listing.extractor.setTimeout(silenceLimit);
     QVERIFY(listing.run(QStringLiteral("/media/clip.mkv"), 100));
     // A failed listing gives no key frames, even those read before the failure.
     QCOMPARE(listing.keyFrames(), QStringList());

@@ -6,6 +6,7 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
