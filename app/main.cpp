@@ -1,9 +1,10 @@
 #include "app/startup/CommandLine.h"
+#include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
-#include "app/startup/VidraxMainWindow.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
 
 #include <QApplication>
 #include <QTime>
@@ -29,11 +30,12 @@ int main(int argc, char *argv[])
     QTime startTime = QTime::currentTime();
     printDirectLine(QStringLiteral("GUI initialization starting ")
                     + startTime.toString(QStringLiteral("hh:mm:ss.zzz")));
-    auto *window = new VidraxMainWindow(nullptr, settings, startTime);
+    auto *window = new VidraxMainWindow(nullptr, startTime);
 
     QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
     QObject::connect(&application, &QApplication::lastWindowClosed, window, &QWidget::close);
     QObject::connect(window, &VidraxMainWindow::closeApplication, &application, &QApplication::quit);
+    (new MainWindowStartUp(window, settings))->run();
 
     const int result = application.exec();
     delete window;

@@ -11,9 +11,12 @@ TOOL_PACKAGES=(
   ffmpeg x264 x265 vpx-tools mkvtoolnix mediainfo mplayer mencoder sox lame
   vorbis-tools opus-tools flac ffmsindex lsdvd dvdauthor xvfb xauth dbus-daemon
 )
+# The buttons' icons come from the desktop's icon theme; this one is used
+# where the desktop names none.
+DESKTOP_PACKAGES=(adwaita-icon-theme)
 
 missing=()
-for pkg in "${BUILD_PACKAGES[@]}" "${TOOL_PACKAGES[@]}"; do
+for pkg in "${BUILD_PACKAGES[@]}" "${TOOL_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done

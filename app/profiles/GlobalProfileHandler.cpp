@@ -5,6 +5,7 @@
 #include "core/gui/Presenter.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/InterfaceLock.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/ModelXml.h"
 #include "core/model/VidraxModel.h"
@@ -179,9 +180,15 @@ void GlobalProfileHandler::loadGlobalProfile(const QString &name)
     sendMessage(GUI, QStringLiteral("loading global profile named"), name);
     if (name.isEmpty())
         return;
-    if (!loadGlobalProfileFile(name, false)) {
-        // Nothing to load: the check has already released the interface, so
-        // the main window is not asked to read a file that is not there.
+    if (refuseInvalidName(name)) {
+        sendMessage(ERROR, tr("Couldn't load GlobalProfile"), name);
+        return;
+    }
+    // Held through the check and the load itself; released on every way out.
+    const InterfaceHold hold;
+    if (!profileFileExists(name, false)) {
+        // Nothing to load: the main window is not asked to read a file that
+        // is not there.
         sendMessage(ERROR, tr("Couldn't load GlobalProfile"), name);
         return;
     }
@@ -194,7 +201,12 @@ bool GlobalProfileHandler::loadGlobalProfileFile(const QString &nameOrPath, bool
         return true;
     if (!isFullPath && refuseInvalidName(nameOrPath))
         return false;
-    sendMessage(SYSTEM, QStringLiteral("disableGui"));
+    const InterfaceHold hold;
+    return profileFileExists(nameOrPath, isFullPath);
+}
+
+bool GlobalProfileHandler::profileFileExists(const QString &nameOrPath, bool isFullPath)
+{
     sendMessage(GUI, QStringLiteral("loading GlobalProfile"), nameOrPath);
     sendMessage(GUI, QStringLiteral(" isFullPath"), isFullPath);
     sendMessage(GUI, QStringLiteral(">>>>>>>>>> loading GlobalProfile START <<<<<<<<<<"));
@@ -202,7 +214,6 @@ bool GlobalProfileHandler::loadGlobalProfileFile(const QString &nameOrPath, bool
     sendMessage(GUI, QStringLiteral("  full path"), path);
     if (!QFileInfo(path).isFile()) {
         sendMessage(POPUP, tr("There's no global profile at: %1").arg(nameOrPath.toHtmlEscaped()));
-        sendMessage(SYSTEM, QStringLiteral("enableGui"));
         return false;
     }
     return true;

@@ -32,10 +32,10 @@ public:
     // null tab is stored and nothing is connected.
     void setMiscTab(QObject *miscTab);
 
-    // Locks the GUI ("disableGui") and checks that the profile exists. True
-    // when the argument is empty (nothing locked) or the file exists (the
-    // lock stays; the main window's load releases it). False when there is
-    // no such file or the name is refused; the lock is then already released.
+    // Checks that the profile exists, with the GUI locked while it does; the
+    // lock is released again on every ending. True when the argument is
+    // empty (nothing locked) or the file exists; false when there is no such
+    // file or the name is refused (nothing locked).
     bool loadGlobalProfileFile(const QString &nameOrPath, bool isFullPath);
 
     // The file name the user chose in the save dialog, ending in ".xml", or
@@ -51,6 +51,8 @@ public:
     static bool isValidProfileName(const QString &name);
 
 signals:
+    // Sent with the interface locked; a directly connected receiver loads
+    // while the lock is held, and the handler releases it afterwards.
     void loadGlobal(const QString &from, bool log);
 
 public slots:
@@ -64,6 +66,7 @@ private:
     bool saveProfileTo(const QString &path);
     void refreshMiscTab();
     bool refuseInvalidName(const QString &name);
+    bool profileFileExists(const QString &nameOrPath, bool isFullPath);
 
     QPointer<QObject> m_miscTab;
     QString m_homeDir;

@@ -3,6 +3,7 @@
 #include "app/startup/StartupOutput.h"
 
 #include <QFileInfo>
+#include <QVector>
 
 namespace {
 
@@ -11,13 +12,119 @@ QString argumentAt(char *argv[], int index)
     return QString::fromUtf8(argv[index]);
 }
 
-// The value after the first argument that begins with the option and has a
-// next argument; a null text when there is none.
-QString firstOptionValue(int argc, char *argv[], const QString &option)
+// The program's own options; each takes the next argument as its value.
+// "-stylesheet" comes before "-style": it also begins with "-style".
+const char *const programOptions[] = {"-global", "-autoAdd", "-debugLevel", "-stylesheet", "-style"};
+
+// Options Qt's application object reads itself. Without knowing them their
+// values would be taken for inputs.
+const char *const qtOptionsWithValue[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                          "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-session",
+                                          "-display", "-geometry", "-title", "-name", "-visual"};
+const char *const qtOptionsAlone[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+struct Argument
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argumentAt(argv, i).startsWith(option))
-            return argumentAt(argv, i + 1);
+    enum Kind { Input, Option, Skipped, Unknown };
+    Kind kind = Input;
+    QString text;   // the input, the option's name or the unknown argument
+    QString value;  // an option's value; null when the list ended first
+};
+
+QString exactProgramOption(const QString &argument)
+{
+    for (const char *option : programOptions) {
+        if (argument == QLatin1String(option))
+            return argument;
+    }
+    return QString();
+}
+
+QString programOptionByPrefix(const QString &argument)
+{
+    for (const char *option : programOptions) {
+        if (argument.startsWith(QLatin1String(option)))
+            return QString::fromLatin1(option);
+    }
+    return QString();
+}
+
+bool isQtOption(const QString &argument, bool &takesValue)
+{
+    // Qt also accepts "--platform" and "-platform=name" style spellings.
+    QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
+    const bool inlineValue = name.contains(QLatin1Char('='));
+    name = name.section(QLatin1Char('='), 0, 0);
+    if (name == QLatin1String("-qmljsdebugger")) {
+        takesValue = false;
+        return true;
+    }
+    for (const char *option : qtOptionsWithValue) {
+        if (name == QLatin1String(option)) {
+            takesValue = !inlineValue;
+            return true;
+        }
+    }
+    for (const char *option : qtOptionsAlone) {
+        if (name == QLatin1String(option)) {
+            takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One walk over the arguments, so that an argument is either an input or an
+// option or an option's value, never two of these.
+QVector<Argument> classifyArguments(int argc, char *argv[])
+{
+    QVector<Argument> arguments;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString text = argumentAt(argv, i);
+        Argument argument;
+        argument.text = text;
+        if (optionsEnded || !text.startsWith(QLatin1Char('-'))) {
+            arguments << argument;
+            continue;
+        }
+        if (text == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        // A file that exists is an input even when its name begins with "-",
+        // unless the argument is an option's exact name.
+        QString option = exactProgramOption(text);
+        if (option.isEmpty() && QFileInfo::exists(text)) {
+            arguments << argument;
+            continue;
+        }
+        if (option.isEmpty())
+            option = programOptionByPrefix(text);
+        bool takesValue = true;
+        if (!option.isEmpty()) {
+            argument.kind = Argument::Option;
+            argument.text = option;
+        } else if (isQtOption(text, takesValue)) {
+            argument.kind = Argument::Skipped;
+        } else {
+            argument.kind = Argument::Unknown;
+            takesValue = false;
+        }
+        if (takesValue && i + 1 < argc)
+            argument.value = argumentAt(argv, ++i);
+        arguments << argument;
+    }
+    return arguments;
+}
+
+// The value of the first given option that has one; a null text when none has.
+QString firstOptionValue(int argc, char *argv[], const char *option)
+{
+    for (const Argument &argument : classifyArguments(argc, argv)) {
+        if (argument.kind == Argument::Option && argument.text == QLatin1String(option)
+            && !argument.value.isNull())
+            return argument.value;
     }
     return QString();
 }
@@ -26,41 +133,44 @@ QString firstOptionValue(int argc, char *argv[], const QString &option)
 
 void parseStyleArguments(int argc, char *argv[], bool &styleGiven, bool &styleSheetGiven)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = argumentAt(argv, i);
-        // "-stylesheet" first: it also begins with "-style".
-        if (argument.startsWith(QLatin1String("-stylesheet"))) {
+    for (const Argument &argument : classifyArguments(argc, argv)) {
+        if (argument.kind != Argument::Option)
+            continue;
+        if (argument.text == QLatin1String("-stylesheet"))
             styleSheetGiven = true;
-            ++i;
-        } else if (argument.startsWith(QLatin1String("-style"))) {
+        else if (argument.text == QLatin1String("-style"))
             styleGiven = true;
-            ++i;
-        }
     }
 }
 
 QStringList parseInputArguments(int argc, char *argv[])
 {
     QStringList inputs;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = argumentAt(argv, i);
-        if (argument.startsWith(QLatin1Char('-'))) {
-            ++i; // every option takes one value
-            continue;
-        }
-        inputs << argument;
+    for (const Argument &argument : classifyArguments(argc, argv)) {
+        if (argument.kind == Argument::Input)
+            inputs << argument.text;
     }
     return inputs;
 }
 
+QStringList unknownOptions(int argc, char *argv[])
+{
+    QStringList unknown;
+    for (const Argument &argument : classifyArguments(argc, argv)) {
+        if (argument.kind == Argument::Unknown)
+            unknown << argument.text;
+    }
+    return unknown;
+}
+
 QString parseGlobalProfileArgument(int argc, char *argv[])
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!argumentAt(argv, i).startsWith(QLatin1String("-global")))
+    for (const Argument &argument : classifyArguments(argc, argv)) {
+        if (argument.kind != Argument::Option || argument.text != QLatin1String("-global"))
             continue;
-        const QString path = argumentAt(argv, i + 1);
+        const QString &path = argument.value;
         if (path.isEmpty() || !QFileInfo::exists(path))
-            continue; // the value itself is looked at next
+            continue;
         printDirectLine(QStringLiteral("Got global profile '%1' from command line.").arg(path));
         return path;
     }
@@ -69,13 +179,13 @@ QString parseGlobalProfileArgument(int argc, char *argv[])
 
 QString parseAutoAddArgument(int argc, char *argv[])
 {
-    return firstOptionValue(argc, argv, QStringLiteral("-autoAdd")).trimmed();
+    return firstOptionValue(argc, argv, "-autoAdd").trimmed();
 }
 
 int parseDebugLevelArgument(int argc, char *argv[])
 {
     bool ok = false;
-    const int level = firstOptionValue(argc, argv, QStringLiteral("-debugLevel")).toInt(&ok, 10);
+    const int level = firstOptionValue(argc, argv, "-debugLevel").toInt(&ok, 10);
     return ok ? level : 0;
 }
 
@@ -88,6 +198,11 @@ void parseEarlyArguments(int argc, char *argv[], bool &styleGiven, bool &styleSh
     autoAdd = parseAutoAddArgument(argc, argv);
     debugLevel = parseDebugLevelArgument(argc, argv);
 
+    for (const QString &option : unknownOptions(argc, argv)) {
+        printDirectLine(QStringLiteral("Unknown option '%1' is ignored (no file of that name exists either; "
+                                       "put '--' before names that begin with '-').")
+                            .arg(option));
+    }
     if (!inputs.isEmpty())
         printStartupLine(QStringLiteral("found inputs: ") + inputs.join(QStringLiteral(", ")));
     if (!globalProfile.isEmpty())

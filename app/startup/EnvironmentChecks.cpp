@@ -1,6 +1,7 @@
 #include "app/startup/EnvironmentChecks.h"
 
 #include "app/startup/ApplicationFolders.h"
+#include "core/ProgramVersion.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -24,15 +25,6 @@ void sendMissingVersionFile()
 {
     sendMessage(ERROR, QObject::tr("Disabled avisynth support, since the version file is not present.")
                            + QLatin1Char('\n') + updateAddOnText());
-}
-
-// A version text as one integer: every "." dropped, anything else not a number is 0.
-qlonglong versionNumber(QString text)
-{
-    text.remove(QLatin1Char('.'));
-    bool ok = false;
-    const qlonglong number = text.toLongLong(&ok, 10);
-    return ok ? number : 0;
 }
 
 QString textUpToZero(const QByteArray &bytes)
@@ -168,7 +160,10 @@ bool checkAvisynthExtensionVersion(const QString &folder, const QString &expecte
         return false;
     }
     const QString found = textUpToZero(file.readAll()).trimmed();
-    if (versionNumber(found) >= versionNumber(expectedVersion))
+    // The extension's versions are date stamps (20140210, also written
+    // 2014.02.10): the dots only group the digits of one number.
+    const auto dateStamp = [](QString text) { return text.remove(QLatin1Char('.')); };
+    if (compareVersions(dateStamp(found), dateStamp(expectedVersion)) >= 0)
         return true;
     sendMessage(ERROR, QObject::tr("Disabled avisynth support, expected avisynthExtension version %1 or higher, "
                                    "found %2.")

@@ -9,17 +9,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QVariant>
+#include <QFile>
 
 namespace {
 
-bool readIniBool(QSettings &settings, const QString &key)
+bool readIniBool(const MiscIniEntries &settings, const QString &key)
 {
     return readIniString(settings, key) == QLatin1String("true");
 }
 
-int readIniInt(QSettings &settings, const QString &key)
+int readIniInt(const MiscIniEntries &settings, const QString &key)
 {
     bool ok = false;
     const int value = readIniString(settings, key).toInt(&ok, 10);
@@ -41,7 +40,7 @@ void printWhenSet(const QString &format, const QString &value)
         printStartupLine(format.arg(value));
 }
 
-void readValues(QSettings &settings, MiscIniValues &values, QString &smtpPassword)
+void readValues(const MiscIniEntries &settings, MiscIniValues &values, QString &smtpPassword)
 {
     values.settingPath = unquotedSettingPath(readIniString(settings, QStringLiteral("settingPath")));
     values.fontSize = readIniString(settings, QStringLiteral("fontSize"));
@@ -99,13 +98,49 @@ bool locateMiscIni(QString &path)
     return QFileInfo::exists(path);
 }
 
-QString readIniString(QSettings &settings, const QString &key)
+MiscIniEntries parseMiscIni(const QByteArray &content)
 {
-    const QVariant value = settings.value(key);
-    // An unquoted value with a comma comes back as a list; it counts as empty.
-    if (value.userType() == QMetaType::QStringList)
-        return QString();
-    return value.toString();
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    MiscIniEntries entries;
+    bool topLevel = true; // before any section, or in [General]
+    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            topLevel = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("general"), Qt::CaseInsensitive)
+                       == 0;
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (!topLevel || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        // Quotes are optional; inside them \" and \\ stand for themselves, as
+        // files written for Qt's own INI reader use them.
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+            const QString quoted = value.mid(1, value.size() - 2);
+            value.clear();
+            for (int i = 0; i < quoted.size(); ++i) {
+                const QChar c = quoted.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < quoted.size()
+                    && (quoted.at(i + 1) == QLatin1Char('"') || quoted.at(i + 1) == QLatin1Char('\\')))
+                    value += quoted.at(++i);
+                else
+                    value += c;
+            }
+        }
+        entries.insert(key, value);
+    }
+    return entries;
+}
+
+QString readIniString(const MiscIniEntries &settings, const QString &key)
+{
+    return settings.value(key);
 }
 
 bool loadMiscIni(MiscIniValues &values)
@@ -115,11 +150,11 @@ bool loadMiscIni(MiscIniValues &values)
     if (found) {
         printDirectLine(QStringLiteral("Loading values from: %1").arg(path));
         QString smtpPassword;
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.setIniCodec("UTF-8");
-            readValues(settings, values, smtpPassword);
-        }
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            readValues(parseMiscIni(file.readAll()), values, smtpPassword);
+        else
+            printDirectLine(QStringLiteral("Couldn't read %1: %2").arg(path, file.errorString()));
         MiscIniPassword::importFromMiscIni(smtpPassword, path);
     }
     loadTranslation(values.language, values.translationPath);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
-class QSettings;
+class QByteArray;
 
 // misc.ini: an optional INI file (top-level keys only) with which a user or an
 // installation overrides start-up values. It is looked for beside the program,
@@ -11,9 +12,11 @@ class QSettings;
 // a mail password found in it is moved to the keychain (MiscIniPassword) and
 // taken out of the per-user file.
 //
-// Value kinds: texts as read (a value the INI reader returns as a list, an
-// unquoted one with a comma, reads as empty); bools are true only for exactly
-// "true"; ints are base-10, anything else is 0.
+// The file is read line by line as UTF-8 (see parseMiscIni): a value runs to
+// the end of its line, so ";"-separated lists need no quotes.
+//
+// Value kinds: texts as read; bools are true only for exactly "true"; ints
+// are base-10, anything else is 0.
 struct MiscIniValues
 {
     QString settingPath;
@@ -57,8 +60,17 @@ struct MiscIniValues
 // Fills in the candidate tried last and tells whether misc.ini exists there.
 bool locateMiscIni(QString &path);
 
+// The top-level "key=value" lines of misc.ini: those before any section or
+// in [General] (any case); other sections are skipped. Key and value are
+// trimmed; the value is everything after the first "=" to the end of the
+// line, ";" and "," included; a value wholly in double quotes loses them.
+// Only lines starting with ";" or "#" (after blanks) are comments. A key
+// given twice keeps its last value.
+using MiscIniEntries = QHash<QString, QString>;
+MiscIniEntries parseMiscIni(const QByteArray &content);
+
 // A key's value as text (see the value kinds above); missing keys give "".
-QString readIniString(QSettings &settings, const QString &key);
+QString readIniString(const MiscIniEntries &settings, const QString &key);
 
 // Reads misc.ini when there is one ("Loading values from: <path>"), installs
 // the translation, adds the extra Matroska tags and prints the values that

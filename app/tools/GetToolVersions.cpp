@@ -20,12 +20,10 @@ QString trText(const char *text)
 }
 
 // Tool output up to its first zero byte, as UTF-8.
-QString decodeOutput(QByteArray bytes)
+QString decodeOutput(const QByteArray &bytes)
 {
     const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes);
 }
 
 } // namespace
@@ -243,35 +241,24 @@ void GetToolVersions::startProbe(const QString &name, const QString &path, bool 
     }
     probe->program = start.program;
     probe->arguments = start.arguments + call.arguments;
-    probe->timer = new QTimer(this);
-    probe->timer->setSingleShot(true);
-    connect(probe->timer, &QTimer::timeout, this, [probe]() {
-        probe->timedOut = true;
-        if (probe->process)
-            probe->process->kill();
-    });
     launch(probe);
 }
 
 void GetToolVersions::launch(Probe *probe)
 {
-    probe->timedOut = false;
-    auto *process = new QProcess(this);
+    auto *process = new ToolProcess(this);
     process->setObjectName(probe->tool);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    // Nothing reads a version call's input; a tool that waits for some ends at once.
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setProgram(probe->program);
-    process->setArguments(probe->arguments);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, probe](int exitCode, QProcess::ExitStatus status) { processFinished(probe, exitCode, status); });
-    connect(process, &QProcess::errorOccurred, this,
-            [this, probe](QProcess::ProcessError error) { processError(probe, error); });
+    // Nothing reads a version call's input (ToolProcess gives it the null
+    // device); a version call that prints nothing in time is ended.
+    process->setCommand(probe->program, probe->arguments);
+    process->setSilenceTimeout(m_probeTimeoutMs);
+    process->setCollectRawOutput(true);
+    connect(process, &ToolProcess::finished, this,
+            [this, probe](const ToolProcess::Outcome &outcome) { processFinished(probe, outcome); });
     probe->process = process;
 
     sendMessage(PROCESSING, QStringLiteral(" calling"), commandText(probe));
     emit probeStarted(probe->tool);
-    probe->timer->start(m_probeTimeoutMs);
     process->start();
 }
 
@@ -280,32 +267,27 @@ QString GetToolVersions::commandText(const Probe *probe) const
     return CommandText::join(QStringList{probe->program} + probe->arguments);
 }
 
-void GetToolVersions::processError(Probe *probe, QProcess::ProcessError error)
+void GetToolVersions::processFinished(Probe *probe, const ToolProcess::Outcome &outcome)
 {
-    // Crashes and time-outs also end in finished; only a failed start does not.
-    if (error != QProcess::FailedToStart)
+    switch (outcome.result) {
+    case ToolProcess::Result::FailedToStart:
+        probeFailed(probe, Failure::NotStarted, -1);
         return;
-    if (probe->timer)
-        probe->timer->stop();
-    probeFailed(probe, Failure::NotStarted, -1);
-}
-
-void GetToolVersions::processFinished(Probe *probe, int exitCode, QProcess::ExitStatus exitStatus)
-{
-    if (probe->timer)
-        probe->timer->stop();
-    if (probe->timedOut) {
-        probeFailed(probe, Failure::TimedOut, exitCode);
+    case ToolProcess::Result::TimedOut:
+        probeFailed(probe, Failure::TimedOut, outcome.exitCode);
         return;
-    }
-    if (exitStatus == QProcess::CrashExit) {
-        probeFailed(probe, Failure::Crashed, exitCode);
+    case ToolProcess::Result::Crashed:
+    case ToolProcess::Result::Stopped:
+        probeFailed(probe, Failure::Crashed, outcome.exitCode);
         return;
+    case ToolProcess::Result::Finished:
+    case ToolProcess::Result::NonZeroExit:
+        break;
     }
     // Several tools print their version with a usage text and a non-zero
     // exit code when called without input, so the code alone is no failure.
-    const QString output = decodeOutput(probe->process->readAllStandardOutput())
-                           + decodeOutput(probe->process->readAllStandardError());
+    const QString output = decodeOutput(probe->process->rawOutput(ToolProcess::Channel::StandardOutput))
+                           + decodeOutput(probe->process->rawOutput(ToolProcess::Channel::StandardError));
     if (!output.isEmpty()) {
         analyseOutput(probe, output);
         if (!m_stopped)
@@ -318,7 +300,7 @@ void GetToolVersions::processFinished(Probe *probe, int exitCode, QProcess::Exit
         finishProbe(probe);
         return;
     }
-    probeFailed(probe, Failure::EmptyOutput, exitCode);
+    probeFailed(probe, Failure::EmptyOutput, outcome.exitCode);
 }
 
 void GetToolVersions::probeFailed(Probe *probe, Failure failure, int exitCode)
@@ -394,13 +376,10 @@ void GetToolVersions::finishProbe(Probe *probe)
 
 void GetToolVersions::detachProcess(Probe *probe)
 {
-    if (probe->timer)
-        probe->timer->stop();
-    if (QProcess *process = probe->process) {
+    if (ToolProcess *process = probe->process) {
         probe->process = nullptr;
         disconnect(process, nullptr, this, nullptr);
-        if (process->state() != QProcess::NotRunning)
-            process->kill();
+        process->stop();
         // This may run inside the process's own finished notification.
         process->deleteLater();
     }
@@ -409,9 +388,6 @@ void GetToolVersions::detachProcess(Probe *probe)
 void GetToolVersions::deleteProbe(Probe *probe)
 {
     detachProcess(probe);
-    // Never inside the timer's own notification: a time-out only kills the
-    // process, whose finish arrives later.
-    delete probe->timer;
     delete probe;
 }
 

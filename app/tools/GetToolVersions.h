@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QProcess>
+#include "core/process/ToolProcess.h"
 #include <QString>
 #include <QStringList>
 
@@ -80,12 +80,10 @@ private:
         QString path;           // as given (possibly "./" form)
         QString program;        // absolute program that is started
         QStringList arguments;  // fixed list; ".jar" tools get java's "-jar <path>" first
-        QProcess *process = nullptr;
-        QTimer *timer = nullptr;
+        ToolProcess *process = nullptr;
         int attempt = 0;
         bool forRun = false;
         bool forSingle = false;
-        bool timedOut = false;
     };
     enum class Failure { NotStarted, TimedOut, Crashed, EmptyOutput };
 
@@ -93,8 +91,7 @@ private:
     void finishRunIfDone();
     void startProbe(const QString &name, const QString &path, bool forRun, bool forSingle);
     void launch(Probe *probe);
-    void processFinished(Probe *probe, int exitCode, QProcess::ExitStatus exitStatus);
-    void processError(Probe *probe, QProcess::ProcessError error);
+    void processFinished(Probe *probe, const ToolProcess::Outcome &outcome);
     void probeFailed(Probe *probe, Failure failure, int exitCode);
     void analyseOutput(Probe *probe, const QString &output);
     void finishProbe(Probe *probe);

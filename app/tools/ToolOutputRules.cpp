@@ -1,5 +1,6 @@
 #include "app/tools/ToolOutputRules.h"
 
+#include "core/ProgramVersion.h"
 #include "core/messaging/Messaging.h"
 
 #include <QCoreApplication>
@@ -538,24 +539,10 @@ bool checkFFmpegBuildBefore(int day, int month, int year, const QString &line)
     return buildDay < day;
 }
 
-QVector<int> versionComponents(const QString &version)
-{
-    static const QRegularExpression leading(QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)"));
-    const QRegularExpressionMatch match = leading.match(version);
-    QVector<int> components;
-    if (!match.hasMatch())
-        return components;
-    for (const QString &part : match.captured(1).split(QLatin1Char('.')))
-        components << part.toInt();
-    return components;
-}
-
 bool vpxencTooOldForVP9(const QString &version)
 {
-    const QVector<int> components = versionComponents(version);
-    if (components.isEmpty())
-        return false;
-    return components.at(0) == 0 || (components.at(0) == 1 && components.value(1) == 1);
+    // An unknown version is given the benefit of the doubt.
+    return hasVersionNumber(version) && compareVersions(version, QStringLiteral("1.2")) < 0;
 }
 
 int libavfilterMajorVersion(const QString &line)

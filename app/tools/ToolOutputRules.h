@@ -46,9 +46,7 @@ bool checkFFmpegBuildBefore(int day, int month, int year, const QString &line);
 // "Jan" 1 ... "Dec" 12; any other text -1.
 int monthNumber(const QString &name);
 
-// The leading numeric components of a version text ("1.12.0-rc1" -> 1, 12, 0).
-QVector<int> versionComponents(const QString &version);
-// vpxenc builds of the 0.x and 1.1 series name a VP9 encoder they cannot use.
+// vpxenc builds before 1.2 name a VP9 encoder they cannot use.
 bool vpxencTooOldForVP9(const QString &version);
 // The major version of the libavfilter line of an ffmpeg banner, -1 without one.
 int libavfilterMajorVersion(const QString &line);

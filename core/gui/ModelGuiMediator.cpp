@@ -1,4 +1,5 @@
 #include "core/gui/ModelGuiMediator.h"
+#include "core/gui/ButtonIcons.h"
 
 #include "core/gui/MyHeader.h"
 #include "core/gui/VdxListWidget.h"
@@ -564,8 +565,22 @@ void ModelGuiMediator::adjustWidget(const QString &field, QObject *object)
 void ModelGuiMediator::setButtonIcon(QAbstractButton *button, const QIcon &icon, double widthFactor,
                                      double heightFactor)
 {
-    if (!button || icon.isNull())
+    if (!button)
         return;
+    // The text the button was made with, kept so that it shows again
+    // whenever there is no image to show instead.
+    const char *const textProperty = "vidraxButtonText";
+    if (!button->property(textProperty).isValid())
+        button->setProperty(textProperty, button->text());
+    if (!ButtonIcons::showsImage(icon)) {
+        if (!button->icon().isNull()) {
+            button->setIcon(QIcon());
+            button->setText(button->property(textProperty).toString());
+            button->setMinimumSize(0, 0);
+            button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        return;
+    }
     if (button->toolTip().trimmed().isEmpty())
         button->setToolTip(button->text().trimmed());
     const QFont font = button->font();

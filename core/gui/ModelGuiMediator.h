@@ -66,7 +66,9 @@ public:
 
     // Sets one widget from its field.
     void adjustWidget(const QString &field, QObject *widget);
-    // Puts an icon on a push button and sizes the button to it.
+    // Puts an icon on a push button in place of its text and sizes the button
+    // to it. An icon without an image (null, or of a missing file) leaves the
+    // text, and takes back an earlier icon so that the text shows again.
     void setButtonIcon(QAbstractButton *button, const QIcon &icon, double widthFactor, double heightFactor);
 
     // --- restrictions ---

@@ -1,9 +1,27 @@
 #include "core/gui/Presenter.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 
+#include <memory>
+
 namespace {
+
+// done once when the dialog closes, then the dialog goes (never inside its
+// own signal).
+void endDialogWith(QDialog *dialog, Presenter::DialogDone done)
+{
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, answered](int result) {
+        if (*answered)
+            return;
+        *answered = true;
+        dialog->deleteLater();
+        if (done)
+            done(result);
+    });
+}
 
 class LivePresenter : public Presenter
 {
@@ -46,6 +64,12 @@ public:
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, folder);
+    }
+
+    void openDialog(QDialog *dialog, DialogDone done) override
+    {
+        endDialogWith(dialog, std::move(done));
+        dialog->open();
     }
 
 private:
@@ -139,6 +163,13 @@ QString RecordingPresenter::getExistingDirectory(QWidget *, const QString &capti
 {
     requests.append({Kind::ExistingDirectory, caption, folder, QString()});
     return nextFileAnswer();
+}
+
+void RecordingPresenter::openDialog(QDialog *dialog, DialogDone done)
+{
+    requests.append({Kind::Dialog, dialog->windowTitle(), dialog->objectName(), QString()});
+    openDialogs.append(dialog);
+    endDialogWith(dialog, std::move(done));
 }
 
 int RecordingPresenter::count(Kind kind) const

@@ -2,9 +2,13 @@
 
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // Every modal box and file dialog of the program goes through the current
@@ -33,6 +37,13 @@ public:
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                          const QString &filter) = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) = 0;
+
+    // A dialog of the program's own, shown without waiting for it (open(),
+    // never exec()): done gets its result (QDialog::Accepted or Rejected)
+    // once, when it closes. The presenter takes the dialog and deletes it
+    // later, after done.
+    using DialogDone = std::function<void(int result)>;
+    virtual void openDialog(QDialog *dialog, DialogDone done) = 0;
 };
 
 // The presenter in force: the one installed last, else the live one.
@@ -52,7 +63,7 @@ QMessageBox *createMessageBox(QMessageBox::Icon icon, QWidget *parent, const QSt
 class RecordingPresenter : public Presenter
 {
 public:
-    enum class Kind { Warning, Information, Question, SaveFileName, OpenFileName, OpenFileNames, ExistingDirectory };
+    enum class Kind { Warning, Information, Question, SaveFileName, OpenFileName, OpenFileNames, ExistingDirectory, Dialog };
     struct Request {
         Kind kind;
         QString title;   // the caption of a dialog
@@ -73,8 +84,13 @@ public:
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override;
+    // Notes the dialog (title: its window title, text: its object name) and
+    // keeps it open, unshown, in openDialogs; the test answers it by working
+    // its widgets or by accept()/reject().
+    void openDialog(QDialog *dialog, DialogDone done) override;
 
     QList<Request> requests;
+    QList<QPointer<QDialog>> openDialogs;
     QStringList fileAnswers;
     QList<QMessageBox::StandardButton> questionAnswers;
 

@@ -1,4 +1,5 @@
 #include "core/gui/VdxTabWidget.h"
+#include "core/gui/ButtonIcons.h"
 
 #include "core/gui/ModelGuiMediator.h"
 #include "core/messaging/Messaging.h"
@@ -42,8 +43,7 @@ void VdxTabWidget::applyButtonIcons(const QList<QPair<QAbstractButton *, QString
 {
     if (!m_iconsDisabled && m_mediator) {
         for (const auto &button : buttons)
-            m_mediator->setButtonIcon(button.first, QIcon(QLatin1String(":/resources/buttons/") + button.second),
-                                      1.0, 1.0);
+            m_mediator->setButtonIcon(button.first, ButtonIcons::icon(button.second), 1.0, 1.0);
     }
     adjustSize();
 }

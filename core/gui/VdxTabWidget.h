@@ -62,9 +62,9 @@ protected:
     // the new one taken. A null mediator is reported with the tab's class
     // name; the result says whether the tab now holds a mediator.
     bool takeMediator(ModelGuiMediator *mediator);
-    // The common part of every setIcons: each button gets its icon
-    // ":/resources/buttons/<file>" unless icons are disabled; then the tab
-    // adjusts its size.
+    // The common part of every setIcons: each button gets the theme's icon
+    // for its image name (ButtonIcons) unless icons are disabled or the theme
+    // has none, when it keeps its text; then the tab adjusts its size.
     void applyButtonIcons(const QList<QPair<QAbstractButton *, QString>> &buttons);
 
     ModelGuiMediator *m_mediator = nullptr;

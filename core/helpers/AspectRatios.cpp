@@ -1,6 +1,6 @@
 #include "core/helpers/AspectRatios.h"
 
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 
@@ -93,8 +93,9 @@ double fiveDecimals(double value)
 int evenCeiling(double value)
 {
     int result = truncateToward0<int>(value);
+    // A value beyond int is held at the largest even int.
     if (result % 2 != 0)
-        ++result;
+        result = result == std::numeric_limits<int>::max() ? result - 1 : result + 1;
     return result;
 }
 

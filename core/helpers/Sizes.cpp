@@ -1,6 +1,6 @@
 #include "core/helpers/Sizes.h"
 
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"

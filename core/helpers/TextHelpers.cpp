@@ -1,5 +1,7 @@
 #include "core/helpers/TextHelpers.h"
 
+#include "core/ProgramVersion.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/Truncation.h"
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
@@ -31,16 +33,10 @@ SoundPlayer &installedSoundPlayer()
     return player;
 }
 
-// Reads "major.minor.patch"; false when the text has fewer than three parts.
-bool versionParts(const QString &version, int &major, int &minor, int &patch)
+// These checks expect "major.minor.patch"; a shorter text is refused.
+bool hasThreeParts(const QString &version)
 {
-    const QStringList parts = version.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (parts.size() < 3)
-        return false;
-    major = parts.at(0).toInt();
-    minor = parts.at(1).toInt();
-    patch = parts.at(2).toInt();
-    return true;
+    return version.split(QLatin1Char('.'), Qt::KeepEmptyParts).size() >= 3;
 }
 
 QString twoDigitNumber(int number)
@@ -212,10 +208,12 @@ bool isVfrTimecodes(const QString &text)
         sendMessage(PROCESSING, QStringLiteral(" -> (1) false"));
         return false;
     }
-    const auto stamp = [&lines](int i) { return lines.at(i).trimmed().toLongLong(); };
-    const qint64 referenceStep = stamp(2) - stamp(1);
+    // Steps are compared as doubles: stamps read from a file may be any
+    // 64-bit values, whose differences would overflow.
+    const auto stamp = [&lines](int i) { return double(lines.at(i).trimmed().toLongLong()); };
+    const double referenceStep = stamp(2) - stamp(1);
     for (int i = 3; i < lines.size(); ++i) {
-        if (std::llabs(stamp(i) - stamp(i - 1) - referenceStep) > 3) {
+        if (std::fabs(stamp(i) - stamp(i - 1) - referenceStep) > 3) {
             sendMessage(PROCESSING, QStringLiteral(" -> (2) true"));
             return true;
         }
@@ -226,39 +224,20 @@ bool isVfrTimecodes(const QString &text)
 
 bool versionIsAtLeast207(const QString &version)
 {
-    int major = 0, minor = 0, patch = 0;
-    if (!versionParts(version, major, minor, patch))
-        return false;
-    if (major != 2)
-        return major > 2;
-    return minor > 0 || patch >= 7;
+    return hasThreeParts(version) && compareVersions(version, QStringLiteral("2.0.7")) >= 0;
 }
 
 bool versionIsAtLeast255(const QString &version)
 {
-    int major = 0, minor = 0, patch = 0;
-    if (!versionParts(version, major, minor, patch))
-        return false;
-    if (major != 2)
-        return major > 2;
-    if (minor != 5)
-        return minor > 5;
-    return patch >= 5;
+    return hasThreeParts(version) && compareVersions(version, QStringLiteral("2.5.5")) >= 0;
 }
 
 bool vpxencAtLeast13(const QString &modelName, const QHash<QString, QString> &versions)
 {
     if (modelName != QLatin1String("VP8Model"))
         return false;
-    // Components are compared as numbers: read as one decimal, 1.12 would
-    // count as older than 1.3.
-    static const QRegularExpression leadingVersion(QStringLiteral("^\\s*[vV]?(\\d+)(?:\\.(\\d+))?"));
-    const QRegularExpressionMatch match = leadingVersion.match(versions.value(QStringLiteral("vpxenc")));
-    if (!match.hasMatch())
-        return false;
-    const int major = match.captured(1).toInt();
-    const int minor = match.captured(2).toInt();
-    return major > 1 || (major == 1 && minor >= 3);
+    const QString version = versions.value(QStringLiteral("vpxenc"));
+    return hasVersionNumber(version) && compareVersions(version, QStringLiteral("1.3")) >= 0;
 }
 
 void setSoundPlayer(SoundPlayer player)

@@ -1,6 +1,6 @@
 #include "core/helpers/TimeTexts.h"
 
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -137,7 +137,7 @@ double timeStringToSeconds(const QString &input)
 {
     QString text = input.trimmed();
     if (!text.contains(QLatin1Char(':')))
-        return text.toDouble();
+        return finiteOr(text.toDouble(), 0); // "nan", "inf" and "1e309" are no time
 
     const int colons = text.count(QLatin1Char(':'));
     if (text.indexOf(QLatin1Char(':')) == 1)

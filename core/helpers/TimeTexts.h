@@ -26,7 +26,7 @@ QString toTimeString(const QString &text);
 
 // Seconds of a time text. A text that is no valid clock time counts as
 // -3661 (or -3661.001 where a milliseconds field was expected); a text that
-// is no number and has no ":" counts 0.
+// is no finite number and has no ":" counts 0.
 double timeStringToSeconds(const QString &text);
 
 // Seconds of a MediaInfo duration: older versions' "1h 2mn", "3s 40ms",

@@ -108,22 +108,18 @@ void DebugOutput::update(const VidraxModel *model, const QSet<QString> &changes)
         return;
     const QString outputDir = QStringLiteral("outputDir");
     const QString defaultOutputPath = QStringLiteral("defaultOutputPath");
-    for (const QString &name : changes) {
-        QString folder;
-        if (name == outputDir) {
-            folder = model->getString(outputDir);
-            if (folder.isEmpty())
-                folder = model->getString(defaultOutputPath);
-        } else if (name == defaultOutputPath) {
-            if (!model->getString(outputDir).isEmpty())
-                continue;
-            folder = model->getString(defaultOutputPath);
-        } else {
-            continue;
-        }
-        // The program folder switches writing off.
-        m_folder = folder.isEmpty() ? m_programFolder : folder;
-    }
+    const QString settingsFolder = QStringLiteral("defaultVidraxPath");
+    if (!changes.contains(outputDir) && !changes.contains(defaultOutputPath) && !changes.contains(settingsFolder))
+        return;
+    QString folder = model->getString(outputDir);
+    if (folder.isEmpty())
+        folder = model->getString(defaultOutputPath);
+    // Before any output folder is configured, a debug level asked for at
+    // start-up still needs a place to write to.
+    if (folder.isEmpty() && model->hasField(settingsFolder))
+        folder = model->getString(settingsFolder);
+    // The program folder switches writing off.
+    m_folder = folder.isEmpty() ? m_programFolder : folder;
 }
 
 // ------------------------------------------------------------- ReportConsumer

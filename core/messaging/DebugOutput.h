@@ -10,8 +10,8 @@ class VidraxModel;
 
 // Appends every message of the categories the debug level chooses, behind a
 // time-stamped prefix, to "VidraxDebugOutput.txt" in the current output
-// folder (else the default output folder). Never writes into the program
-// folder. The settings model hides secret values in its own traces, so
+// folder (else the default output folder, else the settings folder). Never
+// writes into the program folder. The settings model hides secret values in its own traces, so
 // nothing secret reaches this file.
 class DebugOutput : public MessageConsumer
 {
@@ -38,7 +38,8 @@ public:
     static MessageTypes maskForLevel(int level);
 
 public slots:
-    // Follows outputDir and defaultOutputPath of the program-wide model.
+    // Follows outputDir, defaultOutputPath and defaultVidraxPath (the
+    // settings folder) of the program-wide model.
     void update(const VidraxModel *model, const QSet<QString> &changes);
 
 private:

@@ -53,19 +53,25 @@ QString AVSAnalyser::createCall(QString input)
                                       {AnalyserTools::toolInputPath(input)});
 }
 
-void AVSAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void AVSAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     // A script that does not evaluate gives an error text, whatever the exit
     // code says; the printout is then no description of a clip.
     // The base reports the failed run as an ERROR.
     if (!m_stopped && !runFailed() && m_errData.contains(errorMarker))
         failRun(tr("AVSAnalyser error:\r\n%1").arg(m_errData.trimmed()));
-    Analyser::processFinished(exitCode, exitStatus);
+    Analyser::processFinished(outcome);
 }
 
 void AVSAnalyser::analyseData()
 {
     sendMessage(ANALYSIS, QStringLiteral("Analyzing output:\r\n") + m_outData);
+    // clipmeter describes a clip by its video and audio lines; output with
+    // neither is no description.
+    if (!m_outData.contains(QLatin1String("Resolution:")) && !m_outData.contains(QLatin1String("Audio:"))) {
+        failUnrecognisedOutput(QStringLiteral("clipmeter"));
+        return;
+    }
     analyseVideo(m_outData);
     analyseAudio(m_outData);
 }

@@ -25,7 +25,7 @@ public:
     explicit AVSAnalyser(QObject *parent = nullptr);
 
 protected slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus) override;
+    void processFinished(const ToolProcess::Outcome &outcome) override;
 
 protected:
     void analyseData() override;

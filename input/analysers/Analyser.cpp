@@ -6,21 +6,12 @@
 #include "platform/ProcessControl.h"
 
 #include <QFileInfo>
-#include <QTextDecoder>
-#include <QTimer>
-
-using AnalyserTools::utf8Decoder;
 
 Analyser::Analyser(QObject *parent)
     : QObject(parent)
     , m_earlyStopMarker(QStringLiteral("Must supply at least one output file"))
-    , m_outDecoder(utf8Decoder())
-    , m_errDecoder(utf8Decoder())
 {
     setObjectName(QStringLiteral("Generic analyser"));
-    m_silenceTimer = new QTimer(this);
-    m_silenceTimer->setSingleShot(true);
-    connect(m_silenceTimer, &QTimer::timeout, this, &Analyser::onSilence);
     createProcess();
 }
 
@@ -75,8 +66,8 @@ QString Analyser::value(const QString &key) const
 void Analyser::setTimeout(int milliseconds)
 {
     m_timeoutMs = qMax(0, milliseconds);
-    if (m_silenceTimer->isActive())
-        restartSilenceTimer();
+    if (m_process)
+        m_process->setSilenceTimeout(m_timeoutMs);
 }
 
 void Analyser::start(QString inputfile)
@@ -113,8 +104,7 @@ bool Analyser::launch(const QString &call)
     clearFailure();
     m_outData.clear();
     m_errData.clear();
-    m_outDecoder = utf8Decoder();
-    m_errDecoder = utf8Decoder();
+    m_earlyStopScanned = 0;
     if (!m_process) {
         sendMessage(ERROR, tr("Analyzer Process is NULL(1)!"));
         failRun(tr("Analyzer Process is NULL(1)!"));
@@ -130,20 +120,14 @@ bool Analyser::launch(const QString &call)
     }
     m_program = QFileInfo(command.program).fileName();
     m_process->setObjectName(objectName() + QStringLiteral("_analyser_mode_") + QString::number(m_mode));
-    m_process->setProgram(command.program);
-    m_process->setArguments(command.arguments);
-    ++m_run;
-    m_process->start(QIODevice::ReadWrite);
-    if (!m_process) {
-        sendMessage(ERROR, tr("Analyzer Process is NULL(2)!"));
-        return true;
+    m_process->setCommand(command);
+    m_process->setSilenceTimeout(m_timeoutMs);
+    if (!m_process->start()) {
+        const QString reason = tr("%1 is still running its last tool.").arg(objectName());
+        sendMessage(ERROR, reason);
+        failRun(reason);
+        return false;
     }
-    // Analysis runs beside the user's work: the tool gets the idle class. A
-    // tool that did not start has no id; its failure arrives as an error.
-    const qint64 pid = m_process->processId();
-    if (pid > 0)
-        Platform::setProcessPriority(pid, Platform::ProcessPriority::Idle);
-    restartSilenceTimer();
     return true;
 }
 
@@ -155,7 +139,8 @@ bool Analyser::checkCache(const QString &call)
     if (entry == m_cache->constEnd() || entry->isEmpty())
         return false;
     sendMessage(ANALYSIS, QStringLiteral("     ") + objectName() + QStringLiteral(" cache hit,..."));
-    m_errData = m_outData = *entry;
+    m_outData = entry->standardOutput;
+    m_errData = entry->standardError;
     analyseData();
     m_running = 0;
     stop();
@@ -166,127 +151,95 @@ bool Analyser::checkCache(const QString &call)
 void Analyser::addToCache()
 {
     if (m_cache && !m_call.isEmpty())
-        m_cache->insert(m_call, m_outData.trimmed() + QLatin1Char('\n') + m_errData.trimmed());
+        m_cache->insert(m_call, CachedToolOutput{m_outData, m_errData});
     analyseData();
+    if (runFailed() && m_cache && !m_call.isEmpty())
+        m_cache->remove(m_call);
 }
 
 void Analyser::createProcess()
 {
     releaseProcess();
-    m_process = new QProcess(this);
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process = new ToolProcess(this);
+    // Analysis runs beside the user's work: the tool gets the idle class.
+    m_process->setPriority(Platform::ProcessPriority::Idle);
+    m_process->setSilenceTimeout(m_timeoutMs);
+    AnalyserTools::logSilence(m_process);
     connectProcess(m_process);
 }
 
 // The process's signals only queue the work: the handlers may end the run,
-// delete the process or (through finished()) let the creator delete the
-// analyser, none of which may happen inside a QProcess signal. The run number
-// drops events of a process that was released or restarted meanwhile.
-void Analyser::connectProcess(QProcess *process)
+// let go of the process or (through finished()) let the creator delete the
+// analyser, none of which may happen inside a signal of the process. Events
+// of a process that was released meanwhile are dropped.
+void Analyser::connectProcess(ToolProcess *process)
 {
-    const auto queue = [this](auto work) { QMetaObject::invokeMethod(this, work, Qt::QueuedConnection); };
-    connect(process, &QProcess::readyReadStandardOutput, this,
-            [this, queue] { queue([this, run = m_run] { onOutput(run); }); }, Qt::DirectConnection);
-    connect(process, &QProcess::readyReadStandardError, this,
-            [this, queue] { queue([this, run = m_run] { onOutput(run); }); }, Qt::DirectConnection);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, queue](int exitCode, QProcess::ExitStatus status) {
-                queue([this, run = m_run, exitCode, status] { onProcessFinished(run, exitCode, status); });
+    connect(process, &ToolProcess::outputRead, this,
+            [this, process](ToolProcess::Channel channel, const QString &text) {
+                if (process == m_process)
+                    onOutput(channel, text);
             },
-            Qt::DirectConnection);
-    connect(process, &QProcess::errorOccurred, this,
-            [this, queue](QProcess::ProcessError error) {
-                queue([this, run = m_run, error] { onProcessError(run, error); });
+            Qt::QueuedConnection);
+    connect(process, &ToolProcess::finished, this,
+            [this, process](const ToolProcess::Outcome &outcome) {
+                if (process == m_process)
+                    onProcessFinished(outcome);
             },
-            Qt::DirectConnection);
+            Qt::QueuedConnection);
 }
 
 void Analyser::releaseProcess()
 {
     if (!m_process)
         return;
-    QProcess *process = m_process;
+    ToolProcess *process = m_process;
     m_process = nullptr;
-    ++m_run;
-    m_silenceTimer->stop();
-    AnalyserTools::discardProcess(process, this);
+    disconnect(process, nullptr, this, nullptr);
+    process->stop();
+    process->deleteLater();
 }
 
-void Analyser::onOutput(quint64 run)
+void Analyser::onOutput(ToolProcess::Channel channel, const QString &text)
 {
-    if (run != m_run || m_stopped)
+    if (m_stopped)
         return;
-    restartSilenceTimer();
+    (channel == ToolProcess::Channel::StandardOutput ? m_outData : m_errData) += text;
     collectData();
-}
-
-void Analyser::readProcessOutput()
-{
-    if (!m_process)
-        return;
-    const QByteArray out = m_process->readAllStandardOutput();
-    if (!out.isEmpty())
-        m_outData += AnalyserTools::decodeOutput(*m_outDecoder, out);
-    const QByteArray err = m_process->readAllStandardError();
-    if (!err.isEmpty())
-        m_errData += AnalyserTools::decodeOutput(*m_errDecoder, err);
 }
 
 void Analyser::collectData()
 {
-    if (m_stopped || !m_process)
+    if (m_stopped || !m_process || m_earlyStopMarker.isEmpty())
         return;
-    const int before = m_errData.size();
-    readProcessOutput();
-    if (m_earlyStopMarker.isEmpty())
-        return;
-    if (m_errData.indexOf(m_earlyStopMarker, qMax(0, before - m_earlyStopMarker.size())) >= 0) {
+    if (m_earlyStopScanned > m_errData.size())
+        m_earlyStopScanned = 0; // the text was replaced
+    if (m_errData.indexOf(m_earlyStopMarker, qMax(0, m_earlyStopScanned - m_earlyStopMarker.size())) >= 0) {
         failRun(m_earlyStopMarker);
         stop();
         emit finished();
+        return;
     }
+    m_earlyStopScanned = m_errData.size();
 }
 
-void Analyser::onProcessFinished(quint64 run, int exitCode, QProcess::ExitStatus exitStatus)
+void Analyser::onProcessFinished(const ToolProcess::Outcome &outcome)
 {
-    if (run != m_run || m_stopped)
+    if (m_stopped)
         return;
-    m_silenceTimer->stop();
-    readProcessOutput(); // whatever arrived after the last read
-    if (exitStatus == QProcess::CrashExit) {
-        failRun(tr("%1 crashed.").arg(m_program));
-        exitCode = -1;
-    } else if (!exitCodeAccepted(exitCode)) {
-        failRun(tr("%1 exited with code %2.").arg(m_program, QString::number(exitCode)));
+    switch (outcome.result) {
+    case ToolProcess::Result::Finished:
+    case ToolProcess::Result::NonZeroExit:
+        if (!exitCodeAccepted(outcome.exitCode))
+            failRun(tr("%1 exited with code %2.").arg(m_program, QString::number(outcome.exitCode)));
+        break;
+    case ToolProcess::Result::Crashed:
+    case ToolProcess::Result::FailedToStart:
+    case ToolProcess::Result::TimedOut:
+    case ToolProcess::Result::Stopped:
+        failRun(outcome.text);
+        break;
     }
-    processFinished(exitCode, exitStatus);
-}
-
-void Analyser::onProcessError(quint64 run, QProcess::ProcessError error)
-{
-    // Every other error is followed by finished().
-    if (run != m_run || m_stopped || error != QProcess::FailedToStart || !m_process)
-        return;
-    m_silenceTimer->stop();
-    failRun(tr("%1 could not be started: %2").arg(m_process->program(), m_process->errorString()));
-    processFinished(-1, QProcess::CrashExit);
-}
-
-void Analyser::onSilence()
-{
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    failRun(tr("%1 gave no output for %2 seconds and was stopped.")
-                .arg(m_program, QString::number(m_timeoutMs / 1000.0)));
-    m_process->kill(); // its end arrives as a crash and finishes the run
-}
-
-void Analyser::restartSilenceTimer()
-{
-    if (m_timeoutMs > 0)
-        m_silenceTimer->start(m_timeoutMs);
-    else
-        m_silenceTimer->stop();
+    processFinished(outcome);
 }
 
 bool Analyser::exitCodeAccepted(int exitCode) const
@@ -294,14 +247,14 @@ bool Analyser::exitCodeAccepted(int exitCode) const
     return exitCode == 0;
 }
 
-void Analyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void Analyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     releaseProcess();
     sendMessage(ANALYSIS, objectName() + QStringLiteral(" process finished()"));
     if (runFailed())
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
     else
         analyseCollectedData(QStringLiteral("-> analyzing collected data..."));
     finishRun();
@@ -334,6 +287,12 @@ void Analyser::failRun(const QString &reason)
     m_failureReason = reason;
 }
 
+void Analyser::failUnrecognisedOutput(const QString &tool)
+{
+    failRun(tr("%1 gave no usable answer for %2: its output holds none of the expected values.").arg(tool, m_input));
+    sendMessage(ERROR, failureReason());
+}
+
 void Analyser::reportEmptyCall()
 {
     const QString reason = tr("%1 created an empty call!").arg(objectName());
@@ -347,10 +306,11 @@ void Analyser::clearFailure()
     m_failureReason.clear();
 }
 
-void Analyser::reportFailedRun(int exitCode, QProcess::ExitStatus exitStatus)
+void Analyser::reportFailedRun(const ToolProcess::Outcome &outcome)
 {
+    // Status 0: the tool exited by itself; 1: it crashed, did not start or was ended.
     QString text = failureReason() + QStringLiteral("\r\n")
-                   + tr("Error code: %1, status: %2").arg(exitCode).arg(int(exitStatus));
+                   + tr("Error code: %1, status: %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1);
     if (!m_outData.isEmpty())
         text += QStringLiteral("\r\n") + tr("outData: %1").arg(m_outData);
     if (!m_errData.isEmpty())

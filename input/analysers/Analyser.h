@@ -1,20 +1,30 @@
 #pragma once
 
+#include "core/process/ToolProcess.h"
+
 #include <QHash>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 
-#include <memory>
+// What a tool printed on each channel, exactly as the analyser's parser saw
+// it after a successful run.
+struct CachedToolOutput
+{
+    QString standardOutput;
+    QString standardError;
+    bool isEmpty() const { return standardOutput.isEmpty() && standardError.isEmpty(); }
+    bool operator==(const CachedToolOutput &other) const
+    {
+        return standardOutput == other.standardOutput && standardError == other.standardError;
+    }
+};
 
-class QTextDecoder;
-class QTimer;
-
-// Command text of a finished analysis -> the tool's trimmed standard output,
-// "\n" and its trimmed error output. One cache is shared by all analysers of
-// a session so that a command analysed before is not run again; analysers
-// only read and insert, its owner keeps it alive.
-using AnalysisCache = QHash<QString, QString>;
+// Command text of a finished analysis -> the tool's output, each channel kept
+// apart, so that a cache hit hands the parser what a fresh run would. One
+// cache is shared by all analysers of a session so that a command analysed
+// before is not run again; analysers only read and insert, its owner keeps
+// it alive.
+using AnalysisCache = QHash<QString, CachedToolOutput>;
 
 // Base of every input analyser: runs one external tool on one input, collects
 // its output and turns it (in the subclass) into named text results.
@@ -23,7 +33,7 @@ using AnalysisCache = QHash<QString, QString>;
 // setCache, ids and options, connect finished(), setMode, start(input). When
 // finished() arrives read value(key) and runFailed(), then delete the
 // analyser (deleteLater, or delete: finished() is always the last thing an
-// analyser does and never comes from inside a QProcess signal).
+// analyser does and never comes from inside a signal of its tool process).
 //
 // Every start ends with exactly one finished(): after a normal run, a cache
 // hit (inside start), an empty command, a tool that cannot start, crashes,
@@ -36,13 +46,13 @@ using AnalysisCache = QHash<QString, QString>;
 //  - createCall(input): sets m_running = 1 first, returns the command as a
 //    command text built with CommandText::join / quotePath (core/CommandText.h)
 //    so that every argument travels exactly (empty text: no command possible).
-//    The base splits that text back with CommandText, never with a shell or
-//    QProcess's own splitting, and the text is the run's cache key;
+//    The base splits that text back with CommandText, never with a shell,
+//    and the text is the run's cache key;
 //  - analyseData(): parses m_outData / m_errData into results (setValue).
 // It may override start() and processFinished() to drive several runs; it
-// must then test runFailed() instead of the exit code (a crash or a time-out
-// arrives with exit code -1 and QProcess::CrashExit), and end with
-// finishRun() or its own finished().
+// must then test runFailed() instead of the exit code (a crash, a failed
+// start or a time-out arrives with exit code -1 and an outcome that did not
+// exit), and end with finishRun() or its own finished().
 class Analyser : public QObject
 {
     Q_OBJECT
@@ -73,7 +83,8 @@ public:
 
     // Longest time a tool may stay silent (no output at all) before it is
     // killed and the run counts as failed; 0 disables the limit. Tools that
-    // work long without printing need a larger value.
+    // work long without printing need a larger value. A shorter silence is
+    // only logged (ToolProcess's silence notice).
     void setTimeout(int milliseconds);
     int timeout() const { return m_timeoutMs; }
     static constexpr int defaultTimeoutMs = 180000;
@@ -90,22 +101,25 @@ public slots:
 
 protected slots:
     virtual void collectData();
-    virtual void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    virtual void processFinished(const ToolProcess::Outcome &outcome);
 
 signals:
     void finished();
     void remove(QString typ, QString id);
 
 protected:
-    // Serves the run from the cache: analyses the stored text and emits
-    // finished(). False on a miss (no cache, no entry, or an empty entry).
+    // Serves the run from the cache: hands the stored channels to the
+    // analysis as a fresh run would and emits finished(). False on a miss (no
+    // cache, no entry, or an empty entry).
     bool checkCache(const QString &call);
-    // Stores the run's output under m_call (not when m_call is empty) and
-    // analyses it.
+    // Stores the run's output (both channels as they are) under m_call (not
+    // when m_call is empty) and analyses it; an output whose analysis failed
+    // the run is not kept.
     void addToCache();
     // Replaces the tool process by a fresh one.
     void createProcess();
-    // Disconnects, kills and deletes the tool process; m_process becomes null.
+    // Disconnects and stops the tool process and lets it go (it is deleted
+    // later and its tool reaped without waiting); m_process becomes null.
     void releaseProcess();
 
     // Starts the tool of a command text on m_process (clearing m_outData,
@@ -113,7 +127,7 @@ protected:
     // silence time-out armed. False, after an ERROR, when the text does not
     // split into a program and arguments or there is no process; the caller
     // must then end the run itself (failRun + finishRun). A tool that does not
-    // start is reported later through processFinished(-1, CrashExit). After
+    // start is reported later through processFinished (FailedToStart). After
     // stop() a run needs a fresh process (createProcess) and then counts as a
     // new run.
     bool launch(const QString &call);
@@ -127,13 +141,18 @@ protected:
 
     // Marks the current run as failed (the first reason is kept).
     void failRun(const QString &reason);
+    // For analyseData: the output holds nothing the parser looks for (garbage,
+    // another tool's text, a file the tool did not recognise). Fails the run
+    // with an ERROR naming the tool and the input; addToCache then drops the
+    // entry.
+    void failUnrecognisedOutput(const QString &tool);
     // ERROR "%1 created an empty call!" and the run failed with it; the
     // caller then ends the run.
     void reportEmptyCall();
     void clearFailure();
     // ERROR report of a failed run: the reason, "Error code: %1, status: %2"
     // and the collected outputs, each on its own line.
-    void reportFailedRun(int exitCode, QProcess::ExitStatus exitStatus);
+    void reportFailedRun(const ToolProcess::Outcome &outcome);
     // m_running = 0, the "finished, mode" trace, finished(). Nothing of the
     // analyser may be touched afterwards: the receiver may have deleted it.
     void finishRun();
@@ -149,7 +168,7 @@ protected:
     QString m_outData;
     QString m_errData;
     QString m_input;
-    QProcess *m_process = nullptr;
+    ToolProcess *m_process = nullptr;
     QHash<QString, QString> m_values;
     QHash<QString, QString> m_toolPaths;
     AnalysisCache *m_cache = nullptr;
@@ -157,19 +176,12 @@ protected:
     bool m_stopped = false;
 
 private:
-    void connectProcess(QProcess *process);
-    void onProcessFinished(quint64 run, int exitCode, QProcess::ExitStatus exitStatus);
-    void onProcessError(quint64 run, QProcess::ProcessError error);
-    void onOutput(quint64 run);
-    void onSilence();
-    void readProcessOutput();
-    void restartSilenceTimer();
+    void connectProcess(ToolProcess *process);
+    void onProcessFinished(const ToolProcess::Outcome &outcome);
+    void onOutput(ToolProcess::Channel channel, const QString &text);
 
-    std::unique_ptr<QTextDecoder> m_outDecoder;
-    std::unique_ptr<QTextDecoder> m_errDecoder;
-    QTimer *m_silenceTimer = nullptr;
     int m_timeoutMs = defaultTimeoutMs;
-    quint64 m_run = 0;
+    int m_earlyStopScanned = 0; // m_errData before this was already searched
     QString m_program;
     bool m_failed = false;
     QString m_failureReason;

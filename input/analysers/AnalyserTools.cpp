@@ -4,13 +4,11 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolProcess.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTextCodec>
-#include <QTextDecoder>
 
 namespace AnalyserTools {
 
@@ -58,28 +56,11 @@ QString commandText(const QStringList &programAndArguments)
     return text;
 }
 
-std::unique_ptr<QTextDecoder> utf8Decoder()
+void logSilence(ToolProcess *process)
 {
-    return std::unique_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
-}
-
-QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes)
-{
-    QString text = decoder.toUnicode(bytes);
-    text.remove(QChar(0));
-    return text;
-}
-
-void discardProcess(QProcess *process, QObject *receiver)
-{
-    if (!process)
-        return;
-    QObject::disconnect(process, nullptr, receiver, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000); // only reaps the killed child
-    }
-    delete process;
+    QObject::connect(process, &ToolProcess::silentFor, process, [process](int seconds) {
+        sendMessage(LOG, ToolProcess::silenceNoticeText(process->toolName(), seconds));
+    });
 }
 
 } // namespace AnalyserTools

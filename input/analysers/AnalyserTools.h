@@ -3,12 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QByteArray;
-class QObject;
-class QProcess;
-class QTextDecoder;
+class ToolProcess;
 
 // Small pieces the tool-running analysers share when they build a run.
 namespace AnalyserTools {
@@ -37,18 +32,8 @@ QString toolInputPath(const QString &input);
 // exactly); empty, after an ERROR, when a part cannot be carried.
 QString commandText(const QStringList &programAndArguments);
 
-// A decoder for one output channel of a tool (tools write UTF-8). It keeps
-// an incomplete multi-byte character for the next chunk.
-std::unique_ptr<QTextDecoder> utf8Decoder();
-
-// The text of one chunk of tool output. NUL characters of binary garbage
-// carry no text and are dropped.
-QString decodeOutput(QTextDecoder &decoder, const QByteArray &bytes);
-
-// Ends a tool process its owner is done with: cuts every connection from
-// it to receiver, kills and reaps a child that still runs, and deletes the
-// process object. Only for use outside the process's own signals (the
-// owners queue their handling of them).
-void discardProcess(QProcess *process, QObject *receiver);
+// Logs "<tool> has printed nothing for N s" (LOG) each time the tool of
+// this process falls silent for its notice interval.
+void logSilence(ToolProcess *process);
 
 } // namespace AnalyserTools

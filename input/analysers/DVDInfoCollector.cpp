@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <limits>
+
 namespace {
 
 QString twoDigits(int number)
@@ -334,7 +336,7 @@ void DVDInfoCollector::startTitleAnalysis(const QString &folder)
     }
 }
 
-void DVDInfoCollector::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void DVDInfoCollector::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
@@ -346,7 +348,7 @@ void DVDInfoCollector::processFinished(int exitCode, QProcess::ExitStatus exitSt
     if (runFailed()) {
         // A failed run's output is not read: the title is left out.
         dropCurrentTitle(objectName() + QStringLiteral("\r\n")
-                         + tr("exitCode: %1 %2").arg(exitCode).arg(int(exitStatus)) + QStringLiteral("\r\n")
+                         + tr("exitCode: %1 %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1) + QStringLiteral("\r\n")
                          + failureReason());
         analyseNextTitle();
         return;
@@ -418,7 +420,16 @@ void DVDInfoCollector::parseTitleCount(const QString &text)
     while (end < value.size() && value.at(end) >= QLatin1Char('0') && value.at(end) <= QLatin1Char('9'))
         ++end;
     value.truncate(end);
-    m_titleCount = value.toInt();
+    // A DVD holds at most 99 titles; each title is one mplayer run, so a
+    // larger count (or one beyond int, which reads 0) is held there.
+    constexpr int maxTitles = 99;
+    bool isNumber = false;
+    const int count = value.toInt(&isNumber);
+    if (!isNumber && !value.isEmpty())
+        m_titleCount = maxTitles;
+    else
+        m_titleCount = qMin(count, maxTitles);
+    value = QString::number(m_titleCount);
     sendMessage(ANALYSIS, QStringLiteral("  -> Title Count"), value);
     new DataNode(QStringLiteral("Title Count"), value, findNode(QStringLiteral("Input")));
 }
@@ -529,7 +540,7 @@ void DVDInfoCollector::addSubtitle(const QString &rest, QMap<QString, QString> &
         return;
     }
     // The same id listed again is its forced variant.
-    if (!m_lookForForcedSubtitles)
+    if (!m_lookForForcedSubtitles || highest == std::numeric_limits<int>::max())
         return;
     ++highest;
     id = QString::number(highest);

@@ -66,7 +66,7 @@ public slots:
     void vstripFinished();
 
 protected slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus) override;
+    void processFinished(const ToolProcess::Outcome &outcome) override;
 
 protected:
     void analyseData() override;

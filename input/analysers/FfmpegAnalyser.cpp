@@ -1,6 +1,7 @@
 #include "input/analysers/FfmpegAnalyser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -12,6 +13,8 @@
 #include "input/analysers/ToolOutputText.h"
 
 #include <QSet>
+
+#include <cmath>
 
 using ToolOutputText::cutAt;
 using ToolOutputText::cutAtLast;
@@ -264,14 +267,14 @@ bool FfmpegAnalyser::exitCodeAccepted(int exitCode) const
     return exitCode == 1 && (m_errData.contains(noOutputMarker) || m_errData.contains(oldNoOutputMarker));
 }
 
-void FfmpegAnalyser::processFinished(int exitCode, QProcess::ExitStatus status)
+void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     sendMessage(ANALYSIS, objectName() + QStringLiteral(" process finished()"));
     // A crash, a time-out or a failed start arrives as CrashExit; any exit of
     // its own (also a refusing one) may carry the encryption notice.
-    if (status == QProcess::NormalExit && (m_errData.contains(encryptedMarker) || m_outData.contains(encryptedMarker))) {
+    if (outcome.exited() && (m_errData.contains(encryptedMarker) || m_outData.contains(encryptedMarker))) {
         sendMessage(LOG, htmlBold(tr("According to ffmpeg the input is encryped! -> Vidrax can't handle it.")));
         m_encrypted = true;
         failRun(tr("According to ffmpeg the input is encryped! -> Vidrax can't handle it."));
@@ -280,7 +283,7 @@ void FfmpegAnalyser::processFinished(int exitCode, QProcess::ExitStatus status)
     }
     if (runFailed()) {
         if (m_mode != 10) {
-            reportFailedRun(exitCode, status);
+            reportFailedRun(outcome);
             finishAnalysis();
             return;
         }
@@ -328,6 +331,7 @@ void FfmpegAnalyser::analyseData()
             // Nothing ffmpeg printed describes an input: not a valid result.
             failRun(tr("ffmpeg gave no report on %1.").arg(m_input));
             sendMessage(ERROR, failureReason());
+            return;
         }
         data.remove(0, report);
     }
@@ -458,6 +462,10 @@ void FfmpegAnalyser::setResolution(const QString &line)
         cutAtMinus1(height, QStringLiteral("["));
     else
         cutAt(height, QStringLiteral(","));
+    if (!isPositiveInt(width) || !isPositiveInt(height)) {
+        sendMessage(LOG, tr("ffmpeg reported an unusable picture size: %1x%2").arg(width, height));
+        return;
+    }
     setValue(QStringLiteral("video_width"), width);
     setValue(QStringLiteral("video_height"), height);
 }
@@ -494,14 +502,22 @@ void FfmpegAnalyser::setFrameRateAndCount(const QString &line)
     if (rate.isEmpty())
         return;
     rate = exactNtscFrameRate(rate);
-    if (rate.toDouble() > 1200) {
+    bool isNumber = false;
+    const double number = rate.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(number) || number <= 0) {
+        // "nan", "inf", "1e309", 0 or less: no rate this program can work with.
+        sendMessage(LOG, tr("ffmpeg reported an unusable frame rate: %1").arg(rate));
+        return;
+    }
+    if (number > 1200) {
         sendMessage(LOG, tr("ffmpeg reported a frame rate of %1fps!").arg(rate));
         sendMessage(LOG, QStringLiteral(" -> ") + tr("Vidrax assumes 25fps!"));
         rate = QStringLiteral("25");
     }
     setValue(QStringLiteral("video_fps"), rate);
     if (m_duration > 0)
-        setValue(QStringLiteral("video_framecount"), QString::number(qint64(rate.toDouble() * m_duration + 0.5)));
+        setValue(QStringLiteral("video_framecount"),
+                 QString::number(roundClamped<qint64>(rate.toDouble() * m_duration)));
 }
 
 void FfmpegAnalyser::setBitrate(const QString &line)

@@ -149,7 +149,7 @@ void MediaInfoAnalyser::readFrameCounterLines(const QStringList &lines)
     }
 }
 
-void MediaInfoAnalyser::frameCounterFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MediaInfoAnalyser::frameCounterFinished(const ToolProcess::Outcome &outcome)
 {
     m_frameCounterRunning = false;
     if (runFailed()) {
@@ -167,8 +167,8 @@ void MediaInfoAnalyser::frameCounterFinished(int exitCode, QProcess::ExitStatus 
                 setValue(QStringLiteral("video_framecount"), count);
         }
     }
-    sendMessage(ANALYSIS, QStringLiteral("frameCounter finished..."), exitCode);
-    sendMessage(ANALYSIS, QStringLiteral("exitStatus"), int(exitStatus));
+    sendMessage(ANALYSIS, QStringLiteral("frameCounter finished..."), outcome.exitCode);
+    sendMessage(ANALYSIS, QStringLiteral("exitStatus"), (outcome.exited() ? 0 : 1));
     sendMessage(TITLE, QString());
     runMediaInfoAfterFrameCounter();
 }

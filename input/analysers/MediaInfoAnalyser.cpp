@@ -1,7 +1,9 @@
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/AnalyserTools.h"
+#include "input/analysers/MediaInfoText.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -171,12 +173,12 @@ void MediaInfoAnalyser::start(QString input)
     }
 }
 
-void MediaInfoAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MediaInfoAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     if (m_frameCounterRunning) {
-        frameCounterFinished(exitCode, exitStatus);
+        frameCounterFinished(outcome);
         return;
     }
     releaseProcess();
@@ -187,23 +189,27 @@ void MediaInfoAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitS
     if (runFailed()) {
         // Crashed, killed after its time-out, not started or refused: its
         // output is neither analysed nor cached.
-        sendMessage(ANALYSIS, QStringLiteral("MediaInfo - error code: ") + QString::number(exitCode));
-        if (exitStatus == QProcess::CrashExit)
+        sendMessage(ANALYSIS, QStringLiteral("MediaInfo - error code: ") + QString::number(outcome.exitCode));
+        if (!outcome.exited())
             sendMessage(ANALYSIS, QStringLiteral("MediaInfo - crashed"));
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
         m_notEnoughData = true;
         finishAnalysis();
         return;
     }
     // MediaInfo answers a file it cannot read with a bare line end.
     if (!m_outData.trimmed().isEmpty() || !m_errData.trimmed().isEmpty()) {
-        if (m_mode == VideoMode && !m_outData.contains(QStringLiteral(" : ") + m_videoId)) {
+        // Only a report can lack the video id; other text fails in its analysis.
+        if (m_mode == VideoMode && MediaInfoText::hasReportSection(m_outData)
+            && !m_outData.contains(QStringLiteral(" : ") + m_videoId)) {
             sendMessage(LOG, tr("Found no data for video with id %1 -> removing video").arg(m_videoId.toHtmlEscaped()));
             m_running = 0;
             emit remove(QStringLiteral("video"), m_videoId);
             return;
         }
         addToCache();
+        if (runFailed())
+            m_notEnoughData = true; // the output was no answer at all
         m_outData.clear();
         m_errData.clear();
     } else {
@@ -238,6 +244,13 @@ void MediaInfoAnalyser::analyseData()
 {
     sendMessage(TOOLS, QStringLiteral("analyzing (mode: ") + QString::number(m_mode) + QStringLiteral("):\r\n")
                            + m_outData);
+    if (modeArgument().isEmpty() || modeArgument() == QLatin1String("--Full")) {
+        // These modes read MediaInfo's own report, which comes in sections.
+        if (!MediaInfoText::hasReportSection(m_outData)) {
+            failUnrecognisedOutput(QStringLiteral("mediainfo"));
+            return;
+        }
+    }
     if (m_mode == VideoIdMode) {
         lookForVideoIds();
         return;
@@ -270,14 +283,14 @@ void MediaInfoAnalyser::analyseData()
     }
 }
 
-void MediaInfoAnalyser::playlistFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MediaInfoAnalyser::playlistFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
     releaseProcess();
     sendMessage(ANALYSIS, QStringLiteral("playlist finished, mode: ") + QString::number(m_mode));
     if (runFailed()) {
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
         m_notEnoughData = true;
         finishAnalysis();
         return;
@@ -291,8 +304,8 @@ void MediaInfoAnalyser::playlistFinished(int exitCode, QProcess::ExitStatus exit
         };
         if (m_mode == VideoMode) {
             setValue(QStringLiteral("video_framecount"),
-                     QString::number(value(QStringLiteral("video_framecount")).toLongLong()
-                                     + qint64(fields.value(0).toInt())));
+                     QString::number(addClamped(value(QStringLiteral("video_framecount")).toLongLong(),
+                                                qint64(fields.value(0).toInt()))));
             setValue(QStringLiteral("video_length"), sum(value(QStringLiteral("video_length")), fields.value(1)));
         } else if (m_mode == AudioMode) {
             setValue(QStringLiteral("audio_length"), sum(value(QStringLiteral("audio_length")), fields.value(0)));

@@ -77,12 +77,12 @@ public slots:
     void start(QString input) override;
 
 protected slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus) override;
+    void processFinished(const ToolProcess::Outcome &outcome) override;
     // The end of a MediaInfo run over one playlist item whose output is
     // "%"-separated fields (frame count and length, or the audio length),
     // added to the totals so far.
-    void playlistFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void frameCounterFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void playlistFinished(const ToolProcess::Outcome &outcome);
+    void frameCounterFinished(const ToolProcess::Outcome &outcome);
     void handleFrameCounterOutput();
 
 protected:
@@ -146,6 +146,7 @@ private:
     void readVideoCodecId(const QString &line);
     void setBitrate(const QString &line);
     bool readDimension(const QString &line);
+    bool readFrameCount(const QString &line);
     bool readPixelAspectRatio(const QString &line);
     void setFrameRate(const QString &line, bool original);
     void readScanOrder(const QString &line);

@@ -11,6 +11,7 @@
 #include "input/analysers/MediaInfoText.h"
 #include "input/analysers/ToolOutputText.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
@@ -122,7 +123,7 @@ void MediaInfoAnalyser::readAudioBitrate(const QString &line)
     }
     rate.truncate(unit);
     rate.remove(QLatin1Char(' '));
-    setValue(QStringLiteral("audio_bitrate"), QString::number(MediaInfoText::wholeNumber(rate.toDouble())));
+    setValue(QStringLiteral("audio_bitrate"), QString::number(toInt64Clamped(rate.toDouble())));
 }
 
 void MediaInfoAnalyser::readAudioDuration(const QString &line)

@@ -8,6 +8,7 @@
 #include "input/analysers/ToolOutputText.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
@@ -15,6 +16,7 @@
 #include "core/tables/Vocabularies.h"
 
 #include <algorithm>
+#include <limits>
 
 using ToolOutputText::afterColon;
 
@@ -29,6 +31,20 @@ bool isChapterLine(const QString &line)
 {
     const int separator = line.indexOf(QLatin1String(" : "));
     return separator > 0 && startsWithDigit(line.trimmed());
+}
+
+// Whether the text holds a subtitle record as the subtitle mode's template
+// writes it: fields separated by "%", the first the stream's number, records
+// ended by "###".
+bool holdsSubtitleRecord(const QString &text)
+{
+    for (const QString &record : text.split(QStringLiteral("###"))) {
+        const QStringList fields = record.split(QLatin1Char('%'));
+        qint64 number = 0;
+        if (fields.size() >= 3 && readWholeNumber(fields.constFirst(), 0, std::numeric_limits<int>::max(), &number))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -220,6 +236,10 @@ void MediaInfoAnalyser::readSubtitles()
         setValue(QStringLiteral("Subtitles"), QString());
         return;
     }
+    if (!holdsSubtitleRecord(text)) {
+        failUnrecognisedOutput(QStringLiteral("mediainfo"));
+        return;
+    }
     QStringList knownIds;
     QStringList records;
     for (const QString &part : text.split(QStringLiteral("###"))) {
@@ -272,11 +292,15 @@ void MediaInfoAnalyser::readSubtitles()
 void MediaInfoAnalyser::readInterlacingAndAspect()
 {
     const QStringList fields = m_outData.trimmed().split(QLatin1Char('%'));
-    if (fields.size() < 4) {
-        // MediaInfo wrote no record of the four fields (no video stream, or
-        // only an error text): nothing can be said.
+    // The record's third field is the pixel aspect ratio: a number, or empty.
+    const QString par = fields.value(2).trimmed();
+    if (fields.size() < 4 || (!par.isEmpty() && !isFiniteNumber(par))) {
+        // MediaInfo wrote no record of the four fields: without a video
+        // stream nothing can be said; any other text is no answer at all.
         sendMessage(ANALYSIS, QStringLiteral("no scan type, scan order, aspect ratio and standard found in"),
                     m_outData.trimmed());
+        if (!m_outData.trimmed().isEmpty())
+            failUnrecognisedOutput(QStringLiteral("mediainfo"));
         return;
     }
     const QString standard = fields.at(3).trimmed();

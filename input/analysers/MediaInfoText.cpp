@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
 
 namespace MediaInfoText {
 
@@ -24,8 +23,9 @@ double clockSeconds(const QString &text)
     const int seconds = match.captured(3).toInt();
     if (minutes > 59 || seconds > 59)
         return -1;
-    return match.captured(1).toDouble() * 3600 + minutes * 60 + seconds
-           + QString(QLatin1Char('0') + match.captured(4)).toDouble();
+    const double value = match.captured(1).toDouble() * 3600 + minutes * 60 + seconds
+                         + QString(QLatin1Char('0') + match.captured(4)).toDouble();
+    return std::isfinite(value) ? value : -1;
 }
 
 double rawNumber(const QString &text, bool *ok)
@@ -45,17 +45,12 @@ double durationSeconds(const QString &text)
     return seconds > 0 ? seconds : 0;
 }
 
-qint64 wholeNumber(double value)
+bool hasReportSection(const QString &output)
 {
-    if (!std::isfinite(value))
-        return 0;
-    // 2^63 is exactly representable; everything at or above it is clamped.
-    constexpr double limit = 9223372036854775808.0;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(value);
+    static const QRegularExpression section(
+        QStringLiteral("^\\s*(General|Video|Audio|Text|Menu|Image|Other)( #\\d+)?\\s*$"),
+        QRegularExpression::MultilineOption);
+    return section.match(output).hasMatch();
 }
 
 bool startsMenuSection(const QString &line)

@@ -15,16 +15,18 @@ double durationSeconds(const QString &text);
 // ("00:01:30.250", "1:02:03"); SMPTE forms with a frames field do not count.
 bool isClockText(const QString &text);
 
-// Seconds of a clock text, any number of hours; -1 when it is none.
+// Seconds of a clock text, any number of hours; -1 when it is none or its
+// value is not finite.
 double clockSeconds(const QString &text);
 
 // A number MediaInfo prints raw: digits with an optional fraction
 // ("2032", "2002.000000"). Other texts give ok = false.
 double rawNumber(const QString &text, bool *ok);
 
-// A number read from tool output as a whole number: cut toward zero, 0 for
-// what is not finite, held to the range of qint64.
-qint64 wholeNumber(double value);
+// Whether the output holds one of the section headings of MediaInfo's own
+// report ("General", "Video", "Audio #2", "Text", "Menu", "Image", "Other");
+// an output without any is not MediaInfo's report on a file.
+bool hasReportSection(const QString &output);
 
 // Whether a line of the output opens a menu section and so ends the section
 // of a stream: it begins with "Menu", but is neither the "Menu ID" value of

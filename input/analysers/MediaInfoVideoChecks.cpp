@@ -7,6 +7,7 @@
 #include "input/analysers/MediaInfoText.h"
 #include "input/analysers/ToolOutputText.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
@@ -17,7 +18,7 @@ namespace {
 
 qint64 framesFor(double seconds, const QString &fps)
 {
-    return MediaInfoText::wholeNumber(seconds * fps.toDouble() + 0.5);
+    return toInt64Clamped(seconds * fps.toDouble() + 0.5);
 }
 
 } // namespace
@@ -147,7 +148,7 @@ void MediaInfoAnalyser::lookForHeaderProblems(const QString &output)
     QString line = output.mid(position);
     line = line.left(line.indexOf(QLatin1Char('\n'))).trimmed();
     sendMessage(ANALYSIS, QStringLiteral("found"), line);
-    if (MediaInfoText::wholeNumber(afterColon(line).toDouble()) != 1)
+    if (toInt64Clamped(afterColon(line).toDouble()) != 1)
         return;
     sendMessage(LOG, htmlBold(tr("Unusual container headers, stream might not be seek able with mplayer/mencoder!")
                               + QStringLiteral("\r\n") + tr("This would cause autocrop to be really slow!")

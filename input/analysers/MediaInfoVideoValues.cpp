@@ -12,11 +12,14 @@
 #include "input/analysers/MediaInfoText.h"
 #include "input/analysers/ToolOutputText.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
 
 #include <QtMath>
+
+#include <limits>
 
 namespace {
 
@@ -125,7 +128,7 @@ bool MediaInfoAnalyser::readVideoPictureLines(const QString &line)
     if (setIfPrefixed(line, QStringLiteral("Language"), QStringLiteral("video_language"))
         || setIfPrefixed(line, QStringLiteral("Clip Title"), QStringLiteral("video_title")) || readDimension(line)
         || readPixelAspectRatio(line)
-        || setIfPrefixed(line, QStringLiteral("Frame count "), QStringLiteral("video_framecount")))
+        || readFrameCount(line))
         return true;
     if (line.startsWith(QLatin1String("Writing library")) && !line.contains(QLatin1Char('/'))) {
         setValueIfUnset(QStringLiteral("video_libary"), line);
@@ -214,13 +217,26 @@ void MediaInfoAnalyser::setBitrate(const QString &line)
         sendMessage(ANALYSIS, QStringLiteral("line (2)"), result);
     } else if (rate.contains(QLatin1String("Mbps")) || rate.contains(QLatin1String("Mb/s"))) {
         const QString number = removedAll(removedAll(rate, QStringLiteral("Mbps")), QStringLiteral("Mb/s")).simplified();
-        result = QString::number(MediaInfoText::wholeNumber(number.toDouble() * 1000));
+        result = QString::number(toInt64Clamped(number.toDouble() * 1000));
         sendMessage(ANALYSIS, QStringLiteral("line (3)"), result);
     } else {
-        result = QString::number(MediaInfoText::wholeNumber(rate.simplified().toDouble() / 1000));
+        result = QString::number(toInt64Clamped(rate.simplified().toDouble() / 1000));
         sendMessage(ANALYSIS, QStringLiteral("line (4)"), result);
     }
     setValue(QStringLiteral("video_bitrate"), result);
+}
+
+bool MediaInfoAnalyser::readFrameCount(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("Frame count ")))
+        return false;
+    // A count is a whole number; "nan", "-1" or one beyond 64 bits is none.
+    qint64 count = 0;
+    if (readWholeNumber(afterColon(line), 0, std::numeric_limits<qint64>::max(), &count))
+        setValueIfUnset(QStringLiteral("video_framecount"), line);
+    else
+        sendMessage(ANALYSIS, QStringLiteral(" ignored unusable frame count"), afterColon(line));
+    return true;
 }
 
 bool MediaInfoAnalyser::readDimension(const QString &line)
@@ -239,7 +255,10 @@ bool MediaInfoAnalyser::readDimension(const QString &line)
     const QString size = afterColon(line).simplified();
     if (line.contains(QLatin1String("pixel")) || size == QLatin1String("0"))
         return false;
-    setValue(key, size);
+    if (isPositiveInt(size))
+        setValue(key, size);
+    else
+        sendMessage(ANALYSIS, QStringLiteral(" ignored unusable size ") + size + QStringLiteral(" for"), key);
     return true;
 }
 
@@ -264,7 +283,12 @@ void MediaInfoAnalyser::setFrameRate(const QString &line, bool original)
     rate = exactNtscFrameRate(rate);
     rate.remove(QStringLiteral(".000"));
     rate.remove(QLatin1Char(' '));
-    setValue(original ? QStringLiteral("video_orgfps") : QStringLiteral("video_fps"), rate);
+    const QString key = original ? QStringLiteral("video_orgfps") : QStringLiteral("video_fps");
+    if (!isFiniteNumber(rate) || rate.toDouble() <= 0) {
+        sendMessage(ANALYSIS, QStringLiteral(" ignored unusable frame rate ") + rate + QStringLiteral(" for"), key);
+        return;
+    }
+    setValue(key, rate);
 }
 
 void MediaInfoAnalyser::readScanOrder(const QString &line)

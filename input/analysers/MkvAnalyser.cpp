@@ -1,6 +1,7 @@
 #include "input/analysers/MkvAnalyser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/MkvToolnixVersion.h"
@@ -9,9 +10,27 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString octetStream = QStringLiteral("application/octet-stream");
+
+// Track ids are counted from 0; one more must still fit an int (see
+// setTrackFlags).
+constexpr qint64 maxTrackId = std::numeric_limits<int>::max() - 1;
+
+// The id of a JSON entry: a whole number within 0..maxTrackId, else -1.
+int jsonId(const QJsonValue &id)
+{
+    if (!id.isDouble())
+        return -1;
+    const double number = id.toDouble();
+    if (!(number >= 0 && number <= double(maxTrackId)) || number != std::trunc(number))
+        return -1;
+    return int(number);
+}
 
 QJsonObject parseJsonObject(const QString &text)
 {
@@ -41,7 +60,7 @@ QString usableAttachmentName(const QString &fileName)
 
 } // namespace
 
-MkvAnalyser::MkvAnalyser(QObject *parent, int mkvVersion)
+MkvAnalyser::MkvAnalyser(QObject *parent, const QString &mkvVersion)
     : Analyser(parent)
     , m_mkvVersion(mkvVersion)
 {
@@ -72,48 +91,59 @@ void MkvAnalyser::analyseData()
     const QStringList lines = m_outData.split(QLatin1Char('\n'));
     sendMessage(ANALYSIS, QStringLiteral("mkv-Analyzer collected data"), lines);
     if (m_outData.trimmed().startsWith(QLatin1Char('{'))) {
+        // Nothing that cannot be read stays in the cache (addToCache).
         if (!readJson(m_outData)) {
-            failRun(tr("mkvmerge's identification could not be read."));
+            failRun(tr("mkvmerge's identification of %1 could not be read.").arg(m_input));
             sendMessage(ERROR, failureReason());
-            // Nothing that cannot be read stays in the cache.
-            if (m_cache && !m_call.isEmpty())
-                m_cache->remove(m_call);
         }
         return;
     }
+    // The older text form starts with "File '...': container: ..." and lists
+    // tracks and attachments; output with none of that is no identification.
+    bool identified = false;
     for (const QString &rawLine : lines) {
         const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1String("Attachment ID")))
+        if (line.startsWith(QLatin1String("Attachment ID"))) {
             readAttachmentLine(line);
-        else if (line.startsWith(QLatin1String("Track ID")))
+            identified = true;
+        } else if (line.startsWith(QLatin1String("Track ID"))) {
             readTrackLine(line);
+            identified = true;
+        } else if (line.startsWith(QLatin1String("File ")) && line.contains(QLatin1String(": container: "))) {
+            identified = true;
+        }
     }
+    if (!identified)
+        failUnrecognisedOutput(QStringLiteral("mkvmerge"));
 }
 
 bool MkvAnalyser::readJson(const QString &text)
 {
     const QJsonObject identification = parseJsonObject(text);
-    if (identification.isEmpty())
+    // mkvmerge's identification always describes the container; one it did
+    // not recognise has nothing to read.
+    const QJsonValue container = identification.value(QStringLiteral("container"));
+    if (!container.isObject() || container.toObject().value(QStringLiteral("recognized")) == QJsonValue(false))
         return false;
     for (const QJsonValue &entry : identification.value(QStringLiteral("tracks")).toArray()) {
         const QJsonObject track = entry.toObject();
-        const QJsonValue id = track.value(QStringLiteral("id"));
-        if (!id.isDouble())
+        const int id = jsonId(track.value(QStringLiteral("id")));
+        if (id < 0)
             continue;
         const QString type = track.value(QStringLiteral("type")).toString();
         const QJsonObject properties = track.value(QStringLiteral("properties")).toObject();
         const TrackKind kind = type == QLatin1String("audio")       ? TrackKind::Audio
                                : type == QLatin1String("subtitles") ? TrackKind::Subtitles
                                                                     : TrackKind::Other;
-        setTrackFlags(id.toInt(), kind, properties.value(QStringLiteral("default_track")).toBool(),
+        setTrackFlags(id, kind, properties.value(QStringLiteral("default_track")).toBool(),
                       properties.value(QStringLiteral("forced_track")).toBool());
     }
     for (const QJsonValue &entry : identification.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject attachment = entry.toObject();
-        const QJsonValue id = attachment.value(QStringLiteral("id"));
-        if (!id.isDouble())
+        const int id = jsonId(attachment.value(QStringLiteral("id")));
+        if (id < 0)
             continue;
-        const QString idText = QString::number(id.toInt());
+        const QString idText = QString::number(id);
         const QString type = attachment.value(QStringLiteral("content_type")).toString();
         const QString fileName = attachment.value(QStringLiteral("file_name")).toString();
         const QString description
@@ -132,7 +162,10 @@ void MkvAnalyser::readTrackLine(const QString &line)
     const TrackKind kind = line.contains(QLatin1String(": audio"))       ? TrackKind::Audio
                            : line.contains(QLatin1String(": subtitles")) ? TrackKind::Subtitles
                                                                          : TrackKind::Other;
-    setTrackFlags(id.trimmed().toInt(), kind, line.contains(QLatin1String("default_track:1")),
+    qint64 trackId = 0;
+    if (!readWholeNumber(id, 0, maxTrackId, &trackId))
+        return; // "Track ID 2147483647" and the like name no track of ours
+    setTrackFlags(int(trackId), kind, line.contains(QLatin1String("default_track:1")),
                   line.contains(QLatin1String("forced_track:1")));
 }
 

@@ -23,7 +23,7 @@ class MkvAnalyser : public Analyser
 {
     Q_OBJECT
 public:
-    MkvAnalyser(QObject *parent, int mkvVersion);
+    MkvAnalyser(QObject *parent, const QString &mkvVersion);
 
     int defaultAudioTrack() const { return m_defaultAudioTrack; }
     int forcedAudioTrack() const { return m_forcedAudioTrack; }
@@ -49,6 +49,6 @@ private:
     int m_forcedSubtitleTrack = -1;
     int m_defaultAudioTrack = -1;
     int m_forcedAudioTrack = -1;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     QString m_attachments;
 };

@@ -1,5 +1,6 @@
 #include "input/analysers/MkvInfoAnalyser.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/ToolOutputText.h"
@@ -37,9 +38,15 @@ bool clockSeconds(const QString &text, double &seconds)
     const QRegularExpressionMatch match = clock.match(text.trimmed());
     if (!match.hasMatch())
         return false;
-    const QString fraction = match.captured(4);
-    seconds = (match.captured(1).toDouble() * 60 + match.captured(2).toDouble()) * 60 + match.captured(3).toDouble()
-              + (fraction.isEmpty() ? 0.0 : fraction.toDouble() / std::pow(10.0, fraction.size()));
+    // Only the first nine digits of a fraction count (nanoseconds); a longer
+    // one would overflow into infinity / infinity.
+    const QString fraction = match.captured(4).left(9);
+    const double value = (match.captured(1).toDouble() * 60 + match.captured(2).toDouble()) * 60
+                         + match.captured(3).toDouble()
+                         + (fraction.isEmpty() ? 0.0 : fraction.toDouble() / std::pow(10.0, fraction.size()));
+    if (!std::isfinite(value))
+        return false;
+    seconds = value;
     return true;
 }
 
@@ -53,7 +60,11 @@ bool durationMs(const QString &value, double &milliseconds)
     }
     if (!value.contains(QLatin1String("ms")))
         return false;
-    milliseconds = value.left(value.indexOf(QLatin1String("ms"))).trimmed().toDouble();
+    bool isNumber = false;
+    const double number = value.left(value.indexOf(QLatin1String("ms"))).trimmed().toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(number))
+        return false;
+    milliseconds = number;
     return true;
 }
 
@@ -67,7 +78,7 @@ struct BlockLine
 };
 
 // Track, frame count and start of a block line; texts that are no numbers
-// read as 0.
+// (or no finite ones, or a negative frame count) read as 0.
 BlockLine parseBlockLine(const QString &line)
 {
     BlockLine block;
@@ -96,13 +107,13 @@ BlockLine parseBlockLine(const QString &line)
     block.track = rest.left(comma).trimmed().toInt();
     const int framesEnd = rest.indexOf(QLatin1String("frame(s)"));
     if (comma >= 0 && framesEnd > comma)
-        block.frames = rest.mid(comma + 1, framesEnd - comma - 1).trimmed().toInt();
+        block.frames = qMax(0, rest.mid(comma + 1, framesEnd - comma - 1).trimmed().toInt());
     if (oldForm) {
         const int time = rest.indexOf(QLatin1String(", timecode"));
         if (time >= 0) {
             QString value = rest.mid(time + 10);
             value.truncate(value.indexOf(QLatin1Char('s')) < 0 ? value.size() : value.indexOf(QLatin1Char('s')));
-            block.seconds = value.trimmed().toDouble();
+            block.seconds = finiteOr(value.trimmed().toDouble(), 0);
         }
     } else {
         const int time = rest.indexOf(QLatin1String(", timestamp "));
@@ -110,6 +121,19 @@ BlockLine parseBlockLine(const QString &line)
             block.seconds = 0;
     }
     return block;
+}
+
+// Frames seen of the expected count, in whole percent held within 0..100: the
+// listing may hold more frames than the count given.
+int progressPercent(int frames, int frameCount)
+{
+    return int(qBound<qint64>(0, qint64(frames) * 100 / frameCount, 100));
+}
+
+// Adds to a summed duration; a sum beyond what a double holds stays as it was.
+void addDuration(double &sum, double duration)
+{
+    sum = finiteOr(sum + duration, sum);
 }
 
 } // namespace
@@ -189,8 +213,8 @@ void MkvInfoAnalyser::collectData()
         const BlockLine block = parseBlockLine(cleaned(rawLine));
         if (block.kind == BlockLine::None || block.track != analysedTrack)
             continue;
-        m_collectedFrames += block.frames;
-        const int percent = int(qint64(m_collectedFrames) * 100 / m_frameCount);
+        m_collectedFrames = addClamped(m_collectedFrames, block.frames);
+        const int percent = progressPercent(m_collectedFrames, m_frameCount);
         sendProgress(percent, tr("mkvInfo analyser collecting data at %1%").arg(percent));
     }
 }
@@ -201,13 +225,20 @@ void MkvInfoAnalyser::analyseData()
     ParseState state;
     state.analysedTrack = m_videoId.toInt();
     const QStringList lines = m_outData.split(QLatin1Char('\n'));
+    // Every listing of a Matroska file, in both forms, starts with its EBML
+    // head and segment; output without them is no listing.
+    bool listing = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = cleaned(lines.at(i));
+        if (!listing)
+            listing = line == QLatin1String("EBML head") || line.startsWith(QLatin1String("Segment"));
         if (!state.inBlocks)
             readHeaderLine(line, state);
         else
             readBlockLine(lines, line, i, state);
     }
+    if (!listing)
+        failUnrecognisedOutput(QStringLiteral("mkvinfo"));
 }
 
 void MkvInfoAnalyser::readHeaderLine(const QString &line, ParseState &state)
@@ -253,7 +284,7 @@ void MkvInfoAnalyser::readHeaderLine(const QString &line, ParseState &state)
             length.truncate(length.indexOf(QLatin1Char('(')));
         sendMessage(ANALYSIS, QStringLiteral("Set default duration (private) for track ")
                                   + QString::number(state.currentTrack) + QStringLiteral(" to ") + length);
-        state.defaultDurations.insert(state.currentTrack, length.toDouble());
+        state.defaultDurations.insert(state.currentTrack, finiteOr(length.toDouble(), 0));
         return;
     }
     if (line.startsWith(QLatin1String("Cluster")))
@@ -287,10 +318,10 @@ void MkvInfoAnalyser::readDefaultDurationLine(const QString &line, ParseState &s
 
 void MkvInfoAnalyser::reportBlockProgress(int frames, ParseState &state, const QString &text)
 {
-    state.blockCounter += frames;
+    state.blockCounter = addClamped(state.blockCounter, frames);
     if (m_frameCount <= 0)
         return;
-    const int percent = int(qint64(state.blockCounter) * 100 / m_frameCount);
+    const int percent = progressPercent(state.blockCounter, m_frameCount);
     sendProgress(percent, text.arg(percent));
 }
 
@@ -317,8 +348,8 @@ void MkvInfoAnalyser::readBlockLine(const QStringList &lines, const QString &lin
     double blockDuration = 0;
     if (durationLine.startsWith(QLatin1String("Block duration"))
         && durationMs(afterColon(durationLine), blockDuration)) {
-        m_trackDurations[block.track] += blockDuration;
-        m_trackEndTimes.insert(block.track, block.seconds + blockDuration / 1000);
+        addDuration(m_trackDurations[block.track], blockDuration);
+        m_trackEndTimes.insert(block.track, finiteOr(block.seconds + blockDuration / 1000, block.seconds));
         index = int(durationIndex);
         return;
     }
@@ -330,11 +361,11 @@ void MkvInfoAnalyser::addBlock(double seconds, int track, double defaultDuration
     double duration = 0;
     if (defaultDuration != 0) {
         duration = frames * defaultDuration;
-        m_trackDurations[track] += duration;
+        addDuration(m_trackDurations[track], duration);
     }
     // The analysed track's end uses the duration the file declares (0 when
     // the file's value was kept).
     if (track == state.analysedTrack)
         duration = frames * m_fileDefaultDuration;
-    m_trackEndTimes.insert(track, seconds + duration / 1000);
+    m_trackEndTimes.insert(track, finiteOr(seconds + duration / 1000, seconds));
 }

@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/Languages.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
@@ -45,12 +46,10 @@ qlonglong readInteger(const QString &text)
 // number, which must not cost a whole unit.
 qlonglong truncated(double value)
 {
-    if (!(std::fabs(value) < 9.0e18))
-        return 0; // no count or offset is that large; keeps the conversion defined
     const double nearest = std::round(value);
     if (std::fabs(value - nearest) < 1e-6)
-        return qlonglong(nearest);
-    return qlonglong(std::trunc(value));
+        return truncateToward0<qlonglong>(nearest);
+    return truncateToward0<qlonglong>(value);
 }
 
 // The number a "Movie-Aspect is ..." text carries: "1.33:1" and "16/9" are
@@ -89,6 +88,25 @@ const TextCount channelLayouts[] = {
     {"2.1 (channel+lfe)", "3"}, {"3.1 (2f+1r+lfe) ", "4"}, {"4.0 (2f+2r)", "4"},
     {"5.0 (3f+2r)", "5"},       {"5.1 (3f+2r+lfe)", "6"},
 };
+
+// Whether mplayer said anything about a stream it opened: an identification
+// value (not only its exit or signal note, which it also prints for a file it
+// could not read) or one of the report lines the readers below look at.
+bool describesAStream(const QString &output)
+{
+    static const QRegularExpression identification(QStringLiteral("^\\s*ID_(?!EXIT=|SIGNAL=)\\w+="),
+                                                    QRegularExpression::MultilineOption);
+    if (identification.match(output).hasMatch())
+        return true;
+    static const char *const reports[] = {"Movie-Aspect is ", " A-V: ", "AUDIO: ", "VIDEO: ", "Single-Channel,",
+                                          "number of audio channels on disk", "[mkv] Track", "[mkv] ID",
+                                          "No audio stream found", "no sound"};
+    for (const char *report : reports) {
+        if (output.contains(QLatin1String(report)))
+            return true;
+    }
+    return false;
+}
 
 // A relative input that mplayer could read as an option or a protocol
 // ("-x.mkv", "dvd://1") is named through the current folder.
@@ -257,17 +275,17 @@ void MplayerAnalyser::sendStartLine()
 // ---------------------------------------------------------------------------
 // The run's end
 
-void MplayerAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void MplayerAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     releaseProcess();
     if (runFailed()) {
         // A crashed, hung or failing mplayer leaves partial output that must
         // neither become results nor be cached.
-        sendMessage(ANALYSIS, QStringLiteral("MPlayer analyser - error code: ") + QString::number(exitCode)
-                                  + QStringLiteral(", status: ") + QString::number(int(exitStatus)));
-        if (exitStatus == QProcess::CrashExit)
+        sendMessage(ANALYSIS, QStringLiteral("MPlayer analyser - error code: ") + QString::number(outcome.exitCode)
+                                  + QStringLiteral(", status: ") + QString::number(outcome.exited() ? 0 : 1));
+        if (!outcome.exited())
             sendMessage(ANALYSIS, QStringLiteral("MPlayer analyser - crashed"));
-        reportFailedRun(exitCode, exitStatus);
+        reportFailedRun(outcome);
         finishRun();
         return;
     }
@@ -297,6 +315,10 @@ void MplayerAnalyser::analyseData()
 {
     sendMessage(TOOLS, QStringLiteral("MPlayer output(") + QString::number(m_mode) + QStringLiteral("):\r\n")
                            + m_outData);
+    if (!describesAStream(m_outData)) {
+        failUnrecognisedOutput(QStringLiteral("mplayer"));
+        return;
+    }
     switch (m_mode) {
     case 7:
         finishAudioIdGrabbing();
@@ -351,7 +373,7 @@ void MplayerAnalyser::countAudioStreams()
         const int dot = text.indexOf(QLatin1Char('.'));
         if (dot >= 0)
             text.truncate(dot);
-        count = qlonglong(readNumber(text));
+        count = truncateToward0<qlonglong>(readNumber(text));
     } else {
         count = m_outData.count(audioIdMarker);
     }
@@ -383,7 +405,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
         const QString marker = QStringLiteral("ID_VIDEO_%1=").arg(QLatin1String(dimension));
         if (line.contains(marker)) {
             const QString value = textAfter(line, marker);
-            if (!value.isEmpty() && value != QLatin1String("0")) {
+            if (isPositiveInt(value)) {
                 const QString key = QStringLiteral("video_") + QString::fromLatin1(dimension).toLower();
                 sendMessage(ANALYSIS, key + QLatin1Char(':') + value);
                 m_values.insert(key, value);
@@ -398,6 +420,10 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
             value = QStringLiteral("23.976");
         else if (value.startsWith(QLatin1String("29")))
             value = QStringLiteral("29.97");
+        if (!isFiniteNumber(value)) {
+            sendMessage(ANALYSIS, QStringLiteral("unusable fps ignored:") + value);
+            return;
+        }
         m_fps = readNumber(value);
         sendMessage(ANALYSIS, QStringLiteral("setFps to"), m_fps);
         sendMessage(ANALYSIS, QStringLiteral("video_fps:") + value);
@@ -408,7 +434,7 @@ void MplayerAnalyser::parseVideoLine(const QString &line)
     if (line.contains(length)) {
         const QString value = textAfter(line, length);
         const QString frameCount = QString::number(truncated(readNumber(value) * m_fps));
-        if (value != QLatin1String("0.00") && m_fps != 0) {
+        if (value != QLatin1String("0.00") && m_fps != 0 && isFiniteNumber(value)) {
             sendMessage(ANALYSIS, QStringLiteral("video_length:") + value);
             m_values.insert(QStringLiteral("video_length"), value);
             sendMessage(ANALYSIS, QStringLiteral("video_framecount: ") + frameCount);
@@ -511,6 +537,8 @@ bool MplayerAnalyser::readAudioIdLine(const QString &line)
     }
     if (line.startsWith(length)) {
         const QString value = textAfter(line, length).trimmed();
+        if (!isFiniteNumber(value))
+            return true;
         sendMessage(ANALYSIS, QStringLiteral("audio_length:") + value);
         m_values.insert(QStringLiteral("audio_length"), value);
         return true;

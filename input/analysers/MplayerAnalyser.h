@@ -51,7 +51,7 @@ public:
     QHash<QString, QString> mplsTitleMap() const { return m_mplsTitleMap; }
 
 protected slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus) override;
+    void processFinished(const ToolProcess::Outcome &outcome) override;
 
 protected:
     void analyseData() override;

@@ -1,12 +1,13 @@
 #include "input/analysers/RawAnalyser.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
 #include "core/messaging/Messaging.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -14,6 +15,11 @@ namespace {
 
 // A stream header is one short line; anything longer is not YUV4MPEG2.
 constexpr qint64 maxHeaderLength = 4096;
+// No tool writes wider or taller pictures; the limit also keeps width * height
+// within int for everyone who reads the values later.
+constexpr qint64 maxPictureSide = 32768;
+// Frame-rate terms are unsigned 32-bit numbers in YUV4MPEG2.
+constexpr qint64 maxRateTerm = 4294967295LL;
 
 struct Header
 {
@@ -42,17 +48,39 @@ Header parseHeader(const QString &line)
     return header;
 }
 
-// Bytes of one picture; 0 when the layout is unknown.
+// The frames per second of an "F" tag: a ratio of whole numbers, or (as some
+// writers put it) one plain number. 0 for anything else, a zero denominator
+// included, so no length or bit rate becomes infinite.
+double frameRate(const QString &rate)
+{
+    const QStringList parts = rate.split(QLatin1Char(':'));
+    if (parts.size() == 2) {
+        qint64 numerator = 0;
+        qint64 denominator = 0;
+        if (!readWholeNumber(parts.at(0), 0, maxRateTerm, &numerator)
+            || !readWholeNumber(parts.at(1), 0, maxRateTerm, &denominator) || denominator == 0)
+            return 0;
+        return double(numerator) / double(denominator);
+    }
+    bool ok = false;
+    const double plain = rate.toDouble(&ok);
+    return ok && std::isfinite(plain) && plain > 0 ? plain : 0;
+}
+
+// Bytes of one picture; 0 when the layout is unknown or the size does not
+// fit.
 qint64 frameSize(qint64 width, qint64 height, const QString &chroma)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || width > maxPictureSide || height > maxPictureSide)
         return 0;
     const QString layout = chroma.isEmpty() ? QStringLiteral("420jpeg") : chroma;
     // "p9" .. "p16" and "mono9" .. "mono16" store two bytes per sample.
     const bool deep = layout.contains(QLatin1Char('p')) && layout.section(QLatin1Char('p'), -1).toInt() > 8;
     const bool deepMono = layout.startsWith(QLatin1String("mono")) && layout.mid(4).toInt() > 8;
     const qint64 sample = deep || deepMono ? 2 : 1;
-    const qint64 luma = width * height;
+    qint64 luma = 0;
+    if (!checkedMultiply(width, height, &luma))
+        return 0;
     qint64 samples = 0;
     if (layout.startsWith(QLatin1String("mono")))
         samples = luma;
@@ -66,7 +94,8 @@ qint64 frameSize(qint64 width, qint64 height, const QString &chroma)
         samples = 4 * luma;
     else if (layout.startsWith(QLatin1String("444")))
         samples = 3 * luma;
-    return samples * sample;
+    qint64 bytes = 0;
+    return checkedMultiply(samples, sample, &bytes) ? bytes : 0;
 }
 
 // Counts the frames: each is a "FRAME" header line followed by one picture.
@@ -136,8 +165,15 @@ void RawAnalyser::start(QString inputfile)
         return;
     }
     const Header header = parseHeader(headerLine);
-    setValue(QStringLiteral("video_width"), header.width);
-    setValue(QStringLiteral("video_height"), header.height);
+    qint64 width = 0;
+    qint64 height = 0;
+    if (!readWholeNumber(header.width, 1, maxPictureSide, &width)
+        || !readWholeNumber(header.height, 1, maxPictureSide, &height)) {
+        fail(tr("%1 has no usable picture size (width %2, height %3).").arg(path, header.width, header.height));
+        return;
+    }
+    setValue(QStringLiteral("video_width"), QString::number(width));
+    setValue(QStringLiteral("video_height"), QString::number(height));
 
     if (header.chroma.startsWith(QLatin1String("420jpeg"))) {
         setValue(QStringLiteral("video_format"), QStringLiteral("jpeg"));
@@ -153,34 +189,53 @@ void RawAnalyser::start(QString inputfile)
         setValue(QStringLiteral("video_color"), QStringLiteral("4:4:4"));
     }
 
-    // A rate of a:0 is no rate: it counts as 0, so no length or bit rate
-    // becomes infinite.
-    const QStringList rateParts = header.rate.split(QLatin1Char(':'));
-    if (rateParts.size() == 2) {
-        const double rate = rateParts.at(0).toDouble() / rateParts.at(1).toDouble();
-        setValue(QStringLiteral("video_fps"), QString::number(std::isfinite(rate) ? rate : 0.0, 'g', 6));
-    } else {
-        setValue(QStringLiteral("video_fps"), header.rate);
-    }
+    setValue(QStringLiteral("video_fps"), QString::number(frameRate(header.rate), 'g', 6));
     // No ratio or 0:0 means unknown, which is taken as square pixels.
     const bool unknownAspect = header.aspect.isEmpty() || header.aspect == QLatin1String("0:0");
     setValue(QStringLiteral("video_aspectRatio"), unknownAspect ? QStringLiteral("1:1") : header.aspect);
 
     sendMessage(LOG, QStringLiteral(" ") + tr("reading the whole input file to get the frame count,.."));
-    QCoreApplication::processEvents();
-    const qint64 pictureSize = frameSize(header.width.toLongLong(), header.height.toLongLong(), header.chroma);
-    qint64 frames = 0;
-    if (pictureSize > 0)
-        frames = countFrames(file, firstFrame, pictureSize);
-    else
-        sendMessage(LOG, tr("Unknown picture layout in %1, no frames counted.").arg(path));
+    const qint64 pictureSize = frameSize(width, height, header.chroma);
     file.close();
+    if (pictureSize <= 0) {
+        sendMessage(LOG, tr("Unknown picture layout in %1, no frames counted.").arg(path));
+        framesCounted(0);
+        return;
+    }
+
+    // The count reads the whole file: a worker thread does it, and only the
+    // number comes back. The task holds no reference to this analyser.
+    if (m_counting) {
+        m_counting->disconnect(this);
+        m_counting->deleteLater(); // an earlier count nobody waits for any more
+    }
+    auto *watcher = new QFutureWatcher<qint64>(this);
+    m_counting = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (watcher != m_counting)
+            return;
+        m_counting = nullptr;
+        watcher->deleteLater();
+        framesCounted(watcher->result());
+    });
+    m_running = 1;
+    watcher->setFuture(QtConcurrent::run([path, firstFrame, pictureSize]() -> qint64 {
+        QFile input(path);
+        if (!input.open(QIODevice::ReadOnly))
+            return 0;
+        return countFrames(input, firstFrame, pictureSize);
+    }));
+}
+
+void RawAnalyser::framesCounted(qint64 frames)
+{
+    m_running = 0;
     setValue(QStringLiteral("video_framecount"), QString::number(frames));
 
     const double fps = value(QStringLiteral("video_fps")).toDouble();
     const double length = fps > 0 ? value(QStringLiteral("video_framecount")).toDouble() / fps : 0.0;
     setValue(QStringLiteral("video_length"), QString::number(length, 'g', 6));
-    const int bitrate = length > 0 ? bitrateForSize(fileSize(path), length) : 0;
+    const int bitrate = length > 0 ? bitrateForSize(fileSize(m_input), length) : 0;
     setValue(QStringLiteral("video_bitrate"), QString::number(bitrate));
 
     sendMessage(ANALYSIS, QStringLiteral("  ") + objectName() + QStringLiteral(" finished, mode"), m_mode);

@@ -1,6 +1,6 @@
 #include "input/analysers/TimeCodeConversion.h"
 
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 
 #include <QCoreApplication>

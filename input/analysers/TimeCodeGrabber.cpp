@@ -3,7 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalyserTools.h"
@@ -14,12 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextDecoder>
 #include <QTextStream>
 #include <QTime>
-#include <QTimer>
 #include <QVector>
 
 namespace {
@@ -38,19 +35,13 @@ TimeCodeGrabber::TimeCodeGrabber(QObject *parent, const QString &toolPath)
 {
     sendMessage(ANALYSIS, QStringLiteral("creating TimeCodeGrabber..."));
     setObjectName(QStringLiteral("TimeCodeGrabber"));
-    m_silenceTimer = new QTimer(this);
-    m_silenceTimer->setSingleShot(true);
-    connect(m_silenceTimer, &QTimer::timeout, this, &TimeCodeGrabber::onSilence);
 }
 
-TimeCodeGrabber::~TimeCodeGrabber()
-{
-    QProcess *process = m_process;
-    m_process = nullptr;
-    AnalyserTools::discardProcess(process, this);
-}
+// A tool still running is handed to the process registry, which ends and
+// reaps it.
+TimeCodeGrabber::~TimeCodeGrabber() = default;
 
-void TimeCodeGrabber::setMkvVersion(int version)
+void TimeCodeGrabber::setMkvVersion(const QString &version)
 {
     m_mkvVersion = version;
 }
@@ -123,7 +114,7 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
         // so it must be a plain number.
         bool numeric = false;
         int number = track.trimmed().toInt(&numeric);
-        if (numeric && mkvToolsCountTracksFromZero(m_mkvVersion))
+        if (numeric && number >= 0 && mkvToolsCountTracksFromZero(m_mkvVersion))
             number -= 1;
         if (!numeric || number < 0) {
             finishRun(tr("Error: no usable Matroska track for time code extraction: %1").arg(track));
@@ -174,89 +165,63 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
     }
     sendMessage(ANALYSIS, kind.callLabel, CommandText::join(QStringList{tool} + arguments));
 
-    m_timedOut = false;
-    m_process = new QProcess(this);
+    m_process = new ToolProcess(this);
     m_process->setObjectName(kind.processName);
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_outDecoder = AnalyserTools::utf8Decoder();
-    m_errDecoder = AnalyserTools::utf8Decoder();
+    m_process->setCommand(tool, arguments);
+    m_process->setSilenceTimeout(m_timeoutMs);
+    AnalyserTools::logSilence(m_process);
     switch (container) {
     case Container::Matroska:
-        checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleMkvextractOutput()));
+        connect(m_process, &ToolProcess::linesRead, this, [this](ToolProcess::Channel channel, const QStringList &lines) {
+            if (channel == ToolProcess::Channel::StandardOutput)
+                handleMkvextractLines(lines);
+        });
         break;
     case Container::Mp4:
-        checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleMp4extractOutput()));
-        break;
-    case Container::Flv:
-        checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleFLVextractOutput()));
-        checkedConnect(m_process, SIGNAL(readyReadStandardError()), this, SLOT(handleFLVextractOutput()));
+    case Container::Flv: {
+        // FLVExtractCL reports on both channels, mp4fpsmod on standard output.
+        const bool bothChannels = container == Container::Flv;
+        connect(m_process, &ToolProcess::outputRead, this,
+                [bothChannels](ToolProcess::Channel channel, const QString &text) {
+                    if (bothChannels || channel == ToolProcess::Channel::StandardOutput)
+                        sendMessage(INFO, text);
+                });
         break;
     }
-    // The end is handled from the event loop, never inside the process's
-    // own signal: the receiver of finished() may delete this grabber.
-    QProcess *process = m_process;
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, process](int exitCode, QProcess::ExitStatus status) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, process, exitCode, status] {
-                        if (m_process == process)
-                            processFinished(exitCode, status);
-                    },
-                    Qt::QueuedConnection);
-            });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, process, error] {
-                if (m_process == process)
-                    onProcessError(error);
-            },
-            Qt::QueuedConnection);
-    });
-    m_process->start(tool, arguments, QIODevice::ReadWrite);
-    if (m_timeoutMs > 0)
-        m_silenceTimer->start(m_timeoutMs);
+    }
+    // The receiver of finished() may delete this grabber; ToolProcess allows
+    // its own deletion there.
+    connect(m_process, &ToolProcess::finished, this, &TimeCodeGrabber::processFinished);
+    m_process->start();
 }
 
-void TimeCodeGrabber::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void TimeCodeGrabber::processFinished(const ToolProcess::Outcome &outcome)
 {
     sendMessage(ANALYSIS, QStringLiteral("-> processFinished, going to read timeCode file now"));
-    m_silenceTimer->stop();
-    if (m_process)
-        m_process->disconnect(this);
-    if (exitStatus == QProcess::CrashExit || exitCode < 0) {
-        if (m_timedOut)
-            finishRun(tr("Error: %1 gave no output for %2 seconds and was stopped.")
-                          .arg(m_toolName, QString::number(m_timeoutMs / 1000.0)));
-        else
-            finishRun(tr("Error: extracting tool crashed: ") + QString::number(exitCode));
+    switch (outcome.result) {
+    case ToolProcess::Result::TimedOut:
+        finishRun(tr("Error: %1 gave no output for %2 seconds and was stopped.")
+                      .arg(m_toolName, QString::number(m_timeoutMs / 1000.0)));
         return;
+    case ToolProcess::Result::FailedToStart:
+        finishRun(tr("Error: couldn't start %1: %2").arg(m_toolName, outcome.text));
+        return;
+    case ToolProcess::Result::Crashed:
+    case ToolProcess::Result::Stopped:
+        finishRun(tr("Error: extracting tool crashed: ") + QString::number(outcome.exitCode));
+        return;
+    case ToolProcess::Result::Finished:
+    case ToolProcess::Result::NonZeroExit:
+        break;
     }
     // mkvtoolnix ends with 1 after mere warnings.
+    const int exitCode = outcome.exitCode;
     const bool accepted = exitCode == 0 || (exitCode == 1 && m_toolName == QLatin1String("mkvextract"));
     if (!accepted) {
         finishRun(tr("Error: %1 failed with exit code %2").arg(m_toolName, QString::number(exitCode)));
         return;
     }
     finishRun(readTimeCodeFile());
-}
-
-void TimeCodeGrabber::onProcessError(QProcess::ProcessError error)
-{
-    // Every other error is followed by the process's finished signal.
-    if (error != QProcess::FailedToStart || !m_process)
-        return;
-    m_silenceTimer->stop();
-    finishRun(tr("Error: couldn't start %1: %2").arg(m_toolName, m_process->errorString()));
-}
-
-void TimeCodeGrabber::onSilence()
-{
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    m_timedOut = true;
-    m_process->kill(); // its end arrives as a crash and finishes the run
 }
 
 void TimeCodeGrabber::stop()
@@ -267,54 +232,38 @@ void TimeCodeGrabber::stop()
     finishRun(tr("Error: the time code extraction of %1 was stopped.").arg(m_input));
 }
 
+void TimeCodeGrabber::releaseProcess()
+{
+    if (!m_process)
+        return;
+    ToolProcess *process = m_process;
+    m_process = nullptr;
+    disconnect(process, nullptr, this, nullptr);
+    process->stop();
+    process->deleteLater();
+}
+
 void TimeCodeGrabber::finishRun(const QString &message)
 {
-    m_silenceTimer->stop();
-    QProcess *process = m_process;
-    m_process = nullptr;
-    AnalyserTools::discardProcess(process, this);
+    releaseProcess();
     m_runFolder.reset(); // removes the folder with whatever the tool left in it
     m_timeCodeFile.clear();
     emit finished(message);
     // Nothing of the grabber may be touched here: the receiver may have deleted it.
 }
 
-QString TimeCodeGrabber::readNewOutput(QProcess::ProcessChannel channel)
+void TimeCodeGrabber::handleMkvextractLines(const QStringList &lines)
 {
-    if (!m_process)
-        return QString();
-    if (m_timeoutMs > 0)
-        m_silenceTimer->start(m_timeoutMs);
-    const bool out = channel == QProcess::StandardOutput;
-    const QByteArray bytes = out ? m_process->readAllStandardOutput() : m_process->readAllStandardError();
-    return AnalyserTools::decodeOutput(out ? *m_outDecoder : *m_errDecoder, bytes);
-}
-
-void TimeCodeGrabber::handleMkvextractOutput()
-{
-    const QString text = readNewOutput(QProcess::StandardOutput);
-    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
-    for (const QString &part : text.split(lineEnds, Qt::SkipEmptyParts)) {
+    for (const QString &part : lines) {
         if (!part.startsWith(QLatin1String("Progress: ")))
             continue;
         QString percent = part;
         ToolOutputText::dropThrough(percent, QStringLiteral(":"), 1);
         ToolOutputText::cutAt(percent, QStringLiteral("%"));
         percent.remove(QLatin1Char('%'));
-        const double value = percent.trimmed().toDouble();
+        const double value = qBound(0.0, finiteOr(percent.trimmed().toDouble(), 0), 100.0);
         sendProgress(value, tr("%1% extracted by mkvextract").arg(QString::number(value, 'g')));
     }
-}
-
-void TimeCodeGrabber::handleMp4extractOutput()
-{
-    sendMessage(INFO, readNewOutput(QProcess::StandardOutput));
-}
-
-void TimeCodeGrabber::handleFLVextractOutput()
-{
-    sendMessage(INFO, readNewOutput(QProcess::StandardOutput));
-    sendMessage(INFO, readNewOutput(QProcess::StandardError));
 }
 
 // Reads the file the extractor wrote; an empty text on success, else the

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/process/ToolProcess.h"
+
 #include <QObject>
-#include <QProcess>
 #include <QStringList>
 
 #include <memory>
 
 class QTemporaryDir;
-class QTextDecoder;
-class QTimer;
 
 // Obtains the frame times of a video stream: runs the extractor that fits
 // the input's container (mkvextract for Matroska, mp4fpsmod for MP4,
@@ -35,7 +34,7 @@ public:
     TimeCodeGrabber(QObject *parent, const QString &toolPath);
     ~TimeCodeGrabber() override;
 
-    void setMkvVersion(int version);
+    void setMkvVersion(const QString &version);
     // Frame count for turning a version 1 file into version 2.
     void setFrameCount(int frameCount);
 
@@ -69,38 +68,28 @@ public slots:
     // text. Nothing happens when no run is going on.
     void stop();
 
-private slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void handleMkvextractOutput();
-    void handleMp4extractOutput();
-    void handleFLVextractOutput();
-
 private:
     enum class Container { Matroska, Mp4, Flv };
 
     void extract(Container container, const QString &input, QString track, const QString &folder);
-    void onProcessError(QProcess::ProcessError error);
-    void onSilence();
+    void processFinished(const ToolProcess::Outcome &outcome);
+    void handleMkvextractLines(const QStringList &lines);
     // Ends the run: the process and the private folder go, then finished().
     void finishRun(const QString &message);
+    void releaseProcess();
     QString readTimeCodeFile();
-    QString readNewOutput(QProcess::ProcessChannel channel);
 
     int m_frameCount = 0;
     QString m_toolPath;
     QString m_timeCodeFile;
-    QProcess *m_process = nullptr;
+    ToolProcess *m_process = nullptr;
     QString m_input;
     QStringList m_timeCodes;
     QString m_videoId;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     int m_timeCodeCount = 0;
 
     std::unique_ptr<QTemporaryDir> m_runFolder;
-    std::unique_ptr<QTextDecoder> m_outDecoder;
-    std::unique_ptr<QTextDecoder> m_errDecoder;
-    QTimer *m_silenceTimer = nullptr;
     int m_timeoutMs = 180000;
-    bool m_timedOut = false;
     QString m_toolName;
 };

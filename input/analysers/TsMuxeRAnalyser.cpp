@@ -4,7 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
 #include "core/helpers/TimeTexts.h"
-#include "core/helpers/Truncation.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/PlaylistSelection.h"
@@ -84,7 +84,7 @@ void TsMuxeRAnalyser::runTool()
         runNextPlaylistOrFinish();
 }
 
-void TsMuxeRAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void TsMuxeRAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
@@ -95,7 +95,7 @@ void TsMuxeRAnalyser::processFinished(int exitCode, QProcess::ExitStatus exitSta
         // is not analysed; a playlist chain goes on with the next playlist.
         QString text = tr("tsMuxeRAnalyser reported and error!");
         if (m_mode != 10) {
-            text += QStringLiteral("\r\n") + tr("Error code: %1, status: %2").arg(exitCode).arg(int(exitStatus));
+            text += QStringLiteral("\r\n") + tr("Error code: %1, status: %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1);
             if (!m_outData.isEmpty())
                 text += QStringLiteral("\r\n") + tr("outData: %1").arg(m_outData);
         }
@@ -151,6 +151,12 @@ void TsMuxeRAnalyser::analyseAudioStream()
 {
     QString text;
     text.swap(m_outData);
+    if (!text.contains(trackIdStart)) {
+        // tsMuxeR lists every stream with its track id; without one the
+        // output describes nothing.
+        failUnrecognisedOutput(QStringLiteral("tsMuxeR"));
+        return;
+    }
     setLengthAndSize(text);
     const QStringList lines = text.split(QLatin1Char('\n'));
     setValue(QStringLiteral("audioID"), m_audioId);

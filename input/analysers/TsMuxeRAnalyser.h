@@ -37,7 +37,7 @@ public slots:
     void start(QString input) override;
 
 protected slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus) override;
+    void processFinished(const ToolProcess::Outcome &outcome) override;
 
 protected:
     void analyseData() override;

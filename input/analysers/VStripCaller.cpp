@@ -22,8 +22,8 @@ vstripCaller::vstripCaller(QObject *parent, const QString &vStripPath, const QSt
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_process && m_process->state() != QProcess::NotRunning)
-            m_process->kill(); // arrives as a crash: no report
+        if (m_process)
+            m_process->stop(); // arrives as a failed run: no report
     });
 }
 
@@ -65,51 +65,34 @@ void vstripCaller::start()
     releaseProcess();
     ++m_runs;
     m_output.clear();
-    m_process = new QProcess(this);
+    m_process = new ToolProcess(this);
     m_process->setObjectName(QStringLiteral("vStrip_analyser"));
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    // The process's signals only queue the work, so that nothing deletes the
-    // process, or this caller, inside a QProcess signal.
-    const quint64 run = ++m_run;
-    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, run](int exitCode, QProcess::ExitStatus status) {
-                QMetaObject::invokeMethod(this, [this, run, exitCode, status] { onEnd(run, exitCode, status); },
-                                          Qt::QueuedConnection);
-            });
-    connect(m_process, &QProcess::errorOccurred, this, [this, run](QProcess::ProcessError error) {
-        // Every other error is followed by finished().
-        if (error == QProcess::FailedToStart)
-            QMetaObject::invokeMethod(this, [this, run] { onEnd(run, -1, QProcess::CrashExit); },
-                                      Qt::QueuedConnection);
-    });
+    m_process->setPriority(Platform::ProcessPriority::Idle);
+    m_process->setCollectOutput(true);
+    AnalyserTools::logSilence(m_process);
+    // The end is handled from the event loop: the receiver of finished() may
+    // start the next caller or delete this one.
+    connect(m_process, &ToolProcess::finished, this, &vstripCaller::processFinished, Qt::QueuedConnection);
 
     sendMessage(ANALYSIS, QStringLiteral(" calling vStripWith"), m_call);
-    const CommandText::Command command = CommandText::parse(m_call);
-    m_process->setProgram(command.program);
-    m_process->setArguments(command.arguments);
-    m_process->start(QIODevice::ReadWrite);
-    const qint64 pid = m_process->processId();
-    if (pid > 0)
-        Platform::setProcessPriority(pid, Platform::ProcessPriority::Idle);
+    m_process->setCommand(CommandText::parse(m_call));
+    m_process->start();
     if (m_timeoutMs > 0)
         m_timer->start(m_timeoutMs);
 }
 
-void vstripCaller::onEnd(quint64 run, int exitCode, QProcess::ExitStatus exitStatus)
+void vstripCaller::processFinished(const ToolProcess::Outcome &outcome)
 {
-    if (run != m_run || !m_process)
+    if (!m_process || sender() != m_process)
         return;
     m_timer->stop();
-    // The whole output at once, so multi-byte characters stay whole.
-    m_output = QString::fromUtf8(m_process->readAllStandardOutput());
-    processFinished(exitCode, exitStatus);
-}
-
-void vstripCaller::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
-{
+    m_output = m_process->takeCollectedText(ToolProcess::Channel::StandardOutput);
     sendMessage(ANALYSIS, QStringLiteral(" vstrip finished for"), m_ifoPath);
-    if (exitStatus == QProcess::CrashExit) {
-        sendMessage(ERROR, tr("vstrip exitCode: %1 %2").arg(exitCode).arg(int(exitStatus)));
+    // vStrip cannot open its "dummy" input and may exit with a code; anything
+    // else that did not exit writes no report.
+    if (!outcome.exited()) {
+        sendMessage(ERROR, tr("vstrip exitCode: %1 %2").arg(outcome.exitCode).arg(1));
+        sendMessage(ANALYSIS, outcome.text);
         emit finished();
         return;
     }
@@ -134,9 +117,10 @@ void vstripCaller::releaseProcess()
 {
     if (!m_process)
         return;
-    QProcess *process = m_process;
+    ToolProcess *process = m_process;
     m_process = nullptr;
-    ++m_run;
     m_timer->stop();
-    AnalyserTools::discardProcess(process, this);
+    disconnect(process, nullptr, this, nullptr);
+    process->stop();
+    process->deleteLater();
 }

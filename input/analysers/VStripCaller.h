@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/process/ToolProcess.h"
+
 #include <QObject>
-#include <QProcess>
 #include <QString>
 
 class QTimer;
@@ -36,22 +37,18 @@ public:
 signals:
     void finished();
 
-public slots:
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
-
 private:
     void releaseProcess();
-    void onEnd(quint64 run, int exitCode, QProcess::ExitStatus exitStatus);
+    void processFinished(const ToolProcess::Outcome &outcome);
 
     QString m_vStripPath;
     QString m_ifoPath;
     QString m_reportPath;
     QString m_call;
-    QProcess *m_process = nullptr;
+    ToolProcess *m_process = nullptr;
     QString m_output;
     QTimer *m_timer = nullptr;
     int m_timeoutMs = defaultTimeoutMs;
     int m_runs = 0;
-    quint64 m_run = 0;
     bool m_reportWritten = false;
 };

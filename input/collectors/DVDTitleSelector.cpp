@@ -1,5 +1,6 @@
 #include "input/collectors/DVDTitleSelector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
@@ -42,6 +43,29 @@ int titleNumber(const QString &key)
 
 } // namespace
 
+QString dvdVideoTsFolder(const QString &path)
+{
+    // Names compared regardless of letter case, as dvdVobPath does.
+    const auto entryIn = [](const QString &folder, const QString &name, QDir::Filters kind) {
+        const QStringList matches = QDir(folder).entryList({name}, kind, QDir::Name);
+        return matches.isEmpty() ? QString() : QDir(folder).filePath(matches.constFirst());
+    };
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.isFile())
+        return info.fileName().compare(QLatin1String("VIDEO_TS.IFO"), Qt::CaseInsensitive) == 0
+                   ? info.absolutePath()
+                   : QString();
+    if (!info.isDir())
+        return QString();
+    const QString folder = info.absoluteFilePath();
+    if (!entryIn(folder, QStringLiteral("VIDEO_TS.IFO"), QDir::Files).isEmpty())
+        return folder;
+    const QString videoTs = entryIn(folder, QStringLiteral("VIDEO_TS"), QDir::Dirs);
+    if (!videoTs.isEmpty() && !entryIn(videoTs, QStringLiteral("VIDEO_TS.IFO"), QDir::Files).isEmpty())
+        return videoTs;
+    return QString();
+}
+
 QString dvdVobPath(const QString &folder, const QString &vts, int part)
 {
     const QString name = QStringLiteral("VTS_") + vts + QStringLiteral("_") + QString::number(part)
@@ -69,7 +93,30 @@ void DVDTitleSelector::setInfos(DataNode *infos)
 {
     sendMessage(ANALYSIS, QStringLiteral("DVDTitleSelector setInfos"));
     m_infos = infos;
+    m_noTitleReason.clear();
     cleanUpTiltes();
+}
+
+QString DVDTitleSelector::noTitleReason(int listed, int withoutVideo, int tooShort, int belowMinimum,
+                                        int longest) const
+{
+    if (listed == 0)
+        return tr("The DVD lists no titles.");
+    QStringList parts;
+    const auto add = [&parts, listed](int count, const QString &every, const QString &some) {
+        if (count == listed)
+            parts << every;
+        else if (count > 0)
+            parts << some;
+    };
+    add(withoutVideo, tr("no title has video with a length"), tr("%1 without video or length").arg(withoutVideo));
+    add(tooShort, tr("every title is shorter than 20 s"), tr("%1 shorter than 20 s").arg(tooShort));
+    add(belowMinimum, tr("every title is shorter than the configured minimum length of %1 s").arg(m_minimumLength),
+        tr("%1 shorter than the configured minimum length of %2 s").arg(belowMinimum).arg(m_minimumLength));
+    QString reason = tr("No title of the DVD can be used: %1").arg(parts.join(QStringLiteral(", ")));
+    if (longest >= 0)
+        reason += QStringLiteral(" ") + tr("(the longest title has %1 s)").arg(longest);
+    return reason + QLatin1Char('.');
 }
 
 QString DVDTitleSelector::dvdFolder() const
@@ -101,13 +148,21 @@ void DVDTitleSelector::cleanUpTiltes()
     sendMessage(LOG, QStringLiteral("  ") + tr("removing dummy titles,..."));
     const QString dummy = tr("probably a dummy track, with no audio&video data, which is ignored now");
     QStringList valid;
+    // Why titles were dropped, for the one message when none is left.
+    int listed = 0;
+    int withoutVideo = 0;
+    int tooShort = 0;
+    int belowMinimum = 0;
+    int longest = -1;
     for (int i = 1; i <= count; ++i) {
         const QString number = twoDigits(i);
         DataNode *title = findNode(m_infos, QStringLiteral("Title_") + number);
         if (!title)
             continue;
+        ++listed;
         const DataNode *videoId = findNode(title, QStringLiteral("VideoID"));
         if (!videoId) {
+            ++withoutVideo;
             sendMessage(PROCESSING, tr("Found no video ids in: %1").arg(dataNodeToXml(title)) + QStringLiteral("\r\n")
                                         + QStringLiteral("-> ") + dummy);
             delete title;
@@ -115,13 +170,18 @@ void DVDTitleSelector::cleanUpTiltes()
         }
         const DataNode *lengthNode = findNode(videoId, QStringLiteral("Length"));
         if (!lengthNode) {
+            ++withoutVideo;
             sendMessage(PROCESSING, tr("Found no Length info for title: %1").arg(dataNodeToXml(title))
                                         + QStringLiteral("\r\n") + QStringLiteral("-> ") + dummy);
             delete title;
             continue;
         }
         // Whole seconds, cut toward zero: 19.9 s counts as 19 s.
-        const int length = int(timeStringToSeconds(lengthNode->value()));
+        const int length = toIntClamped(timeStringToSeconds(lengthNode->value()));
+        longest = qMax(longest, length);
+        // A configured minimum above the fixed 20 s is the rule a user can change.
+        if (length < qMax(20, m_minimumLength))
+            ++(m_minimumLength > 20 ? belowMinimum : tooShort);
         if (length < 20) {
             sendMessage(PROCESSING, tr("Found length (%2)  < 20s for title: %1").arg(number).arg(length)
                                         + QStringLiteral("\r\n") + QStringLiteral("-> ")
@@ -142,6 +202,7 @@ void DVDTitleSelector::cleanUpTiltes()
     }
     if (valid.isEmpty()) {
         sendMessage(LOG, QStringLiteral("-> ") + tr("No valid titles left,.."));
+        m_noTitleReason = noTitleReason(listed, withoutVideo, tooShort, belowMinimum, longest);
         m_infos = nullptr;
         return;
     }

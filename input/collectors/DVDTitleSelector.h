@@ -13,6 +13,11 @@ class DataNode;
 // exist, a file whose name differs only in letter case is taken.
 QString dvdVobPath(const QString &folder, const QString &vts, int part);
 
+// The VIDEO_TS folder of a DVD-Video given as the disc folder (holding
+// VIDEO_TS), as VIDEO_TS itself or as its VIDEO_TS.IFO; letter case of these
+// names does not matter. Empty when the path is none of these.
+QString dvdVideoTsFolder(const QString &path);
+
 // Picks the main title of a DVD from the information tree of the DVD
 // collector: first it removes the dummy titles from the tree (no video, no
 // length, shorter than 20 s or than the configured minimum), then a named
@@ -44,6 +49,10 @@ public:
     int getTitleByMethod(const QString &method);
 
     DataNode *infos() const { return m_infos; }
+    // After setInfos left no title: why, in one sentence for the user
+    // (which rule dropped the titles, the longest length found). Empty
+    // while titles are left.
+    QString noTitleReason() const { return m_noTitleReason; }
 
     // The bytes of a title set's video files (VTS_nn_1.VOB upwards, up to the
     // first missing part; the menu file VTS_nn_0.VOB never counts).
@@ -59,9 +68,11 @@ private:
     int getFirstTitleOfLargestVTS(const QHash<QString, DVDTitleInfo> &titles, const QStringList &keys) const;
     int getFirstTitleOfAverageLargeVTS(const QHash<QString, DVDTitleInfo> &titles, const QStringList &keys) const;
 
+    QString noTitleReason(int listed, int withoutVideo, int tooShort, int belowMinimum, int longest) const;
     QString dvdFolder() const;
     QStringList titleSets() const;
 
     DataNode *m_infos = nullptr;
     int m_minimumLength = -1;
+    QString m_noTitleReason;
 };

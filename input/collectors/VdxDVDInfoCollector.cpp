@@ -1,5 +1,6 @@
 #include "input/collectors/VdxDVDInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
@@ -679,7 +680,7 @@ void VdxDVDInfoCollector::setColourDescription(DataNode *videoId)
     const int height = heightNode ? heightNode->intValue() : 0;
     bool pal = height == 576 || height == 288;
     if (height != 576 && height != 288 && height != 480 && height != 240)
-        pal = rateNode && qRound(rateNode->value().toDouble()) == 25;
+        pal = rateNode && roundClamped<int>(rateNode->value().toDouble()) == 25;
     const QString colour = pal ? QStringLiteral("bt470bg") : QStringLiteral("smpte170m");
     for (const char *name : {"Color Matrix", "Color Transfer", "Color Primes"})
         addOrOverwriteValue(videoId, QLatin1String(name), colour);

@@ -30,7 +30,7 @@ bool endsWithAny(const QString &path, std::initializer_list<const char *> ending
 
 } // namespace
 
-VdxFileInfoCollector::VdxFileInfoCollector(QObject *parent, int mkvVersion, AnalysisCache *cache)
+VdxFileInfoCollector::VdxFileInfoCollector(QObject *parent, const QString &mkvVersion, AnalysisCache *cache)
     : VdxInfoCollector(parent, cache)
     , m_mkvVersion(mkvVersion)
 {
@@ -58,7 +58,7 @@ void VdxFileInfoCollector::setUseMediaInfoForMplAnalyse(bool use)
     storeOption(m_useMediaInfoForMPLAnalyse, use, "  m_useMediaInfoForMPLAnalyse");
 }
 
-void VdxFileInfoCollector::setMkvVersion(int version)
+void VdxFileInfoCollector::setMkvVersion(const QString &version)
 {
     storeOption(m_mkvVersion, version, "  m_mkvVersion");
     if (m_mkvTimeCodeGrabber)
@@ -155,6 +155,7 @@ void VdxFileInfoCollector::setAudioOnly(bool audioOnly)
 void VdxFileInfoCollector::setInputs(QStringList inputs)
 {
     beginRun();
+    m_openPlaylistChoice = 0;
     if (inputs.isEmpty()) {
         // Nothing to analyse still ends the run, so the owner's lock goes.
         sendMessage(ANALYSIS, QStringLiteral("setInputs called with an empty list"));
@@ -196,6 +197,15 @@ void VdxFileInfoCollector::setInput(QString input)
     m_fallbackChapters.clear();
     if (!QFileInfo::exists(input)) {
         sendMessage(LOG, tr("%1 does not exist!").arg(input));
+        analyseNextInput();
+        return;
+    }
+    // A pipe, socket or device would block the tools in open() until their
+    // silence limit; only files and folders are inputs.
+    if (const QFileInfo info(input); !info.isFile() && !info.isDir()) {
+        sendMessage(ERROR, tr("%1 is not a regular file or folder (a pipe, socket or device can't be analysed); it "
+                              "is skipped.")
+                               .arg(quotePath(input)));
         analyseNextInput();
         return;
     }
@@ -242,7 +252,24 @@ void VdxFileInfoCollector::startAvsAnalysis(const QString &input)
 void VdxFileInfoCollector::startStage(Analyser *analyser, const QString &input, const QString &stage)
 {
     armWatchdog(stage);
+    // An analyser reads " :*: " as a list separator outside quotes, so one
+    // file whose name holds it goes quoted, or a part of its name would be
+    // analysed as a file of its own.
+    if (input.contains(CommandText::fieldSeparator()) && QFileInfo::exists(input)) {
+        const QString quoted = CommandText::quote(input);
+        if (!quoted.isNull()) {
+            m_quotedPaths.insert(quoted, input);
+            analyser->start(quoted);
+            return;
+        }
+    }
     analyser->start(input);
+}
+
+QString VdxFileInfoCollector::analysedInput(const Analyser *analyser) const
+{
+    const QString text = analyser->input();
+    return m_quotedPaths.value(text, text);
 }
 
 void VdxFileInfoCollector::analyseNextInput()
@@ -317,6 +344,7 @@ void VdxFileInfoCollector::releaseAll()
 
 void VdxFileInfoCollector::cleanUpAndFinish()
 {
+    m_openPlaylistChoice = 0;
     releaseAll();
     m_inputs.clear();
     sendProgress(0, QString());

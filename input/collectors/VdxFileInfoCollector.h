@@ -56,6 +56,14 @@ class TsMuxeRAnalyser;
 // finished(nullptr). tsMuxeR is used only when it may be
 // (setTsMuxeRCantBeUsed(false)) and its tool path names an executable.
 //
+// Several Blu-ray playlists passing the filter need the user's choice: the
+// collector emits playlistChoiceNeeded and waits (without a stage watchdog)
+// until its owner answers through answerPlaylistChoice. It never opens a
+// dialog itself and never waits in an event loop of its own, so it may be
+// deleted while the choice is open. A cancelled or empty choice ends the run
+// with finished(nullptr); with nothing connected to the signal the run ends
+// the same way with an ERROR.
+//
 // Tool table entries read: "ffmpeg", "mplayer", "MediaInfo", "FrameCounter",
 // "tempPath" (below it the time-code grabbers make their private folders),
 // "mkvmerge", "mkvinfo", "mkvextract", "MP4Box", "FLVExtractCL", "tsMuxeR",
@@ -64,11 +72,11 @@ class VdxFileInfoCollector : public VdxInfoCollector
 {
     Q_OBJECT
 public:
-    VdxFileInfoCollector(QObject *parent, int mkvVersion, AnalysisCache *cache);
+    VdxFileInfoCollector(QObject *parent, const QString &mkvVersion, AnalysisCache *cache);
     ~VdxFileInfoCollector() override;
 
     // options (set by the owner before a run)
-    void setMkvVersion(int version);
+    void setMkvVersion(const QString &version);
     void setOnlyLongestFromMpls(bool onlyLongest);
     void setCheckStrechedMKV(bool check);
     void setTsMuxeRCantBeUsed(bool cantBeUsed);
@@ -107,12 +115,20 @@ public:
     // 60000/1001, 119.9x -> 120000/1001 (written with 6 decimals).
     static QString snapNtscFps(const QString &average);
 
+    // A playlist choice is open: asked for and not answered yet.
+    bool isWaitingForPlaylistChoice() const { return m_openPlaylistChoice != 0; }
+
 public slots:
     void setInputs(QStringList inputs) override;
     void setInput(QString input) override;
     void cleanUpAndFinish() override;
 
     void adjustItemsInAVSourcesToAnalyse(QStringList entries);
+    // The answer to playlistChoiceNeeded(request, ...): accepted false means
+    // the user cancelled; chosen holds the chosen entries unchanged. An
+    // answer to a request that is no longer open (the run ended or a new
+    // choice was asked for) is ignored.
+    void answerPlaylistChoice(int request, bool accepted, QStringList chosen);
     void setUseMediaInfoForMplAnalyse(bool use);
 
     void grabbedAudioIDs();
@@ -138,6 +154,11 @@ public slots:
     void ffmpegMPLSAnalyserFinished();
     void finishedMplayerTitleLengthMapping();
 
+signals:
+    // The user is to choose among options (the playlists' selection texts);
+    // request identifies this choice in the answer.
+    void playlistChoiceNeeded(int request, QStringList options);
+
 private:
     // ---- frame
     void analyseNextInput();
@@ -151,6 +172,9 @@ private:
     // Must be the last thing its caller does (a cache hit runs the whole
     // following chain inside).
     void startStage(Analyser *analyser, const QString &input, const QString &stage);
+    // The input as this collector names it, of the text an analyser was
+    // started with (a path startStage quoted reads back unquoted).
+    QString analysedInput(const Analyser *analyser) const;
     // An analyser run that failed ends the input (ERROR with the reason,
     // subtree removed, next input); true when it did.
     bool inputFailed(const Analyser *analyser, const QString &input);
@@ -287,16 +311,19 @@ private:
     int m_inputCount = 0;
     bool m_isMpls = false;
     QString m_playlistPath;
+    QHash<QString, QString> m_quotedPaths; // quoted text -> path, see startStage
     QString m_firstPlaylistItem;
     QStringList m_playlistItems;
     QHash<QString, double> m_playlistLengths;
     QHash<QString, QString> m_titleLengthMap;
     QHash<QString, QString> m_mplsTitleMap;
     QStringList m_videoIDs;
+    int m_openPlaylistChoice = 0;    // the request waiting for its answer, 0 for none
+    int m_lastPlaylistChoice = 0;
 
     // options
     bool m_useMediaInfoForMPLAnalyse = false;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     bool m_onlyLongestFromMpls = false;
     bool m_checkStrechedMKV = false;
     bool m_tsMuxeRCantBeUsed = false;

@@ -63,7 +63,7 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     FfmpegAnalyser *analyser = m_ffmpegAnalyser;
     if (!analyser)
         return;
-    QString input = analyser->input();
+    QString input = analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
     if (m_isMpls)
@@ -118,13 +118,13 @@ void VdxFileInfoCollector::grabbedAudioIDs()
     MplayerAnalyser *analyser = m_audioAnalyser;
     if (!analyser)
         return;
-    if (inputFailed(analyser, analyser->input()))
+    if (inputFailed(analyser, analysedInput(analyser)))
         return;
     const QStringList ids = analyser->audioIDs();
     sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
     m_canNotBeExtractedWithMPlayer =
         analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true");
-    setAudioIDs(ids, m_isMpls ? m_playlistPath : analyser->input());
+    setAudioIDs(ids, m_isMpls ? m_playlistPath : analysedInput(analyser));
 }
 
 void VdxFileInfoCollector::setAudioIDs(QStringList ids, QString input)
@@ -252,7 +252,7 @@ Analyser *VdxFileInfoCollector::finishedAudioAnalyseSetVariables(QString &audioI
     }
     if (!analyser)
         return nullptr;
-    input = m_isMpls ? m_playlistPath : analyser->input();
+    input = m_isMpls ? m_playlistPath : analysedInput(analyser);
     sendMessage(ANALYSIS, QStringLiteral("%1 analysed audioID %2 in %3").arg(analyser->objectName(), audioId, input));
     return analyser;
 }

@@ -36,7 +36,7 @@ void VdxFileInfoCollector::grabbedDelay()
     MediaInfoAnalyser *grabber = m_delayGrabber;
     if (!grabber)
         return;
-    const QString input = grabber->input();
+    const QString input = analysedInput(grabber);
     const QString id = grabber->audioID();
     if (inputFailed(grabber, input))
         return;

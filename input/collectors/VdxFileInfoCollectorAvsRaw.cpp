@@ -19,7 +19,7 @@ void VdxFileInfoCollector::avsAnalyserFinished()
     AVSAnalyser *analyser = m_avsAnalyser;
     if (!analyser)
         return;
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
     DataNode *file = fileNode(input);
@@ -58,7 +58,7 @@ void VdxFileInfoCollector::rawAnalyserFinished()
     RawAnalyser *analyser = m_rawAnalyser;
     if (!analyser)
         return;
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     // A stream that could not be read ends only itself; the queue goes on.
     if (input.isEmpty()) {
         analyseNextInput();

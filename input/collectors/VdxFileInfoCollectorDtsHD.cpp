@@ -3,6 +3,7 @@
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/Sizes.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
@@ -107,7 +108,7 @@ qint64 VdxFileInfoCollector::dtsHDExtensionSize(const QString &file, int pid)
     const qint64 position = source.pos();
     const qint64 fileSize = source.size();
     if (position > 0 && position != fileSize) {
-        sum = qint64(double(sum) * double(fileSize) / double(position));
+        sum = toInt64Clamped(double(sum) * double(fileSize) / double(position));
         sendMessage(INFO, tr("Analysed the first %1MB").arg(QString::number(bytesToMB(position), 'g', 6)));
     }
     device.close();

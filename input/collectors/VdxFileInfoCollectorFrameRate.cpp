@@ -4,6 +4,7 @@
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
@@ -19,7 +20,7 @@ namespace {
 // 24 match, 25 and 23.976 do not.
 qint64 roundedRate(double rate)
 {
-    return qint64(qFloor(rate + 0.5));
+    return toInt64Clamped(std::floor(rate + 0.5));
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Blu-ray playlists: describing a set of playlists, filtering them by the
-// user's settings, letting the user choose, and analysing each chosen
-// playlist through its clips; the length and mplayer title of a playlist's
-// video stream.
+// user's settings, asking the owner for the user's choice, and analysing each
+// chosen playlist through its clips; the length and mplayer title of a
+// playlist's video stream.
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
@@ -14,13 +15,13 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FfmpegAnalyser.h"
-#include "input/analysers/MPLSSelector.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -263,23 +264,37 @@ bool VdxFileInfoCollector::validateMpls(const QString &entry)
 
 void VdxFileInfoCollector::selectPlaylists()
 {
-    QPointer<VdxFileInfoCollector> self(this);
-    MPLSSelector dialog(nullptr, m_playlistItems);
-    checkedConnect(&dialog, SIGNAL(selectedItems(QStringList)), this, SLOT(adjustItemsInAVSourcesToAnalyse(QStringList)));
-    dialog.setModal(true);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&VdxFileInfoCollector::playlistChoiceNeeded))) {
+        sendMessage(ERROR, tr("Several playlists are left and nobody can choose among them."));
+        abortAnalysis();
+        return;
+    }
     // The user may take as long as he likes.
     disarmWatchdog();
-    const int result = dialog.exec();
-    // The chosen playlists were analysed from within the dialog's loop; the
-    // run may even have ended and the owner dropped this collector.
-    if (!self || result == QDialog::Accepted)
+    m_openPlaylistChoice = ++m_lastPlaylistChoice;
+    // Last: the owner may answer at once, and the run may end in the answer.
+    emit playlistChoiceNeeded(m_openPlaylistChoice, m_playlistItems);
+}
+
+void VdxFileInfoCollector::answerPlaylistChoice(int request, bool accepted, QStringList chosen)
+{
+    if (request == 0 || request != m_openPlaylistChoice || !isRunning()) {
+        sendMessage(ANALYSIS, QStringLiteral("ignoring the answer to playlist choice"), request);
         return;
-    sendMessage(LOG, tr("MPLS Selection aborted!"));
-    abortAnalysis();
+    }
+    m_openPlaylistChoice = 0;
+    if (!accepted) {
+        sendMessage(LOG, tr("MPLS Selection aborted!"));
+        abortAnalysis();
+        return;
+    }
+    adjustItemsInAVSourcesToAnalyse(chosen);
 }
 
 void VdxFileInfoCollector::adjustItemsInAVSourcesToAnalyse(QStringList entries)
 {
+    // Whatever led here settles an open choice; its answer comes too late.
+    m_openPlaylistChoice = 0;
     if (entries.isEmpty()) {
         sendMessage(LOG, tr("Nothing selected during .mpls selection!"));
         abortAnalysis();
@@ -397,7 +412,7 @@ void VdxFileInfoCollector::adjustPlaylistLength(DataNode *stream, const QString 
     if (lengthNode)
         lengthNode->setValue(QString::number(length, 'g', 6));
     if (DataNode *frameRate = childOf(stream, QStringLiteral("Frame rate"))) {
-        const qint64 frames = qint64(frameRate->value().toDouble() * length);
+        const qint64 frames = toInt64Clamped(frameRate->value().toDouble() * length);
         sendMessage(ANALYSIS, QStringLiteral("    -> adjusted frame count to"), frames);
         addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(frames));
     }
@@ -419,7 +434,7 @@ QString VdxFileInfoCollector::findBluRayTitleForLength(const QHash<QString, QStr
             return title;
         }
     for (const QString &title : qAsConst(keys))
-        if (qint64(titles.value(title).toDouble()) == qint64(length)) {
+        if (toInt64Clamped(titles.value(title).toDouble()) == toInt64Clamped(length)) {
             sendMessage(ANALYSIS, QStringLiteral(" -> title(2)"), title);
             return title;
         }

@@ -35,7 +35,7 @@ void VdxFileInfoCollector::analyseInputWithMkvInfoFinished()
     if (!analyser)
         return;
     sendMessage(ANALYSIS, QStringLiteral("analyzing input with mkvinfo finished,..."));
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     sendProgress(0, QString());
     if (analyser->runFailed()) {
         // The scan is an extra: without it the input simply has no factors.

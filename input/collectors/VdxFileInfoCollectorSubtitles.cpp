@@ -22,7 +22,7 @@ void VdxFileInfoCollector::grabMkvDefaultForcedFinished()
     MkvAnalyser *analyser = m_mkvAnalyser;
     if (!analyser)
         return;
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     sendMessage(ANALYSIS, QStringLiteral("grabMkvDefaultForced grabbed for"), input);
     if (analyser->runFailed()) {
         // Without the flags every stream simply counts as neither default
@@ -59,7 +59,7 @@ void VdxFileInfoCollector::mediainfoSubtitleAnalyserFinished()
     MediaInfoAnalyser *analyser = m_subtitleGrabber;
     if (!analyser)
         return;
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     sendMessage(ANALYSIS, QStringLiteral("finished MediainfoSubtitleAnalyser for"), input);
     if (analyser->runFailed()) {
         // The streams are known; only the subtitle list is missing, which

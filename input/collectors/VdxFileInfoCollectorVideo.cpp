@@ -4,6 +4,7 @@
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -43,7 +44,7 @@ void VdxFileInfoCollector::grabbedVideoIDs()
     MplayerAnalyser *grabber = m_videoIdGrabber;
     if (!grabber)
         return;
-    const QString input = grabber->input();
+    const QString input = analysedInput(grabber);
     if (inputFailed(grabber, input))
         return;
     m_videoIDs = grabber->videoIDs();
@@ -124,7 +125,7 @@ void VdxFileInfoCollector::videoFinished()
     if (!analyser)
         return;
     sendMessage(ANALYSIS, QStringLiteral("videoFinished,..."));
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     DataNode *file = fileNode(fileNodeName(input));
     DataNode *videoIds = childOf(file, QStringLiteral("VideoIDs"));
     const QString id = analyser->videoID().trimmed();
@@ -302,7 +303,7 @@ bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const 
 
 void VdxFileInfoCollector::removeStream(QString type, QString id)
 {
-    const QString input = m_mediaInfoVideoAnalyser ? m_mediaInfoVideoAnalyser->input() : QString();
+    const QString input = m_mediaInfoVideoAnalyser ? analysedInput(m_mediaInfoVideoAnalyser) : QString();
     sendMessage(ANALYSIS, QStringLiteral("videoFinished with remove ") + type + QStringLiteral(" stream"), id);
     if (DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"))) {
         QStringList ids = videoIds->value().split(CommandText::listSeparator());
@@ -320,7 +321,7 @@ void VdxFileInfoCollector::mplayerVideoFinished()
     MplayerAnalyser *analyser = m_mplayerVideoAnalyser;
     if (!analyser)
         return;
-    const QString input = analyser->input();
+    const QString input = analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
     sendMessage(ANALYSIS, QStringLiteral("finished mplayer video analysis for"), input);
@@ -352,7 +353,7 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     if (!analyser)
         return;
     sendMessage(ANALYSIS, QStringLiteral("ffmpeg video analysis finished..."));
-    const QString input = m_isMpls ? m_playlistPath : analyser->input();
+    const QString input = m_isMpls ? m_playlistPath : analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
     sendMessage(LOG, QStringLiteral(" ") + tr("ffmpeg video analysis for %1 finished").arg(input));
@@ -427,14 +428,14 @@ bool VdxFileInfoCollector::repairFrameCount(DataNode *stream, DataNode *file, Da
     const double length = lengthNode ? timeStringToSeconds(lengthNode->value()) : 0;
     if (length != 0) {
         if (fps != 0)
-            frameCount->setValue(QString::number(qint64(length * fps)));
+            frameCount->setValue(QString::number(toInt64Clamped(length * fps)));
     } else {
         const double audioLength =
             timeStringToSeconds(valueOf(childOf(file, QStringLiteral("Audio information")), QStringLiteral("Length")));
         if (audioLength > 0 && lengthNode)
             lengthNode->setValue(QString::number(audioLength, 'g', 6));
         if (audioLength != 0 && fps != 0)
-            frameCount->setValue(QString::number(qint64(audioLength * fps)));
+            frameCount->setValue(QString::number(toInt64Clamped(audioLength * fps)));
     }
     if (frameCount->value() == QLatin1String("0")) {
         sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(2)!"));

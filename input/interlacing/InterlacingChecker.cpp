@@ -1,11 +1,11 @@
 #include "input/interlacing/InterlacingChecker.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
-#include "core/models/FilteringModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalyserTools.h"
@@ -31,10 +31,8 @@ QChar nextSpinnerCharacter()
 
 InterlacingChecker::InterlacingChecker(QObject *parent)
     : QObject(parent)
-    , m_watchdog(new ToolWatchdog(this))
 {
     setObjectName(QStringLiteral("InterlacingChecker"));
-    qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
 }
 
 InterlacingChecker::~InterlacingChecker()
@@ -45,11 +43,6 @@ InterlacingChecker::~InterlacingChecker()
 void InterlacingChecker::setGlobalData(GlobalDataModel *globalModel)
 {
     m_globalModel = globalModel;
-}
-
-void InterlacingChecker::setFilterModel(FilteringModel *filter)
-{
-    m_filterModel = filter;
 }
 
 void InterlacingChecker::setCurrentContainer(ContainerNode *container)
@@ -83,9 +76,9 @@ int InterlacingChecker::analysedSpan()
 {
     if (m_percentage > 0 && m_percentage < 100 && m_length > 100.0) {
         const double span = m_length * m_percentage / 100;
-        if (int(span) > 10) {
+        if (toIntClamped(span) > 10) {
             m_analysedLength = span;
-            return int(span);
+            return toIntClamped(span);
         }
     }
     m_analysedLength = m_length;
@@ -94,8 +87,7 @@ int InterlacingChecker::analysedSpan()
 
 QString InterlacingChecker::calculate(const PassStatistics &first, const PassStatistics &second, int n)
 {
-    const double frameRate = m_filterModel ? m_filterModel->getDouble(QStringLiteral("framerate")) : 0.0;
-    return interlacingReport(first, second, n, frameRate);
+    return interlacingReport(first, second, n, m_frameRate);
 }
 
 void InterlacingChecker::analyse(double percentage, const QString &videoDelay)
@@ -114,7 +106,7 @@ void InterlacingChecker::analyse(double percentage, const QString &videoDelay)
     }
     // The end moves by the stream's initial delay, so that a stream that
     // starts late is still covered; truncated toward zero.
-    m_endOffset = int(videoDelay.trimmed().toDouble() / 1000.0 + 1.0);
+    m_endOffset = toIntClamped(videoDelay.trimmed().toDouble() / 1000.0 + 1.0);
     m_isDvd = m_container->type() == QLatin1String("DVD");
     m_checkInput = m_input;
     m_shownInput = m_isDvd ? m_container->input() : getWholeFileName(m_input);
@@ -148,33 +140,24 @@ void InterlacingChecker::startPass()
     // The process of pass 1 may be the one whose end is being handled right
     // now: it is released, not destroyed.
     releaseProcess();
-    m_process = new QProcess(this);
-    m_process->setObjectName(QStringLiteral("mplayer_interlacedCheck"));
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->setStandardErrorFile(QProcess::nullDevice()); // only standard output is read
-    checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(handleMPlayerOutput()));
-    checkedConnect(m_process, SIGNAL(finished(int,QProcess::ExitStatus)), this,
-                   SLOT(mplayerFinished(int,QProcess::ExitStatus)));
-    // A start failure may be reported while start() still runs; handled later.
-    connect(m_process, &QProcess::errorOccurred, this,
-            [this, run = m_run](QProcess::ProcessError processError) {
-                if (run == m_run)
-                    mplayerError(processError);
-            },
-            Qt::QueuedConnection);
+    m_process = ToolRun::create(this, QStringLiteral("mplayer_interlacedCheck"), command, m_timeoutMs,
+                                Platform::ProcessPriority::Idle);
+    m_process->setDiscardStandardError(true); // only standard output is read
+    connect(m_process, &ToolProcess::linesRead, this, [this](ToolProcess::Channel, const QStringList &lines) {
+        if (isCurrentProcess(sender()))
+            handleLines(lines);
+    });
+    // The receiver of finished() may delete this checker; ToolProcess allows
+    // its own deletion there.
+    connect(m_process, &ToolProcess::finished, this, &InterlacingChecker::mplayerFinished);
 
     sendMessage(ANALYSIS, QStringLiteral(" Interlaced check, calling"), commandText);
 
     m_lines.clear();
-    m_output.reset();
     m_lastTitle.clear();
     m_lastPosition.clear();
     m_passTimer.start();
-    m_watchdog->watch(m_process);
-    ToolRun::start(m_process, command);
-    const qint64 pid = m_process->processId();
-    if (pid > 0)
-        Platform::setProcessPriority(pid, Platform::ProcessPriority::Idle);
+    m_process->start();
 }
 
 CommandText::Command InterlacingChecker::passCommand() const
@@ -210,7 +193,8 @@ CommandText::Command InterlacingChecker::passCommand() const
         arguments << input;
     }
     if (m_span > 0)
-        arguments << QStringLiteral("-endpos") << QString::number(m_endOffset > 0 ? m_span + m_endOffset : m_span);
+        arguments << QStringLiteral("-endpos")
+                  << QString::number(m_endOffset > 0 ? addClamped(m_span, m_endOffset) : m_span);
     arguments << QStringLiteral("-nosound") << QStringLiteral("-vo") << QStringLiteral("null")
               << QStringLiteral("-ao") << QStringLiteral("null") << QStringLiteral("-nosub")
               << QStringLiteral("-vf") << (m_pass == 1 ? QStringLiteral("pullup") : QStringLiteral("pp=lb,pullup"));
@@ -220,13 +204,6 @@ CommandText::Command InterlacingChecker::passCommand() const
 bool InterlacingChecker::isCurrentProcess(QObject *sender) const
 {
     return m_pass != 0 && sender && sender == m_process;
-}
-
-void InterlacingChecker::handleMPlayerOutput()
-{
-    if (!isCurrentProcess(sender()))
-        return;
-    handleLines(m_output.add(m_process->readAllStandardOutput()));
 }
 
 void InterlacingChecker::handleLines(const QStringList &lines)
@@ -253,7 +230,7 @@ void InterlacingChecker::showPosition(const QString &line)
     if (m_analysedLength == 0) {
         title = tr("%3, interlaced analysis (%1 of 2) at %2%").arg(pass, position, m_inputName);
     } else {
-        const int percent = int(position.toDouble() * 100 / m_analysedLength);
+        const int percent = toIntClamped(position.toDouble() * 100 / m_analysedLength);
         if (percent != 0) {
             title = tr("%3, interlaced analysis (%1 of 2) at %2%").arg(pass, QString::number(percent), m_inputName);
         } else {
@@ -270,54 +247,50 @@ void InterlacingChecker::showPosition(const QString &line)
     sendMessage(TITLE, title);
 }
 
-void InterlacingChecker::mplayerError(QProcess::ProcessError error)
-{
-    if (error != QProcess::FailedToStart || m_pass == 0 || !m_process)
-        return;
-    m_watchdog->stop();
-    sendMessage(TITLE, QString());
-    sendMessage(ERROR, tr("The interlacing check could not start mplayer (%1): %2")
-                           .arg(m_mplayerPath, m_process->errorString()));
-    endCheck(QString());
-}
-
-void InterlacingChecker::mplayerFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void InterlacingChecker::mplayerFinished(const ToolProcess::Outcome &outcome)
 {
     if (!isCurrentProcess(sender()))
         return;
-    m_watchdog->stop();
-    handleLines(m_output.add(m_process->readAllStandardOutput()));
-    handleLines(m_output.finish());
-
     sendMessage(TITLE, QString());
+    if (outcome.result == ToolProcess::Result::FailedToStart) {
+        sendMessage(ERROR, tr("The interlacing check could not start mplayer (%1): %2").arg(m_mplayerPath, outcome.text));
+        endCheck(QString());
+        return;
+    }
     m_lastTitle.clear();
     sendMessage(LOG, QStringLiteral("  -> ")
                          + tr("interlaced analysis pass %1 finished after %2hrs")
                                .arg(QString::number(m_pass), msToTimeString(int(m_passTimer.elapsed()))));
 
-    // On this platform a crash shows as a crash exit, not as a negative code.
-    if (m_watchdog->timedOut()) {
+    switch (outcome.result) {
+    case ToolProcess::Result::TimedOut:
         sendMessage(ERROR, tr("mplayer printed nothing for %1 seconds and was stopped; the interlacing check "
                               "gives no result.")
-                               .arg(number(m_watchdog->timeout() / 1000.0)));
+                               .arg(number(m_timeoutMs / 1000.0)));
         endCheck(QString());
-    } else if (exitStatus == QProcess::CrashExit || exitCode < 0) {
+        break;
+    case ToolProcess::Result::Crashed:
+    case ToolProcess::Result::Stopped:
+    case ToolProcess::Result::FailedToStart:
         sendMessage(LOG, QStringLiteral("  ")
                              + tr("interlaced checker crashed error code: %1, status: %2")
-                                   .arg(QString::number(exitCode), QString::number(int(exitStatus))));
+                                   .arg(QString::number(outcome.exitCode), QString::number(1)));
         endCheck(QString());
-    } else if (exitCode != 0) {
+        break;
+    case ToolProcess::Result::NonZeroExit:
         sendMessage(ERROR, tr("mplayer ended with exit code %1; the interlacing check gives no result.")
-                               .arg(exitCode));
+                               .arg(outcome.exitCode));
         endCheck(QString());
-    } else {
+        break;
+    case ToolProcess::Result::Finished:
         evaluatePass();
+        break;
     }
 }
 
 void InterlacingChecker::evaluatePass()
 {
-    const int frames = m_filterModel ? m_filterModel->getInt(QStringLiteral("inputFrameCount")) : 0;
+    const int frames = m_frameCount;
     PassStatistics pass;
     int previousDuration = 0;
     for (const QString &line : qAsConst(m_lines))
@@ -351,13 +324,10 @@ void InterlacingChecker::evaluatePass()
 void InterlacingChecker::endCheck(const QString &result)
 {
     m_pass = 0;
-    m_watchdog->stop();
     emit finished(result);
 }
 
 void InterlacingChecker::releaseProcess()
 {
-    ++m_run;
-    m_watchdog->stop();
     ToolRun::release(m_process, this);
 }

@@ -7,12 +7,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 class ContainerNode;
-class FilteringModel;
 class GlobalDataModel;
 
 // Finds out whether the video stream of the current input is progressive,
@@ -25,7 +23,9 @@ class GlobalDataModel;
 //
 // One checker lives for the whole run of the program (the main window owns
 // it); the filtering area starts a check with analyse() and reads the result
-// from finished(QString). Only one check runs at a time; everything happens
+// from finished(QString). The input's frame rate and frame count come from
+// the filtering area too, handed over by the owner through setFrameRate()
+// and setFrameCount(), so that this folder never reads the filtering model. Only one check runs at a time; everything happens
 // on the GUI thread.
 //
 // Every analyse() ends with exactly one finished(): the verdict when both
@@ -49,13 +49,13 @@ public:
 
     // Seconds of input the passes cover; 0 means the whole input.
     int analysedSpan();
-    // The calculation report of two passes, read with the filtering model's
-    // "framerate".
+    // The calculation report of two passes, read with the frame rate set by
+    // setFrameRate().
     QString calculate(const PassStatistics &first, const PassStatistics &second, int n);
 
     // How long mplayer may print nothing before it counts as hung.
-    void setTimeout(int milliseconds) { m_watchdog->setTimeout(milliseconds); }
-    int timeout() const { return m_watchdog->timeout(); }
+    void setTimeout(int milliseconds) { m_timeoutMs = qMax(0, milliseconds); }
+    int timeout() const { return m_timeoutMs; }
 
 signals:
     void finished(QString result);
@@ -63,13 +63,15 @@ signals:
 public slots:
     void setCurrentContainer(ContainerNode *container);
     void setGlobalData(GlobalDataModel *globalModel);
-    void setFilterModel(FilteringModel *filter);
-    void handleMPlayerOutput();
-    void mplayerFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    // The input's frame rate (the filtering area's "framerate"); 0 when unknown.
+    void setFrameRate(double frameRate) { m_frameRate = frameRate; }
+    // The input's frame count (the filtering area's "inputFrameCount"); 0 when
+    // unknown, which keeps the too-little-output rule from applying.
+    void setFrameCount(int frameCount) { m_frameCount = frameCount; }
 
 private:
     CommandText::Command passCommand() const;
-    void mplayerError(QProcess::ProcessError error);
+    void mplayerFinished(const ToolProcess::Outcome &outcome);
     void startPass();
     void releaseProcess();
     void handleLines(const QStringList &lines);
@@ -79,7 +81,7 @@ private:
     void endCheck(const QString &result);
     bool isCurrentProcess(QObject *sender) const;
 
-    QProcess *m_process = nullptr;
+    ToolProcess *m_process = nullptr;
     QString m_input;
     int m_pass = 0;
     QStringList m_lines;
@@ -90,7 +92,8 @@ private:
     double m_analysedLength = 0;
     QPointer<ContainerNode> m_container;
     QPointer<GlobalDataModel> m_globalModel;
-    QPointer<FilteringModel> m_filterModel;
+    double m_frameRate = 0.0;
+    int m_frameCount = 0;
     int m_endOffset = 0;
     QString m_inputName;
 
@@ -101,9 +104,7 @@ private:
     bool m_isDvd = false;
     QString m_shownInput;
     int m_span = 0;
-    quint64 m_run = 0; // drops queued process events of a released process
-    ToolOutputLines m_output;
-    ToolWatchdog *m_watchdog = nullptr;
+    int m_timeoutMs = ToolRun::defaultTimeoutMs;
     QString m_lastTitle;
     QString m_lastPosition;
 };

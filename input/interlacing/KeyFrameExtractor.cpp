@@ -1,5 +1,6 @@
 #include "input/interlacing/KeyFrameExtractor.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -10,15 +11,14 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 KeyFrameExtractor::KeyFrameExtractor(QObject *parent, VidraxModel *mainModel, GlobalDataModel *globalModel)
     : QObject(parent)
     , m_mainModel(mainModel)
     , m_globalModel(globalModel)
-    , m_watchdog(new ToolWatchdog(this))
 {
     setObjectName(QStringLiteral("KeyFrameExtractor"));
-    qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
 }
 
 KeyFrameExtractor::~KeyFrameExtractor()
@@ -46,8 +46,7 @@ void KeyFrameExtractor::analyse(const QString &input, const QString &streamId, i
     m_frameCount = frameCount;
     m_input = input;
     m_streamId = streamId;
-    m_stdout.reset();
-    m_stderr.reset();
+    m_receivedAny = false;
     m_keyFrames.clear();
     m_markerPending = false;
     m_selectFrame = -1;
@@ -66,27 +65,21 @@ void KeyFrameExtractor::analyse(const QString &input, const QString &streamId, i
         return;
     }
 
-    m_process = new QProcess(this);
-    m_process->setObjectName(m_mplayerMode ? QStringLiteral("mplayer_keyframeExtractor")
-                                           : QStringLiteral("ffmpeg_keyframeExtractor"));
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    checkedConnect(m_process, SIGNAL(finished(int,QProcess::ExitStatus)), this,
-                   SLOT(processFinished(int,QProcess::ExitStatus)));
-    checkedConnect(m_process, SIGNAL(readyReadStandardOutput()), this, SLOT(collectData()));
-    checkedConnect(m_process, SIGNAL(readyReadStandardError()), this, SLOT(collectData()));
-    // A start failure may be reported while start() still runs; handled later.
-    connect(m_process, &QProcess::errorOccurred, this,
-            [this, run = m_run](QProcess::ProcessError error) {
-                if (run == m_run)
-                    processError(error);
-            },
-            Qt::QueuedConnection);
+    m_process = ToolRun::create(this,
+                                m_mplayerMode ? QStringLiteral("mplayer_keyframeExtractor")
+                                              : QStringLiteral("ffmpeg_keyframeExtractor"),
+                                command, m_timeoutMs);
+    connect(m_process, &ToolProcess::outputRead, this, [this] { m_receivedAny = true; });
+    connect(m_process, &ToolProcess::linesRead, this,
+            [this](ToolProcess::Channel, const QStringList &lines) { handleLines(lines); });
+    // The receiver of finished() may delete this extractor; ToolProcess
+    // allows its own deletion there.
+    connect(m_process, &ToolProcess::finished, this, &KeyFrameExtractor::processFinished);
 
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
     m_guiLocked = true;
     sendMessage(ANALYSIS, QStringLiteral(" frame grabber call"), commandText);
-    m_watchdog->watch(m_process);
-    ToolRun::start(m_process, command);
+    m_process->start();
 }
 
 QString KeyFrameExtractor::toolPath(const QString &tool) const
@@ -153,14 +146,6 @@ CommandText::Command KeyFrameExtractor::ffmpegCommand() const
     return {program, arguments};
 }
 
-void KeyFrameExtractor::collectData()
-{
-    if (!m_process || sender() != m_process)
-        return;
-    handleLines(m_stdout.add(m_process->readAllStandardOutput()));
-    handleLines(m_stderr.add(m_process->readAllStandardError()));
-}
-
 void KeyFrameExtractor::handleLines(const QStringList &lines)
 {
     for (const QString &line : lines) {
@@ -194,7 +179,10 @@ void KeyFrameExtractor::handleMplayerLine(const QString &line)
     const QStringList parts = line.left(line.indexOf(QLatin1Char('/'))).simplified().split(QLatin1Char(' '));
     if (parts.size() < 3)
         return; // a status line without a frame number
-    int frame = parts.at(2).toInt();
+    bool isNumber = false;
+    int frame = parts.at(2).toInt(&isNumber);
+    if (!isNumber || frame < 0)
+        return; // "nan", a negative or a number beyond int is no frame
     // mplayer counts the first key frame it shows as frame 1 or later; it is
     // the stream's start.
     if (!m_seenNonZeroFrame) {
@@ -222,8 +210,14 @@ void KeyFrameExtractor::handleFfmpegLine(const QString &line)
         const int start = line.indexOf(QLatin1String(" n:"), from);
         const int end = start < 0 ? -1 : line.indexOf(QLatin1String(" pts:"), start);
         if (end >= 0) {
-            m_selectFrame = int(line.mid(start + 3, end - start - 3).toDouble());
-            showProgress(m_selectFrame);
+            // A frame number that is no finite number within int stands for
+            // no frame.
+            bool isNumber = false;
+            const double number = line.mid(start + 3, end - start - 3).toDouble(&isNumber);
+            const bool usable = isNumber && number >= 0 && number <= std::numeric_limits<int>::max();
+            m_selectFrame = usable ? toIntClamped(number) : -1;
+            if (usable)
+                showProgress(m_selectFrame);
         }
     } else if (line.startsWith(QLatin1Char('['))) {
         return; // another filter's or decoder's own line
@@ -245,48 +239,45 @@ void KeyFrameExtractor::showProgress(int frame)
 {
     if (m_frameCount <= 0)
         return;
-    const double percent = frame * 100.0 / m_frameCount;
-    const int shown = int(std::floor(percent + 0.5));
+    // A frame beyond the count given (a wrong count, or garbage) shows 100%.
+    const double percent = qBound(0.0, frame * 100.0 / m_frameCount, 100.0);
+    const int shown = roundClamped<int>(percent);
     if (shown == m_shownPercent)
         return;
     m_shownPercent = shown;
     sendProgress(percent, tr("KeyframeGrabber is at %1%,...").arg(QString::number(percent, 'g', 6)));
 }
 
-void KeyFrameExtractor::processError(QProcess::ProcessError error)
-{
-    if (error != QProcess::FailedToStart || !m_process)
-        return;
-    sendMessage(ERROR, tr("KeyFrameGrabber could not start %1: %2").arg(m_process->program(), m_process->errorString()));
-    endListing({});
-}
-
-void KeyFrameExtractor::processFinished(int errorCode, QProcess::ExitStatus errorStatus)
+void KeyFrameExtractor::processFinished(const ToolProcess::Outcome &outcome)
 {
     if (!m_process || sender() != m_process)
         return;
-    m_watchdog->stop();
-    handleLines(m_stdout.add(m_process->readAllStandardOutput()));
-    handleLines(m_stderr.add(m_process->readAllStandardError()));
-    handleLines(m_stdout.finish());
-    handleLines(m_stderr.finish());
     sendMessage(ANALYSIS, QStringLiteral(" FrameGrabber finished,.."));
 
-    const QString tool = QFileInfo(m_process->program()).fileName();
-    // On this platform a crash shows as a crash exit, not as a negative code.
-    if (m_watchdog->timedOut()) {
+    const QString tool = m_process->toolName();
+    switch (outcome.result) {
+    case ToolProcess::Result::TimedOut:
         sendMessage(ERROR, tr("KeyFrameGrabber: %1 printed nothing for %2 seconds and was stopped.")
-                               .arg(tool, QString::number(m_watchdog->timeout() / 1000.0, 'g', 6)));
-    } else if (errorStatus == QProcess::CrashExit || errorCode < 0) {
+                               .arg(tool, QString::number(m_timeoutMs / 1000.0, 'g', 6)));
+        break;
+    case ToolProcess::Result::FailedToStart:
+        sendMessage(ERROR, tr("KeyFrameGrabber could not start %1: %2").arg(tool, outcome.text));
+        break;
+    case ToolProcess::Result::Crashed:
+    case ToolProcess::Result::Stopped:
         sendMessage(ERROR, tr("KeyFrameGrabber crashed with error code: %1 and error status: %2")
-                               .arg(QString::number(errorCode), QString::number(int(errorStatus))));
-    } else if (errorCode != 0) {
-        sendMessage(ERROR, tr("KeyFrameGrabber: %1 ended with exit code %2.").arg(tool, QString::number(errorCode)));
-    } else if (!m_stdout.receivedAny() && !m_stderr.receivedAny()) {
+                               .arg(QString::number(outcome.exitCode), QString::number(1)));
+        break;
+    case ToolProcess::Result::NonZeroExit:
+        sendMessage(ERROR,
+                    tr("KeyFrameGrabber: %1 ended with exit code %2.").arg(tool, QString::number(outcome.exitCode)));
+        break;
+    case ToolProcess::Result::Finished:
         sendMessage(ANALYSIS, QStringLiteral(" analyzing input,..."));
-        sendMessage(ERROR, tr("KeyFrameGrabber didn't return any output!"), m_input);
-    } else {
-        sendMessage(ANALYSIS, QStringLiteral(" analyzing input,..."));
+        if (!m_receivedAny) {
+            sendMessage(ERROR, tr("KeyFrameGrabber didn't return any output!"), m_input);
+            break;
+        }
         if (m_ffmpegMode)
             sendMessage(ANALYSIS, QStringLiteral(" analyzing ffmpeg output"));
         if (m_keyFrames.isEmpty())
@@ -310,7 +301,5 @@ void KeyFrameExtractor::endListing(const QStringList &keyframes)
 
 void KeyFrameExtractor::releaseProcess()
 {
-    ++m_run;
-    m_watchdog->stop();
     ToolRun::release(m_process, this);
 }

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -43,23 +42,19 @@ public:
     bool isRunning() const { return m_process != nullptr; }
 
     // How long the tool may print nothing before it counts as hung.
-    void setTimeout(int milliseconds) { m_watchdog->setTimeout(milliseconds); }
-    int timeout() const { return m_watchdog->timeout(); }
+    void setTimeout(int milliseconds) { m_timeoutMs = qMax(0, milliseconds); }
+    int timeout() const { return m_timeoutMs; }
 
 signals:
     void finished(QStringList keyframes);
 
-public slots:
-    void collectData();
-    void processFinished(int errorCode, QProcess::ExitStatus errorStatus);
-
 private:
+    void processFinished(const ToolProcess::Outcome &outcome);
     // The configured path of "mplayer" or "ffmpeg"; empty, after an ERROR,
     // when it is not set or names no program.
     QString toolPath(const QString &tool) const;
     CommandText::Command mplayerCommand() const;
     CommandText::Command ffmpegCommand() const;
-    void processError(QProcess::ProcessError error);
     void handleLines(const QStringList &lines);
     void handleMplayerLine(const QString &line);
     void handleFfmpegLine(const QString &line);
@@ -72,15 +67,14 @@ private:
     QPointer<GlobalDataModel> m_globalModel;
     QString m_input;
     QString m_streamId = QStringLiteral("1");
-    QProcess *m_process = nullptr;
+    ToolProcess *m_process = nullptr;
     int m_frameCount = 0;
     bool m_ffmpegMode = false;
     bool m_mplayerMode = false;
 
     // The output is read line by line as it arrives; only what the reading
     // needs is kept.
-    ToolOutputLines m_stdout;
-    ToolOutputLines m_stderr;
+    bool m_receivedAny = false;
     QStringList m_keyFrames;
     bool m_markerPending = false; // an mplayer key-frame marker waits for its status line
     bool m_seenNonZeroFrame = false;
@@ -88,6 +82,5 @@ private:
     bool m_sawSelectLine = false;
     int m_shownPercent = -1;
     bool m_guiLocked = false;
-    quint64 m_run = 0; // drops queued process events of a released process
-    ToolWatchdog *m_watchdog = nullptr;
+    int m_timeoutMs = ToolRun::defaultTimeoutMs;
 };

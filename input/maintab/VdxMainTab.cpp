@@ -3,6 +3,7 @@
 
 #include "input/maintab/VdxMainTab.h"
 
+#include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
@@ -197,19 +198,19 @@ void VdxMainTab::setIcons()
     setInputButtonImage();
     if (m_mediator) {
         const QList<QPair<QAbstractButton *, QString>> icons{
-            {ui->extractAndAddSubtitlePushButton, QStringLiteral(":/resources/buttons/add.png")},
-            {ui->extractSubtitlePushButton, QStringLiteral(":/resources/buttons/extract.png")},
-            {ui->addToQueuePushButton, QStringLiteral(":/resources/buttons/addToQueue.png")},
-            {ui->encodeEachChapterPushButton, QStringLiteral(":/resources/buttons/queueChapters.png")},
-            {ui->encodeEachTitlePushButton, QStringLiteral(":/resources/buttons/queueTitles.png")},
-            {ui->applyAvPushButton, QStringLiteral(":/resources/buttons/load.png")},
-            {ui->startQueuePushButton, QStringLiteral(":/resources/buttons/startQueue.png")},
-            {ui->outputPushButton, QStringLiteral(":/resources/buttons/outputFile.png")},
+            {ui->extractAndAddSubtitlePushButton, QStringLiteral("add.png")},
+            {ui->extractSubtitlePushButton, QStringLiteral("extract.png")},
+            {ui->addToQueuePushButton, QStringLiteral("addToQueue.png")},
+            {ui->encodeEachChapterPushButton, QStringLiteral("queueChapters.png")},
+            {ui->encodeEachTitlePushButton, QStringLiteral("queueTitles.png")},
+            {ui->applyAvPushButton, QStringLiteral("load.png")},
+            {ui->startQueuePushButton, QStringLiteral("startQueue.png")},
+            {ui->outputPushButton, QStringLiteral("outputFile.png")},
         };
         for (const auto &icon : icons)
-            m_mediator->setButtonIcon(icon.first, QIcon(icon.second), 1.0, 1.0);
+            m_mediator->setButtonIcon(icon.first, ButtonIcons::icon(icon.second), 1.0, 1.0);
         if (!m_donateButtonRemoved && ui->donatePushButton) {
-            m_mediator->setButtonIcon(ui->donatePushButton, QIcon(QStringLiteral(":/resources/buttons/paypal-button.png")),
+            m_mediator->setButtonIcon(ui->donatePushButton, ButtonIcons::icon(QStringLiteral("paypal-button.png")),
                                       1.0, 1.0);
             ui->donatePushButton->setFlat(true);
             ui->donatePushButton->setFixedSize(ui->donatePushButton->sizeHint());
@@ -353,21 +354,21 @@ void VdxMainTab::setInputButtonImage()
     if (dvd) {
         title = tr("DVD Input");
         hint = tr("Select the VTS_VIDEO folder of your DVD (on hdd).");
-        icon = QStringLiteral(":/resources/buttons/dvdInput.png");
+        icon = QStringLiteral("dvdInput.png");
     } else if (bluray) {
         title = tr("Blu-ray Input");
         hint = tr("Select the PLAYLIST folder of your Blu-ray (on hdd).");
-        icon = QStringLiteral(":/resources/buttons/bluRayInput.png");
+        icon = QStringLiteral("bluRayInput.png");
     } else {
         title = tr("File Input");
         hint = tr("Select the audio/video file(s) you like to process with Vidrax.");
-        icon = QStringLiteral(":/resources/buttons/inputFile.png");
+        icon = QStringLiteral("inputFile.png");
     }
     ui->inputPushButton->setToolTip(htmlBold(title + QLatin1Char(':')) + QLatin1String("<br/>") + hint);
     if (m_iconsDisabled || !m_mediator)
         return;
     applyFontSize(ui->inputPushButton, toolTipFontSize());
-    m_mediator->setButtonIcon(ui->inputPushButton, QIcon(icon), 1.0, 1.0);
+    m_mediator->setButtonIcon(ui->inputPushButton, ButtonIcons::icon(icon), 1.0, 1.0);
 }
 
 // -------------------------------------------------------------- log pane

@@ -42,7 +42,9 @@ class VdxMainTabClass;
 //
 // Set-up by the main window: construct, init(mediator), setIcons,
 // applyGlobalSettings (and connect GlobalDataModel::changed to update),
-// updateCollectorTools; then inputs arrive through setInput. The
+// updateCollectorTools; then inputs arrive through setInputs, a list in which
+// every entry is one path whatever it holds (setInput takes the " :*: "-joined
+// text of the drop area and the watch folder). The
 // automatic routines wait for the areas that report through
 // autoAudioRoutinesFinished, interlaceChecking, autocropChecking and
 // setCollectingKeyFrames; with nothing connected to startAudioAutoRoutines
@@ -66,7 +68,7 @@ public:
     // --- set-up by the main window ---
     void applyGlobalSettings(VidraxModel *global);
     void setTsMuxeRCantBeUsed(bool cantBeUsed);
-    void setMkvVersion(int version) { m_mkvVersion = version; }
+    void setMkvVersion(const QString &version) { m_mkvVersion = version; }
     void setTsMuxeRVersion(const QString &version) { m_tsMuxeRVersion = version; }
     void setSelectionHelper(SelectionHelper *helper) { m_selectionHelper = helper; }
     void applyDvdTitleMinimumLength(const VidraxModel *model);
@@ -113,8 +115,13 @@ public:
     QString selectPlaylistFolder();
     bool toPlaylistFolder(QString &path);
     void grabUsableMplsFiles(const QString &playlistFolder);
+    // The collector's playlist choice: the playlist dialog through the
+    // presenter, without waiting for it; the answer goes back to the
+    // collector that asked, while it still exists.
+    void choosePlaylists(int request, const QStringList &options);
 
 public slots:
+    void setInputs(const QStringList &inputs, bool subdirectories = true);
     void setInput(const QString &input, bool subdirectories);
     void setInput(const QString &input);
     void update(const VidraxModel *model, const QSet<QString> &changes);
@@ -136,7 +143,7 @@ public slots:
     void analyserFinished(DataNode *infos);
     void inputAnalysisIsfinished();
     void appendToLog(const QString &message);
-    bool cleanUpInput(const QString &input);
+    bool cleanUpInput(const QStringList &inputs);
     bool collectContentInSubDirectories(const QStringList &inputs);
 
 protected slots:
@@ -185,7 +192,7 @@ private:
     // --- the road of an input ---
     void collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected);
     void resetAutoRoutineState();
-    void onInputFileTimeCodeGrabber(const QString &input);
+    void onInputFileTimeCodeGrabber(const QStringList &inputs);
     void onInputFile(const QString &oldInput);
     void onDvdInputFolder(const QString &oldInput);
     void onBlurayInputFolder();
@@ -196,6 +203,10 @@ private:
     void createFileInfoCollector();
     void createDvdInfoCollector();
     void startCollector(const QStringList &inputs);
+    // Sends a DVD-Video among the inputs (disc folder, VIDEO_TS or
+    // VIDEO_TS.IFO) on the DVD road as its VIDEO_TS folder, switching DVD
+    // input on; other inputs beside it are left out, with a log line.
+    bool openAsDvd(const QStringList &inputs);
 
     // --- the interface lock: taken once, released once ---
     void lockGui(const QString &trace);
@@ -242,7 +253,7 @@ private:
     SelectionHelper *m_selectionHelper = nullptr;
     AnalysisCache m_analysisCache;
 
-    int m_mkvVersion = -1;
+    QString m_mkvVersion;
     QString m_tsMuxeRVersion;
     bool m_tsMuxeRCantBeUsed = false;
     bool m_preferOriginalAspectRatio = true;

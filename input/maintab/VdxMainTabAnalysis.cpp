@@ -106,7 +106,8 @@ bool VdxMainTab::chooseDvdTitle(DataNode *infos)
     m_dvdTitleSelector->setInfos(infos);
     m_dvdTitle = m_dvdTitleSelector->getTitleByMethod(m_mediator->getString(QStringLiteral("autoDVDSelect")));
     if (m_dvdTitle == -1) {
-        sendMessage(ERROR, tr("Title selection, returned no title!"));
+        const QString reason = m_dvdTitleSelector->noTitleReason();
+        sendMessage(ERROR, reason.isEmpty() ? tr("Title selection, returned no title!") : reason);
         resetStatistics();
         return false;
     }

@@ -20,6 +20,7 @@
 #include "input/collectors/VdxDVDInfoCollector.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "input/maintab/AVStats.h"
+#include "input/maintab/MPLSSelector.h"
 #include "input/maintab/MainTabModel.h"
 
 #include "ui_VdxMainTab.h"
@@ -27,6 +28,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -91,26 +95,33 @@ void VdxMainTab::setInput(const QString &input)
 
 void VdxMainTab::setInput(const QString &input, bool subdirectories)
 {
-    sendMessage(GUI, QLatin1String("setInput, input: ") + input + QLatin1String(", subdirectories"),
+    setInputs(input.isEmpty() ? QStringList() : input.split(inputSeparator()), subdirectories);
+}
+
+void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
+{
+    // The joined text is only for showing; the list is what gets analysed.
+    const QString shown = inputs.join(inputSeparator());
+    sendMessage(GUI, QLatin1String("setInput, input: ") + shown + QLatin1String(", subdirectories"),
                 subdirectories);
     sendMessage(GUI, QStringLiteral("clearQueues,..."));
     emit clearQueues();
     m_didAutoRoutinesForContainer.clear();
     sendMessage(GUI, QStringLiteral("reset checked auto routine elements(1),.."));
     resetAutoRoutineState();
-    sendMessage(GUI, QStringLiteral("setInput"), input);
-    if (input.isEmpty() || !m_mediator)
+    sendMessage(GUI, QStringLiteral("setInput"), shown);
+    if (shown.isEmpty() || !m_mediator)
         return;
-    QStringList parts = input.split(inputSeparator());
-    if (subdirectories && collectContentInSubDirectories(parts))
+    if (openAsDvd(inputs))
         return;
-    if (cleanUpInput(input))
+    if (subdirectories && collectContentInSubDirectories(inputs))
+        return;
+    if (cleanUpInput(inputs))
         return;
     m_autoHandlingStep = 0;
-    parts = input.split(inputSeparator());
-    sendMessage(GUI, QStringLiteral("Input count"), int(parts.size()));
-    sendMessage(GUI, QStringLiteral("set input to"), input);
-    m_mediator->setValue(QStringLiteral("input"), input);
+    sendMessage(GUI, QStringLiteral("Input count"), int(inputs.size()));
+    sendMessage(GUI, QStringLiteral("set input to"), shown);
+    m_mediator->setValue(QStringLiteral("input"), shown);
     if (m_mediator->getString(QStringLiteral("input")).isEmpty()) {
         // The model refused the input (its rules said why); nothing to analyse.
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
@@ -120,10 +131,41 @@ void VdxMainTab::setInput(const QString &input, bool subdirectories)
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
-    onInputFileTimeCodeGrabber(input);
+    onInputFileTimeCodeGrabber(inputs);
     sendMessage(GUI, QStringLiteral("m_vdxInfoCollector->setInput,.."));
     sendMessage(GUI, QStringLiteral("START analyzing Input(4),..."));
-    startCollector(parts);
+    startCollector(inputs);
+}
+
+bool VdxMainTab::openAsDvd(const QStringList &inputs)
+{
+    const bool dvdMode = m_mediator->getBool(QStringLiteral("DVDSupport"));
+    for (const QString &input : inputs) {
+        // A DVD-Video is one disc, never the loose files of its folder.
+        const QString videoTs = dvdVideoTsFolder(input);
+        if (videoTs.isEmpty() || (dvdMode && inputs.size() == 1 && videoTs == input))
+            continue;
+        if (inputs.size() > 1) {
+            QStringList others = inputs;
+            others.removeOne(input);
+            sendMessage(LOG, tr("A DVD is analysed on its own; not opened: %1")
+                                 .arg(others.join(QStringLiteral(", ")).toHtmlEscaped()));
+        }
+        if (!dvdMode) {
+            sendMessage(LOG, tr("%1 is a DVD-Video folder: switching to DVD input.").arg(videoTs.toHtmlEscaped()));
+            ui->bluraySupportCheckBox->setChecked(false);
+            ui->dvdInputCheckBox->setChecked(true);
+            if (!m_mediator->getBool(QStringLiteral("DVDSupport"))) {
+                // Never round again with a mode that did not change.
+                sendMessage(ERROR, tr("%1 is a DVD-Video folder, but DVD input could not be switched on.")
+                                       .arg(videoTs.toHtmlEscaped()));
+                return true;
+            }
+        }
+        setInputs(QStringList{videoTs}, false);
+        return true;
+    }
+    return false;
 }
 
 void VdxMainTab::startCollector(const QStringList &inputs)
@@ -150,7 +192,7 @@ bool VdxMainTab::collectContentInSubDirectories(const QStringList &inputs)
         collectDirectoryContent(inputs, i, found, collected);
     if (!found)
         return false;
-    setInput(collected.join(inputSeparator()), false);
+    setInputs(collected, false);
     return true;
 }
 
@@ -174,14 +216,14 @@ void VdxMainTab::collectDirectoryContent(const QStringList &inputs, int index, b
     }
 }
 
-bool VdxMainTab::cleanUpInput(const QString &input)
+bool VdxMainTab::cleanUpInput(const QStringList &inputs)
 {
     if (!m_mediator)
         return true;
     // Names that can never reach a tool safely are refused in every mode.
     QStringList safe;
     QStringList refused;
-    for (const QString &part : input.split(inputSeparator()))
+    for (const QString &part : inputs)
         (hasControlCharacters(part) ? refused : safe) << part;
     if (!refused.isEmpty()) {
         QStringList shown;
@@ -189,18 +231,17 @@ bool VdxMainTab::cleanUpInput(const QString &input)
             shown << part.toHtmlEscaped();
         sendMessage(ERROR, tr("Ignoring inputs whose names hold control characters:") + QLatin1String("\r\n")
                                + shown.join(QLatin1String("\r\n")));
-        const QString rest = safe.join(inputSeparator());
-        if (rest.trimmed().isEmpty()) {
+        if (safe.join(QString()).trimmed().isEmpty()) {
             m_mediator->setValue(QStringLiteral("input"), QString());
             resetStatistics();
         } else {
-            setInput(rest, false);
+            setInputs(safe, false);
         }
         return true;
     }
     if (m_mediator->getBool(QStringLiteral("DVDSupport")) || m_mediator->getBool(QStringLiteral("BluraySupport")))
         return false;
-    if (input.isEmpty()) {
+    if (inputs.join(QString()).isEmpty()) {
         m_mediator->setValue(QStringLiteral("input"), QString());
         resetStatistics();
         return false;
@@ -211,7 +252,7 @@ bool VdxMainTab::cleanUpInput(const QString &input)
                            m_mediator->getString(QStringLiteral("ignoreInputExtensions")), ignored);
     int ignoredCount = 0;
     QStringList kept;
-    filterInputFiles(input.split(inputSeparator()), ignored, ignoredCount, kept);
+    filterInputFiles(inputs, ignored, ignoredCount, kept);
     if (kept.isEmpty()) {
         m_mediator->setValue(QStringLiteral("input"), QString());
         ui->inputLineEdit->clear();
@@ -219,7 +260,7 @@ bool VdxMainTab::cleanUpInput(const QString &input)
         return true;
     }
     if (ignoredCount > 0) {
-        setInput(kept.join(inputSeparator()), false);
+        setInputs(kept, false);
         return true;
     }
     return false;
@@ -241,7 +282,7 @@ void VdxMainTab::resetAutoRoutineState()
     m_subtitleStreamCount = 0;
 }
 
-void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
+void VdxMainTab::onInputFileTimeCodeGrabber(const QStringList &inputs)
 {
     auto *collector = qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector);
     if (!collector || !m_mediator)
@@ -250,7 +291,7 @@ void VdxMainTab::onInputFileTimeCodeGrabber(const QString &input)
     bool matroska = false;
     bool mp4 = false;
     bool flv = false;
-    for (const QString &part : input.split(inputSeparator())) {
+    for (const QString &part : inputs) {
         if (matroska && mp4 && flv)
             break;
         if (part.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
@@ -338,7 +379,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     if (selection.isEmpty())
         return;
     const QString joined = selection.join(inputSeparator());
-    if (cleanUpInput(joined))
+    if (cleanUpInput(selection))
         return;
     lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"));
     if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
@@ -352,7 +393,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     }
     if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
         m_mediator->setValue(QStringLiteral("output"), QString());
-    onInputFileTimeCodeGrabber(joined);
+    onInputFileTimeCodeGrabber(selection);
     sendMessage(GUI, QStringLiteral("START analyzing Input(3),..."));
     m_analyzingInput = true;
     m_vdxInfoCollector->setInputs(selection);
@@ -380,7 +421,7 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
         if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
             m_mediator->setValue(QStringLiteral("output"), QString());
         sendMessage(LOG, tr("Analyzing: %1").arg(folder.toHtmlEscaped()));
-        setInput(folder, true);
+        setInputs(QStringList{folder}, true);
         return;
     }
     sendMessage(ERROR, tr("NO *.VOB files detected in the selected folder! -> Select another folder."));
@@ -565,6 +606,7 @@ void VdxMainTab::createFileInfoCollector()
     sendMessage(GUI, QStringLiteral(" creating new file info collector,..."));
     auto *collector = new VdxFileInfoCollector(this, m_mkvVersion, &m_analysisCache);
     m_vdxInfoCollector = collector;
+    connect(collector, &VdxFileInfoCollector::playlistChoiceNeeded, this, &VdxMainTab::choosePlaylists);
     if (!m_mediator)
         return;
     collector->setCheckStrechedMKV(m_mediator->getBool(QStringLiteral("scanMKVsStreched")));
@@ -574,6 +616,24 @@ void VdxMainTab::createFileInfoCollector()
     collector->setRestrictDtsHDAnalyse(restrictDts);
     setMplsRestrictions();
     setFileCollectorTools();
+}
+
+void VdxMainTab::choosePlaylists(int request, const QStringList &options)
+{
+    QPointer<VdxFileInfoCollector> collector = qobject_cast<VdxFileInfoCollector *>(sender());
+    if (!collector)
+        return;
+    // No parent: the tab is locked while the analysis runs, and a dialog
+    // inside it would be locked with it.
+    auto *dialog = new MPLSSelector(nullptr, options);
+    auto chosen = std::make_shared<QStringList>();
+    connect(dialog, &MPLSSelector::selectedItems, dialog, [chosen](const QStringList &items) { *chosen = items; });
+    // A collector that goes away takes its question with it.
+    connect(collector, &QObject::destroyed, dialog, &QDialog::reject);
+    presenter()->openDialog(dialog, [collector, request, chosen](int result) {
+        if (collector)
+            collector->answerPlaylistChoice(request, result == QDialog::Accepted, *chosen);
+    });
 }
 
 void VdxMainTab::createDvdInfoCollector()

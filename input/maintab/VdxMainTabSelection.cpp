@@ -4,6 +4,7 @@
 
 #include "input/maintab/VdxMainTab.h"
 
+#include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
@@ -155,9 +156,9 @@ void VdxMainTab::updatePreviewButtonIcon()
     if (m_iconsDisabled || !m_mediator)
         return;
     const QString icon = m_mediator->getBool(QStringLiteral("subtitleInPreview"))
-                             ? QStringLiteral(":/resources/buttons/previewSubs.png")
-                             : QStringLiteral(":/resources/buttons/preview.png");
-    m_mediator->setButtonIcon(ui->previewPushButton, QIcon(icon), 1.0, 1.0);
+                             ? QStringLiteral("previewSubs.png")
+                             : QStringLiteral("preview.png");
+    m_mediator->setButtonIcon(ui->previewPushButton, ButtonIcons::icon(icon), 1.0, 1.0);
 }
 
 void VdxMainTab::on_encodeEachChapterPushButton_clicked()

@@ -38,6 +38,7 @@ class TestCommandLine : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_existing;
+    QString m_previousFolder;
     QStringList m_lines;
 
     // "EXISTING" in a table stands for a global profile file that exists.
@@ -54,10 +55,20 @@ private slots:
         m_existing = m_dir.filePath(QStringLiteral("profile.xml"));
         QFile file(m_existing);
         QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const char *name : {"-odd.mkv", "-global"}) {
+            QFile dashed(m_dir.filePath(QLatin1String(name)));
+            QVERIFY(dashed.open(QIODevice::WriteOnly));
+        }
+        m_previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
         setStartupLineSink([this](const QString &line) { m_lines << line; });
     }
 
-    void cleanupTestCase() { setStartupLineSink({}); }
+    void cleanupTestCase()
+    {
+        setStartupLineSink({});
+        QDir::setCurrent(m_previousFolder);
+    }
 
     void init() { m_lines.clear(); }
 
@@ -107,8 +118,11 @@ private slots:
                                                                  " found globalProfile: EXISTING",
                                                                  " found autoAdd: "};
         QTest::newRow("options are case-sensitive")
-            << QStringList{"-Global", "EXISTING"} << false << false << none << QString() << QString() << 0
-            << QStringList{" found autoAdd: "};
+            << QStringList{"-Global", "EXISTING"} << false << false << QStringList{"EXISTING"} << QString()
+            << QString() << 0
+            << QStringList{"Unknown option '-Global' is ignored (no file of that name exists either; put '--' "
+                           "before names that begin with '-').",
+                           " found inputs: EXISTING", " found autoAdd: "};
         QTest::newRow("style and style sheet") << QStringList{"-style", "fusion", "-stylesheet", "my.qss"} << true
                                                << true << none << QString() << QString() << 0
                                                << QStringList{" found autoAdd: "};
@@ -122,6 +136,9 @@ private slots:
             << QStringList{" found autoAdd: "};
         QTest::newRow("negative debug level") << QStringList{"-debugLevel", "-3"} << false << false << none
                                               << QString() << QString() << -3 << QStringList{" found autoAdd: "};
+        QTest::newRow("a name holding the list separator is one input")
+            << QStringList{"trap :*: decoy.mkv"} << false << false << QStringList{"trap :*: decoy.mkv"} << QString()
+            << QString() << 0 << QStringList{" found inputs: trap :*: decoy.mkv", " found autoAdd: "};
         QTest::newRow("unicode input") << QStringList{"/tmp/Ärger 1.mkv"} << false << false
                                        << QStringList{"/tmp/Ärger 1.mkv"} << QString() << QString() << 0
                                        << QStringList{" found inputs: /tmp/Ärger 1.mkv", " found autoAdd: "};
@@ -133,16 +150,17 @@ private slots:
         Arguments argv(withExisting(arguments));
         bool styleGiven = false;
         bool styleSheetGiven = false;
-        QStringList inputs;
+        QStringList scanned;
         QString profile;
         QString autoAdd;
         int debugLevel = 0;
-        parseEarlyArguments(argv.argc(), argv.argv(), styleGiven, styleSheetGiven, inputs, profile, autoAdd,
+        parseEarlyArguments(argv.argc(), argv.argv(), styleGiven, styleSheetGiven, scanned, profile, autoAdd,
                             debugLevel);
 
         QTEST(styleGiven, "styleGiven");
         QTEST(styleSheetGiven, "styleSheetGiven");
-        QTEST(inputs, "inputs");
+        QFETCH(QStringList, inputs);
+        QCOMPARE(scanned, withExisting(inputs));
         QFETCH(QString, globalProfile);
         QCOMPARE(profile, withExisting({globalProfile}).first());
         QTEST(autoAdd, "autoAdd");
@@ -157,10 +175,65 @@ private slots:
         QVERIFY(parseInputArguments(argv.argc(), argv.argv()).isEmpty());
     }
 
-    void inputBeginningWithDashSwallowsTheNextArgument()
+    // Arguments beginning with "-" in the working folder, which holds the
+    // files "-odd.mkv" and "-global".
+    void dashArguments_data()
     {
-        Arguments argv({QStringLiteral("-odd.mkv"), QStringLiteral("next.mkv"), QStringLiteral("last.mkv")});
-        QCOMPARE(parseInputArguments(argv.argc(), argv.argv()), QStringList{QStringLiteral("last.mkv")});
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<int>("debugLevel");
+        QTest::addColumn<QString>("globalProfile");
+        QTest::addColumn<QStringList>("unknown");
+
+        const QStringList none;
+        QTest::newRow("existing file is an input")
+            << QStringList{"-odd.mkv", "next.mkv"} << QStringList{"-odd.mkv", "next.mkv"} << 0 << QString() << none;
+        QTest::newRow("after -- everything is an input")
+            << QStringList{"a.mkv", "--", "-missing.mkv", "-debugLevel", "4", "--"}
+            << QStringList{"a.mkv", "-missing.mkv", "-debugLevel", "4", "--"} << 0 << QString() << none;
+        QTest::newRow("options before -- still count")
+            << QStringList{"-debugLevel", "2", "--", "-odd.mkv"} << QStringList{"-odd.mkv"} << 2 << QString()
+            << none;
+        QTest::newRow("unknown option takes no value")
+            << QStringList{"-bogus", "a.mkv", "-missing.mkv"} << QStringList{"a.mkv"} << 0 << QString()
+            << QStringList{"-bogus", "-missing.mkv"};
+        QTest::newRow("a lone dash is unknown") << QStringList{"-", "a.mkv"} << QStringList{"a.mkv"} << 0
+                                                << QString() << QStringList{"-"};
+        QTest::newRow("Qt's options keep their values")
+            << QStringList{"-platform", "offscreen", "-reverse", "a.mkv", "-qwindowtitle=x", "b.mkv"}
+            << QStringList{"a.mkv", "b.mkv"} << 0 << QString() << none;
+        QTest::newRow("an option's exact name beats a file of that name")
+            << QStringList{"-global", "EXISTING", "-odd.mkv"} << QStringList{"-odd.mkv"} << 0
+            << QStringLiteral("EXISTING") << none;
+        QTest::newRow("an option's value is never an input")
+            << QStringList{"-debugLevel", "-odd.mkv", "x.mkv"} << QStringList{"x.mkv"} << 0 << QString() << none;
+    }
+
+    void dashArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, unknown);
+        Arguments argv(withExisting(arguments));
+        bool styleGiven = false;
+        bool styleSheetGiven = false;
+        QStringList inputs;
+        QString profile;
+        QString autoAdd;
+        int debugLevel = 0;
+        parseEarlyArguments(argv.argc(), argv.argv(), styleGiven, styleSheetGiven, inputs, profile, autoAdd,
+                            debugLevel);
+
+        QTEST(inputs, "inputs");
+        QTEST(debugLevel, "debugLevel");
+        QFETCH(QString, globalProfile);
+        QCOMPARE(profile, globalProfile.isEmpty() ? QString() : m_existing);
+        QCOMPARE(unknownOptions(argv.argc(), argv.argv()), unknown);
+        // Each unknown option gets its own console line, naming it.
+        const QStringList reported = m_lines.filter(QStringLiteral("Unknown option"));
+        QCOMPARE(reported.size(), unknown.size());
+        for (int i = 0; i < unknown.size(); ++i)
+            QVERIFY2(reported.at(i).startsWith(QStringLiteral("Unknown option '%1' is ignored").arg(unknown.at(i))),
+                     qPrintable(reported.at(i)));
     }
 };
 

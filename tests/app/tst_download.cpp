@@ -1,4 +1,5 @@
 #include "app/system/FileDownloader.h"
+#include "support/TestTimeouts.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -130,12 +131,12 @@ private slots:
 
         FileDownloader downloader(server.url());
         downloader.setMaximumSize(1000);
-        downloader.setTimeout(500);
+        downloader.setTimeout(TestTimeouts::ms(500));
         QSignalSpy done(&downloader, &FileDownloader::downloaded);
         QVERIFY(downloader.downloadedBytes().isEmpty());
         QVERIFY(!downloader.isFinished());
 
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(TestTimeouts::ms(5000)));
         QCOMPARE(int(downloader.error()), expectedError);
         QCOMPARE(downloader.downloadedBytes(), expectedBytes);
         QCOMPARE(downloader.httpStatus(), expectedStatus);
@@ -162,9 +163,9 @@ private slots:
             port = closed.serverPort();
         }
         FileDownloader downloader(QUrl(QStringLiteral("http://127.0.0.1:%1/update.xml").arg(port)));
-        downloader.setTimeout(3000);
+        downloader.setTimeout(TestTimeouts::ms(3000));
         QSignalSpy done(&downloader, &FileDownloader::downloaded);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(TestTimeouts::ms(5000)));
         QCOMPARE(downloader.error(), FileDownloader::TransferFailed);
         QVERIFY(downloader.downloadedBytes().isEmpty());
         QVERIFY(!downloader.errorString().isEmpty());
@@ -177,7 +178,7 @@ private slots:
         server.answer = response("200 OK", QByteArray(FileDownloader::defaultMaximumSize + 1, 'x'), false);
         FileDownloader downloader(server.url());
         QSignalSpy done(&downloader, &FileDownloader::downloaded);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(TestTimeouts::ms(10000)));
         QCOMPARE(downloader.error(), FileDownloader::TooLarge);
         QVERIFY(downloader.downloadedBytes().isEmpty());
     }

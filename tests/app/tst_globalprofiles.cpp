@@ -300,14 +300,19 @@ private slots:
         QVERIFY(writeBytes(path, "<VidraxGlobalProfile version=\"2014.02.25.2\"/>\n"));
         QSignalSpy loads(m_handler, &GlobalProfileHandler::loadGlobal);
         MessageRecorder messages;
+        QStringList lockDuringLoad;
+        connect(m_handler, &GlobalProfileHandler::loadGlobal, this,
+                [&] { lockDuringLoad = messages.texts(SYSTEM); });
 
         emit m_tab->loadGlobalProfile(QStringLiteral("evening"));
 
         QCOMPARE(loads.size(), 1);
         QCOMPARE(loads.at(0).at(0).toString(), path);
         QCOMPARE(loads.at(0).at(1).toBool(), true);
-        // The main window's load releases the lock.
-        QCOMPARE(messages.texts(SYSTEM), QStringList{"disableGui"});
+        // The load runs under the lock, and the loader itself gives it back:
+        // nothing else is bound to release it.
+        QCOMPARE(lockDuringLoad, QStringList{"disableGui"});
+        QCOMPARE(messages.texts(SYSTEM), (QStringList{"disableGui", "enableGui"}));
         QVERIFY(messages.texts(ERROR | POPUP).isEmpty());
     }
 
@@ -333,12 +338,12 @@ private slots:
         QTest::addColumn<bool>("expected");
         QTest::addColumn<QStringList>("lockCommands");
 
-        const QStringList held{"disableGui"};
+        // Every ending gives back the lock it took, success included.
         const QStringList released{"disableGui", "enableGui"};
         QTest::newRow("empty") << "" << false << true << QStringList();
-        QTest::newRow("name") << "evening" << false << true << held;
+        QTest::newRow("name") << "evening" << false << true << released;
         QTest::newRow("missing name") << "night" << false << false << released;
-        QTest::newRow("full path") << "@/evening.xml" << true << true << held;
+        QTest::newRow("full path") << "@/evening.xml" << true << true << released;
         QTest::newRow("missing full path") << "@/night.xml" << true << false << released;
         QTest::newRow("folder as full path") << "@" << true << false << released;
     }

@@ -129,7 +129,7 @@ private slots:
         row("settingPath quotes and blanks", "settingPath=\"\\\"  /data/with blank  \\\"\"\n", "settingPath",
             QStringLiteral("/data/with blank"));
         row("fontSize", "fontSize=11\n", "fontSize", QStringLiteral("11"));
-        row("list value reads empty", "fontSize=1,2\n", "fontSize", QString());
+        row("comma kept", "fontSize=1,2\n", "fontSize", QStringLiteral("1,2"));
         row("toolTipFontSize", "toolTipFontSize=9\n", "toolTipFontSize", QStringLiteral("9"));
         row("ignore", "ignore=\"x264;;lame\"\n", "ignoredTools", QStringList{"x264", "", "lame"});
         row("ignore empty", "ignore=\n", "ignoredTools", QStringList{QString()});
@@ -180,6 +180,50 @@ private slots:
         const StartUpSettings settings = collect();
         QTEST(recordField(settings, field), "expected");
         QVERIFY(m_lines.contains(QStringLiteral("Loading values from: ") + programIni()));
+    }
+
+    // Values run to the end of the line: Qt's INI reader would end an
+    // unquoted value at ";" and keep only the first list entry.
+    void unquotedValuesReadToLineEnd_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+
+        auto row = [](const char *name, const QByteArray &ini, const char *field, const QVariant &expected) {
+            QTest::newRow(name) << ini << QString::fromLatin1(field) << expected;
+        };
+        const QStringList twoTools{"x264", "sox"};
+        row("ignore", "ignore=x264;sox\n", "ignoredTools", twoTools);
+        row("ignore with blanks around", "  ignore =  x264;sox  \n", "ignoredTools", twoTools);
+        row("ignore empty entry kept", "ignore=x264;;sox\n", "ignoredTools", QStringList{"x264", "", "sox"});
+        row("ignore CRLF", "ignore=x264;sox\r\n", "ignoredTools", twoTools);
+        row("ignore last line without end", "outputPath=/o\nignore=x264;sox", "ignoredTools", twoTools);
+        row("toolPaths", "toolPaths=/opt/a;/opt/b c;/opt/d\n", "toolPaths",
+            QStringList{"/opt/a", "/opt/b c", "/opt/d"});
+        row("semicolon and hash inside a value", "outputPath=/out ; # not a comment\n", "outputPath",
+            QStringLiteral("/out ; # not a comment"));
+        row("equals inside a value", "outputPath=/a=b\n", "outputPath", QStringLiteral("/a=b"));
+        row("comma and quote inside a value", "smtpUser=a,\"b\"\n", "smtpUser", QStringLiteral("a,\"b\""));
+        row("lone leading quote kept", "outputPath=\"/out\n", "outputPath", QStringLiteral("\"/out"));
+        row("quotes optional", "ignore=\"x264;sox\"\n", "ignoredTools", twoTools);
+        row("comment line", "; ignore=lame\nignore=x264;sox\n", "ignoredTools", twoTools);
+        row("indented hash comment", "   # ignore=lame\nignore=x264;sox\n", "ignoredTools", twoTools);
+        row("other section skipped", "[tools]\nignore=lame\n", "ignoredTools", QStringList{QString()});
+        row("back to General", "[tools]\nignore=lame\n[general]\nignore=x264;sox\n", "ignoredTools",
+            twoTools);
+        row("last of two wins", "ignore=lame\nignore=x264;sox\n", "ignoredTools", twoTools);
+        row("byte order mark", "\xEF\xBB\xBFignore=x264;sox\n", "ignoredTools", twoTools);
+        row("line without equals ignored", "ignore\noutputPath=/o\n", "outputPath", QStringLiteral("/o"));
+        row("debugLevel with trailing text", "debugLevel=3;x\n", "debugLevel", 0);
+    }
+
+    void unquotedValuesReadToLineEnd()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, field);
+        QVERIFY(writeFile(programIni(), ini));
+        QTEST(recordField(collect(), field), "expected");
     }
 
     void defaultsWithoutMiscIni()
@@ -322,16 +366,26 @@ private slots:
         QCOMPARE(m_lines, expected);
     }
 
+    void additionalMkvTags_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("quoted") << QByteArray("additionalMkvTags=\"EXTRA_ONE;;EXTRA_TWO;Comment\"\n");
+        QTest::newRow("unquoted") << QByteArray("additionalMkvTags=EXTRA_ONE;;EXTRA_TWO;Comment\n");
+    }
+
     void additionalMkvTags()
     {
+        QFETCH(QByteArray, ini);
         QVERIFY(mkvtags.value(QStringLiteral("Comment")) == QStringLiteral("COMMENT"));
-        QVERIFY(writeFile(programIni(), "additionalMkvTags=\"EXTRA_ONE;;EXTRA_TWO;Comment\"\n"));
+        QVERIFY(writeFile(programIni(), ini));
         collect();
         QCOMPARE(mkvtags.value(QStringLiteral("EXTRA_ONE")), QStringLiteral("EXTRA_ONE"));
         QCOMPARE(mkvtags.value(QStringLiteral("EXTRA_TWO")), QStringLiteral("EXTRA_TWO"));
         QCOMPARE(mkvtags.value(QStringLiteral("Comment")), QStringLiteral("Comment"));
         QVERIFY(!mkvtags.contains(QString()));
         mkvtags.insert(QStringLiteral("Comment"), QStringLiteral("COMMENT"));
+        mkvtags.remove(QStringLiteral("EXTRA_ONE"));
+        mkvtags.remove(QStringLiteral("EXTRA_TWO"));
     }
 
     void translation_data()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/TestTimeouts.h"
+
 // The real program, started offscreen the way a user starts it: the command
 // line and misc.ini reach its start-up lines, and the main window settles the
 // settings folder. The program runs until it is closed, so the test ends it
@@ -122,11 +124,11 @@ private slots:
         QSignalSpy readable(&process, &QProcess::readyRead);
         while (!output.contains("GUI initialization starting") && process.state() == QProcess::Running) {
             if (process.bytesAvailable() == 0)
-                readable.wait(20000);
+                readable.wait(TestTimeouts::ms(20000));
             output += process.readAll();
         }
         // The window settles the settings folder and its fonts folder next.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fontsFolder).isDir(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fontsFolder).isDir(), TestTimeouts::ms(20000));
         QVERIFY2(process.state() == QProcess::Running, output.constData());
         stop(process);
         output += process.readAll();
@@ -162,6 +164,73 @@ private slots:
             position = found + line.size();
         }
         QVERIFY(QFileInfo(settings + QStringLiteral("/fontconfig/cache")).isDir());
+    }
+
+    // The debug file is written where a level is asked for, by the command
+    // line or by misc.ini; with no output folder configured it lies in the
+    // settings folder.
+    void debugLevelWritesTheDebugFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("miscIni");
+        QTest::addColumn<QString>("level");
+
+        QTest::newRow("-debugLevel 2") << QStringList{"-debugLevel", "2"} << QByteArray() << QStringLiteral("2");
+        QTest::newRow("misc.ini level 3") << QStringList() << QByteArray("debugLevel=3\n") << QStringLiteral("3");
+        QTest::newRow("no level, no file") << QStringList() << QByteArray() << QString();
+    }
+
+    void debugLevelWritesTheDebugFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, miscIni);
+        QFETCH(QString, level);
+        if (!QFileInfo(programPath()).isExecutable())
+            QSKIP("the Vidrax program is not built in this build folder");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString config = dir.filePath(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Vidrax");
+        QVERIFY(QDir().mkpath(settings));
+        if (!miscIni.isEmpty()) {
+            QFile ini(settings + QStringLiteral("/misc.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(miscIni);
+        }
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(programPath(), arguments);
+        QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
+
+        // The settings folder is settled and announced before the fonts
+        // folder is made: by then a debug file has its first lines.
+        const QString debugFile = settings + QStringLiteral("/VidraxDebugOutput.txt");
+        const QString fontsFolder = settings + QStringLiteral("/fonts");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fontsFolder).isDir() || process.state() != QProcess::Running,
+                                 TestTimeouts::ms(20000));
+        const bool running = process.state() == QProcess::Running;
+        process.terminate();
+        if (!process.waitForFinished(TestTimeouts::ms(10000))) {
+            process.kill();
+            process.waitForFinished(TestTimeouts::ms(10000));
+        }
+        QVERIFY2(running, process.readAll().constData());
+
+        if (level.isEmpty()) {
+            QVERIFY(!QFile::exists(debugFile));
+            return;
+        }
+        QFile file(debugFile);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(debugFile));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral(" - level %1: ").arg(level)), qPrintable(text.left(2000)));
+        QVERIFY2(text.contains(QStringLiteral("defaultVidraxPath")), qPrintable(text.left(2000)));
     }
 };
 

@@ -3,6 +3,7 @@
 // models, their "additions" words in the cache, and the CUDA card check.
 
 #include "ToolTestSupport.h"
+#include "support/TestTimeouts.h"
 #include "app/tools/CheckForNVIDIAcard.h"
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolAdditions.h"
@@ -166,6 +167,9 @@ void TestToolCapabilities::vpxencVP9Age_data()
     QTest::newRow("1.3.0") << "1.3.0" << true;
     QTest::newRow("1.12.0 is newer than 1.3") << "1.12.0" << true;
     QTest::newRow("1.10.0") << "1.10.0" << true;
+    QTest::newRow("1.0.0 too old") << "1.0.0" << false;
+    QTest::newRow("1.2.0") << "1.2.0" << true;
+    QTest::newRow("1.11.0 is no 1.1") << "1.11.0" << true;
 }
 
 void TestToolCapabilities::vpxencVP9Age()
@@ -218,7 +222,7 @@ void TestToolCapabilities::realToolCapabilities()
     QSignalSpy vp9(&manager, &ToolManager::vp9Support);
     QSignalSpy updated(&manager, &ToolManager::singleUpdate);
     manager.check(tool, path);
-    QVERIFY(updated.wait(20000));
+    QVERIFY(updated.wait(TestTimeouts::ms(20000)));
 
     const QHash<QString, bool> flags{
         {"ffmpegHasAudioFilter", additions.ffmpegHasAudioFilter}, {"ffmpegHasLame", additions.ffmpegHasLame},

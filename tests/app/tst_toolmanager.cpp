@@ -4,6 +4,7 @@
 // first with a full detection and then from the cache without any probe.
 
 #include "ToolTestSupport.h"
+#include "support/TestTimeouts.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolAdditions.h"
@@ -56,7 +57,7 @@ struct StartResult
 // The tool check of one program start, as the main window runs it.
 StartResult runStartToolCheck(Session &session, const QString &settings, const QString &extraToolFolder)
 {
-    session.manager.setProbeTimeout(3000);
+    session.manager.setProbeTimeout(TestTimeouts::ms(3000));
     Checktools checktools(nullptr, &session.global, {}, false);
     checktools.setAdditionalToolPaths({extraToolFolder});
     ToolCheckSequence sequence(&session.manager, &checktools, &session.global);
@@ -65,7 +66,7 @@ StartResult runStartToolCheck(Session &session, const QString &settings, const Q
     QSignalSpy probes(&session.manager, &ToolManager::probeStarted);
     sequence.start(settings, programVersion, {});
     StartResult result;
-    result.finished = (finished.count() == 1 || finished.wait(60000)) && finished.count() == 1;
+    result.finished = (finished.count() == 1 || finished.wait(TestTimeouts::ms(60000))) && finished.count() == 1;
     result.usedCache = sequence.usedCache();
     result.probes = probes.count();
     return result;
@@ -297,7 +298,7 @@ void TestToolManager::fakeToolSingleCheckAsksAnew()
     session.manager.checkToolVersions();
     QSignalSpy single(&session.manager, &ToolManager::singleUpdate);
     session.manager.check(QStringLiteral("tsMuxeR"), fake.path());
-    QVERIFY(single.wait(10000));
+    QVERIFY(single.wait(TestTimeouts::ms(10000)));
     QCOMPARE(session.versions.value(QStringLiteral("tsMuxeR")), QStringLiteral("2.6.12"));
     QCOMPARE(session.global.getString(QStringLiteral("tsMuxeR")), fake.path());
     QCOMPARE(fake.invocations().size(), 1);

@@ -4,6 +4,7 @@
 // tools that hang, crash or print nothing.
 
 #include "ToolTestSupport.h"
+#include "support/TestTimeouts.h"
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolOutputRules.h"
 #include "support/FakeTool.h"
@@ -226,7 +227,7 @@ void TestToolVersions::realToolVersion()
     run.checker->setKnownToolVersions(&run.versions, false);
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     run.checker->checkSingle(tool, path, true);
-    QVERIFY(updates.count() == 1 || updates.wait(20000));
+    QVERIFY(updates.count() == 1 || updates.wait(TestTimeouts::ms(20000)));
     QCOMPARE(updates.count(), 1);
     QCOMPARE(updates.at(0).at(0).toString(), tool);
     QCOMPARE(updates.at(0).at(2).toString(), path);
@@ -275,7 +276,7 @@ void TestToolVersions::fakeToolVersionThroughProcess()
     run.checker->setKnownToolVersions(&run.versions, false);
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     run.checker->checkSingle(tool, fake.path(), true);
-    QVERIFY(updates.wait(10000));
+    QVERIFY(updates.wait(TestTimeouts::ms(10000)));
     QCOMPARE(updates.at(0).at(1).toString(), version);
     QCOMPARE(fake.invocations().size(), 1);
     QCOMPARE(fake.invocations().at(0).arguments, arguments);
@@ -301,12 +302,12 @@ void TestToolVersions::fakeToolFaultsAreRetriedOnceThenUnusable()
 
     Run run;
     // Short only where the tool hangs, so that a slow start elsewhere is no time-out.
-    run.checker->setProbeTimeout(scenario.startsWith(QLatin1String("hang")) ? 300 : 10000);
+    run.checker->setProbeTimeout(TestTimeouts::ms(scenario.startsWith(QLatin1String("hang")) ? 300 : 10000));
     run.checker->setKnownToolVersions(&run.versions, false);
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     m_messages->clear();
     run.checker->checkSingle(QStringLiteral("tsMuxeR"), fake.path(), true);
-    QVERIFY(updates.wait(10000));
+    QVERIFY(updates.wait(TestTimeouts::ms(10000)));
     QCOMPARE(updates.count(), 1);
     // "0": no usable version, recorded so that it is not asked again.
     QCOMPARE(updates.at(0).at(1).toString(), QStringLiteral("0"));
@@ -327,7 +328,7 @@ void TestToolVersions::fakeToolSilentDelaycutIsVersionZero()
     run.checker->setKnownToolVersions(&run.versions, false);
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     run.checker->checkSingle(QStringLiteral("delaycut"), fake.path(), true);
-    QVERIFY(updates.wait(10000));
+    QVERIFY(updates.wait(TestTimeouts::ms(10000)));
     QCOMPARE(updates.at(0).at(1).toString(), QStringLiteral("0"));
     QCOMPARE(fake.invocations().size(), 1);
 }
@@ -347,7 +348,7 @@ void TestToolVersions::fakeToolHangingRunDoesNotBlockTheCaller()
     Run run;
     run.paths = {{"tsMuxeR", hanging.path()}, {"MP4Box", crashing.path()}, {"neroAacEnc", silent.path()},
                  {"fdkaac", good.path()}, {"x264", QString()}};
-    run.checker->setProbeTimeout(1500);
+    run.checker->setProbeTimeout(TestTimeouts::ms(1500));
     run.checker->setMaxParallelProbes(8);
     QSignalSpy finished(run.checker.get(), &GetToolVersions::toolVersionsUpdated);
     QSignalSpy started(run.checker.get(), &GetToolVersions::probeStarted);
@@ -355,10 +356,10 @@ void TestToolVersions::fakeToolHangingRunDoesNotBlockTheCaller()
     timer.start();
     run.checker->setKnownToolVersions(&run.versions, true);
     // The calls run in the background; the caller is back before any time-out.
-    QVERIFY(timer.elapsed() < 1500);
+    QVERIFY(timer.elapsed() < TestTimeouts::ms(1500));
     QCOMPARE(finished.count(), 0);
     QCOMPARE(started.count(), 4);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(run.versions.value("fdkaac"), QStringLiteral("1.0.0"));
     QCOMPARE(run.versions.value("tsMuxeR"), QStringLiteral("0"));
@@ -368,7 +369,7 @@ void TestToolVersions::fakeToolHangingRunDoesNotBlockTheCaller()
     QCOMPARE(hanging.invocations().size(), 2);
     QCOMPARE(good.invocations().size(), 1);
     // Both attempts of the hanging tool ran side by side with the others.
-    QVERIFY2(timer.elapsed() < 9000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < TestTimeouts::ms(9000), qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestToolVersions::unusablePathsAreReportedWithoutStarting_data()
@@ -418,7 +419,7 @@ void TestToolVersions::fakeToolPathWithQuotesStaysOneArgument()
     run.checker->setKnownToolVersions(&run.versions, false);
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     run.checker->checkSingle(QStringLiteral("tsMuxeR"), fake.path(), true);
-    QVERIFY(updates.wait(10000));
+    QVERIFY(updates.wait(TestTimeouts::ms(10000)));
     QCOMPARE(updates.at(0).at(1).toString(), QStringLiteral("2.6.11."));
     QCOMPARE(fake.invocations().at(0).arguments, QStringList());
 }
@@ -491,7 +492,7 @@ void TestToolVersions::fakeToolSingleCheckDuringRunTakesOver()
     QSignalSpy updates(run.checker.get(), &GetToolVersions::versionUpdate);
     run.checker->setKnownToolVersions(&run.versions, true);
     run.checker->checkSingle(QStringLiteral("tsMuxeR"), fresh.path(), true);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(updates.count(), 1);
     QCOMPARE(updates.at(0).at(1).toString(), QStringLiteral("2.6.12"));
@@ -511,7 +512,7 @@ void TestToolVersions::fakeToolStoppedCheckerStoresNothing()
     QVERIFY(run.checker->isBusy());
     run.checker->stop();
     QVERIFY(!run.checker->isBusy());
-    QVERIFY(!finished.wait(800));
+    QVERIFY(!finished.wait(TestTimeouts::ms(800)));
     QVERIFY(run.versions.isEmpty());
 }
 

@@ -37,7 +37,7 @@ int waitForMessage(MessageRecorder &messages, const QString &text, int from = 0,
             if (messages.entries().at(i).text.contains(text))
                 return i;
         }
-        const int left = timeoutMs - int(clock.elapsed());
+        const int left = TestTimeouts::ms(timeoutMs) - int(clock.elapsed());
         if (left <= 0 || !messages.wait(left))
             return -1;
     }
@@ -321,3 +321,4 @@ private:
 QTEST_GUILESS_MAIN(TestWatchFolder)
 #include "tst_watchfolder.moc"
 #include "moc_FakeTabs.cpp"
+#include "support/TestTimeouts.h"

@@ -69,7 +69,7 @@ struct CollectorRun
 CollectorRun runCollector(const QString &input, bool stretch, const QString &tempPath)
 {
     CollectorRun run;
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.resetInfos();
     for (const char *name : {"ffmpeg", "mplayer", "mkvmerge", "mkvinfo", "mkvextract"})
         collector.setToolPath(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));

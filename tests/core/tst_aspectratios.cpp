@@ -349,6 +349,9 @@ void TestAspectRatios::fitToAspect_data()
     QTest::newRow("odd width raised") << true << 1920.0 << 1080.0 << "1901" << "1080" << "1902" << "1070";
     QTest::newRow("disabled") << false << 1920.0 << 1080.0 << "1901" << "7" << "1901" << "7";
     QTest::newRow("no reference size") << true << 0.0 << 0.0 << "1900" << "1076" << "1900" << "1076";
+    // Sizes beyond int are held at the largest even int.
+    QTest::newRow("sizes beyond int") << true << 1920.0 << 1080.0 << "1e300" << "1e300" << "2147483646"
+                                      << "2147483646";
 }
 
 void TestAspectRatios::fitToAspect()

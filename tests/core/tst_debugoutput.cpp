@@ -26,6 +26,7 @@ public:
         setObjectName(QStringLiteral("GlobalDataModel"));
         addStringField(QStringLiteral("outputDir"), QString());
         addStringField(QStringLiteral("defaultOutputPath"), QString());
+        addStringField(QStringLiteral("defaultVidraxPath"), QString());
         addBoolField(QStringLiteral("createReport"), true);
     }
     void adjustToModel(const VidraxModel *) override {}
@@ -44,6 +45,7 @@ private slots:
     void levelMasks();
     void nothingWithoutFolderOrSwitch();
     void folderFollowsTheSettings();
+    void settingsFolderUntilAnOutputFolderIsSet();
     void neverIntoTheProgramFolder();
     void oneLinePerMessage();
     void levelChange();
@@ -150,6 +152,23 @@ void TestDebugOutput::folderFollowsTheSettings()
     other.setValue("outputDir", d.path());
     debug.update(&other, {"outputDir"});
     QCOMPARE(debug.folder(), m_dir.filePath("elsewhere"));
+}
+
+void TestDebugOutput::settingsFolderUntilAnOutputFolderIsSet()
+{
+    QTemporaryDir settingsFolder;
+    QTemporaryDir output;
+    SettingsStandIn settings;
+    DebugOutput debug(nullptr, QString());
+    QObject::connect(&settings, &VidraxModel::changed, &debug, &DebugOutput::update);
+    debug.setCreateDebug(true);
+    settings.setValue("defaultVidraxPath", settingsFolder.path());
+    debug.handleMessage("before any output folder");
+    QCOMPARE(linesOf(QDir(settingsFolder.path()).filePath("VidraxDebugOutput.txt")).size(), 1);
+    settings.setValue("defaultOutputPath", output.path());
+    QCOMPARE(debug.folder(), output.path());
+    settings.setValue("defaultOutputPath", "");
+    QCOMPARE(debug.folder(), settingsFolder.path());
 }
 
 void TestDebugOutput::neverIntoTheProgramFolder()

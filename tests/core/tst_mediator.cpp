@@ -514,6 +514,21 @@ void TestMediator::buttonIcon()
     withTip.setToolTip("own tip");
     mediator.setButtonIcon(&withTip, QIcon(pixmap), 1.0, 1.0);
     QCOMPARE(withTip.toolTip(), QStringLiteral("own tip"));
+
+    // A QIcon of a missing file is not null, yet has no image: the text stays.
+    QPushButton missing("Open");
+    mediator.setButtonIcon(&missing, QIcon(":/resources/buttons/missing.png"), 1.0, 1.0);
+    QCOMPARE(missing.text(), QStringLiteral("Open"));
+
+    // An image that goes away gives the button its text back, at its own size.
+    mediator.setButtonIcon(&button, QIcon(":/resources/buttons/missing.png"), 1.0, 1.0);
+    QCOMPARE(button.text(), QStringLiteral(" Add "));
+    QVERIFY(button.icon().isNull());
+    QCOMPARE(button.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    mediator.setButtonIcon(&button, QIcon(pixmap), 1.0, 1.0);
+    QVERIFY(button.text().isEmpty());
+    mediator.setButtonIcon(&button, QIcon(), 1.0, 1.0);
+    QCOMPARE(button.text(), QStringLiteral(" Add "));
 }
 
 void TestMediator::boundsAndEnabledIgnoredWhileUpdating()

@@ -1,11 +1,13 @@
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxLog.h"
 #include "core/messaging/DebugOutput.h"
+#include "core/messaging/InterfaceLock.h"
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -26,12 +28,12 @@ class Receiver : public QObject
 public:
     QStringList titles;
     QStringList lines;
-    int lockCounter = 0; // the interface lock counts: every disable has its enable
-    bool unlocked() const { return lockCounter >= 0; }
+    InterfaceLock lock; // the main window's counter
+    bool unlocked() const { return lock.isUnlocked(); }
 
 public slots:
     void setTitle(const QString &title) { titles << title; }
-    void enableGui(bool enable) { lockCounter += enable ? 1 : -1; }
+    void enableGui(bool enable) { lock.apply(enable); }
     void append(const QString &line) { lines << line; }
 };
 
@@ -82,6 +84,8 @@ private slots:
     void errorDuringSetupShowsNoBox();
     void mutedPopupsStillReachOtherOutputs();
     void titleAndInterfaceLock();
+    void surplusReleasesCannotUnlock_data();
+    void surplusReleasesCannotUnlock();
     void debugLevelAndSwitchAreForwarded();
     void reportLinesAreWrittenOnce();
     void loggerRegisteredTwiceGetsLinesTwice();
@@ -191,7 +195,45 @@ void TestMessageCentral::titleAndInterfaceLock()
     sendMessage(SYSTEM, QStringLiteral("enableGui"));
     QVERIFY(receiver.unlocked());
     sendMessage(SYSTEM, QStringLiteral("ENABLEGUI"));
-    QCOMPARE(receiver.lockCounter, 0);
+    QCOMPARE(receiver.lock.holds(), 0);
+}
+
+// "-" takes a hold, "+" releases one. A release without a hold must not be
+// banked: the next hold locks the interface all the same.
+void TestMessageCentral::surplusReleasesCannotUnlock_data()
+{
+    QTest::addColumn<QString>("commands");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<int>("surplus"); // releases noted as without a hold
+
+    QTest::newRow("surplus then hold") << "+-" << false << 1;
+    QTest::newRow("two surplus then hold") << "++-" << false << 2;
+    QTest::newRow("surplus then balanced pair") << "+-+" << true << 1;
+    QTest::newRow("balanced then surplus then hold") << "-++-" << false << 1;
+    QTest::newRow("nested") << "--+" << false << 0;
+    QTest::newRow("nested released") << "--++" << true << 0;
+    QTest::newRow("surplus alone") << "+" << true << 1;
+}
+
+void TestMessageCentral::surplusReleasesCannotUnlock()
+{
+    QFETCH(QString, commands);
+    QFETCH(bool, unlocked);
+    QFETCH(int, surplus);
+    MessageCentral central;
+    central.setupConsumers(m_model.get(), "1");
+    Receiver receiver;
+    central.connectGuiLock(&receiver, SLOT(enableGui(bool)));
+    MessageRecorder messages;
+
+    for (const QChar command : commands)
+        sendMessage(SYSTEM, command == QLatin1Char('+') ? QStringLiteral("enableGui") : QStringLiteral("disableGui"));
+
+    QCOMPARE(receiver.unlocked(), unlocked);
+    QVERIFY(receiver.lock.holds() >= 0);
+    // Noted for the debug output only: no box, no console or log line.
+    QCOMPARE(messages.containing(GUI, QStringLiteral("without a hold")).size(), surplus);
+    QVERIFY(messages.texts(ERROR | POPUP | LOG | INFO).isEmpty());
 }
 
 void TestMessageCentral::debugLevelAndSwitchAreForwarded()

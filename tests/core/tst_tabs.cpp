@@ -1,7 +1,8 @@
+#include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxTabWidget.h"
-#include "core/gui/VideoTab.h"
+#include "encoders/VideoTab.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "support/MessageRecorder.h"
@@ -123,6 +124,7 @@ private slots:
     void backgroundImage();
     void initBindsAndReplacesMediator();
     void iconsDisabledKeepTexts();
+    void buttonIconsComeFromTheTheme();
 
     void saveRefusesReservedNames_data();
     void saveRefusesReservedNames();
@@ -226,6 +228,28 @@ void TestTabs::initBindsAndReplacesMediator()
     QVERIFY(log.contains(ERROR, "SampleTab->init called with empty mediator!"));
     QVERIFY(!tab.mediator());
     tab.addUiElementForField("count", tab.spin); // no mediator: nothing happens
+}
+
+void TestTabs::buttonIconsComeFromTheTheme()
+{
+    const QStringList names = ButtonIcons::imageNames();
+    QVERIFY(names.contains("add.png"));
+    QCOMPARE(ButtonIcons::themeIconName(":/resources/buttons/add.png"), QStringLiteral("list-add"));
+    QCOMPARE(ButtonIcons::themeIconName("paypal-button.png"), QString());
+    QVERIFY(ButtonIcons::icon("paypal-button.png").isNull());
+    if (!QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"))
+        QSKIP("the Adwaita icon theme is not installed");
+    // Offscreen there is no desktop theme: every name of the table is found
+    // in the theme the program falls back to.
+    for (const QString &name : names)
+        QVERIFY2(!ButtonIcons::icon(name).pixmap(24).isNull(), qPrintable(name));
+    TestModel model;
+    SampleTab tab;
+    tab.init(new ModelGuiMediator(&tab, &model));
+    tab.setIcons();
+    QVERIFY(!tab.button->icon().pixmap(24).isNull());
+    QVERIFY(tab.button->text().isEmpty());
+    QCOMPARE(tab.button->toolTip(), QStringLiteral("Add"));
 }
 
 void TestTabs::iconsDisabledKeepTexts()

@@ -1,3 +1,4 @@
+#include "core/ProgramVersion.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
@@ -53,6 +54,8 @@ private slots:
     void isVfrTimecodes();
     void versions_data();
     void versions();
+    void compareVersions_data();
+    void compareVersions();
     void vpxencAtLeast13_data();
     void vpxencAtLeast13();
     void playSoundOnlyForExistingFiles();
@@ -254,6 +257,9 @@ void TestTextHelpers::isVfrTimecodes_data()
     QTest::newRow("CR LF lines") << "# v2\r\n0\r\n40\r\n80\r\n200\r\n" << true;
     QTest::newRow("empty lines skipped") << "# v2\n\n0\n\n40\n80\n120\n" << false;
     QTest::newRow("empty") << "" << false;
+    // Stamps at the ends of 64 bits: their steps do not fit 64 bits.
+    QTest::newRow("stamps at the 64-bit limits")
+        << "# v2\n-9223372036854775808\n9223372036854775807\n-9223372036854775808\n9223372036854775807" << true;
 }
 
 void TestTextHelpers::isVfrTimecodes()
@@ -289,6 +295,45 @@ void TestTextHelpers::versions()
     QFETCH(bool, atLeast255);
     QCOMPARE(::versionIsAtLeast207(version), atLeast207);
     QCOMPARE(::versionIsAtLeast255(version), atLeast255);
+}
+
+void TestTextHelpers::compareVersions_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected"); // sign of compareVersions(a, b)
+    QTest::newRow("equal") << "5.2.0" << "5.2.0" << 0;
+    QTest::newRow("dots are not dropped") << "6.0" << "52.0.0" << -1;
+    QTest::newRow("newer major, fewer digits") << "6.0" << "5.2.0" << 1;
+    QTest::newRow("two-digit minor") << "1.12" << "1.3" << 1;
+    QTest::newRow("two-digit major") << "10.0.0" << "9.99.99" << 1;
+    QTest::newRow("missing components are 0") << "5.2" << "5.2.0" << 0;
+    QTest::newRow("missing patch older") << "5.2" << "5.2.1" << -1;
+    QTest::newRow("empty component is 0") << "2..7" << "2.0.7" << 0;
+    QTest::newRow("trailing dot") << "5." << "5.0" << 0;
+    QTest::newRow("leading zeros") << "1.02" << "1.2" << 0;
+    QTest::newRow("v and release name") << "v74.0.0 ('Goblin')" << "74.0.0" << 0;
+    QTest::newRow("mkvtoolnix newer than 5.2.0") << "v74.0.0 ('Goblin')" << "5.2.0" << 1;
+    QTest::newRow("capital V and blanks") << "  V1.13.1" << "1.13.0" << 1;
+    QTest::newRow("suffix after patch") << "1.12.0-rc1" << "1.12.0" << 0;
+    QTest::newRow("build after plus") << "3.5+1" << "3.5" << 0;
+    QTest::newRow("no number is 0") << "unknown" << "0" << 0;
+    QTest::newRow("empty is older") << "" << "0.1" << -1;
+    QTest::newRow("date versions") << "20140210" << "20140209" << 1;
+    QTest::newRow("longer than any integer")
+        << "99999999999999999999999.1" << "99999999999999999999998.9" << 1;
+    QTest::newRow("non-ASCII digit is no number") << QString::fromUtf8("\u0661.0") << "0" << 0;
+}
+
+void TestTextHelpers::compareVersions()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    const int forward = ::compareVersions(a, b);
+    QCOMPARE((forward > 0) - (forward < 0), expected);
+    const int backward = ::compareVersions(b, a);
+    QCOMPARE((backward > 0) - (backward < 0), -expected);
 }
 
 void TestTextHelpers::vpxencAtLeast13_data()

@@ -32,6 +32,9 @@
 //                             everything between the keyword and the last blank.
 //   stdin [<path>]            read stdin to its end, count the bytes and keep
 //                             them in <path> if given
+//   text <path> <text>        create or truncate <path> and write <text> into it
+//                             (no line end added); the path is the first word,
+//                             so a blank in a literal path is written \x20
 //   garbage <size>            <size> pseudo-random bytes on stdout, never valid
 //                             UTF-8 (NUL, CR and LF may occur)
 //   exit <code>               end now with that exit code (0..255)
@@ -84,9 +87,10 @@ using Bytes = std::string;
 
 struct Directive
 {
-    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Garbage, Exit, Crash, Hang };
+    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Text, Garbage, Exit, Crash, Hang };
     Kind kind = Out;
     Bytes text; // text to print or path to write
+    Bytes content; // what "text" writes
     long long number = 0;
 };
 
@@ -299,6 +303,16 @@ bool parseDirective(const Bytes &line, Directive *d, Bytes *error)
         d->kind = Directive::Stdin;
         return unescape(argument, &d->text, error);
     }
+    if (keyword == "text") {
+        d->kind = Directive::Text;
+        const size_t end = rest.find(' ');
+        if (rest.empty() || end == 0) {
+            *error = "text needs a path";
+            return false;
+        }
+        return unescape(rest.substr(0, end), &d->text, error)
+               && unescape(end == Bytes::npos ? Bytes() : rest.substr(end + 1), &d->content, error);
+    }
     if (keyword == "crash") {
         d->kind = Directive::Crash;
         d->number = signalByName(argument);
@@ -444,6 +458,10 @@ public:
                 if (!readStdin(expand(d.text)))
                     return FakeToolProtocol::ioErrorExitCode;
                 break;
+            case Directive::Text:
+                if (!writeText(expand(d.text), expand(d.content)))
+                    return FakeToolProtocol::ioErrorExitCode;
+                break;
             case Directive::Garbage:
                 if (!writeAll(STDOUT_FILENO, garbage(d.number)))
                     return FakeToolProtocol::ioErrorExitCode;
@@ -545,6 +563,20 @@ private:
         if (!ok)
             complain("cannot size " + path + ": " + std::strerror(errno));
         ::close(fd);
+        return ok;
+    }
+
+    static bool writeText(const Bytes &path, const Bytes &content)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            complain("cannot write " + path + ": " + std::strerror(errno));
+            return false;
+        }
+        const bool ok = writeAll(fd, content);
+        ::close(fd);
+        if (!ok)
+            complain("cannot write " + path);
         return ok;
     }
 

@@ -1,4 +1,5 @@
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -40,7 +41,7 @@ Outcome runFake(const QString &program, const QStringList &arguments, const RunO
         process.write(options.input);
     process.closeWriteChannel();
     Outcome outcome;
-    outcome.finished = finished.count() > 0 || finished.wait(20000);
+    outcome.finished = finished.count() > 0 || finished.wait(TestTimeouts::ms(20000));
     if (!outcome.finished) {
         process.kill();
         process.waitForFinished();
@@ -167,7 +168,7 @@ void TestFakeTool::eachLineArrivesWhenPrinted()
     while (!out.contains('\n') && process.waitForReadyRead(10000))
         out += process.readAllStandardOutput();
     QCOMPARE(out, QByteArray("ready\n"));
-    QVERIFY(errLines.count() > 0 || errLines.wait(10000));
+    QVERIFY(errLines.count() > 0 || errLines.wait(TestTimeouts::ms(10000)));
     QCOMPARE(process.readAllStandardError(), QByteArray("still here\n"));
     QCOMPARE(process.state(), QProcess::Running);
 
@@ -175,7 +176,7 @@ void TestFakeTool::eachLineArrivesWhenPrinted()
         process.terminate();
     else
         process.kill();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(process.exitCode(), terminate ? SIGTERM : SIGKILL);
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
@@ -192,7 +193,7 @@ void TestFakeTool::pauseDelaysWhatFollows()
     QElapsedTimer sinceFirstLine;
     sinceFirstLine.start();
     QCOMPARE(process.readAllStandardOutput(), QByteArray("a\n"));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
     QVERIFY2(sinceFirstLine.elapsed() >= 250, qPrintable(QString::number(sinceFirstLine.elapsed())));
     QCOMPARE(process.readAllStandardOutput(), QByteArray("b\n"));
 }
@@ -358,7 +359,7 @@ void TestFakeTool::everyRunIsLogged()
         hung.start(tool.path(), {"hang"});
         QVERIFY(hung.waitForStarted());
         // The log line is written before anything else; wait until it is there.
-        QTRY_COMPARE_WITH_TIMEOUT(tool.invocations().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tool.invocations().size(), 3, TestTimeouts::ms(10000));
         hung.kill();
         QVERIFY(hung.waitForFinished(10000));
     }

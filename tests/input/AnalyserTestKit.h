@@ -6,6 +6,7 @@
 #include "core/messaging/Messaging.h"
 #include "input/analysers/Analyser.h"
 #include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
 
 #include <QObject>
 #include <QSignalSpy>
@@ -18,7 +19,7 @@
 inline int waitForFinished(QSignalSpy &finished, int timeoutMs = 20000)
 {
     if (finished.isEmpty())
-        finished.wait(timeoutMs);
+        finished.wait(TestTimeouts::ms(timeoutMs));
     if (!finished.isEmpty())
         finished.wait(100);
     return finished.count();

@@ -1,9 +1,11 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 
 #include "core/CommandText.h"
 #include "input/analysers/Analyser.h"
 #include "input/analysers/AnalyserTools.h"
 #include "support/FakeTool.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,14 +132,20 @@ void TestAnalyserBase::repeatedCallIsServedFromCache()
     FakeTool tool(QStringLiteral("probe"), QStringLiteral("out  stdout text \nerr stderr text\nexit 0\n"));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
+    QString freshOut;
+    QString freshErr;
     {
         ProbeAnalyser first;
         first.setCache(&cache);
         QCOMPARE(runProbe(first, tool, QStringLiteral("in put")), 1);
+        freshOut = first.analysedOut;
+        freshErr = first.analysedErr;
     }
     QCOMPARE(cache.size(), 1);
     const QString key = CommandText::join({tool.path(), QStringLiteral("in put")});
-    QCOMPARE(cache.value(key), QStringLiteral("stdout text\nstderr text"));
+    // Each channel as the parser saw it, untouched.
+    QCOMPARE(cache.value(key).standardOutput, QStringLiteral(" stdout text \n"));
+    QCOMPARE(cache.value(key).standardError, QStringLiteral("stderr text\n"));
 
     ProbeAnalyser second;
     second.setToolPath(QStringLiteral("probe"), tool.path());
@@ -147,8 +155,10 @@ void TestAnalyserBase::repeatedCallIsServedFromCache()
     // A hit finishes inside start and runs no tool.
     QCOMPARE(finished.count(), 1);
     QCOMPARE(tool.invocations().size(), 1);
-    QCOMPARE(second.analysedOut, QStringLiteral("stdout text\nstderr text"));
-    QCOMPARE(second.analysedErr, second.analysedOut);
+    // The parser gets each channel as on the fresh run.
+    QCOMPARE(second.analysedOut, freshOut);
+    QCOMPARE(second.analysedErr, freshErr);
+    QCOMPARE(second.analysedOut, QStringLiteral(" stdout text \n"));
     QVERIFY(!second.runFailed());
 }
 
@@ -157,7 +167,7 @@ void TestAnalyserBase::emptyCacheEntryIsAMiss()
     FakeTool tool(QStringLiteral("probe"), QStringLiteral("out fresh\nexit 0\n"));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
-    cache.insert(CommandText::join({tool.path(), QStringLiteral("x")}), QString());
+    cache.insert(CommandText::join({tool.path(), QStringLiteral("x")}), CachedToolOutput());
     ProbeAnalyser analyser;
     analyser.setToolPath(QStringLiteral("probe"), tool.path());
     analyser.setCache(&cache);
@@ -176,7 +186,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis_data()
     QTest::newRow("crash") << "out partial\ncrash SEGV\n" << "probe crashed." << "Error code: -1, status: 1";
     QTest::newRow("non-zero exit") << "out partial\nerr refused\nexit 3\n" << "probe exited with code 3."
                                    << "Error code: 3, status: 0";
-    QTest::newRow("hang") << "out partial\nhang\n" << "probe gave no output for 0.3 seconds and was stopped."
+    QTest::newRow("hang") << "out partial\nhang\n" << QStringLiteral("probe gave no output for %1 seconds and was stopped.").arg(TestTimeouts::ms(300) / 1000.0)
                           << "Error code: -1, status: 1";
     QTest::newRow("silent") << "exit 0\n" << "probe gave no output." << QString();
 }
@@ -192,7 +202,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis()
     MessageRecorder messages;
     ProbeAnalyser analyser;
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runProbe(analyser, tool, QStringLiteral("x")), 1);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.failureReason(), reason);
@@ -300,7 +310,8 @@ void TestAnalyserBase::stopKillsToolAndIgnoresItsEnd()
     QVERIFY(pid > 0);
     QTRY_VERIFY(!analyser.analysedOut.isEmpty() || QFile::exists(tool.argvLogPath()));
     analyser.stop();
-    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    // stop() does not wait: the tool is killed and reaped from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), TestTimeouts::ms(5000));
     QVERIFY(!finished.wait(200));
     QCOMPARE(analyser.analyseCount, 0);
     QVERIFY(!analyser.isRunning());

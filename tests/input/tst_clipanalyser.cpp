@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/ToolScenario.h"
 
 #include "core/tables/ResourceTables.h"
@@ -171,7 +172,7 @@ void TestClipAnalyser::failuresEndOnceFakeTool()
     AVSAnalyser analyser;
     analyser.setToolPath(QStringLiteral("clipmeter"), tool.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runAnalyser(analyser, m_work.filePath(QStringLiteral("a.avs"))), 1);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.value(QStringLiteral("video_color")), QString());

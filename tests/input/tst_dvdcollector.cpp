@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/DvdAuthoring.h"
 #include "input/DvdFixture.h"
 #include "input/ToolScenario.h"
@@ -413,7 +414,7 @@ void TestDvdCollector::structureFailuresFakeTool()
     disc.use(run);
     if (structure.isEmpty())
         run.tool(QStringLiteral("mplayer"), disc.folder.filePath(QStringLiteral("no-mplayer")));
-    run.collector->setToolTimeout(1000);
+    run.collector->setToolTimeout(TestTimeouts::ms(1000));
     MessageRecorder messages;
     QVERIFY(run.run(disc.folder.path(), 20000));
     QCOMPARE(run.tree(), nullptr);
@@ -453,7 +454,7 @@ void TestDvdCollector::titlePassFailuresFakeTool()
     disc.use(run);
     if (mediaInfoMissing)
         run.tool(QStringLiteral("MediaInfo"), disc.folder.filePath(QStringLiteral("no-mediainfo")));
-    run.collector->setToolTimeout(1000);
+    run.collector->setToolTimeout(TestTimeouts::ms(1000));
     MessageRecorder messages;
     QVERIFY(run.run(disc.folder.path(), 20000));
     // A failing pass is reported and the run goes on with what it has.
@@ -484,12 +485,12 @@ void TestDvdCollector::stageWatchdogFakeTool()
     CollectorRun run;
     disc.use(run);
     // The tool itself would be given minutes; the stage is given half a second.
-    run.collector->setStageTimeout(500);
+    run.collector->setStageTimeout(TestTimeouts::ms(500));
     MessageRecorder messages;
     QElapsedTimer clock;
     clock.start();
     QVERIFY(run.run(disc.folder.path(), 20000));
-    QVERIFY(clock.elapsed() < 15000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(15000));
     QCOMPARE(run.tree(), nullptr);
     QCOMPARE(messages.containing(ERROR, "the audio id pass of Title_01 did not finish").size(), 1);
     QVERIFY(!run.collector->isRunning());

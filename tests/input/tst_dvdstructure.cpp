@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 
 #include "core/inputtree/DataNode.h"
@@ -411,7 +412,7 @@ void TestDvdStructure::failingTitleRunsFakeTool()
     VERIFY_FAKE_TOOL(lsdvd);
     MessageRecorder messages;
     StructureRun run;
-    run.collector->setTimeout(1000);
+    run.collector->setTimeout(TestTimeouts::ms(1000));
     run.tool("mplayer", mplayer.path()).tool("lsdvd", lsdvd.path());
     run.run("/discs/dvd");
     QVERIFY(run.finishedOnce);
@@ -505,7 +506,7 @@ void TestDvdStructure::vStripFailuresEndEveryCallerFakeTool()
     VERIFY_FAKE_TOOL(mplayer);
     MessageRecorder messages;
     StructureRun run;
-    run.collector->setTimeout(1000);
+    run.collector->setTimeout(TestTimeouts::ms(1000));
     run.tool("mplayer", mplayer.path()).tool("vStripFree", vstrip.path()).tool("tempPath", temp.path());
     run.run(disc.path());
     QVERIFY(run.finishedOnce);

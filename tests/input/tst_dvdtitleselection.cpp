@@ -81,11 +81,15 @@ private slots:
     void removesDummyTitles_data();
     void removesDummyTitles();
     void noValidTitleLeft();
+    void whyNoTitleIsLeft_data();
+    void whyNoTitleIsLeft();
     void methods_data();
     void methods();
     void treeWithoutTitlesOrInput();
     void titleSetSize_data();
     void titleSetSize();
+    void videoTsFolder_data();
+    void videoTsFolder();
 };
 
 void TestDvdTitleSelection::removesDummyTitles_data()
@@ -140,6 +144,47 @@ void TestDvdTitleSelection::noValidTitleLeft()
     QCOMPARE(selector.infos(), nullptr);
     QCOMPARE(selector.getTitleByMethod("longest"), -1);
     QVERIFY(!messages.containing(ANALYSIS, " infos = NULL").isEmpty());
+}
+
+void TestDvdTitleSelection::whyNoTitleIsLeft_data()
+{
+    QTest::addColumn<QString>("titles");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<QString>("reason");
+
+    const QString lead = QStringLiteral("No title of the DVD can be used: ");
+    QTest::newRow("all below 20 s") << "01:5;01:19.9" << -1
+                                    << lead + "every title is shorter than 20 s (the longest title has 19 s).";
+    QTest::newRow("all below the configured minimum")
+        << "01:5;01:300" << 600
+        << lead + "every title is shorter than the configured minimum length of 600 s (the longest title has 300 s).";
+    QTest::newRow("a minimum below 20 s is not the rule") << "01:5" << 10
+                                                           << lead + "every title is shorter than 20 s (the longest "
+                                                                     "title has 5 s).";
+    QTest::newRow("mixed") << "01:novideo;01:-;01:5" << -1
+                           << lead + "2 without video or length, 1 shorter than 20 s (the longest title has 5 s).";
+    QTest::newRow("none with video") << "01:novideo" << -1 << lead + "no title has video with a length.";
+    QTest::newRow("no titles listed") << ";" << -1 << QStringLiteral("The DVD lists no titles.");
+}
+
+void TestDvdTitleSelection::whyNoTitleIsLeft()
+{
+    QFETCH(QString, titles);
+    QFETCH(int, minimum);
+    Disc disc;
+    QVERIFY(disc.build(titles, "01=100"));
+    DVDTitleSelector selector;
+    selector.setMinimumLength(minimum);
+    selector.setInfos(disc.root.get());
+    QCOMPARE(selector.infos(), nullptr);
+    QTEST(selector.noTitleReason(), "reason");
+
+    // A later tree with titles left has no reason.
+    Disc good;
+    QVERIFY(good.build("01:30", "01=100"));
+    selector.setMinimumLength(-1);
+    selector.setInfos(good.root.get());
+    QCOMPARE(selector.noTitleReason(), QString());
 }
 
 void TestDvdTitleSelection::methods_data()
@@ -243,6 +288,41 @@ void TestDvdTitleSelection::titleSetSize()
         QVERIFY(vob.resize(file.section(QLatin1Char('='), 1).toLongLong()));
     }
     QCOMPARE(DVDTitleSelector::getSizeForVTS(dvd, QStringLiteral("01")), expected);
+}
+
+void TestDvdTitleSelection::videoTsFolder_data()
+{
+    QTest::addColumn<QStringList>("files"); // below the disc folder
+    QTest::addColumn<QString>("given");     // below the disc folder; "" is the disc folder
+    QTest::addColumn<QString>("expected");  // below the disc folder; "-" for none
+
+    const QStringList disc{"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_1.VOB"};
+    QTest::newRow("disc folder") << disc << "" << "VIDEO_TS";
+    QTest::newRow("VIDEO_TS") << disc << "VIDEO_TS" << "VIDEO_TS";
+    QTest::newRow("VIDEO_TS with a slash") << disc << "VIDEO_TS/" << "VIDEO_TS";
+    QTest::newRow("VIDEO_TS.IFO") << disc << "VIDEO_TS/VIDEO_TS.IFO" << "VIDEO_TS";
+    QTest::newRow("lower-case copy") << QStringList{"video_ts/video_ts.ifo"} << "" << "video_ts";
+    QTest::newRow("a VOB is no disc") << disc << "VIDEO_TS/VTS_01_1.VOB" << "-";
+    QTest::newRow("VIDEO_TS without its IFO") << QStringList{"VIDEO_TS/VTS_01_1.VOB"} << "" << "-";
+    QTest::newRow("missing path") << disc << "nothing" << "-";
+}
+
+void TestDvdTitleSelection::videoTsFolder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString root = folder.filePath(QStringLiteral("My \"DVD\" :*: x"));
+    for (const QString &file : files) {
+        const QString path = QDir(root).filePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile created(path);
+        QVERIFY(created.open(QIODevice::WriteOnly));
+    }
+    const QString path = given.isEmpty() ? root : root + QLatin1Char('/') + given;
+    QCOMPARE(dvdVideoTsFolder(path), expected == QLatin1String("-") ? QString() : QDir(root).filePath(expected));
 }
 
 QTEST_GUILESS_MAIN(TestDvdTitleSelection)

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/InputTestFiles.h"
 
 #include "core/CommandText.h"
@@ -564,7 +565,7 @@ void TestFfmpegAnalyser::failedRunsFakeTool_data()
                            << QStringList{"ffmpeg crashed.", "Error code: -1, status: 1", "outData: on stdout",
                                           "errData: on stderr"};
     QTest::newRow("hang") << "err Input #0, mpegts, from 'x':\nhang\n"
-                          << QStringList{"ffmpeg gave no output for 0.3 seconds and was stopped.",
+                          << QStringList{QStringLiteral("ffmpeg gave no output for %1 seconds and was stopped.").arg(TestTimeouts::ms(300) / 1000.0),
                                          "Error code: -1, status: 1", "errData: Input #0"};
     QTest::newRow("garbage") << "garbage 64K\nexit 0\n" << QStringList{"ffmpeg gave no report on /m/x.mkv."};
     QTest::newRow("refusal") << "err Unrecognized option 'x'\nexit 8\n"
@@ -581,7 +582,7 @@ void TestFfmpegAnalyser::failedRunsFakeTool()
     MessageRecorder messages;
     FfmpegAnalyser analyser;
     prepare(analyser, ffmpeg.path(), 0);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QVERIFY(runAnalyser(analyser, QStringLiteral("/m/x.mkv")).finishedOnce);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.failureReason(), reportParts.at(0));

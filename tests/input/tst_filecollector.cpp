@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "input/BlurayFixture.h"
 #include "input/InputTestFiles.h"
 
 #include "core/CommandText.h"
@@ -13,11 +14,10 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,7 +39,7 @@ QString tool(const char *name)
 // itself never touches the lock.
 struct Owner : public QObject
 {
-    explicit Owner(int mkvVersion = 7400)
+    explicit Owner(const QString &mkvVersion = QStringLiteral("74.0.0"))
         : collector(new VdxFileInfoCollector(nullptr, mkvVersion, &cache))
         , finished(collector.get(), &VdxFileInfoCollector::finished)
     {
@@ -123,45 +124,13 @@ QString unstartableTool(const QTemporaryDir &folder)
     return writeFile(folder, QStringLiteral("broken-tool"), "not a program\n");
 }
 
-// Picks the first playlist in the open selection dialog and confirms it.
-void confirmFirstPlaylist()
+// Waits for the collector's playlist choice; false when it was not asked
+// exactly once.
+bool waitForChoice(QSignalSpy &asked)
 {
-    QWidget *dialog = QApplication::activeModalWidget();
-    if (!dialog) {
-        QTimer::singleShot(20, confirmFirstPlaylist);
-        return;
-    }
-    const auto boxes = dialog->findChildren<QCheckBox *>();
-    if (!boxes.isEmpty())
-        boxes.first()->setChecked(true);
-    if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okPushButton")))
-        ok->click();
-}
-
-void cancelSelection()
-{
-    QWidget *dialog = QApplication::activeModalWidget();
-    if (!dialog) {
-        QTimer::singleShot(20, cancelSelection);
-        return;
-    }
-    if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelPushButton")))
-        cancel->click();
-}
-
-// An ffmpeg report on one Blu-ray playlist, as libbluray lets ffmpeg print.
-QString blurayReport(const QString &duration, int audioStreams)
-{
-    QString report = QStringLiteral("err Input #0, mpegts, from 'bluray:/disc':\n"
-                                    "err   Duration: %1, start: 0.000000, bitrate: 30000 kb/s\n"
-                                    "err   Stream #0:0[0x1011]: Video: mpeg2video (Main), yuv420p(tv, progressive), "
-                                    "320x240 [SAR 1:1 DAR 4:3], 25 fps, 25 tbr, 90k tbn\n")
-                         .arg(duration);
-    for (int i = 0; i < audioStreams; ++i)
-        report += QStringLiteral("err   Stream #0:%1[0x%2](eng): Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\n")
-                      .arg(i + 1)
-                      .arg(0x1100 + i, 0, 16);
-    return report + QStringLiteral("err At least one output file must be specified\nexit 1\n");
+    if (asked.isEmpty())
+        asked.wait(TestTimeouts::ms(60000));
+    return asked.count() == 1;
 }
 
 } // namespace
@@ -181,6 +150,8 @@ private slots:
 
     void missingInputEndsRunWithNoResult();
     void missingInputIsSkippedAmongOthers();
+    void nonRegularInputIsRefused_data();
+    void nonRegularInputIsRefused();
     void emptyInputListEndsRun();
     void knownInputAbortsRun();
 
@@ -208,9 +179,12 @@ private slots:
     void blurayPlaylistFakeTool();
     void blurayPlaylistSelectionFakeTool();
     void blurayPlaylistSelectionCancelledFakeTool();
+    void blurayPlaylistEmptySelectionFakeTool();
+    void blurayPlaylistStaleAnswersAreIgnoredFakeTool();
+    void blurayPlaylistChoiceWithoutReceiverFakeTool();
+    void blurayPlaylistCollectorDeletedWhileChoosingFakeTool();
 
 private:
-    QString blurayDisc(QTemporaryDir &folder);
 };
 
 void TestFileCollector::initTestCase()
@@ -356,7 +330,7 @@ void TestFileCollector::repeatedRunIsServedFromTheCache()
 
     // A second collector on the same cache: the tool outputs are known, so
     // the analysers are served from the cache.
-    VdxFileInfoCollector second(nullptr, 7400, &first.cache);
+    VdxFileInfoCollector second(nullptr, QStringLiteral("74.0.0"), &first.cache);
     second.resetInfos();
     second.setCheckStrechedMKV(false);
     for (auto it = first.collector->tools().constBegin(); it != first.collector->tools().constEnd(); ++it)
@@ -447,6 +421,36 @@ void TestFileCollector::missingInputIsSkippedAmongOthers()
     QVERIFY(child(root, TestMedia::wavClip()));
 }
 
+void TestFileCollector::nonRegularInputIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("character device") << QStringLiteral("device");
+}
+
+// A FIFO given as input would block ffmpeg in open() until its silence limit;
+// it is refused at once and the next input is analysed.
+void TestFileCollector::nonRegularInputIsRefused()
+{
+    QFETCH(QString, kind);
+    Owner owner;
+    QString input = QStringLiteral("/dev/null");
+    if (kind == QLatin1String("fifo")) {
+        input = owner.temp.filePath(QStringLiteral("pipe.mkv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    owner.run({input, TestMedia::wavClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(!child(root, input));
+    QVERIFY(child(root, TestMedia::wavClip()));
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("is not a regular file or folder")).size(), 1);
+    QVERIFY(owner.lockBalanced());
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(30000));
+}
+
 void TestFileCollector::emptyInputListEndsRun()
 {
     Owner owner;
@@ -482,8 +486,8 @@ void TestFileCollector::failingToolFakeTool_data()
     QTest::newRow("mplayer hangs") << "mplayer" << "hang\n" << wav << int(ERROR) << "gave no output for";
     QTest::newRow("MediaInfo exits with an error") << "MediaInfo" << "err cannot read\nexit 2\n" << wav << int(ERROR)
                                                    << "exited with code 2";
-    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(POPUP)
-                                            << "Found no video or audio data in input.";
+    QTest::newRow("mplayer prints garbage") << "mplayer" << "garbage 4096\n" << mkv << int(ERROR)
+                                            << "mplayer gave no usable answer for " + mkv;
 }
 
 void TestFileCollector::failingToolFakeTool()
@@ -505,13 +509,13 @@ void TestFileCollector::failingToolFakeTool()
         path = fake->path();
     }
     Owner owner;
-    owner.collector->setToolTimeout(1000);
+    owner.collector->setToolTimeout(TestTimeouts::ms(1000));
     owner.collector->setToolPath(toolName, path);
     QElapsedTimer clock;
     clock.start();
     owner.run({clip});
     QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 15000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(15000));
     QVERIFY(owner.lockBalanced());
     const QStringList said = owner.messages.containing(MessageTypes(category), message);
     QVERIFY2(!said.isEmpty(), qPrintable(owner.messages.texts(ERROR | POPUP).join(QLatin1Char('\n'))));
@@ -530,20 +534,20 @@ void TestFileCollector::stageWatchdogEndsHungToolFakeTool()
     // A tool that keeps printing is not silent, so only the stage watchdog
     // can end it.
     QString scenario;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < TestTimeouts::ms(100); ++i)
         scenario += QStringLiteral("out still working\npause 100\n");
     FakeTool fake(QStringLiteral("mediainfo"), scenario);
     VERIFY_FAKE_TOOL(fake);
     Owner owner;
-    owner.collector->setStageTimeout(1500);
+    owner.collector->setStageTimeout(TestTimeouts::ms(1500));
     owner.collector->setToolPath(QStringLiteral("MediaInfo"), fake.path());
     QElapsedTimer clock;
     clock.start();
     owner.run({TestMedia::wavClip()});
     QCOMPARE(owner.result(20000), nullptr);
-    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(clock.elapsed() < TestTimeouts::ms(8000));
     QVERIFY(owner.lockBalanced());
-    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within 1.5 seconds")).size(), 1);
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("did not finish within %1 seconds").arg(TestTimeouts::ms(1500) / 1000.0)).size(), 1);
     QTest::qWait(300);
     QCOMPARE(owner.finished.count(), 1);
 }
@@ -558,7 +562,7 @@ void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
     auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
     grabber->setTimeout(0); // only the collector can end it
     owner.collector->setMkvTimeCodeGrabber(grabber);
-    owner.collector->setStageTimeout(4000);
+    owner.collector->setStageTimeout(TestTimeouts::ms(4000));
     owner.run({TestMedia::mkvClip()});
     QCOMPARE(owner.result(30000), nullptr);
     QVERIFY(owner.lockBalanced());
@@ -658,7 +662,7 @@ void TestFileCollector::brokenRawInputDoesNotEndRun()
 
 void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
 {
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     RawAnalyser analyser;
     DataNode parent(QStringLiteral("AudioID"));
     new DataNode(QStringLiteral("Length"), QStringLiteral("5400"), &parent);
@@ -678,7 +682,7 @@ void TestFileCollector::copyNeverReplacesKnownValueWithEmpty()
 void TestFileCollector::resetRootCarriesObjectName()
 {
     QObject owner;
-    auto *collector = new VdxFileInfoCollector(&owner, 7400, nullptr);
+    auto *collector = new VdxFileInfoCollector(&owner, QStringLiteral("74.0.0"), nullptr);
     QCOMPARE(collector->infos()->value(), QStringLiteral("VdxInfoCollectorBaseDataNode"));
     QCOMPARE(collector->infos()->parent(), &owner);
     collector->resetInfos();
@@ -743,7 +747,7 @@ void TestFileCollector::validateMpls()
     QFETCH(int, below);
     QFETCH(QString, entry);
     QFETCH(bool, valid);
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.setIgnoreMPLS(ignore);
     collector.setIgnoreMPLSBelow(below);
     collector.setMplsMinSizeMB(1);
@@ -765,7 +769,7 @@ void TestFileCollector::findBluRayTitleForLength()
 {
     QFETCH(double, length);
     QFETCH(QString, title);
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     const QHash<QString, QString> titles{{QStringLiteral("1"), QStringLiteral("5400.0")},
                                          {QStringLiteral("2"), QStringLiteral("5401.0")},
                                          {QStringLiteral("3"), QStringLiteral("60")}};
@@ -839,7 +843,7 @@ void TestFileCollector::dtsHDExtensionSize()
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(0x1100, payload, 1));
     QVERIFY(!path.isEmpty());
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     collector.setRestrictDtsHDAnalyse(restrict);
     MessageRecorder messages;
     const qint64 total = collector.dtsHDExtensionSize(path, 0x1100);
@@ -862,7 +866,7 @@ void TestFileCollector::dtsHDExtensionBitrate()
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("00001.m2ts"), m2tsPackets(4352, payload, 0));
     QVERIFY(!path.isEmpty());
-    VdxFileInfoCollector collector(nullptr, 7400, nullptr);
+    VdxFileInfoCollector collector(nullptr, QStringLiteral("74.0.0"), nullptr);
     // 100000 bytes over 8 s are 100 kbit/s; only a format of exactly
     // "dts-hd" has extension substreams to count.
     for (const char *format : {"dts-hd", "DTS-HD", "dts"}) {
@@ -876,34 +880,6 @@ void TestFileCollector::dtsHDExtensionBitrate()
     }
 }
 
-// A disc folder with the playlists 00001 (one hour) and 00002 (30 s), both
-// playing the clip 00001, a real transport stream of more than 10 MiB.
-QString TestFileCollector::blurayDisc(QTemporaryDir &folder)
-{
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("bluray-clip.m2ts"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=320x240:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
-         QStringLiteral("mpeg2video"), QStringLiteral("-b:v"), QStringLiteral("60M"), QStringLiteral("-minrate"),
-         QStringLiteral("60M"), QStringLiteral("-maxrate"), QStringLiteral("60M"), QStringLiteral("-bufsize"),
-         QStringLiteral("4M"), QStringLiteral("-c:a"), QStringLiteral("ac3"), QStringLiteral("-ac"), QStringLiteral("2"),
-         QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1")});
-    if (clip.isEmpty())
-        return QString();
-    QDir disc(folder.path());
-    disc.mkpath(QStringLiteral("BDMV/PLAYLIST"));
-    disc.mkpath(QStringLiteral("BDMV/STREAM"));
-    QFile::link(clip, disc.filePath(QStringLiteral("BDMV/STREAM/00001.m2ts")));
-    for (const char *name : {"00001.mpls", "00002.mpls"}) {
-        QFile playlist(disc.filePath(QStringLiteral("BDMV/PLAYLIST/") + QLatin1String(name)));
-        if (!playlist.open(QIODevice::WriteOnly))
-            return QString();
-        playlist.write(mplsBytes({QStringLiteral("00001")}));
-    }
-    return disc.filePath(QStringLiteral("BDMV/PLAYLIST"));
-}
-
 void TestFileCollector::blurayPlaylistFakeTool()
 {
     QTemporaryDir folder;
@@ -911,10 +887,7 @@ void TestFileCollector::blurayPlaylistFakeTool()
     QVERIFY(!playlists.isEmpty());
     // ffmpeg describes the playlists through libbluray; this fake plays that
     // part and the clip's stream listing, the other tools are real.
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"),
-                    QStringLiteral("[match -playlist 1 -i]\n") + blurayReport(QStringLiteral("01:00:00.00"), 1)
-                        + QStringLiteral("[match -playlist 2 -i]\n") + blurayReport(QStringLiteral("00:00:30.00"), 1)
-                        + QStringLiteral("[default]\n") + blurayReport(QStringLiteral("00:00:02.00"), 1));
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:00:30.00")));
     VERIFY_FAKE_TOOL(ffmpeg);
     Owner owner;
     owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
@@ -946,23 +919,30 @@ void TestFileCollector::blurayPlaylistSelectionFakeTool()
     QTemporaryDir folder;
     const QString playlists = blurayDisc(folder);
     QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), QStringLiteral("[match -playlist 1 -i]\n")
-                                                  + blurayReport(QStringLiteral("01:00:00.00"), 1)
-                                                  + QStringLiteral("[match -playlist 2 -i]\n")
-                                                  + blurayReport(QStringLiteral("00:50:00.00"), 1)
-                                                  + QStringLiteral("[default]\n")
-                                                  + blurayReport(QStringLiteral("00:00:02.00"), 1));
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
     VERIFY_FAKE_TOOL(ffmpeg);
     Owner owner;
     owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
     owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
     const QString first = playlists + QStringLiteral("/00001.mpls");
     const QString second = playlists + QStringLiteral("/00002.mpls");
-    QTimer::singleShot(0, confirmFirstPlaylist);
     owner.run({first, second});
+    QVERIFY(waitForChoice(asked));
+    // The run waits for the answer: no dialog of its own, no end yet.
+    QVERIFY(owner.collector->isWaitingForPlaylistChoice());
+    QVERIFY(owner.collector->isRunning());
+    QVERIFY(owner.finished.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    const QStringList options = asked.at(0).at(1).toStringList();
+    QCOMPARE(options.size(), 2);
+    QVERIFY2(options.at(0).startsWith(QStringLiteral("00001.mpls - 01:00:00")), qPrintable(options.at(0)));
+    QVERIFY2(options.at(1).startsWith(QStringLiteral("00002.mpls - 00:50:00")), qPrintable(options.at(1)));
+    owner.collector->answerPlaylistChoice(asked.at(0).at(0).toInt(), true, {options.first()});
     DataNode *root = owner.result();
     QVERIFY(root);
     QVERIFY(owner.lockBalanced());
+    QVERIFY(!owner.collector->isWaitingForPlaylistChoice());
     QVERIFY(child(root, first));
     QVERIFY(!child(root, second));
     // Without mplayer titles MediaInfo's length stands; the frame count
@@ -982,11 +962,111 @@ void TestFileCollector::blurayPlaylistSelectionCancelledFakeTool()
     Owner owner;
     owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
     owner.collector->setFfmpegHasLibbluray(true);
-    QTimer::singleShot(0, cancelSelection);
+    // Answered at once, inside the signal, as a receiver may.
+    connect(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded, &owner,
+            [&owner](int request) { owner.collector->answerPlaylistChoice(request, false, {}); });
     owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
     QCOMPARE(owner.result(), nullptr);
     QVERIFY(owner.lockBalanced());
     QCOMPARE(owner.messages.containing(LOG, QStringLiteral("MPLS Selection aborted!")).size(), 1);
+    QVERIFY(!owner.collector->isWaitingForPlaylistChoice());
+    QVERIFY(!owner.collector->isRunning());
+}
+
+void TestFileCollector::blurayPlaylistEmptySelectionFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    QVERIFY(waitForChoice(asked));
+    owner.collector->answerPlaylistChoice(asked.at(0).at(0).toInt(), true, {});
+    QCOMPARE(owner.result(), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("Nothing selected during .mpls selection!")).size(), 1);
+}
+
+void TestFileCollector::blurayPlaylistStaleAnswersAreIgnoredFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
+    const QString first = playlists + QStringLiteral("/00001.mpls");
+    owner.run({first, playlists + QStringLiteral("/00002.mpls")});
+    QVERIFY(waitForChoice(asked));
+    const int request = asked.at(0).at(0).toInt();
+    const QStringList options = asked.at(0).at(1).toStringList();
+    QVERIFY(!options.isEmpty());
+
+    // An answer to another request changes nothing: the choice stays open.
+    owner.collector->answerPlaylistChoice(request + 1, false, {});
+    owner.collector->answerPlaylistChoice(0, true, {options.first()});
+    QVERIFY(owner.collector->isWaitingForPlaylistChoice());
+    QVERIFY(owner.finished.isEmpty());
+
+    owner.collector->answerPlaylistChoice(request, true, {options.first()});
+    QVERIFY(owner.result());
+    // A second answer to the settled choice comes too late (an answer acts
+    // at once, so its effect would show here).
+    owner.collector->answerPlaylistChoice(request, false, {});
+    QCOMPARE(owner.finished.count(), 1);
+    QVERIFY(child(owner.finished.at(0).at(0).value<DataNode *>(), first));
+    QVERIFY(owner.messages.containing(LOG, QStringLiteral("MPLS Selection aborted!")).isEmpty());
+    QVERIFY(owner.lockBalanced());
+}
+
+void TestFileCollector::blurayPlaylistChoiceWithoutReceiverFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    // Nobody could answer: the run does not wait for ever.
+    QCOMPARE(owner.result(TestTimeouts::ms(60000)), nullptr);
+    QVERIFY(owner.lockBalanced());
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("nobody can choose")).size(), 1);
+    QVERIFY(!owner.collector->isWaitingForPlaylistChoice());
+}
+
+void TestFileCollector::blurayPlaylistCollectorDeletedWhileChoosingFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    Owner owner;
+    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+    owner.collector->setFfmpegHasLibbluray(true);
+    QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
+    owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
+    QVERIFY(waitForChoice(asked));
+    // The owner drops the collector while the user still chooses: nothing
+    // of it runs on (ASan reports any use after the deletion).
+    QPointer<VdxFileInfoCollector> collector = owner.collector.get();
+    owner.collector.reset();
+    QVERIFY(!collector);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY(owner.finished.isEmpty());
+    QVERIFY(owner.messages.texts(ERROR).isEmpty());
 }
 
 QTEST_MAIN(TestFileCollector)

@@ -3,6 +3,7 @@
 // real one.
 
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/FrameCounter.h"
@@ -53,7 +54,7 @@ Analysis analyse(const QString &frameCounter, const QString &input, int mode = M
     if (!frameCounter.isNull())
         analyser.setToolPath(FrameCounter::toolName(), frameCounter);
     analyser.setRawVideo(raw);
-    analyser.setTimeout(2000);
+    analyser.setTimeout(TestTimeouts::ms(2000));
     analyser.setMode(mode);
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(input);

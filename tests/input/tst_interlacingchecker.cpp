@@ -4,13 +4,13 @@
 // inject output and faults).
 
 #include "AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
 
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
-#include "core/models/FilteringModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "input/interlacing/InterlacingChecker.h"
@@ -49,7 +49,6 @@ struct Source {
 
 struct Checker {
     GlobalDataModel global;
-    FilteringModel filter{nullptr, false};
     InterlacingChecker checker{nullptr};
     QSignalSpy finished{&checker, &InterlacingChecker::finished};
     std::unique_ptr<Source> source;
@@ -57,10 +56,9 @@ struct Checker {
     explicit Checker(const QString &mplayer, int frames = 0)
     {
         global.setValue(QStringLiteral("mplayer"), mplayer);
-        filter.setValue(QStringLiteral("inputFrameCount"), QString::number(frames));
-        filter.setValue(QStringLiteral("framerate"), 25.0);
         checker.setGlobalData(&global);
-        checker.setFilterModel(&filter);
+        checker.setFrameRate(25.0);
+        checker.setFrameCount(frames);
     }
 
     // Makes the source the current container.
@@ -336,9 +334,9 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool_data()
     QTest::newRow("crash") << "crash SEGV\n" << 1 << MessageTypes(LOG) << "interlaced checker crashed error code";
     QTest::newRow("crash in pass 2") << QStringLiteral("[match pp=lb]\ncrash ABRT\n[default]\n") + lines << 2
                                      << MessageTypes(LOG) << "interlaced checker crashed error code";
-    QTest::newRow("hang") << "hang\n" << 1 << MessageTypes(ERROR) << "mplayer printed nothing for 0.4 seconds";
+    QTest::newRow("hang") << "hang\n" << 1 << MessageTypes(ERROR) << QStringLiteral("mplayer printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
     QTest::newRow("hang after output") << lines + QStringLiteral("hang\n") << 1 << MessageTypes(ERROR)
-                                       << "mplayer printed nothing for 0.4 seconds";
+                                       << QStringLiteral("mplayer printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
     QTest::newRow("garbage") << "garbage 20000\n" << 1 << MessageTypes(ERROR) << "printed no pullup filter line";
     QTest::newRow("error exit") << lines + QStringLiteral("exit 1\n") << 1 << MessageTypes(ERROR)
                                 << "mplayer ended with exit code 1";
@@ -355,7 +353,7 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool()
     VERIFY_FAKE_TOOL(mplayer);
     Checker check(mplayer.path());
     check.watch(QStringLiteral("/media/clip.mkv"), QStringLiteral("2"));
-    check.checker.setTimeout(400);
+    check.checker.setTimeout(TestTimeouts::ms(400));
 
     MessageRecorder messages;
     // A failed check gives no verdict.
@@ -367,7 +365,7 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool()
     // The next check starts afresh (with room for a slow start on a busy
     // machine: the short limit was only there to end the hang quickly).
     QVERIFY(mplayer.setScenario(interlacedScenario()));
-    check.checker.setTimeout(30000);
+    check.checker.setTimeout(TestTimeouts::ms(30000));
     QCOMPARE(check.run(), QStringLiteral("interlaced (5)"));
 }
 
@@ -459,7 +457,7 @@ void TestInterlacingChecker::tooLittleOutputFakeTool()
     QCOMPARE(messages.containing(LOG, QStringLiteral("Mplayer had problems analyzing the source")).size(), 1);
 
     // Enough lines when the frame count is lower.
-    check.filter.setValue(QStringLiteral("inputFrameCount"), QStringLiteral("60"));
+    check.checker.setFrameCount(60);
     QCOMPARE(check.run(), QStringLiteral("progressive"));
     QCOMPARE(mplayer.invocations().size(), 3);
 }
@@ -496,7 +494,7 @@ void TestInterlacingChecker::callWhileRunningFakeTool()
     QCOMPARE(check.finished.at(0).at(0).toString(), QString());
     QCOMPARE(messages.containing(ERROR, QStringLiteral("Interlaced checker called while running,...")).size(), 1);
     QVERIFY(check.checker.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(check.finished.count(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(check.finished.count(), 2, TestTimeouts::ms(20000));
     QCOMPARE(check.finished.at(1).at(0).toString(), QStringLiteral("interlaced (5)"));
     QVERIFY(!check.finished.wait(200));
 }

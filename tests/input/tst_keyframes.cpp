@@ -4,6 +4,7 @@
 // in the tool's place to inject output and faults).
 
 #include "AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
 
@@ -369,9 +370,9 @@ void TestKeyFrames::failuresEndTheListingFakeTool_data()
 
     const QString lines = stderrLines({selectLine(0, "I"), selectLine(10, "I")});
     QTest::newRow("crash") << lines + QStringLiteral("crash SEGV\n") << "KeyFrameGrabber crashed with error code: ";
-    QTest::newRow("hang") << QStringLiteral("hang\n") << "KeyFrameGrabber: ffmpeg printed nothing for 0.4 seconds";
+    QTest::newRow("hang") << QStringLiteral("hang\n") << QStringLiteral("KeyFrameGrabber: ffmpeg printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
     QTest::newRow("hang after output") << lines + QStringLiteral("hang\n")
-                                       << "KeyFrameGrabber: ffmpeg printed nothing for 0.4 seconds";
+                                       << QStringLiteral("KeyFrameGrabber: ffmpeg printed nothing for %1 seconds").arg(TestTimeouts::ms(400) / 1000.0);
     QTest::newRow("error exit") << lines + QStringLiteral("exit 1\n") << "KeyFrameGrabber: ffmpeg ended with exit code 1.";
     QTest::newRow("no output") << QStringLiteral("exit 0\n") << "KeyFrameGrabber didn't return any output!: /media/clip.mkv";
     QTest::newRow("garbage") << QStringLiteral("garbage 20000\n")
@@ -386,7 +387,7 @@ void TestKeyFrames::failuresEndTheListingFakeTool()
     FakeTool ffmpeg(QStringLiteral("ffmpeg"), scenario);
     VERIFY_FAKE_TOOL(ffmpeg);
     Listing listing(ffmpeg.path());
-    listing.extractor.setTimeout(400);
+    listing.extractor.setTimeout(TestTimeouts::ms(400));
     QVERIFY(listing.run(QStringLiteral("/media/clip.mkv"), 100));
     // A failed listing gives no key frames, even those read before the failure.
     QCOMPARE(listing.keyFrames(), QStringList());
@@ -470,7 +471,7 @@ void TestKeyFrames::newListingEndsTheRunningOneFakeTool()
     // The first listing ended with its own finished() and unlock.
     QCOMPARE(listing.finished.count(), 1);
     QCOMPARE(listing.keyFrames(), QStringList());
-    QTRY_COMPARE_WITH_TIMEOUT(listing.finished.count(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(listing.finished.count(), 2, TestTimeouts::ms(20000));
     QCOMPARE(listing.keyFrames(), QStringList({"0", "5"}));
     QCOMPARE(listing.locks(), QStringList({"disableGui", "enableGui", "disableGui", "enableGui"}));
     QVERIFY(!listing.finished.wait(200));

@@ -4,6 +4,8 @@
 // selections reaching MainTabModel.
 
 #include "input/AnalyserTestKit.h"
+#include "input/BlurayFixture.h"
+#include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 
 #include "core/gui/Presenter.h"
@@ -19,10 +21,14 @@
 #include "input/maintab/VdxMainTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,7 +113,7 @@ struct TabRig {
     bool waitForAnalysis(int timeoutMs = 90000)
     {
         if (finished.isEmpty())
-            finished.wait(timeoutMs);
+            finished.wait(TestTimeouts::ms(timeoutMs));
         return finished.count() == 1;
     }
 
@@ -146,15 +152,32 @@ private slots:
     void inputButtonOpensTheDialogOfTheMode();
     void filteredAndMissingInputsEndTheAnalysis();
     void controlCharactersAreRefused();
+    void aNameHoldingTheListSeparatorIsOneInput();
     void analysesADvdFolder();
+    void aDvdGivenAsInputTakesTheDvdRoad_data();
+    void aDvdGivenAsInputTakesTheDvdRoad();
+    void noDvdTitleLeftSaysWhy_data();
+    void noDvdTitleLeftSaysWhy();
     void collectorFollowsTheModeAndSettings();
     void logPaneKeepsOutsideTextInert();
     void playlistFolder_data();
     void playlistFolder();
     void savedDefaultsLeaveTheTabsOwnFieldsOut();
+    void playlistChoiceThroughThePresenterFakeTool_data();
+    void playlistChoiceThroughThePresenterFakeTool();
+    void playlistChoiceOfAReplacedCollectorFakeTool();
+    void playlistDialogClosesWithTheTabFakeTool();
+    void everyButtonShowsAnIconOrItsText_data();
+    void everyButtonShowsAnIconOrItsText();
 
 private:
+    // Starts the analysis of the disc's two playlists (ffmpeg played by the
+    // fake) and waits until the collector asks which to analyse; the
+    // collector, or null when it did not ask.
+    VdxFileInfoCollector *askForPlaylists(TabRig &rig, const FakeTool &ffmpeg, const QString &playlists);
+
     std::unique_ptr<TabRig> m_rig; // one analysed clip, shared by the selection tests
+    std::unique_ptr<DvdFixture> m_disc; // a 3-second dummy and a 21-second main title
     QString m_mkv;
     QString m_mp4;
 };
@@ -379,9 +402,9 @@ void TestMainTab::setUpLikeTheMainWindow()
 
         MessageRecorder messages;
         QSignalSpy finished(&tab, &VdxMainTab::finishedAnalyzing);
-        tab.setInput(QStringList{m_mkv}.join(separator), true); // the start-up inputs
+        tab.setInputs(QStringList{m_mkv}, true); // the start-up inputs
         if (finished.isEmpty())
-            QVERIFY(finished.wait(90000));
+            QVERIFY(finished.wait(TestTimeouts::ms(90000)));
         QCOMPARE(tab.inputs().size(), 1);
         QCOMPARE(tab.inputs().first()->audioStreams().size(), 2);
         QCOMPARE(messages.texts(SYSTEM), (QStringList{"disableGui", "enableGui"}));
@@ -422,7 +445,7 @@ void TestMainTab::filteredAndMissingInputsEndTheAnalysis()
     // b.txt is dropped by the extension filter; the missing file is analysed
     // and yields nothing: the analysis ends and the lock is released.
     rig.tab.setInput(missing + separator + folder.filePath("b.TXT"));
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(30000));
     QCOMPARE(rig.systemCount("disableGui"), 1);
     QCOMPARE(rig.systemCount("enableGui"), 1);
     QCOMPARE(rig.model.getString("input"), QString());
@@ -444,6 +467,31 @@ void TestMainTab::controlCharactersAreRefused()
     QVERIFY(!rig.messages.containing(ERROR, "control characters").isEmpty());
     QCOMPARE(rig.model.getString("input"), QString());
     QVERIFY(!rig.tab.isAnalyzingInput());
+}
+
+void TestMainTab::aNameHoldingTheListSeparatorIsOneInput()
+{
+    // Split at " :*: ", the name would become "<folder>/trap" and the
+    // relative "decoy.mkv", which the working folder holds.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString trap = folder.filePath("trap :*: decoy.mkv");
+    QVERIFY(QFile::copy(m_mkv, trap));
+    QVERIFY(QFile::copy(m_mp4, folder.filePath("decoy.mkv")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    TabRig rig;
+    rig.tab.setInputs(QStringList{trap}, true);
+    const bool finished = rig.waitForAnalysis(TestTimeouts::ms(60000));
+    QDir::setCurrent(previous);
+    QVERIFY2(finished, qPrintable(rig.messages.texts(ERROR).join('\n') + '\n' + rig.messages.texts(LOG).join('\n')));
+    QCOMPARE(rig.model.getString("input"), trap);
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    ContainerNode *container = rig.tab.inputs().first();
+    QCOMPARE(container->input(), trap);
+    QCOMPARE(container->audioStreams().size(), 2);
+    QCOMPARE(container->subtitleStreams().size(), 1);
+    QVERIFY(rig.lockBalanced());
 }
 
 void TestMainTab::analysesADvdFolder()
@@ -473,6 +521,94 @@ void TestMainTab::analysesADvdFolder()
     QCOMPARE(rig.model.getString("currentVTS"), QStringLiteral("02"));
     QCOMPARE(rig.widget<QLabel>("TitleLabel")->text(), QStringLiteral("Title:"));
     QCOMPARE(rig.model.getInt("currentChapterEnd"), int(rig.model.getMaximum("currentChapterEnd")));
+}
+
+void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad_data()
+{
+    QTest::addColumn<QString>("given"); // below the disc folder
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<bool>("bluray"); // Blu-ray input was on
+    QTest::newRow("disc folder") << QString() << QStringList() << false;
+    QTest::newRow("VIDEO_TS") << QStringLiteral("VIDEO_TS") << QStringList() << false;
+    QTest::newRow("VIDEO_TS/") << QStringLiteral("VIDEO_TS/") << QStringList() << false;
+    QTest::newRow("VIDEO_TS.IFO") << QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") << QStringList() << false;
+    QTest::newRow("beside a file") << QStringLiteral("VIDEO_TS") << QStringList{QStringLiteral("MKV")} << false;
+    QTest::newRow("in Blu-ray mode") << QString() << QStringList() << true;
+}
+
+void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
+{
+    QFETCH(QString, given);
+    QFETCH(QStringList, others);
+    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
+        QSKIP("lsdvd or dvdauthor is not installed");
+    if (!m_disc)
+        m_disc = std::make_unique<DvdFixture>(3, 21);
+    VERIFY_DVD_FIXTURE(*m_disc);
+    const QString root = QFileInfo(m_disc->videoTs()).absolutePath();
+    const QString input = given.isEmpty() ? root : root + QLatin1Char('/') + given;
+    others.replaceInStrings(QStringLiteral("MKV"), m_mkv);
+
+    // As the main window hands over the command line's inputs, DVD input off.
+    QFETCH(bool, bluray);
+    TabRig rig;
+    rig.widget<QCheckBox>("bluraySupportCheckBox")->setChecked(bluray);
+    QCOMPARE(rig.model.getBool("BluraySupport"), bluray);
+    QVERIFY(!rig.model.getBool("DVDSupport"));
+    rig.tab.setInputs(QStringList{input} + others, true);
+    QVERIFY2(rig.waitForAnalysis(TestTimeouts::ms(120000)), qPrintable(rig.messages.texts(ERROR).join('\n')));
+    QVERIFY(rig.lockBalanced());
+    QCOMPARE(rig.messages.texts(ERROR), QStringList());
+    QCOMPARE(rig.presenter.requests.size(), 0);
+
+    QVERIFY(rig.model.getBool("DVDSupport"));
+    QVERIFY(!rig.model.getBool("BluraySupport"));
+    QVERIFY(qobject_cast<VdxDVDInfoCollector *>(rig.tab.infoCollector()));
+    QCOMPARE(rig.model.getString("input"), m_disc->videoTs());
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QCOMPARE(rig.tab.inputs().first()->type(), QStringLiteral("DVD"));
+    QCOMPARE(rig.tab.inputs().first()->input(), QStringLiteral("Title_02"));
+    QCOMPARE(rig.messages.containing(LOG, "A DVD is analysed on its own").size(), others.size());
+}
+
+void TestMainTab::noDvdTitleLeftSaysWhy_data()
+{
+    QTest::addColumn<int>("firstSeconds");
+    QTest::addColumn<int>("secondSeconds");
+    QTest::addColumn<int>("minimumMinutes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all below 20 s") << 4 << 3 << 0
+                                    << QStringLiteral("No title of the DVD can be used: every title is shorter than "
+                                                      "20 s (the longest title has 4 s).");
+    QTest::newRow("all below the configured minimum")
+        << 3 << 21 << 1
+        << QStringLiteral("No title of the DVD can be used: every title is shorter than the configured minimum "
+                          "length of 60 s (the longest title has 21 s).");
+}
+
+void TestMainTab::noDvdTitleLeftSaysWhy()
+{
+    QFETCH(int, firstSeconds);
+    QFETCH(int, secondSeconds);
+    QFETCH(int, minimumMinutes);
+    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
+        QSKIP("lsdvd or dvdauthor is not installed");
+    DvdFixture disc(firstSeconds, secondSeconds);
+    VERIFY_DVD_FIXTURE(disc);
+
+    TabRig rig;
+    GlobalDataModel global;
+    global.setValue("dvdTitleMinimumLength", minimumMinutes);
+    rig.tab.applyDvdTitleMinimumLength(&global);
+    rig.widget<QCheckBox>("dvdInputCheckBox")->setChecked(true);
+    rig.tab.setInputs(QStringList{disc.videoTs()});
+    QVERIFY(rig.tab.isAnalyzingInput());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(120000));
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QVERIFY(rig.tab.inputs().isEmpty());
+    // One message that names the rule, nothing else as an error.
+    QTEST(rig.messages.texts(ERROR).join('\n'), "message");
 }
 
 void TestMainTab::collectorFollowsTheModeAndSettings()
@@ -570,6 +706,165 @@ void TestMainTab::savedDefaultsLeaveTheTabsOwnFieldsOut()
     for (const char *field : {"input", "output", "tools_ffmpeg", "tempPath", "cutkeyStart", "currentSourceTitle",
                               "ignoreMpls", "dvdNavInsteadOfDVD"})
         QVERIFY2(!xml.contains(QLatin1Char('"') + QLatin1String(field) + QLatin1Char('"')), field);
+}
+
+VdxFileInfoCollector *TestMainTab::askForPlaylists(TabRig &rig, const FakeTool &ffmpeg, const QString &playlists)
+{
+    rig.model.setValue("tools_ffmpeg", ffmpeg.path());
+    rig.model.setValue("ffmpegHasLibBluray", true);
+    rig.model.setValue("ignoreMpls", false);
+    rig.tab.updateCollectorTools();
+    rig.tab.usableMplsFiles({playlists + "/00001.mpls", playlists + "/00002.mpls"});
+    auto *collector = qobject_cast<VdxFileInfoCollector *>(rig.tab.infoCollector());
+    if (!collector)
+        return nullptr;
+    QSignalSpy asked(collector, &VdxFileInfoCollector::playlistChoiceNeeded);
+    if (!asked.wait(TestTimeouts::ms(60000)) || asked.count() != 1)
+        return nullptr;
+    return collector;
+}
+
+void TestMainTab::playlistChoiceThroughThePresenterFakeTool_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("first playlist chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainTab::playlistChoiceThroughThePresenterFakeTool()
+{
+    QFETCH(bool, accept);
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    TabRig rig;
+    VdxFileInfoCollector *collector = askForPlaylists(rig, ffmpeg, playlists);
+    QVERIFY2(collector, qPrintable(rig.messages.texts(ERROR | LOG).join('\n')));
+
+    // The playlist dialog went through the presenter and waits, unblocking.
+    QCOMPARE(rig.presenter.count(RecordingPresenter::Kind::Dialog), 1);
+    QCOMPARE(rig.presenter.requests.last().text, QStringLiteral("MPLSSelector"));
+    QCOMPARE(rig.presenter.openDialogs.size(), 1);
+    QPointer<QDialog> dialog = rig.presenter.openDialogs.first();
+    QVERIFY(dialog);
+    QVERIFY(rig.tab.isAnalyzingInput());
+    QVERIFY(rig.finished.isEmpty());
+    QVERIFY(collector->isWaitingForPlaylistChoice());
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.first()->text().startsWith("00001.mpls - 01:00:00"), qPrintable(boxes.first()->text()));
+
+    if (accept) {
+        boxes.first()->setChecked(true);
+        dialog->findChild<QPushButton *>("okPushButton")->click();
+    } else {
+        dialog->findChild<QPushButton *>("cancelPushButton")->click();
+    }
+    // A cancelled choice ends the analysis without a result: no
+    // finishedAnalyzing then, but the lock goes.
+    if (accept)
+        QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(5000));
+    QCOMPARE(rig.finished.count(), accept ? 1 : 0);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    if (accept) {
+        QCOMPARE(rig.tab.inputs().size(), 1);
+        QCOMPARE(rig.tab.inputs().first()->input(), playlists + "/00001.mpls");
+        QVERIFY(rig.messages.containing(LOG, "MPLS Selection aborted!").isEmpty());
+    } else {
+        QVERIFY(rig.tab.inputs().isEmpty());
+        QCOMPARE(rig.messages.containing(LOG, "MPLS Selection aborted!").size(), 1);
+    }
+}
+
+void TestMainTab::playlistChoiceOfAReplacedCollectorFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    TabRig rig;
+    QPointer<VdxFileInfoCollector> collector = askForPlaylists(rig, ffmpeg, playlists);
+    QVERIFY2(collector, qPrintable(rig.messages.texts(ERROR | LOG).join('\n')));
+    QCOMPARE(rig.presenter.openDialogs.size(), 1);
+    QPointer<QDialog> dialog = rig.presenter.openDialogs.first();
+    QVERIFY(dialog);
+
+    // A new input replaces the collector while the user still chooses; its
+    // dialog closes with it and no answer reaches it.
+    rig.model.setValue("tools_ffmpeg", tool("ffmpeg"));
+    rig.tab.updateCollectorTools();
+    rig.tab.setInput(m_mkv);
+    QTRY_VERIFY_WITH_TIMEOUT(!collector, TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(5000));
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    QCOMPARE(rig.finished.count(), 1);
+    QCOMPARE(rig.systemCount("disableGui"), 1);
+    QCOMPARE(rig.systemCount("enableGui"), 1);
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QCOMPARE(rig.tab.inputs().first()->input(), m_mkv);
+    QVERIFY(rig.messages.containing(LOG, "MPLS Selection aborted!").isEmpty());
+}
+
+void TestMainTab::playlistDialogClosesWithTheTabFakeTool()
+{
+    QTemporaryDir folder;
+    const QString playlists = blurayDisc(folder);
+    QVERIFY(!playlists.isEmpty());
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
+    VERIFY_FAKE_TOOL(ffmpeg);
+    auto rig = std::make_unique<TabRig>();
+    QPointer<VdxFileInfoCollector> collector = askForPlaylists(*rig, ffmpeg, playlists);
+    QVERIFY2(collector, qPrintable(rig->messages.texts(ERROR | LOG).join('\n')));
+    QCOMPARE(rig->presenter.openDialogs.size(), 1);
+    QPointer<QDialog> dialog = rig->presenter.openDialogs.first();
+
+    // The tab and its collector go while the dialog is open: the dialog
+    // closes unanswered and goes too (ASan reports a late answer).
+    rig.reset();
+    QVERIFY(!collector);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+void TestMainTab::everyButtonShowsAnIconOrItsText_data()
+{
+    QTest::addColumn<QString>("mode"); // the check box switched on, or none
+    QTest::newRow("file input") << QString();
+    QTest::newRow("DVD input") << QStringLiteral("dvdInputCheckBox");
+    QTest::newRow("Blu-ray input") << QStringLiteral("bluraySupportCheckBox");
+}
+
+void TestMainTab::everyButtonShowsAnIconOrItsText()
+{
+    QFETCH(QString, mode);
+    TabRig rig;
+    rig.tab.setIcons();
+    if (!mode.isEmpty())
+        rig.tab.findChild<QCheckBox *>(mode)->setChecked(true);
+    rig.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.tab, TestTimeouts::ms(5000)));
+
+    const QList<QAbstractButton *> buttons = rig.tab.findChildren<QAbstractButton *>();
+    QVERIFY(buttons.size() >= 10);
+    int withImage = 0;
+    for (const QAbstractButton *button : buttons) {
+        const bool image = !button->icon().pixmap(button->iconSize()).isNull();
+        withImage += image ? 1 : 0;
+        QVERIFY2(image || !button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
+    }
+    // Where the theme the program falls back to is installed, it is used.
+    if (QFileInfo::exists("/usr/share/icons/Adwaita/index.theme")) {
+        QVERIFY(!rig.widget<QPushButton>("inputPushButton")->icon().pixmap(16).isNull());
+        QVERIFY(withImage >= 5);
+    }
+    // Buttons the theme has no icon for keep their text.
+    QCOMPARE(rig.widget<QPushButton>("encodeEachTitlePushButton")->text(), QStringLiteral("Titles"));
 }
 
 QTEST_MAIN(TestMainTab)

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/MediaInfoFixtures.h"
 
 #include "core/CommandText.h"
@@ -78,7 +79,7 @@ Outcome runAnalysis(MediaInfoAnalyser &analyser, const QString &input, int timeo
     QSignalSpy finished(&analyser, &Analyser::finished);
     QSignalSpy removed(&analyser, &Analyser::remove);
     analyser.start(input);
-    if (!QTest::qWaitFor([&] { return !finished.isEmpty() || !removed.isEmpty(); }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return !finished.isEmpty() || !removed.isEmpty(); }, TestTimeouts::ms(timeoutMs)))
         return Outcome();
     finished.wait(100);
     Outcome outcome;
@@ -931,7 +932,7 @@ void TestMediaInfoAnalyser::playlistTotals()
         {
             setMode(mode);
             m_outData = output;
-            playlistFinished(0, QProcess::NormalExit);
+            playlistFinished(ToolProcess::Outcome()); // a clean exit
         }
     };
     Totals totals;
@@ -997,7 +998,8 @@ void TestMediaInfoAnalyser::failedRunsEndOnceFakeTool_data()
         row("crash") << mode << output + "crash SEGV" << true;
         row("non-zero exit") << mode << output + "exit 3" << true;
         row("hang") << mode << QStringLiteral("out General\nhang") << true;
-        row("garbage") << mode << QStringLiteral("garbage 5000\nexit 0") << false;
+        // Output that is no MediaInfo answer fails the run like a crash.
+        row("garbage") << mode << QStringLiteral("garbage 5000\nexit 0") << true;
         row("nothing") << mode << QStringLiteral("exit 0") << false;
     }
 }
@@ -1018,7 +1020,7 @@ void TestMediaInfoAnalyser::failedRunsEndOnceFakeTool()
     analyser.setToolPath(QStringLiteral("MediaInfo"), tool.path());
     analyser.setToolPath(QStringLiteral("tempPath"), temp.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(500);
+    analyser.setTimeout(TestTimeouts::ms(500));
     analyser.setVideoID(QStringLiteral("1"));
     analyser.setMode(mode);
     const QString input = mode == 10 ? QLatin1Char('"') + disc.playlist(0) + QLatin1Char('"') : QStringLiteral("/m/a.mkv");

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/ToolScenario.h"
 
 #include "core/tables/ResourceTables.h"
@@ -376,7 +377,7 @@ void TestMkvAnalysers::realMkvmergeGivesFlagsAndAttachments()
                      font}));
 
     AnalysisCache cache;
-    MkvAnalyser analyser(nullptr, 7400);
+    MkvAnalyser analyser(nullptr, QStringLiteral("74.0.0"));
     analyser.setToolPath(QStringLiteral("mkvmerge"), m_mkvmerge);
     analyser.setCache(&cache);
     QCOMPARE(runAnalyser(analyser, flagged), 1);
@@ -391,15 +392,18 @@ void TestMkvAnalysers::realMkvmergeGivesFlagsAndAttachments()
 
 void TestMkvAnalysers::jsonIdentificationFakeTool_data()
 {
-    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("version");
     QTest::addColumn<QList<int>>("tracks"); // default audio, forced audio, default subtitle, forced subtitle
-    QTest::newRow("7400") << 7400 << QList<int>{4, 4, -1, 5};
-    QTest::newRow("520") << 520 << QList<int>{3, 3, -1, 4};
+    QTest::newRow("74.0.0") << "74.0.0" << QList<int>{4, 4, -1, 5};
+    QTest::newRow("Debian's version text") << "v74.0.0 ('Goblin')" << QList<int>{4, 4, -1, 5};
+    // Read without its dots, 6.0 would be 60 and count as older than 5.2.0.
+    QTest::newRow("6.0") << "6.0" << QList<int>{4, 4, -1, 5};
+    QTest::newRow("5.2.0") << "5.2.0" << QList<int>{3, 3, -1, 4};
 }
 
 void TestMkvAnalysers::jsonIdentificationFakeTool()
 {
-    QFETCH(int, version);
+    QFETCH(QString, version);
     QFETCH(QList<int>, tracks);
     FakeTool tool(QStringLiteral("mkvmerge"), printedLines(mkvmergeJson));
     VERIFY_FAKE_TOOL(tool);
@@ -422,15 +426,16 @@ void TestMkvAnalysers::jsonIdentificationFakeTool()
 
 void TestMkvAnalysers::olderTextIdentificationFakeTool_data()
 {
-    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("version");
     QTest::addColumn<int>("subtitleTrack");
-    QTest::newRow("520") << 520 << 2;
-    QTest::newRow("691") << 691 << 3;
+    QTest::newRow("5.2.0") << "5.2.0" << 2;
+    QTest::newRow("6.9.1") << "6.9.1" << 3;
+    QTest::newRow("6.0") << "6.0" << 3;
 }
 
 void TestMkvAnalysers::olderTextIdentificationFakeTool()
 {
-    QFETCH(int, version);
+    QFETCH(QString, version);
     QFETCH(int, subtitleTrack);
     const QString identification = QStringLiteral(
         "File 'movie.mkv': container: Matroska [duration:7200000000000]\n"
@@ -460,7 +465,7 @@ void TestMkvAnalysers::cachedIdentificationIsReadAgainFakeTool()
     AnalysisCache cache;
     const QString input = m_work.filePath(QStringLiteral("cached.mkv"));
     for (int round = 0; round < 2; ++round) {
-        MkvAnalyser analyser(nullptr, 7400);
+        MkvAnalyser analyser(nullptr, QStringLiteral("74.0.0"));
         analyser.setToolPath(QStringLiteral("mkvmerge"), tool.path());
         analyser.setCache(&cache);
         QCOMPARE(runAnalyser(analyser, input), 1);
@@ -487,10 +492,10 @@ void TestMkvAnalysers::failedIdentificationIsNeitherReadNorCachedFakeTool()
     FakeTool tool(QStringLiteral("mkvmerge"), scenario + QLatin1Char('\n'));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
-    MkvAnalyser analyser(nullptr, 7400);
+    MkvAnalyser analyser(nullptr, QStringLiteral("74.0.0"));
     analyser.setToolPath(QStringLiteral("mkvmerge"), tool.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     QCOMPARE(runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.mkv"))), 1);
     QVERIFY(analyser.runFailed());
     QVERIFY(cache.isEmpty());
@@ -501,7 +506,7 @@ void TestMkvAnalysers::failedIdentificationIsNeitherReadNorCachedFakeTool()
 void TestMkvAnalysers::missingToolsEndTheRun()
 {
     const MessageRecorder messages;
-    MkvAnalyser merge(nullptr, 7400);
+    MkvAnalyser merge(nullptr, QStringLiteral("74.0.0"));
     QCOMPARE(runAnalyser(merge, m_work.filePath(QStringLiteral("a.mkv"))), 1);
     QVERIFY(merge.runFailed());
     MkvInfoAnalyser info;

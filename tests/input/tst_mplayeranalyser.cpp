@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 
 #include "core/CommandText.h"
@@ -677,7 +678,7 @@ void TestMplayerAnalyser::realMplayerStatusLines()
     QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
     QCOMPARE(cache.size(), 1);
 
-    const QString output = cache.constBegin().value();
+    const QString output = cache.constBegin().value().standardOutput;
     QStringList statuses;
     for (const QString &piece : output.split(QRegularExpression(QStringLiteral("[\r\n]"))))
         if (piece.startsWith(QLatin1String("A:")) && piece.contains(QLatin1String(" A-V: ")))
@@ -705,7 +706,7 @@ void TestMplayerAnalyser::failedRunsFakeTool_data()
     QTest::newRow("non-zero exit") << partial + "exit 1" << true;
     QTest::newRow("hang") << partial + "hang" << true;
     QTest::newRow("no output at all") << "exit 0" << true;
-    QTest::newRow("garbage") << "garbage 4096\nexit 0" << false;
+    QTest::newRow("garbage") << "garbage 4096\nexit 0" << true;
 }
 
 void TestMplayerAnalyser::failedRunsFakeTool()
@@ -718,7 +719,7 @@ void TestMplayerAnalyser::failedRunsFakeTool()
     MplayerAnalyser analyser;
     analyser.setToolPath("mplayer", tool.path());
     analyser.setCache(&cache);
-    analyser.setTimeout(1000);
+    analyser.setTimeout(TestTimeouts::ms(1000));
     QVERIFY(runOnce(analyser, "/m/x.mkv"));
     QCOMPARE(analyser.runFailed(), failed);
     if (failed) {
@@ -782,7 +783,7 @@ void TestMplayerAnalyser::transportStreamRetryFakeTool()
     // Creators may delete the analyser in their finished() slot.
     connect(analyser, &Analyser::finished, analyser, [analyser] { delete analyser; });
     analyser->start("/m/00001.m2ts");
-    QVERIFY(destroyed.wait(20000));
+    QVERIFY(destroyed.wait(TestTimeouts::ms(20000)));
     QCOMPARE(finished.count(), 1);
     QTest::qWait(100);
     QCOMPARE(tool.invocations().size(), runs);

@@ -1,9 +1,11 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/TimeCodeGrabber.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +25,11 @@ struct Grab
     int count = 0;
 };
 
-// Runs one extraction; with feed set, the bytes go to the extractor's
-// standard input (the fake extractors keep what they read as their file).
-Grab grab(TimeCodeGrabber &grabber, const QString &input, const QString &track, const QString &folder,
-          const QByteArray *feed = nullptr)
+// Runs one extraction.
+Grab grab(TimeCodeGrabber &grabber, const QString &input, const QString &track, const QString &folder)
 {
     QSignalSpy finished(&grabber, &TimeCodeGrabber::finished);
     grabber.grabTimeCodes(input, QStringLiteral("video-1"), track, folder);
-    if (feed) {
-        if (QProcess *process = grabber.findChild<QProcess *>()) {
-            process->write(*feed);
-            process->closeWriteChannel();
-        }
-    }
     Grab result;
     result.finishedCount = waitForFinished(finished);
     if (!finished.isEmpty())
@@ -60,7 +54,15 @@ QStringList entries(const QString &folder)
 
 // The mp4 extractor as the fake plays it: it keeps its standard input as
 // the file named after "-p".
-const QString mp4Scenario = QStringLiteral("stdin {after:-p}\nexit 0\n");
+// A fake extractor that writes file as its time code file: the path follows
+// "-p" (mp4fpsmod) unless given.
+QString writes(const QByteArray &file, const QString &path = QStringLiteral("{after:-p}"))
+{
+    QString escaped;
+    for (const char byte : file)
+        escaped += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+    return QStringLiteral("text ") + path + QLatin1Char(' ') + escaped + QStringLiteral("\nexit 0\n");
+}
 
 } // namespace
 
@@ -114,7 +116,7 @@ void TestTimeCodeGrabber::realMkvextractGivesTheFrameTimes()
     QVERIFY(!clip.isEmpty());
 
     TimeCodeGrabber grabber(nullptr, mkvextract);
-    grabber.setMkvVersion(7400);
+    grabber.setMkvVersion(QStringLiteral("74.0.0"));
     const Grab result = grab(grabber, clip, QStringLiteral("1"), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QCOMPARE(result.message, QString());
@@ -132,18 +134,25 @@ void TestTimeCodeGrabber::realMkvextractGivesTheFrameTimes()
 
 void TestTimeCodeGrabber::mkvextractTrackFollowsVersionFakeTool_data()
 {
-    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("track");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("691 counts from 0") << 691 << "2" << "1:";
-    QTest::newRow("7400 counts from 0") << 7400 << "1" << "0:";
-    QTest::newRow("521 counts from 0") << 521 << "3" << "2:";
-    QTest::newRow("520 keeps the number") << 520 << "2" << "2:";
+    QTest::newRow("6.9.1 counts from 0") << "6.9.1" << "2" << "1:";
+    QTest::newRow("74.0.0 counts from 0") << "74.0.0" << "1" << "0:";
+    QTest::newRow("5.2.1 counts from 0") << "5.2.1" << "3" << "2:";
+    QTest::newRow("5.2.0 keeps the number") << "5.2.0" << "2" << "2:";
+    // Read without its dots, 6.0 would be 60 and count as older than 5.2.0.
+    QTest::newRow("6.0 counts from 0") << "6.0" << "2" << "1:";
+    QTest::newRow("10.0.0 counts from 0") << "10.0.0" << "2" << "1:";
+    QTest::newRow("5.10.0 counts from 0") << "5.10.0" << "2" << "1:";
+    QTest::newRow("named release") << "v74.0.0 ('Goblin')" << "1" << "0:";
+    QTest::newRow("4.9.1 keeps the number") << "4.9.1" << "2" << "2:";
+    QTest::newRow("unknown keeps the number") << "" << "2" << "2:";
 }
 
 void TestTimeCodeGrabber::mkvextractTrackFollowsVersionFakeTool()
 {
-    QFETCH(int, version);
+    QFETCH(QString, version);
     QFETCH(QString, track);
     QFETCH(QString, expected);
     FakeTool tool(QStringLiteral("mkvextract"), QStringLiteral("out Progress: 100%\nexit 0\n"));
@@ -175,7 +184,7 @@ void TestTimeCodeGrabber::mkvextractRefusesATrackThatIsNoNumber()
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("movie.mkv")));
     TimeCodeGrabber grabber(nullptr, tool.path());
-    grabber.setMkvVersion(520);
+    grabber.setMkvVersion(QStringLiteral("5.2.0"));
     const Grab result = grab(grabber, input, QStringLiteral("1:/tmp/elsewhere"), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QVERIFY(result.message.startsWith(QLatin1String("Error:")));
@@ -209,13 +218,13 @@ void TestTimeCodeGrabber::mp4FileIsReadFakeTool()
     QFETCH(int, frameCount);
     QFETCH(QString, expectedText);
     QFETCH(int, expectedCount);
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes(file));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("my clip.v2.mp4")));
 
     TimeCodeGrabber grabber(nullptr, tool.path());
     grabber.setFrameCount(frameCount);
-    const Grab result = grab(grabber, input, QString(), m_folder, &file);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QCOMPARE(result.message, QString());
     QCOMPARE(result.text, expectedText);
@@ -232,8 +241,9 @@ void TestTimeCodeGrabber::mp4FileIsReadFakeTool()
 
 void TestTimeCodeGrabber::flvExtractionLeavesUserFilesAloneFakeTool()
 {
+    const QByteArray file("# timecode format v2\n0\n33\n67\n100\n");
     FakeTool tool(QStringLiteral("FLVExtractCL"),
-                  QStringLiteral("out FLVExtract\nerr note\nstdin {after:-d}/clip.txt\nexit 0\n"));
+                  QStringLiteral("out FLVExtract\nerr note\n") + writes(file, QStringLiteral("{after:-d}/clip.txt")));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("clip.flv")));
     // The user's own file of the name the extractor uses.
@@ -241,8 +251,7 @@ void TestTimeCodeGrabber::flvExtractionLeavesUserFilesAloneFakeTool()
     QVERIFY(!userFile.isEmpty());
 
     TimeCodeGrabber grabber(nullptr, tool.path());
-    const QByteArray file("# timecode format v2\n0\n33\n67\n100\n");
-    const Grab result = grab(grabber, input, QString(), m_folder, &file);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QCOMPARE(result.message, QString());
     QCOMPARE(result.text, QStringLiteral("# timecode format v2\n0\n33\n67\n100"));
@@ -270,9 +279,9 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool_data()
     QTest::newRow("crash") << "crash SEGV" << "fake" << "a.mp4" << "Error: extracting tool crashed: ";
     QTest::newRow("error exit") << "err broken\nexit 3" << "fake" << "a.mp4" << "Error: mp4fpsmod failed with exit code 3";
     QTest::newRow("hang") << "hang" << "fake" << "a.mp4" << "Error: mp4fpsmod gave no output";
-    QTest::newRow("garbage file") << "stdin {after:-p}\nexit 0" << "fake" << "garbage.mp4"
+    QTest::newRow("garbage file") << writes("hello\nworld\n") << "fake" << "garbage.mp4"
                                   << "Something went wrong during time code conversion!";
-    QTest::newRow("v1 without frame count") << "stdin {after:-p}\nexit 0" << "fake" << "v1.mp4"
+    QTest::newRow("v1 without frame count") << writes("# timecode format v1\nassume 25\n") << "fake" << "v1.mp4"
                                             << "Something went wrong during time code conversion!";
     QTest::newRow("no tool path") << "" << "" << "a.mp4" << "TimeCodeGrabber: Absolute path for mp4fpsmod not set!";
     QTest::newRow("tool missing") << "" << "/nonexistent/mp4fpsmod" << "a.mp4"
@@ -294,14 +303,9 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool()
         QVERIFY(!makeFile(input).isEmpty());
 
     TimeCodeGrabber grabber(nullptr, toolPath == QLatin1String("fake") ? tool.path() : toolPath);
-    grabber.setTimeout(300);
-    QByteArray feed;
-    if (inputName.startsWith(QLatin1String("garbage")))
-        feed = "hello\nworld\n";
-    else if (inputName.startsWith(QLatin1String("v1")))
-        feed = "# timecode format v1\nassume 25\n";
+    grabber.setTimeout(TestTimeouts::ms(300));
     const MessageRecorder messages;
-    const Grab result = grab(grabber, input, QString(), m_folder, feed.isEmpty() ? nullptr : &feed);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.finishedCount, 1);
     QVERIFY2(result.message.startsWith(expectedStart), qPrintable(result.message));
     QCOMPARE(result.text, QString());
@@ -313,12 +317,11 @@ void TestTimeCodeGrabber::failuresEndWithOneErrorFakeTool()
 
 void TestTimeCodeGrabber::failedRunLeavesNoStaleTimesFakeTool()
 {
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes("# timecode format v2\n0\n40\n"));
     VERIFY_FAKE_TOOL(tool);
     const QString first = makeFile(m_work.filePath(QStringLiteral("first.mp4")));
     TimeCodeGrabber grabber(nullptr, tool.path());
-    const QByteArray file("# timecode format v2\n0\n40\n");
-    QCOMPARE(grab(grabber, first, QString(), m_folder, &file).count, 3);
+    QCOMPARE(grab(grabber, first, QString(), m_folder).count, 3);
 
     QVERIFY(tool.setScenario(QStringLiteral("crash ABRT\n")));
     const QString second = makeFile(m_work.filePath(QStringLiteral("second.mp4")));
@@ -335,7 +338,8 @@ void TestTimeCodeGrabber::failedRunLeavesNoStaleTimesFakeTool()
 
 void TestTimeCodeGrabber::secondStartWhileRunningIsRefusedFakeTool()
 {
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    // The extractor is still at work when the second call comes.
+    FakeTool tool(QStringLiteral("mp4fpsmod"), QStringLiteral("pause 300\n") + writes("# timecode format v2\n0\n40\n"));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("a.mp4")));
     TimeCodeGrabber grabber(nullptr, tool.path());
@@ -345,10 +349,6 @@ void TestTimeCodeGrabber::secondStartWhileRunningIsRefusedFakeTool()
     const MessageRecorder messages;
     grabber.grabTimeCodes(input, QStringLiteral("2"), QString(), m_folder);
     QCOMPARE(messages.containing(ERROR, QStringLiteral("still extracting")).size(), 1);
-    QProcess *process = grabber.findChild<QProcess *>();
-    QVERIFY(process);
-    process->write("# timecode format v2\n0\n40\n");
-    process->closeWriteChannel();
     QCOMPARE(waitForFinished(finished), 1);
     QCOMPARE(finished.constFirst().constFirst().toString(), QString());
     QCOMPARE(grabber.videoId(), QStringLiteral("1"));
@@ -375,7 +375,7 @@ void TestTimeCodeGrabber::stopEndsHungExtractionFakeTool()
     QProcess *process = grabber.findChild<QProcess *>();
     QVERIFY(process);
     QSignalSpy started(process, &QProcess::started);
-    QVERIFY(process->state() == QProcess::Running || started.wait(5000));
+    QVERIFY(process->state() == QProcess::Running || started.wait(TestTimeouts::ms(5000)));
     const QPointer<QProcess> watched(process);
     QVERIFY(grabber.isRunning());
     QCOMPARE(entries(m_folder).size(), 1); // the run's private folder
@@ -385,15 +385,15 @@ void TestTimeCodeGrabber::stopEndsHungExtractionFakeTool()
     QVERIFY2(finished.at(0).at(0).toString().startsWith(QStringLiteral("Error: the time code extraction of ")),
              qPrintable(finished.at(0).at(0).toString()));
     QVERIFY(!grabber.isRunning());
-    QVERIFY(watched.isNull()); // killed, reaped and gone
+    // Killed and reaped without anyone waiting, then gone.
+    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), TestTimeouts::ms(5000));
     QCOMPARE(entries(m_folder), QStringList());
     grabber.stop();
     QVERIFY(!finished.wait(200));
     QCOMPARE(finished.count(), 1);
 
-    QVERIFY(tool.setScenario(mp4Scenario));
-    const QByteArray file("# timecode format v2\n0\n40\n");
-    const Grab next = grab(grabber, input, QString(), m_folder, &file);
+    QVERIFY(tool.setScenario(writes("# timecode format v2\n0\n40\n")));
+    const Grab next = grab(grabber, input, QString(), m_folder);
     QCOMPARE(next.finishedCount, 1);
     QCOMPARE(next.message, QString());
     QCOMPARE(next.count, 3);
@@ -419,11 +419,11 @@ void TestTimeCodeGrabber::averageFpsCountsIntervalsFakeTool()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
-    FakeTool tool(QStringLiteral("mp4fpsmod"), mp4Scenario);
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes(file));
     VERIFY_FAKE_TOOL(tool);
     const QString input = makeFile(m_work.filePath(QStringLiteral("a.mp4")));
     TimeCodeGrabber grabber(nullptr, tool.path());
-    const Grab result = grab(grabber, input, QString(), m_folder, &file);
+    const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.message, QString());
     QCOMPARE(grabber.averageFps(), expected);
 }

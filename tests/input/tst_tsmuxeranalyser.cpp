@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestTimeouts.h"
 #include "input/ToolScenario.h"
 
 #include "core/CommandText.h"
@@ -344,7 +345,7 @@ void TestTsMuxeRAnalyser::failedAudioRunsEndOnceFakeTool()
     TsMuxeRAnalyser analyser;
     analyser.setToolPath(QStringLiteral("tsMuxeR"), tool.path());
     analyser.setAudioID(QStringLiteral("4352"));
-    analyser.setTimeout(300);
+    analyser.setTimeout(TestTimeouts::ms(300));
     const MessageRecorder messages;
     const Run run = runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.m2ts")));
     QCOMPARE(run.finishedCount, 1);

@@ -4,11 +4,14 @@
 #include "core/helpers/Sizes.h"
 #include "input/analysers/RawAnalyser.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 using Values = QHash<QString, QString>;
@@ -30,6 +33,23 @@ QByteArray y4m(const QByteArray &header, int frames, int pictureSize, const QByt
     return file;
 }
 
+// A file of many small frames, so that counting them takes a while.
+QString writeLargeY4m(const QTemporaryDir &folder, int frames)
+{
+    const QString path = folder.filePath(QStringLiteral("large.y4m"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    const QByteArray frame = "FRAME\n" + QByteArray(8 * 8 * 3 / 2, '\x10');
+    QByteArray block;
+    for (int i = 0; i < 1000; ++i)
+        block += frame;
+    bool ok = file.write("YUV4MPEG2 W8 H8 F25:1 A1:1 C420jpeg\n") > 0;
+    for (int written = 0; ok && written < frames; written += 1000)
+        ok = file.write(block) == block.size();
+    return ok ? path : QString();
+}
+
 } // namespace
 
 class TestY4m : public QObject
@@ -42,6 +62,8 @@ private slots:
     void frameMarkersInPictureDataAreNotFrames();
     void failures_data();
     void failures();
+    void eventLoopServesWhileLargeFileIsCounted();
+    void deletingTheAnalyserWhileItCountsIsSafe();
 };
 
 void TestY4m::realClip()
@@ -51,7 +73,7 @@ void TestY4m::realClip()
     RawAnalyser analyser;
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(clip);
-    QCOMPARE(finished.count(), 1); // before start returns
+    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(10000)), 1);
     QVERIFY(!analyser.runFailed());
     QCOMPARE(analyser.value("video_format"), QStringLiteral("jpeg"));
     QCOMPARE(analyser.value("video_width"), QStringLiteral("320"));
@@ -119,7 +141,7 @@ void TestY4m::headers()
     RawAnalyser analyser;
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(path);
-    QCOMPARE(finished.count(), 1);
+    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(10000)), 1);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(analyser.value(it.key()) == it.value(),
                  qPrintable(it.key() + ": " + analyser.value(it.key()) + " != " + it.value()));
@@ -136,7 +158,9 @@ void TestY4m::frameMarkersInPictureDataAreNotFrames()
     content += "FRAME\nFRAMEFRAME";
     const QString path = writeFile(folder, QStringLiteral("tricky.y4m"), content);
     RawAnalyser analyser;
+    QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(path);
+    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(10000)), 1);
     QCOMPARE(analyser.value("video_framecount"), QStringLiteral("3"));
     QCOMPARE(analyser.value("video_length"), QStringLiteral("0.12"));
 }
@@ -172,6 +196,51 @@ void TestY4m::failures()
     QCOMPARE(messages.texts(ERROR), QStringList{error.contains("%1") ? error.arg(path) : error});
     QCOMPARE(analyser.input(), QString());
     QCOMPARE(analyser.value("video_framecount"), QString());
+}
+
+// The count runs beside the event loop: start() returns before it ends, the
+// thread that called start() keeps handling events meanwhile, and the result
+// is the one the file holds.
+void TestY4m::eventLoopServesWhileLargeFileIsCounted()
+{
+    QTemporaryDir folder;
+    const int frames = 200000;
+    const QString path = writeLargeY4m(folder, frames);
+    QVERIFY(!path.isEmpty());
+    RawAnalyser analyser;
+    QSignalSpy finished(&analyser, &Analyser::finished);
+    int ticksWhileCounting = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (finished.isEmpty())
+            ++ticksWhileCounting;
+    });
+    ticker.start();
+    analyser.start(path);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(analyser.isRunning());
+    QCOMPARE(waitForFinished(finished, TestTimeouts::ms(60000)), 1);
+    QVERIFY(ticksWhileCounting > 0);
+    QVERIFY(!analyser.runFailed());
+    QCOMPARE(analyser.value("video_framecount"), QString::number(frames));
+    QCOMPARE(analyser.value("video_length"), QString::number(frames / 25.0, 'g', 6));
+    QVERIFY(!analyser.isRunning());
+}
+
+void TestY4m::deletingTheAnalyserWhileItCountsIsSafe()
+{
+    QTemporaryDir folder;
+    const QString path = writeLargeY4m(folder, 100000);
+    QVERIFY(!path.isEmpty());
+    auto *analyser = new RawAnalyser;
+    QSignalSpy finished(analyser, &Analyser::finished);
+    analyser->start(path);
+    delete analyser;
+    // The count ends on its own; its result finds nobody.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestTimeouts::ms(60000)));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(finished.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestY4m)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Paths.h"
+#include "support/TestTimeouts.h"
 
 #include <QFile>
 #include <QProcess>
@@ -51,7 +52,7 @@ public:
         m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1")});
         while (!m_daemon.canReadLine()) {
-            if (m_daemon.state() == QProcess::NotRunning || !output.wait(10000))
+            if (m_daemon.state() == QProcess::NotRunning || !output.wait(TestTimeouts::ms(10000)))
                 return QStringLiteral("dbus-daemon did not start: %1")
                     .arg(QString::fromLocal8Bit(m_daemon.readAllStandardError()));
         }

@@ -1,4 +1,5 @@
 #include "platform/KeychainCredentialStore.h"
+#include "support/TestTimeouts.h"
 #include "platform/MemoryCredentialStore.h"
 
 #include "PrivateBus.h"
@@ -122,7 +123,7 @@ void TestCredentials::keychainWithoutSecretService()
     else
         store.deleteSecret(key, answers.writer(operation));
 
-    QTRY_COMPARE_WITH_TIMEOUT(answers.log.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.log.size(), 1, TestTimeouts::ms(20000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(answers.log, QStringList{operation + (operation == QLatin1String("read") ? " 0  error" : " 0 error")});
 

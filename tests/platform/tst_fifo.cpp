@@ -1,4 +1,5 @@
 #include "platform/NamedPipes.h"
+#include "support/TestTimeouts.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -117,8 +118,8 @@ void TestFifo::joinsTwoProcesses()
     QSignalSpy writerDone(&writer, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     reader.start(Platform::findExecutable(QStringLiteral("cat")), {fifo});
     writer.start(Platform::findExecutable(QStringLiteral("cp")), {source, fifo});
-    QTRY_COMPARE_WITH_TIMEOUT(writerDone.count(), 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(readerDone.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(writerDone.count(), 1, TestTimeouts::ms(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(readerDone.count(), 1, TestTimeouts::ms(20000));
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 0);
     QCOMPARE(reader.exitCode(), 0);

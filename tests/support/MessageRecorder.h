@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/messaging/Messaging.h"
+#include "support/TestTimeouts.h"
 
 #include <QObject>
 #include <QSignalSpy>
@@ -64,7 +65,7 @@ public:
     bool wait(int timeoutMs = 5000)
     {
         QSignalSpy next(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
-        return next.wait(timeoutMs);
+        return next.wait(TestTimeouts::ms(timeoutMs));
     }
 
 private:

@@ -6,6 +6,7 @@
 // speaks.
 #include <QtGlobal>
 #include <QByteArray>
+#include <QString>
 
 namespace TestTimeouts {
 

@@ -1,5 +1,5 @@
-#include "core/gui/AvisynthScriptGenerator.h"
-#include "core/gui/AvisynthScriptView.h"
+#include "avisynth/AvisynthScriptGenerator.h"
+#include "avisynth/AvisynthScriptView.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/model/VidraxModel.h"

@@ -1,7 +1,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/ModelXml.h"
 #include "core/model/VidraxField.h"
-#include "core/models/FilteringModel.h"
+#include "filtering/FilteringModel.h"
 #include "core/tables/ResourceTables.h"
 
 #include "support/MessageRecorder.h"

@@ -1,7 +1,7 @@
 // The field table of FilteringModel: every field with its kind, initial value,
 // limits or choices and enabled state, in the order the fields are added.
 
-#include "core/models/FilteringModel.h"
+#include "filtering/FilteringModel.h"
 
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxField.h"

@@ -1,6 +1,6 @@
-#include "core/gui/AvisynthScriptView.h"
+#include "avisynth/AvisynthScriptView.h"
 
-#include "core/gui/AvisynthScriptGenerator.h"
+#include "avisynth/AvisynthScriptGenerator.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/model/VidraxModel.h"
 

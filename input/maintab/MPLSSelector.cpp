@@ -1,4 +1,4 @@
-#include "input/analysers/MPLSSelector.h"
+#include "input/maintab/MPLSSelector.h"
 
 #include "ui_MPLSSelector.h"
 

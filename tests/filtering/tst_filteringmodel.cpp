@@ -3,7 +3,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
-#include "core/models/FilteringModel.h"
+#include "filtering/FilteringModel.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
 

@@ -1,4 +1,4 @@
-#include "core/models/FilteringModel.h"
+#include "filtering/FilteringModel.h"
 
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/PathHelpers.h"

@@ -1,4 +1,4 @@
-#include "core/gui/VideoTab.h"
+#include "encoders/VideoTab.h"
 
 #include "core/gui/ModelGuiMediator.h"
 #include "core/gui/Presenter.h"

@@ -1,0 +1,89 @@
+#include "app/startup/MainWindowStartUp.h"
+
+#include "app/startup/EnvironmentChecks.h"
+#include "app/startup/SystemHandler.h"
+#include "app/tools/Checktools.h"
+#include "app/tools/ToolCheckSequence.h"
+#include "app/tools/ToolManager.h"
+#include "core/ProgramVersion.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageCentral.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "gui/VidraxMainWindow.h"
+#include "input/maintab/MainTabModel.h"
+#include "platform/SystemInfo.h"
+
+#include <QDir>
+
+MainWindowStartUp::MainWindowStartUp(VidraxMainWindow *window, StartUpSettings startUpSettings)
+    : QObject(window)
+    , m_window(window)
+    , m_startUpSettings(std::move(startUpSettings))
+{
+}
+
+void MainWindowStartUp::run()
+{
+    // A level from the command line or misc.ini writes the debug file from
+    // the start; it goes to the settings folder until an output folder is set.
+    if (m_startUpSettings.debugLevel > 0) {
+        m_window->messageCentral()->setCreateDebug(true);
+        m_window->messageCentral()->setDebugLevel(m_startUpSettings.debugLevel);
+    }
+    setupSettingsFolder();
+    checkAvisynthEnvironment();
+    checkDefaultPaths(m_window->globalModel());
+    m_window->createInputTab(m_startUpSettings.disableIcons);
+    m_window->show();
+    checkTools();
+}
+
+void MainWindowStartUp::setupSettingsFolder()
+{
+    m_settingsFolder = QDir::toNativeSeparators(m_startUpSettings.settingPath);
+    m_startClock = QTime::currentTime();
+    m_systemHandler = new SystemHandler(this, m_settingsFolder, m_startClock, m_startUpSettings);
+    // Queued: a failing settings folder is found while the window is being
+    // built, before main may have connected closeApplication to quit().
+    connect(m_systemHandler, &SystemHandler::closeApplication, m_window, &VidraxMainWindow::closeApplication,
+            Qt::QueuedConnection);
+    GlobalDataModel *globalModel = m_window->globalModel();
+    m_systemHandler->setGlobalModel(globalModel);
+    m_systemHandler->setupHome();
+    sendMessage(INFO, QStringLiteral("defaultVidraxPath"), globalModel->getString(QStringLiteral("defaultVidraxPath")));
+    m_systemHandler->handleFonts();
+}
+
+void MainWindowStartUp::checkAvisynthEnvironment()
+{
+    sendMessage(INFO | GUI, QStringLiteral(" looking for avisynth extension, version ")
+                                + m_startUpSettings.avisynthExtensionVersion);
+    ToolAdditions &found = m_toolAdditions;
+    m_avisynthLibrary = checkAvisynthExtension(
+        m_startUpSettings.avisynthExtensionVersion, relativeToAbsolutePath(m_startUpSettings.avisynthExtensionPath),
+        m_startUpSettings.avisynthOnLinux, found.dotNetFourPlusPresent, found.avisynthAvailable,
+        found.avisynthSubTilePresent, found.vfwDecoders, found.dgnvdecAvailable, m_avisynth32Bit);
+    GlobalDataModel *globalModel = m_window->globalModel();
+    globalModel->setValue(QStringLiteral("dotNetFourPlusPresent"), found.dotNetFourPlusPresent);
+    globalModel->setValue(QStringLiteral("avisynthSubTilePresent"), found.avisynthSubTilePresent);
+    globalModel->setValue(QStringLiteral("dgvdecnvAvailable"), found.dgnvdecAvailable);
+}
+
+void MainWindowStartUp::checkTools()
+{
+    GlobalDataModel *globalModel = m_window->globalModel();
+    m_toolManager = new ToolManager(this, &m_toolAdditions, &m_toolVersions);
+    m_toolManager->setGlobalModel(globalModel);
+    connect(m_toolManager, &ToolManager::closeApplication, m_window, &VidraxMainWindow::closeApplication,
+            Qt::QueuedConnection);
+    m_checktools = new Checktools(this, globalModel, m_startUpSettings.ignoredTools,
+                                  !Platform::dotNetVersions().isEmpty());
+    m_checktools->setAdditionalToolPaths(m_startUpSettings.toolPaths);
+    m_toolCheck = new ToolCheckSequence(m_toolManager, m_checktools, globalModel, this);
+    m_toolCheck->setMainModel(m_window->mainTabModel());
+    connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
+    connect(m_toolCheck, &ToolCheckSequence::finished, this,
+            [this] { m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs); });
+    m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/startup/StartUpSettings.h"
+#include "app/tools/ToolAdditions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+class Checktools;
+class SystemHandler;
+class ToolCheckSequence;
+class ToolManager;
+class VidraxMainWindow;
+
+// The application's part of building the main window: it settles the
+// settings folder and the fonts, checks the AviSynth environment, lets the
+// window create its input tab and shows it, then checks the tools (from
+// toolInfos.xml when it can be used, else by probing them, never blocking the
+// event loop) and hands the start-up inputs to the window. It lives here and
+// not in the window because start-up and tool management sit above gui.
+// It is a child of the window; a failing settings folder or tool check
+// reaches the window's closeApplication().
+class MainWindowStartUp : public QObject
+{
+    Q_OBJECT
+public:
+    MainWindowStartUp(VidraxMainWindow *window, StartUpSettings startUpSettings);
+
+    void run();
+
+    const StartUpSettings &startUpSettings() const { return m_startUpSettings; }
+    QString settingsFolder() const { return m_settingsFolder; }
+    QString avisynthLibrary() const { return m_avisynthLibrary; }
+    const ToolAdditions &toolAdditions() const { return m_toolAdditions; }
+    const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
+    ToolManager *toolManager() const { return m_toolManager; }
+
+private:
+    void setupSettingsFolder();
+    void checkAvisynthEnvironment();
+    void checkTools();
+
+    VidraxMainWindow *m_window;
+    StartUpSettings m_startUpSettings;
+    QTime m_startClock;
+    QString m_settingsFolder;
+    SystemHandler *m_systemHandler = nullptr;
+    ToolAdditions m_toolAdditions;
+    QHash<QString, QString> m_toolVersions;
+    ToolManager *m_toolManager = nullptr;
+    Checktools *m_checktools = nullptr;
+    ToolCheckSequence *m_toolCheck = nullptr;
+    QString m_avisynthLibrary;
+    bool m_avisynth32Bit = false;
+};

@@ -1,0 +1,91 @@
+#include "core/gui/ButtonIcons.h"
+
+#include <QHash>
+#include <QStandardPaths>
+
+namespace {
+
+// Image name -> freedesktop icon name. Images without a fitting standard
+// icon (the queue-per-chapter and per-title buttons, the donation button)
+// are left out: their buttons show their text.
+const QHash<QString, QString> &themeNames()
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("inputFile.png"), QStringLiteral("document-open")},
+        {QStringLiteral("dvdInput.png"), QStringLiteral("media-optical")},
+        {QStringLiteral("bluRayInput.png"), QStringLiteral("media-optical")},
+        {QStringLiteral("outputFile.png"), QStringLiteral("document-save-as")},
+        {QStringLiteral("add.png"), QStringLiteral("list-add")},
+        {QStringLiteral("extract.png"), QStringLiteral("document-save")},
+        {QStringLiteral("addToQueue.png"), QStringLiteral("go-next")},
+        {QStringLiteral("load.png"), QStringLiteral("document-open")},
+        {QStringLiteral("startQueue.png"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("preview.png"), QStringLiteral("video-display")},
+        {QStringLiteral("previewSubs.png"), QStringLiteral("video-display")},
+    };
+    return table;
+}
+
+QString defaultThemeName()
+{
+    return QStringLiteral("Adwaita");
+}
+
+void ensureIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // With a desktop, Qt takes theme and folders from it; without one it
+    // knows neither.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList dataFolders =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
+    for (const QString &folder : dataFolders) {
+        if (!paths.contains(folder))
+            paths << folder;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(defaultThemeName());
+    const QString fallback = QIcon::fallbackThemeName();
+    if (fallback.isEmpty() || fallback == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(defaultThemeName());
+}
+
+} // namespace
+
+namespace ButtonIcons {
+
+QString themeIconName(const QString &imageName)
+{
+    const QString prefix = QStringLiteral(":/resources/buttons/");
+    const QString name = imageName.startsWith(prefix) ? imageName.mid(prefix.size()) : imageName;
+    return themeNames().value(name);
+}
+
+QIcon icon(const QString &imageName)
+{
+    const QString name = themeIconName(imageName);
+    if (name.isEmpty())
+        return QIcon();
+    ensureIconTheme();
+    const QIcon found = QIcon::fromTheme(name);
+    return showsImage(found) ? found : QIcon();
+}
+
+bool showsImage(const QIcon &icon)
+{
+    return !icon.isNull() && !icon.availableSizes().isEmpty();
+}
+
+QStringList imageNames()
+{
+    QStringList names = themeNames().keys();
+    names.sort();
+    return names;
+}
+
+} // namespace ButtonIcons

@@ -1,0 +1,549 @@
+#include "core/process/ToolProcess.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QVariant>
+#include <QProcess>
+#include <QTimer>
+
+#include <climits>
+
+struct ToolProcess::Part
+{
+    int index = 0;
+    QProcess *process = nullptr;
+    ToolOutputReader err;
+    bool last = false;
+    bool counted = false; // counted as running by the registry
+    bool ended = false;
+};
+
+namespace {
+
+QPointer<ToolProcessRegistry> registryInstance;
+
+} // namespace
+
+ToolProcessRegistry *ToolProcessRegistry::instance()
+{
+    if (!registryInstance)
+        registryInstance = new ToolProcessRegistry(QCoreApplication::instance());
+    return registryInstance;
+}
+
+ToolProcessRegistry::ToolProcessRegistry(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ToolProcessRegistry::processStarted()
+{
+    ++m_running;
+}
+
+void ToolProcessRegistry::processReaped()
+{
+    if (m_running <= 0)
+        return;
+    if (--m_running == 0)
+        emit allReaped();
+}
+
+ToolProcess::ToolProcess(QObject *parent)
+    : QObject(parent)
+    , m_silenceTimer(new QTimer(this))
+    , m_graceTimer(new QTimer(this))
+{
+    qRegisterMetaType<ToolProcess::Outcome>("ToolProcess::Outcome");
+    qRegisterMetaType<ToolProcess::Channel>("ToolProcess::Channel");
+    m_silenceTimer->setSingleShot(true);
+    m_graceTimer->setSingleShot(true);
+    connect(m_silenceTimer, &QTimer::timeout, this, &ToolProcess::onSilenceTick);
+    connect(m_graceTimer, &QTimer::timeout, this, [this] { terminateAll(true); });
+    ToolProcessRegistry::instance()->m_live.append(this);
+}
+
+ToolProcess::~ToolProcess()
+{
+    if (registryInstance)
+        registryInstance->m_live.removeAll(this);
+    for (auto &part : m_parts) {
+        if (!part->process)
+            continue;
+        if (part->ended) {
+            QObject::disconnect(part->process, nullptr, this, nullptr);
+            delete part->process;
+        } else {
+            handOver(part->process);
+        }
+        part->process = nullptr;
+    }
+}
+
+void ToolProcess::setCommand(const CommandText::Command &command)
+{
+    m_commands = {command};
+}
+
+void ToolProcess::setCommand(const QString &program, const QStringList &arguments)
+{
+    setCommand(CommandText::Command{program, arguments});
+}
+
+void ToolProcess::setChain(const QVector<CommandText::Command> &commands)
+{
+    m_commands = commands;
+}
+
+QString ToolProcess::toolName() const
+{
+    return programName(0);
+}
+
+QString ToolProcess::programName(int index) const
+{
+    if (index < 0 || index >= m_commands.size())
+        return QString();
+    return QFileInfo(m_commands.at(index).program).fileName();
+}
+
+void ToolProcess::setSilenceTimeout(int milliseconds)
+{
+    m_silenceTimeoutMs = qMax(0, milliseconds);
+    if (m_state == State::Running)
+        armSilenceTimer();
+}
+
+void ToolProcess::setSilenceNoticeInterval(int milliseconds)
+{
+    m_silenceNoticeMs = qMax(0, milliseconds);
+    if (m_state == State::Running)
+        armSilenceTimer();
+}
+
+QString ToolProcess::silenceNoticeText(const QString &toolName, int seconds)
+{
+    return tr("%1 has printed nothing for %2 s").arg(toolName, QString::number(seconds));
+}
+
+bool ToolProcess::start()
+{
+    if (m_state != State::Idle)
+        return false;
+    ++m_run;
+    // The processes of the last run are all reaped here; drop them.
+    for (auto &part : m_parts) {
+        if (part->process) {
+            QObject::disconnect(part->process, nullptr, this, nullptr);
+            part->process->deleteLater();
+        }
+    }
+    m_parts.clear();
+    m_outReader = std::make_unique<ToolOutputReader>();
+    m_outcome = Outcome();
+    m_decided = false;
+    m_stopRequested = false;
+    m_collected[0].clear();
+    m_collected[1].clear();
+    m_raw[0].clear();
+    m_raw[1].clear();
+    m_state = State::Running;
+
+    if (m_commands.isEmpty() || m_commands.size() > maxChainLength) {
+        decide(Result::FailedToStart, -1,
+               m_commands.isEmpty() ? tr("No program to start.")
+                                    : tr("A chain of %1 tools is longer than %2.")
+                                          .arg(m_commands.size())
+                                          .arg(maxChainLength),
+               0);
+        flushAndFinish();
+        return true;
+    }
+    for (int i = 0; i < m_commands.size(); ++i) {
+        if (m_commands.at(i).program.trimmed().isEmpty()) {
+            decide(Result::FailedToStart, -1, tr("No program to start."), i);
+            flushAndFinish();
+            return true;
+        }
+    }
+
+    for (int i = 0; i < m_commands.size(); ++i) {
+        auto part = std::make_unique<Part>();
+        part->index = i;
+        part->last = i == m_commands.size() - 1;
+        part->process = new QProcess(this);
+        part->process->setObjectName(programName(i));
+        part->process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_parts.push_back(std::move(part));
+    }
+    // Chains are joined before anything starts.
+    for (size_t i = 0; i + 1 < m_parts.size(); ++i)
+        m_parts[i]->process->setStandardOutputProcess(m_parts[i + 1]->process);
+
+    m_clock.start();
+    m_lastOutputMs = 0;
+    m_noticeSent = false;
+    for (int i = 0; i < int(m_parts.size()); ++i) {
+        if (m_decided)
+            m_parts[size_t(i)]->ended = true; // an earlier one failed at once: this one never starts
+        else
+            startPart(i);
+    }
+    if (m_state == State::Running) {
+        bool allEnded = true;
+        for (const auto &part : m_parts)
+            allEnded = allEnded && part->ended;
+        if (allEnded)
+            flushAndFinish();
+        else
+            armSilenceTimer();
+    }
+    return true;
+}
+
+void ToolProcess::startPart(int index)
+{
+    Part *part = m_parts[size_t(index)].get();
+    QProcess *process = part->process;
+    const CommandText::Command &command = m_commands.at(index);
+    if (index == 0 && !m_feedsInput)
+        process->setStandardInputFile(QProcess::nullDevice());
+    if (m_discardStandardError)
+        process->setStandardErrorFile(QProcess::nullDevice());
+    if (!m_workingDirectory.isEmpty())
+        process->setWorkingDirectory(m_workingDirectory);
+    process->setProgram(command.program);
+    process->setArguments(command.arguments);
+
+    const quint64 run = m_run;
+    connect(process, &QProcess::readyReadStandardError, this, [this, part] {
+        if (!part->ended)
+            readChannel(*part, Channel::StandardError);
+    });
+    if (part->last) {
+        connect(process, &QProcess::readyReadStandardOutput, this, [this, part] {
+            if (!part->ended)
+                readChannel(*part, Channel::StandardOutput);
+        });
+    }
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, part, run](int exitCode, QProcess::ExitStatus status) {
+                if (run == m_run)
+                    onPartFinished(part, exitCode, status == QProcess::CrashExit);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, part, run](QProcess::ProcessError error) {
+        if (run == m_run)
+            onPartError(part, int(error));
+    });
+
+    part->counted = true;
+    ToolProcessRegistry::instance()->processStarted();
+    process->start(QIODevice::ReadWrite);
+    if (part->ended)
+        return; // failed at once
+    const qint64 pid = process->processId();
+    if (pid > 0 && m_priority != Platform::ProcessPriority::Normal)
+        Platform::setProcessPriority(pid, m_priority);
+}
+
+qint64 ToolProcess::write(const QByteArray &bytes)
+{
+    if (!m_feedsInput || m_parts.empty() || m_parts.front()->ended || !m_parts.front()->process)
+        return -1;
+    return m_parts.front()->process->write(bytes);
+}
+
+void ToolProcess::closeInput()
+{
+    if (m_feedsInput && !m_parts.empty() && m_parts.front()->process)
+        m_parts.front()->process->closeWriteChannel();
+}
+
+qint64 ToolProcess::processId(int index) const
+{
+    if (index < 0 || index >= int(m_parts.size()))
+        return 0;
+    const Part &part = *m_parts[size_t(index)];
+    return part.ended || !part.process ? 0 : part.process->processId();
+}
+
+void ToolProcess::readPart(Part &part)
+{
+    readChannel(part, Channel::StandardError);
+    if (part.last)
+        readChannel(part, Channel::StandardOutput);
+}
+
+void ToolProcess::readChannel(Part &part, Channel channel)
+{
+    QProcess *process = part.process;
+    if (!process)
+        return;
+    const bool out = channel == Channel::StandardOutput;
+    const QByteArray bytes = out ? process->readAllStandardOutput() : process->readAllStandardError();
+    if (bytes.isEmpty())
+        return;
+    if (m_state == State::Running)
+        noteOutput();
+    if (m_collectRawOutput)
+        m_raw[out ? 0 : 1] += bytes;
+    emitChunk(channel, out ? *m_outReader : part.err, bytes);
+}
+
+void ToolProcess::emitChunk(Channel channel, ToolOutputReader &reader, const QByteArray &bytes)
+{
+    const QString text = reader.decode(bytes);
+    if (text.isEmpty())
+        return;
+    if (m_collectOutput)
+        m_collected[channel == Channel::StandardOutput ? 0 : 1] += text;
+    const QStringList lines = reader.cutLines(text);
+    // The caller that stopped the run wants nothing more of it.
+    if (m_stopRequested)
+        return;
+    const quint64 run = m_run;
+    emit outputRead(channel, text);
+    if (run != m_run || m_stopRequested)
+        return;
+    if (!lines.isEmpty())
+        emit linesRead(channel, lines);
+}
+
+void ToolProcess::onPartFinished(Part *part, int exitCode, bool crashed)
+{
+    if (part->ended)
+        return;
+    readPart(*part);
+    if (crashed)
+        decide(Result::Crashed, -1, tr("%1 crashed.").arg(programName(part->index)), part->index);
+    else if (exitCode != 0)
+        decide(Result::NonZeroExit, exitCode,
+               tr("%1 exited with code %2.").arg(programName(part->index), QString::number(exitCode)),
+               part->index);
+    partEnded(*part);
+}
+
+void ToolProcess::onPartError(Part *part, int error)
+{
+    // Every other error is followed by finished().
+    if (part->ended || error != QProcess::FailedToStart)
+        return;
+    decide(Result::FailedToStart, -1,
+           tr("%1 could not be started: %2").arg(m_commands.at(part->index).program, part->process->errorString()),
+           part->index);
+    partEnded(*part);
+}
+
+void ToolProcess::partEnded(Part &part)
+{
+    part.ended = true;
+    if (part.counted) {
+        part.counted = false;
+        ToolProcessRegistry::instance()->processReaped();
+    }
+    for (const auto &other : m_parts) {
+        if (!other->ended)
+            return;
+    }
+    flushAndFinish();
+}
+
+// The first result other than a clean exit decides the run; the rest of a
+// chain is then ended, so that no tool waits forever on a dead neighbour.
+void ToolProcess::decide(Result result, int exitCode, const QString &text, int index)
+{
+    if (m_decided)
+        return;
+    m_decided = true;
+    m_outcome = Outcome{result, exitCode, text, index};
+    m_silenceTimer->stop();
+    terminateAll(result == Result::TimedOut);
+}
+
+void ToolProcess::terminateAll(bool killNow)
+{
+    bool anyRunning = false;
+    for (const auto &part : m_parts) {
+        if (part->ended || !part->process || part->process->state() == QProcess::NotRunning)
+            continue;
+        anyRunning = true;
+        if (killNow)
+            part->process->kill();
+        else
+            part->process->terminate();
+    }
+    if (anyRunning && !killNow && !m_graceTimer->isActive())
+        m_graceTimer->start(m_stopGraceMs);
+    if (killNow)
+        m_graceTimer->stop();
+}
+
+void ToolProcess::stop()
+{
+    if (m_state != State::Running)
+        return;
+    m_stopRequested = true;
+    const QString tool = toolName();
+    decide(Result::Stopped, -1, tr("%1 was stopped.").arg(tool), 0);
+    terminateAll(false); // also after another result: the caller wants the tools gone
+}
+
+void ToolProcess::flushAndFinish()
+{
+    m_silenceTimer->stop();
+    m_graceTimer->stop();
+    if (!m_decided) {
+        const int index = m_commands.size() - 1;
+        m_outcome = Outcome{Result::Finished, 0, tr("%1 finished.").arg(programName(index)), index};
+        m_decided = true;
+    }
+    m_state = State::Ending;
+    // The unfinished last lines belong to the run too.
+    const quint64 run = m_run;
+    if (!m_stopRequested) {
+        for (auto &part : m_parts) {
+            const QStringList lines = part->err.finish();
+            if (!lines.isEmpty())
+                emit linesRead(Channel::StandardError, lines);
+            if (run != m_run)
+                return;
+        }
+        if (m_outReader) {
+            const QStringList lines = m_outReader->finish();
+            if (!lines.isEmpty())
+                emit linesRead(Channel::StandardOutput, lines);
+        }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            if (run != m_run || m_state != State::Ending)
+                return;
+            m_state = State::Idle;
+            // A copy: a receiver may delete this object.
+            const Outcome outcome = m_outcome;
+            emit finished(outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+void ToolProcess::noteOutput()
+{
+    m_lastOutputMs = m_clock.elapsed();
+    // After a notice the timer only waits for the time-out: a new silent
+    // stretch needs it back at the notice.
+    const bool noticeWasSent = m_noticeSent;
+    m_noticeSent = false;
+    if (noticeWasSent || !m_silenceTimer->isActive())
+        armSilenceTimer();
+}
+
+// One timer serves both the time-out and the notice; output only moves the
+// mark, and the timer re-arms itself from it when it fires.
+void ToolProcess::armSilenceTimer()
+{
+    if (m_state != State::Running || m_decided) {
+        m_silenceTimer->stop();
+        return;
+    }
+    const qint64 silent = m_clock.elapsed() - m_lastOutputMs;
+    qint64 next = LLONG_MAX;
+    if (m_silenceTimeoutMs > 0)
+        next = qMin(next, m_silenceTimeoutMs - silent);
+    if (m_silenceNoticeMs > 0 && !m_noticeSent)
+        next = qMin(next, m_silenceNoticeMs - silent);
+    if (next == LLONG_MAX) {
+        m_silenceTimer->stop();
+        return;
+    }
+    m_silenceTimer->start(int(qBound<qint64>(0, next, INT_MAX)));
+}
+
+void ToolProcess::onSilenceTick()
+{
+    if (m_state != State::Running || m_decided)
+        return;
+    const qint64 silent = m_clock.elapsed() - m_lastOutputMs;
+    if (m_silenceTimeoutMs > 0 && silent >= m_silenceTimeoutMs) {
+        decide(Result::TimedOut, -1,
+               tr("%1 gave no output for %2 seconds and was stopped.")
+                   .arg(toolName(), QString::number(m_silenceTimeoutMs / 1000.0)),
+               0);
+        return;
+    }
+    if (m_silenceNoticeMs > 0 && !m_noticeSent && silent >= m_silenceNoticeMs) {
+        m_noticeSent = true;
+        const quint64 run = m_run;
+        emit silentFor(int(silent / 1000));
+        if (run != m_run)
+            return;
+    }
+    armSilenceTimer();
+}
+
+// A process whose owner is gone: the registry ends and reaps it without
+// anyone waiting.
+void ToolProcess::handOver(QProcess *process)
+{
+    QObject::disconnect(process, nullptr, this, nullptr);
+    ToolProcessRegistry *registry = registryInstance;
+    if (!registry || QCoreApplication::closingDown()) {
+        if (registry)
+            registry->processReaped();
+        delete process; // the program is ending; Qt's own clean-up reaps it
+        return;
+    }
+    process->setParent(registry);
+    const auto reaped = [registry, process] {
+        if (process->property("vidraxReaped").toBool())
+            return;
+        process->setProperty("vidraxReaped", true);
+        registry->processReaped();
+        process->deleteLater();
+    };
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), registry, reaped);
+    QObject::connect(process, &QProcess::errorOccurred, registry, [process, reaped](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart || process->state() == QProcess::NotRunning)
+            reaped();
+    });
+    if (process->state() == QProcess::NotRunning) {
+        reaped();
+        return;
+    }
+    process->terminate();
+    QTimer::singleShot(m_stopGraceMs, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
+}
+
+void ToolProcess::stopAll()
+{
+    ToolProcessRegistry *registry = ToolProcessRegistry::instance();
+    const QVector<ToolProcess *> live = registry->m_live;
+    for (ToolProcess *tool : live) {
+        if (registry->m_live.contains(tool))
+            tool->stop();
+    }
+}
+
+int ToolProcess::liveCount()
+{
+    return registryInstance ? registryInstance->m_live.size() : 0;
+}
+
+const QString &ToolProcess::collectedText(Channel channel) const
+{
+    return m_collected[channel == Channel::StandardOutput ? 0 : 1];
+}
+
+QString ToolProcess::takeCollectedText(Channel channel)
+{
+    return std::move(m_collected[channel == Channel::StandardOutput ? 0 : 1]);
+}
+
+const QByteArray &ToolProcess::rawOutput(Channel channel) const
+{
+    return m_raw[channel == Channel::StandardOutput ? 0 : 1];
+}

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "core/CommandText.h"
+#include "core/process/ToolOutputReader.h"
+#include "platform/ProcessControl.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class QProcess;
+class QTimer;
+
+// Runs one external tool, or a chain of up to three joined stdout to stdin,
+// for every part of the program that starts a tool. Program and arguments
+// come as a list (CommandText::parse gives them from a command text); no
+// shell is ever involved. Standard input is the null device unless the caller
+// feeds it.
+//
+// Output of each channel is decoded as UTF-8 across reads (a character split
+// between two reads is kept for the next; NUL characters of binary garbage
+// are dropped) and handed out as text chunks and as complete lines, cut at
+// "\n" and "\r" (tools end progress lines with "\r" alone). A line split
+// between reads is kept until it is complete; the unfinished last line comes
+// at the end of the run. Empty lines are dropped. The work per read is linear
+// in the bytes read, however long a line grows. On request the whole decoded
+// text of each channel is kept (collectedText).
+//
+// Every start() ends with exactly one finished(outcome), always from the
+// event loop (never inside start() or stop()), after every process of the
+// run has ended and its last output has been handed out. Nothing is emitted
+// after finished(). A receiver of finished() may delete the ToolProcess; the
+// receiver of an output signal must use deleteLater.
+//
+// A silence watch ends a run whose tools print nothing on any channel for
+// silenceTimeout() (outcome TimedOut); separately, once per silent stretch,
+// after silenceNoticeInterval() without output, silentFor() tells that the
+// tools have been quiet that long, without ending anything.
+//
+// stop() asks every process to terminate, kills the ones still alive after
+// the grace period, and never waits. Destroying a ToolProcess whose tools
+// still run hands them to the process-wide reaper, which ends them the same
+// way; ToolProcessRegistry tells when all of them are gone.
+class ToolProcess : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Channel { StandardOutput, StandardError };
+    Q_ENUM(Channel)
+
+    enum class Result {
+        Finished,      // every process exited normally with code 0
+        NonZeroExit,   // a process exited normally with another code
+        Crashed,       // a process died of a signal
+        FailedToStart, // a program could not be started
+        TimedOut,      // the silence limit ended the run
+        Stopped,       // stop() ended the run
+    };
+    Q_ENUM(Result)
+
+    struct Outcome
+    {
+        Result result = Result::Finished;
+        int exitCode = 0; // of the process that decided the result; -1 when it has none
+        QString text;     // short, for logs and error reports
+        // Which process of a chain decided the result (0 for a single tool).
+        int processIndex = 0;
+        bool succeeded() const { return result == Result::Finished; }
+        // A normal exit, whatever its code.
+        bool exited() const { return result == Result::Finished || result == Result::NonZeroExit; }
+    };
+
+    static constexpr int maxChainLength = 3;
+    static constexpr int defaultSilenceNoticeMs = 30000;
+    static constexpr int defaultStopGraceMs = 3000;
+
+    explicit ToolProcess(QObject *parent = nullptr);
+    ~ToolProcess() override;
+
+    // One tool, or a chain (each process's standard output feeds the next
+    // one's standard input; standard output of the last is the Standard-
+    // Output channel, standard error of every process the StandardError
+    // channel). Takes effect at the next start().
+    void setCommand(const CommandText::Command &command);
+    void setCommand(const QString &program, const QStringList &arguments);
+    void setChain(const QVector<CommandText::Command> &commands);
+    QVector<CommandText::Command> commands() const { return m_commands; }
+    // File name of the first program, for messages ("ffmpeg").
+    QString toolName() const;
+
+    void setWorkingDirectory(const QString &folder) { m_workingDirectory = folder; }
+    // Normal leaves the child's priority alone.
+    void setPriority(Platform::ProcessPriority priority) { m_priority = priority; }
+    // When set, standard input of the (first) tool is open for write() and
+    // closeInput(); otherwise it reads the null device.
+    void setFeedsInput(bool feeds) { m_feedsInput = feeds; }
+    qint64 write(const QByteArray &bytes);
+    void closeInput();
+    // Standard error of every process goes to the null device unread.
+    void setDiscardStandardError(bool discard) { m_discardStandardError = discard; }
+    // Keeps the whole decoded text of each channel for collectedText().
+    void setCollectOutput(bool collect) { m_collectOutput = collect; }
+    // Keeps the bytes of each channel as the tools wrote them, for rawOutput().
+    void setCollectRawOutput(bool collect) { m_collectRawOutput = collect; }
+
+    // Silence that ends the run as TimedOut; 0 (the default) disables.
+    void setSilenceTimeout(int milliseconds);
+    int silenceTimeout() const { return m_silenceTimeoutMs; }
+    // Silence after which silentFor() is sent, once per silent stretch; 0
+    // disables.
+    void setSilenceNoticeInterval(int milliseconds);
+    int silenceNoticeInterval() const { return m_silenceNoticeMs; }
+    // Time stop() gives the tools to end after SIGTERM before SIGKILL.
+    void setStopGracePeriod(int milliseconds) { m_stopGraceMs = qMax(0, milliseconds); }
+
+    // Starts the run. Refused (false, nothing emitted) while a run is going
+    // on. An empty or overlong chain, or an empty program, ends the run as
+    // FailedToStart with its finished() from the event loop.
+    bool start();
+    bool isRunning() const { return m_state != State::Idle; }
+    // Terminates, then kills after the grace period; the run ends with
+    // Stopped (unless it had already decided another result). Never blocks.
+    void stop();
+    // Process id of the first (or index-th) tool; 0 when it does not run.
+    qint64 processId(int index = 0) const;
+
+    // Whole decoded text of a channel so far (setCollectOutput); a reference,
+    // not a copy. Cleared by the next start().
+    const QString &collectedText(Channel channel) const;
+    // Moves the collected text out, leaving the channel empty.
+    QString takeCollectedText(Channel channel);
+    // Whole undecoded output of a channel so far (setCollectRawOutput); a
+    // reference, not a copy. Cleared by the next start().
+    const QByteArray &rawOutput(Channel channel) const;
+    const Outcome &outcome() const { return m_outcome; }
+
+    // "<tool> has printed nothing for N s", the text runners log for silentFor().
+    static QString silenceNoticeText(const QString &toolName, int seconds);
+
+    // Stops every running tool of the program (for example on SIGINT or
+    // SIGTERM to the program, from its event-loop handler). Processes end
+    // asynchronously; ToolProcessRegistry::allReaped() tells when all are.
+    static void stopAll();
+    // ToolProcess objects alive now.
+    static int liveCount();
+
+signals:
+    // A decoded chunk of one channel, as it arrived.
+    void outputRead(ToolProcess::Channel channel, const QString &text);
+    // The lines one read completed (or, at the end, the unfinished last one).
+    void linesRead(ToolProcess::Channel channel, const QStringList &lines);
+    // The tools have printed nothing for this many seconds.
+    void silentFor(int seconds);
+    void finished(const ToolProcess::Outcome &outcome);
+
+private:
+    enum class State { Idle, Running, Ending };
+    struct Part;
+
+    void startPart(int index);
+    void readPart(Part &part);
+    void readChannel(Part &part, Channel channel);
+    void onPartFinished(Part *part, int exitCode, bool crashed);
+    void onPartError(Part *part, int error);
+    void partEnded(Part &part);
+    void decide(Result result, int exitCode, const QString &text, int index);
+    void terminateAll(bool killNow);
+    void flushAndFinish();
+    void noteOutput();
+    void armSilenceTimer();
+    void onSilenceTick();
+    void handOver(QProcess *process);
+    void emitChunk(Channel channel, ToolOutputReader &reader, const QByteArray &bytes);
+    QString programName(int index) const;
+
+    QVector<CommandText::Command> m_commands;
+    QString m_workingDirectory;
+    Platform::ProcessPriority m_priority = Platform::ProcessPriority::Normal;
+    bool m_feedsInput = false;
+    bool m_discardStandardError = false;
+    bool m_collectOutput = false;
+    bool m_collectRawOutput = false;
+    int m_silenceTimeoutMs = 0;
+    int m_silenceNoticeMs = defaultSilenceNoticeMs;
+    int m_stopGraceMs = defaultStopGraceMs;
+
+    State m_state = State::Idle;
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::unique_ptr<ToolOutputReader> m_outReader;
+    Outcome m_outcome;
+    bool m_decided = false;
+    bool m_stopRequested = false;
+    QString m_collected[2];
+    QByteArray m_raw[2];
+    QTimer *m_silenceTimer = nullptr;
+    QTimer *m_graceTimer = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastOutputMs = 0;
+    bool m_noticeSent = false;
+    quint64 m_run = 0;
+};
+
+Q_DECLARE_METATYPE(ToolProcess::Outcome)
+
+// Knows every tool process of the program: running ToolProcess objects and
+// processes handed over by destroyed ones until they are reaped.
+class ToolProcessRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    static ToolProcessRegistry *instance();
+    // Child processes not yet reaped (of live ToolProcess objects and
+    // handed-over ones).
+    int runningCount() const { return m_running; }
+    bool isAllReaped() const { return m_running == 0; }
+
+signals:
+    // The last running child process was reaped.
+    void allReaped();
+
+private:
+    friend class ToolProcess;
+    explicit ToolProcessRegistry(QObject *parent);
+    void processStarted();
+    void processReaped();
+
+    QVector<ToolProcess *> m_live;
+    int m_running = 0;
+};

@@ -1,0 +1,68 @@
+#include "gui/VidraxMainWindow.h"
+
+#include "core/ProgramVersion.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageCentral.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+
+VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
+    : QMainWindow(parent)
+    , m_startTime(startTime)
+{
+    setObjectName(QStringLiteral("VidraxMainWindow"));
+    setWindowTitle(QStringLiteral("Vidrax"));
+    m_globalModel = new GlobalDataModel(this);
+    // From here on messages reach the console, the debug file and the boxes.
+    m_messageCentral = new MessageCentral(this);
+    m_messageCentral->setupConsumers(m_globalModel, programVersion());
+}
+
+VidraxMainWindow::~VidraxMainWindow() = default;
+
+void VidraxMainWindow::createInputTab(bool disableIcons)
+{
+    m_mainTabModel = new MainTabModel(this);
+    m_mainTabMediator = new MainTabMediator(this, m_mainTabModel);
+    m_mainTab = new VdxMainTab(this, nullptr);
+    m_mainTab->setIconsDisabled(disableIcons);
+    m_mainTab->init(m_mainTabMediator);
+    // The two models follow each other's paths and settings.
+    connect(m_globalModel, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update);
+    connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
+    connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
+    connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
+    m_mainTabModel->adjustToModel(m_globalModel);
+    m_mainTab->applyGlobalSettings(m_globalModel);
+    // tsMuxeR does not exist on this platform.
+    m_mainTab->setTsMuxeRCantBeUsed(true);
+    m_mainTab->setIcons();
+    m_messageCentral->registerLogger(m_mainTab);
+    m_messageCentral->connectGuiLock(this, SLOT(enableGui(bool)));
+    setCentralWidget(m_mainTab);
+}
+
+void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs)
+{
+    m_mainTab->setMkvVersion(toolVersions.value(QStringLiteral("mkvextract")));
+    // lsdvd has no tool field of its own; it describes DVD titles where
+    // vStrip is absent, so it is taken from the search path.
+    if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())
+        m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
+    m_mainTab->updateCollectorTools();
+    if (!inputs.isEmpty())
+        m_mainTab->setInputs(inputs, true);
+}
+
+void VidraxMainWindow::enableGui(bool enable)
+{
+    const bool unlocked = m_guiLock.apply(enable);
+    if (QWidget *area = centralWidget())
+        area->setEnabled(unlocked);
+}
