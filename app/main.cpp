@@ -2,6 +2,7 @@
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
+#include "app/startup/TerminationHandling.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
     printDirectLine(QStringLiteral("Creating application,..."));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidrax"));
+    // A signal to end the program stops its tools first, so none is left behind.
+    stopToolsAndQuitOnTermination(&application);
     setupApplicationFolders(QApplication::applicationFilePath());
     const StartUpSettings settings = collectStartUpSettings(commandLine);
     ConsoleConsumer::setTracesShown(settings.debugLevel > 0);

@@ -1,8 +1,16 @@
 #include "core/gui/Presenter.h"
 
+#include "core/gui/BoxQueue.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -28,20 +36,21 @@ class LivePresenter : public Presenter
 public:
     void warning(QWidget *parent, const QString &title, const QString &text) override
     {
-        showBox(QMessageBox::Warning, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        showBox(QMessageBox::Warning, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton, {});
     }
 
     void information(QWidget *parent, const QString &title, const QString &text) override
     {
-        showBox(QMessageBox::Information, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        showBox(QMessageBox::Information, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton, {});
     }
 
-    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                         QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton) override
+    void ask(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton defaultButton, Answer answer) override
     {
-        return showBox(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+        showBox(QMessageBox::Question, parent, title, text, buttons, defaultButton, std::move(answer));
     }
+
+    bool showsBoxes() const override { return displayAvailable(); }
 
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
                             const QString &filter) override
@@ -73,15 +82,31 @@ public:
     }
 
 private:
-    static QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton)
+    void showBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, Answer answer)
     {
-        QMessageBox *box = createMessageBox(icon, parent, title, text, buttons, defaultButton);
-        const auto answer = static_cast<QMessageBox::StandardButton>(box->exec());
-        delete box;
-        return answer;
+        if (!displayAvailable() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            // Nobody could close a box: the text goes to the console and a
+            // question takes its default, from the event loop like a click.
+            const QByteArray line = (title + QStringLiteral(": ") + plainBoxText(text)).toLocal8Bit() + '\n';
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+            std::fflush(stdout);
+            if (!answer)
+                return;
+            if (QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [answer, defaultButton] { answer(defaultButton); },
+                    Qt::QueuedConnection);
+            else
+                answer(defaultButton);
+            return;
+        }
+        if (!m_queue)
+            m_queue = new BoxQueue(QCoreApplication::instance());
+        m_queue->enqueue(icon, parent, title, text, buttons, defaultButton, std::move(answer));
     }
+
+    QPointer<BoxQueue> m_queue; // owned by the application
 };
 
 LivePresenter &livePresenter()
@@ -102,6 +127,29 @@ Presenter *presenter()
 void setPresenter(Presenter *presenter)
 {
     installedPresenter = presenter;
+}
+
+bool displayAvailable()
+{
+    QString platform = QGuiApplication::platformName();
+    if (platform.isEmpty())
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal")))
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString plainBoxText(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    // Line breaks of the markup become line feeds; the fragment keeps them
+    // as paragraph separators.
+    QString plain = QTextDocumentFragment::fromHtml(text).toPlainText();
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    plain.replace(QChar::Nbsp, QLatin1Char(' '));
+    return plain;
 }
 
 QMessageBox *createMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
@@ -130,12 +178,13 @@ void RecordingPresenter::information(QWidget *, const QString &title, const QStr
     requests.append({Kind::Information, title, text, QString()});
 }
 
-QMessageBox::StandardButton RecordingPresenter::question(QWidget *, const QString &title, const QString &text,
-                                                         QMessageBox::StandardButtons,
-                                                         QMessageBox::StandardButton defaultButton)
+void RecordingPresenter::ask(QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton defaultButton, Answer answer)
 {
     requests.append({Kind::Question, title, text, QString()});
-    return questionAnswers.isEmpty() ? defaultButton : questionAnswers.takeFirst();
+    const QMessageBox::StandardButton button = questionAnswers.isEmpty() ? defaultButton : questionAnswers.takeFirst();
+    if (answer)
+        answer(button);
 }
 
 QString RecordingPresenter::getSaveFileName(QWidget *, const QString &caption, const QString &folder,

@@ -1,10 +1,24 @@
 #include "core/messaging/MessageConsumers.h"
 
 #include "core/gui/Presenter.h"
+#include "core/messaging/ErrorGroup.h"
+
+#include <QTextDocument>
 
 #include <QRegularExpression>
 
 #include <cstdio>
+
+namespace {
+
+void writeLine(const QString &text)
+{
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 MessageConsumer::MessageConsumer(QObject *parent)
     : QObject(parent)
@@ -29,6 +43,33 @@ ConsoleConsumer::ConsoleConsumer(QObject *parent)
 {
     setObjectName(QStringLiteral("ConsoleConsumer"));
     setMask(ERROR | INFO | LOG);
+    connect(ErrorGroup::instance(), &ErrorGroup::closed, this,
+            [](const QString &heading, const QStringList &errors) { writeLine(blockText(heading, errors)); });
+}
+
+void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
+{
+    // Held for the group's block.
+    if ((typ & ERROR) && ErrorGroup::instance()->isOpen())
+        return;
+    MessageConsumer::consume(typ, message);
+}
+
+QString ConsoleConsumer::blockText(const QString &heading, const QStringList &errors)
+{
+    QString text = heading;
+    for (const QString &error : errors) {
+        // Plain text: markup resolved, line breaks of either form kept.
+        QString lines = error;
+        if (Qt::mightBeRichText(lines)) {
+            lines.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+            lines.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+        }
+        lines = plainBoxText(lines);
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text += QStringLiteral("\n  - ") + lines.trimmed().replace(QLatin1Char('\n'), QLatin1String("\n    "));
+    }
+    return text;
 }
 
 QString ConsoleConsumer::consoleText(const QString &message)
@@ -76,9 +117,7 @@ void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
 
 void ConsoleConsumer::handleMessage(const QString &message)
 {
-    const QByteArray line = consoleText(message).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    writeLine(consoleText(message));
 }
 
 LogConsumer::LogConsumer(QObject *parent)
@@ -130,13 +169,21 @@ ErrorConsumer::ErrorConsumer(QObject *parent)
 {
     setObjectName(QStringLiteral("ErrorConsumer"));
     setMask(ERROR);
+    connect(ErrorGroup::instance(), &ErrorGroup::closed, this, &ErrorConsumer::showGroup);
 }
 
 void ErrorConsumer::handleMessage(const QString &message)
 {
-    if (m_muted)
+    if (m_muted || ErrorGroup::instance()->isOpen() || !presenter()->showsBoxes())
         return;
     presenter()->warning(nullptr, tr("Error"), message);
+}
+
+void ErrorConsumer::showGroup(const QString &heading, const QStringList &errors)
+{
+    if (m_muted || !presenter()->showsBoxes())
+        return;
+    presenter()->warning(nullptr, tr("Error"), ErrorGroup::boxText(heading, errors));
 }
 
 PopupConsumer::PopupConsumer(QObject *parent)

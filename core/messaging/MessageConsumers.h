@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // Receives every message of the dispatcher and keeps those whose category
 // shares a bit with its mask; handleMessage is the consumer's one effect.
@@ -43,7 +44,8 @@ signals:
 // ERROR and LOG lines on standard output, as plain text; INFO lines too
 // while traces are shown. The program shows no traces at its default debug
 // level (traces reach the debug file); a debug level asked for on the
-// command line or in misc.ini shows them.
+// command line or in misc.ini shows them. The errors of an open ErrorGroup
+// come as one block when it closes.
 class ConsoleConsumer : public MessageConsumer
 {
     Q_OBJECT
@@ -58,6 +60,10 @@ public:
     // Process-wide; on until the program decides (so also in tests).
     static void setTracesShown(bool shown);
     static bool tracesShown();
+
+    // A closed group's errors as written to the console: the heading, then
+    // each error's lines indented.
+    static QString blockText(const QString &heading, const QStringList &errors);
 
 public slots:
     void consume(MessageTypes typ, const QString &message) override;
@@ -94,7 +100,9 @@ signals:
     void enableGui(bool enable);
 };
 
-// ERROR messages in a modal warning box, unless muted.
+// ERROR messages in a warning box, unless muted; the errors of an open
+// ErrorGroup in one box when it closes. No box where the presenter shows
+// none: the console has the errors already.
 class ErrorConsumer : public MessageConsumer
 {
     Q_OBJECT
@@ -105,10 +113,12 @@ public:
     bool isMuted() const { return m_muted; }
 
 private:
+    void showGroup(const QString &heading, const QStringList &errors);
+
     bool m_muted = false;
 };
 
-// POPUP messages in a modal information box, unless muted.
+// POPUP messages in an information box, unless muted.
 class PopupConsumer : public MessageConsumer
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "input/analysers/Analyser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/ToolOutputLines.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "platform/ProcessControl.h"
@@ -114,8 +115,8 @@ bool Analyser::launch(const QString &call)
     const CommandText::Command command = CommandText::parse(call, &error);
     if (command.isEmpty()) {
         const QString reason = tr("%1 could not read its command: %2").arg(objectName(), error);
-        sendMessage(ERROR, reason);
         failRun(reason);
+        reportFailure(reason);
         return false;
     }
     m_program = QFileInfo(command.program).fileName();
@@ -264,7 +265,7 @@ void Analyser::analyseCollectedData(const QString &trace)
 {
     if (m_outData.isEmpty() && m_errData.isEmpty()) {
         failRun(tr("%1 gave no output.").arg(m_program));
-        sendMessage(ERROR, failureReason());
+        reportFailure(failureReason());
         return;
     }
     sendMessage(ANALYSIS, trace);
@@ -290,33 +291,49 @@ void Analyser::failRun(const QString &reason)
 void Analyser::failUnrecognisedOutput(const QString &tool)
 {
     failRun(tr("%1 gave no usable answer for %2: its output holds none of the expected values.").arg(tool, m_input));
-    sendMessage(ERROR, failureReason());
+    reportFailure(failureReason());
 }
 
 void Analyser::reportEmptyCall()
 {
     const QString reason = tr("%1 created an empty call!").arg(objectName());
-    sendMessage(ERROR, reason);
     failRun(reason);
+    reportFailure(reason);
+}
+
+void Analyser::reportFailure(const QString &text)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    sendMessage(ERROR, text);
 }
 
 void Analyser::clearFailure()
 {
     m_failed = false;
+    m_failureReported = false;
     m_failureReason.clear();
 }
 
 void Analyser::reportFailedRun(const ToolProcess::Outcome &outcome)
 {
     // Status 0: the tool exited by itself; 1: it crashed, did not start or was ended.
-    QString text = failureReason() + QStringLiteral("\r\n")
+    QString text = (m_input.isEmpty() ? QString() : tr("Couldn't analyse %1: ").arg(m_input)) + failureReason()
+                   + QStringLiteral("\r\n")
                    + tr("Error code: %1, status: %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1);
-    if (!m_outData.isEmpty())
-        text += QStringLiteral("\r\n") + tr("outData: %1").arg(m_outData);
-    if (!m_errData.isEmpty())
-        text += QStringLiteral("\r\n") + tr("errData: %1").arg(m_errData);
+    // The lines that say what went wrong, not the tool's banner; the whole
+    // output goes to the debug file.
+    const QString out = ToolOutputLines::relevant(m_outData);
+    const QString err = ToolOutputLines::relevant(m_errData);
+    if (!out.trimmed().isEmpty())
+        text += QStringLiteral("\r\n") + tr("outData: %1").arg(out);
+    if (!err.trimmed().isEmpty())
+        text += QStringLiteral("\r\n") + tr("errData: %1").arg(err);
     text += QStringLiteral("\r\n");
-    sendMessage(ERROR, text);
+    if (out != m_outData || err != m_errData)
+        sendMessage(TOOLS, objectName() + QStringLiteral(" output:\r\n") + m_outData + QStringLiteral("\r\n") + m_errData);
+    reportFailure(text);
 }
 
 void Analyser::finishRun()

@@ -79,6 +79,9 @@ public:
     // Outcome of the last run (valid once finished() came).
     bool runFailed() const { return m_failed; }
     QString failureReason() const { return m_failureReason; }
+    // Whether the failure was already sent as an ERROR, so that the creator
+    // does not report it a second time.
+    bool failureReported() const { return m_failureReported; }
     bool isRunning() const { return m_running != 0; }
 
     // Longest time a tool may stay silent (no output at all) before it is
@@ -146,12 +149,16 @@ protected:
     // with an ERROR naming the tool and the input; addToCache then drops the
     // entry.
     void failUnrecognisedOutput(const QString &tool);
+    // Sends the ERROR of a failed run, once per run; failureReported() tells
+    // the creator.
+    void reportFailure(const QString &text);
     // ERROR "%1 created an empty call!" and the run failed with it; the
     // caller then ends the run.
     void reportEmptyCall();
     void clearFailure();
-    // ERROR report of a failed run: the reason, "Error code: %1, status: %2"
-    // and the collected outputs, each on its own line.
+    // ERROR report of a failed run: "Couldn't analyse <input>: " and the
+    // reason, "Error code: %1, status: %2" and the collected outputs, each on
+    // its own line.
     void reportFailedRun(const ToolProcess::Outcome &outcome);
     // m_running = 0, the "finished, mode" trace, finished(). Nothing of the
     // analyser may be touched afterwards: the receiver may have deleted it.
@@ -184,5 +191,6 @@ private:
     int m_earlyStopScanned = 0; // m_errData before this was already searched
     QString m_program;
     bool m_failed = false;
+    bool m_failureReported = false;
     QString m_failureReason;
 };

@@ -330,7 +330,7 @@ void FfmpegAnalyser::analyseData()
         if (report < 0) {
             // Nothing ffmpeg printed describes an input: not a valid result.
             failRun(tr("ffmpeg gave no report on %1.").arg(m_input));
-            sendMessage(ERROR, failureReason());
+            reportFailure(failureReason());
             return;
         }
         data.remove(0, report);

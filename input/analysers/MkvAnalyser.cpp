@@ -94,7 +94,7 @@ void MkvAnalyser::analyseData()
         // Nothing that cannot be read stays in the cache (addToCache).
         if (!readJson(m_outData)) {
             failRun(tr("mkvmerge's identification of %1 could not be read.").arg(m_input));
-            sendMessage(ERROR, failureReason());
+            reportFailure(failureReason());
         }
         return;
     }

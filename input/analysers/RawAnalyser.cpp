@@ -127,8 +127,8 @@ RawAnalyser::RawAnalyser(QObject *parent)
 
 void RawAnalyser::fail(const QString &message)
 {
-    sendMessage(ERROR, message);
     failRun(message);
+    reportFailure(message);
     m_input.clear();
     emit finished();
 }

@@ -104,7 +104,7 @@ void TsMuxeRAnalyser::processFinished(const ToolProcess::Outcome &outcome)
         if (m_mode != 10)
             text += QStringLiteral("\r\n");
         sendMessage(TOOLS, text);
-        sendMessage(ERROR, failureReason());
+        reportFailure(failureReason());
     } else {
         // A run that printed nothing fails here with an ERROR.
         analyseCollectedData(QStringLiteral("-> analyzing collected data..."));

@@ -380,13 +380,18 @@ bool VdxFileInfoCollector::inputFailed(const Analyser *analyser, const QString &
 {
     if (!analyser || !analyser->runFailed())
         return false;
-    dropInput(fileNodeName(input), analyser->failureReason());
+    dropInput(fileNodeName(input), analyser->failureReason(), analyser->failureReported());
     return true;
 }
 
-void VdxFileInfoCollector::dropInput(const QString &nodeName, const QString &reason)
+void VdxFileInfoCollector::dropInput(const QString &nodeName, const QString &reason, bool reported)
 {
-    sendMessage(ERROR, tr("Couldn't analyse %1: %2").arg(nodeName, reason));
+    // One message per failed tool: the analyser's own report names the
+    // input and the tool's lines already.
+    if (reported)
+        sendMessage(LOG, QStringLiteral(" -> ") + tr("dropped %1").arg(nodeName));
+    else
+        sendMessage(ERROR, tr("Couldn't analyse %1: %2").arg(nodeName, reason));
     delete fileNode(nodeName);
     m_videoIDs.clear();
     m_audioIdsToAnalyse.clear();

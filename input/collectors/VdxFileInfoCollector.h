@@ -175,10 +175,11 @@ private:
     // The input as this collector names it, of the text an analyser was
     // started with (a path startStage quoted reads back unquoted).
     QString analysedInput(const Analyser *analyser) const;
-    // An analyser run that failed ends the input (ERROR with the reason,
-    // subtree removed, next input); true when it did.
+    // An analyser run that failed ends the input (ERROR with the reason
+    // unless the analyser sent its own, subtree removed, next input); true
+    // when it did.
     bool inputFailed(const Analyser *analyser, const QString &input);
-    void dropInput(const QString &nodeName, const QString &reason);
+    void dropInput(const QString &nodeName, const QString &reason, bool reported = false);
     // The name of the file node a stage works on: the playlist for a
     // playlist input, else the input itself.
     QString fileNodeName(const QString &input) const;

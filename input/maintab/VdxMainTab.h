@@ -209,7 +209,9 @@ private:
     bool openAsDvd(const QStringList &inputs);
 
     // --- the interface lock: taken once, released once ---
-    void lockGui(const QString &trace);
+    // The lock spans one analysis of input (a text of the input field): its
+    // errors are gathered and shown together when the lock is released.
+    void lockGui(const QString &trace, const QString &input);
     void unlockGui();
     // Ends an analysis that produced nothing to walk.
     void endAnalysisWithoutResult();

@@ -10,6 +10,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/messaging/ErrorGroup.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
@@ -65,7 +66,7 @@ void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator
 
 // ====================================================== the interface lock
 
-void VdxMainTab::lockGui(const QString &trace)
+void VdxMainTab::lockGui(const QString &trace, const QString &input)
 {
     sendMessage(GUI, trace);
     if (m_guiLocked) {
@@ -75,6 +76,9 @@ void VdxMainTab::lockGui(const QString &trace)
         return;
     }
     m_guiLocked = true;
+    // No box may interrupt the analysis: its errors come together at its end.
+    ErrorGroup::instance()->open(
+        tr("Errors while analysing %1:").arg(input.split(inputSeparator()).join(QStringLiteral(", "))));
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
 }
 
@@ -84,6 +88,7 @@ void VdxMainTab::unlockGui()
         return;
     m_guiLocked = false;
     sendMessage(SYSTEM, QStringLiteral("enableGui"));
+    ErrorGroup::instance()->close();
 }
 
 // ============================================================ adding inputs
@@ -127,7 +132,7 @@ void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
         return;
     }
-    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"), input);
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
@@ -381,7 +386,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     const QString joined = selection.join(inputSeparator());
     if (cleanUpInput(selection))
         return;
-    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"), joined);
     if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
         m_vdxInfoCollector->resetInfos();
     else
@@ -528,7 +533,8 @@ void VdxMainTab::usableMplsFiles(const QStringList &mplsFiles)
         return;
     sendMessage(LOG, tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)")
                          .arg(mplsFiles.size()));
-    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"),
+            mplsFiles.join(inputSeparator()));
     if (!m_vdxInfoCollector || m_vdxInfoCollector->isRunning()
         || !qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector))
         rebuildCollector();

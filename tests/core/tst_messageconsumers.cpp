@@ -1,48 +1,13 @@
 #include "core/gui/Presenter.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/messaging/Messaging.h"
+#include "support/StdoutCapture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
-
-// Captures what is written to standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { restore(); }
-    QByteArray text()
-    {
-        restore();
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // All consumers of the hub, connected to the dispatcher as the hub does it.
 struct ConsumerSet {

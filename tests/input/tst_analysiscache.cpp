@@ -90,7 +90,7 @@ Analysis makeAnalyser(const QString &kind, int mode)
         };
         analysis.analyser.reset(analyser);
     } else if (kind == QLatin1String("mkvmerge")) {
-        auto *analyser = new Open<MkvAnalyser>(nullptr, 7400);
+        auto *analyser = new Open<MkvAnalyser>(nullptr, QStringLiteral("74.0.0"));
         analysis.parserInput = [analyser] { return analyser->parserInput(); };
         analyser->setToolPath(QStringLiteral("mkvmerge"), tool(QStringLiteral("mkvmerge")));
         analysis.results = [analyser] {

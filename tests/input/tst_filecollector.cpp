@@ -523,6 +523,9 @@ void TestFileCollector::failingToolFakeTool()
         // The collector names the input it gave up on and why.
         QVERIFY2(!owner.messages.containing(ERROR, QStringLiteral("Couldn't analyse ") + clip).isEmpty(),
                  qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
+        // One message for the one failed tool, not one from the tool's
+        // analyser and another from the collector.
+        QVERIFY2(owner.messages.count(ERROR) == 1, qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
     }
     // The stopped tool left nothing running that could report later.
     QTest::qWait(200);

@@ -832,6 +832,8 @@ void TestMainTab::playlistDialogClosesWithTheTabFakeTool()
     QVERIFY(!dialog->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+}
+
 void TestMainTab::everyButtonShowsAnIconOrItsText_data()
 {
     QTest::addColumn<QString>("mode"); // the check box switched on, or none

@@ -280,7 +280,8 @@ private:
     struct Base
     {
         QString key;
-        QString text;
+        QString text; // the channel the parser reads: standard output, or standard error where that is empty
+        CachedToolOutput output;
     };
     // Runs the analyser of the subject on the clip with a fresh cache and
     // keeps what it cached.
@@ -318,16 +319,19 @@ void TestParserHardening::initTestCase()
     QCOMPARE(FFmpegCallGenerator::analyserCall(m_clip, 1, m_tools.value(QStringLiteral("ffmpeg"))), ffmpegCall);
     QCOMPARE(FFmpegCallGenerator::analyserCall(m_clip, 3, m_tools.value(QStringLiteral("ffmpeg"))), ffmpegCall);
     const CommandText::Command command = CommandText::parse(ffmpegCall);
-    m_bases.insert(QStringLiteral("ffmpeg report"), {ffmpegCall, toolOutput(command.program, command.arguments)});
+    // ffmpeg reports on standard error, mkvmerge on standard output.
+    const QString ffmpegReport = toolOutput(command.program, command.arguments);
+    m_bases.insert(QStringLiteral("ffmpeg report"), {ffmpegCall, ffmpegReport, CachedToolOutput{QString(), ffmpegReport}});
     m_bases.insert(QStringLiteral("mediainfo report"), cachedRun(QStringLiteral("mediainfo video")));
     m_bases.insert(QStringLiteral("mediainfo interlacing"), cachedRun(QStringLiteral("mediainfo interlacing")));
     m_bases.insert(QStringLiteral("mediainfo subtitles"), cachedRun(QStringLiteral("mediainfo subtitles")));
     const Base json = cachedRun(QStringLiteral("mkvmerge json"));
     m_bases.insert(QStringLiteral("mkvmerge json"), json);
     // The older text identification, as "mkvmerge --identify" still prints it.
+    const QString identification =
+        toolOutput(m_tools.value(QStringLiteral("mkvmerge")), {QStringLiteral("--identify"), m_clip});
     m_bases.insert(QStringLiteral("mkvmerge text"),
-                   {json.key,
-                    toolOutput(m_tools.value(QStringLiteral("mkvmerge")), {QStringLiteral("--identify"), m_clip})});
+                   {json.key, identification, CachedToolOutput{identification, QString()}});
     m_bases.insert(QStringLiteral("mkvinfo listing"), cachedRun(QStringLiteral("mkvinfo")));
     m_bases.insert(QStringLiteral("mplayer identify"), cachedRun(QStringLiteral("mplayer video")));
     for (auto it = m_bases.cbegin(); it != m_bases.cend(); ++it)
@@ -341,7 +345,9 @@ int TestParserHardening::feed(Analyser &analyser, const QString &name, const QSt
     const Base base = subject ? m_bases.value(QLatin1String(subject->base)) : Base();
     if (base.key.isEmpty() || text.isEmpty())
         return -1;
-    AnalysisCache cache{{base.key, text}};
+    CachedToolOutput output = base.output;
+    (base.output.standardOutput.isEmpty() ? output.standardError : output.standardOutput) = text;
+    AnalysisCache cache{{base.key, output}};
     analyser.setToolPath(QLatin1String(subject->toolKey), m_tools.value(QLatin1String(subject->program)));
     analyser.setCache(&cache);
     QSignalSpy finished(&analyser, &Analyser::finished);
@@ -381,7 +387,9 @@ TestParserHardening::Base TestParserHardening::cachedRun(const QString &name)
     analyser->start(m_clip);
     if (endings(finished) != 1 || analyser->runFailed() || cache.size() != 1)
         return Base();
-    return Base{cache.constBegin().key(), cache.constBegin().value()};
+    const CachedToolOutput &output = cache.constBegin().value();
+    return Base{cache.constBegin().key(),
+                output.standardOutput.isEmpty() ? output.standardError : output.standardOutput, output};
 }
 
 // ---------------------------------------------------------------- no answer
@@ -700,6 +708,8 @@ void TestParserHardening::y4mHeaders()
     QSignalSpy finished(&analyser, &Analyser::finished);
     const MessageRecorder messages;
     analyser.start(path);
+    // The frame count comes from a worker thread; a refused header ends at once.
+    QVERIFY(!finished.isEmpty() || finished.wait(TestTimeouts::ms(10000)));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(analyser.runFailed(), fails);
     QVERIFY2(unusableNumbers(analyser).isEmpty(), qPrintable(unusableNumbers(analyser).join(QLatin1String(", "))));

@@ -1,0 +1,98 @@
+// The start-up box about missing non-optional tools (Debian lacks several of
+// them, so it comes on every start here) is one box of the queue: the main
+// window analyses its start-up input while the box stays open, nothing runs
+// inside the box, and the box is not mixed into the analysis's errors.
+
+#include "StartupTestSupport.h"
+
+#include "app/startup/StartUp.h"
+#include "app/startup/VidraxMainWindow.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/ResourceTables.h"
+#include "input/maintab/VdxMainTab.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/QueuedBoxPresenter.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTime>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString missingToolsText = QStringLiteral("Missing non-optional tools are detected!");
+
+} // namespace
+
+class TestStartUpBoxes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        loadResources();
+        Platform::setCredentialStore(&m_store);
+        for (const char *tool : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP("the analysis tools are not installed");
+        m_mkv = TestMedia::mkvClip();
+        QVERIFY(!m_mkv.isEmpty());
+    }
+
+    void cleanupTestCase() { Platform::setCredentialStore(nullptr); }
+
+    void missingToolsBoxDoesNotHostTheFirstAnalysis()
+    {
+        StartupFolders folders;
+        QVERIFY(folders.create());
+        QueuedBoxPresenter boxes;
+        PresenterScope scope(&boxes);
+        MessageRecorder messages;
+        int deepestLoop = 0;
+        const QMetaObject::Connection levelWatch =
+            connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, this, [&deepestLoop] {
+                deepestLoop = qMax(deepestLoop, int(QThread::currentThread()->loopLevel()));
+            });
+        QSignalSpy opened(&boxes.queue, &BoxQueue::boxOpened);
+
+        StartUpSettings settings = collectStartUpSettings(CommandLineResults());
+        settings.inputs = QStringList{m_mkv};
+        QTime startTime = QTime::currentTime();
+        auto window = std::make_unique<VidraxMainWindow>(nullptr, settings, startTime);
+        QVERIFY(window->mainTab());
+        QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+        QVERIFY2(analysed.wait(TestTimeouts::ms(120000)), qPrintable(messages.texts(ERROR).join('\n')));
+        disconnect(levelWatch);
+
+        // The box came before the analysis, as a box of its own, and is still
+        // open: the analysis ran beside it, not inside it.
+        QVERIFY2(!opened.isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
+        QMessageBox *box = opened.first().first().value<QMessageBox *>();
+        QCOMPARE(boxes.queue.currentBox(), box);
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->text().startsWith(missingToolsText), qPrintable(box->text()));
+        QCOMPARE(boxes.count(RecordingPresenter::Kind::Warning), 1);
+        QCOMPARE(QueuedBoxPresenter::visibleBoxes(), 1);
+        QCOMPARE(messages.containing(LOG, QStringLiteral("Input is completely analysed")).size(), 1);
+        QCOMPARE(window->mainTab()->inputs().size(), 1);
+        QVERIFY2(deepestLoop <= 1, qPrintable(QString::number(deepestLoop)));
+
+        QVERIFY(boxes.closeCurrent());
+        QVERIFY(!opened.wait(TestTimeouts::ms(200)));
+        window.reset();
+    }
+
+private:
+    Platform::MemoryCredentialStore m_store;
+    QString m_mkv;
+};
+
+QTEST_MAIN(TestStartUpBoxes)
+#include "tst_startupboxes.moc"
