@@ -8,6 +8,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
+#include "core/tables/ToolTable.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/collectors/DVDTitleSelector.h"
 #include "input/collectors/VdxInfoCollector.h"
@@ -98,7 +99,7 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
     if (!takeMediator(mediator))
         return;
     m_mainMediator = qobject_cast<MainTabMediator *>(mediator);
-    m_mediator->excludeFields(QStringList{
+    QStringList excluded{
         QStringLiteral("currentSourceTitle"), QStringLiteral("currentVideoTitle"),
         QStringLiteral("currentAudioTitle"), QStringLiteral("currentSubtitleTitle"),
         QStringLiteral("currentChapterStart"), QStringLiteral("currentChapterEnd"), QStringLiteral("input"),
@@ -108,21 +109,21 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
         QStringLiteral("videoAngle"), QStringLiteral("vfwDecoders"), QStringLiteral("ignoreInputExtensions"),
         QStringLiteral("onlySupportInputExtensions"), QStringLiteral("speedLabel"),
         QStringLiteral("subtitlePassthroughAll"), QStringLiteral("interlaceCheck"), QStringLiteral("tempPath"),
-        QStringLiteral("tempToOutputPath"), QStringLiteral("tools_MP4Box"), QStringLiteral("tools_clipmeter"),
-        QStringLiteral("tools_ffmpeg"), QStringLiteral("tools_framecounter"), QStringLiteral("tools_lsdvd"),
-        QStringLiteral("tools_mediainfo"), QStringLiteral("tools_mencoder"), QStringLiteral("tools_mkvextract"),
-        QStringLiteral("tools_mkvinfo"), QStringLiteral("tools_mkvmerge"), QStringLiteral("tools_mp4fpsmod"),
-        QStringLiteral("tools_mplayer"), QStringLiteral("tools_tsMuxeR"), QStringLiteral("tools_vStripFree"),
-        QStringLiteral("outputToInputPath"), QStringLiteral("defaultOutputDir"), QStringLiteral("defaultInputDir"),
-        QStringLiteral("chapter_Queue"), QStringLiteral("currentVTS"), QStringLiteral("tools_flvextractcl"),
+        QStringLiteral("tempToOutputPath"), QStringLiteral("outputToInputPath"), QStringLiteral("defaultOutputDir"),
+        QStringLiteral("defaultInputDir"), QStringLiteral("chapter_Queue"), QStringLiteral("currentVTS"),
         QStringLiteral("ffmpegHasLibBluray"), QStringLiteral("defaultContainer"),
         QStringLiteral("ignoreEntriesWithMoreThanAudio"), QStringLiteral("ignoreEntriesBelow"),
         QStringLiteral("ignoreEntriesWithLessThanVideo"), QStringLiteral("ignoreMpls"),
         QStringLiteral("ignoreEntriesWithLessThanAudio"), QStringLiteral("ignoreEntriesWithMoreThanVideo"),
         QStringLiteral("cutkeyStart"), QStringLiteral("analyseMPLSwithMediaInfo"),
         QStringLiteral("mplayerHasLibBluray"), QStringLiteral("ignoreEntriesWithMoreThanMB"),
-        QStringLiteral("ignoreEntriesWithLessThanMB"), QStringLiteral("tools_telxcc"),
-        QStringLiteral("dvdNavInsteadOfDVD")});
+        QStringLiteral("ignoreEntriesWithLessThanMB"), QStringLiteral("dvdNavInsteadOfDVD")};
+    // The tool paths the input tab keeps, as the tool table names them.
+    for (const ToolTable::Tool *tool : ToolTable::tools()) {
+        if (tool->mainTabField)
+            excluded << ToolTable::mainTabField(*tool);
+    }
+    m_mediator->excludeFields(excluded);
     registerUiElements();
     checkedConnect(m_mediator, SIGNAL(selectAudiostream(QString)), this, SLOT(selectAudiostream(QString)));
     checkedConnect(m_mediator, SIGNAL(selectVideostream(int)), this, SLOT(selectVideostream(int)));
