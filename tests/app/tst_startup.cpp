@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "support/TestTimeouts.h"
 
 // The real program, started offscreen the way a user starts it: the command
 // line and misc.ini reach its start-up lines, and the main window settles the

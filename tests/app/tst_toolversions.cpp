@@ -8,7 +8,6 @@
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolOutputRules.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

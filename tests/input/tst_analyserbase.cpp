@@ -5,7 +5,6 @@
 #include "input/analysers/Analyser.h"
 #include "input/analysers/AnalyserTools.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,6 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/AVSAnalyser.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

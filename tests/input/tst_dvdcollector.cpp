@@ -10,7 +10,6 @@
 #include "input/collectors/DVDTitleSelector.h"
 #include "input/collectors/VdxDVDInfoCollector.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QElapsedTimer>

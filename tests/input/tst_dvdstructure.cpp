@@ -7,7 +7,6 @@
 #include "input/analysers/DVDInfoCollector.h"
 #include "input/analysers/VStripCaller.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>

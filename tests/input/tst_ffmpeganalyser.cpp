@@ -8,7 +8,6 @@
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/FfmpegAnalyserCall.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>

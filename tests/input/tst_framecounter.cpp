@@ -9,7 +9,6 @@
 #include "input/analysers/FrameCounter.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>

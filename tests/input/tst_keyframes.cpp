@@ -6,7 +6,6 @@
 #include "AnalyserTestKit.h"
 #include "support/TestTimeouts.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include "core/model/VidraxModel.h"

@@ -23,7 +23,6 @@
 #include "platform/MemoryCredentialStore.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
-#include "support/TestTimeouts.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -6,7 +6,6 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QDir>

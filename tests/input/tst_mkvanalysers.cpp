@@ -6,7 +6,6 @@
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MkvInfoAnalyser.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 #include "support/TestMedia.h"
 
 #include <QFile>

@@ -434,10 +434,11 @@ void TestParserHardening::garbageOutputFailsTheRunFakeTool()
     QCOMPARE(tool.invocations().size(), 1);
     QVERIFY2(analyser->runFailed(), qPrintable(subject + QStringLiteral(" took garbage for an answer")));
     QVERIFY(cache.isEmpty());
-    // The reason names the tool and the input.
+    // The reason names the tool; the one error reported names the input too.
     const QString reason = analyser->failureReason();
-    QVERIFY2(reason.contains(program, Qt::CaseInsensitive) && reason.contains(input), qPrintable(reason));
-    QVERIFY(messages.contains(ERROR, input));
+    QVERIFY2(reason.contains(program, Qt::CaseInsensitive), qPrintable(reason));
+    QCOMPARE(messages.containing(ERROR, input).size(), 1);
+    QVERIFY(messages.containing(ERROR, input).first().contains(reason));
 }
 
 // A file of random bytes and a clip cut short, for the real tools: every run

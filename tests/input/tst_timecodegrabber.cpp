@@ -5,7 +5,6 @@
 #include "input/analysers/TimeCodeGrabber.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>

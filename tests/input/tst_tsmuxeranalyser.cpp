@@ -7,7 +7,6 @@
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 #include "support/FakeTool.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
