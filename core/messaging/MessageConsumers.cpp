@@ -1,6 +1,7 @@
 #include "core/messaging/MessageConsumers.h"
 
 #include "core/gui/Presenter.h"
+#include "core/messaging/MessageText.h"
 
 #include <cstdio>
 
@@ -31,15 +32,7 @@ ConsoleConsumer::ConsoleConsumer(QObject *parent)
 
 QString ConsoleConsumer::consoleText(const QString &message)
 {
-    QString text = message;
-    if (text.startsWith(QLatin1String("<html>"))) {
-        text.remove(QStringLiteral("<html>"));
-        text.remove(QStringLiteral("</html>"));
-        text.remove(QStringLiteral("<b>"));
-        text.remove(QStringLiteral("</b>"));
-    }
-    text.replace(QLatin1String("<br/>"), QLatin1String("\r\n"));
-    return text;
+    return MessageText::plainText(message);
 }
 
 void ConsoleConsumer::handleMessage(const QString &message)

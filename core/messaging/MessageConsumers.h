@@ -48,7 +48,8 @@ public:
     explicit ConsoleConsumer(QObject *parent = nullptr);
     void handleMessage(const QString &message) override;
 
-    // The text as it is written to the console (without the line feed).
+    // The text as it is written to the console (without the line feed):
+    // plain text, without markup or control characters.
     static QString consoleText(const QString &message);
 };
 
