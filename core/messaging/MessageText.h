@@ -38,6 +38,7 @@ public:
 
     // Program-authored text after the message (may hold markup).
     MessageText operator+(const QString &form) const;
+    MessageText operator+(QChar form) const { return *this + QString(form); }
     MessageText operator+(const MessageText &other) const;
 
     QString toString() const;
@@ -52,6 +53,8 @@ public:
     // decoded where the text is rich text, "<br/>" as a line end, and no
     // control characters other than tab and line feed.
     static QString plainText(const QString &message);
+
+    friend MessageText operator+(const QString &form, const MessageText &text) { return MessageText(form) + text; }
 
 private:
     struct Part

@@ -55,10 +55,12 @@ void sendMessage(MessageTypes types, const MessageText &text)
 
 namespace {
 
-// The program's label followed by outside text.
-void sendLabelled(MessageTypes types, const QString &labelPart, const QString &outside)
+// Label and value both as plain text: labels are often built with .arg()
+// from outside values themselves.
+void sendLabelled(MessageTypes types, const QString &label, const char *separator, const QString &value)
 {
-    sendMessage(types, MessageText(labelPart) + MessageText(QStringLiteral("%1")).arg(outside));
+    sendMessage(types,
+                MessageText(QLatin1String("%1") + QLatin1String(separator) + QLatin1String("%2")).arg(label, value));
 }
 
 } // namespace
@@ -85,7 +87,7 @@ void sendMessage(MessageTypes types, const QString &label, bool value)
 
 void sendMessage(MessageTypes types, const QString &label, const QString &value)
 {
-    sendLabelled(types, label + QLatin1String(": "), value);
+    sendLabelled(types, label, ": ", value);
 }
 
 void sendMessage(MessageTypes types, const QString &label, const char *value)
@@ -95,7 +97,7 @@ void sendMessage(MessageTypes types, const QString &label, const char *value)
 
 void sendMessage(MessageTypes types, const QString &label, const QStringList &values)
 {
-    sendLabelled(types, label + QLatin1String(":\r\n "), values.join(QLatin1String("\r\n ")));
+    sendLabelled(types, label, ":\r\n ", values.join(QLatin1String("\r\n ")));
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QHash<QString, QString> &values)
@@ -104,7 +106,7 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<QString, 
     const QList<QString> keys = values.keys();
     for (const QString &key : keys)
         joined += key + QLatin1String(" -> ") + values.value(key) + QLatin1String("\r\n ");
-    sendLabelled(types, label + QLatin1String(":\r\n "), joined.trimmed());
+    sendLabelled(types, label, ":\r\n ", joined.trimmed());
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QHash<QString, double> &values)
@@ -113,7 +115,7 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<QString, 
     const QList<QString> keys = values.keys();
     for (const QString &key : keys)
         text += key + QLatin1String(" -> ") + QString::number(values.value(key), 'g', 6) + QLatin1String("\r\n");
-    sendLabelled(types, label + QLatin1String(":\r\n"), text);
+    sendLabelled(types, label, ":\r\n", text);
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values)
@@ -122,12 +124,17 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<int, QStr
     const QList<int> keys = values.keys();
     for (int key : keys)
         text += QString::number(key) + QLatin1String(" -> ") + values.value(key) + QLatin1String("\r\n");
-    sendLabelled(types, label + QLatin1String(":\r\n"), text);
+    sendLabelled(types, label, ":\r\n", text);
 }
 
 void sendProgress(double percent, const QString &message)
 {
     ProgressDispatcher::instance()->dispatch(percent, message);
+}
+
+void sendProgress(double percent, const MessageText &message)
+{
+    sendProgress(percent, message.toString());
 }
 
 void checkedConnect(const QObject *sender, const char *signal, const QObject *receiver,

@@ -60,6 +60,7 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<QString, 
 void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values);
 
 void sendProgress(double percent, const QString &message);
+void sendProgress(double percent, const MessageText &message);
 
 // Connects by Qt's string signatures (SIGNAL()/SLOT()); a refused connection
 // is reported as an ERROR naming both objects and signatures.
