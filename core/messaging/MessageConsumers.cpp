@@ -2,10 +2,7 @@
 
 #include "core/gui/Presenter.h"
 #include "core/messaging/ErrorGroup.h"
-
-#include <QTextDocument>
-
-#include <QRegularExpression>
+#include "core/messaging/MessageText.h"
 
 #include <cstdio>
 
@@ -66,25 +63,7 @@ QString ConsoleConsumer::blockText(const QString &heading, const QStringList &er
 
 QString ConsoleConsumer::consoleText(const QString &message)
 {
-    // Only the tags the program's messages use count as markup, so that a
-    // plain "<>" or "a < b" stays as it is.
-    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(
-        QStringLiteral("</?(?:html|qt|body|b|i|u|p|pre|center|font|span|a)(?:\\s[^<>]*)?>"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = message;
-    text.replace(lineBreak, QStringLiteral("\r\n"));
-    if (text.contains(tag)) {
-        text.remove(tag);
-        // Rich text carries escaped characters; the console shows them.
-        text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-        text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-        text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-        text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-        text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    }
-    return text;
+    return MessageText::plainText(message);
 }
 
 namespace {

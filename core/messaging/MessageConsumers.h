@@ -54,7 +54,7 @@ public:
     void handleMessage(const QString &message) override;
 
     // The text as it is written to the console (without the line feed):
-    // markup of the rich-text messages becomes plain text.
+    // plain text, without markup or control characters.
     static QString consoleText(const QString &message);
 
     // Process-wide; on until the program decides (so also in tests).

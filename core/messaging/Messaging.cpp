@@ -48,6 +48,23 @@ void sendMessage(MessageTypes types, const QString &text)
     MessageDispatcher::instance()->dispatch(types, text);
 }
 
+void sendMessage(MessageTypes types, const MessageText &text)
+{
+    sendMessage(types, text.toString());
+}
+
+namespace {
+
+// Label and value both as plain text: labels are often built with .arg()
+// from outside values themselves.
+void sendLabelled(MessageTypes types, const QString &label, const char *separator, const QString &value)
+{
+    sendMessage(types,
+                MessageText(QLatin1String("%1") + QLatin1String(separator) + QLatin1String("%2")).arg(label, value));
+}
+
+} // namespace
+
 void sendMessage(MessageTypes types, const QString &label, int value)
 {
     sendMessage(types, label + QLatin1String(": ") + QString::number(value));
@@ -70,7 +87,7 @@ void sendMessage(MessageTypes types, const QString &label, bool value)
 
 void sendMessage(MessageTypes types, const QString &label, const QString &value)
 {
-    sendMessage(types, label + QLatin1String(": ") + value);
+    sendLabelled(types, label, ": ", value);
 }
 
 void sendMessage(MessageTypes types, const QString &label, const char *value)
@@ -80,7 +97,7 @@ void sendMessage(MessageTypes types, const QString &label, const char *value)
 
 void sendMessage(MessageTypes types, const QString &label, const QStringList &values)
 {
-    sendMessage(types, label + QLatin1String(":\r\n ") + values.join(QLatin1String("\r\n ")));
+    sendLabelled(types, label, ":\r\n ", values.join(QLatin1String("\r\n ")));
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QHash<QString, QString> &values)
@@ -89,25 +106,25 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<QString, 
     const QList<QString> keys = values.keys();
     for (const QString &key : keys)
         joined += key + QLatin1String(" -> ") + values.value(key) + QLatin1String("\r\n ");
-    sendMessage(types, label + QLatin1String(":\r\n ") + joined.trimmed());
+    sendLabelled(types, label, ":\r\n ", joined.trimmed());
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QHash<QString, double> &values)
 {
-    QString text = label + QLatin1String(":\r\n");
+    QString text;
     const QList<QString> keys = values.keys();
     for (const QString &key : keys)
         text += key + QLatin1String(" -> ") + QString::number(values.value(key), 'g', 6) + QLatin1String("\r\n");
-    sendMessage(types, text);
+    sendLabelled(types, label, ":\r\n", text);
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values)
 {
-    QString text = label + QLatin1String(":\r\n");
+    QString text;
     const QList<int> keys = values.keys();
     for (int key : keys)
         text += QString::number(key) + QLatin1String(" -> ") + values.value(key) + QLatin1String("\r\n");
-    sendMessage(types, text);
+    sendLabelled(types, label, ":\r\n", text);
 }
 
 void sendProgress(double percent, const QString &message)
@@ -115,12 +132,17 @@ void sendProgress(double percent, const QString &message)
     ProgressDispatcher::instance()->dispatch(percent, message);
 }
 
+void sendProgress(double percent, const MessageText &message)
+{
+    sendProgress(percent, message.toString());
+}
+
 void checkedConnect(const QObject *sender, const char *signal, const QObject *receiver,
                     const char *method, Qt::ConnectionType type)
 {
     if (QObject::connect(sender, signal, receiver, method, type))
         return;
-    sendMessage(ERROR, QCoreApplication::translate("QObject", "Couldn't connect %1->%2 to %3->%4, type: %5")
+    sendMessage(ERROR, MessageText(QCoreApplication::translate("QObject", "Couldn't connect %1->%2 to %3->%4, type: %5"))
                            .arg(sender ? sender->objectName() : QString(), QString::fromLatin1(signal),
                                 receiver ? receiver->objectName() : QString(), QString::fromLatin1(method))
                            .arg(static_cast<int>(type)));

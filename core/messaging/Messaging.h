@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/messaging/MessageText.h"
 #include "core/messaging/MessageTypes.h"
 
 #include <QHash>
@@ -41,7 +42,12 @@ private:
     ProgressDispatcher();
 };
 
+// text: program-authored; where it carries outside values (file names, tool
+// output, tags), build it as a MessageText instead.
 void sendMessage(MessageTypes types, const QString &text);
+void sendMessage(MessageTypes types, const MessageText &text);
+// "label: value". The values of the text, list and table forms are outside
+// text and go through MessageText.
 void sendMessage(MessageTypes types, const QString &label, int value);
 void sendMessage(MessageTypes types, const QString &label, qlonglong value);
 void sendMessage(MessageTypes types, const QString &label, double value);
@@ -54,6 +60,7 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<QString, 
 void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values);
 
 void sendProgress(double percent, const QString &message);
+void sendProgress(double percent, const MessageText &message);
 
 // Connects by Qt's string signatures (SIGNAL()/SLOT()); a refused connection
 // is reported as an ERROR naming both objects and signatures.

@@ -92,11 +92,19 @@ void TestMessageConsumers::consoleText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
     QTest::newRow("html tags removed") << "<html><b>Done</b><br/>next</html>" << "Done\r\nnext";
-    // The console shows plain text wherever the markup stands.
-    QTest::newRow("markup inside the line") << "- <html><b>y</b></html> (z)<br/>w" << "- y (z)\r\nw";
-    QTest::newRow("italics and line breaks") << "<html><i>a</i><br/><br/>b" << "a\r\n\r\nb";
+    // The console gets plain text: every tag goes, wherever it stands.
+    QTest::newRow("markup after text removed") << "x <html><b>y</b><br/>z" << "x y\r\nz";
+    QTest::newRow("other markup removed") << "<html><i>a</i><br/><br/>b" << "a\r\n\r\nb";
     QTest::newRow("plain") << "plain" << "plain";
-    QTest::newRow("upper case tags") << "<HTML><B>a</B><BR/>" << "a\r\n";
+    QTest::newRow("upper-case tags") << "<HTML><B>a</B><BR/>b" << "a\r\nb";
+    QTest::newRow("entities decoded") << "<b>x</b> &lt;a href=&quot;u&quot;&gt; &amp; &#65;&#x42; &nosuch;"
+                                      << "x <a href=\"u\"> & AB &nosuch;";
+    QTest::newRow("plain text keeps its signs") << "1 < 2 & 3 > 2" << "1 < 2 & 3 > 2";
+    QTest::newRow("escape sequence and bell dropped") << QString::fromLatin1("red \x1b[31mtext\x07!")
+                                                      << "red [31mtext!";
+    QTest::newRow("tab and line ends kept") << "a\tb\r\nc\nd" << "a\tb\r\nc\nd";
+    QTest::newRow("lone carriage return") << "10%\r20%" << "10%\n20%";
+    QTest::newRow("markup inside the line") << "- <html><b>y</b></html> (z)<br/>w" << "- y (z)\r\nw";
     QTest::newRow("escaped text of rich text") << "<b>a &lt;b&gt; &amp;amp;</b>" << "a <b> &amp;";
     QTest::newRow("plain text keeps entities") << "a &lt; b" << "a &lt; b";
     QTest::newRow("angle brackets without markup") << "format <> number mapping" << "format <> number mapping";

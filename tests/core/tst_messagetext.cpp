@@ -1,0 +1,178 @@
+#include "core/gui/Presenter.h"
+#include "core/messaging/MessageText.h"
+#include "core/messaging/Messaging.h"
+#include "support/MessageRecorder.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+// What a rich-text view (log pane, message box label) shows for a message:
+// it decides by Qt::mightBeRichText, as QTextBrowser::append and QLabel do.
+struct Shown
+{
+    QString text;
+    bool anchor = false;
+    bool bold = false;
+};
+
+Shown shownBy(const QString &message)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(message))
+        document.setHtml(message);
+    else
+        document.setPlainText(message);
+    Shown shown;
+    shown.text = document.toPlainText();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            shown.anchor = shown.anchor || format.isAnchor();
+            shown.bold = shown.bold || format.fontWeight() > QFont::Normal;
+        }
+    }
+    return shown;
+}
+
+const QString markupName = QStringLiteral("<a href=\"http://x\">x</a> <b>y</b>.mkv");
+
+} // namespace
+
+class TestMessageText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outsideValuesStayText_data();
+    void outsideValuesStayText();
+    void controlCharactersRemoved_data();
+    void controlCharactersRemoved();
+    void valuesAreNotScannedForMarkers();
+    void labelledValuesAreOutsideText();
+};
+
+void TestMessageText::outsideValuesStayText_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // as carried by the message channel
+    QTest::addColumn<QString>("shown");   // as a view shows it
+    QTest::addColumn<bool>("bold");       // program markup keeps working
+
+    QTest::newRow("plain stays plain") << "Couldn't open %1" << "movie.mkv" << "Couldn't open movie.mkv"
+                                       << "Couldn't open movie.mkv" << false;
+    QTest::newRow("ampersand in a plain message") << "Couldn't open %1" << "Tom & Jerry \"1\".mkv"
+                                                  << "Couldn't open Tom & Jerry \"1\".mkv"
+                                                  << "Couldn't open Tom & Jerry \"1\".mkv" << false;
+    QTest::newRow("markup in a plain message")
+        << "Couldn't open %1" << markupName
+        << "Couldn't open &lt;a href=&quot;http://x&quot;&gt;x&lt;/a&gt; &lt;b&gt;y&lt;/b&gt;.mkv"
+        << "Couldn't open " + markupName << false;
+    // Escaped, "&amp;lt;" alone would not make a view take the text as rich text.
+    QTest::newRow("entity in a plain message") << "Title: %1" << "&lt;b&gt;"
+                                               << "<html>Title: &amp;lt;b&amp;gt;</html>" << "Title: &lt;b&gt;"
+                                               << false;
+    QTest::newRow("program ampersand escaped too") << "%1 & more" << "<b>x</b>"
+                                                    << "&lt;b&gt;x&lt;/b&gt; &amp; more"
+                                                    << "<b>x</b> & more" << false;
+    QTest::newRow("markup on a later line is shown as plain text") << "Analysing\n%1" << "<b>x</b>"
+                                                             << "Analysing\n<b>x</b>"
+                                                             << "Analysing\n<b>x</b>" << false;
+    QTest::newRow("rich form, value first line") << "%1<br/><b>done</b>" << "a & b"
+                                                 << "a &amp; b<br/><b>done</b>" << "a & b\ndone" << true;
+    QTest::newRow("program sign in a plain form") << "a < b for %1" << "<b>x</b>"
+                                                  << "a &lt; b for &lt;b&gt;x&lt;/b&gt;"
+                                                  << "a < b for <b>x</b>" << false;
+    QTest::newRow("plain form lines kept") << "Couldn't open %1\nnext" << "<i>x</i>"
+                                           << "Couldn't open &lt;i&gt;x&lt;/i&gt;<br/>next"
+                                           << "Couldn't open <i>x</i>\nnext" << false;
+    QTest::newRow("rich form") << "<b>Error:</b> %1" << "<i>x</i> & y" << "<b>Error:</b> &lt;i&gt;x&lt;/i&gt; &amp; y"
+                               << "Error: <i>x</i> & y" << true;
+    QTest::newRow("rich form, plain value") << "<b>%1</b>" << "name" << "<b>name</b>" << "name" << true;
+    QTest::newRow("rich form, value lines") << "<b>%1</b>" << "a\nb" << "<b>a<br/>b</b>" << "a\nb" << true;
+    QTest::newRow("rich form, link") << "Open <b>%1</b>?" << markupName
+                                     << "Open <b>&lt;a href=&quot;http://x&quot;&gt;x&lt;/a&gt; "
+                                        "&lt;b&gt;y&lt;/b&gt;.mkv</b>?"
+                                     << "Open " + markupName + "?" << true;
+}
+
+void TestMessageText::outsideValuesStayText()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QFETCH(bool, bold);
+
+    const QString text = MessageText(form).arg(value).toString();
+    QCOMPARE(text, message);
+    const Shown view = shownBy(text);
+    QCOMPARE(view.text, shown);
+    QVERIFY(!view.anchor);
+    QCOMPARE(view.bold, bold);
+    // The console gets the same text, without markup.
+    QCOMPARE(MessageText::plainText(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), shown);
+}
+
+void TestMessageText::controlCharactersRemoved_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("colour escape") << QString::fromLatin1("\x1b[1;31mred\x1b[0m") << "[1;31mred[0m";
+    QTest::newRow("title escape and bell") << QString::fromLatin1("\x1b]0;owned\x07name") << "]0;ownedname";
+    QTest::newRow("NUL and backspace") << QString::fromLatin1("a\0b\bc", 5) << "abc";
+    QTest::newRow("C1 controls") << QString::fromUtf8("a\xc2\x9b""31mb\xc2\x85") << "a31mb";
+    QTest::newRow("delete") << QString::fromLatin1("a\x7f") << "a";
+    QTest::newRow("tab and line feed kept") << "a\tb\nc" << "a\tb\nc";
+    QTest::newRow("CR LF kept") << "a\r\nb" << "a\r\nb";
+    QTest::newRow("lone CR becomes a line feed") << "frame 1\rframe 2" << "frame 1\nframe 2";
+    QTest::newRow("unicode kept") << QString::fromUtf8("Ärger ♪") << QString::fromUtf8("Ärger ♪");
+}
+
+void TestMessageText::controlCharactersRemoved()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(MessageText::withoutControlCharacters(value), expected);
+    QCOMPARE(MessageText(QStringLiteral("tool said: %1")).arg(value).toString(), "tool said: " + expected);
+    // Program text sent to the console loses them too.
+    QCOMPARE(MessageText::plainText(value), expected);
+}
+
+void TestMessageText::valuesAreNotScannedForMarkers()
+{
+    // QString::arg chains would put "b" into the first value's "%2".
+    QCOMPARE(MessageText(QStringLiteral("%1 then %2")).arg(QStringLiteral("50%2")).arg(QStringLiteral("b")).toString(),
+             QStringLiteral("50%2 then b"));
+    QCOMPARE(MessageText(QStringLiteral("%2 %1")).arg(QStringLiteral("a"), QStringLiteral("b")).toString(),
+             QStringLiteral("b a"));
+    QCOMPARE(MessageText(QStringLiteral("%1 of %2: %3")).arg(3).arg(1.5).arg(QStringLiteral("%1")).toString(),
+             QStringLiteral("3 of 1.5: %1"));
+    QCOMPARE(MessageText(QStringLiteral("%1%")).arg(42, 3, 10, QLatin1Char('0')).toString(), QStringLiteral("042%"));
+    QCOMPARE((MessageText(QStringLiteral("<b>%1</b>")).arg(QStringLiteral("<x>")) + QStringLiteral("<br/>more"))
+                 .toString(),
+             QStringLiteral("<b>&lt;x&gt;</b><br/>more"));
+}
+
+void TestMessageText::labelledValuesAreOutsideText()
+{
+    MessageRecorder messages;
+    sendMessage(ERROR, QStringLiteral("Couldn't load"), QStringLiteral("gone"));
+    sendMessage(ERROR, QStringLiteral("Couldn't load"), markupName);
+    sendMessage(LOG, QStringLiteral("tags"), QStringList{QStringLiteral("<b>t</b>"), QStringLiteral("u")});
+    sendMessage(LOG, MessageText(QStringLiteral("title %1")).arg(QStringLiteral("<i>i</i>")));
+    const QStringList texts = messages.texts();
+    QCOMPARE(texts.size(), 4);
+    QCOMPARE(texts.at(0), QStringLiteral("Couldn't load: gone"));
+    QCOMPARE(shownBy(texts.at(1)).text, "Couldn't load: " + markupName);
+    QVERIFY(!shownBy(texts.at(1)).anchor);
+    QCOMPARE(shownBy(texts.at(2)).text, QStringLiteral("tags:\n <b>t</b>\n u"));
+    QVERIFY(!shownBy(texts.at(2)).bold);
+    QCOMPARE(shownBy(texts.at(3)).text, QStringLiteral("title <i>i</i>"));
+}
+
+QTEST_MAIN(TestMessageText)
+#include "tst_messagetext.moc"
