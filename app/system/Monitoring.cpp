@@ -89,7 +89,7 @@ void Monitoring::setupMonitoring(QObject *miscTab)
     if (miscTab
         && !QMetaObject::invokeMethod(miscTab, "showMonitoredFolder", Qt::DirectConnection,
                                       Q_ARG(QString, absoluteToRelativePath(watched)))) {
-        sendMessage(ERROR, QStringLiteral("Couldn't call showMonitoredFolder on %1").arg(miscTab->objectName()));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't call showMonitoredFolder on %1")).arg(miscTab->objectName()));
     }
     checkMonitoredFolder();
 }
@@ -143,8 +143,8 @@ bool Monitoring::acceptName(const QString &name)
         return true;
     if (!m_refusedNames.contains(name)) {
         m_refusedNames.insert(name);
-        sendMessage(ERROR | LOG, tr("The watch folder holds a file whose name contains control characters or "
-                                    "\" :*: \"; it is not processed: %1")
+        sendMessage(ERROR | LOG, MessageText(tr("The watch folder holds a file whose name contains control characters or "
+                                    "\" :*: \"; it is not processed: %1"))
                                      .arg(shownName(name)));
     }
     return false;

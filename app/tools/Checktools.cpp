@@ -98,7 +98,7 @@ QStringList Checktools::toolSearchFolders(bool *pathFound) const
 bool Checktools::checkConfiguredTool(const QString &key)
 {
     if (!m_ignoredTools.isEmpty() && m_ignoredTools.contains(key, Qt::CaseInsensitive)) {
-        sendMessage(PROCESSING | INFO, tr("Not checking for %1 since it is included in the ignore list,..").arg(key));
+        sendMessage(PROCESSING | INFO, MessageText(tr("Not checking for %1 since it is included in the ignore list,..")).arg(key));
         return true;
     }
     return checkModelPath(key);
@@ -113,7 +113,7 @@ bool Checktools::checkModelPath(const QString &key)
     const bool executable = exists && VidraxToolPathField::isStartableTool(path);
     sendMessage(TOOLS, QStringLiteral("  -> excecutable"), executable);
     if (exists && !executable) {
-        sendMessage(LOG, QStringLiteral("  ") + tr("%1 exists, but is not executable by the user!").arg(path));
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("%1 exists, but is not executable by the user!")).arg(path));
         return false;
     }
     return exists && executable;
@@ -250,7 +250,7 @@ bool Checktools::checkFile(const QString &folder, const QString &file, const QSt
     QString path = (base.isEmpty() ? QString() : base + QLatin1Char('/')) + file.trimmed() + suffix;
     path = relativeToAbsolutePath(path);
     sendMessage(PROCESSING | INFO,
-                tr("checkFile, path: %1, file: %2, varName: %3").arg(folder, file, variableName));
+                MessageText(tr("checkFile, path: %1, file: %2, varName: %3")).arg(folder, file, variableName));
     // Only a file the user may run counts; a relative folder (from PATH) would
     // depend on the current folder and never counts.
     if (VidraxToolPathField::isStartableTool(path)) {

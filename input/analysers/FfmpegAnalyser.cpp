@@ -236,7 +236,7 @@ void FfmpegAnalyser::runTool()
         return;
     const QString name = getWholeFileName(m_input);
     if (!name.isEmpty())
-        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing %1").arg(name));
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("analyzing %1")).arg(name));
     if (!m_process) {
         sendMessage(ERROR, tr("Analyzer Process is NULL!"));
         failRun(tr("Analyzer Process is NULL!"));
@@ -287,7 +287,7 @@ void FfmpegAnalyser::processFinished(int exitCode, QProcess::ExitStatus status)
         // A failed playlist adds no entry; the chain goes on.
         sendMessage(ERROR, failureReason());
         if (!m_errData.isEmpty())
-            sendMessage(TOOLS, QStringLiteral("\r\n") + tr("errData: %1").arg(m_errData));
+            sendMessage(TOOLS, QStringLiteral("\r\n") + MessageText(tr("errData: %1")).arg(m_errData));
     } else {
         analyseCollectedData(QStringLiteral(" -> analyzing collected data..."));
     }
@@ -495,7 +495,7 @@ void FfmpegAnalyser::setFrameRateAndCount(const QString &line)
         return;
     rate = exactNtscFrameRate(rate);
     if (rate.toDouble() > 1200) {
-        sendMessage(LOG, tr("ffmpeg reported a frame rate of %1fps!").arg(rate));
+        sendMessage(LOG, MessageText(tr("ffmpeg reported a frame rate of %1fps!")).arg(rate));
         sendMessage(LOG, QStringLiteral(" -> ") + tr("Vidrax assumes 25fps!"));
         rate = QStringLiteral("25");
     }
@@ -774,5 +774,5 @@ void FfmpegAnalyser::setSelectionData(const QString &input, const QString &bestR
         return;
     }
     const double rounded = roundToDecimals(percent, 2);
-    sendProgress(rounded, tr("Analysed %1% of the playlist files,..").arg(QString::number(rounded, 'g', 6)));
+    sendProgress(rounded, MessageText(tr("Analysed %1% of the playlist files,..")).arg(QString::number(rounded, 'g', 6)));
 }

@@ -77,15 +77,15 @@ void MediaInfoAnalyser::startFrameCounter()
     const QString program = relativeToAbsolutePath(toolPath(FrameCounter::toolName()));
     const QFileInfo tool(program);
     if (!QDir::isAbsolutePath(program) || !tool.isFile() || !tool.isExecutable()) {
-        sendMessage(ERROR, tr("FrameCounter is not available at \"%1\"; MediaInfo analyses the stream without it.")
-                               .arg(program.toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("FrameCounter is not available at \"%1\"; MediaInfo analyses the stream without it."))
+                               .arg(program));
         runMediaInfoAfterFrameCounter();
         return;
     }
     QString error;
     const QString call = CommandText::join({program, AnalyserTools::toolInputPath(m_input)}, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("FrameCounter can't be called for %1: %2").arg(m_input.toHtmlEscaped(), error));
+        sendMessage(ERROR, MessageText(tr("FrameCounter can't be called for %1: %2")).arg(m_input, error));
         runMediaInfoAfterFrameCounter();
         return;
     }
@@ -137,7 +137,7 @@ void MediaInfoAnalyser::readFrameCounterLines(const QStringList &lines)
         }
         double percent = 0;
         if (FrameCounter::progressOfLine(line, &percent)) {
-            sendProgress(percent, tr("frame counter at %1%").arg(QString::number(percent, 'g', 6)));
+            sendProgress(percent, MessageText(tr("frame counter at %1%")).arg(QString::number(percent, 'g', 6)));
             continue;
         }
         if (line.startsWith(QLatin1String("framecount:"))) {
@@ -154,8 +154,8 @@ void MediaInfoAnalyser::frameCounterFinished(int exitCode, QProcess::ExitStatus 
     m_frameCounterRunning = false;
     if (runFailed()) {
         // What a crashed, killed or refusing FrameCounter printed is no count.
-        sendMessage(ERROR, tr("FrameCounter failed: %1 MediaInfo analyses the stream without it.")
-                               .arg(failureReason().toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("FrameCounter failed: %1 MediaInfo analyses the stream without it."))
+                               .arg(failureReason()));
         m_values.remove(QStringLiteral("video_framecount"));
     } else {
         if (m_frameCounterReadUpTo < m_errData.size())

@@ -119,7 +119,7 @@ void RawAnalyser::start(QString inputfile)
         fail(tr("%1 does not exist.").arg(path));
         return;
     }
-    sendMessage(LOG | STATUS, tr("Analyzing %1 with raw analyser,... ").arg(path));
+    sendMessage(LOG | STATUS, MessageText(tr("Analyzing %1 with raw analyser,... ")).arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(tr("Couldn't open %1").arg(path));
@@ -173,7 +173,7 @@ void RawAnalyser::start(QString inputfile)
     if (pictureSize > 0)
         frames = countFrames(file, firstFrame, pictureSize);
     else
-        sendMessage(LOG, tr("Unknown picture layout in %1, no frames counted.").arg(path));
+        sendMessage(LOG, MessageText(tr("Unknown picture layout in %1, no frames counted.")).arg(path));
     file.close();
     setValue(QStringLiteral("video_framecount"), QString::number(frames));
 

@@ -64,7 +64,7 @@ void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId
                                     const QString &folder)
 {
     if (m_process) {
-        sendMessage(ERROR, tr("TimeCodeGrabber is still extracting the time codes of %1").arg(m_input));
+        sendMessage(ERROR, MessageText(tr("TimeCodeGrabber is still extracting the time codes of %1")).arg(m_input));
         return;
     }
     // Everything of an earlier run goes first: an answer always belongs to
@@ -302,7 +302,7 @@ void TimeCodeGrabber::handleMkvextractOutput()
         ToolOutputText::cutAt(percent, QStringLiteral("%"));
         percent.remove(QLatin1Char('%'));
         const double value = percent.trimmed().toDouble();
-        sendProgress(value, tr("%1% extracted by mkvextract").arg(QString::number(value, 'g')));
+        sendProgress(value, MessageText(tr("%1% extracted by mkvextract")).arg(QString::number(value, 'g')));
     }
 }
 

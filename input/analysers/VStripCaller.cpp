@@ -36,12 +36,12 @@ bool vstripCaller::buildCall()
 {
     const QString program = unquotePath(m_vStripPath);
     if (!QFileInfo(program).isFile()) {
-        sendMessage(ERROR, tr("Can't find %1").arg(m_vStripPath));
+        sendMessage(ERROR, MessageText(tr("Can't find %1")).arg(m_vStripPath));
         return false;
     }
     const QString ifo = unquotePath(m_ifoPath);
     if (!QFileInfo(ifo).isFile()) {
-        sendMessage(ERROR, tr("Can't find %1").arg(m_ifoPath));
+        sendMessage(ERROR, MessageText(tr("Can't find %1")).arg(m_ifoPath));
         return false;
     }
     // The IFO path follows "-i" without a blank: one argument.
@@ -49,7 +49,7 @@ bool vstripCaller::buildCall()
     const QString call = CommandText::join(
         {program, QStringLiteral("dummy"), QStringLiteral("-i") + ifo, QStringLiteral("-l")}, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("Can't call vStrip for %1: %2").arg(m_ifoPath, error));
+        sendMessage(ERROR, MessageText(tr("Can't call vStrip for %1: %2")).arg(m_ifoPath, error));
         return false;
     }
     m_call = call;
@@ -109,7 +109,7 @@ void vstripCaller::processFinished(int exitCode, QProcess::ExitStatus exitStatus
 {
     sendMessage(ANALYSIS, QStringLiteral(" vstrip finished for"), m_ifoPath);
     if (exitStatus == QProcess::CrashExit) {
-        sendMessage(ERROR, tr("vstrip exitCode: %1 %2").arg(exitCode).arg(int(exitStatus)));
+        sendMessage(ERROR, MessageText(tr("vstrip exitCode: %1 %2")).arg(exitCode).arg(int(exitStatus)));
         emit finished();
         return;
     }
@@ -119,7 +119,7 @@ void vstripCaller::processFinished(int exitCode, QProcess::ExitStatus exitStatus
             start();
             return;
         }
-        sendMessage(ERROR, tr("vStrip gave no output for %1 in %2 runs.").arg(m_ifoPath).arg(m_runs));
+        sendMessage(ERROR, MessageText(tr("vStrip gave no output for %1 in %2 runs.")).arg(m_ifoPath).arg(m_runs));
         emit finished();
         return;
     }

@@ -137,13 +137,13 @@ void InterlacingChecker::startPass()
     QString error;
     const QString commandText = ToolRun::commandText(command, &error);
     if (commandText.isNull()) {
-        sendMessage(ERROR, tr("The interlacing check cannot call mplayer: %1").arg(error));
+        sendMessage(ERROR, MessageText(tr("The interlacing check cannot call mplayer: %1")).arg(error));
         endCheck(QString());
         return;
     }
     sendMessage(LOG | TITLE, QStringLiteral(" ") + tr("starting interlaced analyse") + QStringLiteral(" pass ")
                                  + QString::number(m_pass) + QLatin1Char(' ')
-                                 + tr("(%1% <> %2s) of %3").arg(number(m_percentage), number(m_analysedLength), m_shownInput));
+                                 + MessageText(tr("(%1% <> %2s) of %3")).arg(number(m_percentage), number(m_analysedLength), m_shownInput));
 
     // The process of pass 1 may be the one whose end is being handled right
     // now: it is released, not destroyed.
@@ -276,7 +276,7 @@ void InterlacingChecker::mplayerError(QProcess::ProcessError error)
         return;
     m_watchdog->stop();
     sendMessage(TITLE, QString());
-    sendMessage(ERROR, tr("The interlacing check could not start mplayer (%1): %2")
+    sendMessage(ERROR, MessageText(tr("The interlacing check could not start mplayer (%1): %2"))
                            .arg(m_mplayerPath, m_process->errorString()));
     endCheck(QString());
 }
@@ -292,22 +292,22 @@ void InterlacingChecker::mplayerFinished(int exitCode, QProcess::ExitStatus exit
     sendMessage(TITLE, QString());
     m_lastTitle.clear();
     sendMessage(LOG, QStringLiteral("  -> ")
-                         + tr("interlaced analysis pass %1 finished after %2hrs")
+                         + MessageText(tr("interlaced analysis pass %1 finished after %2hrs"))
                                .arg(QString::number(m_pass), msToTimeString(int(m_passTimer.elapsed()))));
 
     // On this platform a crash shows as a crash exit, not as a negative code.
     if (m_watchdog->timedOut()) {
-        sendMessage(ERROR, tr("mplayer printed nothing for %1 seconds and was stopped; the interlacing check "
-                              "gives no result.")
+        sendMessage(ERROR, MessageText(tr("mplayer printed nothing for %1 seconds and was stopped; the interlacing check "
+                              "gives no result."))
                                .arg(number(m_watchdog->timeout() / 1000.0)));
         endCheck(QString());
     } else if (exitStatus == QProcess::CrashExit || exitCode < 0) {
         sendMessage(LOG, QStringLiteral("  ")
-                             + tr("interlaced checker crashed error code: %1, status: %2")
+                             + MessageText(tr("interlaced checker crashed error code: %1, status: %2"))
                                    .arg(QString::number(exitCode), QString::number(int(exitStatus))));
         endCheck(QString());
     } else if (exitCode != 0) {
-        sendMessage(ERROR, tr("mplayer ended with exit code %1; the interlacing check gives no result.")
+        sendMessage(ERROR, MessageText(tr("mplayer ended with exit code %1; the interlacing check gives no result."))
                                .arg(exitCode));
         endCheck(QString());
     } else {
@@ -327,8 +327,8 @@ void InterlacingChecker::evaluatePass()
     // Without a single filter line mplayer decoded nothing (an unreadable or
     // missing input): that is a failure, not a progressive source.
     if (lineCount == 0) {
-        sendMessage(ERROR, tr("mplayer printed no pullup filter line in pass %1 for %2; the interlacing check "
-                              "gives no result.")
+        sendMessage(ERROR, MessageText(tr("mplayer printed no pullup filter line in pass %1 for %2; the interlacing check "
+                              "gives no result."))
                                .arg(QString::number(m_pass), m_inputName));
         endCheck(QString());
         return;

@@ -61,7 +61,7 @@ void KeyFrameExtractor::analyse(const QString &input, const QString &streamId, i
     const QString commandText = command.program.isEmpty() ? QString() : ToolRun::commandText(command, &error);
     if (commandText.isNull()) {
         if (!error.isEmpty())
-            sendMessage(ERROR, tr("KeyFrameGrabber cannot call %1: %2").arg(command.program, error));
+            sendMessage(ERROR, MessageText(tr("KeyFrameGrabber cannot call %1: %2")).arg(command.program, error));
         endListing({});
         return;
     }
@@ -250,14 +250,14 @@ void KeyFrameExtractor::showProgress(int frame)
     if (shown == m_shownPercent)
         return;
     m_shownPercent = shown;
-    sendProgress(percent, tr("KeyframeGrabber is at %1%,...").arg(QString::number(percent, 'g', 6)));
+    sendProgress(percent, MessageText(tr("KeyframeGrabber is at %1%,...")).arg(QString::number(percent, 'g', 6)));
 }
 
 void KeyFrameExtractor::processError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart || !m_process)
         return;
-    sendMessage(ERROR, tr("KeyFrameGrabber could not start %1: %2").arg(m_process->program(), m_process->errorString()));
+    sendMessage(ERROR, MessageText(tr("KeyFrameGrabber could not start %1: %2")).arg(m_process->program(), m_process->errorString()));
     endListing({});
 }
 
@@ -275,13 +275,13 @@ void KeyFrameExtractor::processFinished(int errorCode, QProcess::ExitStatus erro
     const QString tool = QFileInfo(m_process->program()).fileName();
     // On this platform a crash shows as a crash exit, not as a negative code.
     if (m_watchdog->timedOut()) {
-        sendMessage(ERROR, tr("KeyFrameGrabber: %1 printed nothing for %2 seconds and was stopped.")
+        sendMessage(ERROR, MessageText(tr("KeyFrameGrabber: %1 printed nothing for %2 seconds and was stopped."))
                                .arg(tool, QString::number(m_watchdog->timeout() / 1000.0, 'g', 6)));
     } else if (errorStatus == QProcess::CrashExit || errorCode < 0) {
-        sendMessage(ERROR, tr("KeyFrameGrabber crashed with error code: %1 and error status: %2")
+        sendMessage(ERROR, MessageText(tr("KeyFrameGrabber crashed with error code: %1 and error status: %2"))
                                .arg(QString::number(errorCode), QString::number(int(errorStatus))));
     } else if (errorCode != 0) {
-        sendMessage(ERROR, tr("KeyFrameGrabber: %1 ended with exit code %2.").arg(tool, QString::number(errorCode)));
+        sendMessage(ERROR, MessageText(tr("KeyFrameGrabber: %1 ended with exit code %2.")).arg(tool, QString::number(errorCode)));
     } else if (!m_stdout.receivedAny() && !m_stderr.receivedAny()) {
         sendMessage(ANALYSIS, QStringLiteral(" analyzing input,..."));
         sendMessage(ERROR, tr("KeyFrameGrabber didn't return any output!"), m_input);

@@ -377,7 +377,7 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
         m_mediator->setValue(QStringLiteral("input"), folder);
         if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
             m_mediator->setValue(QStringLiteral("output"), QString());
-        sendMessage(LOG, tr("Analyzing: %1").arg(folder.toHtmlEscaped()));
+        sendMessage(LOG, MessageText(tr("Analyzing: %1")).arg(folder));
         setInput(folder, true);
         return;
     }
@@ -475,7 +475,7 @@ void VdxMainTab::ffmpegFinished()
         return;
     const QStringList playlists =
         m_mplsAnalyser->value(QStringLiteral("usableMpls")).split(QStringLiteral(" ### "), Qt::SkipEmptyParts);
-    sendMessage(LOG, QLatin1String(" -> ") + tr("found %1 usable mpls files").arg(playlists.size()));
+    sendMessage(LOG, QLatin1String(" -> ") + MessageText(tr("found %1 usable mpls files")).arg(playlists.size()));
     usableMplsFiles(playlists);
 }
 
@@ -483,7 +483,7 @@ void VdxMainTab::usableMplsFiles(const QStringList &mplsFiles)
 {
     if (mplsFiles.isEmpty() || !m_mediator)
         return;
-    sendMessage(LOG, tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)")
+    sendMessage(LOG, MessageText(tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)"))
                          .arg(mplsFiles.size()));
     lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"));
     if (!m_vdxInfoCollector || m_vdxInfoCollector->isRunning()
