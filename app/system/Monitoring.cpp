@@ -27,14 +27,15 @@ bool isRefusedName(const QString &name)
     return name.contains(CommandText::fieldSeparator());
 }
 
-// The name as it may be shown: control characters as "?", markup escaped.
+// The name as it may be shown: control characters as "?" (the message
+// escapes markup).
 QString shownName(QString name)
 {
     for (QChar &c : name) {
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char('?');
     }
-    return name.toHtmlEscaped();
+    return name;
 }
 
 } // namespace

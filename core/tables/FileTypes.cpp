@@ -132,7 +132,7 @@ QStringList getPlaylistItems(const QString &mplsPath)
     const QString path = QDir::toNativeSeparators(unquotePath(mplsPath));
     sendMessage(ANALYSIS, QStringLiteral("getPlaylistItems of"), path);
     // Boxes and log views show rich text; a file name must not become markup.
-    const QString shownPath = path.toHtmlEscaped();
+    const QString &shownPath = path;
     QStringList items;
     QFile file(path);
     if (!file.exists()) {

@@ -128,11 +128,11 @@ void MediaInfoAnalyser::readFrameCounterLines(const QStringList &lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.startsWith(QLatin1String("Couldn't ")) || line.startsWith(QLatin1String("Unsupported"))) {
-            sendMessage(ERROR, line.toHtmlEscaped());
+            sendMessage(ERROR, MessageText(QStringLiteral("%1")).arg(line));
             return;
         }
         if (line.startsWith(QLatin1String("Analyzing ")) || line.startsWith(QLatin1String("Read "))) {
-            sendMessage(LOG, line.toHtmlEscaped());
+            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(line));
             continue;
         }
         double percent = 0;

@@ -109,7 +109,7 @@ QString MediaInfoAnalyser::buildMediaInfoCall(const QString &input)
     sendMessage(ANALYSIS, QStringLiteral("MediaInfo call: ") + call + QStringLiteral(", mode: ")
                               + QString::number(m_mode));
     if (m_mode == PlaylistSelectionMode)
-        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing"), getFileName(input).toHtmlEscaped());
+        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing"), getFileName(input));
     return call;
 }
 

@@ -247,7 +247,7 @@ QString MediaInfoAnalyser::cutPlaylistPart(const QString &playlist, const QStrin
     const QString name = getFileName(playlist) + QStringLiteral(".mpls");
     const int begin = m_outData.indexOf(name);
     if (begin < 0) {
-        sendMessage(ERROR, QStringLiteral("Couldn't find ") + name.toHtmlEscaped() + QStringLiteral(" in output!"));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't find %1 in output!")).arg(name));
         return QString();
     }
     QString part = m_outData.mid(begin);
@@ -258,7 +258,7 @@ QString MediaInfoAnalyser::cutPlaylistPart(const QString &playlist, const QStrin
     // The next part begins at the next playlist's name, never at this one's.
     const int end = part.indexOf(nextName, name == nextName ? name.size() : 0);
     if (end < 0) {
-        sendMessage(ERROR, QStringLiteral("Couldn't find ") + nextName.toHtmlEscaped() + QStringLiteral(" in output!"));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't find %1 in output!")).arg(nextName));
         return QString();
     }
     return part.left(end);

@@ -669,7 +669,7 @@ void VdxMainTab::addExternalSubtitles(const QString &input)
         return;
     QStringList shown;
     for (const QString &file : files)
-        shown << file.toHtmlEscaped();
+        shown << file;
     sendMessage(LOG, QLatin1String(" ") + tr("external subtitles detected"), shown);
     const bool embedFirst = m_mediator->getBool(QStringLiteral("autoEmbedSubtitle"));
     for (int i = 0; i < files.size(); ++i)

@@ -394,7 +394,7 @@ void VdxMainTab::onBlurayInputFolder()
     const QStringList names =
         QDir(folder).entryList(QStringList{QStringLiteral("*.mpls")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
-        sendMessage(POPUP, tr("Found no .mpls files in"), folder.toHtmlEscaped());
+        sendMessage(POPUP, tr("Found no .mpls files in"), folder);
         return;
     }
     if (m_mediator->getBool(QStringLiteral("mplsSelectWithFFmpeg"))
@@ -446,10 +446,10 @@ bool VdxMainTab::toPlaylistFolder(QString &path)
 
 void VdxMainTab::grabUsableMplsFiles(const QString &playlistFolder)
 {
-    sendMessage(LOG, tr("grabbing usable mpls files with ffmpeg for"), playlistFolder.toHtmlEscaped());
+    sendMessage(LOG, tr("grabbing usable mpls files with ffmpeg for"), playlistFolder);
     QDir disc(playlistFolder);
     if (!disc.cdUp() || !disc.cdUp()) {
-        sendMessage(ERROR, tr("Couldn't get parent folder of"), disc.path().toHtmlEscaped());
+        sendMessage(ERROR, tr("Couldn't get parent folder of"), disc.path());
         if (m_mediator)
             m_mediator->setValue(QStringLiteral("input"), QString());
         return;
