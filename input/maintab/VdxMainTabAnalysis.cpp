@@ -72,9 +72,13 @@ void VdxMainTab::analyserFinished(DataNode *infos)
 
 void VdxMainTab::endAnalysisWithoutResult()
 {
+    const bool wasAnalyzing = m_analyzingInput;
     m_analyzingInput = false;
     m_autoHandlingStep = -1;
     unlockGui();
+    // An analysis that found nothing usable still ends, for whoever waits on it.
+    if (wasAnalyzing)
+        emit finishedAnalyzing();
 }
 
 void VdxMainTab::handleAnalyzerOutput(DataNode *infos)

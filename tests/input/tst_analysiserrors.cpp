@@ -171,7 +171,9 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     StdoutCapture capture;
     rig.tab.setInput(failing);
     QVERIFY2(rig.waitForEnd(), "the failed analysis did not end");
-    QCOMPARE(rig.finished.count(), 0);
+    // It ended once, without a result.
+    QCOMPARE(rig.finished.count(), 1);
+    QVERIFY(rig.tab.inputs().isEmpty());
     // One failed tool, one message.
     const QStringList errors = rig.messages.texts(ERROR);
     QVERIFY2(errors.size() == 1, qPrintable(errors.join(QLatin1Char('\n'))));
@@ -180,7 +182,7 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     rig.tab.setInput(m_mp4);
     QVERIFY2(rig.waitForEnd(), "the next analysis did not end");
     const QString console = QString::fromLocal8Bit(capture.text());
-    QCOMPARE(rig.finished.count(), 1);
+    QCOMPARE(rig.finished.count(), 2);
     QCOMPARE(rig.messages.containing(LOG, QStringLiteral("Input is completely analysed")).size(), 1);
     QVERIFY(!rig.tab.inputs().isEmpty());
 
@@ -229,7 +231,8 @@ void TestAnalysisErrors::openBoxesDoNotHoldUpTheAnalysisFakeTool()
     rig.setFfmpeg(tool("ffmpeg"));
     rig.tab.setInput(m_mp4);
     QVERIFY2(rig.waitForEnd(), "the next analysis did not end");
-    QCOMPARE(rig.finished.count(), 1);
+    // Each analysis ended once, the failed one too.
+    QCOMPARE(rig.finished.count(), 2);
     QVERIFY2(rig.deepestLoop <= 1, qPrintable(QString::number(rig.deepestLoop)));
 
     // The first box is still the one on screen; the failed analysis's

@@ -139,6 +139,7 @@ class TestMainTab : public QObject
 {
     Q_OBJECT
 private slots:
+    void unusableInputEndsTheAnalysisOnce();
     void initTestCase();
 
     void analysesAClipAndShowsIt();
@@ -761,13 +762,12 @@ void TestMainTab::playlistChoiceThroughThePresenterFakeTool()
     } else {
         dialog->findChild<QPushButton *>("cancelPushButton")->click();
     }
-    // A cancelled choice ends the analysis without a result: no
-    // finishedAnalyzing then, but the lock goes.
-    if (accept)
-        QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
+    // A cancelled choice ends the analysis without a result, but it ends:
+    // finishedAnalyzing comes once either way, and the lock goes.
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not finish");
     QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(60000));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(5000));
-    QCOMPARE(rig.finished.count(), accept ? 1 : 0);
+    QCOMPARE(rig.finished.count(), 1);
     QCOMPARE(rig.systemCount("disableGui"), 1);
     QCOMPARE(rig.systemCount("enableGui"), 1);
     if (accept) {
@@ -866,6 +866,24 @@ void TestMainTab::everyButtonShowsAnIconOrItsText()
     }
     // Buttons the theme has no icon for keep their text.
     QCOMPARE(rig.widget<QPushButton>("encodeEachTitlePushButton")->text(), QStringLiteral("Titles"));
+}
+
+// An input nothing can analyse (random bytes named like a video) still ends
+// the analysis with its one finishedAnalyzing(), and the lock is given back.
+void TestMainTab::unusableInputEndsTheAnalysisOnce()
+{
+    TabRig rig;
+    QByteArray noise(64 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QFile file(rig.temp.filePath(QStringLiteral("noise.mkv")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(noise) == noise.size());
+    file.close();
+    rig.tab.setInput(file.fileName());
+    QVERIFY2(rig.waitForAnalysis(), "the analysis did not end");
+    QVERIFY(rig.lockBalanced());
+    QVERIFY(!rig.tab.isAnalyzingInput());
+    QVERIFY(!rig.finished.wait(TestTimeouts::ms(200)));
 }
 
 QTEST_MAIN(TestMainTab)
