@@ -246,6 +246,8 @@ void FfmpegAnalyser::runTool()
         finishAnalysis();
         return;
     }
+    if (takePrefetched(call))
+        return;
     if (!launch(call))
         finishAnalysis();
 }
