@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -186,7 +187,10 @@ private:
     // command texts are the stages' own.
     void startPrefetch(const QString &input);
     template <typename T, typename... Extra>
-    void prefetchStage(const QString &input, const QStringList &tools, int mode, Extra... extra);
+    void prefetchStage(const QString &input, const QStringList &tools, int mode,
+                       const std::function<void(T &)> &configure, Extra... extra);
+    // Starts the audio streams' mplayer runs of the ids found.
+    void prefetchAudioStreams(const QString &input, const QStringList &ids);
     // Stops the runs started ahead that no stage took.
     void releasePrefetch();
     // The input as this collector names it, of the text an analyser was

@@ -33,7 +33,8 @@ bool toolPresent(const QString &path)
 } // namespace
 
 template <typename T, typename... Extra>
-void VdxFileInfoCollector::prefetchStage(const QString &input, const QStringList &tools, int mode, Extra... extra)
+void VdxFileInfoCollector::prefetchStage(const QString &input, const QStringList &tools, int mode,
+                                         const std::function<void(T &)> &configure, Extra... extra)
 {
     if (!m_prefetch || !toolPresent(toolPath(tools.constFirst())))
         return;
@@ -42,6 +43,8 @@ void VdxFileInfoCollector::prefetchStage(const QString &input, const QStringList
     for (const QString &tool : tools)
         planner.setToolPath(tool, toolPath(tool));
     prepareAnalyser(&planner);
+    if (configure)
+        configure(planner);
     planner.setMode(mode);
     const QString call = planner.plannedCall(input);
     // A call the cache answers needs no run.
@@ -61,10 +64,26 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     // The stages that follow ffmpeg's stream numbering, in their order; ffmpeg
     // itself is the first stage and starts at once.
     if (isMatroskaFile(input))
-        prefetchStage<MkvAnalyser>(text, {QStringLiteral("mkvmerge")}, 0, m_mkvVersion);
+        prefetchStage<MkvAnalyser>(text, {QStringLiteral("mkvmerge")}, 0, {}, m_mkvVersion);
     if (!isRawAudioFile(input))
-        prefetchStage<MplayerAnalyser>(text, {QStringLiteral("mplayer")}, 7);
-    prefetchStage<MediaInfoAnalyser>(text, mediaInfoTools(), int(MediaInfoAnalyser::AudioMode));
+        prefetchStage<MplayerAnalyser>(text, {QStringLiteral("mplayer")}, 7, {});
+    prefetchStage<MediaInfoAnalyser>(text, mediaInfoTools(), int(MediaInfoAnalyser::AudioMode), {});
+    prefetchStage<MediaInfoAnalyser>(text, mediaInfoTools(), int(MediaInfoAnalyser::SubtitleMode), {});
+}
+
+void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStringList &ids)
+{
+    // Once the ids are known, the streams' mplayer runs depend on nothing
+    // else; tsMuxeR inputs go their own way.
+    if (!m_prefetch || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
+        return;
+    const QString text = stageInput(input);
+    for (const QString &id : ids)
+        prefetchStage<MplayerAnalyser>(text, {QStringLiteral("mplayer")}, 1,
+                                       [this, id](MplayerAnalyser &planner) {
+                                           planner.setAudioID(id);
+                                           planner.setIgnoreNoSound(m_ignoreAudioOnNoSound);
+                                       });
 }
 
 void VdxFileInfoCollector::releasePrefetch()

@@ -87,6 +87,15 @@ QString mplayerAnswer()
     return QStringLiteral("out ID_VIDEO_ID=0\nout ID_AUDIO_ID=1\nout ID_AUDIO_ID=2\nout ID_LENGTH=2.00\n");
 }
 
+// The runs of MediaInfo's full report (the subtitle listing is another call).
+int fullReports(const FakeTool &mediainfo)
+{
+    int count = 0;
+    for (const FakeTool::Invocation &run : mediainfo.invocations())
+        count += run.arguments.contains(QStringLiteral("--Full")) ? 1 : 0;
+    return count;
+}
+
 // The analysers' own ERROR reports holding part (the collector's closing
 // "Couldn't analyse ..." repeats the reason and is not counted).
 QStringList reports(const MessageRecorder &messages, const QString &part)
@@ -183,8 +192,9 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
                          + mplayerAnswer());
     VERIFY_FAKE_TOOL(mplayer);
     // MediaInfo's answer is no report: the run ends there, after both ran.
-    FakeTool mediainfo(QStringLiteral("mediainfo"),
-                       timedSection(marks, QStringLiteral("mediainfo"), pauseMs) + QStringLiteral("out no report\n"));
+    FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("[match --Full]\n")
+                                                         + timedSection(marks, QStringLiteral("mediainfo"), pauseMs)
+                                                         + QStringLiteral("out no report\n[default]\nout x\n"));
     VERIFY_FAKE_TOOL(mediainfo);
     Analysis analysis(nullptr);
     analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
@@ -204,8 +214,10 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
                                  mediainfoStarted.toString(Qt::ISODateWithMs),
                                  mediainfoEnded.toString(Qt::ISODateWithMs))));
     // Each ran once: the stages took the runs started ahead.
-    QCOMPARE(mediainfo.invocations().size(), 1);
-    QCOMPARE(mplayer.invocations().size(), 2); // identification, the first audio stream
+    QCOMPARE(fullReports(mediainfo), 1);
+    // The identification and the audio streams' runs, started once the
+    // identification named the streams.
+    QCOMPARE(mplayer.invocations().size(), 3);
     QCOMPARE(reports(analysis.messages, QStringLiteral("mediainfo gave no usable answer")).size(), 1);
 }
 
@@ -225,7 +237,10 @@ void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
     QFETCH(QString, scenario);
     QFETCH(QString, message);
 
-    FakeTool mediainfo(QStringLiteral("mediainfo"), scenario);
+    // The subtitle listing is started ahead as well; the input ends before
+    // its stage.
+    FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("[match --Full]\n") + scenario
+                                                         + QStringLiteral("[default]\nout x\n"));
     VERIFY_FAKE_TOOL(mediainfo);
     AnalysisCache cache;
     Analysis analysis(&cache);
@@ -236,7 +251,7 @@ void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
     QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
     QCOMPARE(analysis.finished.at(0).at(0).value<DataNode *>(), nullptr);
 
-    QCOMPARE(mediainfo.invocations().size(), 1);
+    QCOMPARE(fullReports(mediainfo), 1);
     const QStringList errors = analysis.messages.texts(ERROR);
     QVERIFY2(reports(analysis.messages, message).size() == 1, qPrintable(errors.join('\n')));
     QCOMPARE(errors.filter(QStringLiteral("Couldn't analyse ") + clip).size(), 1);
@@ -271,7 +286,7 @@ void TestAnalysisPrefetch::abortDuringPrefetchFakeTool()
     analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     analysis.collector->setInput(TestMedia::mp4Clip());
     // Both tools run before the chain gets to either of them.
-    QTRY_VERIFY_WITH_TIMEOUT(mplayer.invocations().size() == 1 && mediainfo.invocations().size() == 1,
+    QTRY_VERIFY_WITH_TIMEOUT(mplayer.invocations().size() == 1 && fullReports(mediainfo) == 1,
                              TestTimeouts::ms(10000));
     if (deleteCollector) {
         analysis.collector.reset();
@@ -287,7 +302,7 @@ void TestAnalysisPrefetch::abortDuringPrefetchFakeTool()
     QVERIFY(!analysis.finished.wait(TestTimeouts::ms(500)));
     QCOMPARE(analysis.messages.texts(ERROR).size(), errors);
     QCOMPARE(mplayer.invocations().size(), 1);
-    QCOMPARE(mediainfo.invocations().size(), 1);
+    QCOMPARE(fullReports(mediainfo), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
