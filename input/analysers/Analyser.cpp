@@ -4,6 +4,7 @@
 #include "core/helpers/ToolOutputLines.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
+#include "input/analysers/AnalysisPrefetch.h"
 #include "platform/ProcessControl.h"
 
 #include <QFileInfo>
@@ -34,6 +35,19 @@ QString Analyser::toolPath(const QString &toolName) const
 void Analyser::setCache(AnalysisCache *cache)
 {
     m_cache = cache;
+}
+
+void Analyser::setPrefetch(AnalysisPrefetch *prefetch)
+{
+    m_prefetch = prefetch;
+}
+
+QString Analyser::plannedCall(const QString &input)
+{
+    m_input = input;
+    const QString call = createCall(input);
+    m_running = 0;
+    return call;
 }
 
 void Analyser::setAudioID(const QString &id)
@@ -95,6 +109,8 @@ void Analyser::start(QString inputfile)
         finishRun();
         return;
     }
+    if (takePrefetched(call))
+        return;
     if (!launch(call))
         finishRun();
 }
@@ -147,6 +163,41 @@ bool Analyser::checkCache(const QString &call)
     stop();
     finishRun();
     return true;
+}
+
+bool Analyser::takePrefetched(const QString &call)
+{
+    if (!m_prefetch || !m_prefetch->holds(call))
+        return false;
+    const CommandText::Command command = CommandText::parse(call);
+    if (command.isEmpty())
+        return false;
+    if (!m_prefetch->claim(call, this, [this, call](const PrefetchedRun &run) { onPrefetchedRun(call, run); }))
+        return false;
+    // What launch() does for a run of its own.
+    m_stopped = false;
+    clearFailure();
+    m_outData.clear();
+    m_errData.clear();
+    m_earlyStopScanned = 0;
+    m_program = QFileInfo(command.program).fileName();
+    m_claimedCall = call;
+    sendMessage(ANALYSIS, QStringLiteral("     ") + objectName() + QStringLiteral(" takes the run started ahead,..."));
+    return true;
+}
+
+void Analyser::onPrefetchedRun(const QString &call, const PrefetchedRun &run)
+{
+    if (m_stopped || m_claimedCall != call)
+        return;
+    m_claimedCall.clear();
+    if (!run.standardOutput.isEmpty())
+        onOutput(ToolProcess::Channel::StandardOutput, run.standardOutput);
+    if (!run.standardError.isEmpty() && !m_stopped)
+        onOutput(ToolProcess::Channel::StandardError, run.standardError);
+    if (m_stopped)
+        return; // the early stop ended the run
+    onProcessFinished(run.outcome);
 }
 
 void Analyser::addToCache()
@@ -277,6 +328,7 @@ void Analyser::stop()
     sendMessage(TOOLS, QStringLiteral("CLOSING"));
     m_running = 0;
     m_stopped = true;
+    m_claimedCall.clear();
     releaseProcess();
 }
 

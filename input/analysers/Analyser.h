@@ -4,7 +4,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class AnalysisPrefetch;
+struct PrefetchedRun;
 
 // What a tool printed on each channel, exactly as the analyser's parser saw
 // it after a successful run.
@@ -30,7 +34,7 @@ using AnalysisCache = QHash<QString, CachedToolOutput>;
 // its output and turns it (in the subclass) into named text results.
 //
 // Creator's order: construct (parent = creator), setToolPath for each tool,
-// setCache, ids and options, connect finished(), setMode, start(input). When
+// setCache (and setPrefetch), ids and options, connect finished(), setMode, start(input). When
 // finished() arrives read value(key) and runFailed(), then delete the
 // analyser (deleteLater, or delete: finished() is always the last thing an
 // analyser does and never comes from inside a signal of its tool process).
@@ -64,6 +68,13 @@ public:
     QString toolPath(const QString &toolName) const;
     void setCache(AnalysisCache *cache);
     AnalysisCache *cache() const { return m_cache; }
+    // Runs started ahead for this analysis (null: none). A start whose
+    // command is not in the cache but held there takes that run instead of
+    // starting the tool (takePrefetched).
+    void setPrefetch(AnalysisPrefetch *prefetch);
+    // The command text a start on input would run now (empty: none), built
+    // without running anything; the analyser stays idle.
+    QString plannedCall(const QString &input);
     void setAudioID(const QString &id);
     void setVideoID(const QString &id);
     QString audioID() const { return m_audioId; }
@@ -119,6 +130,12 @@ protected:
     // when m_call is empty) and analyses it; an output whose analysis failed
     // the run is not kept.
     void addToCache();
+    // Serves the run from the prefetch's run of the same command: its output
+    // and end arrive (from the event loop, once that tool has ended) as this
+    // analyser's own run's would, so everything after it (exit code check,
+    // failure report, analysis, cache) is the same. False when the prefetch
+    // does not hold the call; the caller then launches the tool itself.
+    bool takePrefetched(const QString &call);
     // Replaces the tool process by a fresh one.
     void createProcess();
     // Disconnects and stops the tool process and lets it go (it is deleted
@@ -186,6 +203,7 @@ private:
     void connectProcess(ToolProcess *process);
     void onProcessFinished(const ToolProcess::Outcome &outcome);
     void onOutput(ToolProcess::Channel channel, const QString &text);
+    void onPrefetchedRun(const QString &call, const PrefetchedRun &run);
 
     int m_timeoutMs = defaultTimeoutMs;
     int m_earlyStopScanned = 0; // m_errData before this was already searched
@@ -193,4 +211,6 @@ private:
     bool m_failed = false;
     bool m_failureReported = false;
     QString m_failureReason;
+    QPointer<AnalysisPrefetch> m_prefetch;
+    QString m_claimedCall; // the prefetched run this run waits for
 };

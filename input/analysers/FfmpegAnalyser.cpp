@@ -247,6 +247,8 @@ void FfmpegAnalyser::runTool()
         finishAnalysis();
         return;
     }
+    if (takePrefetched(call))
+        return;
     if (!launch(call))
         finishAnalysis();
 }

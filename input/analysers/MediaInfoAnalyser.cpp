@@ -167,6 +167,8 @@ void MediaInfoAnalyser::start(QString input)
     m_call = cacheKey;
     if (!m_process)
         createProcess();
+    if (takePrefetched(call))
+        return;
     if (!launch(call)) {
         m_notEnoughData = true;
         finishAnalysis();

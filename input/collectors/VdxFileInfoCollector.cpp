@@ -36,6 +36,10 @@ VdxFileInfoCollector::VdxFileInfoCollector(QObject *parent, const QString &mkvVe
     , m_mkvVersion(mkvVersion)
 {
     setObjectName(QStringLiteral("FileInfoCollector"));
+    // Stages read the same tool outputs again (MediaInfo's report once per
+    // stream, mplayer's identification for audio and video ids).
+    if (!m_cache)
+        m_cache = &m_runCache;
 }
 
 VdxFileInfoCollector::~VdxFileInfoCollector() = default;
@@ -155,6 +159,7 @@ void VdxFileInfoCollector::setAudioOnly(bool audioOnly)
 
 void VdxFileInfoCollector::setInputs(QStringList inputs)
 {
+    m_runCache.clear();
     beginRun();
     m_openPlaylistChoice = 0;
     if (inputs.isEmpty()) {
@@ -181,7 +186,10 @@ void VdxFileInfoCollector::setInputs(QStringList inputs)
 
 void VdxFileInfoCollector::setInput(QString input)
 {
+    if (!isRunning())
+        m_runCache.clear();
     beginRun();
+    releasePrefetch();
     if (input.isEmpty()) {
         sendMessage(ANALYSIS, QStringLiteral("skipping an empty input"));
         analyseNextInput();
@@ -232,8 +240,10 @@ void VdxFileInfoCollector::setInput(QString input)
         startAvsAnalysis(input);
     else if (m_isMpls)
         analysePlaylistItems();
-    else
+    else {
+        startPrefetch(input);
         checkAVIdsWithFfmpeg(input);
+    }
 }
 
 void VdxFileInfoCollector::startRawAnalysis(const QString &input)
@@ -253,6 +263,11 @@ void VdxFileInfoCollector::startAvsAnalysis(const QString &input)
 void VdxFileInfoCollector::startStage(Analyser *analyser, const QString &input, const QString &stage)
 {
     armWatchdog(stage);
+    analyser->start(stageInput(input));
+}
+
+QString VdxFileInfoCollector::stageInput(const QString &input)
+{
     // An analyser reads " :*: " as a list separator outside quotes, so one
     // file whose name holds it goes quoted, or a part of its name would be
     // analysed as a file of its own.
@@ -260,11 +275,10 @@ void VdxFileInfoCollector::startStage(Analyser *analyser, const QString &input, 
         const QString quoted = CommandText::quote(input);
         if (!quoted.isNull()) {
             m_quotedPaths.insert(quoted, input);
-            analyser->start(quoted);
-            return;
+            return quoted;
         }
     }
-    analyser->start(input);
+    return input;
 }
 
 QString VdxFileInfoCollector::analysedInput(const Analyser *analyser) const
@@ -338,6 +352,7 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_mkvAnalyser, QStringLiteral("m_mkvAnalyser"));
     releaseAnalyser(m_tsMuxerAnalyser, QStringLiteral("m_tsMuxerAnalyser"));
     releaseAnalyser(m_mkvInfoAnalyser, QStringLiteral("m_mkvInfoAnalyser"));
+    releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one
     // still running is stopped, and its report ignored.
     giveUpPendingGrabber();

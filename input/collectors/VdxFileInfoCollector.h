@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -23,10 +24,17 @@ class TsMuxeRAnalyser;
 
 // The information collector for everything but DVD folders: media files,
 // AviSynth scripts (".avs"), raw YUV streams (".y4m", ".yuv") and Blu-ray
-// playlists (".mpls"). Inputs are analysed strictly one after another, one
-// tool process at a time, each stage started from the slot that receives the
-// previous analyser's finished(). finished() comes once, after the last
-// input, with the tree (see VdxInfoCollector for the guarantees).
+// playlists (".mpls"). Inputs are analysed strictly one after another, each
+// stage started from the slot that receives the previous analyser's
+// finished(). finished() comes once, after the last input, with the tree (see
+// VdxInfoCollector for the guarantees).
+//
+// A media file's tool calls that depend only on the input and the tool paths
+// (mkvmerge's identification, mplayer's identify run, MediaInfo's full
+// report) are started side by side when its analysis begins
+// (AnalysisPrefetch); the stage that needs one takes its result. Without a
+// cache from the owner the collector keeps one of its own for each run, so
+// that a command is run once per analysis however many stages read it.
 //
 // Tree of one media file (node name = value):
 //   "Vidrax"
@@ -172,6 +180,19 @@ private:
     // Must be the last thing its caller does (a cache hit runs the whole
     // following chain inside).
     void startStage(Analyser *analyser, const QString &input, const QString &stage);
+    // The text a stage hands its analyser for input (see startStage).
+    QString stageInput(const QString &input);
+    // Starts the input's independent tool calls (see the class comment);
+    // each is planned by an analyser set up as its stage sets it up, so the
+    // command texts are the stages' own.
+    void startPrefetch(const QString &input);
+    template <typename T, typename... Extra>
+    void prefetchStage(const QString &input, const QStringList &tools, int mode,
+                       const std::function<void(T &)> &configure, Extra... extra);
+    // Starts the audio streams' mplayer runs of the ids found.
+    void prefetchAudioStreams(const QString &input, const QStringList &ids);
+    // Stops the runs started ahead that no stage took.
+    void releasePrefetch();
     // The input as this collector names it, of the text an analyser was
     // started with (a path startStage quoted reads back unquoted).
     QString analysedInput(const Analyser *analyser) const;
@@ -313,6 +334,7 @@ private:
     bool m_isMpls = false;
     QString m_playlistPath;
     QHash<QString, QString> m_quotedPaths; // quoted text -> path, see startStage
+    AnalysisCache m_runCache; // the cache of a run when the owner gives none
     QString m_firstPlaylistItem;
     QStringList m_playlistItems;
     QHash<QString, double> m_playlistLengths;

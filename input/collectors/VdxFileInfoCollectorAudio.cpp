@@ -177,6 +177,7 @@ void VdxFileInfoCollector::analyseAudioStreams(QString input)
     m_audioIdsToAnalyse = ids;
     sendMessage(LOG, QStringLiteral(" ") + tr("analyzing audio streams..."));
     m_doNotUseTsMuxeR = false;
+    prefetchAudioStreams(input, ids);
     analyseAudio(input);
 }
 

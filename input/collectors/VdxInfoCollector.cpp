@@ -2,6 +2,7 @@
 
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
+#include "input/analysers/AnalysisPrefetch.h"
 
 #include <QTimer>
 
@@ -100,6 +101,7 @@ void VdxInfoCollector::emitFinished(DataNode *infos)
 void VdxInfoCollector::prepareAnalyser(Analyser *analyser) const
 {
     analyser->setCache(m_cache);
+    analyser->setPrefetch(m_prefetch);
     if (m_toolTimeoutMs > 0)
         analyser->setTimeout(m_toolTimeoutMs);
 }

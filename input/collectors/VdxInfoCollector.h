@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class AnalysisPrefetch;
 class DataNode;
 class QTimer;
 
@@ -93,8 +94,8 @@ protected:
     // the receiver may delete the collector.
     void emitFinished(DataNode *infos);
 
-    // Gives an analyser what every analyser of a collector gets: the cache
-    // and the tool time-out.
+    // Gives an analyser what every analyser of a collector gets: the cache,
+    // the runs started ahead (m_prefetch) and the tool time-out.
     void prepareAnalyser(Analyser *analyser) const;
     // Disconnects, stops and deletes later the object of the member and sets
     // the member to null, with the INFO trace "deleting " + memberName.
@@ -141,6 +142,9 @@ protected:
     bool m_preferOriginalFrameRate = false;
     bool m_preferOriginalResolution = true;
     AnalysisCache *m_cache = nullptr;
+    // Tool runs of the current input started ahead of their stages (null:
+    // none); a child of the collector.
+    QPointer<AnalysisPrefetch> m_prefetch;
 
 private:
     void onWatchdog();

@@ -1,16 +1,17 @@
 // Times the whole analysis of a long input by the file collector against the
-// same tool calls run one after another by hand, to show what the collector
-// adds to the tools it runs (parsing, the tree, the chain of signals).
+// minimal scan of the same input by hand, to show what the collector adds to
+// the least a user would run to learn about the file (more tool calls,
+// parsing, the tree, the chain of signals).
 //
 // The input is 30 minutes of small video (160x120, 25 fps, H.264) with two
 // audio streams (AAC "eng", AC-3 "ger") in Matroska, made once with ffmpeg
 // and kept in VIDRAX_TEST_MEDIA (default: "media" beside this program).
 //
-// Each round runs the collector without an analysis cache and records the
-// command of every tool it starts; the same commands are then run by hand,
-// one after another (QProcess, output read to the end), and timed. The
-// figures are wall-clock milliseconds; the median of the rounds is reported
-// with the ratio collector / tools by hand.
+// Each round runs the collector without an analysis cache from its owner and
+// then the minimal scan: "mediainfo --Full", "ffmpeg -hide_banner -i" and
+// "mkvmerge -J" on the input, one after another (QProcess, output read to the
+// end). The figures are wall-clock milliseconds; the median of the rounds is
+// reported with the ratio collector / minimal scan.
 //
 //   bench_analysis [rounds] [--stretch]   (default 3 rounds; --stretch adds
 //                                          the mkvinfo stretch scan)
@@ -61,7 +62,7 @@ QString longInput()
 struct CollectorRun
 {
     qint64 milliseconds = -1;
-    QStringList commands; // the command texts of the tools the collector started
+    QStringList commands; // the command texts the collector's stages announced
     int videoStreams = 0;
     int audioStreams = 0;
 };
@@ -110,18 +111,20 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
     return run;
 }
 
-// The same commands, one after another, each read to its end.
-qint64 runByHand(const QStringList &commands)
+// The minimal scan, one tool after another, each read to its end.
+qint64 runMinimalScan(const QString &input)
 {
+    const QList<QStringList> commands{
+        {QStandardPaths::findExecutable(QStringLiteral("mediainfo")), QStringLiteral("--Full"), input},
+        {QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), QStringLiteral("-hide_banner"), QStringLiteral("-i"),
+         input},
+        {QStandardPaths::findExecutable(QStringLiteral("mkvmerge")), QStringLiteral("-J"), input}};
     QElapsedTimer timer;
     timer.start();
-    for (const QString &command : commands) {
-        const CommandText::Command parts = CommandText::parse(command);
-        if (parts.isEmpty())
-            return -1;
+    for (const QStringList &command : commands) {
         QProcess process;
-        process.setProgram(parts.program);
-        process.setArguments(parts.arguments);
+        process.setProgram(command.first());
+        process.setArguments(command.mid(1));
         process.start(QIODevice::ReadWrite);
         process.waitForStarted(-1);
         while (!process.waitForFinished(-1)) {
@@ -183,10 +186,10 @@ int main(int argc, char **argv)
             out << "the collector did not finish\n";
             return 1;
         }
-        const qint64 hand = runByHand(last.commands);
+        const qint64 hand = runMinimalScan(input);
         collectorTimes << last.milliseconds;
         handTimes << hand;
-        out << "round " << round + 1 << ": collector " << last.milliseconds << " ms, tools by hand " << hand
+        out << "round " << round + 1 << ": collector " << last.milliseconds << " ms, minimal scan " << hand
             << " ms\n";
         out.flush();
     }
@@ -194,11 +197,12 @@ int main(int argc, char **argv)
     const qint64 hand = median(handTimes);
     out << "\ninput: " << input << " (" << last.videoStreams << " video, " << last.audioStreams
         << " audio streams found)\n";
-    out << "tool runs per analysis: " << last.commands.size() << (stretch ? " (with stretch scan)" : "") << "\n";
+    out << "stage calls per analysis (cache hits and runs started ahead included): " << last.commands.size()
+        << (stretch ? " (with stretch scan)" : "") << "\n";
     for (const QString &command : qAsConst(last.commands))
         out << "  " << command << "\n";
-    out << "median of " << rounds << " rounds: collector " << collector << " ms, tools by hand " << hand << " ms\n";
-    out << "ratio collector / tools by hand: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
+    out << "median of " << rounds << " rounds: collector " << collector << " ms, minimal scan " << hand << " ms\n";
+    out << "ratio collector / minimal scan: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
         << "\n";
     return 0;
 }

@@ -1,0 +1,103 @@
+#include "input/analysers/AnalysisPrefetch.h"
+
+#include "core/CommandText.h"
+#include "input/analysers/AnalyserTools.h"
+
+#include <QFileInfo>
+
+AnalysisPrefetch::AnalysisPrefetch(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("AnalysisPrefetch"));
+}
+
+AnalysisPrefetch::~AnalysisPrefetch()
+{
+    stop();
+}
+
+bool AnalysisPrefetch::start(const QString &call, int silenceTimeoutMs)
+{
+    if (call.isEmpty() || m_entries.contains(call))
+        return false;
+    const CommandText::Command command = CommandText::parse(call);
+    if (command.isEmpty())
+        return false;
+    auto *process = new ToolProcess(this);
+    process->setObjectName(QStringLiteral("prefetch_") + QFileInfo(command.program).fileName());
+    process->setCommand(command);
+    // The same conditions as the analyser's own run would have.
+    process->setPriority(Platform::ProcessPriority::Idle);
+    process->setSilenceTimeout(silenceTimeoutMs);
+    process->setCollectOutput(true);
+    AnalyserTools::logSilence(process);
+    connect(process, &ToolProcess::finished, this,
+            [this, process, call](const ToolProcess::Outcome &outcome) { onFinished(process, call, outcome); });
+    if (!process->start()) {
+        process->deleteLater();
+        return false;
+    }
+    Entry entry;
+    entry.process = process;
+    m_entries.insert(call, entry);
+    return true;
+}
+
+int AnalysisPrefetch::runningCount() const
+{
+    int count = 0;
+    for (const Entry &entry : m_entries)
+        count += entry.process ? 1 : 0;
+    return count;
+}
+
+bool AnalysisPrefetch::claim(const QString &call, QObject *context, Receiver receiver)
+{
+    const auto entry = m_entries.find(call);
+    if (entry == m_entries.end() || entry->claimed || !context || !receiver)
+        return false;
+    entry->claimed = true;
+    entry->context = context;
+    entry->receiver = std::move(receiver);
+    if (!entry->process)
+        handOver(call);
+    return true;
+}
+
+void AnalysisPrefetch::onFinished(ToolProcess *process, const QString &call, const ToolProcess::Outcome &outcome)
+{
+    const auto entry = m_entries.find(call);
+    if (entry == m_entries.end() || entry->process != process)
+        return;
+    entry->run.outcome = outcome;
+    entry->run.standardOutput = process->takeCollectedText(ToolProcess::Channel::StandardOutput);
+    entry->run.standardError = process->takeCollectedText(ToolProcess::Channel::StandardError);
+    entry->process = nullptr;
+    process->deleteLater();
+    if (entry->claimed)
+        handOver(call);
+}
+
+void AnalysisPrefetch::handOver(const QString &call)
+{
+    const Entry entry = m_entries.take(call);
+    if (!entry.context)
+        return;
+    // Queued: the receiver may end its run and with it this prefetch.
+    const Receiver receiver = entry.receiver;
+    const PrefetchedRun run = entry.run;
+    QMetaObject::invokeMethod(entry.context.data(), [receiver, run] { receiver(run); }, Qt::QueuedConnection);
+}
+
+void AnalysisPrefetch::stop()
+{
+    for (Entry &entry : m_entries) {
+        if (!entry.process)
+            continue;
+        disconnect(entry.process, nullptr, this, nullptr);
+        entry.process->stop();
+        entry.process->deleteLater();
+        entry.process = nullptr;
+    }
+    m_entries.clear();
+}

@@ -1,0 +1,309 @@
+// The file collector's scheduling of tool calls: an identical call runs once
+// per analysis, independent calls run side by side, and the runs started
+// ahead end with the analysis and report nothing of their own.
+
+#include "input/AnalyserTestKit.h"
+#include "input/InputTestFiles.h"
+
+#include "core/helpers/AspectRatios.h"
+#include "core/inputtree/DataNode.h"
+#include "core/process/ToolProcess.h"
+#include "core/tables/ResourceTables.h"
+#include "input/collectors/VdxFileInfoCollector.h"
+#include "support/FakeTool.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// A collector set up with the real tools, as the input tab sets it up;
+// cache null: the owner gives none.
+struct Analysis
+{
+    explicit Analysis(AnalysisCache *cache)
+        : collector(new VdxFileInfoCollector(nullptr, QStringLiteral("74.0.0"), cache))
+        , finished(collector.get(), &VdxFileInfoCollector::finished)
+    {
+        collector->resetInfos();
+        for (const char *name : {"ffmpeg", "mplayer", "mkvmerge", "mkvinfo", "mkvextract"})
+            collector->setToolPath(QLatin1String(name), tool(name));
+        collector->setToolPath(QStringLiteral("MediaInfo"), tool("mediainfo"));
+        collector->setToolPath(QStringLiteral("tempPath"), temp.path());
+        collector->setTsMuxeRCantBeUsed(true);
+        collector->setExtractTimeCodes(false);
+    }
+
+    QTemporaryDir temp;
+    MessageRecorder messages;
+    std::unique_ptr<VdxFileInfoCollector> collector;
+    QSignalSpy finished;
+};
+
+// Waits until no tool child of any ToolProcess is left unreaped.
+bool allToolsReaped()
+{
+    if (ToolProcessRegistry::instance()->isAllReaped())
+        return true;
+    QSignalSpy reaped(ToolProcessRegistry::instance(), &ToolProcessRegistry::allReaped);
+    reaped.wait(TestTimeouts::ms(10000));
+    return ToolProcessRegistry::instance()->isAllReaped();
+}
+
+// A scenario section that marks its start and end in files of the folder
+// (their times tell when the fake ran) around a pause.
+QString timedSection(const QTemporaryDir &marks, const QString &name, int pauseMs)
+{
+    return QStringLiteral("text %1 x\npause %2\ntext %3 x\n")
+        .arg(marks.filePath(name + QStringLiteral(".started")))
+        .arg(pauseMs)
+        .arg(marks.filePath(name + QStringLiteral(".ended")));
+}
+
+QDateTime markTime(const QTemporaryDir &marks, const QString &name)
+{
+    const QFileInfo mark(marks.filePath(name));
+    return mark.exists() ? mark.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+}
+
+// mplayer's identification of the mp4 clip as far as the collector reads it
+// (two audio ids, one video id), and its answer for one audio stream.
+QString mplayerAnswer()
+{
+    return QStringLiteral("out ID_VIDEO_ID=0\nout ID_AUDIO_ID=1\nout ID_AUDIO_ID=2\nout ID_LENGTH=2.00\n");
+}
+
+// The runs of MediaInfo's full report (the subtitle listing is another call).
+int fullReports(const FakeTool &mediainfo)
+{
+    int count = 0;
+    for (const FakeTool::Invocation &run : mediainfo.invocations())
+        count += run.arguments.contains(QStringLiteral("--Full")) ? 1 : 0;
+    return count;
+}
+
+// The analysers' own ERROR reports holding part (the collector's closing
+// "Couldn't analyse ..." repeats the reason and is not counted).
+QStringList reports(const MessageRecorder &messages, const QString &part)
+{
+    QStringList result;
+    for (const QString &text : messages.containing(ERROR, part))
+        if (!text.startsWith(QLatin1String("Couldn't analyse ")))
+            result << text;
+    return result;
+}
+
+} // namespace
+
+class TestAnalysisPrefetch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void identicalCallsRunOncePerAnalysis();
+    void independentCallsOverlapFakeTool();
+    void failedPrefetchIsReportedOnceFakeTool_data();
+    void failedPrefetchIsReportedOnceFakeTool();
+    void abortDuringPrefetchFakeTool_data();
+    void abortDuringPrefetchFakeTool();
+};
+
+void TestAnalysisPrefetch::initTestCase()
+{
+    loadResources();
+    buildFrameRateFractionTable();
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo", "mkvextract", "sh"})
+        if (tool(name).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(name))));
+}
+
+void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
+{
+    // Each tool is reached through a wrapper that logs its arguments and
+    // then becomes the real tool, so every real start is counted.
+    QTemporaryDir wrappers;
+    const QString log = wrappers.filePath(QStringLiteral("starts.log"));
+    Analysis analysis(nullptr);
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
+        const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf '%s\\n' \"" + name
+                                  + " $*\" >> '" + log.toLocal8Bit() + "'\nexec '" + tool(name).toLocal8Bit()
+                                  + "' \"$@\"\n";
+        const QString path = writeFile(wrappers, QLatin1String(name), script);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        analysis.collector->setToolPath(QLatin1String(name) == QLatin1String("mediainfo") ? QStringLiteral("MediaInfo")
+                                                                                          : QLatin1String(name),
+                                        path);
+    }
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    analysis.collector->setInput(clip);
+    QCOMPARE(waitForFinished(analysis.finished, 60000), 1);
+    auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
+    QVERIFY(root);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("VideoID")).size(), 1);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
+    QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+
+    QFile starts(log);
+    QVERIFY(starts.open(QIODevice::ReadOnly));
+    const QStringList calls = QString::fromLocal8Bit(starts.readAll()).split('\n', Qt::SkipEmptyParts);
+    QHash<QString, int> perCommand;
+    QHash<QString, int> perProgram;
+    for (const QString &call : calls) {
+        ++perCommand[call];
+        ++perProgram[call.section(' ', 0, 0)];
+    }
+    for (auto it = perCommand.constBegin(); it != perCommand.constEnd(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 ran %2 times").arg(it.key()).arg(it.value())));
+    // MediaInfo's full report serves the video and both audio streams;
+    // mplayer's identification both id listings.
+    QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
+    QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
+    QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
+    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
+}
+
+void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
+{
+    // mplayer's identification and MediaInfo's report depend only on the
+    // input: both start with the analysis, while a chain one after another
+    // would start MediaInfo only after mplayer ended.
+    QTemporaryDir marks;
+    const int pauseMs = TestTimeouts::ms(1000);
+    FakeTool mplayer(QStringLiteral("mplayer"),
+                     QStringLiteral("[match -aid]\nout ID_AUDIO_NCH=2\n[default]\n") + timedSection(marks, QStringLiteral("mplayer"), pauseMs)
+                         + mplayerAnswer());
+    VERIFY_FAKE_TOOL(mplayer);
+    // MediaInfo's answer is no report: the run ends there, after both ran.
+    FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("[match --Full]\n")
+                                                         + timedSection(marks, QStringLiteral("mediainfo"), pauseMs)
+                                                         + QStringLiteral("out no report\n[default]\nout x\n"));
+    VERIFY_FAKE_TOOL(mediainfo);
+    Analysis analysis(nullptr);
+    analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
+    analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
+    analysis.collector->setInput(TestMedia::mp4Clip());
+    QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
+
+    const QDateTime mplayerStarted = markTime(marks, QStringLiteral("mplayer.started"));
+    const QDateTime mplayerEnded = markTime(marks, QStringLiteral("mplayer.ended"));
+    const QDateTime mediainfoStarted = markTime(marks, QStringLiteral("mediainfo.started"));
+    const QDateTime mediainfoEnded = markTime(marks, QStringLiteral("mediainfo.ended"));
+    QVERIFY(mplayerStarted.isValid() && mplayerEnded.isValid());
+    QVERIFY(mediainfoStarted.isValid() && mediainfoEnded.isValid());
+    QVERIFY2(mediainfoStarted < mplayerEnded && mplayerStarted < mediainfoEnded,
+             qPrintable(QStringLiteral("mplayer %1..%2, mediainfo %3..%4")
+                            .arg(mplayerStarted.toString(Qt::ISODateWithMs), mplayerEnded.toString(Qt::ISODateWithMs),
+                                 mediainfoStarted.toString(Qt::ISODateWithMs),
+                                 mediainfoEnded.toString(Qt::ISODateWithMs))));
+    // Each ran once: the stages took the runs started ahead.
+    QCOMPARE(fullReports(mediainfo), 1);
+    // The identification and the audio streams' runs, started once the
+    // identification named the streams.
+    QCOMPARE(mplayer.invocations().size(), 3);
+    QCOMPARE(reports(analysis.messages, QStringLiteral("mediainfo gave no usable answer")).size(), 1);
+}
+
+void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message"); // the report of the stage that needs the run
+
+    QTest::newRow("exits with an error") << "err cannot read\nexit 2\n" << "mediainfo exited with code 2";
+    QTest::newRow("crashes") << "crash SEGV\n" << "mediainfo crashed";
+    QTest::newRow("stays silent") << "hang\n" << "gave no output for";
+    QTest::newRow("prints no report") << "out garbage\n" << "mediainfo gave no usable answer";
+}
+
+void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+
+    // The subtitle listing is started ahead as well; the input ends before
+    // its stage.
+    FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("[match --Full]\n") + scenario
+                                                         + QStringLiteral("[default]\nout x\n"));
+    VERIFY_FAKE_TOOL(mediainfo);
+    AnalysisCache cache;
+    Analysis analysis(&cache);
+    analysis.collector->setToolTimeout(TestTimeouts::ms(1000));
+    analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
+    const QString clip = TestMedia::wavClip();
+    analysis.collector->setInput(clip);
+    QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
+    QCOMPARE(analysis.finished.at(0).at(0).value<DataNode *>(), nullptr);
+
+    QCOMPARE(fullReports(mediainfo), 1);
+    const QStringList errors = analysis.messages.texts(ERROR);
+    QVERIFY2(reports(analysis.messages, message).size() == 1, qPrintable(errors.join('\n')));
+    QCOMPARE(errors.filter(QStringLiteral("Couldn't analyse ") + clip).size(), 1);
+    // A failed run is kept nowhere.
+    for (auto it = cache.constBegin(); it != cache.constEnd(); ++it)
+        QVERIFY2(!it.key().contains(mediainfo.path()), qPrintable(it.key()));
+    QVERIFY(allToolsReaped());
+    QVERIFY(!analysis.finished.wait(TestTimeouts::ms(300)));
+}
+
+void TestAnalysisPrefetch::abortDuringPrefetchFakeTool_data()
+{
+    QTest::addColumn<bool>("deleteCollector"); // else the stage watchdog aborts the run
+
+    QTest::newRow("stage watchdog") << false;
+    QTest::newRow("collector deleted") << true;
+}
+
+void TestAnalysisPrefetch::abortDuringPrefetchFakeTool()
+{
+    QFETCH(bool, deleteCollector);
+
+    // Both runs started ahead hang; the mplayer stage waits for its run.
+    FakeTool mplayer(QStringLiteral("mplayer"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(mplayer);
+    FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(mediainfo);
+    Analysis analysis(nullptr);
+    analysis.collector->setToolTimeout(0);
+    analysis.collector->setStageTimeout(TestTimeouts::ms(1500));
+    analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
+    analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
+    analysis.collector->setInput(TestMedia::mp4Clip());
+    // Both tools run before the chain gets to either of them.
+    QTRY_VERIFY_WITH_TIMEOUT(mplayer.invocations().size() == 1 && fullReports(mediainfo) == 1,
+                             TestTimeouts::ms(10000));
+    if (deleteCollector) {
+        analysis.collector.reset();
+        QVERIFY(allToolsReaped());
+        QCOMPARE(analysis.finished.count(), 0);
+        return;
+    }
+    QCOMPARE(waitForFinished(analysis.finished, 20000), 1);
+    QCOMPARE(analysis.finished.at(0).at(0).value<DataNode *>(), nullptr);
+    QCOMPARE(analysis.messages.containing(ERROR, QStringLiteral("did not finish within")).size(), 1);
+    QVERIFY(allToolsReaped());
+    const int errors = analysis.messages.texts(ERROR).size();
+    QVERIFY(!analysis.finished.wait(TestTimeouts::ms(500)));
+    QCOMPARE(analysis.messages.texts(ERROR).size(), errors);
+    QCOMPARE(mplayer.invocations().size(), 1);
+    QCOMPARE(fullReports(mediainfo), 1);
+}
+
+QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
+#include "tst_analysisprefetch.moc"
