@@ -4,6 +4,8 @@
 #include "core/messaging/ErrorGroup.h"
 #include "core/messaging/MessageText.h"
 
+#include <QTextDocument>
+
 #include <cstdio>
 
 namespace {
