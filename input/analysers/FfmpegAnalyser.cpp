@@ -5,6 +5,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
 #include "input/analysers/FfmpegAnalyserCall.h"
@@ -239,7 +240,7 @@ void FfmpegAnalyser::runTool()
         return;
     const QString name = getWholeFileName(m_input);
     if (!name.isEmpty())
-        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing %1").arg(name));
+        sendMessage(LOG, MessageText(QStringLiteral("  ") + tr("analyzing %1")).arg(name));
     if (!m_process) {
         sendMessage(ERROR, tr("Analyzer Process is NULL!"));
         failRun(tr("Analyzer Process is NULL!"));

@@ -4,6 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/AVSAnalyser.h"
@@ -221,7 +222,7 @@ void VdxFileInfoCollector::setInput(QString input)
     auto *file = new DataNode(input, m_infos);
     auto *inputNode = new DataNode(QStringLiteral("Input"), input, file);
     new DataNode(QStringLiteral("Video information"), inputNode);
-    sendMessage(LOG, tr("analyzing: %1").arg(getWholeFileName(input)));
+    sendMessage(LOG, MessageText(tr("analyzing: %1")).arg(getWholeFileName(input)));
     if (endsWithAny(input, {".y4m", ".yuv"})) {
         startRawAnalysis(input);
         return;
