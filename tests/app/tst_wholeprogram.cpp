@@ -36,8 +36,8 @@ private:
     static bool start(QProcess &process, const QString &folder, const QStringList &arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!environment.contains(QStringLiteral("DISPLAY")))
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Offscreen also under a display: errors then go to the console, never to a box.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
         environment.insert(QStringLiteral("HOME"), folder);
         process.setProcessEnvironment(environment);
