@@ -197,7 +197,7 @@ void VdxFileInfoCollector::setInput(QString input)
     m_fallbackChapterSelection.clear();
     m_fallbackChapters.clear();
     if (!QFileInfo::exists(input)) {
-        sendMessage(LOG, tr("%1 does not exist!").arg(input));
+        sendMessage(LOG, MessageText(tr("%1 does not exist!")).arg(input));
         analyseNextInput();
         return;
     }

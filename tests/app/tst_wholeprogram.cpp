@@ -158,7 +158,7 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(source.read(300)), qint64(300));
     }
-    const QString missing = dir.filePath(QStringLiteral("missing.mkv"));
+    const QString missing = dir.filePath(QStringLiteral("missing <b>x<br>y.mkv"));
     // Markup in a name: a name cannot hold "/", so the tags are opening ones.
     const QString hostileName = QStringLiteral("<a href=\"http:x\">x<b>y<br><i>z &amp; q.mkv");
     const QString hostile = dir.filePath(hostileName);
@@ -176,7 +176,14 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
     QProcess process;
     QVERIFY(start(process, folder, {noise, damaged, missing, hostile, fifo, trap, good}));
     QByteArray output;
-    readUntil(process, output, [&output] { return output.contains("Input is completely analysed"); },
+    // The error block follows the end of the analysis; its last entry is the
+    // FIFO's, the last bad input.
+    readUntil(process, output,
+              [&output] {
+                  const int end = output.indexOf("Input is completely analysed");
+                  const int heading = output.indexOf("Errors while analysing ", qMax(end, 0));
+                  return end >= 0 && heading > end && output.indexOf("it is skipped.\n", heading) > heading;
+              },
               TestTimeouts::ms(60000));
     QVERIFY2(output.contains("Input is completely analysed"), output.constData());
     QString why;
@@ -264,10 +271,11 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
     // file of its own, is never touched.
     QCOMPARE(text.count(QStringLiteral("decoy.mkv")), text.count(QStringLiteral("trap :*: decoy.mkv")));
 
-    // The markup in the name is shown as written; no tag of the program's
+    // The markup in the names is shown as written; no tag of the program's
     // own messages reaches the console.
     QString withoutName = text;
     withoutName.remove(hostileName);
+    withoutName.remove(QFileInfo(missing).fileName());
     static const QRegularExpression markup(
         QStringLiteral("<\\s*/?\\s*(?:html|body|p|b|i|u|br|font|span|div|a|table|tr|td|li|ul|nobr|pre)\\b[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
