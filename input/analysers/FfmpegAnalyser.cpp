@@ -240,7 +240,7 @@ void FfmpegAnalyser::runTool()
         return;
     const QString name = getWholeFileName(m_input);
     if (!name.isEmpty())
-        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("analyzing %1")).arg(name));
+        sendMessage(LOG, MessageText(QStringLiteral("  ") + tr("analyzing %1")).arg(name));
     if (!m_process) {
         sendMessage(ERROR, tr("Analyzer Process is NULL!"));
         failRun(tr("Analyzer Process is NULL!"));

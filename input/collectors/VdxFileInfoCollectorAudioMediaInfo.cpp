@@ -7,16 +7,18 @@
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MkvToolnixVersion.h"
 
 void VdxFileInfoCollector::grabAudioDataWithMediaInfo(const QString &input, const QString &audioId)
 {
-    QString text = tr("grabbing audio data and delay infos with MediaInfo for %1").arg(input);
+    MessageText text =
+        MessageText(QStringLiteral("  ") + tr("grabbing audio data and delay infos with MediaInfo for %1")).arg(input);
     if (input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive))
-        text += QLatin1Char(' ') + tr("(this may take a while)");
-    sendMessage(LOG, QStringLiteral("  ") + text);
+        text = text + QLatin1Char(' ') + tr("(this may take a while)");
+    sendMessage(LOG, text);
     newAnalyser(m_delayGrabber, QStringLiteral("m_delayGrabber"), mediaInfoTools(), SLOT(grabbedDelay()));
     const QStringList ids = valueOf(fileNode(fileNodeName(input)), QStringLiteral("AudioIDs"))
                                 .split(CommandText::listSeparator());

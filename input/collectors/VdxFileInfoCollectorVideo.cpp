@@ -9,6 +9,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FfmpegAnalyser.h"
@@ -32,7 +33,7 @@ void VdxFileInfoCollector::grabVideoIDs(const QString &input)
         analyseVideo(m_playlistPath);
         return;
     }
-    sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("grabbing video ids for: %1")).arg(getWholeFileName(input)));
+    sendMessage(LOG, MessageText(QStringLiteral(" ") + tr("grabbing video ids for: %1")).arg(getWholeFileName(input)));
     newAnalyser(m_videoIdGrabber, QStringLiteral("m_videoIdGrabber"), {QStringLiteral("mplayer")},
                 SLOT(grabbedVideoIDs()));
     m_videoIdGrabber->setMode(8);

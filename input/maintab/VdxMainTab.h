@@ -211,7 +211,7 @@ private:
     // --- the interface lock: taken once, released once ---
     // The lock spans one analysis of input (a text of the input field): its
     // errors are gathered and shown together when the lock is released.
-    void lockGui(const QString &trace, const QString &input);
+    void lockGui(const QString &trace, const QStringList &inputs);
     void unlockGui();
     // Ends an analysis that produced nothing to walk.
     void endAnalysisWithoutResult();

@@ -67,7 +67,7 @@ void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator
 
 // ====================================================== the interface lock
 
-void VdxMainTab::lockGui(const QString &trace, const QString &input)
+void VdxMainTab::lockGui(const QString &trace, const QStringList &inputs)
 {
     sendMessage(GUI, trace);
     if (m_guiLocked) {
@@ -78,8 +78,8 @@ void VdxMainTab::lockGui(const QString &trace, const QString &input)
     }
     m_guiLocked = true;
     // No box may interrupt the analysis: its errors come together at its end.
-    ErrorGroup::instance()->open(
-        tr("Errors while analysing %1:").arg(input.split(inputSeparator()).join(QStringLiteral(", "))));
+    // The list, not a joined text: a name may hold the separator itself.
+    ErrorGroup::instance()->open(tr("Errors while analysing %1:").arg(inputs.join(QStringLiteral(", "))));
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
 }
 
@@ -133,7 +133,7 @@ void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
         sendMessage(GUI, QStringLiteral(" -> input was refused, no analysis"));
         return;
     }
-    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"), shown);
+    lockGui(QStringLiteral("VdxMainTab disable GUI(17),...   ANALYZER START"), inputs);
     sendMessage(GUI, QStringLiteral("updateInfoCollectors,.."));
     rebuildCollector();
     sendMessage(GUI, QStringLiteral("call onInputFileTimeCodeGrabber,.."));
@@ -387,7 +387,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     const QString joined = selection.join(inputSeparator());
     if (cleanUpInput(selection))
         return;
-    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"), joined);
+    lockGui(QStringLiteral("VdxMainTab disable GUI(14),...  ANALYZER START"), selection);
     if (m_vdxInfoCollector && !m_vdxInfoCollector->isRunning())
         m_vdxInfoCollector->resetInfos();
     else
@@ -534,8 +534,7 @@ void VdxMainTab::usableMplsFiles(const QStringList &mplsFiles)
         return;
     sendMessage(LOG, MessageText(tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)"))
                          .arg(mplsFiles.size()));
-    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"),
-            mplsFiles.join(inputSeparator()));
+    lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"), mplsFiles);
     if (!m_vdxInfoCollector || m_vdxInfoCollector->isRunning()
         || !qobject_cast<VdxFileInfoCollector *>(m_vdxInfoCollector))
         rebuildCollector();
