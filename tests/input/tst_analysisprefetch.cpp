@@ -96,15 +96,10 @@ int fullReports(const FakeTool &mediainfo)
     return count;
 }
 
-// The analysers' own ERROR reports holding part (the collector's closing
-// "Couldn't analyse ..." repeats the reason and is not counted).
+// The ERROR reports holding part: one failed tool gives exactly one.
 QStringList reports(const MessageRecorder &messages, const QString &part)
 {
-    QStringList result;
-    for (const QString &text : messages.containing(ERROR, part))
-        if (!text.startsWith(QLatin1String("Couldn't analyse ")))
-            result << text;
-    return result;
+    return messages.containing(ERROR, part);
 }
 
 } // namespace
