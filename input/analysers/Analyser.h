@@ -34,10 +34,11 @@ using AnalysisCache = QHash<QString, CachedToolOutput>;
 // its output and turns it (in the subclass) into named text results.
 //
 // Creator's order: construct (parent = creator), setToolPath for each tool,
-// setCache (and setPrefetch), ids and options, connect finished(), setMode, start(input). When
-// finished() arrives read value(key) and runFailed(), then delete the
-// analyser (deleteLater, or delete: finished() is always the last thing an
-// analyser does and never comes from inside a signal of its tool process).
+// setCache (and setPrefetch), ids and options, connect finished(), setMode,
+// start(input). When finished() arrives read value(key) and runFailed(),
+// then delete the analyser (deleteLater, or delete: finished() is always the
+// last thing an analyser does and never comes from inside a signal of its
+// tool process).
 //
 // Every start ends with exactly one finished(): after a normal run, a cache
 // hit (inside start), an empty command, a tool that cannot start, crashes,

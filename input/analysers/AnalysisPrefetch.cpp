@@ -43,14 +43,6 @@ bool AnalysisPrefetch::start(const QString &call, int silenceTimeoutMs)
     return true;
 }
 
-int AnalysisPrefetch::runningCount() const
-{
-    int count = 0;
-    for (const Entry &entry : m_entries)
-        count += entry.process ? 1 : 0;
-    return count;
-}
-
 bool AnalysisPrefetch::claim(const QString &call, QObject *context, Receiver receiver)
 {
     const auto entry = m_entries.find(call);

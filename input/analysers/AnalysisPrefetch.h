@@ -44,15 +44,14 @@ public:
     // already held or does not split into a program and arguments.
     bool start(const QString &call, int silenceTimeoutMs);
     bool holds(const QString &call) const { return m_entries.contains(call); }
-    // Runs started here whose tool has not ended yet.
-    int runningCount() const;
 
     // Takes the run of call: receiver gets its result, from the event loop,
     // once the tool has ended, unless context is gone by then. False when
     // call is not held or was taken already.
     bool claim(const QString &call, QObject *context, Receiver receiver);
 
-    // Stops every run and forgets all of them, handed over or not.
+    // Stops every run and forgets all of them, handed over or not. A
+    // claimant still waiting gets nothing: its owner stops it first.
     void stop();
 
 private:

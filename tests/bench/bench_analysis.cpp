@@ -16,7 +16,6 @@
 //   bench_analysis [rounds] [--stretch]   (default 3 rounds; --stretch adds
 //                                          the mkvinfo stretch scan)
 
-#include "core/CommandText.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"

@@ -210,9 +210,14 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
                                  mediainfoEnded.toString(Qt::ISODateWithMs))));
     // Each ran once: the stages took the runs started ahead.
     QCOMPARE(fullReports(mediainfo), 1);
-    // The identification and the audio streams' runs, started once the
-    // identification named the streams.
-    QCOMPARE(mplayer.invocations().size(), 3);
+    // The identification ran once; the audio streams' runs (started once it
+    // named the streams; the second may be stopped before it gets going
+    // when the input ends) at most once each.
+    QStringList mplayerRuns;
+    for (const FakeTool::Invocation &run : mplayer.invocations())
+        mplayerRuns << run.arguments.join(QLatin1Char(' '));
+    QCOMPARE(mplayerRuns.filter(QStringLiteral("-aid")).size() + 1, mplayerRuns.size());
+    QCOMPARE(mplayerRuns.removeDuplicates(), 0);
     QCOMPARE(reports(analysis.messages, QStringLiteral("mediainfo gave no usable answer")).size(), 1);
 }
 
