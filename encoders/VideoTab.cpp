@@ -36,7 +36,7 @@ bool VideoTab::acceptProfileName(const QString &name)
 {
     if (isValidProfileName(name))
         return true;
-    sendMessage(ERROR, tr("A profile name must not contain '/', '\\' or '..': %1").arg(name));
+    sendMessage(ERROR, MessageText(tr("A profile name must not contain '/', '\\' or '..': %1")).arg(name));
     return false;
 }
 
@@ -58,7 +58,7 @@ void VideoTab::saveProfile(bool direct, const QString &homeDir, const QString &p
         if (QDir().mkpath(folder))
             sendMessage(GUI, encoderName + QLatin1String(" folder created"));
         else
-            sendMessage(ERROR, tr("could not create %1 profiles subfolder in profiles dir.").arg(encoderName));
+            sendMessage(ERROR, MessageText(tr("could not create %1 profiles subfolder in profiles dir.")).arg(encoderName));
     }
     QString fileName;
     if (direct) {
@@ -72,7 +72,7 @@ void VideoTab::saveProfile(bool direct, const QString &homeDir, const QString &p
             return;
     }
     if (fileName.contains(encoderName + reservedSuffix)) {
-        sendMessage(POPUP, tr("Sorry, '%1 Vidrax Default' is reserved for internal use.").arg(encoderName));
+        sendMessage(POPUP, MessageText(tr("Sorry, '%1 Vidrax Default' is reserved for internal use.")).arg(encoderName));
         return;
     }
     fileName = QDir::toNativeSeparators(fileName);
@@ -90,21 +90,21 @@ void VideoTab::loadProfile(const QString &profileName, const QString &encoderNam
     const QString defaultFile = profileFile(encoderName + reservedSuffix);
     const QString file = profileFile(profileName);
     if (!QFile::exists(defaultFile)) {
-        sendMessage(POPUP, tr("Can't load %2 since %1 does not exist!").arg(defaultFile, file));
+        sendMessage(POPUP, MessageText(tr("Can't load %2 since %1 does not exist!")).arg(defaultFile, file));
         return;
     }
     if (!QFile::exists(file) || !m_mediator)
         return;
     if (m_mediator->loadModel(defaultFile, false, false) != 0) {
-        sendMessage(LOG, tr("%2 (1), couldn't load %1 properly.").arg(defaultFile, encoderName));
+        sendMessage(LOG, MessageText(tr("%2 (1), couldn't load %1 properly.")).arg(defaultFile, encoderName));
         return;
     }
     if (m_mediator->loadModel(file, false, false) != 0) {
-        sendMessage(LOG, tr("%2 (2), couldn't load %1 properly.").arg(file, encoderName));
+        sendMessage(LOG, MessageText(tr("%2 (2), couldn't load %1 properly.")).arg(file, encoderName));
         return;
     }
     if (m_mediator->loadModel(file, false, false) != 0)
-        sendMessage(LOG, tr("%2 (3), couldn't load %1 properly.").arg(file, encoderName));
+        sendMessage(LOG, MessageText(tr("%2 (3), couldn't load %1 properly.")).arg(file, encoderName));
 }
 
 void VideoTab::deleteProfile(const QString &profileName)
@@ -116,7 +116,7 @@ void VideoTab::deleteProfile(const QString &profileName)
                 sendMessage(GUI, QLatin1String("deleted: ") + path);
                 emit deletedVideoProfile();
             } else {
-                sendMessage(ERROR, tr("Could not delete: %1").arg(path));
+                sendMessage(ERROR, MessageText(tr("Could not delete: %1")).arg(path));
             }
         }
     }

@@ -377,7 +377,7 @@ void FilteringModel::adjustCropToInput(const QString &width, const QString &heig
 void FilteringModel::checkInterlacingOfInput(StreamNode *stream)
 {
     const QString name = getWholeFileName(stream->input());
-    sendMessage(LOG, QLatin1Char(' ') + tr("checking %1 for interlacing,...").arg(name));
+    sendMessage(LOG, QLatin1Char(' ') + MessageText(tr("checking %1 for interlacing,...")).arg(name));
     const QString result = stream->getValue(QStringLiteral("interlacedAnalyseResult")).trimmed();
     if (!result.isEmpty()) {
         sendMessage(LOG, QLatin1String(" -> ") + tr("existing, result"), result);

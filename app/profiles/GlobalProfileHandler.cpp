@@ -71,9 +71,9 @@ bool GlobalProfileHandler::refuseInvalidName(const QString &name)
 {
     if (isValidProfileName(name))
         return false;
-    sendMessage(ERROR, tr("\"%1\" is no global profile name; a name may not hold a folder separator or "
-                          "be \"..\".")
-                           .arg(name.toHtmlEscaped()));
+    sendMessage(ERROR, MessageText(tr("\"%1\" is no global profile name; a name may not hold a folder separator or "
+                          "be \"..\"."))
+                           .arg(name));
     return true;
 }
 
@@ -96,7 +96,7 @@ void GlobalProfileHandler::saveGlobalProfile()
     }
     if (!saveProfileTo(path)) {
         // saveTextTo has reported the failed write; the old file is untouched.
-        sendMessage(ERROR, tr("Couldn't save the global profile %1").arg(path.toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("Couldn't save the global profile %1")).arg(path));
         return;
     }
     sendMessage(GUI, QStringLiteral("  calling refresh on MiscTab"));
@@ -120,7 +120,7 @@ bool GlobalProfileHandler::saveProfileTo(const QString &path)
             sendMessage(GUI, QStringLiteral("   skipping child"), name);
             continue;
         }
-        sendMessage(GUI, QStringLiteral("   converting %1 to XML and appending to root").arg(name));
+        sendMessage(GUI, MessageText(QStringLiteral("   converting %1 to XML and appending to root")).arg(name));
         const QDomElement element = model->toXml(name, document);
         if (!element.isNull())
             root.appendChild(element);
@@ -213,7 +213,7 @@ bool GlobalProfileHandler::profileFileExists(const QString &nameOrPath, bool isF
     const QString path = isFullPath ? relativeToAbsolutePath(nameOrPath) : profilePath(nameOrPath);
     sendMessage(GUI, QStringLiteral("  full path"), path);
     if (!QFileInfo(path).isFile()) {
-        sendMessage(POPUP, tr("There's no global profile at: %1").arg(nameOrPath.toHtmlEscaped()));
+        sendMessage(POPUP, MessageText(tr("There's no global profile at: %1")).arg(nameOrPath));
         return false;
     }
     return true;
@@ -242,5 +242,5 @@ void GlobalProfileHandler::refreshMiscTab()
     if (!m_miscTab)
         return;
     if (!QMetaObject::invokeMethod(m_miscTab, "refreshGlobalProfiles", Qt::DirectConnection))
-        sendMessage(ERROR, QStringLiteral("Couldn't call refreshGlobalProfiles on %1").arg(m_miscTab->objectName()));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't call refreshGlobalProfiles on %1")).arg(m_miscTab->objectName()));
 }

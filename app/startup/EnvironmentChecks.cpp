@@ -44,7 +44,7 @@ bool missingFile(const QString &path)
 {
     if (QFile::exists(path))
         return false;
-    sendMessage(INFO, QStringLiteral("  -> ") + QObject::tr("%1 does not exist,...").arg(path));
+    sendMessage(INFO, QStringLiteral("  -> ") + MessageText(QObject::tr("%1 does not exist,...")).arg(path));
     return true;
 }
 
@@ -102,7 +102,7 @@ QString checkAvisynthExtension(const QString &expectedVersion, const QString &co
         folder = joinPath(applicationHome, QStringLiteral("avisynthPlugins"));
     if (!pathExists(folder)) {
         vfwDecoders.clear();
-        sendMessage(INFO, QStringLiteral("  -> ") + QObject::tr("%1 does not exist,...").arg(folder));
+        sendMessage(INFO, QStringLiteral("  -> ") + MessageText(QObject::tr("%1 does not exist,...")).arg(folder));
         return QString();
     }
     // The libraries lie beside the program, never in the plug-in folder.
@@ -156,7 +156,7 @@ bool checkAvisynthExtensionVersion(const QString &folder, const QString &expecte
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        sendMessage(ERROR, QObject::tr("Disabled avisynth support, couldn't read %1.").arg(path));
+        sendMessage(ERROR, MessageText(QObject::tr("Disabled avisynth support, couldn't read %1.")).arg(path));
         return false;
     }
     const QString found = textUpToZero(file.readAll()).trimmed();
@@ -165,8 +165,8 @@ bool checkAvisynthExtensionVersion(const QString &folder, const QString &expecte
     const auto dateStamp = [](QString text) { return text.remove(QLatin1Char('.')); };
     if (compareVersions(dateStamp(found), dateStamp(expectedVersion)) >= 0)
         return true;
-    sendMessage(ERROR, QObject::tr("Disabled avisynth support, expected avisynthExtension version %1 or higher, "
-                                   "found %2.")
+    sendMessage(ERROR, MessageText(QObject::tr("Disabled avisynth support, expected avisynthExtension version %1 or higher, "
+                                   "found %2."))
                                .arg(expectedVersion, found)
                            + QLatin1Char('\n') + updateAddOnText());
     return false;
@@ -198,7 +198,7 @@ bool checkAvisynthBitness(QStringList &vfwDecoders, const QString &library)
         avisynth32Bit = !loads;
     }
     sendMessage(LOG, QStringLiteral("  -> ")
-                         + QObject::tr("Avisynth is %1bit,..").arg(avisynth32Bit ? QStringLiteral("32")
+                         + MessageText(QObject::tr("Avisynth is %1bit,..")).arg(avisynth32Bit ? QStringLiteral("32")
                                                                                  : QStringLiteral("64")));
     if (avisynth32Bit) {
         QStringList decoders;
@@ -247,10 +247,10 @@ bool executableBitness(const QString &path)
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
         return false;
-    sendMessage(GUI, QStringLiteral(" ") + QObject::tr("Checking if %1 is 32bit or 64bit,..").arg(path));
+    sendMessage(GUI, QStringLiteral(" ") + MessageText(QObject::tr("Checking if %1 is 32bit or 64bit,..")).arg(path));
     const bool is32Bit = environmentProbe()->executableBitness(trimmed) == Platform::Bitness::Bits32;
     sendMessage(GUI, QStringLiteral("  -> ")
-                         + QObject::tr("%1 is %2bit").arg(path, is32Bit ? QStringLiteral("32")
+                         + MessageText(QObject::tr("%1 is %2bit")).arg(path, is32Bit ? QStringLiteral("32")
                                                                         : QStringLiteral("64")));
     return is32Bit;
 }
@@ -261,7 +261,7 @@ bool checkImgBurn(const VidraxModel *globalModel)
     // A tool beside the program is stored in its "./" form.
     if (QFile::exists(relativeToAbsolutePath(value)))
         return true;
-    sendMessage(ERROR, QObject::tr("Couldn't find %1!").arg(value));
+    sendMessage(ERROR, MessageText(QObject::tr("Couldn't find %1!")).arg(value));
     return false;
 }
 
@@ -277,8 +277,8 @@ void checkDefaultPath(const VidraxModel *globalModel, const QString &key)
     if (!value.isEmpty() && pathExists(value))
         return;
     if (value.isEmpty())
-        sendMessage(LOG, htmlBold(QObject::tr("Current %1: is empty!").arg(key)));
+        sendMessage(LOG, MessageText(htmlBold(QObject::tr("Current %1: is empty!"))).arg(key));
     else
-        sendMessage(LOG, htmlBold(QObject::tr("Current %1 '%2': doesn't exist!").arg(key, value.toHtmlEscaped())));
+        sendMessage(LOG, MessageText(htmlBold(QObject::tr("Current %1 '%2': doesn't exist!"))).arg(key, value));
     sendMessage(LOG, QStringLiteral("  ") + QObject::tr("Set it under Config->Path"));
 }

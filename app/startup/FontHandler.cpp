@@ -55,7 +55,7 @@ void FontHandler::createFontsFolder()
     sendMessage(INFO, QStringLiteral("createFontsFolder"));
     const QString settings = settingsFolder();
     if (settings.isEmpty() || !pathExists(settings)) {
-        sendMessage(ERROR, QObject::tr("Settings folder %1 doesn't exist!").arg(settings));
+        sendMessage(ERROR, MessageText(QObject::tr("Settings folder %1 doesn't exist!")).arg(settings));
     } else {
         const QString path = QDir::toNativeSeparators(settings + QLatin1String("/fonts"));
         if (pathExists(path) || QDir(settings).mkdir(QStringLiteral("fonts"))) {
@@ -93,7 +93,7 @@ bool FontHandler::prepareFontCacheFolder(QString &folder)
     }
     const QString settings = settingsFolder();
     if (settings.isEmpty() || !pathExists(settings)) {
-        sendMessage(ERROR, QObject::tr("Settings folder %1 doesn't exist!").arg(settings));
+        sendMessage(ERROR, MessageText(QObject::tr("Settings folder %1 doesn't exist!")).arg(settings));
         return false;
     }
     folder = QDir::toNativeSeparators(settings + QLatin1String("/fontconfig/cache"));
@@ -101,11 +101,11 @@ bool FontHandler::prepareFontCacheFolder(QString &folder)
         return true;
     const QString fontconfig = QDir::toNativeSeparators(settings + QLatin1String("/fontconfig"));
     if (!pathExists(fontconfig) && !QDir(settings).mkdir(QStringLiteral("fontconfig"))) {
-        sendMessage(ERROR, QObject::tr("Couldn't create folder 'fontconfig' inside %1!").arg(settings));
+        sendMessage(ERROR, MessageText(QObject::tr("Couldn't create folder 'fontconfig' inside %1!")).arg(settings));
         return false;
     }
     if (!QDir(fontconfig).mkdir(QStringLiteral("cache"))) {
-        sendMessage(ERROR, QObject::tr("Couldn't create folder 'cache' inside %1!").arg(fontconfig));
+        sendMessage(ERROR, MessageText(QObject::tr("Couldn't create folder 'cache' inside %1!")).arg(fontconfig));
         return false;
     }
     return true;

@@ -166,7 +166,7 @@ void LocalConfHandler::checkUtf16Entries(const QString &file)
         return;
     }
     finishCheck(fonts, cache, file, false);
-    sendMessage(POPUP, tr("%1 needs to be adjusted to current environment!").arg(file));
+    sendMessage(POPUP, MessageText(tr("%1 needs to be adjusted to current environment!")).arg(file));
 }
 
 void LocalConfHandler::finishCheck(const QString &fontsFolder, const QString &cacheFolder, const QString &file,
@@ -178,6 +178,6 @@ void LocalConfHandler::finishCheck(const QString &fontsFolder, const QString &ca
     }
     sendMessage(INFO, QStringLiteral(" finished checking fonts"), lapText(m_startClock));
     if (!ok)
-        sendMessage(POPUP, QStringLiteral(" ") + tr("%1 it needs to be adjusted manually to current environment!")
+        sendMessage(POPUP, QStringLiteral(" ") + MessageText(tr("%1 it needs to be adjusted manually to current environment!"))
                                                     .arg(file));
 }

@@ -112,7 +112,7 @@ void SystemHandler::setDefaultHomeDir()
     if (QDir(user).mkdir(name)) {
         sendMessage(INFO, QStringLiteral(" -> created folder"), m_home);
     } else {
-        sendMessage(INFO, tr(" -> couldn't create %1 in homePath").arg(name));
+        sendMessage(INFO, MessageText(tr(" -> couldn't create %1 in homePath")).arg(name));
         m_home.clear();
     }
 }
@@ -199,10 +199,10 @@ bool createHomeFolder(QString &path, QString &home, const QString &folder, const
     }
     if (pathExists(path))
         return true;
-    sendMessage(INFO, QObject::tr("%1 doesn't exist").arg(path));
+    sendMessage(INFO, MessageText(QObject::tr("%1 doesn't exist")).arg(path));
     // An empty name would mean the folder itself, which is what is missing.
     if (name.isEmpty() || !QDir(relativeToAbsolutePath(folder)).mkdir(name))
         return false;
-    sendMessage(INFO, QObject::tr("created %1").arg(path));
+    sendMessage(INFO, MessageText(QObject::tr("created %1")).arg(path));
     return true;
 }

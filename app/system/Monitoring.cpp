@@ -27,14 +27,15 @@ bool isRefusedName(const QString &name)
     return name.contains(CommandText::fieldSeparator());
 }
 
-// The name as it may be shown: control characters as "?", markup escaped.
+// The name as it may be shown: control characters as "?" (the message
+// escapes markup).
 QString shownName(QString name)
 {
     for (QChar &c : name) {
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char('?');
     }
-    return name.toHtmlEscaped();
+    return name;
 }
 
 } // namespace
@@ -89,7 +90,7 @@ void Monitoring::setupMonitoring(QObject *miscTab)
     if (miscTab
         && !QMetaObject::invokeMethod(miscTab, "showMonitoredFolder", Qt::DirectConnection,
                                       Q_ARG(QString, absoluteToRelativePath(watched)))) {
-        sendMessage(ERROR, QStringLiteral("Couldn't call showMonitoredFolder on %1").arg(miscTab->objectName()));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't call showMonitoredFolder on %1")).arg(miscTab->objectName()));
     }
     checkMonitoredFolder();
 }
@@ -143,8 +144,8 @@ bool Monitoring::acceptName(const QString &name)
         return true;
     if (!m_refusedNames.contains(name)) {
         m_refusedNames.insert(name);
-        sendMessage(ERROR | LOG, tr("The watch folder holds a file whose name contains control characters or "
-                                    "\" :*: \"; it is not processed: %1")
+        sendMessage(ERROR | LOG, MessageText(tr("The watch folder holds a file whose name contains control characters or "
+                                    "\" :*: \"; it is not processed: %1"))
                                      .arg(shownName(name)));
     }
     return false;

@@ -13,7 +13,7 @@ void requestPowerAction(bool (Platform::PowerControl::*action)(), const QString 
     if ((power->*action)())
         sendMessage(LOG | REPORT, asked);
     else
-        sendMessage(ERROR | LOG | REPORT, refused.arg(power->lastError().toHtmlEscaped()));
+        sendMessage(ERROR | LOG | REPORT, MessageText(refused).arg(power->lastError()));
 }
 
 } // namespace

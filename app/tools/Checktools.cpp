@@ -80,7 +80,7 @@ QStringList Checktools::toolSearchFolders(bool *pathFound) const
 bool Checktools::checkConfiguredTool(const QString &key)
 {
     if (!m_ignoredTools.isEmpty() && m_ignoredTools.contains(key, Qt::CaseInsensitive)) {
-        sendMessage(PROCESSING | INFO, tr("Not checking for %1 since it is included in the ignore list,..").arg(key));
+        sendMessage(PROCESSING | INFO, MessageText(tr("Not checking for %1 since it is included in the ignore list,..")).arg(key));
         return true;
     }
     return checkModelPath(key);
@@ -95,7 +95,7 @@ bool Checktools::checkModelPath(const QString &key)
     const bool executable = exists && VidraxToolPathField::isStartableTool(path);
     sendMessage(TOOLS, QStringLiteral("  -> excecutable"), executable);
     if (exists && !executable) {
-        sendMessage(LOG, QStringLiteral("  ") + tr("%1 exists, but is not executable by the user!").arg(path));
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("%1 exists, but is not executable by the user!")).arg(path));
         return false;
     }
     return exists && executable;

@@ -185,7 +185,7 @@ void GetToolVersions::checkSingle(const QString &name, const QString &path, bool
     else if (!knownVersion(name).isEmpty())
         skipped = QStringLiteral(" -> Skipping ") + name + QStringLiteral(" since version is already known");
     else if (!versionCallFor(name, path).known)
-        sendMessage(ERROR, QStringLiteral(" -> ") + trText("Unknown tool %1 in GetToolVersions!").arg(name));
+        sendMessage(ERROR, QStringLiteral(" -> ") + MessageText(trText("Unknown tool %1 in GetToolVersions!")).arg(name));
     else {
         if (Probe *earlier = m_probes.take(name)) {
             // The newer request takes the slot over; whoever waited for the
@@ -215,18 +215,18 @@ void GetToolVersions::startProbe(const QString &name, const QString &path, bool 
     m_probes.insert(name, probe);
 
     const VersionCall call = versionCallFor(name, path);
-    sendMessage(INTERNALS, QStringLiteral("versionCheck, path: %1, call additions: %2")
+    sendMessage(INTERNALS, MessageText(QStringLiteral("versionCheck, path: %1, call additions: %2"))
                                .arg(path, call.arguments.join(QLatin1Char(' '))));
     const QString absolute = relativeToAbsolutePath(path);
     sendMessage(INTERNALS, QStringLiteral("absolute path"), absolute);
     // A relative path would be looked up from wherever the program was started.
     if (!QDir::isAbsolutePath(absolute)) {
-        sendMessage(POPUP, trText("%1 doesn't seem to be a valid path").arg(absolute));
+        sendMessage(POPUP, MessageText(trText("%1 doesn't seem to be a valid path")).arg(absolute));
         finishProbe(probe);
         return;
     }
     if (!QFileInfo::exists(absolute)) {
-        sendMessage(POPUP, trText("%1 doesn't exist!").arg(absolute));
+        sendMessage(POPUP, MessageText(trText("%1 doesn't exist!")).arg(absolute));
         finishProbe(probe);
         return;
     }
@@ -327,15 +327,15 @@ void GetToolVersions::probeFailed(Probe *probe, Failure failure, int exitCode)
         return;
     }
     if (failure == Failure::NotStarted) {
-        sendMessage(POPUP, trText("'%1' didn't get started after %2 seconds -> aborting,...")
+        sendMessage(POPUP, MessageText(trText("'%1' didn't get started after %2 seconds -> aborting,..."))
                                    .arg(commandText(probe), QString::number(qMax(1, m_probeTimeoutMs / 1000)))
                                + QStringLiteral("\r\n") + trText("Restarting Vidrax might solve the problem,...")
                                + QStringLiteral("\r\n")
                                + trText("Cause might also be some incompatibility with the tool and your system."));
     } else {
-        sendMessage(ERROR, trText("GetTool Versions got an empty output for %1").arg(probe->tool)
+        sendMessage(ERROR, MessageText(trText("GetTool Versions got an empty output for %1")).arg(probe->tool)
                                + QStringLiteral("\r\n")
-                               + trText("The cause might be that %1 could not be found,...").arg(probe->tool)
+                               + MessageText(trText("The cause might be that %1 could not be found,...")).arg(probe->tool)
                                + QStringLiteral("\r\n")
                                + trText("Please redo this with debug output enabled and tell the author."));
     }

@@ -87,7 +87,7 @@ bool ToolManager::loadToolInfos(const QString &settingsPath, const QString &prog
     }
     sendMessage(TOOLS, QStringLiteral("  loading"), path);
     if (!file.open(QIODevice::ReadOnly)) {
-        sendMessage(ERROR, trQ("Couldn't open: %1").arg(path));
+        sendMessage(ERROR, MessageText(trQ("Couldn't open: %1")).arg(path));
         return false;
     }
     QDomDocument document;

@@ -264,8 +264,8 @@ bool applyToolRule(const QString &tool, const QString &trimmedOutput, const QStr
             } else if (line.contains(QLatin1String("VP9 Encoder"))) {
                 if (vpxencTooOldForVP9(current)) {
                     sendMessage(LOG, QStringLiteral("  ")
-                                         + QCoreApplication::translate("GetToolVersions",
-                                                                       "Ignoring vp9 since it's too old (%1).")
+                                         + MessageText(QCoreApplication::translate("GetToolVersions",
+                                                                       "Ignoring vp9 since it's too old (%1)."))
                                                .arg(current));
                 } else {
                     vp9 = true;

@@ -1,18 +1,33 @@
 #include "core/gui/BoxQueue.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 
 BoxQueue::BoxQueue(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("BoxQueue"));
+    // A box still open when the event loop ends goes while the widgets still
+    // stand: deleted later with the application object, it would be torn
+    // down after the widget machinery and crash the program on its way out.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &BoxQueue::dropAll);
 }
 
 BoxQueue::~BoxQueue()
 {
+    dropAll();
+}
+
+void BoxQueue::dropAll()
+{
+    m_waiting.clear();
     if (m_current) {
-        m_current->disconnect(this);
-        delete m_current;
+        QMessageBox *box = m_current;
+        m_current = nullptr;
+        m_currentAnswer = nullptr;
+        box->disconnect(this);
+        delete box;
     }
 }
 

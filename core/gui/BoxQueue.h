@@ -29,6 +29,10 @@ public:
     // Boxes waiting behind the current one.
     int waitingCount() const { return int(m_waiting.size()); }
 
+    // Closes the open box and forgets the waiting ones, answering none; done
+    // when the application's event loop ends.
+    void dropAll();
+
 signals:
     void boxOpened(QMessageBox *box);
 

@@ -121,7 +121,7 @@ void ModelGuiMediator::handleTrigger(const QString &actionText, const QString &t
 void ModelGuiMediator::addUiElementForField(const QString &field, QObject *widget)
 {
     if (!widget) {
-        sendMessage(ERROR, tr("addUiElementForField %1 called with NULL-widget!").arg(field));
+        sendMessage(ERROR, MessageText(tr("addUiElementForField %1 called with NULL-widget!")).arg(field));
         return;
     }
     m_mapping.insert(field, widget);
@@ -289,7 +289,7 @@ void ModelGuiMediator::setMinimum(const QString &field, int minimum)
     if (!m_model)
         return;
     if (m_updating) {
-        sendMessage(INTERNALS, tr("Ignoring setMinimum %1 to %2, while updating.").arg(field).arg(minimum));
+        sendMessage(INTERNALS, MessageText(tr("Ignoring setMinimum %1 to %2, while updating.")).arg(field).arg(minimum));
         sendMessage(INTERNALS, QStringLiteral("current value"), m_model->getInt(field));
         return;
     }
@@ -305,7 +305,7 @@ void ModelGuiMediator::setMaximum(const QString &field, int maximum)
     if (!m_model)
         return;
     if (m_updating) {
-        sendMessage(INTERNALS, tr("Ignoring setMaximum %1 to %2, while updating.").arg(field).arg(maximum));
+        sendMessage(INTERNALS, MessageText(tr("Ignoring setMaximum %1 to %2, while updating.")).arg(field).arg(maximum));
         return;
     }
     if (m_checkAgainst && !isValidValue(field, QVariant(maximum))) {
@@ -407,7 +407,7 @@ int ModelGuiMediator::handleModelChanges(const VidraxModel *model, const QSet<QS
     if (m_loading)
         return 0; // the load refreshes the widgets once at its end
     if (!model) {
-        sendMessage(ERROR, tr("%1 handleModelChanges called with a model which is NULL !").arg(objectName()));
+        sendMessage(ERROR, MessageText(tr("%1 handleModelChanges called with a model which is NULL !")).arg(objectName()));
         return -1;
     }
     sendMessage(INTERNALS, QLatin1String(">>>>>>>>>>>>>>> Gui handling model changes ") + model->objectName()
@@ -422,7 +422,7 @@ int ModelGuiMediator::handleModelChanges(const VidraxModel *model, const QSet<QS
                              + QLatin1String("<<<<<<<<<<<<<<<<");
     m_updating = true;
     if (m_mapping.isEmpty()) {
-        sendMessage(ERROR, tr("%1: Can't do anything! Mapping is empty!").arg(objectName()));
+        sendMessage(ERROR, MessageText(tr("%1: Can't do anything! Mapping is empty!")).arg(objectName()));
         m_updating = false;
         sendMessage(INTERNALS, endTrace);
         return -1;
@@ -450,7 +450,7 @@ int ModelGuiMediator::handleModelChanges(const VidraxModel *model, const QSet<QS
 int ModelGuiMediator::updateCompleteUI()
 {
     if (!m_model) {
-        sendMessage(ERROR, tr("%1 updateCompleteUI called while m_model is NULL !").arg(objectName()));
+        sendMessage(ERROR, MessageText(tr("%1 updateCompleteUI called while m_model is NULL !")).arg(objectName()));
         return -1;
     }
     if (m_mapping.isEmpty())
@@ -463,7 +463,7 @@ void ModelGuiMediator::adjustWidget(const QString &field, QObject *object)
 {
     sendMessage(INTERNALS, QStringLiteral("adjusting widget"), field);
     if (!object) {
-        sendMessage(ERROR, tr("adjustWidget: %1 called with NULL-Object").arg(field));
+        sendMessage(ERROR, MessageText(tr("adjustWidget: %1 called with NULL-Object")).arg(field));
         return;
     }
     auto *widget = qobject_cast<QWidget *>(object);
@@ -670,7 +670,7 @@ void ModelGuiMediator::applyModelField(const QString &field, VidraxModel *source
     } else {
         if (typ == QLatin1String("Field"))
             sendMessage(INTERNALS, QLatin1String("skipped ") + typ + QLatin1String(" -> ") + field);
-        sendMessage(ERROR, tr("skipped %1 -> %2").arg(typ, field));
+        sendMessage(ERROR, MessageText(tr("skipped %1 -> %2")).arg(typ, field));
     }
 }
 

@@ -255,7 +255,7 @@ QString generateOutputFileName(const QString &path)
         folder = givenFolder;
     }
     if (!folderExists(folder)) {
-        sendMessage(ERROR, QObject::tr("Generated path %1 for %2 does not exist!").arg(folder, path));
+        sendMessage(ERROR, MessageText(QObject::tr("Generated path %1 for %2 does not exist!")).arg(folder, path));
         return autoShortenNeeded();
     }
 
@@ -285,7 +285,7 @@ QString generateOutputFileName(const QString &path)
             return path;
         }
         sendMessage(PROCESSING,
-                    QStringLiteral("%1 does not exist and contains not enough job or subjob id,...").arg(path));
+                    MessageText(QStringLiteral("%1 does not exist and contains not enough job or subjob id,...")).arg(path));
         return autoShortenNeeded();
     }
     return path;
@@ -317,7 +317,7 @@ bool removeDirectoryRecursively(const QString &path)
     if (folder.isEmpty())
         return true;
     if (isProtectedFolder(folder)) {
-        sendMessage(ERROR, QObject::tr("Refusing to delete the folder %1.").arg(folder));
+        sendMessage(ERROR, MessageText(QObject::tr("Refusing to delete the folder %1.")).arg(folder));
         return false;
     }
     const QFileInfo info(folder);

@@ -37,7 +37,7 @@ int saveTextTo(const QString &text, const QString &path)
     sendMessage(TOOLS, QStringLiteral("save text to"), path);
     if (text.isEmpty()) {
         sendMessage(PROCESSING,
-                    QStringLiteral("Nothing to do,.. saveTextTo %1 called with empty text").arg(path));
+                    MessageText(QStringLiteral("Nothing to do,.. saveTextTo %1 called with empty text")).arg(path));
         return 0;
     }
     QString content = text;
@@ -64,7 +64,7 @@ int saveTextTo(const QString &text, const QString &path)
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
                        && file.write(bytes) == bytes.size() && file.commit();
     if (!saved) {
-        sendMessage(ERROR, QObject::tr("Failed to saveTextTo %1").arg(absolute));
+        sendMessage(ERROR, MessageText(QObject::tr("Failed to saveTextTo %1")).arg(absolute));
         return -1;
     }
     sendMessage(TOOLS, QStringLiteral(" saved text to"), absolute);
@@ -182,6 +182,6 @@ QString dataNodeToXml(const DataNode *node)
 
 int saveDataNode(const DataNode *node, const QString &path)
 {
-    sendMessage(INFO, QStringLiteral("saving dataNode to: %1").arg(path));
+    sendMessage(INFO, MessageText(QStringLiteral("saving dataNode to: %1")).arg(path));
     return saveTextTo(dataNodeToXml(node), path);
 }

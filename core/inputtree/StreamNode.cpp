@@ -54,11 +54,11 @@ void StreamNode::setData(const QString &type, DataNode *data)
 QString StreamNode::getValue(const QString &name) const
 {
     if (name.isEmpty()) {
-        sendMessage(ERROR, tr("%1 getValue was called with empty propertyName!").arg(m_id));
+        sendMessage(ERROR, MessageText(tr("%1 getValue was called with empty propertyName!")).arg(m_id));
         return QString();
     }
     if (!m_data) {
-        sendMessage(ERROR, tr("Looking for %1 before data was set!").arg(name));
+        sendMessage(ERROR, MessageText(tr("Looking for %1 before data was set!")).arg(name));
         return QString();
     }
     if (const DataNode *node = findChild<DataNode *>(name))
@@ -70,11 +70,11 @@ QString StreamNode::getValue(const QString &name) const
 void StreamNode::setValue(const QString &name, const QString &value)
 {
     if (name.isEmpty()) {
-        sendMessage(ERROR, tr("%1 setValue was called with empty propertyName!").arg(m_id));
+        sendMessage(ERROR, MessageText(tr("%1 setValue was called with empty propertyName!")).arg(m_id));
         return;
     }
     if (!m_data) {
-        sendMessage(ERROR, tr("Looking for %1 in %2(getValue) before data was set!").arg(name, m_id));
+        sendMessage(ERROR, MessageText(tr("Looking for %1 in %2(getValue) before data was set!")).arg(name, m_id));
         return;
     }
     storeValue(name, value, true);
@@ -83,11 +83,11 @@ void StreamNode::setValue(const QString &name, const QString &value)
 void StreamNode::addString(const QString &name, const QString &value)
 {
     if (name.isEmpty()) {
-        sendMessage(ERROR, tr("%1 addString was called with empty propertyName!").arg(m_id));
+        sendMessage(ERROR, MessageText(tr("%1 addString was called with empty propertyName!")).arg(m_id));
         return;
     }
     if (!m_data) {
-        sendMessage(ERROR, tr("addString was looking for %1 before data was set!").arg(name));
+        sendMessage(ERROR, MessageText(tr("addString was looking for %1 before data was set!")).arg(name));
         return;
     }
     storeValue(name, value, false);
@@ -101,7 +101,7 @@ void StreamNode::storeValue(const QString &name, const QString &value, bool note
         return;
     }
     if (noteAddition)
-        sendMessage(LOG, tr("added new info node (%1) to stream,..").arg(name));
+        sendMessage(LOG, MessageText(tr("added new info node (%1) to stream,..")).arg(name));
     new DataNode(name, value, m_data);
 }
 

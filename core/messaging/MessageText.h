@@ -55,6 +55,7 @@ public:
     static QString plainText(const QString &message);
 
     friend MessageText operator+(const QString &form, const MessageText &text) { return MessageText(form) + text; }
+    friend MessageText operator+(QChar form, const MessageText &text) { return MessageText(QString(form)) + text; }
 
 private:
     struct Part

@@ -67,22 +67,22 @@ void sendLabelled(MessageTypes types, const QString &label, const char *separato
 
 void sendMessage(MessageTypes types, const QString &label, int value)
 {
-    sendMessage(types, label + QLatin1String(": ") + QString::number(value));
+    sendLabelled(types, label, ": ", QString::number(value));
 }
 
 void sendMessage(MessageTypes types, const QString &label, qlonglong value)
 {
-    sendMessage(types, label + QLatin1String(": ") + QString::number(value));
+    sendLabelled(types, label, ": ", QString::number(value));
 }
 
 void sendMessage(MessageTypes types, const QString &label, double value)
 {
-    sendMessage(types, label + QLatin1String(": ") + QString::number(value, 'f', 8));
+    sendLabelled(types, label, ": ", QString::number(value, 'f', 8));
 }
 
 void sendMessage(MessageTypes types, const QString &label, bool value)
 {
-    sendMessage(types, label + QLatin1String(value ? ": true" : ": false"));
+    sendLabelled(types, label, ": ", QLatin1String(value ? "true" : "false"));
 }
 
 void sendMessage(MessageTypes types, const QString &label, const QString &value)

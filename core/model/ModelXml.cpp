@@ -2,6 +2,7 @@
 
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/ResourceTables.h"
@@ -115,12 +116,12 @@ int VidraxModel::fromXml(const QString &path, bool checkVersion, bool setDefault
     sendMessage(INTERNALS, QStringLiteral("fromXml"), path);
     const QString absolute = relativeToAbsolutePath(path);
     if (!QFileInfo::exists(absolute)) {
-        sendMessage(ERROR, tr("There exists no file named: %1").arg(absolute));
+        sendMessage(ERROR, MessageText(tr("There exists no file named: %1")).arg(absolute));
         return ModelXml::NoFile;
     }
     QFile file(absolute);
     if (!file.open(QIODevice::ReadOnly)) {
-        sendMessage(ERROR, tr("Couldn't open: %1").arg(absolute));
+        sendMessage(ERROR, MessageText(tr("Couldn't open: %1")).arg(absolute));
         return ModelXml::CannotOpen;
     }
     QDomDocument document;
@@ -128,7 +129,7 @@ int VidraxModel::fromXml(const QString &path, bool checkVersion, bool setDefault
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, &error, &line, &column)) {
-        sendMessage(ERROR, tr("Found no xml structure in %1, at line %2").arg(absolute).arg(line), error);
+        sendMessage(ERROR, MessageText(tr("Found no xml structure in %1, at line %2")).arg(absolute).arg(line), error);
         file.close();
         return ModelXml::NotXml;
     }
@@ -157,19 +158,19 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
 {
     const QString name = element.attribute(nameAttribute);
     if (name != objectName()) {
-        sendMessage(ERROR, tr("No element %1 found!").arg(objectName()) + QLatin1String("\r\n")
+        sendMessage(ERROR, MessageText(tr("No element %1 found!")).arg(objectName()) + QLatin1String("\r\n")
                                + tr("This might be connected to an old Vidrax defaults file.")
                                + QLatin1String("\r\n")
                                + tr("-> Reset defaults in the Config-tab. (Config->Defaults->Reset->All")
                                + QLatin1String("\r\n") + tr("If the problem persists contact the author."));
         return ModelXml::WrongModel;
     }
-    sendMessage(INTERNALS, tr("VidraxModel(2)::fromXml(%1, %2)").arg(name).arg(checkVersion ? 1 : 0));
+    sendMessage(INTERNALS, MessageText(tr("VidraxModel(2)::fromXml(%1, %2)")).arg(name).arg(checkVersion ? 1 : 0));
     const QString tableVersion = modelVersions.value(objectName());
     const QString storedVersion = element.attribute(versionAttribute);
     bool rewrite = false;
     if (tableVersion != storedVersion && checkVersion) {
-        sendMessage(INTERNALS, tr("There's a version mismatch for %1: %2 vs %3, Vidrax will the file/defaults.")
+        sendMessage(INTERNALS, MessageText(tr("There's a version mismatch for %1: %2 vs %3, Vidrax will the file/defaults."))
                                    .arg(name, tableVersion, storedVersion));
         rewrite = true;
     }
@@ -222,8 +223,8 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
             if (!stored || sourceFile.isEmpty())
                 return;
             if (!ModelXml::removeStoredValues(sourceFile, modelName, QStringList{fieldName}))
-                sendMessage(ERROR, QCoreApplication::translate("VidraxModel",
-                                                               "Couldn't rewrite %1 without the stored value of %2.")
+                sendMessage(ERROR, MessageText(QCoreApplication::translate("VidraxModel",
+                                                               "Couldn't rewrite %1 without the stored value of %2."))
                                        .arg(sourceFile, fieldName));
         });
     }

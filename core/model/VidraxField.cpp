@@ -202,7 +202,7 @@ bool VidraxListField::setValue(const QVariant &value)
     }
     if (index < 0) {
         sendMessage(INFO, modelName + QLatin1String(" -> ") + objectName() + QLatin1String(":\r\n ")
-                              + tr("value '%1' is not present in current list:\r\n%2")
+                              + MessageText(tr("value '%1' is not present in current list:\r\n%2"))
                                     .arg(text, m_elements.join(QLatin1String("\r\n"))));
         if (!m_elements.isEmpty())
             setCurrentIndex(0);
@@ -265,7 +265,7 @@ bool VidraxListField::setCurrentIndex(int index)
             setValue(m_elements.at(index));
         return true;
     }
-    sendMessage(ERROR, fieldName() + QLatin1Char(' ') + tr("index %1 out of bounds!").arg(index));
+    sendMessage(ERROR, fieldName() + QLatin1Char(' ') + MessageText(tr("index %1 out of bounds!")).arg(index));
     return false;
 }
 
@@ -293,8 +293,8 @@ bool VidraxToolPathField::setValue(const QVariant &value)
         return false;
     const QString path = value.toString().trimmed();
     if (!path.isEmpty() && !isStartableTool(path)) {
-        sendMessage(LOG, tr("%1: \"%2\" is no program file that can be started; the path was not taken.")
-                             .arg(fieldName(), path.toHtmlEscaped()));
+        sendMessage(LOG, MessageText(tr("%1: \"%2\" is no program file that can be started; the path was not taken."))
+                             .arg(fieldName(), path));
         return false;
     }
     storeText(value);

@@ -53,7 +53,7 @@ void VidraxModel::addStringField(const QString &name, const QString &value, bool
     auto *created = createField<VidraxField>(name);
     const bool ok = created->setValue(value);
     if (!ok)
-        sendMessage(ERROR, tr("something went wrong in addStringField for: %1").arg(name));
+        sendMessage(ERROR, MessageText(tr("something went wrong in addStringField for: %1")).arg(name));
     created->setEnabled(enabled);
     m_fields.insert(name, created);
 }
@@ -63,7 +63,7 @@ void VidraxModel::addBoolField(const QString &name, bool value, bool enabled)
     auto *created = createField<VidraxBoolField>(name);
     const bool ok = created->setValue(value);
     if (!ok)
-        sendMessage(ERROR, tr("something went wrong in addBoolField for: %1").arg(name));
+        sendMessage(ERROR, MessageText(tr("something went wrong in addBoolField for: %1")).arg(name));
     created->setEnabled(enabled);
     m_fields.insert(name, created);
 }
@@ -78,7 +78,7 @@ void VidraxModel::addListField(const QString &name, const QString &value, const 
     if (!value.trimmed().isEmpty())
         ok = created->setValue(value) && ok;
     if (!ok)
-        sendMessage(ERROR, tr("something went wrong in addListField for: %1").arg(name));
+        sendMessage(ERROR, MessageText(tr("something went wrong in addListField for: %1")).arg(name));
     created->setEnabled(enabled);
     m_fields.insert(name, created);
 }
@@ -92,7 +92,7 @@ void VidraxModel::addRangeField(const QString &name, int value, int minimum, int
     ok = created->setStepping(stepping) && ok;
     ok = created->setValue(value) && ok;
     if (!ok)
-        sendMessage(ERROR, tr("something went wrong in addRangeField for: %1").arg(name));
+        sendMessage(ERROR, MessageText(tr("something went wrong in addRangeField for: %1")).arg(name));
     created->setEnabled(enabled);
     m_fields.insert(name, created);
 }
@@ -106,7 +106,7 @@ void VidraxModel::addDoubleRangeField(const QString &name, double value, double 
     ok = created->setStepping(stepping) && ok;
     ok = created->setValue(value) && ok;
     if (!ok)
-        sendMessage(ERROR, tr("something went wrong in addDoubleRangeField for: %1").arg(name));
+        sendMessage(ERROR, MessageText(tr("something went wrong in addDoubleRangeField for: %1")).arg(name));
     created->setEnabled(enabled);
     m_fields.insert(name, created);
 }
@@ -115,7 +115,7 @@ void VidraxModel::addToolPathField(const QString &name, const QString &value, bo
 {
     auto *created = createField<VidraxToolPathField>(name);
     if (!created->setValue(value))
-        sendMessage(ERROR, tr("something went wrong in addStringField for: %1").arg(name));
+        sendMessage(ERROR, MessageText(tr("something went wrong in addStringField for: %1")).arg(name));
     created->setEnabled(enabled);
     m_fields.insert(name, created);
 }
@@ -136,7 +136,7 @@ QVariant VidraxModel::get(const QString &fieldName, const QString &property) con
 {
     const VidraxField *found = field(fieldName);
     if (!found) {
-        sendMessage(ERROR, tr("%1 get->found no field %2").arg(objectName(), fieldName));
+        sendMessage(ERROR, MessageText(tr("%1 get->found no field %2")).arg(objectName(), fieldName));
         return QVariant();
     }
     return found->property(property.toUtf8().constData());
@@ -225,7 +225,7 @@ QStringList VidraxModel::fieldPropertyNames(const QString &fieldName) const
 {
     const VidraxField *found = field(fieldName);
     if (!found) {
-        sendMessage(INTERNALS, tr("%1 fieldPropertyNames->found no field: %2").arg(objectName(), fieldName));
+        sendMessage(INTERNALS, MessageText(tr("%1 fieldPropertyNames->found no field: %2")).arg(objectName(), fieldName));
         return QStringList();
     }
     const QMetaObject *meta = found->metaObject();
@@ -331,13 +331,13 @@ bool VidraxModel::doSetEnabled(const QString &fieldName, bool enabled)
 bool VidraxModel::doSet(const QString &fieldName, const QString &property, const QVariant &value)
 {
     if (property.isEmpty()) {
-        sendMessage(ERROR, tr("%1 -> %2 doSet property to %3 for an empty property %2")
+        sendMessage(ERROR, MessageText(tr("%1 -> %2 doSet property to %3 for an empty property %2"))
                                .arg(objectName(), fieldName, traceText(fieldName, value)));
         return false;
     }
     VidraxField *target = field(fieldName);
     if (!target) {
-        sendMessage(ERROR, tr("%1 doSet->found no field: %2").arg(objectName(), fieldName));
+        sendMessage(ERROR, MessageText(tr("%1 doSet->found no field: %2")).arg(objectName(), fieldName));
         return false;
     }
     const QByteArray propertyName = property.toUtf8();
@@ -351,7 +351,7 @@ bool VidraxModel::doSet(const QString &fieldName, const QString &property, const
     // dynamic property to the field and still report a failure.
     const bool declared = target->metaObject()->indexOfProperty(propertyName.constData()) >= 0;
     if (!declared || !target->setProperty(propertyName.constData(), value)) {
-        sendMessage(ERROR, tr("Couldn't set property: %1 in %2 - %3 to %4")
+        sendMessage(ERROR, MessageText(tr("Couldn't set property: %1 in %2 - %3 to %4"))
                                .arg(property, fieldName, objectName(), traceText(fieldName, value)));
         return false;
     }

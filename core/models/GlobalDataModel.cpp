@@ -467,12 +467,12 @@ bool GlobalDataModel::equalsDefaults(const QString &settingsFolder)
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        sendMessage(POPUP, tr("Couldn't open %1!").arg(path));
+        sendMessage(POPUP, MessageText(tr("Couldn't open %1!")).arg(path));
         return false;
     }
     QDomDocument saved;
     if (!saved.setContent(&file)) {
-        sendMessage(POPUP, tr("Couldn't load content of %1!").arg(path));
+        sendMessage(POPUP, MessageText(tr("Couldn't load content of %1!")).arg(path));
         return false;
     }
     file.close();
@@ -537,8 +537,8 @@ void GlobalDataModel::storePassword(const QString &password, SecretStored done)
     }
     Platform::credentialStore()->writeSecret(passwordKey(), password, [done](bool ok, const QString &error) {
         if (!ok)
-            sendMessage(ERROR, QCoreApplication::translate("GlobalDataModel",
-                                                           "Couldn't store the mail password in the keychain: %1")
+            sendMessage(ERROR, MessageText(QCoreApplication::translate("GlobalDataModel",
+                                                           "Couldn't store the mail password in the keychain: %1"))
                                    .arg(error));
         if (done)
             done(ok);

@@ -132,15 +132,15 @@ QStringList getPlaylistItems(const QString &mplsPath)
     const QString path = QDir::toNativeSeparators(unquotePath(mplsPath));
     sendMessage(ANALYSIS, QStringLiteral("getPlaylistItems of"), path);
     // Boxes and log views show rich text; a file name must not become markup.
-    const QString shownPath = path.toHtmlEscaped();
+    const QString &shownPath = path;
     QStringList items;
     QFile file(path);
     if (!file.exists()) {
-        sendMessage(ERROR, QObject::tr("%1 doesn't exist!").arg(shownPath));
+        sendMessage(ERROR, MessageText(QObject::tr("%1 doesn't exist!")).arg(shownPath));
         return items;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        sendMessage(ERROR, QObject::tr("Couldn't open %1 in read only mode!").arg(shownPath));
+        sendMessage(ERROR, MessageText(QObject::tr("Couldn't open %1 in read only mode!")).arg(shownPath));
         return items;
     }
     QByteArray rest = file.readAll();
@@ -165,7 +165,7 @@ QStringList getPlaylistItems(const QString &mplsPath)
         sendMessage(ANALYSIS, QStringLiteral(" STREAM folder"), streamFolder);
         clipFolder = streamFolder + QDir::separator();
     } else {
-        sendMessage(LOG, QObject::tr("There seems to be no STREAM folder in %1!").arg(parentFolder.toHtmlEscaped()));
+        sendMessage(LOG, MessageText(QObject::tr("There seems to be no STREAM folder in %1!")).arg(parentFolder));
     }
 
     int position = first - 5;
@@ -188,8 +188,8 @@ QStringList getPlaylistItems(const QString &mplsPath)
                 items << name;
             else
                 sendMessage(LOG, QLatin1Char(' ')
-                                     + QObject::tr("ignoring %1 in %2 since it doesn't exist,..")
-                                           .arg(clipPath.toHtmlEscaped(), shownPath));
+                                     + MessageText(QObject::tr("ignoring %1 in %2 since it doesn't exist,.."))
+                                           .arg(clipPath, shownPath));
         }
         rest.remove(0, 9);
         const int next = rest.indexOf(clipCodec);

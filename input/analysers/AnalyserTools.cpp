@@ -20,7 +20,7 @@ QString resolveToolPath(const QString &configured, const QString &notSetError, c
     }
     const QString path = relativeToAbsolutePath(unquotePath(configured));
     if (!Platform::isExecutableFile(path)) {
-        sendMessage(ERROR, missingError.arg(path));
+        sendMessage(ERROR, MessageText(missingError).arg(path));
         return QString();
     }
     return path;

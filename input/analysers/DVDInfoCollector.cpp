@@ -126,7 +126,7 @@ void DVDInfoCollector::start(QString inputfile)
         m_reportFolder = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("vidrax-dvd-XXXXXX")));
         if (!m_reportFolder->isValid()) {
             sendMessage(ERROR,
-                        tr("Couldn't create a temporary folder in %1: %2").arg(base, m_reportFolder->errorString()));
+                        MessageText(tr("Couldn't create a temporary folder in %1: %2")).arg(base, m_reportFolder->errorString()));
             m_reportFolder.reset();
             endTitleSetPass();
             return;
@@ -145,7 +145,7 @@ void DVDInfoCollector::analyseNextVTS()
         return;
     }
     sendMessage(LOG, QStringLiteral("  ") + tr("accumulating vts infos with vStripFree, for"), m_currentVTS);
-    sendMessage(INFO, QStringLiteral(" ") + tr("Analyzing %1").arg(ifo));
+    sendMessage(INFO, QStringLiteral(" ") + MessageText(tr("Analyzing %1")).arg(ifo));
     DataNode *groups = findNode(QStringLiteral("VTS Groups"));
     if (groups)
         groups->setValue(groups->value().isEmpty() ? m_currentVTS
@@ -175,14 +175,14 @@ void DVDInfoCollector::runLsdvd()
     const QString lsdvd = relativeToAbsolutePath(unquotePath(toolPath(QStringLiteral("lsdvd"))));
     sendMessage(LOG, QStringLiteral("  ") + tr("collecting title sets with lsdvd"));
     if (!QFileInfo(lsdvd).isFile()) {
-        sendMessage(ERROR, tr("Can't find %1").arg(lsdvd));
+        sendMessage(ERROR, MessageText(tr("Can't find %1")).arg(lsdvd));
         endTitleSetPass();
         return;
     }
     QString error;
     const QString call = CommandText::join({lsdvd, QStringLiteral("-v"), QStringLiteral("--"), m_dvdPath}, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("Can't call lsdvd for %1: %2").arg(m_dvdPath, error));
+        sendMessage(ERROR, MessageText(tr("Can't call lsdvd for %1: %2")).arg(m_dvdPath, error));
         endTitleSetPass();
         return;
     }
@@ -197,7 +197,7 @@ void DVDInfoCollector::runLsdvd()
 void DVDInfoCollector::lsdvdFinished()
 {
     if (runFailed()) {
-        sendMessage(ERROR, tr("lsdvd could not read the title sets of %1:").arg(m_dvdPath) + QStringLiteral("\r\n")
+        sendMessage(ERROR, MessageText(tr("lsdvd could not read the title sets of %1:")).arg(m_dvdPath) + QStringLiteral("\r\n")
                                + failureReason());
         endTitleSetPass();
         return;
@@ -213,7 +213,7 @@ void DVDInfoCollector::lsdvdFinished()
     for (int vts : qAsConst(ordered))
         groups << twoDigits(vts);
     if (groups.isEmpty())
-        sendMessage(ERROR, tr("lsdvd found no title sets in %1").arg(m_dvdPath));
+        sendMessage(ERROR, MessageText(tr("lsdvd found no title sets in %1")).arg(m_dvdPath));
     if (DataNode *node = findNode(QStringLiteral("VTS Groups")))
         node->setValue(groups.join(CommandText::listSeparator()));
     endTitleSetPass();
@@ -296,7 +296,7 @@ QString DVDInfoCollector::createCall(QString input)
     }
     mplayer = relativeToAbsolutePath(mplayer);
     if (!QFileInfo(mplayer).isFile()) {
-        sendMessage(ERROR, tr("DVDInfoCollector: mplayer does not exist at %1!").arg(mplayer));
+        sendMessage(ERROR, MessageText(tr("DVDInfoCollector: mplayer does not exist at %1!")).arg(mplayer));
         return QString();
     }
     QString error;
@@ -307,7 +307,7 @@ QString DVDInfoCollector::createCall(QString input)
                                             QStringLiteral("-dvd-device"), folder},
                                            &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("DVDInfoCollector: cannot call mplayer: %1").arg(error));
+        sendMessage(ERROR, MessageText(tr("DVDInfoCollector: cannot call mplayer: %1")).arg(error));
         return QString();
     }
     m_outData.clear();
@@ -325,7 +325,7 @@ void DVDInfoCollector::startTitleAnalysis(const QString &folder)
         return;
     }
     sendMessage(ANALYSIS, QStringLiteral(" Starting"), call);
-    sendMessage(LOG, QStringLiteral("  ") + tr("collecting structure data for title %1").arg(m_currentTitle));
+    sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("collecting structure data for title %1")).arg(m_currentTitle));
     // No cache: the title runs of one disc are answered by mplayer each time.
     m_phase = Phase::Titles;
     if (!m_process)
@@ -563,12 +563,12 @@ void DVDInfoCollector::setVTSData()
             continue;
         QString text = readTextFrom(file, QStringLiteral("auto"));
         if (text.isEmpty())
-            sendMessage(ERROR, tr("Read all %1 is empty!").arg(file));
+            sendMessage(ERROR, MessageText(tr("Read all %1 is empty!")).arg(file));
         text.remove(scanningText);
         text.remove(dummyText);
         reports.insert(it.key(), text);
         if (!QFile::remove(file))
-            sendMessage(LOG, tr("Couldn't delete %1!").arg(file));
+            sendMessage(LOG, MessageText(tr("Couldn't delete %1!")).arg(file));
     }
     m_reportFiles.clear();
     m_reportFolder.reset();
@@ -611,7 +611,7 @@ void DVDInfoCollector::matchTitlesToVTS(const QMap<int, QString> &reports, const
         if (!titleNode) {
             const QString crashFile = writeCrashFile(temp);
             const QString reason = tr("No Title-DataNode named %1 found in DVD Structure Information!").arg(name);
-            sendMessage(ERROR, reason + QStringLiteral("\r\n") + tr("Check %1").arg(crashFile));
+            sendMessage(ERROR, reason + QStringLiteral("\r\n") + MessageText(tr("Check %1")).arg(crashFile));
             clearFailure();
             failRun(reason);
             emit finished();
@@ -656,7 +656,7 @@ void DVDInfoCollector::matchTitlesToVTS(const QMap<int, QString> &reports, const
             reportTable.insert(it.key(), it.value());
         sendMessage(ANALYSIS, QStringLiteral("vtsData"), reportTable);
         delete titleNode;
-        sendMessage(ERROR, tr("Found no matching vts group for %1").arg(name) + QStringLiteral("\r\n")
+        sendMessage(ERROR, MessageText(tr("Found no matching vts group for %1")).arg(name) + QStringLiteral("\r\n")
                                + tr("Source is probable broken, e.g. .ifo corrupt!"));
     }
     finishStructure();
@@ -679,7 +679,7 @@ QString DVDInfoCollector::writeCrashFile(const QString &temp)
     QTemporaryFile file(QDir(temporaryBase(temp)).filePath(QStringLiteral("Crash-XXXXXX.xml")));
     file.setAutoRemove(false);
     if (!file.open()) {
-        sendMessage(ERROR, tr("Couldn't write %1").arg(file.fileTemplate()));
+        sendMessage(ERROR, MessageText(tr("Couldn't write %1")).arg(file.fileTemplate()));
         return QString();
     }
     file.close();

@@ -240,7 +240,7 @@ void FfmpegAnalyser::runTool()
         return;
     const QString name = getWholeFileName(m_input);
     if (!name.isEmpty())
-        sendMessage(LOG, MessageText(QStringLiteral("  ") + tr("analyzing %1")).arg(name));
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("analyzing %1")).arg(name));
     if (!m_process) {
         sendMessage(ERROR, tr("Analyzer Process is NULL!"));
         failRun(tr("Analyzer Process is NULL!"));
@@ -291,7 +291,7 @@ void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
         // A failed playlist adds no entry; the chain goes on.
         sendMessage(ERROR, failureReason());
         if (!m_errData.isEmpty())
-            sendMessage(TOOLS, QStringLiteral("\r\n") + tr("errData: %1").arg(m_errData));
+            sendMessage(TOOLS, QStringLiteral("\r\n") + MessageText(tr("errData: %1")).arg(m_errData));
     } else {
         analyseCollectedData(QStringLiteral(" -> analyzing collected data..."));
     }
@@ -464,7 +464,7 @@ void FfmpegAnalyser::setResolution(const QString &line)
     else
         cutAt(height, QStringLiteral(","));
     if (!isPositiveInt(width) || !isPositiveInt(height)) {
-        sendMessage(LOG, tr("ffmpeg reported an unusable picture size: %1x%2").arg(width, height));
+        sendMessage(LOG, MessageText(tr("ffmpeg reported an unusable picture size: %1x%2")).arg(width, height));
         return;
     }
     setValue(QStringLiteral("video_width"), width);
@@ -507,11 +507,11 @@ void FfmpegAnalyser::setFrameRateAndCount(const QString &line)
     const double number = rate.toDouble(&isNumber);
     if (!isNumber || !std::isfinite(number) || number <= 0) {
         // "nan", "inf", "1e309", 0 or less: no rate this program can work with.
-        sendMessage(LOG, tr("ffmpeg reported an unusable frame rate: %1").arg(rate));
+        sendMessage(LOG, MessageText(tr("ffmpeg reported an unusable frame rate: %1")).arg(rate));
         return;
     }
     if (number > 1200) {
-        sendMessage(LOG, tr("ffmpeg reported a frame rate of %1fps!").arg(rate));
+        sendMessage(LOG, MessageText(tr("ffmpeg reported a frame rate of %1fps!")).arg(rate));
         sendMessage(LOG, QStringLiteral(" -> ") + tr("Vidrax assumes 25fps!"));
         rate = QStringLiteral("25");
     }
@@ -791,5 +791,5 @@ void FfmpegAnalyser::setSelectionData(const QString &input, const QString &bestR
         return;
     }
     const double rounded = roundToDecimals(percent, 2);
-    sendProgress(rounded, tr("Analysed %1% of the playlist files,..").arg(QString::number(rounded, 'g', 6)));
+    sendProgress(rounded, MessageText(tr("Analysed %1% of the playlist files,..")).arg(QString::number(rounded, 'g', 6)));
 }

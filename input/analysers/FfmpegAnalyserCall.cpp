@@ -67,7 +67,7 @@ QString analyserCall(const QString &input, int mode, const QString &ffmpegPath)
         return QString();
     }
     if (!QFileInfo(ffmpegPath).isFile()) {
-        sendMessage(ERROR, tr("FFmpeg->analyserCall: ffmpeg does not exist at %1!").arg(ffmpegPath));
+        sendMessage(ERROR, MessageText(tr("FFmpeg->analyserCall: ffmpeg does not exist at %1!")).arg(ffmpegPath));
         return QString();
     }
     // Without an input ffmpeg would be pointed at the working folder.
@@ -90,7 +90,7 @@ QString analyserCall(const QString &input, int mode, const QString &ffmpegPath)
     QString error;
     const QString call = CommandText::join(arguments, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("FFmpeg->analyserCall: %1").arg(error));
+        sendMessage(ERROR, MessageText(tr("FFmpeg->analyserCall: %1")).arg(error));
         return QString();
     }
     return call;

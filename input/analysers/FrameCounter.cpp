@@ -77,15 +77,15 @@ void MediaInfoAnalyser::startFrameCounter()
     const QString program = relativeToAbsolutePath(toolPath(FrameCounter::toolName()));
     const QFileInfo tool(program);
     if (!QDir::isAbsolutePath(program) || !tool.isFile() || !tool.isExecutable()) {
-        sendMessage(ERROR, tr("FrameCounter is not available at \"%1\"; MediaInfo analyses the stream without it.")
-                               .arg(program.toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("FrameCounter is not available at \"%1\"; MediaInfo analyses the stream without it."))
+                               .arg(program));
         runMediaInfoAfterFrameCounter();
         return;
     }
     QString error;
     const QString call = CommandText::join({program, AnalyserTools::toolInputPath(m_input)}, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("FrameCounter can't be called for %1: %2").arg(m_input.toHtmlEscaped(), error));
+        sendMessage(ERROR, MessageText(tr("FrameCounter can't be called for %1: %2")).arg(m_input, error));
         runMediaInfoAfterFrameCounter();
         return;
     }
@@ -128,16 +128,16 @@ void MediaInfoAnalyser::readFrameCounterLines(const QStringList &lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.startsWith(QLatin1String("Couldn't ")) || line.startsWith(QLatin1String("Unsupported"))) {
-            sendMessage(ERROR, line.toHtmlEscaped());
+            sendMessage(ERROR, MessageText(QStringLiteral("%1")).arg(line));
             return;
         }
         if (line.startsWith(QLatin1String("Analyzing ")) || line.startsWith(QLatin1String("Read "))) {
-            sendMessage(LOG, line.toHtmlEscaped());
+            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(line));
             continue;
         }
         double percent = 0;
         if (FrameCounter::progressOfLine(line, &percent)) {
-            sendProgress(percent, tr("frame counter at %1%").arg(QString::number(percent, 'g', 6)));
+            sendProgress(percent, MessageText(tr("frame counter at %1%")).arg(QString::number(percent, 'g', 6)));
             continue;
         }
         if (line.startsWith(QLatin1String("framecount:"))) {
@@ -154,8 +154,8 @@ void MediaInfoAnalyser::frameCounterFinished(const ToolProcess::Outcome &outcome
     m_frameCounterRunning = false;
     if (runFailed()) {
         // What a crashed, killed or refusing FrameCounter printed is no count.
-        sendMessage(ERROR, tr("FrameCounter failed: %1 MediaInfo analyses the stream without it.")
-                               .arg(failureReason().toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("FrameCounter failed: %1 MediaInfo analyses the stream without it."))
+                               .arg(failureReason()));
         m_values.remove(QStringLiteral("video_framecount"));
     } else {
         if (m_frameCounterReadUpTo < m_errData.size())

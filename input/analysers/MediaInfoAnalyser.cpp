@@ -81,7 +81,7 @@ QString MediaInfoAnalyser::buildMediaInfoCall(const QString &input)
         return QString();
     }
     if (!QFileInfo(tool).isFile()) {
-        sendMessage(ERROR, tr("MediaInfoAnalyser: mediainfo does not exist at %1!").arg(tool.toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("MediaInfoAnalyser: mediainfo does not exist at %1!")).arg(tool));
         return QString();
     }
     if (m_mode == PlaylistSelectionMode) {
@@ -101,7 +101,7 @@ QString MediaInfoAnalyser::buildMediaInfoCall(const QString &input)
     QString error;
     const QString call = CommandText::join(command + inputs, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("MediaInfo can't be called for %1: %2").arg(input.toHtmlEscaped(), error));
+        sendMessage(ERROR, MessageText(tr("MediaInfo can't be called for %1: %2")).arg(input, error));
         return QString();
     }
     // The copies live in a folder of this run only; the cache remembers the
@@ -111,7 +111,7 @@ QString MediaInfoAnalyser::buildMediaInfoCall(const QString &input)
     sendMessage(ANALYSIS, QStringLiteral("MediaInfo call: ") + call + QStringLiteral(", mode: ")
                               + QString::number(m_mode));
     if (m_mode == PlaylistSelectionMode)
-        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing"), getFileName(input).toHtmlEscaped());
+        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing"), getFileName(input));
     return call;
 }
 
@@ -202,7 +202,7 @@ void MediaInfoAnalyser::processFinished(const ToolProcess::Outcome &outcome)
         // Only a report can lack the video id; other text fails in its analysis.
         if (m_mode == VideoMode && MediaInfoText::hasReportSection(m_outData)
             && !m_outData.contains(QStringLiteral(" : ") + m_videoId)) {
-            sendMessage(LOG, tr("Found no data for video with id %1 -> removing video").arg(m_videoId.toHtmlEscaped()));
+            sendMessage(LOG, MessageText(tr("Found no data for video with id %1 -> removing video")).arg(m_videoId));
             m_running = 0;
             emit remove(QStringLiteral("video"), m_videoId);
             return;
@@ -279,7 +279,7 @@ void MediaInfoAnalyser::analyseData()
         sendMessage(ANALYSIS, QStringLiteral("Playlist informations..."));
         setValue(QStringLiteral("playlistItems"), m_outData.trimmed());
         break;
-    default: sendMessage(ERROR, tr("Unknown analysis mode %1").arg(m_mode)); break;
+    default: sendMessage(ERROR, MessageText(tr("Unknown analysis mode %1")).arg(m_mode)); break;
     }
 }
 

@@ -156,8 +156,8 @@ QStringList MediaInfoAnalyser::copyPlaylistsToTemp(const QString &input)
     const QString folderTemplate = QDir(parent).filePath(playlistFolderName + QStringLiteral("-XXXXXX"));
     m_playlistFolder = std::make_unique<QTemporaryDir>(folderTemplate);
     if (!m_playlistFolder->isValid()) {
-        sendMessage(ERROR, tr("Couldn't create %1, probably missing rights!")
-                               .arg(QDir::toNativeSeparators(folderTemplate).toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("Couldn't create %1, probably missing rights!"))
+                               .arg(QDir::toNativeSeparators(folderTemplate)));
         m_playlistFolder.reset();
         return QStringList();
     }
@@ -212,7 +212,7 @@ bool MediaInfoAnalyser::removeCopiedPlaylists()
         }
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
         if (file.remove())
-            sendMessage(INFO, tr("deleted %1").arg(path.toHtmlEscaped()));
+            sendMessage(INFO, MessageText(tr("deleted %1")).arg(path));
         else
             error += QStringLiteral("\r\n") + tr("Couldn't delete %1!").arg(path.toHtmlEscaped());
     }
@@ -247,7 +247,7 @@ QString MediaInfoAnalyser::cutPlaylistPart(const QString &playlist, const QStrin
     const QString name = getFileName(playlist) + QStringLiteral(".mpls");
     const int begin = m_outData.indexOf(name);
     if (begin < 0) {
-        sendMessage(ERROR, QStringLiteral("Couldn't find ") + name.toHtmlEscaped() + QStringLiteral(" in output!"));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't find %1 in output!")).arg(name));
         return QString();
     }
     QString part = m_outData.mid(begin);
@@ -258,7 +258,7 @@ QString MediaInfoAnalyser::cutPlaylistPart(const QString &playlist, const QStrin
     // The next part begins at the next playlist's name, never at this one's.
     const int end = part.indexOf(nextName, name == nextName ? name.size() : 0);
     if (end < 0) {
-        sendMessage(ERROR, QStringLiteral("Couldn't find ") + nextName.toHtmlEscaped() + QStringLiteral(" in output!"));
+        sendMessage(ERROR, MessageText(QStringLiteral("Couldn't find %1 in output!")).arg(nextName));
         return QString();
     }
     return part.left(end);
@@ -279,7 +279,7 @@ void MediaInfoAnalyser::createSelectionFor(const QString &playlist, const QStrin
     const QString name = getFileName(playlist);
     const qint64 bytes = playlistClipsSize(playlist);
     if (bytes == 0) {
-        sendMessage(LOG, QStringLiteral(" ") + tr("ignoring %1 since it doesn't link to any files.").arg(name.toHtmlEscaped()));
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("ignoring %1 since it doesn't link to any files.")).arg(name));
         return;
     }
     sendMessage(ANALYSIS, QStringLiteral(" -> size"), qlonglong(bytes));

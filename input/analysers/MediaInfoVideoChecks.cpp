@@ -125,7 +125,7 @@ void MediaInfoAnalyser::checkFrameCount(double lengthSeconds)
         // A count far below what length and rate give is not believed.
         const qint64 calculated = framesFor(lengthSeconds, fps);
         if (10.0 * double(count) < double(calculated)) {
-            sendMessage(LOG, tr("frame count of %1 calculated %2").arg(frameCount).arg(calculated) + QStringLiteral("\r\n")
+            sendMessage(LOG, MessageText(tr("frame count of %1 calculated %2")).arg(frameCount).arg(calculated) + QStringLiteral("\r\n")
                                  + tr("Changing frame count."));
             setValue(QStringLiteral("video_framecount"), QString::number(calculated));
         }

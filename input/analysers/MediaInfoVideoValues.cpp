@@ -319,16 +319,16 @@ void MediaInfoAnalyser::setScanType(const QString &scan, const QString &standard
 
 QString MediaInfoAnalyser::adjustAspectRatioForDVD(const QString &par, const QString &standard)
 {
-    sendMessage(ANALYSIS, tr("adjustAspectRatioForDVD(%1, %2) was called,...").arg(par, standard));
+    sendMessage(ANALYSIS, MessageText(tr("adjustAspectRatioForDVD(%1, %2) was called,...")).arg(par, standard));
     if (!isSingleVob())
         return par;
     const double x = par.toDouble();
     sendMessage(ANALYSIS, QStringLiteral("aspect: ") + QString::number(x, 'g', 6));
     if (standard != QLatin1String("NTSC") || checkNtscDvdPar(x))
         return par;
-    sendMessage(LOG, htmlBold(tr("Warning: MediaInfo reported %1 as PAR, but since this PAR is not allowed on NTSC "
-                                 "DVDs, 1.185 is assumed!")
-                                  .arg(par.toHtmlEscaped())));
+    sendMessage(LOG, MessageText(htmlBold(tr("Warning: MediaInfo reported %1 as PAR, but since this PAR is not allowed on NTSC "
+                                 "DVDs, 1.185 is assumed!")))
+                                  .arg(par));
     return QStringLiteral("1.185");
 }
 

@@ -215,7 +215,7 @@ void MkvInfoAnalyser::collectData()
             continue;
         m_collectedFrames = addClamped(m_collectedFrames, block.frames);
         const int percent = progressPercent(m_collectedFrames, m_frameCount);
-        sendProgress(percent, tr("mkvInfo analyser collecting data at %1%").arg(percent));
+        sendProgress(percent, MessageText(tr("mkvInfo analyser collecting data at %1%")).arg(percent));
     }
 }
 
@@ -304,7 +304,7 @@ void MkvInfoAnalyser::readDefaultDurationLine(const QString &line, ParseState &s
     // whose frame rate is not known keeps its own.
     if (state.currentTrack == state.analysedTrack && m_frameDuration > 0
         && std::abs(milliseconds - m_frameDuration) > 1e-9) {
-        sendMessage(ANALYSIS, tr("Ignoring %1, using %2 for track %3")
+        sendMessage(ANALYSIS, MessageText(tr("Ignoring %1, using %2 for track %3"))
                                   .arg(shown, QString::number(m_frameDuration, 'g', 6),
                                        QString::number(state.analysedTrack)));
         state.defaultDurations.insert(state.analysedTrack, m_frameDuration);
@@ -322,7 +322,7 @@ void MkvInfoAnalyser::reportBlockProgress(int frames, ParseState &state, const Q
     if (m_frameCount <= 0)
         return;
     const int percent = progressPercent(state.blockCounter, m_frameCount);
-    sendProgress(percent, text.arg(percent));
+    sendProgress(percent, MessageText(text).arg(percent));
 }
 
 void MkvInfoAnalyser::readBlockLine(const QStringList &lines, const QString &line, int &index, ParseState &state)

@@ -178,12 +178,12 @@ QString MplayerAnalyser::checkMplayerPath() const
 {
     const QString path = relativeToAbsolutePath(unquotePath(m_toolPaths.value(QStringLiteral("mplayer"))));
     if (path.isEmpty()) {
-        sendMessage(ERROR, tr("Path to mplayer is empty! (mode: %1)").arg(m_mode) + QStringLiteral("\r\n")
+        sendMessage(ERROR, MessageText(tr("Path to mplayer is empty! (mode: %1)")).arg(m_mode) + QStringLiteral("\r\n")
                                + tr("Check path manually in Config->Path Settings"));
         return QString();
     }
     if (!QFileInfo(path).isFile()) {
-        sendMessage(ERROR, tr("MplayerAnalyser: mplayer does not exist at %1!").arg(path));
+        sendMessage(ERROR, MessageText(tr("MplayerAnalyser: mplayer does not exist at %1!")).arg(path));
         return QString();
     }
     return path;
@@ -228,7 +228,7 @@ QString MplayerAnalyser::createCall(QString input)
         }
     }
     if (m_frameCount != 0)
-        sendMessage(LOG, QStringLiteral("  ") + tr("analyzing %1 frames as a workaround for a b0rked source!")
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("analyzing %1 frames as a workaround for a b0rked source!"))
                                                     .arg(m_frameCount));
     arguments << QStringLiteral("-vo") << QStringLiteral("null") << QStringLiteral("-ao") << QStringLiteral("null")
               << QStringLiteral("-frames") << QString::number(m_frameCount);
@@ -242,7 +242,7 @@ QString MplayerAnalyser::createCall(QString input)
     QString error;
     const QString call = CommandText::join(arguments, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("MplayerAnalyser: cannot call mplayer: %1").arg(error));
+        sendMessage(ERROR, MessageText(tr("MplayerAnalyser: cannot call mplayer: %1")).arg(error));
         return QString();
     }
     sendStartLine();
@@ -683,7 +683,7 @@ void MplayerAnalyser::channelsFromWords(const QString &line)
             sendMessage(ANALYSIS, QStringLiteral("Unknown channel count: ") + count
                                       + QStringLiteral(", mediainfo should fix it"));
         else
-            sendMessage(ERROR, tr("Unknown channel count: %1, contact author!").arg(count));
+            sendMessage(ERROR, MessageText(tr("Unknown channel count: %1, contact author!")).arg(count));
     }
     sendMessage(ANALYSIS, QStringLiteral("audio_channels(1):") + count);
     m_values.insert(QStringLiteral("audio_channels"), count);
@@ -764,7 +764,7 @@ void MplayerAnalyser::dropAudioIdsOnNoSound(const QString &line)
 {
     if (!m_audioIds.isEmpty() && !m_ignoreAudioOnNoSound) {
         sendMessage(LOG, QStringLiteral(" ")
-                             + tr("Dropped audio ids:%1").arg(m_audioIds.join(QStringLiteral("\r\n  "))));
+                             + MessageText(tr("Dropped audio ids:%1")).arg(m_audioIds.join(QStringLiteral("\r\n  "))));
         sendMessage(LOG, QStringLiteral(" ") + tr("due to"), line);
         sendMessage(LOG,
                     QStringLiteral(" ")
@@ -784,7 +784,7 @@ void MplayerAnalyser::removeCoverArtIds(const QString &line)
         if (!line.contains(marker) || count <= 1)
             continue;
         const QString id = textAfter(line, marker).trimmed();
-        sendMessage(ANALYSIS, QStringLiteral("Removing track with %1 vid ").arg(kind) + id
+        sendMessage(ANALYSIS, MessageText(QStringLiteral("Removing track with %1 vid ")).arg(kind) + id
                                   + QStringLiteral(" , suspected cover art"));
         m_videoIds.removeAll(id);
     }

@@ -3,6 +3,7 @@
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/Sizes.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 
 #include <QFile>
@@ -148,7 +149,7 @@ void RawAnalyser::start(QString inputfile)
         fail(tr("%1 does not exist.").arg(path));
         return;
     }
-    sendMessage(LOG | STATUS, tr("Analyzing %1 with raw analyser,... ").arg(path));
+    sendMessage(LOG | STATUS, MessageText(tr("Analyzing %1 with raw analyser,... ")).arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(tr("Couldn't open %1").arg(path));
@@ -198,7 +199,7 @@ void RawAnalyser::start(QString inputfile)
     const qint64 pictureSize = frameSize(width, height, header.chroma);
     file.close();
     if (pictureSize <= 0) {
-        sendMessage(LOG, tr("Unknown picture layout in %1, no frames counted.").arg(path));
+        sendMessage(LOG, MessageText(tr("Unknown picture layout in %1, no frames counted.")).arg(path));
         framesCounted(0);
         return;
     }

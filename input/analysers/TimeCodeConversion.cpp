@@ -109,7 +109,7 @@ void convertTimecodesV1toV2(QString &text, int frameCount)
         const double rate = fields.value(2).trimmed().toDouble(&rateOk);
         // A range must name its frames in order and a real rate.
         if (fields.size() != 3 || !firstOk || !lastOk || !rateOk || first < 0 || last < first || !isUsableRate(rate)) {
-            sendMessage(LOG, tr("invalid format: %1").arg(rawLine));
+            sendMessage(LOG, MessageText(tr("invalid format: %1")).arg(rawLine));
             return;
         }
         for (; frame < first && frame < frames; ++frame)

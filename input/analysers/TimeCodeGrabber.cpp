@@ -55,7 +55,7 @@ void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId
                                     const QString &folder)
 {
     if (m_process) {
-        sendMessage(ERROR, tr("TimeCodeGrabber is still extracting the time codes of %1").arg(m_input));
+        sendMessage(ERROR, MessageText(tr("TimeCodeGrabber is still extracting the time codes of %1")).arg(m_input));
         return;
     }
     // Everything of an earlier run goes first: an answer always belongs to
@@ -262,7 +262,7 @@ void TimeCodeGrabber::handleMkvextractLines(const QStringList &lines)
         ToolOutputText::cutAt(percent, QStringLiteral("%"));
         percent.remove(QLatin1Char('%'));
         const double value = qBound(0.0, finiteOr(percent.trimmed().toDouble(), 0), 100.0);
-        sendProgress(value, tr("%1% extracted by mkvextract").arg(QString::number(value, 'g')));
+        sendProgress(value, MessageText(tr("%1% extracted by mkvextract")).arg(QString::number(value, 'g')));
     }
 }
 

@@ -60,7 +60,7 @@ QString TsMuxeRAnalyser::createCall(QString input)
                                                     tr("TsMuxeRAnalyser: tsMuxeR does not exist at %1!"),
                                                     {AnalyserTools::toolInputPath(input)});
     if (!call.isEmpty())
-        sendMessage(INFO, tr("tsMuxer call: %1").arg(call));
+        sendMessage(INFO, MessageText(tr("tsMuxer call: %1")).arg(call));
     return call;
 }
 
@@ -357,7 +357,7 @@ void TsMuxeRAnalyser::collectSelectionData()
     text.swap(m_outData);
     if (!text.contains(trackIdStart)) {
         // Nothing of this output describes a playlist.
-        sendMessage(ERROR, tr("tsMuxeR listed no tracks for %1").arg(m_input));
+        sendMessage(ERROR, MessageText(tr("tsMuxeR listed no tracks for %1")).arg(m_input));
         return;
     }
     setLengthAndSize(text);

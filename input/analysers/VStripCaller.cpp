@@ -36,12 +36,12 @@ bool vstripCaller::buildCall()
 {
     const QString program = unquotePath(m_vStripPath);
     if (!QFileInfo(program).isFile()) {
-        sendMessage(ERROR, tr("Can't find %1").arg(m_vStripPath));
+        sendMessage(ERROR, MessageText(tr("Can't find %1")).arg(m_vStripPath));
         return false;
     }
     const QString ifo = unquotePath(m_ifoPath);
     if (!QFileInfo(ifo).isFile()) {
-        sendMessage(ERROR, tr("Can't find %1").arg(m_ifoPath));
+        sendMessage(ERROR, MessageText(tr("Can't find %1")).arg(m_ifoPath));
         return false;
     }
     // The IFO path follows "-i" without a blank: one argument.
@@ -49,7 +49,7 @@ bool vstripCaller::buildCall()
     const QString call = CommandText::join(
         {program, QStringLiteral("dummy"), QStringLiteral("-i") + ifo, QStringLiteral("-l")}, &error);
     if (call.isNull()) {
-        sendMessage(ERROR, tr("Can't call vStrip for %1: %2").arg(m_ifoPath, error));
+        sendMessage(ERROR, MessageText(tr("Can't call vStrip for %1: %2")).arg(m_ifoPath, error));
         return false;
     }
     m_call = call;
@@ -91,7 +91,7 @@ void vstripCaller::processFinished(const ToolProcess::Outcome &outcome)
     // vStrip cannot open its "dummy" input and may exit with a code; anything
     // else that did not exit writes no report.
     if (!outcome.exited()) {
-        sendMessage(ERROR, tr("vstrip exitCode: %1 %2").arg(outcome.exitCode).arg(1));
+        sendMessage(ERROR, MessageText(tr("vstrip exitCode: %1 %2")).arg(outcome.exitCode).arg(1));
         sendMessage(ANALYSIS, outcome.text);
         emit finished();
         return;
@@ -102,7 +102,7 @@ void vstripCaller::processFinished(const ToolProcess::Outcome &outcome)
             start();
             return;
         }
-        sendMessage(ERROR, tr("vStrip gave no output for %1 in %2 runs.").arg(m_ifoPath).arg(m_runs));
+        sendMessage(ERROR, MessageText(tr("vStrip gave no output for %1 in %2 runs.")).arg(m_ifoPath).arg(m_runs));
         emit finished();
         return;
     }

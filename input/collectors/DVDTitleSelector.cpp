@@ -84,7 +84,7 @@ QString dvdVobPath(const QString &folder, const QString &vts, int part)
 
 void DVDTitleSelector::setMinimumLength(int seconds)
 {
-    sendMessage(PROCESSING, QStringLiteral("setting minimum length that DVD titles need to have to %1 seconds.")
+    sendMessage(PROCESSING, MessageText(QStringLiteral("setting minimum length that DVD titles need to have to %1 seconds."))
                                 .arg(seconds));
     m_minimumLength = seconds;
 }
@@ -163,7 +163,7 @@ void DVDTitleSelector::cleanUpTiltes()
         const DataNode *videoId = findNode(title, QStringLiteral("VideoID"));
         if (!videoId) {
             ++withoutVideo;
-            sendMessage(PROCESSING, tr("Found no video ids in: %1").arg(dataNodeToXml(title)) + QStringLiteral("\r\n")
+            sendMessage(PROCESSING, MessageText(tr("Found no video ids in: %1")).arg(dataNodeToXml(title)) + QStringLiteral("\r\n")
                                         + QStringLiteral("-> ") + dummy);
             delete title;
             continue;
@@ -171,7 +171,7 @@ void DVDTitleSelector::cleanUpTiltes()
         const DataNode *lengthNode = findNode(videoId, QStringLiteral("Length"));
         if (!lengthNode) {
             ++withoutVideo;
-            sendMessage(PROCESSING, tr("Found no Length info for title: %1").arg(dataNodeToXml(title))
+            sendMessage(PROCESSING, MessageText(tr("Found no Length info for title: %1")).arg(dataNodeToXml(title))
                                         + QStringLiteral("\r\n") + QStringLiteral("-> ") + dummy);
             delete title;
             continue;
@@ -183,7 +183,7 @@ void DVDTitleSelector::cleanUpTiltes()
         if (length < qMax(20, m_minimumLength))
             ++(m_minimumLength > 20 ? belowMinimum : tooShort);
         if (length < 20) {
-            sendMessage(PROCESSING, tr("Found length (%2)  < 20s for title: %1").arg(number).arg(length)
+            sendMessage(PROCESSING, MessageText(tr("Found length (%2)  < 20s for title: %1")).arg(number).arg(length)
                                         + QStringLiteral("\r\n") + QStringLiteral("-> ")
                                         + tr("probably a dummy track, which is ignored now"));
             delete title;
@@ -191,8 +191,8 @@ void DVDTitleSelector::cleanUpTiltes()
         }
         if (length < m_minimumLength) {
             sendMessage(PROCESSING, QStringLiteral("-> ")
-                                        + tr("removed track, since it's length (%1s) is below the specified "
-                                             "minimum (%2s)")
+                                        + MessageText(tr("removed track, since it's length (%1s) is below the specified "
+                                             "minimum (%2s)"))
                                               .arg(length)
                                               .arg(m_minimumLength));
             delete title;
@@ -208,7 +208,7 @@ void DVDTitleSelector::cleanUpTiltes()
     }
     if (valid.size() != count && titleCount)
         titleCount->setValue(QString::number(valid.size()));
-    sendMessage(LOG, QStringLiteral("   -> ") + tr("resulting effective title count: %1").arg(valid.size()));
+    sendMessage(LOG, QStringLiteral("   -> ") + MessageText(tr("resulting effective title count: %1")).arg(valid.size()));
     sendMessage(ANALYSIS, QStringLiteral("valid titles with length"), valid);
 }
 
@@ -316,7 +316,7 @@ int DVDTitleSelector::getFirstTitleOfLargestVTS(const QHash<QString, DVDTitleInf
     qint64 largestSize = 0;
     const QString largest = getLargestVTS(&largestSize);
     sendMessage(PROCESSING, largest + QStringLiteral(" ")
-                                + tr("should be the largest vts with a size of %1")
+                                + MessageText(tr("should be the largest vts with a size of %1"))
                                       .arg(QString::number(bytesToMB(qMax<qint64>(largestSize, 0)))));
     int picked = -1;
     for (int i = 0; i < keys.size(); ++i) {

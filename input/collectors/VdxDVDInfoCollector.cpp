@@ -100,7 +100,7 @@ void VdxDVDInfoCollector::setInputs(QStringList inputs)
     ++m_run;
     beginRun();
     sendMessage(ERROR, tr("DVDInfo only accepts a single path as input!") + QStringLiteral("\r\n")
-                           + tr("Input was: %1").arg(inputs.join(CommandText::listSeparator())));
+                           + MessageText(tr("Input was: %1")).arg(inputs.join(CommandText::listSeparator())));
     // A refusal is no result: the run ends without a tree.
     abortAnalysis();
 }
@@ -119,7 +119,7 @@ void VdxDVDInfoCollector::setInput(QString folder)
     }
     folder = withoutTrailingSeparator(folder);
     if (!pathExists(folder)) {
-        sendMessage(ERROR, tr("DVD input folder %1 does not exist!").arg(quotePath(folder)));
+        sendMessage(ERROR, MessageText(tr("DVD input folder %1 does not exist!")).arg(quotePath(folder)));
         abortAnalysis();
         return;
     }
@@ -198,7 +198,7 @@ void VdxDVDInfoCollector::analyseCurrentTitle()
         return;
     }
     sendMessage(LOG, QStringLiteral(" ")
-                         + tr("analyzing a/v for Title_%1 of %2").arg(m_currentTitleToAnalyse).arg(m_titlesToAnalyse));
+                         + MessageText(tr("analyzing a/v for Title_%1 of %2")).arg(m_currentTitleToAnalyse).arg(m_titlesToAnalyse));
     if (!m_infos) {
         sendMessage(ERROR, tr("Found no infos!"));
         abortAnalysis();
@@ -208,7 +208,7 @@ void VdxDVDInfoCollector::analyseCurrentTitle()
     if (!title) {
         // The structure analysis leaves out titles it could not read (and
         // says so); the other titles are still worth analysing.
-        sendMessage(LOG, QStringLiteral("  ") + tr("%1 is not part of the DVD structure, skipping it.")
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("%1 is not part of the DVD structure, skipping it."))
                                                     .arg(currentTitleName()));
         continueWithNextTitle();
         return;
@@ -297,7 +297,7 @@ void VdxDVDInfoCollector::grabbedAudioIDs()
     if (m_titlesToAnalyse < 1)
         sendMessage(ANALYSIS, QStringLiteral("ERROR: m_titlesToAnalyse"), m_titlesToAnalyse);
     sendProgress(m_currentTitleToAnalyse.toDouble() * 100.0 / qMax(1, m_titlesToAnalyse),
-                 tr("grabbed audio ids for %1").arg(currentTitleName()));
+                 MessageText(tr("grabbed audio ids for %1")).arg(currentTitleName()));
     if (!m_infos) {
         sendMessage(ERROR, tr("grabbed AudioIDs with m_infos NULL called!"));
         abortAnalysis();
@@ -315,7 +315,7 @@ void VdxDVDInfoCollector::grabbedAudioIDs()
         return;
     }
     if (!audioInformation) {
-        sendMessage(ERROR, tr("analyseAudioStreams: Title_%1 not present in avInfos!").arg(m_currentTitleToAnalyse));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: Title_%1 not present in avInfos!")).arg(m_currentTitleToAnalyse));
         abortAnalysis();
         return;
     }
@@ -331,14 +331,14 @@ void VdxDVDInfoCollector::analyseAudioStreams(const QString &folder)
     m_audioIdsToAnalyse.clear();
     const DataNode *title = currentTitleNode();
     if (!title) {
-        sendMessage(ERROR, tr("analyseAudioStreams: Title_%1 not present in avInfos!").arg(m_currentTitleToAnalyse));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: Title_%1 not present in avInfos!")).arg(m_currentTitleToAnalyse));
         abortAnalysis();
         return;
     }
     const DataNode *audioIds = title->findChild<DataNode *>(QStringLiteral("AudioIDs"));
     if (!audioIds) {
         sendProgress(0, QString());
-        sendMessage(ERROR, tr("analyseAudioStreams: 'AudioIDs' not present for %1!").arg(folder));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: 'AudioIDs' not present for %1!")).arg(folder));
         abortAnalysis();
         return;
     }
@@ -351,7 +351,7 @@ void VdxDVDInfoCollector::analyseAudio(const QString &folder)
     sendProgress(0, QString());
     sendMessage(ANALYSIS, QStringLiteral("analyseAudio,..."));
     if (m_audioIdsToAnalyse.isEmpty()) {
-        sendMessage(ERROR, tr("analyseAudio %1 was called when all audio streams were analysed!!").arg(folder));
+        sendMessage(ERROR, MessageText(tr("analyseAudio %1 was called when all audio streams were analysed!!")).arg(folder));
         abortAnalysis();
         return;
     }
@@ -375,7 +375,7 @@ void VdxDVDInfoCollector::finishedAudioAnalyse()
     DataNode *title = currentTitleNode();
     DataNode *audioIds = title ? title->findChild<DataNode *>(QStringLiteral("AudioIDs")) : nullptr;
     if (!m_audioAnalyser || !audioIds) {
-        sendMessage(ERROR, tr("analyseAudioStreams: 'AudioIDs' not present for %1!").arg(m_folder));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: 'AudioIDs' not present for %1!")).arg(m_folder));
         abortAnalysis();
         return;
     }
@@ -423,7 +423,7 @@ void VdxDVDInfoCollector::grabbedDelay()
 {
     DataNode *title = currentTitleNode();
     if (!title) {
-        sendMessage(ERROR, tr("grabbedDelay: Title_%1 not present in avInfos!").arg(m_currentTitleToAnalyse));
+        sendMessage(ERROR, MessageText(tr("grabbedDelay: Title_%1 not present in avInfos!")).arg(m_currentTitleToAnalyse));
         abortAnalysis();
         return;
     }
@@ -438,7 +438,7 @@ void VdxDVDInfoCollector::grabbedDelay()
         = audioIds ? audioIds->findChildren<DataNode *>(QStringLiteral("AudioID")) : QList<DataNode *>();
     sendMessage(TOOLS, QStringLiteral(" audio ids count"), streams.size());
     if (streams.isEmpty()) {
-        sendMessage(ERROR, tr("grabbedDelay: Title_%1 has an audio count of 0!").arg(m_currentTitleToAnalyse));
+        sendMessage(ERROR, MessageText(tr("grabbedDelay: Title_%1 has an audio count of 0!")).arg(m_currentTitleToAnalyse));
         abortAnalysis();
         return;
     }
@@ -451,7 +451,7 @@ void VdxDVDInfoCollector::grabbedDelay()
         }
     }
     if (!target) {
-        sendMessage(ERROR, tr("No AudioID node for id %1 found!").arg(id));
+        sendMessage(ERROR, MessageText(tr("No AudioID node for id %1 found!")).arg(id));
         abortAnalysis();
         return;
     }
@@ -476,7 +476,7 @@ void VdxDVDInfoCollector::setGrabbedDelay(DataNode *target)
     QString delay = m_delayGrabber->value(QStringLiteral("audio_delay"));
     const qlonglong milliseconds = integerOf(delay);
     if (milliseconds < -50000 || milliseconds > 50000) {
-        sendMessage(LOG, tr("Audiodelay is detected as %1ms").arg(delay) + QStringLiteral("\r\n")
+        sendMessage(LOG, MessageText(tr("Audiodelay is detected as %1ms")).arg(delay) + QStringLiteral("\r\n")
                              + tr("Delay will be ignored since it was outside of [-50000, 50000]."));
         delay = QStringLiteral("0");
     } else if (delay.isEmpty()) {
@@ -553,7 +553,7 @@ void VdxDVDInfoCollector::startMplayerVideoAnalysis(const QString &folder)
             // Such streams lie in their headers; decoding some frames gives
             // mplayer the true values, which only pays off for long titles.
             if (length <= 1800)
-                sendMessage(ANALYSIS, tr(" -> Skipping advanced mplayer analysis, source is not long enough. (%1s)")
+                sendMessage(ANALYSIS, MessageText(tr(" -> Skipping advanced mplayer analysis, source is not long enough. (%1s)"))
                                           .arg(length));
             else
                 m_mplayerVideoAnalyser->setWorkaroundFrames(80);
@@ -582,7 +582,7 @@ void VdxDVDInfoCollector::mplayerVideoFinished()
     // is reported here, so the missing values have a reason in the log.
     if (!analyser->runFailed() && analyser->value(QStringLiteral("video_format")).isEmpty()
         && analyser->value(QStringLiteral("video_width")).isEmpty())
-        sendMessage(ERROR, tr("mplayer found no video information for %1.").arg(currentTitleName()));
+        sendMessage(ERROR, MessageText(tr("mplayer found no video information for %1.")).arg(currentTitleName()));
     copyAnalyserValue(analyser, videoId, QStringLiteral("video_format"), QStringLiteral("Format"));
     copyAnalyserValue(analyser, videoId, QStringLiteral("video_bitrate"), QStringLiteral("Bit rate"));
     copyAnalyserValue(analyser, videoId, QStringLiteral("video_fps"), QStringLiteral("Frame rate"));
@@ -608,7 +608,7 @@ void VdxDVDInfoCollector::mplayerVideoFinished()
     addOrOverwriteValue(videoId, QStringLiteral("PlaylistItems"), playlist.join(playlistSeparator));
     const QString vob = dvdVobPath(m_folder, vts, chosen);
     if (!QFileInfo(vob).isFile()) {
-        sendMessage(ERROR, tr("There's no %1!").arg(vob));
+        sendMessage(ERROR, MessageText(tr("There's no %1!")).arg(vob));
         abortAnalysis();
         return;
     }
@@ -619,8 +619,8 @@ void VdxDVDInfoCollector::mplayerVideoFinished()
         for (const DataNode *delay : delays) {
             if (std::llabs(integerOf(synch) - integerOf(delay->value())) <= 300)
                 continue;
-            sendMessage(LOG, QStringLiteral("  ") + tr("-> MPlayer delay: %1ms,").arg(synch)
-                                 + tr("MediaInfoDelay: %1ms,").arg(delay->value())
+            sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("-> MPlayer delay: %1ms,")).arg(synch)
+                                 + MessageText(tr("MediaInfoDelay: %1ms,")).arg(delay->value())
                                  + tr("this might cause sync problems"));
             new DataNode(QStringLiteral("av_synch"), synch, videoId);
         }

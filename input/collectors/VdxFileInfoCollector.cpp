@@ -164,7 +164,7 @@ void VdxFileInfoCollector::setInputs(QStringList inputs)
         return;
     }
     m_inputCount = inputs.size();
-    sendMessage(LOG, tr("Analysing %1 input files,...").arg(m_inputCount));
+    sendMessage(LOG, MessageText(tr("Analysing %1 input files,...")).arg(m_inputCount));
     const QString joined = inputs.join(QStringLiteral("\r\n"));
     if (!joined.isEmpty())
         sendMessage(ANALYSIS, QStringLiteral("Set input list to:\r\n") + joined);
@@ -204,14 +204,14 @@ void VdxFileInfoCollector::setInput(QString input)
     // A pipe, socket or device would block the tools in open() until their
     // silence limit; only files and folders are inputs.
     if (const QFileInfo info(input); !info.isFile() && !info.isDir()) {
-        sendMessage(ERROR, tr("%1 is not a regular file or folder (a pipe, socket or device can't be analysed); it "
-                              "is skipped.")
+        sendMessage(ERROR, MessageText(tr("%1 is not a regular file or folder (a pipe, socket or device can't be "
+                                          "analysed); it is skipped."))
                                .arg(quotePath(input)));
         analyseNextInput();
         return;
     }
     if (fileNode(input)) {
-        sendMessage(ERROR, tr("Source %1 not added since it's already known.").arg(quotePath(input)));
+        sendMessage(ERROR, MessageText(tr("Source %1 not added since it's already known.")).arg(quotePath(input)));
         abortAnalysis();
         return;
     }
@@ -282,7 +282,7 @@ void VdxFileInfoCollector::analyseNextInput()
     const double percent = m_inputCount > 0 ? (m_inputCount - m_inputs.size()) * 100.0 / m_inputCount : 0;
     if (percent > 0) {
         const double rounded = roundToDecimals(percent, 2);
-        sendProgress(rounded, tr("Analysed %1% of the input source,..").arg(QString::number(rounded, 'g', 6)));
+        sendProgress(rounded, MessageText(tr("Analysed %1% of the input source,..")).arg(QString::number(rounded, 'g', 6)));
     } else {
         sendProgress(0, QString());
     }
@@ -312,7 +312,7 @@ void VdxFileInfoCollector::finishAnalysis()
     if (!empty.isEmpty()) {
         sendMessage(POPUP, tr("Found no video or audio data in input."));
         for (const QString &name : qAsConst(empty))
-            sendMessage(LOG, QStringLiteral(" -> ") + tr("dropped %1").arg(name));
+            sendMessage(LOG, QStringLiteral(" -> ") + MessageText(tr("dropped %1")).arg(name));
     }
     if (kept == 0) {
         delete m_infos;
@@ -392,7 +392,7 @@ void VdxFileInfoCollector::dropInput(const QString &nodeName, const QString &rea
     if (reported)
         sendMessage(LOG, QStringLiteral(" -> ") + tr("dropped %1").arg(nodeName));
     else
-        sendMessage(ERROR, tr("Couldn't analyse %1: %2").arg(nodeName, reason));
+        sendMessage(ERROR, MessageText(tr("Couldn't analyse %1: %2")).arg(nodeName, reason));
     delete fileNode(nodeName);
     m_videoIDs.clear();
     m_audioIdsToAnalyse.clear();

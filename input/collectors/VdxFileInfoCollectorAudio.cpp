@@ -145,7 +145,7 @@ void VdxFileInfoCollector::setAudioIDs(QStringList ids, QString input)
     // ffmpeg and MediaInfo, which count streams in file order.
     std::sort(ids.begin(), ids.end(), idLessThan);
     addOrOverwriteValue(audioInformation, QStringLiteral("AudioIDs"), ids.join(CommandText::listSeparator()));
-    sendMessage(LOG, QStringLiteral(" -> ") + tr("audio ids found: %1").arg(ids.join(QStringLiteral(", "))));
+    sendMessage(LOG, QStringLiteral(" -> ") + MessageText(tr("audio ids found: %1")).arg(ids.join(QStringLiteral(", "))));
     if (isMatroskaFile(input) && m_audioAnalyser)
         m_mkvAudioIdMap = m_audioAnalyser->mkvAudioIdMap();
     analyseAudioStreams(input);
@@ -158,19 +158,19 @@ void VdxFileInfoCollector::analyseAudioStreams(QString input)
         input = m_playlistPath;
     DataNode *file = fileNode(input);
     if (!file) {
-        sendMessage(ERROR, tr("analyseAudioStreams: %1 not present in avInfos!").arg(input));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: %1 not present in avInfos!")).arg(input));
         abortAnalysis();
         return;
     }
     DataNode *audioIds = childOf(file, QStringLiteral("AudioIDs"));
     if (!audioIds) {
-        sendMessage(ERROR, tr("analyseAudioStreams: 'AudioIDs' not present for %1!").arg(input));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: 'AudioIDs' not present for %1!")).arg(input));
         abortAnalysis();
         return;
     }
     const QStringList ids = audioIds->value().split(CommandText::listSeparator());
     if (audioIds->value().isEmpty()) {
-        sendMessage(ERROR, tr("analyseAudioStreams: No audio audio IDs present for %1!").arg(input));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: No audio audio IDs present for %1!")).arg(input));
         abortAnalysis();
         return;
     }
@@ -184,7 +184,7 @@ void VdxFileInfoCollector::analyseAudio(const QString &input)
 {
     sendMessage(ANALYSIS, QStringLiteral("analyseAudio for"), input);
     if (m_audioIdsToAnalyse.isEmpty()) {
-        sendMessage(ERROR, tr("analyseAudio: %1 was called when all audio streams were analysed!!").arg(input));
+        sendMessage(ERROR, MessageText(tr("analyseAudio: %1 was called when all audio streams were analysed!!")).arg(input));
         abortAnalysis();
         return;
     }
@@ -219,7 +219,7 @@ void VdxFileInfoCollector::analyseAudioWithTsMuxeR(const QString &input, const Q
                 SLOT(finishedAudioAnalyse()));
     m_currentAudioId = audioId;
     m_tsMuxerAudioAnalyser->setAudioID(audioId);
-    sendMessage(ANALYSIS, QStringLiteral("   ") + tr("analyzing audio stream (%1) with tsMuxerR").arg(audioId));
+    sendMessage(ANALYSIS, QStringLiteral("   ") + MessageText(tr("analyzing audio stream (%1) with tsMuxerR")).arg(audioId));
     startStage(m_tsMuxerAudioAnalyser, input, QStringLiteral("tsMuxeR"));
 }
 
@@ -279,7 +279,7 @@ void VdxFileInfoCollector::finishedAudioAnalyse()
     DataNode *file = m_isMpls ? finishedAudioAnalysePlayList(analyser) : fileNode(input);
     DataNode *audioIds = childOf(file, QStringLiteral("AudioIDs"));
     if (!audioIds) {
-        sendMessage(ERROR, tr("analyseAudioStreams: 'AudioIDs' not present for %1!").arg(input));
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: 'AudioIDs' not present for %1!")).arg(input));
         abortAnalysis();
         return;
     }
@@ -318,7 +318,7 @@ void VdxFileInfoCollector::addMkvIdToAudioStream(DataNode *file, DataNode *strea
 {
     const QString mkvId = m_mkvAudioIdMap.value(audioId);
     if (mkvId.isEmpty())
-        sendMessage(ERROR, tr("Found no mkv id for audioID %1!").arg(audioId));
+        sendMessage(ERROR, MessageText(tr("Found no mkv id for audioID %1!")).arg(audioId));
     sendMessage(ANALYSIS, QStringLiteral("adding mkvID"), mkvId);
     addOrOverwriteValue(stream, QStringLiteral("mkvID"), mkvId);
     const bool isDefault = !mkvId.isEmpty() && mkvId == valueOf(file, QStringLiteral("audioDefault"));
@@ -327,7 +327,7 @@ void VdxFileInfoCollector::addMkvIdToAudioStream(DataNode *file, DataNode *strea
     addOrOverwriteValue(stream, QStringLiteral("default"), isDefault ? QStringLiteral("true") : QStringLiteral("false"));
     sendMessage(ANALYSIS, QStringLiteral("adding audioForced"), isForced);
     addOrOverwriteValue(stream, QStringLiteral("forced"), isForced ? QStringLiteral("true") : QStringLiteral("false"));
-    sendMessage(ANALYSIS, tr("audioID: %3 <> mkvID %1 <> audioDefault: %2")
+    sendMessage(ANALYSIS, MessageText(tr("audioID: %3 <> mkvID %1 <> audioDefault: %2"))
                               .arg(mkvId, isDefault ? QStringLiteral("true") : QStringLiteral("false"), audioId));
 }
 
@@ -340,7 +340,7 @@ void VdxFileInfoCollector::setAudioAnalyseResults(const QString &audioId, DataNo
     sendMessage(ANALYSIS, QStringLiteral("audioID: ") + audioId + QStringLiteral(", index"), index);
     const QString ffmpegId = keyOfValue(m_ffmpegIDToAudioIndex, QString::number(index));
     if (ffmpegId.isEmpty()) {
-        sendMessage(LOG, tr("audio: found no ffmpegID for audioId %1 and index %2.").arg(audioId).arg(index));
+        sendMessage(LOG, MessageText(tr("audio: found no ffmpegID for audioId %1 and index %2.")).arg(audioId).arg(index));
         sendMessage(ANALYSIS, QStringLiteral("ffmpeg ID to audio index mapping"), m_ffmpegIDToAudioIndex);
     } else {
         addOrOverwriteValue(stream, QStringLiteral("ffmpegID"), ffmpegId);
@@ -392,7 +392,7 @@ void VdxFileInfoCollector::dropUnrecognizedAudioStream(DataNode *stream, const Q
 {
     DataNode *audioIds = qobject_cast<DataNode *>(stream->parent());
     removeAudioStream(stream, audioIds);
-    sendMessage(LOG, QStringLiteral("  ") + htmlBold(tr("audio stream with id %1; not recognized by tsMuxeR.").arg(audioId)));
+    sendMessage(LOG, QStringLiteral("  ") + MessageText(htmlBold(tr("audio stream with id %1; not recognized by tsMuxeR."))).arg(audioId));
     if (!m_audioIdsToAnalyse.isEmpty()) {
         analyseAudio(input);
         return;

@@ -53,7 +53,7 @@ void VdxFileInfoCollector::grabbedDelay()
             }
     }
     if (!stream) {
-        sendMessage(ERROR, tr("No AudioID node for id %1 found!").arg(id));
+        sendMessage(ERROR, MessageText(tr("No AudioID node for id %1 found!")).arg(id));
         abortAnalysis();
         return;
     }
@@ -75,7 +75,7 @@ void VdxFileInfoCollector::grabbedDelay()
     const int total = audioIds->value().split(CommandText::listSeparator()).size();
     const int remaining = m_audioIdsToAnalyse.size();
     const double percent = roundToDecimals((total - remaining) * 100.0 / qMax(1, total), 2);
-    sendProgress(percent, tr("Analysed %1% of the audio streams,...").arg(QString::number(percent, 'g', 6)));
+    sendProgress(percent, MessageText(tr("Analysed %1% of the audio streams,...")).arg(QString::number(percent, 'g', 6)));
     if (remaining == 0) {
         sendProgress(0, QString());
         audioStageDone(input);

@@ -54,7 +54,7 @@ qint64 VdxFileInfoCollector::dtsHDExtensionSize(const QString &file, int pid)
     sendMessage(ANALYSIS, QStringLiteral("opening ") + file + QStringLiteral(" with m2tsDevice and pid"), pid);
     DtsHDIoDevice device(&source, pid);
     if (!source.isOpen() || !device.open(QIODevice::ReadOnly)) {
-        sendMessage(LOG, tr("Couldn't open %1 in read only mode.").arg(file));
+        sendMessage(LOG, MessageText(tr("Couldn't open %1 in read only mode.")).arg(file));
         return 0;
     }
     // The unread part of the buffer starts at cursor; it is moved to the
@@ -109,7 +109,7 @@ qint64 VdxFileInfoCollector::dtsHDExtensionSize(const QString &file, int pid)
     const qint64 fileSize = source.size();
     if (position > 0 && position != fileSize) {
         sum = toInt64Clamped(double(sum) * double(fileSize) / double(position));
-        sendMessage(INFO, tr("Analysed the first %1MB").arg(QString::number(bytesToMB(position), 'g', 6)));
+        sendMessage(INFO, MessageText(tr("Analysed the first %1MB")).arg(QString::number(bytesToMB(position), 'g', 6)));
     }
     device.close();
     return sum;

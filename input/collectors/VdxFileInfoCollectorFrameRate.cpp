@@ -36,8 +36,8 @@ void VdxFileInfoCollector::compareFrameRates(DataNode *stream, bool matroska)
     const bool differ = !org.isEmpty() && !fps.isEmpty() && org != fps;
     if (differ)
         sendMessage(LOG, QStringLiteral("<i>") + tr("Info:") + QStringLiteral("</i>") + QLatin1Char(' ')
-                             + tr("Original/RAW Frame rate: %1").arg(org)
-                             + tr(" vs. (Container) Frame rate: %1").arg(fps));
+                             + MessageText(tr("Original/RAW Frame rate: %1")).arg(org)
+                             + MessageText(tr(" vs. (Container) Frame rate: %1")).arg(fps));
     if (!matroska) {
         setFrameRateMode(stream, false);
         return;
@@ -55,7 +55,7 @@ void VdxFileInfoCollector::applyOriginalFrameRate(DataNode *stream, const QStrin
 {
     addOrOverwriteValue(stream, QStringLiteral("Frame rate"), org);
     sendMessage(LOG, QStringLiteral("<i>") + tr("Info:") + QStringLiteral("</i>") + QLatin1Char(' ')
-                         + tr("Original/RAW Frame rate: %1").arg(org)
+                         + MessageText(tr("Original/RAW Frame rate: %1")).arg(org)
                          + tr(" is chosen over the container frame rate, this is not recommend!") + QStringLiteral("\r\n")
                          + tr("All vfr- and stretch-detection got disabled by this!"));
     m_extractTimeCodes = false;
@@ -155,12 +155,12 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
     QString track;
     QString stage;
     if (usable(matroska, m_mkvTimeCodeGrabber, QStringLiteral("mkvextract"))) {
-        sendMessage(LOG, tr("Extracting time codes from mkv for track: %1").arg(mkvTrackId));
+        sendMessage(LOG, MessageText(tr("Extracting time codes from mkv for track: %1")).arg(mkvTrackId));
         grabber = m_mkvTimeCodeGrabber;
         track = mkvTrackId;
         stage = QStringLiteral("mkvextract");
     } else if (usable(mp4, m_mp4TimeCodeGrabber, QStringLiteral("MP4Box"))) {
-        sendMessage(LOG, tr("Extracting time codes from mp4 for track: %1").arg(mp4TrackId));
+        sendMessage(LOG, MessageText(tr("Extracting time codes from mp4 for track: %1")).arg(mp4TrackId));
         grabber = m_mp4TimeCodeGrabber;
         track = mp4TrackId;
         stage = QStringLiteral("mp4fpsmod");
@@ -314,7 +314,7 @@ void VdxFileInfoCollector::checkAverageFps(const QString &tag, DataNode *stream)
     if (!m_adjustMKVFPStoAverage || average.isEmpty())
         return;
     const QString snapped = snapNtscFps(average);
-    sendMessage(LOG, tr("Adjusted current fps to average %1fps,...").arg(snapped));
+    sendMessage(LOG, MessageText(tr("Adjusted current fps to average %1fps,...")).arg(snapped));
     new DataNode(QStringLiteral("Frame rate"), snapped, stream);
 }
 
@@ -323,7 +323,7 @@ void VdxFileInfoCollector::adjustFrameRateToAverage(DataNode *frameRate, double 
     if (average.isEmpty() || roundedRate(current) == roundedRate(average.toDouble()))
         return;
     average = snapNtscFps(average);
-    sendMessage(LOG, tr("Adjusted current %2fps to average %1fps,...").arg(average, QString::number(current)));
+    sendMessage(LOG, MessageText(tr("Adjusted current %2fps to average %1fps,...")).arg(average, QString::number(current)));
     frameRate->setValue(average);
 }
 
@@ -331,7 +331,7 @@ void VdxFileInfoCollector::reportAverageFps(double current, const QString &avera
 {
     const QString text = tr("Current frame rate: %1").arg(QString::number(current));
     if (roundedRate(current) != roundedRate(average.toDouble()))
-        sendMessage(LOG, text + QLatin1Char(' ') + tr("differs from average time code frame rate: %1").arg(average)
+        sendMessage(LOG, text + QLatin1Char(' ') + MessageText(tr("differs from average time code frame rate: %1")).arg(average)
                              + QLatin1Char(' ')
                              + tr("this is ignored since 'Check average fps of mkv/mp4 files' is disabled."));
     else

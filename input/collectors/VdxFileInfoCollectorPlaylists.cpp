@@ -69,7 +69,7 @@ void VdxFileInfoCollector::finishedMplayerTitleLengthMapping()
     if (analyser->runFailed()) {
         // Titles only name the playlists for mplayer; the analysis goes on
         // without them.
-        sendMessage(LOG, QStringLiteral(" ") + tr("No mplayer titles: %1").arg(analyser->failureReason()));
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("No mplayer titles: %1")).arg(analyser->failureReason()));
     } else {
         m_titleLengthMap = analyser->titleLengthMap();
         m_mplsTitleMap = analyser->mplsTitleMap();
@@ -194,7 +194,7 @@ void VdxFileInfoCollector::filterAndSelectPlaylists(const QString &info)
     filterPlaylists(entries);
     sendMessage(LOG, QStringLiteral(" -> ") + tr("filtered playlist count"), m_playlistItems.size());
     if (m_playlistItems.isEmpty() && !entries.isEmpty()) {
-        sendMessage(LOG, htmlBold(tr("unfiltered playlist count was: %1").arg(entries.size())));
+        sendMessage(LOG, MessageText(htmlBold(tr("unfiltered playlist count was: %1"))).arg(entries.size()));
         sendMessage(LOG, tr("It might help to adjust the 'Config->Input->M2ts/Mpls Settings->Ignore playlists with..' "
                             "settings"));
         abortAnalysis();
@@ -338,7 +338,7 @@ void VdxFileInfoCollector::analysePlaylistItems()
         const QString clip = clipPath(m_playlistPath, item);
         if (!QFileInfo::exists(clip)) {
             // Only this playlist is skipped; the ones already analysed stay.
-            sendMessage(ERROR, tr("Playlist %1 contains non-existent item %2").arg(m_playlistPath, clip));
+            sendMessage(ERROR, MessageText(tr("Playlist %1 contains non-existent item %2")).arg(m_playlistPath, clip));
             m_playlistItems.clear();
             delete fileNode(m_playlistPath);
             m_playlistPath.clear();
@@ -407,7 +407,7 @@ void VdxFileInfoCollector::adjustPlaylistLength(DataNode *stream, const QString 
         title = findBluRayTitleForLength(m_titleLengthMap, selectionLength);
     }
     if (title.isEmpty() && m_mplayerHasLibbluray)
-        sendMessage(LOG, htmlBold(tr("Found no title match for %1").arg(m_playlistPath)));
+        sendMessage(LOG, MessageText(htmlBold(tr("Found no title match for %1"))).arg(m_playlistPath));
     setMPlayerTitle(title, stream);
     if (lengthNode)
         lengthNode->setValue(QString::number(length, 'g', 6));

@@ -39,7 +39,7 @@ void VdxFileInfoCollector::analyseInputWithMkvInfoFinished()
     sendProgress(0, QString());
     if (analyser->runFailed()) {
         // The scan is an extra: without it the input simply has no factors.
-        sendMessage(LOG, QStringLiteral(" ") + tr("Stretch analysis skipped: %1").arg(analyser->failureReason()));
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("Stretch analysis skipped: %1")).arg(analyser->failureReason()));
         sendMessage(TITLE, QString());
         startSubtitleAnalysis(input);
         return;
@@ -138,7 +138,7 @@ void VdxFileInfoCollector::setLengthFromMkvInfoPerTrackID(int track, bool videoP
         ratio = 1.0;
     }
     const QString factor = decimalToFraction(ratio);
-    sendMessage(LOG, QStringLiteral(" => ") + tr("stretch factor: %1").arg(factor));
+    sendMessage(LOG, QStringLiteral(" => ") + MessageText(tr("stretch factor: %1")).arg(factor));
     new DataNode(QStringLiteral("Track_") + QString::number(track), factor, stretching);
 }
 
@@ -148,5 +148,5 @@ void VdxFileInfoCollector::logVideoFrameRates(DataNode *videoNode)
     QString raw = valueOf(videoNode, QStringLiteral("Original Frame rate"));
     if (raw.isEmpty())
         raw = fps;
-    sendMessage(LOG, QStringLiteral(" - ") + tr("Video stream/container fps: %1fps, raw fps: %2fps (MediaInfo)").arg(fps, raw));
+    sendMessage(LOG, QStringLiteral(" - ") + MessageText(tr("Video stream/container fps: %1fps, raw fps: %2fps (MediaInfo)")).arg(fps, raw));
 }

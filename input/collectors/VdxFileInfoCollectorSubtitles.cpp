@@ -27,7 +27,7 @@ void VdxFileInfoCollector::grabMkvDefaultForcedFinished()
     if (analyser->runFailed()) {
         // Without the flags every stream simply counts as neither default
         // nor forced; the analysis goes on.
-        sendMessage(LOG, QStringLiteral(" ") + tr("Default and forced flags unknown: %1").arg(analyser->failureReason()));
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("Default and forced flags unknown: %1")).arg(analyser->failureReason()));
         grabAudioIDs(input);
         return;
     }
@@ -64,7 +64,7 @@ void VdxFileInfoCollector::mediainfoSubtitleAnalyserFinished()
     if (analyser->runFailed()) {
         // The streams are known; only the subtitle list is missing, which
         // the log says.
-        sendMessage(LOG, QStringLiteral(" ") + tr("Subtitle listing failed: %1").arg(analyser->failureReason()));
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("Subtitle listing failed: %1")).arg(analyser->failureReason()));
         analyseNextInput();
         return;
     }

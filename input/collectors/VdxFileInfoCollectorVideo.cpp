@@ -9,7 +9,6 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
-#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FfmpegAnalyser.h"
@@ -33,7 +32,7 @@ void VdxFileInfoCollector::grabVideoIDs(const QString &input)
         analyseVideo(m_playlistPath);
         return;
     }
-    sendMessage(LOG, MessageText(QStringLiteral(" ") + tr("grabbing video ids for: %1")).arg(getWholeFileName(input)));
+    sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("grabbing video ids for: %1")).arg(getWholeFileName(input)));
     newAnalyser(m_videoIdGrabber, QStringLiteral("m_videoIdGrabber"), {QStringLiteral("mplayer")},
                 SLOT(grabbedVideoIDs()));
     m_videoIdGrabber->setMode(8);
@@ -50,7 +49,7 @@ void VdxFileInfoCollector::grabbedVideoIDs()
         return;
     m_videoIDs = grabber->videoIDs();
     m_videoIDs.removeAll(QString());
-    sendMessage(LOG, QStringLiteral(" -> ") + tr("video ids found: %1").arg(m_videoIDs.join(QStringLiteral(", "))));
+    sendMessage(LOG, QStringLiteral(" -> ") + MessageText(tr("video ids found: %1")).arg(m_videoIDs.join(QStringLiteral(", "))));
     DataNode *videoInformation = childOf(fileNode(input), QStringLiteral("Video information"));
     addOrOverwriteValue(videoInformation, QStringLiteral("VideoIDs"), m_videoIDs.join(CommandText::listSeparator()));
     if (isMatroskaFile(input))
@@ -87,7 +86,7 @@ void VdxFileInfoCollector::analyseVideoStream(const QString &input, const QStrin
 void VdxFileInfoCollector::analyseVideoWithMplayer(const QString &input, const QString &id)
 {
     if (id.isEmpty()) {
-        sendMessage(ERROR, tr("analyseVideoWithMplayer: %1 was called with an empty videoId!").arg(input));
+        sendMessage(ERROR, MessageText(tr("analyseVideoWithMplayer: %1 was called with an empty videoId!")).arg(input));
         abortAnalysis();
         return;
     }
@@ -192,7 +191,7 @@ void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream,
         sendMessage(ANALYSIS, QStringLiteral("set ffmpegID(2): ") + ffmpegId + QStringLiteral(" for video index"),
                     index);
     } else {
-        sendMessage(LOG, tr("video: found no ffmpegID for videoId %1 and index %2.").arg(id).arg(index));
+        sendMessage(LOG, MessageText(tr("video: found no ffmpegID for videoId %1 and index %2.")).arg(id).arg(index));
     }
 }
 
@@ -294,7 +293,7 @@ bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const 
                                      .filePath(QStringLiteral("rtvcvfw32.dll"))))
             return false;
     }
-    sendMessage(LOG, QStringLiteral("  ") + tr("Ignoring %1 video since mplayer&ffmpeg can't decode it,...").arg(format));
+    sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("Ignoring %1 video since mplayer&ffmpeg can't decode it,...")).arg(format));
     if (!m_videoIDs.isEmpty())
         analyseVideo(input);
     else
@@ -357,11 +356,11 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     const QString input = m_isMpls ? m_playlistPath : analysedInput(analyser);
     if (inputFailed(analyser, input))
         return;
-    sendMessage(LOG, QStringLiteral(" ") + tr("ffmpeg video analysis for %1 finished").arg(input));
+    sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("ffmpeg video analysis for %1 finished")).arg(input));
     const QString id = analyser->videoID().trimmed();
     DataNode *stream = videoStreamNode(input, id);
     if (!stream) {
-        sendMessage(ERROR, tr("ID %1 not present atm!").arg(id));
+        sendMessage(ERROR, MessageText(tr("ID %1 not present atm!")).arg(id));
         abortAnalysis();
         return;
     }

@@ -135,7 +135,7 @@ void VdxInfoCollector::onWatchdog()
 
 void VdxInfoCollector::stageTimedOut(const QString &stage)
 {
-    sendMessage(ERROR, tr("Analysis stopped: %1 did not finish within %2 seconds.")
+    sendMessage(ERROR, MessageText(tr("Analysis stopped: %1 did not finish within %2 seconds."))
                            .arg(stage, QString::number(m_stageTimeoutMs / 1000.0)));
     abortAnalysis();
 }

@@ -5,6 +5,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/FileTypes.h"
@@ -129,13 +130,13 @@ void InterlacingChecker::startPass()
     QString error;
     const QString commandText = ToolRun::commandText(command, &error);
     if (commandText.isNull()) {
-        sendMessage(ERROR, tr("The interlacing check cannot call mplayer: %1").arg(error));
+        sendMessage(ERROR, MessageText(tr("The interlacing check cannot call mplayer: %1")).arg(error));
         endCheck(QString());
         return;
     }
     sendMessage(LOG | TITLE, QStringLiteral(" ") + tr("starting interlaced analyse") + QStringLiteral(" pass ")
                                  + QString::number(m_pass) + QLatin1Char(' ')
-                                 + tr("(%1% <> %2s) of %3").arg(number(m_percentage), number(m_analysedLength), m_shownInput));
+                                 + MessageText(tr("(%1% <> %2s) of %3")).arg(number(m_percentage), number(m_analysedLength), m_shownInput));
 
     // The process of pass 1 may be the one whose end is being handled right
     // now: it is released, not destroyed.
@@ -253,13 +254,13 @@ void InterlacingChecker::mplayerFinished(const ToolProcess::Outcome &outcome)
         return;
     sendMessage(TITLE, QString());
     if (outcome.result == ToolProcess::Result::FailedToStart) {
-        sendMessage(ERROR, tr("The interlacing check could not start mplayer (%1): %2").arg(m_mplayerPath, outcome.text));
+        sendMessage(ERROR, MessageText(tr("The interlacing check could not start mplayer (%1): %2")).arg(m_mplayerPath, outcome.text));
         endCheck(QString());
         return;
     }
     m_lastTitle.clear();
     sendMessage(LOG, QStringLiteral("  -> ")
-                         + tr("interlaced analysis pass %1 finished after %2hrs")
+                         + MessageText(tr("interlaced analysis pass %1 finished after %2hrs"))
                                .arg(QString::number(m_pass), msToTimeString(int(m_passTimer.elapsed()))));
 
     switch (outcome.result) {
@@ -273,12 +274,12 @@ void InterlacingChecker::mplayerFinished(const ToolProcess::Outcome &outcome)
     case ToolProcess::Result::Stopped:
     case ToolProcess::Result::FailedToStart:
         sendMessage(LOG, QStringLiteral("  ")
-                             + tr("interlaced checker crashed error code: %1, status: %2")
+                             + MessageText(tr("interlaced checker crashed error code: %1, status: %2"))
                                    .arg(QString::number(outcome.exitCode), QString::number(1)));
         endCheck(QString());
         break;
     case ToolProcess::Result::NonZeroExit:
-        sendMessage(ERROR, tr("mplayer ended with exit code %1; the interlacing check gives no result.")
+        sendMessage(ERROR, MessageText(tr("mplayer ended with exit code %1; the interlacing check gives no result."))
                                .arg(outcome.exitCode));
         endCheck(QString());
         break;
@@ -300,8 +301,8 @@ void InterlacingChecker::evaluatePass()
     // Without a single filter line mplayer decoded nothing (an unreadable or
     // missing input): that is a failure, not a progressive source.
     if (lineCount == 0) {
-        sendMessage(ERROR, tr("mplayer printed no pullup filter line in pass %1 for %2; the interlacing check "
-                              "gives no result.")
+        sendMessage(ERROR, MessageText(tr("mplayer printed no pullup filter line in pass %1 for %2; the interlacing check "
+                              "gives no result."))
                                .arg(QString::number(m_pass), m_inputName));
         endCheck(QString());
         return;

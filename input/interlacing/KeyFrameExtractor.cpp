@@ -2,6 +2,7 @@
 
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/models/GlobalDataModel.h"
@@ -60,7 +61,7 @@ void KeyFrameExtractor::analyse(const QString &input, const QString &streamId, i
     const QString commandText = command.program.isEmpty() ? QString() : ToolRun::commandText(command, &error);
     if (commandText.isNull()) {
         if (!error.isEmpty())
-            sendMessage(ERROR, tr("KeyFrameGrabber cannot call %1: %2").arg(command.program, error));
+            sendMessage(ERROR, MessageText(tr("KeyFrameGrabber cannot call %1: %2")).arg(command.program, error));
         endListing({});
         return;
     }
@@ -245,7 +246,7 @@ void KeyFrameExtractor::showProgress(int frame)
     if (shown == m_shownPercent)
         return;
     m_shownPercent = shown;
-    sendProgress(percent, tr("KeyframeGrabber is at %1%,...").arg(QString::number(percent, 'g', 6)));
+    sendProgress(percent, MessageText(tr("KeyframeGrabber is at %1%,...")).arg(QString::number(percent, 'g', 6)));
 }
 
 void KeyFrameExtractor::processFinished(const ToolProcess::Outcome &outcome)
@@ -257,20 +258,20 @@ void KeyFrameExtractor::processFinished(const ToolProcess::Outcome &outcome)
     const QString tool = m_process->toolName();
     switch (outcome.result) {
     case ToolProcess::Result::TimedOut:
-        sendMessage(ERROR, tr("KeyFrameGrabber: %1 printed nothing for %2 seconds and was stopped.")
+        sendMessage(ERROR, MessageText(tr("KeyFrameGrabber: %1 printed nothing for %2 seconds and was stopped."))
                                .arg(tool, QString::number(m_timeoutMs / 1000.0, 'g', 6)));
         break;
     case ToolProcess::Result::FailedToStart:
-        sendMessage(ERROR, tr("KeyFrameGrabber could not start %1: %2").arg(tool, outcome.text));
+        sendMessage(ERROR, MessageText(tr("KeyFrameGrabber could not start %1: %2")).arg(tool, outcome.text));
         break;
     case ToolProcess::Result::Crashed:
     case ToolProcess::Result::Stopped:
-        sendMessage(ERROR, tr("KeyFrameGrabber crashed with error code: %1 and error status: %2")
+        sendMessage(ERROR, MessageText(tr("KeyFrameGrabber crashed with error code: %1 and error status: %2"))
                                .arg(QString::number(outcome.exitCode), QString::number(1)));
         break;
     case ToolProcess::Result::NonZeroExit:
         sendMessage(ERROR,
-                    tr("KeyFrameGrabber: %1 ended with exit code %2.").arg(tool, QString::number(outcome.exitCode)));
+                    MessageText(tr("KeyFrameGrabber: %1 ended with exit code %2.")).arg(tool, QString::number(outcome.exitCode)));
         break;
     case ToolProcess::Result::Finished:
         sendMessage(ANALYSIS, QStringLiteral(" analyzing input,..."));

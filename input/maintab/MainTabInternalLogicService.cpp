@@ -620,7 +620,7 @@ void MainTabInternalLogicService::inputChanged(VidraxModel *model, const QString
         for (const QString &part : parts) {
             if (!isTsMuxeRInput(part) || !containsNonLatin1(part))
                 continue;
-            const QString notice = tr("%1 contains non-ASCII characters!").arg(part.toHtmlEscaped()) + tail
+            const MessageText notice = MessageText(tr("%1 contains non-ASCII characters!")).arg(part) + tail
                                    + tr("You need to rename the input file.");
             sendMessage(ERROR, notice);
             setValue(model, QStringLiteral("input"), QString());

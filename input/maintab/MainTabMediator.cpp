@@ -337,18 +337,18 @@ bool MainTabMediator::setDvdVideoStream(DataNode *title, ContainerNode *containe
     sendMessage(MAINTAB, QStringLiteral("setting dvd container video infos.."));
     DataNode *videoId = findNode(title, QStringLiteral("VideoID"));
     if (!videoId) {
-        sendMessage(ERROR, tr("Didn't find VideoID node in: %1").arg(dataNodeToXml(title).toHtmlEscaped()));
+        sendMessage(ERROR, MessageText(tr("Didn't find VideoID node in: %1")).arg(dataNodeToXml(title)));
         return false;
     }
     const DataNode *length = findNode(videoId, QStringLiteral("Length"));
     if (!length) {
-        sendMessage(INFO, tr("Found no Length info for title: %1").arg(dataNodeToXml(title).toHtmlEscaped())
+        sendMessage(INFO, MessageText(tr("Found no Length info for title: %1")).arg(dataNodeToXml(title))
                               + lineBreak
                               + tr("-> probably a dummy track, with no audio&video data, which is ignored now"));
         return false;
     }
     if (timeStringToSeconds(length->value()) < 1) {
-        sendMessage(INFO, tr("Found length < 1s for title: %1").arg(dataNodeToXml(title).toHtmlEscaped())
+        sendMessage(INFO, MessageText(tr("Found length < 1s for title: %1")).arg(dataNodeToXml(title))
                               + lineBreak + tr("-> probably a dummy track, which is ignored now"));
         return false;
     }
@@ -471,7 +471,7 @@ QString MainTabMediator::chapterStartTime(ContainerNode *container, int chapter)
         sendMessage(MAINTAB, QLatin1String("THIS might be an error! ") + QString::number(entries.size())
                                  + QLatin1String(" vs ") + QString::number(count));
     if (index >= entries.size()) {
-        sendMessage(MAINTAB, QStringLiteral("THIS should not have happened! %1 vs %2")
+        sendMessage(MAINTAB, MessageText(QStringLiteral("THIS should not have happened! %1 vs %2"))
                                  .arg(entries.size())
                                  .arg(index));
         return QString();

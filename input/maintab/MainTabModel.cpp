@@ -356,7 +356,7 @@ void MainTabModel::followHardwareValue(const VidraxModel *model, const QString &
     if (value.isEmpty() || value == translated("Blu-ray/AVCHD"))
         return;
     sendMessage(MAINTAB,
-                tr("Disabled generate structure, x264->Restriction Settings->Hardware changed to: %1").arg(value));
+                MessageText(tr("Disabled generate structure, x264->Restriction Settings->Hardware changed to: %1")).arg(value));
     setValue(QStringLiteral("generateStructure"), false);
 }
 

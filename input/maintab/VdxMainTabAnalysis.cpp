@@ -225,7 +225,7 @@ void VdxMainTab::selectContainer(int index)
     }
     const bool isNew = !m_didAutoRoutinesForContainer.contains(index + 1);
     if (isNew) {
-        sendMessage(LOG | GUI, htmlBold(tr("starting auto routines for source number: %1").arg(index + 1)));
+        sendMessage(LOG | GUI, MessageText(htmlBold(tr("starting auto routines for source number: %1"))).arg(index + 1));
         sendMessage(GUI, QLatin1String("Path: ") + container->source());
         m_autoHandlingStep = 1;
     }
@@ -425,7 +425,7 @@ void VdxMainTab::nextContainerAutoRoutines()
     }
     sendMessage(GUI, QStringLiteral("calling next container for auto routines,.."));
     const int next = currentAutoRoutineSource + 1;
-    sendMessage(LOG, QLatin1String(" -> ") + tr("finished auto routines for source number %1.").arg(next));
+    sendMessage(LOG, QLatin1String(" -> ") + MessageText(tr("finished auto routines for source number %1.")).arg(next));
     if (!m_didAutoRoutinesForContainer.contains(next)) {
         sendMessage(GUI, QLatin1String("Adding ") + QString::number(next)
                              + QLatin1String(" to 'm_didAutoRoutinesForContainer'(1)"));
@@ -478,7 +478,7 @@ void VdxMainTab::finishDiscAutoRoutines()
 {
     const int number = currentAutoRoutineSource + 1;
     if (!m_didAutoRoutinesForContainer.contains(number)) {
-        sendMessage(GUI, tr("Adding %1 to 'm_didAutoRoutinesForContainer'(2)").arg(number));
+        sendMessage(GUI, MessageText(tr("Adding %1 to 'm_didAutoRoutinesForContainer'(2)")).arg(number));
         m_didAutoRoutinesForContainer << number;
     }
     m_autoHandlingStep = -1;
@@ -529,7 +529,7 @@ void VdxMainTab::autoAudioRoutinesFinished()
     m_audioRoutineCheck = 3;
     sendMessage(GUI, QString(45, QLatin1Char(' ')) + QLatin1String("AUTO AUDIO ROUTINES FINISHED,.."));
     if (m_currentContainer)
-        sendMessage(GUI, QStringLiteral("Finished audio routines for source: %1").arg(currentAutoRoutineSource));
+        sendMessage(GUI, MessageText(QStringLiteral("Finished audio routines for source: %1")).arg(currentAutoRoutineSource));
     continueAutoRoutines();
 }
 
@@ -538,10 +538,10 @@ void VdxMainTab::interlaceChecking(bool running)
     m_interlaceChecking = running;
     sendMessage(GUI, QStringLiteral("INTERLACED CHECKING"), running);
     if (running) {
-        sendMessage(GUI, QLatin1String(" ") + tr("started interlaced check for source: %1").arg(currentAutoRoutineSource));
+        sendMessage(GUI, QLatin1String(" ") + MessageText(tr("started interlaced check for source: %1")).arg(currentAutoRoutineSource));
         return;
     }
-    sendMessage(GUI, QLatin1String(" ") + tr("Finished interlaced check for source: %1").arg(currentAutoRoutineSource));
+    sendMessage(GUI, QLatin1String(" ") + MessageText(tr("Finished interlaced check for source: %1")).arg(currentAutoRoutineSource));
     continueAutoRoutines();
 }
 
@@ -550,7 +550,7 @@ void VdxMainTab::autocropChecking(bool running)
     m_autoCropChecking = running;
     sendMessage(GUI, QStringLiteral("AUTOCROP CHECKING"), running);
     if (running) {
-        sendMessage(LOG, QLatin1String("  ") + tr("started AutoCropCheck for source: %1").arg(currentAutoRoutineSource + 1));
+        sendMessage(LOG, QLatin1String("  ") + MessageText(tr("started AutoCropCheck for source: %1")).arg(currentAutoRoutineSource + 1));
         return;
     }
     sendMessage(GUI, QStringLiteral("finished AutoCropCheck for source"), currentAutoRoutineSource);
@@ -616,7 +616,7 @@ void VdxMainTab::enableAudioSelection(bool active)
 
 void VdxMainTab::selectAudioByLanguage(const QString &language)
 {
-    sendMessage(INFO, tr("select audio by language: %1").arg(language));
+    sendMessage(INFO, MessageText(tr("select audio by language: %1")).arg(language));
     if (m_inputs.isEmpty() || !m_currentContainer || !m_mediator)
         return;
     const QList<StreamNode *> streams = m_currentContainer->audioStreams();
@@ -670,7 +670,7 @@ void VdxMainTab::addExternalSubtitles(const QString &input)
         return;
     QStringList shown;
     for (const QString &file : files)
-        shown << file.toHtmlEscaped();
+        shown << file;
     sendMessage(LOG, QLatin1String(" ") + tr("external subtitles detected"), shown);
     const bool embedFirst = m_mediator->getBool(QStringLiteral("autoEmbedSubtitle"));
     for (int i = 0; i < files.size(); ++i)

@@ -11,6 +11,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/ErrorGroup.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
@@ -157,7 +158,7 @@ bool VdxMainTab::openAsDvd(const QStringList &inputs)
                                  .arg(others.join(QStringLiteral(", ")).toHtmlEscaped()));
         }
         if (!dvdMode) {
-            sendMessage(LOG, tr("%1 is a DVD-Video folder: switching to DVD input.").arg(videoTs.toHtmlEscaped()));
+            sendMessage(LOG, MessageText(tr("%1 is a DVD-Video folder: switching to DVD input.")).arg(videoTs));
             ui->bluraySupportCheckBox->setChecked(false);
             ui->dvdInputCheckBox->setChecked(true);
             if (!m_mediator->getBool(QStringLiteral("DVDSupport"))) {
@@ -425,7 +426,7 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
         m_mediator->setValue(QStringLiteral("input"), folder);
         if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
             m_mediator->setValue(QStringLiteral("output"), QString());
-        sendMessage(LOG, tr("Analyzing: %1").arg(folder.toHtmlEscaped()));
+        sendMessage(LOG, MessageText(tr("Analyzing: %1")).arg(folder));
         setInputs(QStringList{folder}, true);
         return;
     }
@@ -442,7 +443,7 @@ void VdxMainTab::onBlurayInputFolder()
     const QStringList names =
         QDir(folder).entryList(QStringList{QStringLiteral("*.mpls")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
-        sendMessage(POPUP, tr("Found no .mpls files in"), folder.toHtmlEscaped());
+        sendMessage(POPUP, tr("Found no .mpls files in"), folder);
         return;
     }
     if (m_mediator->getBool(QStringLiteral("mplsSelectWithFFmpeg"))
@@ -494,10 +495,10 @@ bool VdxMainTab::toPlaylistFolder(QString &path)
 
 void VdxMainTab::grabUsableMplsFiles(const QString &playlistFolder)
 {
-    sendMessage(LOG, tr("grabbing usable mpls files with ffmpeg for"), playlistFolder.toHtmlEscaped());
+    sendMessage(LOG, tr("grabbing usable mpls files with ffmpeg for"), playlistFolder);
     QDir disc(playlistFolder);
     if (!disc.cdUp() || !disc.cdUp()) {
-        sendMessage(ERROR, tr("Couldn't get parent folder of"), disc.path().toHtmlEscaped());
+        sendMessage(ERROR, tr("Couldn't get parent folder of"), disc.path());
         if (m_mediator)
             m_mediator->setValue(QStringLiteral("input"), QString());
         return;
@@ -523,7 +524,7 @@ void VdxMainTab::ffmpegFinished()
         return;
     const QStringList playlists =
         m_mplsAnalyser->value(QStringLiteral("usableMpls")).split(QStringLiteral(" ### "), Qt::SkipEmptyParts);
-    sendMessage(LOG, QLatin1String(" -> ") + tr("found %1 usable mpls files").arg(playlists.size()));
+    sendMessage(LOG, QLatin1String(" -> ") + MessageText(tr("found %1 usable mpls files")).arg(playlists.size()));
     usableMplsFiles(playlists);
 }
 
@@ -531,7 +532,7 @@ void VdxMainTab::usableMplsFiles(const QStringList &mplsFiles)
 {
     if (mplsFiles.isEmpty() || !m_mediator)
         return;
-    sendMessage(LOG, tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)")
+    sendMessage(LOG, MessageText(tr("Analyzing %1 Blu-ray .mpls files for .mpls-selector... (this may take a while)"))
                          .arg(mplsFiles.size()));
     lockGui(QStringLiteral("VdxMainTab disable GUI(15),...   ANALYZER START"), mplsFiles);
     if (!m_vdxInfoCollector || m_vdxInfoCollector->isRunning()

@@ -36,7 +36,7 @@ void VdxMainTab::selectVideostream(int video)
         emit currentVideo(video);
         return;
     }
-    sendMessage(ERROR, tr("There's no video stream number: %1").arg(video));
+    sendMessage(ERROR, MessageText(tr("There's no video stream number: %1")).arg(video));
 }
 
 void VdxMainTab::on_currentVideoSpinBox_valueChanged(int value)
@@ -90,7 +90,7 @@ void VdxMainTab::selectAudiostream(const QString &audio)
         emit currentAudio(index);
         return;
     }
-    sendMessage(ERROR, tr("There's no audio stream number: %1").arg(index));
+    sendMessage(ERROR, MessageText(tr("There's no audio stream number: %1")).arg(index));
 }
 
 void VdxMainTab::currentVideoChapterCount(int &videoCount, int &chapterCount)
@@ -101,7 +101,7 @@ void VdxMainTab::currentVideoChapterCount(int &videoCount, int &chapterCount)
         return;
     int video = m_mediator ? m_mediator->getInt(QStringLiteral("currentVideoTitle")) : 0;
     if (video < 0)
-        sendMessage(ERROR, tr("VideoStreamNumber: %1").arg(video));
+        sendMessage(ERROR, MessageText(tr("VideoStreamNumber: %1")).arg(video));
     const int index = video > 0 ? qMin(video - 1, videoCount - 1) : 0;
     chapterCount = streams.at(index)->getValue(QStringLiteral("Chapter count")).trimmed().toInt();
 }
@@ -260,7 +260,7 @@ void VdxMainTab::addExtractedSubtitleToQueue(const QString &path, bool embed)
         sendMessage(LOG, htmlBold(tr("m_extractAddSubtitle(1) is false -> subtitles were only extracted subtitles,...")));
         return;
     }
-    sendMessage(LOG, QLatin1String(" -> ") + tr("adding %1 subtitle to queue(1)").arg(path.toHtmlEscaped()));
+    sendMessage(LOG, QLatin1String(" -> ") + MessageText(tr("adding %1 subtitle to queue(1)")).arg(path));
     emit addToSubtitleQueue(path, embed);
 }
 

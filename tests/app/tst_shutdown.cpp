@@ -34,10 +34,10 @@ private slots:
                                    << "The system was asked to hibernate.";
         QTest::newRow("shutdown refused")
             << false << true << "powerOff" << "Shutting down system"
-            << "Couldn't ask the system to power off: Interactive authentication &lt;required&gt;";
+            << "Couldn't ask the system to power off: Interactive authentication &lt;b&gt;required&lt;/b&gt;";
         QTest::newRow("hibernate refused")
             << true << true << "hibernate" << "sending system into hibernation,.."
-            << "Couldn't ask the system to hibernate: Interactive authentication &lt;required&gt;";
+            << "Couldn't ask the system to hibernate: Interactive authentication &lt;b&gt;required&lt;/b&gt;";
     }
 
     void asksThePowerServiceThenCloses()
@@ -48,7 +48,7 @@ private slots:
         QFETCH(QString, announcement);
         QFETCH(QString, outcome);
 
-        m_power.setRefusing(refused, QStringLiteral("Interactive authentication <required>"));
+        m_power.setRefusing(refused, QStringLiteral("Interactive authentication <b>required</b>"));
         MessageRecorder messages;
         ShutdownHibernate power;
         QCOMPARE(power.objectName(), QStringLiteral("ShutdownHibernate"));

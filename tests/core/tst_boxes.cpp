@@ -54,6 +54,7 @@ private slots:
     void questionAnswerComesWhenTheBoxCloses();
     void boxOfADeletedParentStillOpens();
     void boxGoneWithItsParentLetsTheNextOpen();
+    void openBoxGoesWhenTheEventLoopEnds();
     void withoutDisplayTheConsoleGetsTheTextAndNoBoxExists();
     void plainBoxText_data();
     void plainBoxText();
@@ -151,6 +152,31 @@ void TestBoxes::boxGoneWithItsParentLetsTheNextOpen()
     QCOMPARE(answers, QList<int>{int(QMessageBox::NoButton)});
     QVERIFY(opened.wait(TestTimeouts::ms(5000)));
     QCOMPARE(queue.currentBox()->text(), QStringLiteral("next"));
+}
+
+// A box still open when the program's event loop ends is gone before the
+// application object is torn down (deleted with it, it crashed the program on
+// its way out), and the waiting ones are dropped unanswered.
+void TestBoxes::openBoxGoesWhenTheEventLoopEnds()
+{
+    auto *queue = new BoxQueue(QCoreApplication::instance());
+    QSignalSpy opened(queue, &BoxQueue::boxOpened);
+    QList<int> answers;
+    const auto note = [&answers](QMessageBox::StandardButton button) { answers << int(button); };
+    queue->enqueue(QMessageBox::Warning, nullptr, QStringLiteral("Error"), QStringLiteral("first"), QMessageBox::Ok,
+                   QMessageBox::NoButton, note);
+    queue->enqueue(QMessageBox::Warning, nullptr, QStringLiteral("Error"), QStringLiteral("second"), QMessageBox::Ok,
+                   QMessageBox::NoButton, note);
+    QVERIFY(opened.wait(TestTimeouts::ms(5000)));
+    QPointer<QMessageBox> box = queue->currentBox();
+    QVERIFY(box && box->isVisible());
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    QVERIFY(!box);
+    QCOMPARE(queue->currentBox(), nullptr);
+    QVERIFY(answers.isEmpty());
+    QVERIFY(!opened.wait(TestTimeouts::ms(200)));
+    delete queue;
 }
 
 void TestBoxes::withoutDisplayTheConsoleGetsTheTextAndNoBoxExists()

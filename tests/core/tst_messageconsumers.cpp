@@ -106,7 +106,6 @@ void TestMessageConsumers::consoleText_data()
     QTest::newRow("lone carriage return") << "10%\r20%" << "10%\n20%";
     QTest::newRow("markup inside the line") << "- <html><b>y</b></html> (z)<br/>w" << "- y (z)\r\nw";
     QTest::newRow("escaped text of rich text") << "<b>a &lt;b&gt; &amp;amp;</b>" << "a <b> &amp;";
-    QTest::newRow("plain text keeps entities") << "a &lt; b" << "a &lt; b";
     QTest::newRow("angle brackets without markup") << "format <> number mapping" << "format <> number mapping";
 }
 

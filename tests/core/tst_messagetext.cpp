@@ -1,8 +1,24 @@
 #include "core/gui/Presenter.h"
+#include "core/messaging/MessageCentral.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -46,6 +62,8 @@ class TestMessageText : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void analysedNameAndTitleStayText();
     void outsideValuesStayText_data();
     void outsideValuesStayText();
     void controlCharactersRemoved_data();
@@ -53,6 +71,101 @@ private slots:
     void valuesAreNotScannedForMarkers();
     void labelledValuesAreOutsideText();
 };
+
+void TestMessageText::initTestCase()
+{
+    loadResources();
+}
+
+// A clip whose name and title tag hold markup, analysed by the input tab with
+// the real tools: the log pane and the error box show the text as written.
+void TestMessageText::analysedNameAndTitleStayText()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString mediainfo = QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
+    if (ffmpeg.isEmpty() || mediainfo.isEmpty())
+        QSKIP("ffmpeg and mediainfo are needed");
+    const QString title = QStringLiteral("<b>T</b> <a href=\"http://t\">t</a>");
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("tagged.mkv"),
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mpeg4", "-metadata",
+         "title=" + title});
+    QVERIFY(!clip.isEmpty());
+    // The slashes of the name make folders; the path as a text holds the
+    // name. (The analysis does not read paths holding "://", so the link
+    // here has a relative target.)
+    const QString name = QStringLiteral("<a href=\"x\">x</a> <b>y</b>.mkv");
+    QTemporaryDir work;
+    const QString input = work.path() + QLatin1Char('/') + name;
+    QVERIFY(QDir().mkpath(QFileInfo(input).path()));
+    QVERIFY(QFile::copy(clip, input));
+
+    Platform::MemoryCredentialStore store;
+    Platform::setCredentialStore(&store);
+    RecordingPresenter presenter;
+    PresenterScope scope(&presenter);
+    GlobalDataModel global;
+    MessageCentral central;
+    central.setupConsumers(&global, QStringLiteral("1"));
+    MainTabModel model;
+    MainTabMediator mediator(nullptr, &model);
+    VdxMainTab tab(nullptr, nullptr);
+    tab.init(&mediator);
+    central.registerLogger(&tab);
+    model.setValue("tools_ffmpeg", ffmpeg);
+    model.setValue("tools_mediainfo", mediainfo);
+    for (const char *tool : {"mplayer", "mencoder", "mkvmerge", "mkvinfo", "mkvextract"})
+        model.setValue(QStringLiteral("tools_") + QLatin1String(tool),
+                       QStandardPaths::findExecutable(QLatin1String(tool)));
+    model.setValue("tempPath", work.path());
+    tab.setTsMuxeRCantBeUsed(true);
+    tab.updateCollectorTools();
+    auto *log = tab.findChild<QTextBrowser *>(QStringLiteral("logTextBrowser"));
+    QVERIFY(log);
+    MessageRecorder messages;
+
+    tab.setInput(input);
+    // The analysis ends by giving back the interface lock it took.
+    QTRY_VERIFY_WITH_TIMEOUT(messages.texts(SYSTEM).contains(QStringLiteral("enableGui")), TestTimeouts::ms(90000));
+    QVERIFY2(!tab.inputs().isEmpty(), qPrintable(messages.texts(ERROR | POPUP).join(QLatin1Char('\n'))));
+
+    // The log pane shows the name as written, and nothing in it is a link or
+    // bold text that came from the name.
+    const Shown pane = shownBy(log->toHtml());
+    QVERIFY2(pane.text.contains(input), qPrintable(pane.text.left(2000)));
+    QVERIFY(!pane.anchor);
+    QVERIFY(!log->toHtml().contains(QLatin1String("href=\"x\"")));
+    // Every message a view or box shows that carries the name or the title
+    // shows it as text.
+    int carrying = 0;
+    for (const QString &text : messages.texts(ERROR | LOG | POPUP | INFO)) {
+        const Shown view = shownBy(text);
+        QVERIFY2(!view.anchor, qPrintable(text));
+        if (view.text.contains(name) || view.text.contains(title)) {
+            ++carrying;
+            QVERIFY2(!view.bold || !view.text.contains(QLatin1String("y</b>")), qPrintable(text));
+        }
+        QVERIFY2(!text.contains(QLatin1String("<a href")), qPrintable(text));
+    }
+    QVERIFY(carrying > 0);
+
+    // An error about the input reaches the error box as text too: tsMuxeR
+    // refuses names that are not ASCII.
+    const QString m2ts = work.path() + QString::fromUtf8("/<a href=\"x\">x</a> <b>z</b>\u0424.m2ts");
+    presenter.requests.clear();
+    model.setValue("tools_tsMuxeR", QStandardPaths::findExecutable(QStringLiteral("true")));
+    tab.setTsMuxeRCantBeUsed(false);
+    model.setValue("input", m2ts);
+    QCOMPARE(presenter.count(RecordingPresenter::Kind::Warning), 1);
+    const QString boxText = presenter.requests.first().text;
+    const Shown box = shownBy(boxText);
+    QVERIFY2(box.text.contains(m2ts), qPrintable(boxText));
+    QVERIFY(!box.anchor);
+    QVERIFY(!box.bold);
+    QVERIFY(shownBy(log->toHtml()).text.contains(m2ts));
+    QVERIFY(!shownBy(log->toHtml()).anchor);
+    Platform::setCredentialStore(nullptr);
+}
 
 void TestMessageText::outsideValuesStayText_data()
 {
