@@ -128,7 +128,7 @@ int VidraxModel::fromXml(const QString &path, bool checkVersion, bool setDefault
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, &error, &line, &column)) {
-        sendMessage(ERROR, tr("Found no xml structure in %1, at line %2").arg(absolute.toHtmlEscaped()).arg(line), error);
+        sendMessage(ERROR, tr("Found no xml structure in %1, at line %2").arg(absolute).arg(line), error);
         file.close();
         return ModelXml::NotXml;
     }

@@ -9,7 +9,6 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
-#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FfmpegAnalyser.h"

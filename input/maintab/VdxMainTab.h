@@ -209,7 +209,7 @@ private:
     bool openAsDvd(const QStringList &inputs);
 
     // --- the interface lock: taken once, released once ---
-    // The lock spans one analysis of input (a text of the input field): its
+    // The lock spans one analysis of the inputs (listed by name): its
     // errors are gathered and shown together when the lock is released.
     void lockGui(const QString &trace, const QStringList &inputs);
     void unlockGui();
