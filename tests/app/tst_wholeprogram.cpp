@@ -158,7 +158,7 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(source.read(300)), qint64(300));
     }
-    const QString missing = dir.filePath(QStringLiteral("missing <b>x<br>y.mkv"));
+    const QString missing = dir.filePath(QStringLiteral("missing <b>x<br>gone.mkv"));
     // Markup in a name: a name cannot hold "/", so the tags are opening ones.
     const QString hostileName = QStringLiteral("<a href=\"http:x\">x<b>y<br><i>z &amp; q.mkv");
     const QString hostile = dir.filePath(hostileName);
@@ -270,6 +270,11 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
     // The name holding the input separator stayed one input: its tail, a
     // file of its own, is never touched.
     QCOMPARE(text.count(QStringLiteral("decoy.mkv")), text.count(QStringLiteral("trap :*: decoy.mkv")));
+
+    // Names with markup are named whole wherever a part of them shows.
+    QCOMPARE(text.count(QStringLiteral("q.mkv")), text.count(hostileName));
+    QVERIFY(text.count(hostileName) > 0);
+    QCOMPARE(text.count(QStringLiteral("gone.mkv")), text.count(QFileInfo(missing).fileName()));
 
     // The markup in the names is shown as written; no tag of the program's
     // own messages reaches the console.
