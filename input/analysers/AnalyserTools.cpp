@@ -40,6 +40,13 @@ QString absoluteToolInputPath(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+QString mplayerFileArgument(const QString &path)
+{
+    if (!path.contains(QLatin1String("://")))
+        return path;
+    return QStringLiteral("file://") + absoluteToolInputPath(path);
+}
+
 QString toolInputPath(const QString &input)
 {
     return absoluteToolInputPath(unquotePath(input));

@@ -8,6 +8,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
+#include "input/analysers/AnalyserTools.h"
 #include "input/analysers/AudioFormatNumbers.h"
 #include "input/analysers/ToolOutputText.h"
 
@@ -112,6 +113,8 @@ bool describesAStream(const QString &output)
 // ("-x.mkv", "dvd://1") is named through the current folder.
 QString fileArgument(const QString &path)
 {
+    if (path.contains(QLatin1String("://")))
+        return AnalyserTools::mplayerFileArgument(path);
     if (path.startsWith(QLatin1Char('-')) || path.contains(QLatin1Char(':')))
         return QFileInfo(path).isRelative() ? QStringLiteral("./") + path : path;
     return path;

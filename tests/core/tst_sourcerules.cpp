@@ -176,12 +176,7 @@ private slots:
         QTest::newRow("no nested event loop")
             << nestedLoopPattern
             << QStringList{// The application's own event loop.
-                           QStringLiteral("app/main.cpp: const int result = application.exec();"),
-                           // Known exceptions, being reworked elsewhere: the
-                           // presenter's message box and the playlist dialog.
-                           // Remove them from this list once they are gone.
-                           QStringLiteral("core/gui/Presenter.cpp"),
-                           QStringLiteral("input/collectors/VdxFileInfoCollectorPlaylists.cpp")};
+                           QStringLiteral("app/main.cpp: const int result = application.exec();")};
     }
 
     void rules()

@@ -11,6 +11,7 @@
 #include "core/model/VidraxModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
+#include "input/KeyFrameInputModel.h"
 #include "input/interlacing/KeyFrameExtractor.h"
 
 #include <QDir>
@@ -22,25 +23,8 @@
 
 namespace {
 
-// The fields of the input tab's model that the listing reads.
-class InputModel : public VidraxModel
-{
-public:
-    InputModel()
-    {
-        setObjectName(QStringLiteral("MainTabModel"));
-        addBoolField(QStringLiteral("DVDSupport"), false);
-        addBoolField(QStringLiteral("BluraySupport"), false);
-        addRangeField(QStringLiteral("currentSourceTitle"), 1, 1, 65554, 1);
-        addStringField(QStringLiteral("input"), QString());
-        addRangeField(QStringLiteral("videoAngle"), 0, 0, 9, 1);
-    }
-    void adjustToModel(const VidraxModel *) override {}
-    void doUpdate(const VidraxModel *, const QSet<QString> &) override {}
-};
-
 struct Listing {
-    InputModel main;
+    KeyFrameInputModel main;
     GlobalDataModel global;
     KeyFrameExtractor extractor{nullptr, &main, &global};
     QSignalSpy finished{&extractor, &KeyFrameExtractor::finished};

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -158,6 +159,10 @@ void TestMplayerAnalyser::callArguments_data()
     QTest::newRow("wmv uses lavf") << "/m/x.wmv" << Setup() << head + QStringList{"-demuxer", "lavf"} + tail + QStringList{"/m/x.wmv"};
     QTest::newRow("raw audio uses lavf") << "/m/x.wav" << Setup() << head + QStringList{"-demuxer", "lavf"} + tail + QStringList{"/m/x.wav"};
     QTest::newRow("ogg video") << "/m/x.ogv" << Setup() << head + QStringList{"-demuxer", "ogg"} + tail + QStringList{"/m/x.ogv"};
+    // mplayer would open a name holding "://" as an address.
+    QTest::newRow("name with an address scheme stays a file")
+        << "/m/http://x/y.ogv" << Setup()
+        << head + QStringList{"-demuxer", "ogg"} + tail + QStringList{"file:///m/http://x/y.ogv"};
     QTest::newRow("transport stream probes deeper")
         << "/m/00001.m2ts" << Setup() << head + QStringList{"-tsprobe", "100000000"} + tail + QStringList{"/m/00001.m2ts"};
 
@@ -192,7 +197,8 @@ void TestMplayerAnalyser::callArguments_data()
     QTest::newRow("relative name that looks like an option")
         << "-x.mp4" << Setup() << head + tail + QStringList{"./-x.mp4"};
     QTest::newRow("relative name that looks like a protocol")
-        << "dvd://1" << Setup() << head + tail + QStringList{"./dvd://1"};
+        << "dvd://1" << Setup()
+        << head + tail + QStringList{QStringLiteral("file://") + QFileInfo(QStringLiteral("dvd://1")).absoluteFilePath()};
 }
 
 void TestMplayerAnalyser::callArguments()
@@ -539,6 +545,17 @@ void TestMplayerAnalyser::realMplayerMatroskaStreamIds()
     QVERIFY(runOnce(video, clip));
     QCOMPARE(video.videoIDs(), QStringList{"0"});
     QCOMPARE(video.mkvVideoIdMap(), (Values{{"0", "1"}}));
+
+    // A name holding "://" (folders "http:" and "x") is still read as a file.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("http:/x")));
+    const QString odd = folder.path() + QStringLiteral("/http://x/clip.mkv");
+    QVERIFY(QFile::copy(clip, odd));
+    MplayerAnalyser oddVideo;
+    oddVideo.setToolPath("mplayer", realMplayer());
+    oddVideo.setMode(8);
+    QVERIFY(runOnce(oddVideo, odd));
+    QCOMPARE(oddVideo.videoIDs(), QStringList{"0"});
 }
 
 void TestMplayerAnalyser::realMplayerAudio_data()

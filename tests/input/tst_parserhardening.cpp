@@ -18,6 +18,7 @@
 #include "core/model/VidraxModel.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
+#include "input/KeyFrameInputModel.h"
 #include "input/analysers/AVSAnalyser.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/FfmpegAnalyserCall.h"
@@ -234,23 +235,6 @@ int endings(QSignalSpy &finished)
     QCoreApplication::processEvents();
     return finished.count();
 }
-
-// The fields of the input tab's model that the key-frame listing reads.
-class InputModel : public VidraxModel
-{
-public:
-    InputModel()
-    {
-        setObjectName(QStringLiteral("MainTabModel"));
-        addBoolField(QStringLiteral("DVDSupport"), false);
-        addBoolField(QStringLiteral("BluraySupport"), false);
-        addRangeField(QStringLiteral("currentSourceTitle"), 1, 1, 65554, 1);
-        addStringField(QStringLiteral("input"), QString());
-        addRangeField(QStringLiteral("videoAngle"), 0, 0, 9, 1);
-    }
-    void adjustToModel(const VidraxModel *) override {}
-    void doUpdate(const VidraxModel *, const QSet<QString> &) override {}
-};
 
 } // namespace
 
@@ -750,7 +734,7 @@ void TestParserHardening::keyFrameLinesFakeTool()
     QFETCH(QStringList, keyFrames);
     FakeTool tool(dvd ? QStringLiteral("mplayer") : QStringLiteral("ffmpeg"), scenario);
     VERIFY_FAKE_TOOL(tool);
-    InputModel main;
+    KeyFrameInputModel main;
     GlobalDataModel global;
     main.setValue(QStringLiteral("DVDSupport"), dvd);
     main.setValue(QStringLiteral("input"), m_work.path());
