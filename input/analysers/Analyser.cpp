@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/ToolOutputLines.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/AnalysisPrefetch.h"
@@ -343,7 +344,7 @@ void Analyser::failRun(const QString &reason)
 void Analyser::failUnrecognisedOutput(const QString &tool)
 {
     failRun(tr("%1 gave no usable answer: its output holds none of the expected values.").arg(tool));
-    reportFailure(tr("Couldn't analyse %1: ").arg(m_input) + failureReason());
+    reportFailure(MessageText(tr("Couldn't analyse %1: %2")).arg(m_input, failureReason()));
 }
 
 void Analyser::reportEmptyCall()
@@ -354,6 +355,11 @@ void Analyser::reportEmptyCall()
 }
 
 void Analyser::reportFailure(const QString &text)
+{
+    reportFailure(MessageText(QStringLiteral("%1")).arg(text));
+}
+
+void Analyser::reportFailure(const MessageText &text)
 {
     if (m_failureReported)
         return;
@@ -370,19 +376,21 @@ void Analyser::clearFailure()
 
 void Analyser::reportFailedRun(const ToolProcess::Outcome &outcome)
 {
+    MessageText text = m_input.isEmpty()
+                           ? MessageText(QStringLiteral("%1")).arg(failureReason())
+                           : MessageText(tr("Couldn't analyse %1: %2")).arg(m_input, failureReason());
     // Status 0: the tool exited by itself; 1: it crashed, did not start or was ended.
-    QString text = (m_input.isEmpty() ? QString() : tr("Couldn't analyse %1: ").arg(m_input)) + failureReason()
-                   + QStringLiteral("\r\n")
-                   + tr("Error code: %1, status: %2").arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1);
+    text = text + QStringLiteral("\r\n")
+           + MessageText(tr("Error code: %1, status: %2")).arg(outcome.exitCode).arg(outcome.exited() ? 0 : 1);
     // The lines that say what went wrong, not the tool's banner; the whole
     // output goes to the debug file.
     const QString out = ToolOutputLines::relevant(m_outData);
     const QString err = ToolOutputLines::relevant(m_errData);
     if (!out.trimmed().isEmpty())
-        text += QStringLiteral("\r\n") + tr("outData: %1").arg(out);
+        text = text + QStringLiteral("\r\n") + MessageText(tr("outData: %1")).arg(out);
     if (!err.trimmed().isEmpty())
-        text += QStringLiteral("\r\n") + tr("errData: %1").arg(err);
-    text += QStringLiteral("\r\n");
+        text = text + QStringLiteral("\r\n") + MessageText(tr("errData: %1")).arg(err);
+    text = text + QStringLiteral("\r\n");
     if (out != m_outData || err != m_errData)
         sendMessage(TOOLS, objectName() + QStringLiteral(" output:\r\n") + m_outData + QStringLiteral("\r\n") + m_errData);
     reportFailure(text);

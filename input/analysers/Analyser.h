@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QObject>
+
+class MessageText;
 #include <QPointer>
 #include <QString>
 
@@ -169,7 +171,10 @@ protected:
     void failUnrecognisedOutput(const QString &tool);
     // Sends the ERROR of a failed run, once per run; failureReported() tells
     // the creator.
+    // A plain text is outside text as a whole (reasons hold names and tool
+    // output): it is shown as written.
     void reportFailure(const QString &text);
+    void reportFailure(const MessageText &text);
     // ERROR "%1 created an empty call!" and the run failed with it; the
     // caller then ends the run.
     void reportEmptyCall();

@@ -40,7 +40,7 @@ QString absoluteToolInputPath(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-QString mplayerFileArgument(const QString &path)
+QString fileProtocolArgument(const QString &path)
 {
     if (!path.contains(QLatin1String("://")))
         return path;

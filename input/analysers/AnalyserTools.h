@@ -23,11 +23,11 @@ QString toolCommand(const QString &configured, const QString &notSetError, const
 // the name, and an absolute path is not cleaned (a cleaned ".." could name
 // another file behind a link). Empty for an empty path.
 QString absoluteToolInputPath(const QString &path);
-// A file name as mplayer's input: mplayer reads any name holding "://" as an
-// address to open (a file in a folder named "http:" would be fetched from
-// the network), so such a name goes with the file protocol; others stay as
-// they are.
-QString mplayerFileArgument(const QString &path);
+// A file name as the input of mplayer or MediaInfo: they read any name
+// holding "://" as an address to open (a file in a folder named "http:"
+// would be fetched from the network), so such a name goes with the file
+// protocol; others stay as they are.
+QString fileProtocolArgument(const QString &path);
 
 // An input text as tools get it: a quoted path (a command-text input) is
 // unquoted first, then made absolute as absoluteToolInputPath does.

@@ -94,6 +94,8 @@ QString MediaInfoAnalyser::buildMediaInfoCall(const QString &input)
         inputs << AnalyserTools::toolInputPath(QDir::toNativeSeparators(input.trimmed()));
     }
 
+    for (QString &each : inputs)
+        each = AnalyserTools::fileProtocolArgument(each);
     QStringList command{tool, QStringLiteral("--Language=en")};
     const QString argument = modeArgument();
     if (!argument.isEmpty())

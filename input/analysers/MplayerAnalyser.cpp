@@ -114,7 +114,7 @@ bool describesAStream(const QString &output)
 QString fileArgument(const QString &path)
 {
     if (path.contains(QLatin1String("://")))
-        return AnalyserTools::mplayerFileArgument(path);
+        return AnalyserTools::fileProtocolArgument(path);
     if (path.startsWith(QLatin1Char('-')) || path.contains(QLatin1Char(':')))
         return QFileInfo(path).isRelative() ? QStringLiteral("./") + path : path;
     return path;

@@ -191,7 +191,7 @@ CommandText::Command InterlacingChecker::passCommand() const
             arguments << QStringLiteral("-demuxer") << QStringLiteral("mkv") << QStringLiteral("-nocorrect-pts");
         else if (isOggFile(m_checkInput))
             arguments << QStringLiteral("-demuxer") << QStringLiteral("ogg");
-        arguments << AnalyserTools::mplayerFileArgument(input);
+        arguments << AnalyserTools::fileProtocolArgument(input);
     }
     if (m_span > 0)
         arguments << QStringLiteral("-endpos")

@@ -92,9 +92,8 @@ void TestMessageText::analysedNameAndTitleStayText()
          "title=" + title});
     QVERIFY(!clip.isEmpty());
     // The slashes of the name make folders; the path as a text holds the
-    // name. (The analysis does not read paths holding "://", so the link
-    // here has a relative target.)
-    const QString name = QStringLiteral("<a href=\"x\">x</a> <b>y</b>.mkv");
+    // name, "://" included.
+    const QString name = markupName;
     QTemporaryDir work;
     const QString input = work.path() + QLatin1Char('/') + name;
     QVERIFY(QDir().mkpath(QFileInfo(input).path()));
@@ -134,7 +133,7 @@ void TestMessageText::analysedNameAndTitleStayText()
     const Shown pane = shownBy(log->toHtml());
     QVERIFY2(pane.text.contains(input), qPrintable(pane.text.left(2000)));
     QVERIFY(!pane.anchor);
-    QVERIFY(!log->toHtml().contains(QLatin1String("href=\"x\"")));
+    QVERIFY(!log->toHtml().contains(QLatin1String("href=\"http://x\"")));
     // Every message a view or box shows that carries the name or the title
     // shows it as text.
     int carrying = 0;
