@@ -1,5 +1,7 @@
 #include "core/gui/VdxLineEdit.h"
 
+#include "core/helpers/PathHelpers.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,7 +38,9 @@ void VdxLineEdit::dropEvent(QDropEvent *event)
         // still counts.
         if (i > 0)
             input += QLatin1String(" :*: ");
-        input += QDir::toNativeSeparators(urls.at(i).toLocalFile());
+        // A name holding the separator is quoted, so it stays one input.
+        const QString path = QDir::toNativeSeparators(urls.at(i).toLocalFile());
+        input += path.contains(QLatin1String(" :*: ")) ? quotePath(path) : path;
     }
     if (input.isEmpty()) {
         event->ignore();

@@ -101,7 +101,16 @@ void VdxMainTab::setInput(const QString &input)
 
 void VdxMainTab::setInput(const QString &input, bool subdirectories)
 {
-    setInputs(input.isEmpty() ? QStringList() : input.split(inputSeparator()), subdirectories);
+    // Names that hold the separator come quoted (a drop quotes them): they
+    // stay one input each.
+    QStringList inputs;
+    if (!input.isEmpty()) {
+        for (const QString &part : CommandText::splitOutsideQuotes(input, inputSeparator())) {
+            const QString name = unquotePath(part);
+            inputs << (name.contains(inputSeparator()) ? name : part);
+        }
+    }
+    setInputs(inputs, subdirectories);
 }
 
 void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)

@@ -63,6 +63,8 @@ void TestCustomInputWidgets::lineEditDropsFiles_data()
     QTest::newRow("two local files") << QStringList{"/media/clip one.mkv", "/media/clip two.mkv"}
                                      << "/media/clip one.mkv :*: /media/clip two.mkv";
     QTest::newRow("one local file") << QStringList{"/media/clip.mkv"} << "/media/clip.mkv";
+    QTest::newRow("a name holding the separator stays one, quoted")
+        << QStringList{"/media/trap :*: decoy.mkv", "/media/b.mkv"} << "\"/media/trap :*: decoy.mkv\" :*: /media/b.mkv";
     QTest::newRow("one web link") << QStringList{"https://example.org/clip.mkv"} << QString();
     QTest::newRow("two web links") << QStringList{"https://example.org/a.mkv", "https://example.org/b.mkv"}
                                    << " :*: ";

@@ -9,6 +9,7 @@
 #include "input/DvdFixture.h"
 
 #include "core/gui/Presenter.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -152,6 +153,7 @@ private slots:
     void inputButtonOpensTheDialogOfTheMode();
     void filteredAndMissingInputsEndTheAnalysis();
     void controlCharactersAreRefused();
+    void aNameHoldingTheListSeparatorIsOneInput_data();
     void aNameHoldingTheListSeparatorIsOneInput();
     void analysesADvdFolder();
     void aDvdGivenAsInputTakesTheDvdRoad_data();
@@ -469,8 +471,16 @@ void TestMainTab::controlCharactersAreRefused()
     QVERIFY(!rig.tab.isAnalyzingInput());
 }
 
+void TestMainTab::aNameHoldingTheListSeparatorIsOneInput_data()
+{
+    QTest::addColumn<bool>("asText");
+    QTest::newRow("as a list (command line)") << false;
+    QTest::newRow("as the quoted text a drop gives") << true;
+}
+
 void TestMainTab::aNameHoldingTheListSeparatorIsOneInput()
 {
+    QFETCH(bool, asText);
     // Split at " :*: ", the name would become "<folder>/trap" and the
     // relative "decoy.mkv", which the working folder holds.
     QTemporaryDir folder;
@@ -481,7 +491,10 @@ void TestMainTab::aNameHoldingTheListSeparatorIsOneInput()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     TabRig rig;
-    rig.tab.setInputs(QStringList{trap}, true);
+    if (asText)
+        rig.tab.setInput(quotePath(trap), true);
+    else
+        rig.tab.setInputs(QStringList{trap}, true);
     const bool finished = rig.waitForAnalysis(TestTimeouts::ms(60000));
     QDir::setCurrent(previous);
     QVERIFY2(finished, qPrintable(rig.messages.texts(ERROR).join('\n') + '\n' + rig.messages.texts(LOG).join('\n')));
