@@ -9,6 +9,7 @@
 #include "core/messaging/MessageConsumers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
+#include "input/InputTabTools.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -53,16 +54,7 @@ struct ErrorRig {
             deepestLoop = qMax(deepestLoop, int(QThread::currentThread()->loopLevel()));
         });
         tab.init(&mediator);
-        const QList<QPair<const char *, const char *>> tools{
-            {"tools_ffmpeg", "ffmpeg"},       {"tools_mplayer", "mplayer"},   {"tools_mencoder", "mencoder"},
-            {"tools_mediainfo", "mediainfo"}, {"tools_mkvmerge", "mkvmerge"}, {"tools_mkvinfo", "mkvinfo"},
-            {"tools_mkvextract", "mkvextract"},
-        };
-        for (const auto &entry : tools)
-            model.setValue(QString::fromLatin1(entry.first), tool(entry.second));
-        model.setValue("tempPath", temp.path());
-        tab.setTsMuxeRCantBeUsed(true);
-        tab.updateCollectorTools();
+        useRealTools(model, tab, temp.path());
     }
     ~ErrorRig() { QObject::disconnect(levelWatch); }
 

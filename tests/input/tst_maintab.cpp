@@ -7,6 +7,7 @@
 #include "input/BlurayFixture.h"
 #include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
+#include "input/InputTabTools.h"
 
 #include "core/gui/Presenter.h"
 #include "core/helpers/PathHelpers.h"
@@ -95,18 +96,8 @@ struct TabRig {
         , containers(&tab, &VdxMainTab::currentContainer)
     {
         tab.init(&mediator);
-        const QList<QPair<const char *, const char *>> tools{
-            {"tools_ffmpeg", "ffmpeg"},         {"tools_mplayer", "mplayer"},     {"tools_mencoder", "mencoder"},
-            {"tools_mediainfo", "mediainfo"},   {"tools_mkvmerge", "mkvmerge"},   {"tools_mkvinfo", "mkvinfo"},
-            {"tools_mkvextract", "mkvextract"}, {"tools_lsdvd", "lsdvd"},
-        };
-        for (const auto &entry : tools)
-            model.setValue(QString::fromLatin1(entry.first), tool(entry.second));
-        model.setValue("tempPath", temp.path());
         model.setValue("cutSupport", true);
-        // Debian's tsMuxeR does not exist: the main window says so.
-        tab.setTsMuxeRCantBeUsed(true);
-        tab.updateCollectorTools();
+        useRealTools(model, tab, temp.path());
     }
 
     // Waits for the end of the analysis the tab started.
