@@ -124,6 +124,26 @@ QString unstartableTool(const QTemporaryDir &folder)
     return writeFile(folder, QStringLiteral("broken-tool"), "not a program\n");
 }
 
+// A Blu-ray folder with two playlists, ffmpeg played by the fake tool with
+// the given scenario, and an owner whose collector reads the playlists
+// through libbluray.
+struct BlurayRun
+{
+    explicit BlurayRun(const QString &ffmpegScenario)
+        : playlists(blurayDisc(folder))
+        , ffmpeg(QStringLiteral("ffmpeg"), ffmpegScenario)
+    {
+        owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
+        owner.collector->setFfmpegHasLibbluray(true);
+    }
+    bool isValid() const { return !playlists.isEmpty() && ffmpeg.isValid(); }
+
+    QTemporaryDir folder;
+    QString playlists;
+    FakeTool ffmpeg;
+    Owner owner;
+};
+
 // Waits for the collector's playlist choice; false when it was not asked
 // exactly once.
 bool waitForChoice(QSignalSpy &asked)
@@ -885,16 +905,12 @@ void TestFileCollector::dtsHDExtensionBitrate()
 
 void TestFileCollector::blurayPlaylistFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
     // ffmpeg describes the playlists through libbluray; this fake plays that
     // part and the clip's stream listing, the other tools are real.
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:00:30.00")));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayScenario(QStringLiteral("00:00:30.00")));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     owner.collector->setIgnoreMPLSBelow(1);
     owner.collector->setMplsMinSizeMB(1); // no ffmpeg entry has a size: the size test does not apply
     const QString first = playlists + QStringLiteral("/00001.mpls");
@@ -909,7 +925,7 @@ void TestFileCollector::blurayPlaylistFakeTool()
     QVERIFY(!child(root, second));
     DataNode *file = child(root, first);
     QVERIFY(file);
-    const QString clip = QDir(folder.path()).filePath(QStringLiteral("BDMV/STREAM/00001.m2ts"));
+    const QString clip = QDir(disc.folder.path()).filePath(QStringLiteral("BDMV/STREAM/00001.m2ts"));
     QCOMPARE(valueOf(file, QStringLiteral("PlaylistItems")), clip);
     DataNode *video = child(file, QStringLiteral("VideoID"));
     QVERIFY(video);
@@ -919,14 +935,10 @@ void TestFileCollector::blurayPlaylistFakeTool()
 
 void TestFileCollector::blurayPlaylistSelectionFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayScenario(QStringLiteral("00:50:00.00")));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
     const QString first = playlists + QStringLiteral("/00001.mpls");
     const QString second = playlists + QStringLiteral("/00002.mpls");
@@ -957,14 +969,10 @@ void TestFileCollector::blurayPlaylistSelectionFakeTool()
 
 void TestFileCollector::blurayPlaylistSelectionCancelledFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayReport(QStringLiteral("01:00:00.00"), 1));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     // Answered at once, inside the signal, as a receiver may.
     connect(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded, &owner,
             [&owner](int request) { owner.collector->answerPlaylistChoice(request, false, {}); });
@@ -978,14 +986,10 @@ void TestFileCollector::blurayPlaylistSelectionCancelledFakeTool()
 
 void TestFileCollector::blurayPlaylistEmptySelectionFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayReport(QStringLiteral("01:00:00.00"), 1));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
     owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
     QVERIFY(waitForChoice(asked));
@@ -997,14 +1001,10 @@ void TestFileCollector::blurayPlaylistEmptySelectionFakeTool()
 
 void TestFileCollector::blurayPlaylistStaleAnswersAreIgnoredFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayScenario(QStringLiteral("00:50:00.00")));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayScenario(QStringLiteral("00:50:00.00")));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
     const QString first = playlists + QStringLiteral("/00001.mpls");
     owner.run({first, playlists + QStringLiteral("/00002.mpls")});
@@ -1032,14 +1032,10 @@ void TestFileCollector::blurayPlaylistStaleAnswersAreIgnoredFakeTool()
 
 void TestFileCollector::blurayPlaylistChoiceWithoutReceiverFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayReport(QStringLiteral("01:00:00.00"), 1));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
     // Nobody could answer: the run does not wait for ever.
     QCOMPARE(owner.result(TestTimeouts::ms(60000)), nullptr);
@@ -1050,14 +1046,10 @@ void TestFileCollector::blurayPlaylistChoiceWithoutReceiverFakeTool()
 
 void TestFileCollector::blurayPlaylistCollectorDeletedWhileChoosingFakeTool()
 {
-    QTemporaryDir folder;
-    const QString playlists = blurayDisc(folder);
-    QVERIFY(!playlists.isEmpty());
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), blurayReport(QStringLiteral("01:00:00.00"), 1));
-    VERIFY_FAKE_TOOL(ffmpeg);
-    Owner owner;
-    owner.collector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg.path());
-    owner.collector->setFfmpegHasLibbluray(true);
+    BlurayRun disc(blurayReport(QStringLiteral("01:00:00.00"), 1));
+    QVERIFY2(disc.isValid(), qPrintable(disc.ffmpeg.errorString()));
+    Owner &owner = disc.owner;
+    const QString &playlists = disc.playlists;
     QSignalSpy asked(owner.collector.get(), &VdxFileInfoCollector::playlistChoiceNeeded);
     owner.run({playlists + QStringLiteral("/00001.mpls"), playlists + QStringLiteral("/00002.mpls")});
     QVERIFY(waitForChoice(asked));
