@@ -19,9 +19,18 @@ constexpr int watchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int signalSockets[2] = {-1, -1};
 std::atomic<bool> watcherExists{false};
+pid_t watchingProcess = 0;
 
 void onTerminationSignal(int signalNumber)
 {
+    // A child forked to start a tool keeps this handler until its exec; a
+    // signal it gets in between must end the child, not reach the program's
+    // event loop through the shared socket.
+    if (::getpid() != watchingProcess) {
+        ::signal(signalNumber, SIG_DFL);
+        ::raise(signalNumber);
+        return;
+    }
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // A full socket means a signal is already pending; dropping this one is fine.
@@ -47,6 +56,7 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject *parent)
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignalWatcher::readSignal);
 
+    watchingProcess = ::getpid();
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

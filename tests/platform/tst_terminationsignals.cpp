@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Real signals sent to this test process: the watcher must turn each into one
 // Qt signal on the event loop instead of ending the process.
@@ -15,6 +17,7 @@ private slots:
     void signalsArriveOnTheEventLoop_data();
     void signalsArriveOnTheEventLoop();
     void secondWatcherIsRefused();
+    void forkedChildBeforeExecDiesOfTheSignal();
     void defaultActionReturnsAfterWatcherEnds();
 };
 
@@ -44,6 +47,27 @@ void TestTerminationSignals::secondWatcherIsRefused()
     Platform::TerminationSignalWatcher second;
     QVERIFY(first.isActive());
     QVERIFY(!second.isActive());
+}
+
+// A child forked to start a tool inherits the handler until its exec: a
+// signal it gets in between ends the child and never reaches the parent's
+// event loop (the socket pair is shared).
+void TestTerminationSignals::forkedChildBeforeExecDiesOfTheSignal()
+{
+    Platform::TerminationSignalWatcher watcher;
+    QVERIFY(watcher.isActive());
+    QSignalSpy spy(&watcher, &Platform::TerminationSignalWatcher::terminationRequested);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
+    QVERIFY(!spy.wait(TestTimeouts::ms(200)));
 }
 
 void TestTerminationSignals::defaultActionReturnsAfterWatcherEnds()
