@@ -1,6 +1,7 @@
 #include "core/process/ToolProcess.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QFileInfo>
 #include <QPointer>
 #include <QVariant>
@@ -298,7 +299,10 @@ void ToolProcess::emitChunk(Channel channel, ToolOutputReader &reader, const QBy
         return;
     if (m_collectOutput)
         m_collected[channel == Channel::StandardOutput ? 0 : 1] += text;
-    const QStringList lines = reader.cutLines(text);
+    // Lines are cut only for a listener: runners that read whole text (the
+    // analysers) would otherwise pay for a list of every line of the output.
+    static const QMetaMethod linesSignal = QMetaMethod::fromSignal(&ToolProcess::linesRead);
+    const QStringList lines = isSignalConnected(linesSignal) ? reader.cutLines(text) : QStringList();
     // The caller that stopped the run wants nothing more of it.
     if (m_stopRequested)
         return;
