@@ -46,6 +46,19 @@ public:
     // The addition without those options and their values.
     static QString withoutFileOptions(const QString &addition);
 
+    // Following other models; each write runs the logic service and is
+    // announced on its own. Other models are known by object name and field
+    // names only.
+    void adjustToFilteringModel(const VidraxModel *filtering);
+    void adjustToMainTabModel(const VidraxModel *mainTab);
+    void adjustToCalculatorModel(const VidraxModel *calculator);
+    void adjustToGlobalDataModel(const VidraxModel *global);
+    bool applyCalculatorField(const VidraxModel *model, const QString &name);
+    bool applyMirrorField(const VidraxModel *model, const QString &name);
+    void updateTargetSize(const VidraxModel *model);
+    void videoHandlingChanged(const VidraxModel *model, const QString &name);
+    void enforceBluRayStructure();
+
 public slots:
     void adjustToModel(const VidraxModel *other) override;
     void doUpdate(const VidraxModel *model, const QSet<QString> &changes) override;
