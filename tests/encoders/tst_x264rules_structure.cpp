@@ -197,6 +197,7 @@ private slots:
     void colorMatrixForInput_data();
     void colorMatrixForInput();
     void vuiRulesServeAnotherAreasModel();
+    void colorPrimesDerivationTraces();
     void blurayWarningForDctDecimation_data();
     void blurayWarningForDctDecimation();
 
@@ -695,6 +696,21 @@ void TestX264RulesStructure::vuiRulesServeAnotherAreasModel()
     QCOMPARE(service.seen, (QStringList{"vuiColorMatrixValue.value", "vuiColorPrimesValue.enabled",
                                         "vuiColorPrimesValue.value", "vuiTransferValue.enabled",
                                         "vuiRangeValue.enabled"}));
+}
+
+// Another area's logic shows these traces as its own; their texts are fixed.
+void TestX264RulesStructure::colorPrimesDerivationTraces()
+{
+    x264Model model(nullptr, X264InternalLogicService::instance());
+    model.field("source_inputColorPrimes")->setProperty("value", "BT.709");
+    MessageRecorder messages;
+    X264InternalLogicService::instance()->adjustVUIColorPrimesValue(&model);
+    const QStringList traces = messages.texts(ENCODER);
+    const QStringList expected{"  adjustVUIColorPrimesValue", "   adjustVUIColorPrimesToInput: true",
+                               "   colorPrimes: false", "  adjusting VUI ColorPrimes to: bt709"};
+    for (const QString &trace : expected)
+        QVERIFY2(traces.contains(trace), qPrintable(trace + " not in:\n" + traces.join("\n")));
+    QVERIFY(traces.indexOf(expected.first()) < traces.indexOf(expected.last()));
 }
 
 void TestX264RulesStructure::blurayWarningForDctDecimation_data()
