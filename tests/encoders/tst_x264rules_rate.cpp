@@ -399,6 +399,30 @@ void TestX264RateRules::oneChange_data()
         << "targetSizeMode.elements=custom ### 1 DVD-5"
         << "targetSizeMode=custom; preferTargetSize=true; targetSize.enabled=false; "
            "preferBitrate.enabled=false";
+    // A new input of the same size may bring other primaries or another
+    // transfer: every input colour fact re-derives all three VUI values.
+    QTest::newRow("new input primaries re-derive primaries, transfer and matrix")
+        << "adjustVUIColorPrimesToInput=true; adjustVUIColorTransferToInput=true; "
+           "adjustVUIColorMatrixToInput=true; source_inputColorTransfer=BT.709; "
+           "source_inputColorMatrix=BT709; vuiColorPrimesValue=undef; vuiTransferValue=undef; "
+           "vuiColorMatrixValue=undef"
+        << "source_inputColorPrimes=BT.709"
+        << "vuiColorPrimesValue=bt709; vuiTransferValue=bt709; vuiColorMatrixValue=bt709";
+    QTest::newRow("a new input transfer re-derives the primaries too")
+        << "adjustVUIColorPrimesToInput=true; adjustVUIColorTransferToInput=true; "
+           "source_inputColorPrimes=SMPTE 170M; vuiColorPrimesValue=undef; vuiTransferValue=undef"
+        << "source_inputColorTransfer=SMPTE 240M"
+        << "vuiColorPrimesValue=smpte170m; vuiTransferValue=smpte240m";
+    QTest::newRow("input colours leave hand-set values alone")
+        << "adjustVUIColorPrimesToInput=false; adjustVUIColorTransferToInput=false; vuiColorPrimes=true; "
+           "vuiTransfer=true; vuiColorPrimesValue=film; vuiTransferValue=linear"
+        << "source_inputColorPrimes=BT.709"
+        << "vuiColorPrimesValue=film; vuiTransferValue=linear; vuiColorPrimesValue.enabled=true; "
+           "vuiTransferValue.enabled=true";
+    QTest::newRow("a constant frame rate writes no time codes")
+        << "forceCfr=false; timecodeOutput=out.txt; timecodeOutput.enabled=true; timecodeOutPush.enabled=true"
+        << "forceCfr=true"
+        << "timecodeOutput=; timecodeOutput.enabled=false; timecodeOutPush.enabled=false";
     QTest::newRow("the value a field already has runs no rule")
         << "preferBitrate=true; preferTargetSize=true"
         << "preferBitrate=true"
