@@ -5,6 +5,15 @@
 #include "core/model/VidraxModelService.h"
 #include "core/tables/Vocabularies.h"
 
+#include <QList>
+#include <QPair>
+
+#include <cmath>
+
+namespace {
+VidraxModelService *additionGuard();
+} // namespace
+
 x264Model::x264Model(QObject *parent, VidraxModelService *logicService)
     : VidraxModel(parent)
 {
@@ -12,6 +21,7 @@ x264Model::x264Model(QObject *parent, VidraxModelService *logicService)
     // Registered before the fields: registration itself must run no rule.
     if (logicService)
         registerService(logicService);
+    registerService(additionGuard());
     initFields();
 }
 
@@ -258,43 +268,50 @@ void x264Model::initFields()
     addBoolField(QStringLiteral("mediumRestrictionForBlurayAVCHD"), true, true);
 }
 
-// ------------------------------------------------------------ stored forms
+// ------------------------------------------------------ the user's addition
 
-int x264Model::loadSettings(const QString &path, bool checkVersion, bool setDefault)
-{
-    const int result = fromXml(path, checkVersion, setDefault);
-    dropFileOptionsFromAddition(setDefault);
-    return result;
-}
+namespace {
 
-int x264Model::loadSettings(const QDomElement &element, bool checkVersion, bool setDefault)
+// Keeps file options out of "commandLineAddition", whichever way the text
+// arrives. A logic service, so it sees every change the model records,
+// including those of a settings file being read.
+class AdditionGuard : public VidraxModelService
 {
-    const int result = fromXml(element, checkVersion, setDefault);
-    dropFileOptionsFromAddition(setDefault);
-    return result;
-}
+public:
+    AdditionGuard() { m_name = QStringLiteral("x264AdditionGuard"); }
 
-void x264Model::dropFileOptionsFromAddition(bool setDefault)
-{
-    const QString addition = getString(QStringLiteral("commandLineAddition"));
-    QString splitError;
-    CommandText::splitArguments(addition, &splitError);
-    const QStringList found = fileOptionsIn(addition);
-    if (found.isEmpty() && splitError.isEmpty())
-        return;
-    const QString kept = withoutFileOptions(addition);
-    if (!found.isEmpty())
-        sendMessage(ERROR, MessageText(tr("The additional x264 options of the loaded settings hold options that "
-                                          "write or load files; they were removed: %1"))
+    void handleFieldChange(VidraxModel *model, const QString &field, const QString &property,
+                           const QVariant &value) override
+    {
+        if (field != QLatin1String("commandLineAddition") || property != QLatin1String("value"))
+            return;
+        const QString addition = value.toString();
+        QString splitError;
+        CommandText::splitArguments(addition, &splitError);
+        if (!splitError.isEmpty()) {
+            sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options cannot be read as "
+                                                         "options (%1); they were removed."))
+                                   .arg(splitError));
+            setValue(model, field, QString());
+            return;
+        }
+        const QStringList found = x264Model::fileOptionsIn(addition);
+        if (found.isEmpty())
+            return;
+        sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options held options that make x264 "
+                                                     "write or load files; they were removed: %1"))
                                .arg(found.join(QLatin1Char(' '))));
-    else
-        sendMessage(ERROR, MessageText(tr("The additional x264 options of the loaded settings cannot be read as "
-                                          "options (%1); they were removed."))
-                               .arg(splitError));
-    if (setDefault)
-        set(QStringLiteral("commandLineAddition"), QStringLiteral("default"), QVariant(kept));
-    setValue(QStringLiteral("commandLineAddition"), kept);
+        setValue(model, field, x264Model::withoutFileOptions(addition));
+    }
+};
+
+VidraxModelService *additionGuard()
+{
+    static AdditionGuard guard;
+    return &guard;
 }
+
+} // namespace
 
 QStringList x264Model::fileOptions()
 {
@@ -390,13 +407,159 @@ QString x264Model::withoutFileOptions(const QString &addition)
 
 // -------------------------------------------------------- following models
 
+namespace {
+
+// A followed model that lacks a field reads as not set, without a complaint:
+// any model may report the names this model follows.
+bool boolOf(const VidraxModel *model, const QString &name)
+{
+    return model->hasField(name) && model->getBool(name);
+}
+
+} // namespace
+
 void x264Model::adjustToModel(const VidraxModel *other)
 {
-    Q_UNUSED(other)
+    if (!other)
+        return;
+    const QString name = other->objectName();
+    if (name == QLatin1String("FilteringModel"))
+        adjustToFilteringModel(other);
+    else if (name == QLatin1String("MainTabModel"))
+        adjustToMainTabModel(other);
+    else if (name == QLatin1String("CalculatorModel"))
+        adjustToCalculatorModel(other);
+    else if (name == QLatin1String("GlobalDataModel"))
+        adjustToGlobalDataModel(other);
+}
+
+void x264Model::adjustToFilteringModel(const VidraxModel *filtering)
+{
+    setValue(QStringLiteral("video_scanorder"), filtering->getString(QStringLiteral("scanorder")));
+    setValue(QStringLiteral("progressiveToInterlace"), filtering->getBool(QStringLiteral("progressive2Interlaced")));
+    setValue(QStringLiteral("pixelAspectRatio"), filtering->getString(QStringLiteral("outputPar")));
+    setValue(QStringLiteral("outputParTyp"), filtering->getString(QStringLiteral("forceOutputParValue")));
+    setValue(QStringLiteral("inputColorMatrix"), filtering->getString(QStringLiteral("outputColorMatrix")));
+    setValue(QStringLiteral("videoWidth"), filtering->getInt(QStringLiteral("outputWidth")));
+    setValue(QStringLiteral("videoHeight"), filtering->getInt(QStringLiteral("outputHeight")));
+    setValue(QStringLiteral("videoFramerate"), filtering->getDouble(QStringLiteral("outputFramerate")));
+}
+
+void x264Model::adjustToMainTabModel(const VidraxModel *mainTab)
+{
+    videoHandlingChanged(mainTab, QStringLiteral("videoHandling"));
+    if (boolOf(mainTab, QStringLiteral("generateStructure")))
+        enforceBluRayStructure();
+}
+
+void x264Model::adjustToCalculatorModel(const VidraxModel *calculator)
+{
+    setValue(QStringLiteral("bitrate"), calculator->getInt(QStringLiteral("calculatedBitrate")));
+    updateTargetSize(calculator);
+}
+
+void x264Model::adjustToGlobalDataModel(const VidraxModel *global)
+{
+    setValue(QStringLiteral("main_output"), global->getString(QStringLiteral("outputDir")));
+    setValue(QStringLiteral("main_defaultOutput"), global->getString(QStringLiteral("defaultOutputPath")));
 }
 
 void x264Model::doUpdate(const VidraxModel *model, const QSet<QString> &changes)
 {
-    Q_UNUSED(model)
-    Q_UNUSED(changes)
+    if (!model)
+        return;
+    for (const QString &name : changes) {
+        if (!applyCalculatorField(model, name))
+            applyMirrorField(model, name);
+    }
+}
+
+bool x264Model::applyCalculatorField(const VidraxModel *model, const QString &name)
+{
+    if (name == QLatin1String("restrictValue")) {
+        emit updateCompleteUI();
+    } else if (name == QLatin1String("calculatedBitrate")) {
+        setValue(QStringLiteral("bitrate"), model->getInt(name));
+    } else if (name == QLatin1String("calculatedFilesize")) {
+        updateTargetSize(model);
+    } else if (name == QLatin1String("outputWidth")) {
+        setValue(QStringLiteral("videoWidth"), model->getInt(name));
+    } else if (name == QLatin1String("outputHeight")) {
+        setValue(QStringLiteral("videoHeight"), model->getInt(name));
+    } else if (name == QLatin1String("outputFramerate")) {
+        setValue(QStringLiteral("videoFramerate"), model->getDouble(name));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool x264Model::applyMirrorField(const VidraxModel *model, const QString &name)
+{
+    // Text mirrors: the followed name and the field that copies it.
+    static const QList<QPair<QString, QString>> textMirrors{
+        {QStringLiteral("outputPar"), QStringLiteral("pixelAspectRatio")},
+        {QStringLiteral("outputDir"), QStringLiteral("main_output")},
+        {QStringLiteral("defaultOutputPath"), QStringLiteral("main_defaultOutput")},
+        {QStringLiteral("forceOutputParValue"), QStringLiteral("outputParTyp")},
+        {QStringLiteral("outputColorMatrix"), QStringLiteral("inputColorMatrix")},
+        {QStringLiteral("inputColorMatrix"), QStringLiteral("source_inputColorMatrix")},
+        {QStringLiteral("inputColorPrimes"), QStringLiteral("source_inputColorPrimes")},
+        {QStringLiteral("inputColorTransfer"), QStringLiteral("source_inputColorTransfer")},
+    };
+    if (name == QLatin1String("scanorder")) {
+        setValue(QStringLiteral("video_scanorder"), model->getString(name));
+        return true;
+    }
+    if (name == QLatin1String("progressive2Interlaced")) {
+        setValue(QStringLiteral("progressiveToInterlace"), model->getBool(name));
+        return true;
+    }
+    if (name == QLatin1String("videoHandling")) {
+        videoHandlingChanged(model, name);
+        return true;
+    }
+    if (name == QLatin1String("generateStructure")) {
+        if (!model->getBool(name))
+            return false;
+        enforceBluRayStructure();
+        return true;
+    }
+    for (const auto &mirror : textMirrors) {
+        if (name == mirror.first) {
+            setValue(mirror.second, model->getString(name));
+            return true;
+        }
+    }
+    return false;
+}
+
+void x264Model::updateTargetSize(const VidraxModel *model)
+{
+    if (getString(QStringLiteral("targetSizeMode")) != targetSizeNames.first()) {
+        sendMessage(INTERNALS, QStringLiteral("  ignoring target size change since targetSizeMode isn't custom,.."));
+        return;
+    }
+    const double calculated = model->getDouble(QStringLiteral("calculatedFilesize"));
+    const double current = getDouble(QStringLiteral("targetSize"));
+    // Differences below the field's step are rounding, not a new size.
+    if (std::fabs(calculated - current) >= 0.1 - 1e-9)
+        setValue(QStringLiteral("targetSize"), calculated);
+}
+
+void x264Model::videoHandlingChanged(const VidraxModel *model, const QString &name)
+{
+    if (!boolOf(model, QStringLiteral("generateStructure")) || !model->hasField(name))
+        return;
+    const QString handling = model->getString(name);
+    if (handling == QLatin1String("x264") || handling == QLatin1String("passthrough"))
+        enforceBluRayStructure();
+}
+
+void x264Model::enforceBluRayStructure()
+{
+    if (getString(QStringLiteral("avcProfile")) == QLatin1String("Base"))
+        setValue(QStringLiteral("avcProfile"), QStringLiteral("Main"));
+    setValue(QStringLiteral("hardwareRestriction"), true);
+    setValue(QStringLiteral("hardwareValue"), QStringLiteral("Blu-ray/AVCHD"));
 }

@@ -3,7 +3,9 @@
 #include "core/model/ModelXml.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/x264/AVCLevel.h"
 #include "encoders/x264/x264Model.h"
+#include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
 
@@ -28,6 +30,32 @@ private slots:
     void fileOptionsAreRemovedWithTheirValues_data();
     void fileOptionsAreRemovedWithTheirValues();
     void unsplittableAdditionFromAFileIsDropped();
+
+    void levelOrder_data();
+    void levelOrder();
+    void higherLevel_data();
+    void higherLevel();
+    void levelForBitrate_data();
+    void levelForBitrate();
+    void frameFigures();
+    void requiredLevel_data();
+    void requiredLevel();
+    void levelLimits_data();
+    void levelLimits();
+
+    void adjustToLevel_data();
+    void adjustToLevel();
+    void impossibleReferencesAreReported();
+    void cudaModelGetsOnlyBitrateBounds();
+
+    void followsFilteringModelAsAWhole();
+    void followsChangedFieldsOfAnyModel_data();
+    void followsChangedFieldsOfAnyModel();
+    void calculatorSizeNeedsARealChange_data();
+    void calculatorSizeNeedsARealChange();
+    void bluRayStructure_data();
+    void bluRayStructure();
+    void unknownModelChangesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -381,7 +409,7 @@ void TestX264Model::xmlRoundTripKeepsEveryValue()
 
     x264Model copy;
     MessageRecorder log;
-    QCOMPARE(copy.loadSettings(first, true, false), int(ModelXml::Applied));
+    QCOMPARE(copy.fromXml(first, true, false), int(ModelXml::Applied));
     QCOMPARE(log.texts(ERROR), QStringList());
     for (const QString &name : model.fieldNames())
         QCOMPARE(copy.getString(name), model.getString(name));
@@ -397,18 +425,27 @@ void TestX264Model::profileAdditionLosesFileOptions()
                                                 "--tcfile-out t.txt --outp x.264")));
     x264Model model;
     MessageRecorder log;
-    QCOMPARE(model.loadSettings(path, true, true), int(ModelXml::Applied));
+    QCOMPARE(model.fromXml(path, true, true), int(ModelXml::Applied));
     QCOMPARE(model.getString("commandLineAddition"), QString("--no-asm --qp 20 --opencl"));
-    // The default is cleaned too: a reset must not bring the options back.
-    QCOMPARE(model.getDefault("commandLineAddition").toString(), QString("--no-asm --qp 20 --opencl"));
-    // Everything else of the profile is applied.
+    // Everything else of the file is applied.
     QCOMPARE(model.getInt("bitrate"), 3000);
     QCOMPARE(model.getString("avcProfile"), QString("Main"));
     const QStringList errors = log.texts(ERROR);
     QCOMPARE(errors.size(), 1);
     for (const char *option : {"--output", "--stats=/tmp/s.log", "--opencl-clbin", "--dump-yuv", "--tcfile-out",
-                                  "--outp"})
+                               "--outp"})
         QVERIFY2(errors.first().contains(option), qPrintable(errors.first()));
+
+    // A reset to the stored default goes through the same check.
+    model.setValue("commandLineAddition", QString());
+    model.setValue("commandLineAddition", model.getDefault("commandLineAddition").toString());
+    QCOMPARE(model.getString("commandLineAddition"), QString("--no-asm --qp 20 --opencl"));
+
+    // So does text typed into the tab, and a clean text stays as written.
+    model.setValue("commandLineAddition", "--aud -o /tmp/x.264");
+    QCOMPARE(model.getString("commandLineAddition"), QString("--aud"));
+    model.setValue("commandLineAddition", "--zones \"0,10,q=20\"  --tcfile-in \"a b.txt\"");
+    QCOMPARE(model.getString("commandLineAddition"), QString("--zones \"0,10,q=20\"  --tcfile-in \"a b.txt\""));
 }
 
 void TestX264Model::fileOptionsAreRemovedWithTheirValues_data()
@@ -448,9 +485,565 @@ void TestX264Model::unsplittableAdditionFromAFileIsDropped()
     QVERIFY(writeFile(path, profileWithAddition("--aud \"--output x")));
     x264Model model;
     MessageRecorder log;
-    QCOMPARE(model.loadSettings(path, true, false), int(ModelXml::Applied));
+    QCOMPARE(model.fromXml(path, true, false), int(ModelXml::Applied));
     QCOMPARE(model.getString("commandLineAddition"), QString());
     QCOMPARE(log.texts(ERROR).size(), 1);
+}
+
+// ------------------------------------------------------------ level limits
+
+namespace {
+
+// The level calculator as a logic service with no rules of its own, so that
+// a test sees exactly what the adjustment writes.
+class LevelOnlyService : public AVCLevel
+{
+public:
+    void handleFieldChange(VidraxModel *, const QString &, const QString &, const QVariant &) override {}
+};
+
+// Applies "field" (value) or "field.property" entries, in key order.
+void applyEntries(VidraxModel &model, const QVariantMap &entries)
+{
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QStringList parts = it.key().split('.');
+        model.set(parts.at(0), parts.size() > 1 ? parts.at(1) : QString("value"), it.value());
+    }
+}
+
+// The entries whose model property differs from the expected text.
+QStringList differences(const VidraxModel &model, const QVariantMap &expected)
+{
+    QStringList wrong;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QStringList parts = it.key().split('.');
+        const QString actual = model.get(parts.at(0), parts.size() > 1 ? parts.at(1) : QString("value"))
+                                   .toString();
+        if (actual != it.value().toString())
+            wrong << QString("%1 is %2, expected %3").arg(it.key(), actual, it.value().toString());
+    }
+    return wrong;
+}
+
+const QVariantMap fullHd{{"videoWidth", "1920"}, {"videoHeight", "1080"}};
+
+QVariantMap with(QVariantMap base, const QVariantMap &more)
+{
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+} // namespace
+
+void TestX264Model::levelOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("lower");
+    QTest::newRow("4 vs 3.0") << "4" << "3.0" << false;
+    QTest::newRow("same level, two spellings") << "3.0" << "3" << false;
+    QTest::newRow("same text") << "4.1" << "4.1" << false;
+    QTest::newRow("2.1 vs 3") << "2.1" << "3" << true;
+    QTest::newRow("any level below unrestricted") << "4.1" << "unrestricted" << true;
+    QTest::newRow("unrestricted above 5.2") << "unrestricted" << "5.2" << false;
+    QTest::newRow("1b below 1.1") << "1b" << "1.1" << true;
+    QTest::newRow("1.1 above 1b") << "1.1" << "1b" << false;
+    QTest::newRow("text outside the order") << "auto" << "1.0" << true;
+}
+
+void TestX264Model::levelOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, lower);
+    QCOMPARE(isLowerLevel(a, b), lower);
+}
+
+void TestX264Model::higherLevel_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("higher");
+    QTest::newRow("unrestricted requires nothing") << "unrestricted" << "3.1" << "3.1";
+    QTest::newRow("short spelling comes back long") << "4" << "3.1" << "4.0";
+    QTest::newRow("nothing required") << "unrestricted" << "unrestricted" << "unrestricted";
+    QTest::newRow("an error requires nothing") << "ERROR" << "2.0" << "2.0";
+    QTest::newRow("1.1 above 1b") << "1b" << "1.1" << "1.1";
+    QTest::newRow("unknown texts") << "auto" << "x" << "unrestricted";
+}
+
+void TestX264Model::higherLevel()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, higher);
+    QCOMPARE(AVCLevel::higherLevel(a, b), higher);
+    QCOMPARE(AVCLevel::higherLevel(b, a), higher);
+}
+
+void TestX264Model::levelForBitrate_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("Main at the 3.0 bound") << "Main" << 10000 << "3.0";
+    QTest::newRow("Main just above it") << "Main" << 10001 << "3.1";
+    QTest::newRow("High at the 3.0 bound") << "High" << 12500 << "3.0";
+    QTest::newRow("High just above it") << "High" << 12501 << "3.1";
+    QTest::newRow("Main above 3.2 skips 4.0") << "Main" << 20001 << "4.1";
+    QTest::newRow("High10 at the top") << "High10" << 720000 << "5.1";
+    QTest::newRow("High10 above every level") << "High10" << 720001 << "unrestricted";
+    QTest::newRow("High4:4:4 factor three") << "High4:4:4" << 150000 << "4.1";
+    QTest::newRow("Base above every level") << "Base" << 240001 << "unrestricted";
+    QTest::newRow("no profile, no level") << "None" << 100 << "unrestricted";
+    QTest::newRow("zero") << "Main" << 0 << "1.0";
+}
+
+void TestX264Model::levelForBitrate()
+{
+    QFETCH(QString, profile);
+    QFETCH(int, bitrate);
+    QFETCH(QString, level);
+    x264Model model;
+    model.setValue("avcProfile", profile);
+    QCOMPARE(::levelForBitrate(&model, bitrate), level);
+}
+
+void TestX264Model::frameFigures()
+{
+    QCOMPARE(macroblockCount(0), 0);
+    QCOMPARE(macroblockCount(16), 1);
+    QCOMPARE(macroblockCount(17), 2);
+    QCOMPARE(frameBytesFor(1920, 1080, "i420"), 1920.0 * 1088 * 1.5);
+    QCOMPARE(frameBytesFor(1920, 1080, "rgb"), 2 * 1920.0 * 1088 * 1.5);
+    QCOMPARE(frameBytesFor(1920, 1080, "i422"), 1920.0 * 1088 * 2);
+    QCOMPARE(frameBytesFor(1920, 1080, "nv12"), 1920.0 * 1088 * 1.5);
+
+    x264Model model;
+    applyEntries(model, with(fullHd, {{"videoFramerate", "25"}, {"maxReferences", 4}}));
+    QCOMPARE(macroblocksPerFrame(&model), 8160.0);
+    QCOMPARE(macroblocksPerSecond(&model), 204000);
+    QCOMPARE(levelForMacroblockRate(&model), QString("3.2"));
+    // Four references, three B-frames as a pyramid: six frames to hold.
+    QCOMPARE(AVCLevel::referenceBytes(&model, AVCLevel::frameBytes(&model)), 6 * 1920.0 * 1088 * 1.5);
+    QCOMPARE(AVCLevel::levelForBuffer(&model), QString("3.2"));
+    QCOMPARE(levelForBufferSize(170), QString("1.0"));
+    QCOMPARE(levelForBufferSize(171), QString("1.1"));
+    QCOMPARE(levelForBufferSize(240001), QString("unrestricted"));
+
+    QCOMPARE(AVCLevel::maxDpbForLevel("4.1"), 12582912);
+    QCOMPARE(AVCLevel::maxDpbForLevel("unrestricted"), 141557760);
+    // Other models hold no reference frames for the level logic.
+    GenericModel other("cudaH264Model");
+    QCOMPARE(AVCLevel::referenceBytes(&other, 1000.0), 0.0);
+}
+
+void TestX264Model::requiredLevel_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QString>("required");
+
+    const QVariantMap p50 = with(fullHd, {{"videoFramerate", "50"}});
+    const QVariantMap p25 = with(fullHd, {{"videoFramerate", "25"}});
+    QTest::newRow("1080p50 at 4.1 needs 4.2") << with(p50, {{"avcLevel", "4.1"}}) << "4.2";
+    QTest::newRow("1080p50 at 5.1") << with(p50, {{"avcLevel", "5.1"}}) << "";
+    QTest::newRow("1080p50 unrestricted") << with(p50, {{"avcLevel", "unrestricted"}}) << "";
+    QTest::newRow("1080p25 at 4.1") << with(p25, {{"avcLevel", "4.1"}}) << "";
+    QTest::newRow("1080p25 at 3.1 needs 3.2") << with(p25, {{"avcLevel", "3.1"}}) << "3.2";
+    QTest::newRow("720p60 at 3.1 needs 3.2")
+        << QVariantMap{{"videoWidth", "1280"}, {"videoHeight", "720"}, {"videoFramerate", "60"}, {"avcLevel", "3.1"}}
+        << "3.2";
+    QTest::newRow("576p25 needs exactly 3.0")
+        << QVariantMap{{"videoWidth", "720"}, {"videoHeight", "576"}, {"videoFramerate", "25"}, {"avcLevel", "3.0"}}
+        << "";
+    QTest::newRow("High bitrate within 4.1") << QVariantMap{{"bitrate", 62500}, {"avcLevel", "4.1"}} << "";
+    QTest::newRow("High bitrate beyond 4.1") << QVariantMap{{"bitrate", 62501}, {"avcLevel", "4.1"}} << "5.0";
+    QTest::newRow("Blu-ray Main needs 3.0")
+        << QVariantMap{{"avcProfile", "Main"}, {"hardwareRestriction", true}, {"hardwareValue", "Blu-ray/AVCHD"},
+                       {"avcLevel", "2.1"}}
+        << "3.0";
+    QTest::newRow("small input within 1b")
+        << QVariantMap{{"avcProfile", "None"}, {"videoFramerate", "0"}, {"avcLevel", "1b"}} << "";
+}
+
+void TestX264Model::requiredLevel()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(QString, required);
+    x264Model model;
+    applyEntries(model, settings);
+    QCOMPARE(requiredAvcLevel(&model), required);
+}
+
+void TestX264Model::levelLimits_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<int>("buffer");
+
+    const QVariantMap main{{"avcProfile", "Main"}};
+    const QVariantMap cd{{"avcProfile", "Main"}, {"mediumRestriction", true}, {"mediumValue", "CD"}};
+    QTest::newRow("High 4.1") << QVariantMap() << "4.1" << 62500 << 78125;
+    QTest::newRow("Main 4.1") << main << "4.1" << 50000 << 62500;
+    QTest::newRow("High10 4.1") << QVariantMap{{"avcProfile", "High10"}} << "4.1" << 150000 << 187500;
+    QTest::newRow("High4:2:2 3.0") << QVariantMap{{"avcProfile", "High4:2:2"}} << "3.0" << 30000 << 30000;
+    QTest::newRow("short spelling") << main << "3" << 10000 << 10000;
+    QTest::newRow("no level") << main << "unrestricted" << 0 << 0;
+    // A medium lowers what the level allows and never raises it.
+    QTest::newRow("CD at 3.0 keeps the level's limits") << cd << "3.0" << 10000 << 10000;
+    QTest::newRow("CD at 4.1") << cd << "4.1" << 14000 << 14500;
+    QTest::newRow("CD at 5.1") << cd << "5.1" << 14000 << 14500;
+    QTest::newRow("CD without level") << cd << "unrestricted" << 14000 << 14500;
+    QTest::newRow("BD x2 at High 4.1")
+        << QVariantMap{{"mediumRestriction", true}, {"mediumValue", "BD 25/50 - x2"}} << "4.1" << 40000 << 30000;
+    QTest::newRow("unrestricted medium at 3.0")
+        << with(main, {{"mediumRestriction", true}, {"mediumValue", "unrestricted"}}) << "3.0" << 10000 << 10000;
+    QTest::newRow("unrestricted medium without level")
+        << with(main, {{"mediumRestriction", true}, {"mediumValue", "unrestricted"}}) << "unrestricted" << 720000
+        << 720000;
+    QTest::newRow("medium off") << with(main, {{"mediumValue", "CD"}}) << "5.1" << 240000 << 240000;
+    QTest::newRow("minimised level sets no limit") << QVariantMap{{"minimizeAvcLevel", true}} << "4.1" << 0 << 0;
+}
+
+void TestX264Model::levelLimits()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(QString, level);
+    QFETCH(int, bitrate);
+    QFETCH(int, buffer);
+    x264Model model;
+    applyEntries(model, settings);
+    QCOMPARE(AVCLevel::maxBitrateForLevel(&model, level), bitrate);
+    QCOMPARE(AVCLevel::maxBufferForLevel(&model, level), buffer);
+}
+
+// ------------------------------------------------------- level adjustment
+
+void TestX264Model::adjustToLevel_data()
+{
+    QTest::addColumn<QVariantMap>("before");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QVariantMap>("after");
+
+    QTest::newRow("High 4.1: the level's bounds")
+        << QVariantMap{{"avcLevel", "4.1"}, {"vbvMaxBitrate", 1000}, {"vbvMaxBuffer", 1000}} << "4.1"
+        << QVariantMap{{"bitrate.maximum", 62500}, {"vbvMaxBitrate.maximum", 62500}, {"vbvMaxBitrate", 62500},
+                       {"vbvMaxBuffer.maximum", 78125}, {"vbvMaxBuffer", 78125}, {"maxReferences.maximum", 16},
+                       {"p4x4.enabled", false}, {"avcLevel", "4.1"}};
+    QTest::newRow("keepVBV keeps the values")
+        << QVariantMap{{"avcProfile", "Main"}, {"keepVBV", true}, {"avcLevel", "5.1"}} << "5.1"
+        << QVariantMap{{"bitrate.maximum", 240000}, {"vbvMaxBitrate.maximum", 240000}, {"vbvMaxBitrate", 62500},
+                       {"vbvMaxBuffer.maximum", 240000}, {"vbvMaxBuffer", 78125}};
+    QTest::newRow("1-pass average bitrate: VBV rate is the bitrate")
+        << QVariantMap{{"encodingTyp", "average bitrate (1-pass)"}, {"bitrate", 8000}, {"keepVBV", true}}
+        << "4.1"
+        << QVariantMap{{"vbvMaxBitrate.maximum", 8000}, {"vbvMaxBitrate", 8000}, {"vbvMaxBuffer.maximum", 78125}};
+    QTest::newRow("1080p at 4.1: four references") << with(fullHd, {{"avcLevel", "4.1"}}) << "4.1"
+                                                   << QVariantMap{{"maxReferences.maximum", 4}};
+    QTest::newRow("Blu-ray: at most six references")
+        << QVariantMap{{"hardwareRestriction", true}, {"hardwareValue", "Blu-ray/AVCHD"}} << "4.1"
+        << QVariantMap{{"maxReferences.maximum", 6}};
+    QTest::newRow("no level: lifted bounds")
+        << QVariantMap{{"avcLevel", "unrestricted"}} << "unrestricted"
+        << QVariantMap{{"bitrate.maximum", 7500000}, {"vbvMaxBitrate.maximum", 0}, {"vbvMaxBuffer.maximum", 0},
+                       {"maxReferences.maximum", 16}, {"p4x4.enabled", true}};
+    QTest::newRow("CD at 3.0 keeps the level's bounds")
+        << QVariantMap{{"avcProfile", "Main"}, {"mediumRestriction", true}, {"mediumValue", "CD"},
+                       {"avcLevel", "3.0"}}
+        << "3.0" << QVariantMap{{"bitrate.maximum", 10000}, {"vbvMaxBitrate.maximum", 10000},
+                                {"vbvMaxBuffer.maximum", 10000}};
+    QTest::newRow("CD without level")
+        << QVariantMap{{"avcProfile", "Main"}, {"mediumRestriction", true}, {"mediumValue", "CD"},
+                       {"avcLevel", "unrestricted"}}
+        << "unrestricted"
+        << QVariantMap{{"bitrate.maximum", 14000}, {"vbvMaxBitrate.maximum", 14000}, {"vbvMaxBuffer.maximum", 14500}};
+    QTest::newRow("p4x4 at 3.0 without B-frames")
+        << QVariantMap{{"maxBFrames", 0}, {"p4x4", true}, {"p4x4.enabled", true}} << "3.0"
+        << QVariantMap{{"p4x4.enabled", true}, {"p4x4", true}};
+    QTest::newRow("p4x4 at 3.0 with B-frames")
+        << QVariantMap{{"p4x4", true}, {"p4x4.enabled", true}} << "3.0"
+        << QVariantMap{{"p4x4.enabled", false}, {"p4x4", false}};
+    QTest::newRow("p4x4 below 3") << QVariantMap{{"p4x4", true}} << "2.1"
+                                  << QVariantMap{{"p4x4.enabled", true}, {"p4x4", true}};
+    QTest::newRow("p4x4 needs p8x8")
+        << QVariantMap{{"p8x8", false}, {"p4x4", true}, {"p4x4.enabled", true}, {"avcLevel", "unrestricted"}}
+        << "unrestricted" << QVariantMap{{"p4x4.enabled", false}, {"p4x4", false}};
+    QTest::newRow("p4x4 always allowed") << QVariantMap{{"alwaysAllowP4x4", true}} << "4.1"
+                                         << QVariantMap{{"p4x4.enabled", true}};
+
+    // The level follows the input: the declared level is the one the input
+    // needs, and the VBV keeps the stream within it.
+    const QVariantMap minimize = with(fullHd, {{"minimizeAvcLevel", true}, {"videoFramerate", "25"}});
+    QTest::newRow("minimised 1080p25")
+        << with(minimize, {{"avcLevel", "4.1"}}) << "4.1"
+        << QVariantMap{{"avcLevel", "3.2"}, {"bitrate.maximum", 7500000}, {"vbvMaxBitrate.maximum", 25000},
+                       {"vbvMaxBitrate", 25000}, {"vbvMaxBuffer.maximum", 25000}, {"vbvMaxBuffer", 25000},
+                       {"maxReferences.maximum", 16}, {"p4x4.enabled", true}};
+    QTest::newRow("minimised 1080p50 raises the level")
+        << with(minimize, {{"videoFramerate", "50"}, {"avcLevel", "4.1"}}) << "4.1"
+        << QVariantMap{{"avcLevel", "4.2"}, {"bitrate.maximum", 7500000}, {"vbvMaxBitrate", 62500},
+                       {"vbvMaxBuffer", 78125}};
+    QTest::newRow("minimised with p4x4 declares no level")
+        << with(minimize, {{"p4x4", true}, {"avcLevel", "4.1"}}) << "4.1"
+        << QVariantMap{{"avcLevel", "unrestricted"}, {"bitrate.maximum", 7500000}, {"vbvMaxBitrate.maximum", 0},
+                       {"vbvMaxBuffer.maximum", 0}, {"p4x4", true}};
+    QTest::newRow("minimised on a CD keeps the smaller bounds")
+        << QVariantMap{{"minimizeAvcLevel", true}, {"avcProfile", "Main"}, {"mediumRestriction", true},
+                       {"mediumValue", "CD"}}
+        << "4.1"
+        << QVariantMap{{"avcLevel", "2.0"}, {"bitrate.maximum", 14000}, {"vbvMaxBitrate", 2000},
+                       {"vbvMaxBuffer", 2000}};
+    const QVariantMap bluRay{{"minimizeAvcLevel", true}, {"hardwareRestriction", true},
+                             {"hardwareValue", "Blu-ray/AVCHD"}};
+    QTest::newRow("minimised Blu-ray High")
+        << bluRay << "4.1"
+        << QVariantMap{{"avcLevel", "4.0"}, {"vbvMaxBitrate", 25000}, {"vbvMaxBuffer", 31250},
+                       {"maxReferences.maximum", 6}};
+    QTest::newRow("minimised Blu-ray with p4x4") << with(bluRay, {{"p4x4", true}}) << "4.1"
+                                                 << QVariantMap{{"avcLevel", "unrestricted"}};
+}
+
+void TestX264Model::adjustToLevel()
+{
+    QFETCH(QVariantMap, before);
+    QFETCH(QString, level);
+    QFETCH(QVariantMap, after);
+    LevelOnlyService service;
+    x264Model model(nullptr, &service);
+    applyEntries(model, before);
+    MessageRecorder log;
+    service.adjustToLevel(&model, level);
+    const QStringList wrong = differences(model, after);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+    QCOMPARE(log.texts(ERROR), QStringList());
+}
+
+void TestX264Model::impossibleReferencesAreReported()
+{
+    for (const bool pyramid : {false, true}) {
+        LevelOnlyService service;
+        x264Model model(nullptr, &service);
+        applyEntries(model, with(fullHd, {{"avcLevel", "3.0"}, {"maxBFrames", pyramid ? 3 : 0}}));
+        MessageRecorder log;
+        service.adjustToLevel(&model, "3.0");
+        QVERIFY(log.contains(ERROR, "max reference frame count of zero"));
+        QCOMPARE(model.getMaximum("maxReferences"), pyramid ? 2.0 : 1.0);
+    }
+}
+
+void TestX264Model::cudaModelGetsOnlyBitrateBounds()
+{
+    GenericModel cuda("cudaH264Model");
+    cuda.addListField("avcProfile", "High", {"Base", "Main", "High"});
+    cuda.addListField("avcLevel", "auto", QStringList(avcLevels) << "auto");
+    cuda.addRangeField("bitrate", 5000, 16, 240000, 1);
+    cuda.addRangeField("bitratePeak", 8000, 16, 240000, 1);
+    cuda.addBoolField("hardwareRestriction", true);
+    cuda.addStringField("hardwareValue", "Blu-ray/AVCHD");
+    cuda.addStringField("videoWidth", "1280");
+    cuda.addStringField("videoHeight", "720");
+    cuda.addStringField("videoFramerate", "25");
+    cuda.addStringField("outputColorSpace", "i420");
+    LevelOnlyService service;
+    cuda.registerService(&service);
+    MessageRecorder log;
+    service.adjustToLevel(&cuda, "4.1");
+    // The table's bitrate, without the profile factor of the x264 model.
+    QCOMPARE(cuda.getMaximum("bitrate"), 50000.0);
+    QCOMPARE(cuda.getMaximum("bitratePeak"), 50000.0);
+    QCOMPARE(log.texts(ERROR), QStringList()); // no x264 field was asked for
+    QCOMPARE(AVCLevel::getMinLevelForInput(&cuda), QString("4.0"));
+    cuda.setValue("hardwareRestriction", false);
+    cuda.setValue("videoFramerate", "0");
+    cuda.setValue("hardwareValue", "none");
+    cuda.setValue("bitrate", 16);
+    QCOMPARE(AVCLevel::getMinLevelForInput(&cuda), QString("1.0"));
+}
+
+// --------------------------------------------------------- following others
+
+namespace {
+
+GenericModel *filteringLikeModel()
+{
+    auto *filtering = new GenericModel("FilteringModel");
+    filtering->addListField("scanorder", "top field first", scanTypes);
+    filtering->addBoolField("progressive2Interlaced", true);
+    filtering->addStringField("outputPar", "16:15");
+    filtering->addStringField("forceOutputParValue", "ITU 601");
+    filtering->addStringField("outputColorMatrix", "bt709");
+    filtering->addRangeField("outputWidth", 1920, 16, 8192, 2);
+    filtering->addRangeField("outputHeight", 1080, 16, 8192, 2);
+    filtering->addDoubleRangeField("outputFramerate", 29.97, 1, 300, 0.001);
+    return filtering;
+}
+
+} // namespace
+
+void TestX264Model::followsFilteringModelAsAWhole()
+{
+    QScopedPointer<GenericModel> filtering(filteringLikeModel());
+    x264Model model;
+    QSignalSpy changed(&model, &VidraxModel::changed);
+    model.adjustToModel(filtering.data());
+    const QVariantMap expected{{"video_scanorder", "top field first"}, {"progressiveToInterlace", "true"},
+                               {"pixelAspectRatio", "16:15"},         {"outputParTyp", "ITU 601"},
+                               {"inputColorMatrix", "bt709"},         {"videoWidth", "1920"},
+                               {"videoHeight", "1080"},               {"videoFramerate", "29.97"}};
+    const QStringList wrong = differences(model, expected);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+    // Each write is announced on its own.
+    QCOMPARE(changed.count(), expected.size());
+
+    // Then by changed field names, as the main window connects them.
+    QObject::connect(filtering.data(), &VidraxModel::changed, &model, &VidraxModel::update);
+    filtering->setValue("outputWidth", 1280);
+    filtering->setValue("outputFramerate", 23.976);
+    QCOMPARE(model.getString("videoWidth"), QString("1280"));
+    QCOMPARE(model.getString("videoFramerate"), QString("23.976"));
+}
+
+void TestX264Model::followsChangedFieldsOfAnyModel_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("width from the filtering") << "FilteringModel" << "outputWidth" << QVariant(1280) << "videoWidth"
+                                              << "1280";
+    QTest::newRow("width from any model") << "SomeOtherModel" << "outputWidth" << QVariant(720) << "videoWidth"
+                                          << "720";
+    QTest::newRow("height") << "FilteringModel" << "outputHeight" << QVariant(576) << "videoHeight" << "576";
+    QTest::newRow("frame rate") << "FilteringModel" << "outputFramerate" << QVariant(59.94) << "videoFramerate"
+                                << "59.94";
+    QTest::newRow("calculated bitrate") << "CalculatorModel" << "calculatedBitrate" << QVariant(4200) << "bitrate"
+                                        << "4200";
+    QTest::newRow("scan order") << "FilteringModel" << "scanorder" << QVariant("bottom field first")
+                                << "video_scanorder" << "bottom field first";
+    QTest::newRow("progressive to interlaced") << "FilteringModel" << "progressive2Interlaced" << QVariant(true)
+                                               << "progressiveToInterlace" << "true";
+    QTest::newRow("aspect ratio") << "FilteringModel" << "outputPar" << QVariant("64:45") << "pixelAspectRatio"
+                                  << "64:45";
+    QTest::newRow("aspect standard") << "FilteringModel" << "forceOutputParValue" << QVariant("MPEG-4")
+                                     << "outputParTyp" << "MPEG-4";
+    QTest::newRow("output colour matrix") << "FilteringModel" << "outputColorMatrix" << QVariant("bt601")
+                                          << "inputColorMatrix" << "bt601";
+    QTest::newRow("input colour matrix") << "FilteringModel" << "inputColorMatrix" << QVariant("bt2020nc")
+                                         << "source_inputColorMatrix" << "bt2020nc";
+    QTest::newRow("input primaries") << "FilteringModel" << "inputColorPrimes" << QVariant("bt709")
+                                     << "source_inputColorPrimes" << "bt709";
+    QTest::newRow("input transfer") << "FilteringModel" << "inputColorTransfer" << QVariant("smpte2084")
+                                    << "source_inputColorTransfer" << "smpte2084";
+    QTest::newRow("output folder") << "GlobalDataModel" << "outputDir" << QVariant("/media/out dir")
+                                   << "main_output" << "/media/out dir";
+    QTest::newRow("default output") << "GlobalDataModel" << "defaultOutputPath" << QVariant("/home/u/Videos")
+                                    << "main_defaultOutput" << "/home/u/Videos";
+}
+
+void TestX264Model::followsChangedFieldsOfAnyModel()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    GenericModel other(sender);
+    if (value.type() == QVariant::Int)
+        other.addRangeField(name, 16, 0, 100000, 1);
+    else if (value.type() == QVariant::Double)
+        other.addDoubleRangeField(name, 1.0, 0.0, 1000.0, 0.001);
+    else if (value.type() == QVariant::Bool)
+        other.addBoolField(name, false);
+    else
+        other.addStringField(name, QString());
+    x264Model model;
+    QObject::connect(&other, &VidraxModel::changed, &model, &VidraxModel::update);
+    other.set(name, "value", value);
+    QCOMPARE(model.getString(target), expected);
+}
+
+void TestX264Model::calculatorSizeNeedsARealChange_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<double>("calculated");
+    QTest::addColumn<double>("targetSize");
+    QTest::newRow("rounding is no change") << "custom" << 700.05 << 700.0;
+    QTest::newRow("a tenth is") << "custom" << 700.1 << 700.1;
+    QTest::newRow("smaller size") << "custom" << 650.0 << 650.0;
+    QTest::newRow("not custom: kept") << "1 CD" << 650.0 << 700.0;
+}
+
+void TestX264Model::calculatorSizeNeedsARealChange()
+{
+    QFETCH(QString, mode);
+    QFETCH(double, calculated);
+    QFETCH(double, targetSize);
+    GenericModel calculator("CalculatorModel");
+    calculator.addDoubleRangeField("calculatedFilesize", 1.0, 0.0, 100000.0, 0.01);
+    calculator.addRangeField("calculatedBitrate", 2500, 0, 100000, 1);
+    x264Model model;
+    model.setValue("targetSizeMode", mode);
+    QObject::connect(&calculator, &VidraxModel::changed, &model, &VidraxModel::update);
+    MessageRecorder log;
+    calculator.setValue("calculatedFilesize", calculated);
+    QCOMPARE(model.getDouble("targetSize"), targetSize);
+    QCOMPARE(log.contains(INTERNALS, "ignoring target size change since targetSizeMode isn't custom"),
+             mode != "custom");
+
+    // As a whole: the bitrate, then the size.
+    model.adjustToModel(&calculator);
+    QCOMPARE(model.getInt("bitrate"), 2500);
+}
+
+void TestX264Model::bluRayStructure_data()
+{
+    QTest::addColumn<bool>("structure");
+    QTest::addColumn<QString>("changedField");
+    QTest::addColumn<QVariant>("newValue");
+    QTest::addColumn<QVariantMap>("after");
+
+    const QVariantMap untouched{{"avcProfile", "Base"}, {"hardwareRestriction", "false"},
+                                {"hardwareValue", "unrestricted"}};
+    const QVariantMap bluRay{{"avcProfile", "Main"}, {"hardwareRestriction", "true"},
+                             {"hardwareValue", "Blu-ray/AVCHD"}};
+    QTest::newRow("structure switched on") << false << "generateStructure" << QVariant(true) << bluRay;
+    QTest::newRow("structure switched off") << true << "generateStructure" << QVariant(false) << untouched;
+    QTest::newRow("x264 with structure") << true << "videoHandling" << QVariant("x264") << bluRay;
+    QTest::newRow("passthrough with structure") << true << "videoHandling" << QVariant("passthrough") << bluRay;
+    QTest::newRow("x265 with structure") << true << "videoHandling" << QVariant("x265") << untouched;
+    QTest::newRow("x264 without structure") << false << "videoHandling" << QVariant("x264") << untouched;
+}
+
+void TestX264Model::bluRayStructure()
+{
+    QFETCH(bool, structure);
+    QFETCH(QString, changedField);
+    QFETCH(QVariant, newValue);
+    QFETCH(QVariantMap, after);
+    GenericModel mainTab("MainTabModel");
+    mainTab.addBoolField("generateStructure", structure);
+    mainTab.addStringField("videoHandling", "ignore");
+    x264Model model;
+    model.setValue("avcProfile", "Base");
+    QObject::connect(&mainTab, &VidraxModel::changed, &model, &VidraxModel::update);
+    mainTab.set(changedField, "value", newValue);
+    const QStringList wrong = differences(model, after);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+}
+
+void TestX264Model::unknownModelChangesNothing()
+{
+    QScopedPointer<GenericModel> filtering(filteringLikeModel());
+    filtering->setObjectName("SomethingElse");
+    x264Model model;
+    QSignalSpy changed(&model, &VidraxModel::changed);
+    model.adjustToModel(filtering.data());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(model.getString("videoWidth"), QString("48"));
 }
 
 QTEST_GUILESS_MAIN(TestX264Model)
