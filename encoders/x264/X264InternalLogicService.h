@@ -129,6 +129,8 @@ public:
     void adjustToBluRay(VidraxModel *model);
     void adjustToNoHardware(VidraxModel *model);
     void adjustGopLimitsToHardware(VidraxModel *model, const QString &hardware);
+    // Under Blu-ray: the GOP limit again after a frame-rate or bitrate change.
+    void keepDiscGopLimit(VidraxModel *model);
     void adjustEncodingTypeChoices(VidraxModel *model);
     void maxReferencesChanged(VidraxModel *model, int value);
     void mediumRestrictionChanged(VidraxModel *model, bool value);
