@@ -124,6 +124,8 @@ class TestX264RateRules : public QObject
 private slots:
     void initTestCase();
 
+    void aNewModelFollowsTheRules();
+
     void oneChange_data();
     void oneChange();
 
@@ -142,6 +144,14 @@ private slots:
 void TestX264RateRules::initTestCase()
 {
     loadResources();
+}
+
+void TestX264RateRules::aNewModelFollowsTheRules()
+{
+    x264Model model;
+    model.setValue(QStringLiteral("preferTargetSize"), true);
+    QCOMPARE(model.getBool("preferBitrate"), false);
+    QVERIFY(model.isEnabled("targetSize"));
 }
 
 // ------------------------------------------------------------- one change
