@@ -522,6 +522,16 @@ void TestX264RulesStructure::profileRules_data()
            {"hardwareValue.elements=unrestricted", "hardwareValue=unrestricted", "hardwareRestriction=false"});
     addRow("devices for None", {"~hardwareRestriction=true"}, "call adjustHardwareChoices None",
            {"hardwareValue.elements=unrestricted", "hardwareRestriction=false"});
+    // The whole profile change, with every rule it runs.
+    addRow("profile High10 under DXVA", {"hardwareRestriction=true", "hardwareValue=DXVA"}, "avcProfile=High10",
+           {"hardwareValue.elements=unrestricted", "hardwareValue=unrestricted", "hardwareRestriction=false",
+            "hardwareValue.enabled=false", "outputColorSpace.elements=i420", "lossless.enabled=false"});
+    addRow("profile High 4:4:4", {"hardwareRestriction=false"}, "avcProfile=High4:4:4",
+           {"hardwareValue.elements=unrestricted", "hardwareRestriction=false",
+            "outputColorSpace.elements=i420|i422|i444|rgb", "lossless.enabled=true"});
+    addRow("profile Base", {"quantMatrix=custom"}, "avcProfile=Base",
+           {"hardwareValue.elements=unrestricted|DXVA", "interlaced.enabled=false", "maxBFrames.enabled=false",
+            "customQuantizerMatrix.enabled=false", "constrainIntra.enabled=false"});
     addRow("features for Base", {"~quantMatrix=custom", "~customQuantizerMatrix.enabled=true"},
            "call enableProfileFeatures Base",
            {"lossless.enabled=false", "adaptiveDctCalculation.enabled=false", "i8x8.enabled=false",
