@@ -9,11 +9,18 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <algorithm>
 
 namespace {
+
+// Choices the x264 model lists under its own translation context.
+QString choice(const char *text)
+{
+    return QCoreApplication::translate("x264Model", text);
+}
 
 const QString kSynclookaheadMode = QStringLiteral("synclookaheadMode");
 const QString kSyncLookahead = QStringLiteral("syncLookahead");
@@ -35,14 +42,14 @@ const QString kSelectOpenCLGPU = QStringLiteral("selectOpenCLGPU");
 const QString kMinimum = QStringLiteral("minimum");
 const QString kMaximum = QStringLiteral("maximum");
 
-QString automatic() { return QObject::tr("auto"); }
+QString automatic() { return choice("auto"); }
 
 } // namespace
 
 void X264InternalLogicService::adjustSyncLookahead(VidraxModel *model)
 {
     const QString mode = model->getString(kSynclookaheadMode);
-    if (mode == QObject::tr("off")) {
+    if (mode == choice("off")) {
         doSet(model, kSyncLookahead, kMinimum, 0);
         setValue(model, kSyncLookahead, 0);
         setEnabled(model, kSyncLookahead, false);
@@ -55,9 +62,9 @@ void X264InternalLogicService::adjustSyncLookahead(VidraxModel *model)
         depth = model->getInt(kCpuCount) * 3 / 2;
     depth += model->getInt(kMaxBFrames);
     doSet(model, kSyncLookahead, kMinimum, depth);
-    if (mode == QObject::tr("manual")) {
+    if (mode == choice("manual")) {
         setEnabled(model, kSyncLookahead, true);
-    } else if (mode == QObject::tr("minimize")) {
+    } else if (mode == choice("minimize")) {
         setValue(model, kSyncLookahead, depth);
         setEnabled(model, kSyncLookahead, false);
     }

@@ -28,14 +28,16 @@ void X264InternalLogicService::adjustHardwareChoices(VidraxModel *model, bool is
 {
     // Hardware decoders handle 8-bit 4:2:0 only; Blu-ray allows Main and High.
     const bool beyondHigh = isHigh10 || isHigh422 || isHigh444 || isNone;
+    // The restriction goes off first: switching it off offers every device
+    // again, which must not outlast this profile's choices.
+    if (beyondHigh)
+        setValue(model, QStringLiteral("hardwareRestriction"), false);
     QStringList devices{choice("unrestricted")};
     if (!beyondHigh)
         devices << choice("DXVA");
     if (isMain || isHigh)
         devices << choice("Blu-ray/AVCHD");
     doSet(model, QStringLiteral("hardwareValue"), QStringLiteral("elements"), devices.join(QStringLiteral(" ### ")));
-    if (beyondHigh)
-        setValue(model, QStringLiteral("hardwareRestriction"), false);
 }
 
 void X264InternalLogicService::enableProfileFeatures(VidraxModel *model, bool isBase, bool isHigh444,

@@ -9,9 +9,16 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 namespace {
+
+// Choices the x264 model lists under its own translation context.
+QString choice(const char *text)
+{
+    return QCoreApplication::translate("x264Model", text);
+}
 
 const QString kEncodingTyp = QStringLiteral("encodingTyp");
 const QString kBitrate = QStringLiteral("bitrate");
@@ -39,7 +46,7 @@ const QString kMinimum = QStringLiteral("minimum");
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString custom() { return QObject::tr("custom"); }
-QString unrestricted() { return QObject::tr("unrestricted"); }
+QString unrestricted() { return choice("unrestricted"); }
 
 bool isSpecificMode(const QString &mode)
 {
@@ -205,8 +212,8 @@ void X264InternalLogicService::adjustMediumRestrictionEnabled(VidraxModel *model
 {
     const QString hardware = model->getString(kHardwareValue);
     const bool off = isQuantizerMode(model->getString(kEncodingTyp))
-        || hardware == QObject::tr("AVC-Intra")
-        || (hardware == QObject::tr("Blu-ray/AVCHD") && model->getBool(kMediumRestrictionForBlurayAVCHD));
+        || hardware == choice("AVC-Intra")
+        || (hardware == choice("Blu-ray/AVCHD") && model->getBool(kMediumRestrictionForBlurayAVCHD));
     setEnabled(model, kMediumRestriction, !off);
 }
 

@@ -338,6 +338,20 @@ void TestX264RulesStructure::frameStructureRules_data()
     addRow("two B-frames allow a pyramid",
            {"~bFramePyramid.enabled=false", "~bFramePyramid=strict"}, "call adjustToMaxBFrames 2",
            {"bFramePyramid.enabled=true", "bFramePyramidLabel.enabled=true", "bFramePyramid=strict"});
+    // The same rules reached through the field changes that run them.
+    addRow("one B-frame set by the user", {"bFramePyramid=normal"}, "maxBFrames=1",
+           {"bFramePyramid=disabled", "bFramePyramid.enabled=false", "bFrameMode.enabled=true"});
+    addRow("no B-frames set by the user", {"openGop=true"}, "maxBFrames=0",
+           {"openGop=false", "openGop.enabled=false", "weightedReferences=false"});
+    addRow("pulldown forces pic struct", {"hardwareRestriction=true", "hardwareValue=" + bluRay}, "pulldown=true",
+           {"picStruct=true", "picStruct.enabled=false"});
+    addRow("one reference allows intra refresh", {"maxBFrames=3", "bFramePyramid=strict"}, "maxReferences=1",
+           {"intraRefresh.enabled=true"});
+    addRow("a normal pyramid ends intra refresh",
+           {"maxBFrames=3", "bFramePyramid=strict", "maxReferences=1", "intraRefresh=true"},
+           "bFramePyramid=normal", {"intraRefresh=false", "intraRefresh.enabled=false"});
+    addRow("a new frame width bounds the slice size", {"~videoHeight=720"}, "videoWidth=1280",
+           {"sliceMBCount.maximum=3600", "vuiColorMatrixValue=bt709"});
     addRow("intra refresh with one reference and a strict pyramid",
            {"~maxReferences=1", "~maxBFrames=3", "~bFramePyramid=strict"}, "call adjustIntraRefresh",
            {"intraRefresh.enabled=true", "intraRefresh=false"});
@@ -522,6 +536,16 @@ void TestX264RulesStructure::profileRules_data()
            {"hardwareValue.elements=unrestricted", "hardwareValue=unrestricted", "hardwareRestriction=false"});
     addRow("devices for None", {"~avcProfile=None", "~hardwareRestriction=true"}, "call adjustHardwareChoices None",
            {"hardwareValue.elements=unrestricted", "hardwareRestriction=false"});
+    // The whole profile change, with every rule it runs.
+    addRow("profile High10 under DXVA", {"hardwareRestriction=true", "hardwareValue=DXVA"}, "avcProfile=High10",
+           {"hardwareValue.elements=unrestricted", "hardwareValue=unrestricted", "hardwareRestriction=false",
+            "hardwareValue.enabled=false", "outputColorSpace.elements=i420", "lossless.enabled=false"});
+    addRow("profile High 4:4:4", {"hardwareRestriction=false"}, "avcProfile=High4:4:4",
+           {"hardwareValue.elements=unrestricted", "hardwareRestriction=false",
+            "outputColorSpace.elements=i420|i422|i444|rgb", "lossless.enabled=true"});
+    addRow("profile Base", {"quantMatrix=custom"}, "avcProfile=Base",
+           {"hardwareValue.elements=unrestricted|DXVA", "interlaced.enabled=false", "maxBFrames.enabled=false",
+            "customQuantizerMatrix.enabled=false", "constrainIntra.enabled=false"});
     addRow("features for Base", {"~quantMatrix=custom", "~customQuantizerMatrix.enabled=true"},
            "call enableProfileFeatures Base",
            {"lossless.enabled=false", "adaptiveDctCalculation.enabled=false", "i8x8.enabled=false",
