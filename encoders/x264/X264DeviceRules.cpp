@@ -161,8 +161,14 @@ void X264InternalLogicService::adjustGopLimitsToHardware(VidraxModel *model, con
         const int secondOfFrames = std::isfinite(fps) && fps > 0.0 && fps < 10000.0
                                        ? static_cast<int>(fps + 0.5)
                                        : 0;
+        if (secondOfFrames < 1) {
+            // Without a frame rate there is no second to count in; the limit
+            // follows once the rate is known, and an all-IDR limit of 1 is
+            // never imposed for want of it.
+            adjustWeightedP(model);
+            return;
+        }
         limit = model->getInt(QStringLiteral("bitrate")) > 15000 ? secondOfFrames : 2 * secondOfFrames;
-        limit = qMax(1, limit);
         // An infinite GOP is not allowed on the disc: it becomes the longest
         // GOP the disc allows, not an all-IDR stream the user cannot edit.
         infiniteToLimit = model->getInt(QStringLiteral("gopMaximum")) < 1;
