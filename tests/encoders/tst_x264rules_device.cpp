@@ -150,6 +150,16 @@ void TestX264RulesDevice::snapshot_data()
         << QStringList{"hardwareValue.elements=DXVA ### Blu-ray/AVCHD", "hardwareValue=DXVA",
                        "encodingTyp.elements=" + kFiveModes, "aud.enabled=true", "cbrHD.enabled=true"}
         << QString();
+    QTest::newRow("device on, High10: no device plays it")
+        << QStringList{"avcProfile=High10"} << "hardwareRestriction=true"
+        << QStringList{"hardwareRestriction=false", "hardwareValue=unrestricted",
+                       "hardwareValue.elements=unrestricted", "hardwareValue.enabled=false"}
+        << QString();
+    QTest::newRow("High10 while the device is on: restriction off, unrestricted only")
+        << QStringList{"hardwareRestriction=true"} << "avcProfile=High10"
+        << QStringList{"hardwareRestriction=false", "hardwareValue=unrestricted",
+                       "hardwareValue.elements=unrestricted", "encodingTyp.elements=" + kSixModes}
+        << QString();
     QTest::newRow("device off, High")
         << QStringList{"hardwareRestriction=true"} << "hardwareRestriction=false"
         << QStringList{"hardwareValue.elements=unrestricted ### DXVA ### Blu-ray/AVCHD",
@@ -214,6 +224,12 @@ void TestX264RulesDevice::snapshot_data()
     QTest::newRow("Blu-ray GOP: one second above 15 Mbit/s")
         << QStringList{"hardwareRestriction=true", "hardwareValue=Blu-ray/AVCHD"} << "bitrate=16000"
         << QStringList{"gopMaximum.maximum=25", "gopMaximum=25"} << QString();
+    QTest::newRow("Blu-ray GOP: no frame rate, no all-IDR limit")
+        << QStringList{"videoFramerate=0", "hardwareRestriction=true"} << "hardwareValue=Blu-ray/AVCHD"
+        << QStringList{"gopMaximum.maximum=10000", "gopMaximum=250", "gopMaximum.enabled=true"} << QString();
+    QTest::newRow("Blu-ray GOP: the frame rate arrives")
+        << QStringList{"videoFramerate=0", "hardwareRestriction=true", "hardwareValue=Blu-ray/AVCHD"}
+        << "videoFramerate=29.97" << QStringList{"gopMaximum.maximum=60", "gopMaximum=60"} << QString();
     QTest::newRow("GOP limit lifted when the device goes")
         << QStringList{"hardwareRestriction=true", "hardwareValue=Blu-ray/AVCHD"} << "hardwareRestriction=false"
         << QStringList{"gopMaximum.maximum=10000", "gopMaximum=50", "gopMaximum.enabled=true"} << QString();
@@ -312,6 +328,14 @@ void TestX264RulesDevice::snapshot_data()
         << QStringList{"avcProfile=High10", "bitDepth=10-bit"} << "avcProfile=High4:2:2"
         << QStringList{"bitDepth=10-bit", "bitDepth.elements=8-bit ### 10-bit", "quantizer.maximum=81"}
         << QString();
+    // A disc device with 10 bit can only come from a loaded settings file;
+    // the disc's 8 bit wins.
+    QTest::newRow("Blu-ray with 10 bit from a file: back to 8 bit")
+        << QStringList{"avcProfile=High10", "bitDepth=10-bit",
+                       "hardwareValue.elements=unrestricted ### Blu-ray/AVCHD"}
+        << "hardwareValue=Blu-ray/AVCHD"
+        << QStringList{"bitDepth=8-bit", "quantizer.maximum=69", "avcProfile.elements=Main ### High"}
+        << "adjustToBluRay called with hardware restriction disabled!!";
     QTest::newRow("lossless leaves None and High 4:4:4")
         << QStringList{"encodingTyp=" + kQuantizer, "avcProfile=Main"} << "lossless=true"
         << QStringList{"avcProfile=High4:4:4", "avcProfile.elements=None ### High4:4:4", "outputColorSpace=i444"}
