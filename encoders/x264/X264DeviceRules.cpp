@@ -32,20 +32,30 @@ void X264InternalLogicService::hardwareRestrictionChanged(VidraxModel *model, bo
 {
     sendMessage(ENCODER, QStringLiteral("hardwareRestrictionChanged"), on);
     setEnabled(model, QStringLiteral("hardwareValue"), on);
+    // The devices the profile allows, as the profile rule offers them: DXVA
+    // decodes up to 8-bit High, the disc takes Main and High only.
+    const QString profile = model->getString(QStringLiteral("avcProfile"));
+    const bool deepProfile = profile == high10() || profile == high422() || profile == high444()
+                             || profile == noProfile();
     QStringList devices;
     if (!on)
         devices << unrestricted();
-    devices << dxva();
-    if (model->getString(QStringLiteral("avcProfile")) != base())
+    if (!deepProfile)
+        devices << dxva();
+    if (profile == mainProfile() || profile == high())
         devices << bluRay();
-    const QString previous = model->getString(QStringLiteral("hardwareValue"));
+    if (devices.isEmpty()) {
+        // No device plays this profile: the restriction cannot be on.
+        setValue(model, QStringLiteral("hardwareRestriction"), false);
+        return;
+    }
     doSet(model, QStringLiteral("hardwareValue"), QStringLiteral("elements"), joined(devices));
     const QString wanted = on ? dxva() : unrestricted();
-    // Switching on drops "unrestricted" from the choices, and the field moves
-    // to "DXVA" by itself, which runs no rule; the device's rules must run all
-    // the same.
-    const QString now = model->getString(QStringLiteral("hardwareValue"));
-    if (now != previous && now == wanted)
+    // A choice list that lost the current device moves the field to its first
+    // entry by itself, which runs no rule (switching on drops "unrestricted";
+    // a profile no device plays leaves "unrestricted" alone). The device's
+    // rules must run all the same.
+    if (model->getString(QStringLiteral("hardwareValue")) == wanted)
         hardwareValueChanged(model, wanted);
     else
         setValue(model, QStringLiteral("hardwareValue"), wanted);

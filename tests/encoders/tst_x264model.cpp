@@ -5,6 +5,8 @@
 #include "core/tables/Vocabularies.h"
 #include "encoders/x264/AVCLevel.h"
 #include "encoders/x264/x264Model.h"
+#include "gui/VidraxMainWindow.h"
+#include "core/models/GlobalDataModel.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
@@ -56,6 +58,7 @@ private slots:
     void bluRayStructure_data();
     void bluRayStructure();
     void unknownModelChangesNothing();
+    void mainWindowOwnsOneFollowingModel();
 
 private:
     QTemporaryDir m_dir;
@@ -671,7 +674,7 @@ void TestX264Model::requiredLevel()
 {
     QFETCH(QVariantMap, settings);
     QFETCH(QString, required);
-    x264Model model;
+    x264Model model(nullptr, nullptr); // the level figures alone, without the rules
     applyEntries(model, settings);
     QCOMPARE(requiredAvcLevel(&model), required);
 }
@@ -713,7 +716,7 @@ void TestX264Model::levelLimits()
     QFETCH(QString, level);
     QFETCH(int, bitrate);
     QFETCH(int, buffer);
-    x264Model model;
+    x264Model model(nullptr, nullptr); // the level figures alone, without the rules
     applyEntries(model, settings);
     QCOMPARE(AVCLevel::maxBitrateForLevel(&model, level), bitrate);
     QCOMPARE(AVCLevel::maxBufferForLevel(&model, level), buffer);
@@ -1046,5 +1049,17 @@ void TestX264Model::unknownModelChangesNothing()
     QCOMPARE(model.getString("videoWidth"), QString("48"));
 }
 
-QTEST_GUILESS_MAIN(TestX264Model)
+void TestX264Model::mainWindowOwnsOneFollowingModel()
+{
+    QTime started = QTime::currentTime();
+    VidraxMainWindow window(nullptr, started);
+    x264Model *model = window.x264SettingsModel();
+    QVERIFY(model);
+    QCOMPARE(model->parent(), &window);
+    QCOMPARE(model->getBool("x264SupportFadeCompensate"), false);
+    window.globalModel()->setValue("outputDir", "/media/out dir");
+    QCOMPARE(model->getString("main_output"), QString("/media/out dir"));
+}
+
+QTEST_MAIN(TestX264Model)
 #include "tst_x264model.moc"

@@ -150,6 +150,16 @@ void TestX264RulesDevice::snapshot_data()
         << QStringList{"hardwareValue.elements=DXVA ### Blu-ray/AVCHD", "hardwareValue=DXVA",
                        "encodingTyp.elements=" + kFiveModes, "aud.enabled=true", "cbrHD.enabled=true"}
         << QString();
+    QTest::newRow("device on, High10: no device plays it")
+        << QStringList{"avcProfile=High10"} << "hardwareRestriction=true"
+        << QStringList{"hardwareRestriction=false", "hardwareValue=unrestricted",
+                       "hardwareValue.elements=unrestricted", "hardwareValue.enabled=false"}
+        << QString();
+    QTest::newRow("High10 while the device is on: restriction off, unrestricted only")
+        << QStringList{"hardwareRestriction=true"} << "avcProfile=High10"
+        << QStringList{"hardwareRestriction=false", "hardwareValue=unrestricted",
+                       "hardwareValue.elements=unrestricted", "encodingTyp.elements=" + kSixModes}
+        << QString();
     QTest::newRow("device off, High")
         << QStringList{"hardwareRestriction=true"} << "hardwareRestriction=false"
         << QStringList{"hardwareValue.elements=unrestricted ### DXVA ### Blu-ray/AVCHD",

@@ -124,6 +124,8 @@ class TestX264RateRules : public QObject
 private slots:
     void initTestCase();
 
+    void aNewModelFollowsTheRules();
+
     void oneChange_data();
     void oneChange();
 
@@ -142,6 +144,14 @@ private slots:
 void TestX264RateRules::initTestCase()
 {
     loadResources();
+}
+
+void TestX264RateRules::aNewModelFollowsTheRules()
+{
+    x264Model model;
+    model.setValue(QStringLiteral("preferTargetSize"), true);
+    QCOMPARE(model.getBool("preferBitrate"), false);
+    QVERIFY(model.isEnabled("targetSize"));
 }
 
 // ------------------------------------------------------------- one change
@@ -380,7 +390,38 @@ void TestX264RateRules::oneChange_data()
         << "useOpenCL=true"
         << "selectOpenCLGPU.enabled=true";
 
+    // --- the mode change as the tab makes it (the mode rule hands over to these rules)
+    QTest::newRow("mode ABR: bitrate leads, its value caps the VBV")
+        << "encodingTyp=" + kTwoPass + "; avcLevel=4.1; bitrate=3000; preferBitrate=false; preferTargetSize=true"
+        << "encodingTyp=" + kAverage
+        << "preferBitrate=true; preferTargetSize=false; bitrate.enabled=true; preferBitrate.enabled=true; "
+           "targetSize.enabled=false; preferTargetSize.enabled=false; vbvMaxBitrate=3000; "
+           "vbvMaxBitrate.enabled=false; vbvMaxBuffer.enabled=false; vbvInit.enabled=false; "
+           "statisticFile.enabled=false; fast1stPass.enabled=false; targetSizeMode.enabled=false";
+    QTest::newRow("mode quantizer: rate control off, quantizer on")
+        << "encodingTyp=" + kTwoPass + "; avcLevel=4.1"
+        << "encodingTyp=" + kQuantizer
+        << "quantizer.enabled=true; rateFactor.enabled=false; datarateFluctuation.enabled=false; "
+           "videoBufferVerifier.enabled=false; vbvMaxBitrate.enabled=false; vbvMaxBuffer.enabled=false; "
+           "vbvInit.enabled=false; mediumRestriction.enabled=false; bitrate.enabled=false; "
+           "targetSize.enabled=false; preferBitrate.enabled=false; preferTargetSize.enabled=false";
+    QTest::newRow("mode 2-pass at 4.1: VBV maximum back to the level's")
+        << "encodingTyp=" + kRateFactor + "; avcLevel=4.1; avcProfile=High; vbvMaxBitrate=20000; "
+           "preferBitrate=true"
+        << "encodingTyp=" + kTwoPass
+        << "vbvMaxBitrate=62500; vbvMaxBitrate.enabled=true; vbvMaxBuffer.enabled=true; vbvInit.enabled=true; "
+           "statisticFile.enabled=true; fast1stPass.enabled=true; targetSizeMode.enabled=true; "
+           "bitrate.enabled=true; rateFactor.enabled=false";
+
     // --- the dispatch: what reaches a rule and what does not
+    QTest::newRow("B-frames switched off: the B-frame step runs for the enabled state")
+        << "synclookaheadMode=minimize; threads=8; maxBFrames=3; syncLookahead.minimum=11; syncLookahead=11"
+        << "maxBFrames.enabled=false"
+        << "maxBFrames=0; syncLookahead.minimum=8; syncLookahead=8";
+    QTest::newRow("B-frame maximum: the step runs for the range too")
+        << "synclookaheadMode=minimize; threads=8; maxBFrames=3; syncLookahead.minimum=11; syncLookahead=11"
+        << "maxBFrames.maximum=2"
+        << "maxBFrames=2; syncLookahead.minimum=10; syncLookahead=10";
     QTest::newRow("quantizer minimum raises the maximum's minimum and nothing else")
         << "quantizerMaximum.minimum=1; quantizerMaximum=69; rateFactor=18; crfMax.minimum=0.1"
         << "quantizerMinimum=10"
@@ -440,7 +481,10 @@ void TestX264RateRules::oneChange()
     QCOMPARE(changes.size(), 1);
     const Setting &setting = changes.first();
     QSignalSpy announced(model.get(), &VidraxModel::changed);
+    MessageRecorder messages;
     model->set(setting.field, setting.property, typed(*model, setting));
+    // No step of the cascade writes a value its field refuses or reads a field the model lacks.
+    QCOMPARE(messages.texts(ERROR), QStringList());
     // However deep the cascade, the tab hears of it once at most.
     QVERIFY(announced.count() <= 1);
     compareAfter(*model, after);

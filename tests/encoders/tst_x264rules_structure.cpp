@@ -531,10 +531,10 @@ void TestX264RulesStructure::profileRules_data()
            {"hardwareValue.elements=unrestricted|DXVA|" + bluRay});
     addRow("devices for Base", {"~hardwareValue=" + bluRay}, "call adjustHardwareChoices Base",
            {"hardwareValue.elements=unrestricted|DXVA", "hardwareValue=unrestricted"});
-    addRow("devices for High10", {"~hardwareRestriction=true", "~hardwareValue=DXVA"},
+    addRow("devices for High10", {"~avcProfile=High10", "~hardwareRestriction=true", "~hardwareValue=DXVA"},
            "call adjustHardwareChoices High10",
            {"hardwareValue.elements=unrestricted", "hardwareValue=unrestricted", "hardwareRestriction=false"});
-    addRow("devices for None", {"~hardwareRestriction=true"}, "call adjustHardwareChoices None",
+    addRow("devices for None", {"~avcProfile=None", "~hardwareRestriction=true"}, "call adjustHardwareChoices None",
            {"hardwareValue.elements=unrestricted", "hardwareRestriction=false"});
     // The whole profile change, with every rule it runs.
     addRow("profile High10 under DXVA", {"hardwareRestriction=true", "hardwareValue=DXVA"}, "avcProfile=High10",
