@@ -561,6 +561,13 @@ void TestX264RulesDevice::inputFollowedAndLevelCorrected_data()
                                   << "gopMaximum=48" << "vuiColorPrimes=true" << "vuiTransfer=true"
                                   << "vuiColorMatrix=true" << "sliceLimit=restricted by slices per frame")
         << "4.2";
+    // The disc allows 4.1 at most, so 1080p50 cannot meet a disc level: the
+    // call generation is told what the stream needs.
+    QTest::newRow("1080p50 on Blu-ray, level minimised: the disc's 4.1, the call is told 4.2")
+        << QStringList{"hardwareRestriction=true", "hardwareValue=Blu-ray/AVCHD", "minimizeAvcLevel=true"}
+        << 50.0 << "progressive" << "BT.709"
+        << QStringList{"avcLevel=4.1", "avcLevel.elements=4.1 ### 4.0 ### unrestricted"}
+        << "4.2";
     QTest::newRow("1080i25 PAL colours at 4.1: fits")
         << QStringList{} << 25.0 << "TFF" << "BT.470 System B, BT.470 System G"
         << QStringList{"videoFramerate=25", "video_scanorder=top field first", "vuiColorPrimesValue=bt470bg",
