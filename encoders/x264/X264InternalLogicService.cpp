@@ -44,6 +44,7 @@ void X264InternalLogicService::handleFieldChange(VidraxModel *model, const QStri
         || handleInputFields(model, field, value) || handleVuiFields(model, field, value)
         || handleReferenceFields(model, field, value))
         return;
+    // A field no group knows (a mirror, a tab state) has no rule.
 }
 
 bool X264InternalLogicService::handleRestrictionFields(VidraxModel *model, const QString &field,

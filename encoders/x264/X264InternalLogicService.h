@@ -16,7 +16,7 @@ class VidraxModel;
 // which call this service again, nested, before the rule's next step. The
 // order of the steps inside the rules is therefore part of their behaviour.
 //
-// The rules are grouped by topic; each group lives in its own source file.
+// The rules are grouped by topic below; each group lives in the source file it names.
 class X264InternalLogicService : public AVCLevel
 {
 public:
@@ -39,8 +39,7 @@ public:
     bool handleVuiFields(VidraxModel *model, const QString &field, const QVariant &value);
     bool handleReferenceFields(VidraxModel *model, const QString &field, const QVariant &value);
 
-    // Rate control and target size: which of bitrate and size leads, fields per mode,
-    // VBV reset, medium restriction, level minimisation (X264RateRules.cpp).
+    // Rate control, target size, VBV reset, level minimisation (X264RateRules.cpp).
     void adjustBitrateTargetSize(VidraxModel *model);
     void preferBitrateChanged(VidraxModel *model, bool value);
     void preferTargetSizeChanged(VidraxModel *model, bool value);
@@ -71,7 +70,7 @@ public:
     void adjustOpenCL(VidraxModel *model);
     void useOpenCLChanged(VidraxModel *model, bool value);
 
-    // VUI colour: value fields follow their switches and the input's colours.
+    // VUI colour: value fields follow their switches and the input's colours (X264VuiRules.cpp).
     void enableVUIVideoFormatValue(VidraxModel *model, bool value);
     void enableVUIRangeValue(VidraxModel *model, bool value);
     void enableVUIColorPrimesValue(VidraxModel *model, bool value);
@@ -82,7 +81,7 @@ public:
     void adjustVUIColorTransferValue(VidraxModel *model);
     void adjustVUISettings(VidraxModel *model);
 
-    // Frame structure: interlacing, pic struct, weighted P, B-frames, slices, stereoscopy.
+    // Frame structure: interlacing, weighted P, B-frames, slices (X264FrameStructureRules.cpp).
     void interlacedChanged(VidraxModel *model, bool value);
     void adjustPicStruct(VidraxModel *model);
     void adjustWeightedP(VidraxModel *model);
@@ -94,7 +93,7 @@ public:
     void adjustSliceMBCountMaximum(VidraxModel *model);
     void stereoscopicChanged(VidraxModel *model, bool value);
 
-    // Analysis, quantisation and psy options that depend on each other.
+    // Analysis, quantisation and psy options that depend on each other (X264AnalysisRules.cpp).
     void noPsychoVisualEnhancementsChanged(VidraxModel *model, bool value);
     void curveCompressionChanged(VidraxModel *model, double value);
     void mbTreeChanged(VidraxModel *model, const QString &value);
@@ -110,7 +109,7 @@ public:
     void spsPpsChanged(VidraxModel *model, bool value);
     void losslessChanged(VidraxModel *model, bool value);
 
-    // Profile features, device choices, capabilities and time codes.
+    // Profile features, device choices, capabilities and time codes (X264ProfileRules.cpp).
     void adjustHardwareChoices(VidraxModel *model, bool isMain, bool isHigh, bool isHigh10,
                                bool isHigh422, bool isHigh444, bool isNone);
     void enableProfileFeatures(VidraxModel *model, bool isBase, bool isHigh444, bool isNone);
@@ -122,7 +121,7 @@ public:
     void preferX264sInternalDecoderChanged(VidraxModel *model, bool value);
     void forceCfrChanged(VidraxModel *model, bool value);
 
-    // Device (DXVA, Blu-ray/AVCHD, AVC-Intra) and medium restriction.
+    // Device (DXVA, Blu-ray/AVCHD, AVC-Intra) and medium restriction (X264DeviceRules.cpp).
     void hardwareRestrictionChanged(VidraxModel *model, bool value);
     void hardwareValueChanged(VidraxModel *model, const QString &value);
     void adjustToDXVA(VidraxModel *model);
@@ -138,7 +137,7 @@ public:
     void minimizeAvcLevelChanged(VidraxModel *model, bool value);
     void minimizeAvcLevelForInput(VidraxModel *model);
 
-    // Profile, level and bit depth.
+    // Profile, level and bit depth (X264LevelRules.cpp).
     void avcProfileChanged(VidraxModel *model, const QString &profile);
     void applyProfileLimits(VidraxModel *model, bool isBase, bool isMain, bool isNone,
                             bool isHigh444, bool isSubme10or11);
@@ -152,7 +151,7 @@ public:
     void alwaysAllowP4x4Changed(VidraxModel *model, bool value);
     void bitrateChanged(VidraxModel *model, int bitrate);
 
-    // Rate-control mode, analysis choices and frame-size/-rate changes.
+    // Rate-control mode, analysis choices, frame size and rate (X264RateControlModeRules.cpp).
     void encodingTyp_valueChanged(VidraxModel *model, const QString &mode);
     void adjustToConstantQuantizerMode(VidraxModel *model, bool isQuantizerMode, QString &report,
                                        bool isRateFactorMode);

@@ -88,6 +88,10 @@ QString actual(const VidraxModel &model, const Setting &setting)
     return value.toString();
 }
 
+// Settings of a "before" that the model did not take; a row built on them
+// would test something else than it says.
+QStringList beforeNotTaken;
+
 // A model in the state "before", with the logic service registered afterwards.
 std::unique_ptr<x264Model> modelIn(const QString &before)
 {
@@ -96,8 +100,8 @@ std::unique_ptr<x264Model> modelIn(const QString &before)
         model->set(setting.field, setting.property, typed(*model, setting));
         const QString now = actual(*model, setting);
         if (now != setting.value)
-            qWarning("before: %s.%s is %s, not %s", qPrintable(setting.field), qPrintable(setting.property),
-                     qPrintable(now), qPrintable(setting.value));
+            beforeNotTaken << QStringLiteral("%1.%2 is \"%3\", not \"%4\"")
+                                  .arg(setting.field, setting.property, now, setting.value);
     }
     model->registerService(X264InternalLogicService::instance());
     return model;
@@ -123,6 +127,8 @@ class TestX264RateRules : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
 
     void aNewModelFollowsTheRules();
 
@@ -144,6 +150,16 @@ private slots:
 void TestX264RateRules::initTestCase()
 {
     loadResources();
+}
+
+void TestX264RateRules::init()
+{
+    beforeNotTaken.clear();
+}
+
+void TestX264RateRules::cleanup()
+{
+    QVERIFY2(beforeNotTaken.isEmpty(), qPrintable(beforeNotTaken.join(QStringLiteral("; "))));
 }
 
 void TestX264RateRules::aNewModelFollowsTheRules()
