@@ -22,10 +22,9 @@ class VidraxModel;
 void appendX264RateControl(const VidraxModel &model, QStringList &args, const QString &profile,
                            bool constantQuantizer, bool constantRateFactor, bool twoPass,
                            bool secondPass, bool averageBitrate, bool firstPass);
-// levelSet becomes true when the encode is bound to a level (the level is not
-// "unrestricted"). The level is written unless the model minimises the level
-// for the input and has kept a level that no longer binds it (hardware other
-// than Blu-ray/AVCHD): x264 then signals the level the stream needs itself.
+// levelSet becomes true when a --level is written (the level is not
+// "unrestricted"). A level minimised for the input is the one the model
+// stores, so the level written is the one the stream meets.
 void appendX264ProfileAndLevel(const VidraxModel &model, QStringList &args, const QString &level,
                                const QString &profile, bool &levelSet);
 void appendX264QuantizerLimits(const VidraxModel &model, QStringList &args, bool constantQuantizer);

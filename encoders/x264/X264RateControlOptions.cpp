@@ -1,6 +1,5 @@
 #include "encoders/x264/X264OptionBuilders.h"
 
-#include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
 #include <QObject>
@@ -60,16 +59,6 @@ void appendX264ProfileAndLevel(const VidraxModel &model, QStringList &args, cons
         return;
     }
     levelSet = true;
-    // With the level minimised for the input, the model's level is only
-    // replaced under Blu-ray/AVCHD; elsewhere it is a stale choice whose
-    // limits have been lifted. Claiming it could declare a level the stream
-    // does not meet, so x264 is left to signal the level the stream needs.
-    if (model.getBool(QStringLiteral("minimizeAvcLevel"))
-        && value(model, "hardwareValue") != QObject::tr("Blu-ray/AVCHD")) {
-        sendMessage(LEVELS, QStringLiteral("level minimised for the input, no --level written instead of"),
-                    trimmedLevel);
-        return;
-    }
     args << QStringLiteral("--level") << trimmedLevel;
 }
 

@@ -8,8 +8,10 @@
 #include "core/helpers/AspectRatios.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/tables/Vocabularies.h"
+#include "encoders/x264/x264Model.h"
 #include "support/MessageRecorder.h"
-#include "tests/encoders/X264TestModel.h"
+#include "tests/encoders/X264TestSettings.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -54,10 +56,11 @@ const QHash<QString, Builder> &builderTable()
     return builders;
 }
 
-// A model with the row's settings; a failed setting fails the test.
-std::unique_ptr<X264BuilderTestModel> modelWith(const X264Settings &settings)
+// An x264 model without logic service, with the row's settings; a failed
+// setting fails the test.
+std::unique_ptr<x264Model> modelWith(const X264Settings &settings)
 {
-    auto model = std::make_unique<X264BuilderTestModel>();
+    auto model = std::make_unique<x264Model>();
     applyX264Settings(*model, settings);
     return model;
 }
@@ -238,7 +241,9 @@ void TestX264Options::plainBuilders_data()
         << "aq" << X264Settings{{"adaptiveQuantization", "manual"}, {"adaptiveQuantizationStrength", 1.2}}
         << QStringList{"--aq-mode", "1", "--aq-strength", "1.2"};
     QTest::newRow("aq mode 3 unsupported")
-        << "aq" << X264Settings{{"adaptiveQuantization", "automatic2"}, {"adaptiveQuantizationStrength", 1.0}}
+        << "aq"
+        << X264Settings{{"adaptiveQuantization", "automatic2"}, {"adaptiveQuantizationStrength", 1.0},
+                        {"x264SupportAdaptive3", false}}
         << QStringList{"--aq-mode", "0", "--aq-strength", "1"};
     QTest::newRow("aq mode 3 supported")
         << "aq" << X264Settings{{"adaptiveQuantization", "automatic2"}, {"x264SupportAdaptive3", true}}
@@ -409,6 +414,9 @@ void TestX264Options::profileAndLevel_data()
                                                  << QStringList{"--profile", "baseline", "--level", "3.0"} << true;
     QTest::newRow("high422") << "5.1" << "High4:2:2" << X264Settings{}
                              << QStringList{"--profile", "high422", "--level", "5.1"} << true;
+    QTest::newRow("minimised level is written as stored")
+        << "3.1" << "High" << X264Settings{{"minimizeAvcLevel", true}} << QStringList{"--profile", "high", "--level", "3.1"}
+        << true;
     QTest::newRow("no profile keeps the level") << "4.0" << "None" << X264Settings{} << QStringList{"--level", "4.0"}
                                                 << true;
     QTest::newRow("unrestricted with crf limit")
@@ -417,14 +425,6 @@ void TestX264Options::profileAndLevel_data()
     QTest::newRow("crf limit only without level")
         << "4.1" << "High10" << X264Settings{{"restrictCRF", true}}
         << QStringList{"--profile", "high10", "--level", "4.1"} << true;
-    // Minimised levels are stored only under Blu-ray/AVCHD; elsewhere the
-    // model keeps a level whose limits were lifted, so it is not claimed.
-    QTest::newRow("minimised level kept stale")
-        << "4.1" << "High" << X264Settings{{"minimizeAvcLevel", true}} << QStringList{"--profile", "high"} << true;
-    QTest::newRow("minimised level under Blu-ray")
-        << "4.0" << "High"
-        << X264Settings{{"minimizeAvcLevel", true}, {"hardwareRestriction", true}, {"hardwareValue", "Blu-ray/AVCHD"}}
-        << QStringList{"--profile", "high", "--level", "4.0"} << true;
 }
 
 void TestX264Options::profileAndLevel()
