@@ -10,7 +10,10 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/x264/x264Model.h"
+#include "core/process/ToolProcess.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 #include "tests/encoders/X264TestSettings.h"
 
 #include <QDir>
@@ -114,6 +117,9 @@ private slots:
     void hostileNamesStaySingleArguments();
     void encodingOptionsInOrder();
     void encodingOptionsPassZoneRefusalOn();
+
+    void realX264AcceptsTheOptions_data();
+    void realX264AcceptsTheOptions();
 
 private:
     QTemporaryDir m_cacheHome;
@@ -975,6 +981,180 @@ void TestX264Options::encodingOptionsPassZoneRefusalOn()
     // The rest of the group is still there.
     QVERIFY(args.contains("--partitions"));
     QVERIFY(args.contains("--cqm"));
+}
+
+// ---- the real x264
+
+namespace {
+
+// Every builder group in the order of a call, with the mode flags of a
+// one-pass encode; x264 reads the YUV4MPEG2 clip itself.
+QStringList oneCall(const x264Model &model, const QString &mode, bool bluRay, const QString &finalOutput,
+                    const QString &tempFolder)
+{
+    const bool cq = mode == "cq";
+    const bool crf = mode == "crf";
+    const bool abr = mode == "abr";
+    const QString profile = model.getString("avcProfile");
+    QStringList args;
+    appendX264RateControl(model, args, profile, cq, crf, false, false, abr, false);
+    bool levelSet = false;
+    appendX264ProfileAndLevel(model, args, model.getString("avcLevel"), profile, levelSet);
+    bool pulldown = false;
+    appendX264BluRayOptions(model, args, bluRay, finalOutput, pulldown);
+    QStringList addition;
+    QString position;
+    QString refusal;
+    if (!appendX264AdditionAtStart(model, args, addition, position, refusal))
+        return {};
+    appendX264FramePacking(model, args);
+    appendX264References(model, args);
+    appendX264GopSize(model, args);
+    args << "--scenecut" << model.getString("sceneChange");
+    appendX264BFrameOptions(model, args);
+    if (!appendX264EncodingOptions(model, args, abr, bluRay, finalOutput, cq, levelSet, pulldown, false, refusal))
+        return {};
+    appendX264Threads(model, args);
+    appendSarOption(model, args);
+    appendX264QpFile(model, args);
+    appendX264Deblock(model, args);
+    appendX264MiscOptions(model, args);
+    appendX264Vui(model, args);
+    appendX264StatsFile(model, args, tempFolder, finalOutput);
+    appendX264OutputColorSpace(model, args);
+    if (model.getBool("setInputRange"))
+        appendX264InputRange(model, args);
+    appendX264InputAndTimecodes(model, args, nullptr, true);
+    if (position == "End")
+        args << addition;
+    appendX264OpenCL(model, args);
+    return args;
+}
+
+} // namespace
+
+void TestX264Options::realX264AcceptsTheOptions_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("bluRay");
+    QTest::addColumn<QString>("finalOutput");
+    QTest::addColumn<X264Settings>("settings");
+
+    const X264Settings clip{{"videoWidth", "320"}, {"videoHeight", "240"}, {"createQpFile", false}};
+    auto with = [&](std::initializer_list<QPair<QString, QVariant>> more) {
+        X264Settings settings = clip;
+        for (const auto &entry : more)
+            settings << entry;
+        return settings;
+    };
+    QTest::newRow("crf defaults") << "crf" << false << "/v/film.mkv" << clip;
+    QTest::newRow("average bitrate, slices, no b-frames")
+        << "abr" << false << "/v/film.mkv"
+        << with({{"sliceLimit", "restricted by slice size (byte)"}, {"sliceSize", 500}, {"maxBFrames", 0}, {"openGop", true}});
+    QTest::newRow("interlaced cbr HRD to mp4")
+        << "abr" << false << "/v/film.mp4"
+        << with({{"interlaced", true}, {"cbrHD", true}, {"vbvMaxBitrate", 1500}, {"vbvMaxBuffer", 3000}});
+    QTest::newRow("Blu-ray with pulldown")
+        << "crf" << true << "/v/film.m2ts"
+        << with({{"pulldown", true}, {"pulldownValue", "32"}, {"videoFramerate", "23.976"}, {"aud", true},
+                 {"vbvMaxBitrate", 40000}, {"vbvMaxBuffer", 30000}});
+    QTest::newRow("lossless 4:4:4, CAVLC")
+        << "cq" << false << "/v/film.mkv"
+        << with({{"avcProfile", "High4:4:4"}, {"lossless", true}, {"entropyCoding", "CAVLC"},
+                 {"outputColorSpace.elements", QStringList{"i420", "i422", "i444"}}, {"outputColorSpace", "i444"},
+                 {"avcLevel", "unrestricted"}});
+    QTest::newRow("every analysis choice")
+        << "crf" << false << "/v/film.mkv"
+        << with({{"zones", "0,4,q=20 ### 5,9,b=0.5"},
+                 {"i8x8", true},
+                 {"p4x4", true},
+                 {"fastP-skip", true},
+                 {"fullPixelPrecision", "multi-hexagonal"},
+                 {"motionVectorRange", "512 (level 3.1-5.1)"},
+                 {"subPixelPrecision", x264SubpixelModes.at(10)},
+                 {"trellisQuantization", "always"},
+                 {"psychovisualRateDistortion.enabled", true},
+                 {"psychovisualTrellis.enabled", true},
+                 {"adaptiveQuantization", "automatic2"},
+                 {"adaptiveQuantizationStrength", 1.0},
+                 {"weightedP", "refs+dupl"},
+                 {"bFramePyramid", "strict"},
+                 {"bFrameMode", "spatial"},
+                 {"adaptiveBFrameDecision", "optimal"},
+                 {"gopMaximum", 0},
+                 {"stereoscopic", true},
+                 {"stereoscopicValue", "top bottom"},
+                 {"quantMatrix", "jvt"},
+                 {"noiseReduction", 100},
+                 {"deblockingStrength", -2},
+                 {"deblockingThreshold", 1},
+                 {"calculatePSNR", true},
+                 {"calculateSSIM", true},
+                 {"spsPps", true},
+                 {"spsPpsValue", 3},
+                 {"showMbTypes", true},
+                 {"constrainIntra", true},
+                 {"vuiOverscan", true},
+                 {"vuiOverscanValue", "show"},
+                 {"vuiColorPrimes", true},
+                 {"vuiColorPrimesValue", "bt709"},
+                 {"vuiTransfer", true},
+                 {"vuiTransferValue", "bt709"},
+                 {"vuiColorMatrixValue", "bt709"},
+                 {"vuiChromaLocation", true},
+                 {"vuiChromaLocationValue", 1},
+                 {"setInputRange", true},
+                 {"inputrange", "pc"},
+                 {"threads", 2},
+                 {"lookaheadThreadValue", 2},
+                 {"syncLookahead", 4},
+                 {"x264SupportFadeCompensate", false},
+                 {"picStruct", true},
+                 {"commandLineAddition", "--no-progress"},
+                 {"insertClAt", "End"}});
+}
+
+void TestX264Options::realX264AcceptsTheOptions()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, bluRay);
+    QFETCH(QString, finalOutput);
+    QFETCH(X264Settings, settings);
+    const QString clip = TestMedia::y4mClip();
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    // Names x264 reads and writes hold blanks, quotes and option texts.
+    const QString qpFile = work.filePath("my \"keys\" --output x.qp");
+    const QString timecodes = work.filePath("times 'out' --stats y.txt");
+    QFile qp(qpFile);
+    QVERIFY(qp.open(QIODevice::WriteOnly));
+    qp.write("0 I\n5 I\n");
+    qp.close();
+    auto model = modelWith(settings);
+    applyX264Settings(*model, {{"quantizerFrameAssignement", qpFile}, {"timecodeOutput", timecodes}});
+
+    QStringList args = oneCall(*model, mode, bluRay, finalOutput, work.path());
+    QVERIFY(!args.isEmpty());
+    QVERIFY(!args.contains("--visualize"));
+    QVERIFY(!args.contains("--fade-compensate"));
+    const QString encoded = work.filePath("film out.264");
+    args << "--quiet" << "--output" << encoded << clip;
+
+    ToolProcess x264;
+    x264.setCommand("x264", args);
+    x264.setCollectOutput(true);
+    QSignalSpy finished(&x264, &ToolProcess::finished);
+    QVERIFY(x264.start());
+    QVERIFY(finished.wait(TestTimeouts::ms(60000)));
+    const auto outcome = finished.first().first().value<ToolProcess::Outcome>();
+    QVERIFY(finished.first().first().canConvert<ToolProcess::Outcome>());
+    QVERIFY2(outcome.succeeded(), qPrintable(CommandText::join(QStringList{"x264"} + args) + "\n"
+                                             + x264.collectedText(ToolProcess::Channel::StandardError)));
+    QVERIFY(QFileInfo(encoded).size() > 0);
+    QVERIFY(QFileInfo::exists(timecodes));
+    // Nothing was written under a name cut out of the hostile ones.
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestX264Options)
