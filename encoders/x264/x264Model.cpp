@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+namespace {
+VidraxModelService *additionGuard();
+} // namespace
+
 x264Model::x264Model(QObject *parent, VidraxModelService *logicService)
     : VidraxModel(parent)
 {
@@ -17,6 +21,7 @@ x264Model::x264Model(QObject *parent, VidraxModelService *logicService)
     // Registered before the fields: registration itself must run no rule.
     if (logicService)
         registerService(logicService);
+    registerService(additionGuard());
     initFields();
 }
 
@@ -263,43 +268,50 @@ void x264Model::initFields()
     addBoolField(QStringLiteral("mediumRestrictionForBlurayAVCHD"), true, true);
 }
 
-// ------------------------------------------------------------ stored forms
+// ------------------------------------------------------ the user's addition
 
-int x264Model::loadSettings(const QString &path, bool checkVersion, bool setDefault)
-{
-    const int result = fromXml(path, checkVersion, setDefault);
-    dropFileOptionsFromAddition(setDefault);
-    return result;
-}
+namespace {
 
-int x264Model::loadSettings(const QDomElement &element, bool checkVersion, bool setDefault)
+// Keeps file options out of "commandLineAddition", whichever way the text
+// arrives. A logic service, so it sees every change the model records,
+// including those of a settings file being read.
+class AdditionGuard : public VidraxModelService
 {
-    const int result = fromXml(element, checkVersion, setDefault);
-    dropFileOptionsFromAddition(setDefault);
-    return result;
-}
+public:
+    AdditionGuard() { m_name = QStringLiteral("x264AdditionGuard"); }
 
-void x264Model::dropFileOptionsFromAddition(bool setDefault)
-{
-    const QString addition = getString(QStringLiteral("commandLineAddition"));
-    QString splitError;
-    CommandText::splitArguments(addition, &splitError);
-    const QStringList found = fileOptionsIn(addition);
-    if (found.isEmpty() && splitError.isEmpty())
-        return;
-    const QString kept = withoutFileOptions(addition);
-    if (!found.isEmpty())
-        sendMessage(ERROR, MessageText(tr("The additional x264 options of the loaded settings hold options that "
-                                          "write or load files; they were removed: %1"))
+    void handleFieldChange(VidraxModel *model, const QString &field, const QString &property,
+                           const QVariant &value) override
+    {
+        if (field != QLatin1String("commandLineAddition") || property != QLatin1String("value"))
+            return;
+        const QString addition = value.toString();
+        QString splitError;
+        CommandText::splitArguments(addition, &splitError);
+        if (!splitError.isEmpty()) {
+            sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options cannot be read as "
+                                                         "options (%1); they were removed."))
+                                   .arg(splitError));
+            setValue(model, field, QString());
+            return;
+        }
+        const QStringList found = x264Model::fileOptionsIn(addition);
+        if (found.isEmpty())
+            return;
+        sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options held options that make x264 "
+                                                     "write or load files; they were removed: %1"))
                                .arg(found.join(QLatin1Char(' '))));
-    else
-        sendMessage(ERROR, MessageText(tr("The additional x264 options of the loaded settings cannot be read as "
-                                          "options (%1); they were removed."))
-                               .arg(splitError));
-    if (setDefault)
-        set(QStringLiteral("commandLineAddition"), QStringLiteral("default"), QVariant(kept));
-    setValue(QStringLiteral("commandLineAddition"), kept);
+        setValue(model, field, x264Model::withoutFileOptions(addition));
+    }
+};
+
+VidraxModelService *additionGuard()
+{
+    static AdditionGuard guard;
+    return &guard;
 }
+
+} // namespace
 
 QStringList x264Model::fileOptions()
 {

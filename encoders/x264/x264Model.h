@@ -17,9 +17,13 @@ class VidraxModelService;
 // fields) keeps the fields consistent; the model itself follows other models
 // by their object name and field names only.
 //
-// "commandLineAddition" is free text for x264. Text that arrives from a file
-// (defaults, profiles) must not be able to make x264 write or load files of
-// its choosing: loadSettings drops such options and says so.
+// "commandLineAddition" is free text for x264, and it also arrives from
+// defaults files and profiles that others may have written. It must not make
+// x264 write or load files of the text's choosing: whatever sets it (a file,
+// the tab, another model), options that name such a file are removed with
+// their values and the user is told; text that cannot be read as options is
+// refused as a whole. The program sets each of those options from a field of
+// its own.
 class x264Model : public VidraxModel
 {
     Q_OBJECT
@@ -29,13 +33,6 @@ public:
 
     // The defaults file of this model ("x264ModelDefaults.xml").
     static QString defaultsFileName();
-
-    // Reads a defaults file, a single-model profile or a global profile like
-    // VidraxModel::fromXml, then removes from "commandLineAddition" every
-    // option that makes x264 write or load a file (see fileOptions). Returns
-    // fromXml's result.
-    int loadSettings(const QString &path, bool checkVersion, bool setDefault);
-    int loadSettings(const QDomElement &element, bool checkVersion, bool setDefault);
 
     // x264 options whose value names a file x264 writes or loads; the program
     // sets each of them from a field of its own, never from free text.
@@ -65,5 +62,4 @@ public slots:
 
 private:
     void initFields();
-    void dropFileOptionsFromAddition(bool setDefault);
 };

@@ -5,6 +5,8 @@
 #include "core/tables/Vocabularies.h"
 #include "encoders/x264/AVCLevel.h"
 #include "encoders/x264/x264Model.h"
+#include "gui/VidraxMainWindow.h"
+#include "core/models/GlobalDataModel.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
@@ -56,6 +58,7 @@ private slots:
     void bluRayStructure_data();
     void bluRayStructure();
     void unknownModelChangesNothing();
+    void mainWindowOwnsOneFollowingModel();
 
 private:
     QTemporaryDir m_dir;
@@ -409,7 +412,7 @@ void TestX264Model::xmlRoundTripKeepsEveryValue()
 
     x264Model copy;
     MessageRecorder log;
-    QCOMPARE(copy.loadSettings(first, true, false), int(ModelXml::Applied));
+    QCOMPARE(copy.fromXml(first, true, false), int(ModelXml::Applied));
     QCOMPARE(log.texts(ERROR), QStringList());
     for (const QString &name : model.fieldNames())
         QCOMPARE(copy.getString(name), model.getString(name));
@@ -425,18 +428,27 @@ void TestX264Model::profileAdditionLosesFileOptions()
                                                 "--tcfile-out t.txt --outp x.264")));
     x264Model model;
     MessageRecorder log;
-    QCOMPARE(model.loadSettings(path, true, true), int(ModelXml::Applied));
+    QCOMPARE(model.fromXml(path, true, true), int(ModelXml::Applied));
     QCOMPARE(model.getString("commandLineAddition"), QString("--no-asm --qp 20 --opencl"));
-    // The default is cleaned too: a reset must not bring the options back.
-    QCOMPARE(model.getDefault("commandLineAddition").toString(), QString("--no-asm --qp 20 --opencl"));
-    // Everything else of the profile is applied.
+    // Everything else of the file is applied.
     QCOMPARE(model.getInt("bitrate"), 3000);
     QCOMPARE(model.getString("avcProfile"), QString("Main"));
     const QStringList errors = log.texts(ERROR);
     QCOMPARE(errors.size(), 1);
     for (const char *option : {"--output", "--stats=/tmp/s.log", "--opencl-clbin", "--dump-yuv", "--tcfile-out",
-                                  "--outp"})
+                               "--outp"})
         QVERIFY2(errors.first().contains(option), qPrintable(errors.first()));
+
+    // A reset to the stored default goes through the same check.
+    model.setValue("commandLineAddition", QString());
+    model.setValue("commandLineAddition", model.getDefault("commandLineAddition").toString());
+    QCOMPARE(model.getString("commandLineAddition"), QString("--no-asm --qp 20 --opencl"));
+
+    // So does text typed into the tab, and a clean text stays as written.
+    model.setValue("commandLineAddition", "--aud -o /tmp/x.264");
+    QCOMPARE(model.getString("commandLineAddition"), QString("--aud"));
+    model.setValue("commandLineAddition", "--zones \"0,10,q=20\"  --tcfile-in \"a b.txt\"");
+    QCOMPARE(model.getString("commandLineAddition"), QString("--zones \"0,10,q=20\"  --tcfile-in \"a b.txt\""));
 }
 
 void TestX264Model::fileOptionsAreRemovedWithTheirValues_data()
@@ -476,7 +488,7 @@ void TestX264Model::unsplittableAdditionFromAFileIsDropped()
     QVERIFY(writeFile(path, profileWithAddition("--aud \"--output x")));
     x264Model model;
     MessageRecorder log;
-    QCOMPARE(model.loadSettings(path, true, false), int(ModelXml::Applied));
+    QCOMPARE(model.fromXml(path, true, false), int(ModelXml::Applied));
     QCOMPARE(model.getString("commandLineAddition"), QString());
     QCOMPARE(log.texts(ERROR).size(), 1);
 }
@@ -1037,5 +1049,17 @@ void TestX264Model::unknownModelChangesNothing()
     QCOMPARE(model.getString("videoWidth"), QString("48"));
 }
 
-QTEST_GUILESS_MAIN(TestX264Model)
+void TestX264Model::mainWindowOwnsOneFollowingModel()
+{
+    QTime started = QTime::currentTime();
+    VidraxMainWindow window(nullptr, started);
+    x264Model *model = window.x264SettingsModel();
+    QVERIFY(model);
+    QCOMPARE(model->parent(), &window);
+    QCOMPARE(model->getBool("x264SupportFadeCompensate"), false);
+    window.globalModel()->setValue("outputDir", "/media/out dir");
+    QCOMPARE(model->getString("main_output"), QString("/media/out dir"));
+}
+
+QTEST_MAIN(TestX264Model)
 #include "tst_x264model.moc"
