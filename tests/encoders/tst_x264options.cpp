@@ -780,10 +780,11 @@ void TestX264Options::addition_data()
         << QStringList{"--aq-mode", "2", "--psy-rd", "1.0:0.15"} << false;
     QTest::newRow("at the end: handed back only") << "--colorprim bt709" << "End" << QStringList{}
                                                   << QStringList{"--colorprim", "bt709"} << false;
-    QTest::newRow("quoted name stays one")
-        << "--tcfile-out \"/t/my times.txt\"" << "Start" << QStringList{"--tcfile-out", "/t/my times.txt"}
-        << QStringList{"--tcfile-out", "/t/my times.txt"} << false;
-    QTest::newRow("open quote") << "--tcfile-out \"/t/x" << "Start" << QStringList{} << QStringList{} << true;
+    QTest::newRow("quoted value stays one")
+        << "--vf \"crop:0,8,0,8/resize:width=320\" --ssim" << "Start"
+        << QStringList{"--vf", "crop:0,8,0,8/resize:width=320", "--ssim"}
+        << QStringList{"--vf", "crop:0,8,0,8/resize:width=320", "--ssim"} << false;
+    QTest::newRow("open quote") << "--vf \"crop:0,8,0,8" << "Start" << QStringList{} << QStringList{} << true;
 }
 
 void TestX264Options::addition()
