@@ -674,7 +674,7 @@ void TestX264Model::requiredLevel()
 {
     QFETCH(QVariantMap, settings);
     QFETCH(QString, required);
-    x264Model model;
+    x264Model model(nullptr, nullptr); // the level figures alone, without the rules
     applyEntries(model, settings);
     QCOMPARE(requiredAvcLevel(&model), required);
 }
@@ -716,7 +716,7 @@ void TestX264Model::levelLimits()
     QFETCH(QString, level);
     QFETCH(int, bitrate);
     QFETCH(int, buffer);
-    x264Model model;
+    x264Model model(nullptr, nullptr); // the level figures alone, without the rules
     applyEntries(model, settings);
     QCOMPARE(AVCLevel::maxBitrateForLevel(&model, level), bitrate);
     QCOMPARE(AVCLevel::maxBufferForLevel(&model, level), buffer);
