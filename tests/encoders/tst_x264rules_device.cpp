@@ -186,7 +186,11 @@ void TestX264RulesDevice::snapshot_data()
         << QString();
     QTest::newRow("Blu-ray level 5.1 becomes 4.1")
         << QStringList{"avcLevel=5.1", "hardwareRestriction=true"} << "hardwareValue=Blu-ray/AVCHD"
-        << QStringList{"avcLevel=4.1", "avcLevel.elements=4.1 ### 4.0 ### unrestricted"} << QString();
+        << QStringList{"avcLevel=4.1", "avcLevel.elements=4.1 ### 4.0 ### unrestricted",
+                       "sliceLimit=restricted by slices per frame", "stackedSliceLimit=1",
+                       "sliceLimit.elements=restricted by slices per frame ### restricted by macroblocks per slice"
+                       " ### restricted by slice size (byte)"}
+        << QString();
     QTest::newRow("Blu-ray with Main: levels down to 3.0")
         << QStringList{"avcProfile=Main", "hardwareRestriction=true"} << "hardwareValue=Blu-ray/AVCHD"
         << QStringList{"avcLevel.elements=4.1 ### 4.0 ### 3.2 ### 3.1 ### 3.0 ### unrestricted"} << QString();
