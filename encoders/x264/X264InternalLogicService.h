@@ -146,6 +146,8 @@ public:
     void adjustProfileChoices(VidraxModel *model);
     void restrictProfilesForLossless(VidraxModel *model);
     void adjustAvcLevel(VidraxModel *model);
+    // Runs the level rule when new level choices moved the level by themselves.
+    void followLevelMovedByChoices(VidraxModel *model, const QString &previous);
     void avcLevelChanged(VidraxModel *model, const QString &level);
     void applyLevelRestrictions(VidraxModel *model);
     void alwaysAllowP4x4Changed(VidraxModel *model, bool value);

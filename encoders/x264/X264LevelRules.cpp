@@ -160,8 +160,10 @@ void X264InternalLogicService::restrictProfilesForLossless(VidraxModel *model)
 
 void X264InternalLogicService::adjustAvcLevel(VidraxModel *model)
 {
+    const QString previous = model->getString(QStringLiteral("avcLevel"));
     if (isQuantizerMode(model)) {
         doSet(model, QStringLiteral("avcLevel"), QStringLiteral("elements"), unrestricted());
+        followLevelMovedByChoices(model, previous);
         return;
     }
     const bool bluRayMode = model->getString(QStringLiteral("hardwareValue")) == bluRay();
@@ -177,7 +179,18 @@ void X264InternalLogicService::adjustAvcLevel(VidraxModel *model)
     }
     levels << unrestricted();
     doSet(model, QStringLiteral("avcLevel"), QStringLiteral("elements"), joined(levels));
+    followLevelMovedByChoices(model, previous);
     applyLevelRestrictions(model);
+}
+
+void X264InternalLogicService::followLevelMovedByChoices(VidraxModel *model, const QString &previous)
+{
+    // A level the new choices lack is replaced by the field itself, which runs
+    // no rule; the vector ranges, slices and VBV of the new level must follow
+    // all the same (a disc's level 4.1 needs slices).
+    const QString level = model->getString(QStringLiteral("avcLevel"));
+    if (level != previous)
+        avcLevelChanged(model, level);
 }
 
 void X264InternalLogicService::avcLevelChanged(VidraxModel *model, const QString &level)

@@ -186,7 +186,11 @@ void TestX264RulesDevice::snapshot_data()
         << QString();
     QTest::newRow("Blu-ray level 5.1 becomes 4.1")
         << QStringList{"avcLevel=5.1", "hardwareRestriction=true"} << "hardwareValue=Blu-ray/AVCHD"
-        << QStringList{"avcLevel=4.1", "avcLevel.elements=4.1 ### 4.0 ### unrestricted"} << QString();
+        << QStringList{"avcLevel=4.1", "avcLevel.elements=4.1 ### 4.0 ### unrestricted",
+                       "sliceLimit=restricted by slices per frame", "stackedSliceLimit=1",
+                       "sliceLimit.elements=restricted by slices per frame ### restricted by macroblocks per slice"
+                       " ### restricted by slice size (byte)"}
+        << QString();
     QTest::newRow("Blu-ray with Main: levels down to 3.0")
         << QStringList{"avcProfile=Main", "hardwareRestriction=true"} << "hardwareValue=Blu-ray/AVCHD"
         << QStringList{"avcLevel.elements=4.1 ### 4.0 ### 3.2 ### 3.1 ### 3.0 ### unrestricted"} << QString();
@@ -506,17 +510,17 @@ void TestX264RulesDevice::snapshot()
         QVERIFY2(messages.contains(ERROR | INFO, message), qPrintable(messages.texts(ERROR | INFO).join('\n')));
 }
 
-// The input as the filtering area takes it over from the analysis: 1080p50,
-// BT.709 throughout.
-static StreamNode *fullHd50Stream(ContainerNode &container)
+// A 1920x1080 stream as the filtering area takes it over from the analysis.
+static StreamNode *fullHdStream(ContainerNode &container, const QString &frameRate, const QString &interlacing,
+                                const QString &colors)
 {
     auto *stream = new StreamNode(&container, QStringLiteral("/media/clip.mkv"));
     auto *info = new DataNode(QStringLiteral("Video"));
     const QList<QPair<QString, QString>> values{
-        {"width", "1920"},          {"height", "1080"},         {"Frame count", "500"},
-        {"Frame rate", "50.000"},   {"Format", "AVC"},          {"Interlacing", "progressive"},
-        {"Aspect ratio", "1:1"},    {"Color Matrix", "BT.709"}, {"Color Primes", "BT.709"},
-        {"Color Transfer", "BT.709"}};
+        {"width", "1920"},        {"height", "1080"},        {"Frame count", "500"},
+        {"Frame rate", frameRate}, {"Format", "AVC"},         {"Interlacing", interlacing},
+        {"Aspect ratio", "1:1"},  {"Color Matrix", colors}, {"Color Primes", colors},
+        {"Color Transfer", colors}};
     for (const auto &value : values)
         new DataNode(value.first, value.second, info);
     stream->setData(QStringLiteral("Video"), info);
@@ -527,6 +531,9 @@ static StreamNode *fullHd50Stream(ContainerNode &container)
 void TestX264RulesDevice::inputFollowedAndLevelCorrected_data()
 {
     QTest::addColumn<QStringList>("before");
+    QTest::addColumn<double>("frameRate");
+    QTest::addColumn<QString>("interlacing");
+    QTest::addColumn<QString>("colors");
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<QString>("required");
 
@@ -537,31 +544,47 @@ void TestX264RulesDevice::inputFollowedAndLevelCorrected_data()
 
     // 120 x 68 macroblocks 50 times a second need level 4.2; level 4.1's
     // picture buffer holds 4 such frames.
-    QTest::newRow("level 4.1 kept, the call is told 4.2")
-        << QStringList{"maxReferences=6"}
+    QTest::newRow("1080p50 at 4.1: level kept, the call is told 4.2")
+        << QStringList{"maxReferences=6"} << 50.0 << "progressive" << "BT.709"
         << (QStringList(followed) << "avcLevel=4.1" << "maxReferences.maximum=4" << "maxReferences=4"
                                   << "bitrate.maximum=62500" << "vbvMaxBitrate=62500" << "vbvMaxBuffer=78125")
         << "4.2";
-    QTest::newRow("level for macroblock rate and bitrate: 4.2")
-        << QStringList{"minimizeLevelForMBPSAndBitrate=true"}
+    QTest::newRow("1080p50, level for macroblock rate and bitrate: 4.2")
+        << QStringList{"minimizeLevelForMBPSAndBitrate=true"} << 50.0 << "progressive" << "BT.709"
         << (QStringList(followed) << "avcLevel=4.2" << "avcLevel.enabled=false" << "maxReferences.maximum=4")
         << QString();
-    QTest::newRow("level minimised for the input: 4.2 stored")
-        << QStringList{"minimizeAvcLevel=true"}
+    QTest::newRow("1080p50, level minimised for the input: 4.2 stored")
+        << QStringList{"minimizeAvcLevel=true"} << 50.0 << "progressive" << "BT.709"
         << (QStringList(followed) << "avcLevel=4.2" << "avcLevel.enabled=false" << "vbvMaxBitrate=62500"
                                   << "vbvMaxBuffer=78125")
         << QString();
-    QTest::newRow("Blu-ray: two-second GOP at 50 fps, colours written")
+    QTest::newRow("1080p50 on Blu-ray: two-second GOP limit, colours written")
         << QStringList{"videoFramerate=23.976", "hardwareRestriction=true", "hardwareValue=Blu-ray/AVCHD"}
+        << 50.0 << "progressive" << "BT.709"
         << (QStringList(followed) << "avcLevel=4.1" << "maxReferences.maximum=4" << "gopMaximum.maximum=100"
                                   << "gopMaximum=48" << "vuiColorPrimes=true" << "vuiTransfer=true"
                                   << "vuiColorMatrix=true" << "sliceLimit=restricted by slices per frame")
         << "4.2";
+    // The disc allows 4.1 at most, so 1080p50 cannot meet a disc level: the
+    // call generation is told what the stream needs.
+    QTest::newRow("1080p50 on Blu-ray, level minimised: the disc's 4.1, the call is told 4.2")
+        << QStringList{"hardwareRestriction=true", "hardwareValue=Blu-ray/AVCHD", "minimizeAvcLevel=true"}
+        << 50.0 << "progressive" << "BT.709"
+        << QStringList{"avcLevel=4.1", "avcLevel.elements=4.1 ### 4.0 ### unrestricted"}
+        << "4.2";
+    QTest::newRow("1080i25 PAL colours at 4.1: fits")
+        << QStringList{} << 25.0 << "TFF" << "BT.470 System B, BT.470 System G"
+        << QStringList{"videoFramerate=25", "video_scanorder=top field first", "vuiColorPrimesValue=bt470bg",
+                       "avcLevel=4.1", "maxReferences.maximum=4"}
+        << QString();
 }
 
 void TestX264RulesDevice::inputFollowedAndLevelCorrected()
 {
     QFETCH(QStringList, before);
+    QFETCH(double, frameRate);
+    QFETCH(QString, interlacing);
+    QFETCH(QString, colors);
     QFETCH(QStringList, after);
     QFETCH(QString, required);
 
@@ -575,9 +598,9 @@ void TestX264RulesDevice::inputFollowedAndLevelCorrected()
     model.adjustToModel(&filtering);
 
     ContainerNode container;
-    filtering.setInputVideo(fullHd50Stream(container));
+    filtering.setInputVideo(fullHdStream(container, QString::number(frameRate, 'f', 3), interlacing, colors));
     // The filter area works out the output rate; without filters it is the input's.
-    filtering.setValue(QStringLiteral("outputFramerate"), 50.0);
+    filtering.setValue(QStringLiteral("outputFramerate"), frameRate);
 
     const QStringList wrong = mismatches(model, after);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
