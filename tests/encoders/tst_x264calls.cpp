@@ -1,0 +1,326 @@
+#include "core/CommandText.h"
+#include "core/process/ToolProcess.h"
+#include "encoders/EncoderOptions.h"
+#include "encoders/x264/X264CommandLineShortening.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList args(const QString &text)
+{
+    return CommandText::splitArguments(text);
+}
+
+QString text(const QStringList &call)
+{
+    return CommandText::join(call);
+}
+
+// A few tiny frames, enough for x264 to run every option.
+QString tinyY4m()
+{
+    static const QString path = TestMedia::makeClip(
+        QStringLiteral("x264calls.y4m"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=128x96:rate=25"), QStringLiteral("-frames:v"), QStringLiteral("6"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"), QStringLiteral("yuv4mpegpipe")});
+    return path;
+}
+
+struct X264Run
+{
+    bool ok = false;
+    QString report;
+};
+
+// Runs one x264 call as a job would: program and arguments, the frames fed
+// on standard input.
+X264Run runX264(const QStringList &call, const QString &input)
+{
+    X264Run run;
+    const QString program = QStandardPaths::findExecutable(call.value(0));
+    if (program.isEmpty()) {
+        run.report = QStringLiteral("no %1 on PATH").arg(call.value(0));
+        return run;
+    }
+    QFile in(input);
+    if (!in.open(QIODevice::ReadOnly)) {
+        run.report = QStringLiteral("cannot read %1").arg(input);
+        return run;
+    }
+    ToolProcess tool;
+    tool.setCommand(program, call.mid(1));
+    tool.setFeedsInput(true);
+    tool.setCollectOutput(true);
+    QSignalSpy finished(&tool, &ToolProcess::finished);
+    if (!tool.start()) {
+        run.report = QStringLiteral("not started");
+        return run;
+    }
+    tool.write(in.readAll());
+    tool.closeInput();
+    if (!finished.wait(TestTimeouts::ms(60000))) {
+        tool.stop();
+        finished.wait(TestTimeouts::ms(10000));
+        run.report = QStringLiteral("x264 did not end");
+        return run;
+    }
+    run.ok = tool.outcome().succeeded();
+    run.report = tool.outcome().text + QLatin1Char('\n') + text(call) + QLatin1Char('\n')
+                 + tool.collectedText(ToolProcess::Channel::StandardError);
+    return run;
+}
+
+// The settings x264 really used, as it writes them into the stream.
+QString effectiveOptions(const QString &stream)
+{
+    QFile file(stream);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    const int start = bytes.indexOf("options: ");
+    if (start < 0)
+        return QString();
+    const int end = bytes.indexOf('\0', start);
+    return QString::fromLatin1(bytes.mid(start, end < 0 ? -1 : end - start));
+}
+
+QStringList withOutput(QStringList call, const QString &output)
+{
+    const int at = call.lastIndexOf(QStringLiteral("--output"));
+    if (at >= 0 && at + 1 < call.size())
+        call[at + 1] = output;
+    return call;
+}
+
+} // namespace
+
+class TestX264Calls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // ---- option lists, matched as whole items ----
+
+    void countContainedOptions_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("empty list") << "x264 --ref 3" << QStringList() << -1;
+        QTest::newRow("all found") << "x264 --ref 3 --no-psy" << QStringList{" --ref 3", "--no-psy "} << -1;
+        QTest::newRow("one missing") << "x264 --ref 3 --subme 7" << QStringList{" --ref 3", " --subme 7", " --me umh"} << 2;
+        QTest::newRow("value is a longer number") << "x264 --ref 16 --subme 10" << QStringList{" --ref 1", " --subme 1"} << 0;
+        QTest::newRow("value is a longer list")
+            << "x264 --partitions i4x4,i8x8,p8x8,b8x8" << QStringList{" --partitions i4x4,i8x8", "--ref 1"} << 0;
+        QTest::newRow("option name only as a prefix") << "x264 --rc-lookahead 100" << QStringList{"--rc-lookahead 10", "--psy"} << 0;
+        QTest::newRow("same number written differently")
+            << "x264 --aq-strength 1 --psy-rd 2:0.70" << QStringList{"--aq-strength 1.0", "--psy-rd 2.0:0.7"} << -1;
+        QTest::newRow("value without its option") << "x264 --bframes 3 --ref 0" << QStringList{"--bframes 0"} << 0;
+        QTest::newRow("inside a quoted path") << "x264 --stats \"/tmp/a --ref 1.stats\"" << QStringList{"--ref 1"} << 0;
+    }
+
+    void countContainedOptions()
+    {
+        QFETCH(QString, call);
+        QFETCH(QStringList, options);
+        QFETCH(int, count);
+        QCOMPARE(::countContainedOptions(args(call), options), count);
+    }
+
+    void removeOptionsAndInsert_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("longer values stay whole")
+            << "x264 --ref 16 --subme 10 --rc-lookahead 100 --partitions i4x4,i8x8,p8x8,b8x8"
+            << QStringList{" --ref 1", " --subme 1", " --rc-lookahead 10", " --partitions i4x4,i8x8"} << -1
+            << "x264 --ref 16 --subme 10 --rc-lookahead 100 --partitions i4x4,i8x8,p8x8,b8x8";
+        QTest::newRow("every occurrence, then the insertion")
+            << "x264 --ref 1 --crf 20 --ref 1 --no-psy" << QStringList{" --ref 1", "--no-psy "} << 1
+            << "x264 --preset x --crf 20";
+        QTest::newRow("no insertion at -1") << "x264 --ref 1 --crf 20" << QStringList{"--ref 1"} << -1 << "x264 --crf 20";
+    }
+
+    void removeOptionsAndInsert()
+    {
+        QFETCH(QString, call);
+        QFETCH(QStringList, options);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        QCOMPARE(text(::removeOptionsAndInsert(args(call), options, position, {"--preset", "x"})), expected);
+    }
+
+    // ---- shortening against presets and tunes ----
+
+    void shortening_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("baseline");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("film, the rest medium's defaults")
+            << "x264 --crf 23 --ref 3 --deblock -1:-1 --psy-rd 1:0.15 --subme 7 --output out.264 -" << false
+            << "x264 --tune film --output out.264 -";
+        QTest::newRow("one --tune for a psy tune and zerolatency")
+            << "x264 --crf 20 --bframes 0 --rc-lookahead 0 --sync-lookahead 0 --sliced-threads --deblock -1:-1 "
+               "--psy-rd 1:0.15 --output out.264 -"
+            << false << "x264 --tune film,zerolatency --crf 20 --output out.264 -";
+        QTest::newRow("psnr and ssim: only one psy tune")
+            << "x264 --crf 20 --aq-mode 0 --no-psy --aq-mode 2 --output o -" << false
+            << "x264 --tune psnr --crf 20 --aq-mode 2 --output o -";
+        QTest::newRow("fastdecode needs no B-frame weighting")
+            << "x264 --crf 20 --no-deblock --no-cabac --output o -" << false
+            << "x264 --crf 20 --no-deblock --no-cabac --output o -";
+        QTest::newRow("fastdecode with zero B-frames")
+            << "x264 --crf 20 --bframes 0 --no-deblock --no-cabac --weightp 0 --output o -" << false
+            << "x264 --tune fastdecode --crf 20 --bframes 0 --output o -";
+        QTest::newRow("zerolatency keeps variable time codes")
+            << "x264 --crf 20 --bframes 0 --rc-lookahead 0 --sync-lookahead 0 --sliced-threads --tcfile-in t.txt "
+               "--output o -"
+            << false
+            << "x264 --crf 20 --bframes 0 --rc-lookahead 0 --sync-lookahead 0 --sliced-threads --tcfile-in t.txt "
+               "--output o -";
+        QTest::newRow("slow, whole")
+            << "x264 --crf 20 --b-adapt 1 --me hex --direct auto --rc-lookahead 50 --ref 5 --subme 8 --trellis 2 "
+               "--bframes 3 --mbtree --output o -"
+            << false << "x264 --preset slow --crf 20 --output o -";
+        QTest::newRow("fast, three of four; other values stay")
+            << "x264 --crf 20 --rc-lookahead 30 --ref 2 --subme 6 --weightp 2 --me hex --output o -" << false
+            << "x264 --preset fast --crf 20 --weightp 2 --output o -";
+        QTest::newRow("veryslow is not read as superfast or veryfast")
+            << "x264 --crf 20 --b-adapt 2 --bframes 8 --direct auto --me umh --merange 24 --partitions all "
+               "--ref 16 --subme 10 --trellis 2 --rc-lookahead 60 --output o -"
+            << false << "x264 --preset veryslow --crf 20 --output o -";
+        QTest::newRow("four of nine is no preset")
+            << "x264 --crf 20 --no-mbtree --me dia --partitions i4x4,i8x8 --subme 1 --ref 3 --output o -" << false
+            << "x264 --crf 20 --no-mbtree --me dia --partitions i4x4,i8x8 --subme 1 --output o -";
+        QTest::newRow("baseline superfast without weightp 1")
+            << "x264 --crf 20 --profile baseline --no-mbtree --me dia --no-mixed-refs --partitions i4x4,i8x8 "
+               "--rc-lookahead 0 --ref 1 --subme 1 --trellis 0 --weightp 0 --bframes 0 --no-cabac --no-8x8dct "
+               "--output o -"
+            << true << "x264 --preset superfast --crf 20 --profile baseline --output o -";
+        QTest::newRow("ultrafast is never chosen")
+            << "x264 --crf 20 --no-8x8dct --aq-mode 0 --b-adapt 0 --bframes 0 --no-cabac --no-deblock --no-mbtree "
+               "--me dia --no-mixed-refs --partitions none --rc-lookahead 0 --ref 1 --scenecut 0 --subme 0 "
+               "--trellis 0 --no-weightb --weightp 0 --output o -"
+            << false
+            << "x264 --preset superfast --tune fastdecode --crf 20 --no-8x8dct --aq-mode 0 --b-adapt 0 --bframes 0 "
+               "--partitions none --scenecut 0 --subme 0 --output o -";
+        QTest::newRow("main profile keeps weightp 0")
+            << "x264 --crf 20 --profile main --no-8x8dct --weightp 0 --output o -" << false
+            << "x264 --crf 20 --profile main --weightp 0 --output o -";
+        QTest::newRow("fast first pass loses what x264 forces")
+            << "x264 --pass 1 --bitrate 800 --me dia --ref 1 --subme 2 --partitions none --no-8x8dct --trellis 0 "
+               "--merange 16 --output /dev/null -"
+            << false << "x264 --pass 1 --bitrate 800 --output /dev/null -";
+        QTest::newRow("slow first pass keeps them")
+            << "x264 --pass 1 --slow-firstpass --bitrate 800 --me dia --ref 1 --output o -" << false
+            << "x264 --pass 1 --slow-firstpass --bitrate 800 --me dia --ref 1 --output o -";
+        QTest::newRow("first pass keeps subme 2 under superfast")
+            << "x264 --pass 1 --bitrate 800 --no-mbtree --me dia --no-mixed-refs --partitions i4x4,i8x8 "
+               "--rc-lookahead 0 --ref 1 --subme 2 --trellis 0 --weightp 1 --output o -"
+            << false << "x264 --preset superfast --pass 1 --bitrate 800 --subme 2 --output o -";
+        QTest::newRow("the user's own preset and tune win")
+            << "x264 --crf 20 --preset slow --tune grain --deblock -1:-1 --psy-rd 1:0.15 --ref 5 --direct auto "
+               "--rc-lookahead 50 --subme 8 --trellis 2 --output o -"
+            << false << "x264 --crf 20 --preset slow --tune grain --deblock -1:-1 --psy-rd 1:0.15 --output o -";
+        QTest::newRow("a tune's settings are no defaults")
+            << "x264 --crf 20 --bframes 0 --rc-lookahead 0 --sync-lookahead 0 --sliced-threads --mbtree --output o -"
+            << false << "x264 --tune zerolatency --crf 20 --mbtree --output o -";
+    }
+
+    void shortening()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, baseline);
+        QFETCH(QString, expected);
+        const QList<QStringList> shortened = shortenX264CommandLine({args(call)}, baseline);
+        QCOMPARE(shortened.size(), 1);
+        QCOMPARE(text(shortened.first()), expected);
+    }
+
+    // The shortened call must make x264 encode with exactly the settings of
+    // the long one; x264 writes them into the stream.
+    void shortenedCallEncodesAlike_data()
+    {
+        QTest::addColumn<QString>("call");
+
+        const QString tail = QStringLiteral(" --demuxer y4m --output OUT -");
+        QTest::newRow("medium defaults and film")
+            << "x264 --crf 23 --ref 3 --deblock -1:-1 --psy-rd 1:0.15 --subme 7 --me hex --trellis 1 --bframes 3 "
+               "--b-adapt 1 --weightp 2 --weightb --mbtree --rc-lookahead 40 --8x8dct --cabac --scenecut 40"
+                   + tail;
+        QTest::newRow("slow")
+            << "x264 --crf 20 --b-adapt 1 --me hex --direct auto --rc-lookahead 50 --ref 5 --subme 8 --trellis 2 "
+               "--bframes 3 --mbtree --weightp 2"
+                   + tail;
+        QTest::newRow("fast partly, explicit weightp")
+            << "x264 --crf 20 --rc-lookahead 30 --ref 2 --subme 6 --weightp 2 --me hex" + tail;
+        QTest::newRow("superfast with medium's trellis and me")
+            << "x264 --crf 20 --no-mbtree --me hex --no-mixed-refs --partitions i4x4,i8x8 --rc-lookahead 0 --ref 1 "
+               "--subme 1 --trellis 1 --weightp 1"
+                   + tail;
+        QTest::newRow("ultrafast with medium's weightp and aq")
+            << "x264 --crf 20 --no-8x8dct --aq-mode 1 --b-adapt 0 --bframes 0 --no-cabac --no-deblock --no-mbtree "
+               "--me dia --no-mixed-refs --partitions none --rc-lookahead 0 --ref 1 --scenecut 0 --subme 0 "
+               "--trellis 0 --weightp 2 --weightb"
+                   + tail;
+        QTest::newRow("ultrafast's own options")
+            << "x264 --crf 20 --no-8x8dct --aq-mode 0 --b-adapt 0 --bframes 0 --no-cabac --no-deblock --no-mbtree "
+               "--me dia --no-mixed-refs --partitions none --rc-lookahead 0 --ref 1 --scenecut 0 --subme 0 "
+               "--trellis 0 --no-weightb --weightp 0"
+                   + tail;
+        QTest::newRow("grain and veryslow")
+            << "x264 --crf 20 --deblock -2:-2 --psy-rd 1:0.25 --no-dct-decimate --ipratio 1.1 --pbratio 1.1 "
+               "--aq-strength 0.5 --deadzone-intra 6 --deadzone-inter 6 --qcomp 0.8 --b-adapt 2 --bframes 8 "
+               "--direct auto --me umh --merange 24 --partitions all --ref 16 --subme 10 --trellis 2 "
+               "--rc-lookahead 60 --weightp 2"
+                   + tail;
+        QTest::newRow("fastdecode and zerolatency with mbtree")
+            << "x264 --crf 20 --bframes 0 --no-deblock --no-cabac --weightp 0 --rc-lookahead 0 --sync-lookahead 0 "
+               "--sliced-threads --mbtree --no-weightb"
+                   + tail;
+        QTest::newRow("baseline profile")
+            << "x264 --crf 20 --profile baseline --no-8x8dct --bframes 0 --no-cabac --weightp 0 --ref 3 --subme 7 "
+               "--me hex --trellis 1"
+                   + tail;
+    }
+
+    void shortenedCallEncodesAlike()
+    {
+        QFETCH(QString, call);
+        const QString input = tinyY4m();
+        QVERIFY2(!input.isEmpty(), "ffmpeg could not make the frames");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+
+        const QStringList full = withOutput(args(call), folder.filePath(QStringLiteral("full.264")));
+        const QStringList shortened =
+            withOutput(shortenX264CommandLine({args(call)}, call.contains(QLatin1String("baseline"))).first(),
+                       folder.filePath(QStringLiteral("short.264")));
+        QVERIFY2(shortened.size() < full.size(), qPrintable(text(shortened)));
+
+        const X264Run fullRun = runX264(full, input);
+        QVERIFY2(fullRun.ok, qPrintable(fullRun.report));
+        const X264Run shortRun = runX264(shortened, input);
+        QVERIFY2(shortRun.ok, qPrintable(shortRun.report));
+        const QString expected = effectiveOptions(folder.filePath(QStringLiteral("full.264")));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(effectiveOptions(folder.filePath(QStringLiteral("short.264"))), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestX264Calls)
+#include "tst_x264calls.moc"
