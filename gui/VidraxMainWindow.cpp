@@ -8,6 +8,7 @@
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -22,6 +23,10 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     // From here on messages reach the console, the debug file and the boxes.
     m_messageCentral = new MessageCentral(this);
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
+    // The x264 settings follow the program-wide output folders from the start.
+    m_x264Model = new x264Model(this);
+    connect(m_globalModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
+    m_x264Model->adjustToModel(m_globalModel);
 }
 
 VidraxMainWindow::~VidraxMainWindow() = default;
@@ -38,6 +43,8 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
     connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
     connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
+    // The Blu-ray structure choice of the input tab restricts the x264 settings.
+    connect(m_mainTabModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
     m_mainTabModel->adjustToModel(m_globalModel);
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.

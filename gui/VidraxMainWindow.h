@@ -13,6 +13,7 @@ class MainTabMediator;
 class MainTabModel;
 class MessageCentral;
 class VdxMainTab;
+class x264Model;
 
 // The program's main window as far as start-up needs it: main constructs it
 // with the time GUI initialisation started,
@@ -24,7 +25,8 @@ class VdxMainTab;
 // with all its tabs and notices replaces this class, keeping the constructor
 // and the signals. Start-up and tool management sit above gui, so they drive
 // the window (createInputTab, startUpInputs) instead of living in it; the
-// window owns the global model, the message consumers and the input tab.
+// window owns the global model, the message consumers, the input tab and the
+// x264 settings model.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
 
     GlobalDataModel *globalModel() const { return m_globalModel; }
     MainTabModel *mainTabModel() const { return m_mainTabModel; }
+    // The x264 settings, one for the program's life; the tool check records
+    // the x264 capabilities in it.
+    x264Model *x264SettingsModel() const { return m_x264Model; }
     MessageCentral *messageCentral() const { return m_messageCentral; }
     VdxMainTab *mainTab() const { return m_mainTab; }
 
@@ -59,6 +64,7 @@ private:
     GlobalDataModel *m_globalModel = nullptr;
     MessageCentral *m_messageCentral = nullptr;
     MainTabModel *m_mainTabModel = nullptr;
+    x264Model *m_x264Model = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     VdxMainTab *m_mainTab = nullptr;
     InterfaceLock m_guiLock;
