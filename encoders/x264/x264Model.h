@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/VidraxModel.h"
+#include "encoders/x264/X264InternalLogicService.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,8 @@ class x264Model : public VidraxModel
 {
     Q_OBJECT
 public:
-    explicit x264Model(QObject *parent = nullptr, VidraxModelService *logicService = nullptr);
+    explicit x264Model(QObject *parent = nullptr,
+                       VidraxModelService *logicService = X264InternalLogicService::instance());
     ~x264Model() override;
 
     // The defaults file of this model ("x264ModelDefaults.xml").

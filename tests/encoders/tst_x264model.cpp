@@ -59,6 +59,8 @@ private slots:
     void bluRayStructure();
     void unknownModelChangesNothing();
     void mainWindowOwnsOneFollowingModel();
+    void minimisedLevelIsOneTheStreamKeeps_data();
+    void minimisedLevelIsOneTheStreamKeeps();
 
 private:
     QTemporaryDir m_dir;
@@ -674,7 +676,7 @@ void TestX264Model::requiredLevel()
 {
     QFETCH(QVariantMap, settings);
     QFETCH(QString, required);
-    x264Model model;
+    x264Model model(nullptr, nullptr); // the level figures alone, without the rules
     applyEntries(model, settings);
     QCOMPARE(requiredAvcLevel(&model), required);
 }
@@ -716,7 +718,7 @@ void TestX264Model::levelLimits()
     QFETCH(QString, level);
     QFETCH(int, bitrate);
     QFETCH(int, buffer);
-    x264Model model;
+    x264Model model(nullptr, nullptr); // the level figures alone, without the rules
     applyEntries(model, settings);
     QCOMPARE(AVCLevel::maxBitrateForLevel(&model, level), bitrate);
     QCOMPARE(AVCLevel::maxBufferForLevel(&model, level), buffer);
@@ -1059,6 +1061,50 @@ void TestX264Model::mainWindowOwnsOneFollowingModel()
     QCOMPARE(model->getBool("x264SupportFadeCompensate"), false);
     window.globalModel()->setValue("outputDir", "/media/out dir");
     QCOMPARE(model->getString("main_output"), QString("/media/out dir"));
+}
+
+void TestX264Model::minimisedLevelIsOneTheStreamKeeps_data()
+{
+    QTest::addColumn<double>("frameRate");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("vbvRate");
+    QTest::addColumn<int>("vbvBuffer");
+    // High profile: 1.25 times the level's rate and buffer.
+    QTest::newRow("1080p50 needs more than 4.1") << 50.0 << 1500 << "4.2" << 62500 << 78125;
+    QTest::newRow("1080p25 needs less") << 25.0 << 1500 << "3.2" << 25000 << 25000;
+    QTest::newRow("the bitrate decides") << 25.0 << 30000 << "4.1" << 62500 << 78125;
+}
+
+// With the x264 rules in place: the level follows the input on a device
+// without restrictions too, and the VBV keeps the stream within it.
+void TestX264Model::minimisedLevelIsOneTheStreamKeeps()
+{
+    QFETCH(double, frameRate);
+    QFETCH(int, bitrate);
+    QFETCH(QString, level);
+    QFETCH(int, vbvRate);
+    QFETCH(int, vbvBuffer);
+    QScopedPointer<GenericModel> filtering(filteringLikeModel());
+    filtering->setValue("outputFramerate", frameRate);
+    filtering->setValue("progressive2Interlaced", false);
+    filtering->setValue("scanorder", "progressive");
+    x264Model model;
+    model.adjustToModel(filtering.data());
+    model.setValue("bitrate", bitrate);
+    QCOMPARE(model.getString("avcLevel"), QString("4.1"));
+    model.setValue("minimizeAvcLevel", true);
+    QCOMPARE(model.getString("hardwareValue"), QString("unrestricted"));
+    QCOMPARE(model.getString("avcLevel"), level);
+    QCOMPARE(requiredAvcLevel(&model), QString());
+    QCOMPARE(model.getInt("vbvMaxBitrate"), vbvRate);
+    QCOMPARE(model.getInt("vbvMaxBuffer"), vbvBuffer);
+    QVERIFY(model.getInt("bitrate") <= model.getInt("vbvMaxBitrate"));
+    // After a higher bitrate (the level goes along, or the bitrate is
+    // bounded) the stream still keeps the level it declares.
+    model.setValue("bitrate", 100000);
+    QCOMPARE(requiredAvcLevel(&model), QString());
+    QVERIFY(model.getInt("bitrate") <= model.getInt("vbvMaxBitrate"));
 }
 
 QTEST_MAIN(TestX264Model)
