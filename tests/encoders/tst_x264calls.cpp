@@ -1,7 +1,15 @@
 #include "core/CommandText.h"
 #include "core/process/ToolProcess.h"
 #include "encoders/EncoderOptions.h"
+#include "core/gui/CommandLineUpdater.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxField.h"
+#include "core/tables/Vocabularies.h"
+#include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/X264CommandLineShortening.h"
+#include "encoders/x264/x264Model.h"
+#include "platform/Paths.h"
+#include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -32,6 +40,27 @@ QString tinyY4m()
          QStringLiteral("testsrc=size=128x96:rate=25"), QStringLiteral("-frames:v"), QStringLiteral("6"),
          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"), QStringLiteral("yuv4mpegpipe")});
     return path;
+}
+
+// The same frames as raw 4:2:0 for calls that read raw input.
+QString tinyRaw()
+{
+    static const QString path = TestMedia::makeClip(
+        QStringLiteral("x264calls.yuv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=128x96:rate=25"), QStringLiteral("-frames:v"), QStringLiteral("6"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"), QStringLiteral("rawvideo")});
+    return path;
+}
+
+using Settings = QVector<QPair<QString, QVariant>>;
+
+// The settings go in one by one as the tab writes them, so the x264 rules
+// run as they do for the user.
+void applySettings(VidraxModel &model, const Settings &settings)
+{
+    for (const auto &setting : settings)
+        model.set(setting.first, QStringLiteral("value"), setting.second);
 }
 
 struct X264Run
@@ -160,6 +189,126 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, expected);
         QCOMPARE(text(::removeOptionsAndInsert(args(call), options, position, {"--preset", "x"})), expected);
+    }
+
+    // ---- call generation ----
+
+    void generatedCalls_data();
+    void generatedCalls();
+
+    void outputItem_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("noMux");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("no output yet") << "" << false << "OUTPUTFILE";
+        QTest::newRow("into the temporary folder") << "/videos/film.mkv" << false << "/work-temp/film.264";
+        QTest::newRow("beside the output") << "/videos/film.mkv" << true << "/videos/film.264";
+        QTest::newRow("a name with quotes and an option stays one item")
+            << "/videos/a \"b\" --output c.mkv" << true << "/videos/a \"b\" --output c.264";
+    }
+
+    void outputItem()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, noMux);
+        QFETCH(QString, expected);
+        QCOMPARE(x264OutputFile(output, noMux, QStringLiteral("/work-temp/")), expected);
+    }
+
+    void firstPassEdits_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("the user's own option goes with its value, the builder's too")
+            << "x264 --colorprim bt709 --preset slow --ref 4 --colorprim bt470bg --vbv-maxrate=900 --output o -"
+            << "x264 --preset slow --ref 4 --output o -";
+        QTest::newRow("a path that holds an option text stays")
+            << "x264 --stats \"/t/--colorprim x.stats\" --output o -"
+            << "x264 --stats \"/t/--colorprim x.stats\" --output o -";
+    }
+
+    void firstPassEdits()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, expected);
+        QStringList list = args(call);
+        stripX264FirstPassOptions(list);
+        QCOMPARE(text(list), expected);
+    }
+
+    void fastFirstPass_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("expected");
+
+        const QString null = Platform::nullDevice();
+        QTest::newRow("the transform option is turned where it stands")
+            << "x264 --pass 1 --bitrate 900 --partitions all --8x8dct --no-fast-pskip --me umh --merange 24 "
+               "--subme 9 --ref 5 --trellis 2 --psy-rd 1:0.15 --output-csp i420 --output /t/f.264 -"
+            << "x264 --pass 1 --bitrate 900 --partitions none --no-8x8dct --me dia --subme 2 --ref 1 --trellis 0 "
+               "--output-csp i420 --output " + null + " -";
+        QTest::newRow("a low subme stays, a missing transform option is added behind the partitions")
+            << "x264 --subme 1 --partitions i4x4 --ref 2 --output o -"
+            << "x264 --subme 1 --partitions none --no-8x8dct --ref 1 --output " + null + " -";
+        QTest::newRow("without partitions the transform option follows the tool name")
+            << "x264 --crf 20 --output o -" << "x264 --no-8x8dct --crf 20 --output " + null + " -";
+        QTest::newRow("an added --me=umh item is rewritten too")
+            << "x264 --me hex --me=umh --no-8x8dct --output o -"
+            << "x264 --me dia --me=dia --no-8x8dct --output " + null + " -";
+    }
+
+    void fastFirstPass()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, expected);
+        QStringList list = args(call);
+        applyX264FastFirstPass(list);
+        QCOMPARE(text(list), expected);
+    }
+
+    void unknownBitDepthIsReported()
+    {
+        x264Model model;
+        VidraxField *depth = model.field(QStringLiteral("bitDepth"));
+        QVERIFY(depth);
+        QVERIFY(depth->setProperty("elements", QStringList{"8-bit", "12-bit"}));
+        QVERIFY(depth->setValue(QStringLiteral("12-bit")));
+        MessageRecorder messages;
+        QList<QStringList> calls{{"x264", "--crf", "20"}};
+        x264BinaryForBitDepth(model, calls);
+        QCOMPARE(calls, (QList<QStringList>{{"x264", "--crf", "20"}}));
+        QCOMPARE(messages.containing(ERROR, QStringLiteral("Unknown x264 bitDepth: 12-bit")).size(), 1);
+    }
+
+    void refusedZonesGiveNoCall()
+    {
+        x264Model model;
+        model.set(QStringLiteral("encodingTyp"), QStringLiteral("value"), x264RateControlModes.at(4));
+        VidraxField *zones = model.field(QStringLiteral("zones"));
+        QVERIFY(zones);
+        QVERIFY(zones->setValue(QStringLiteral("0,10,crf=20 --output /tmp/x")));
+        MessageRecorder messages;
+        QVERIFY(generateX264CommandLine(&model, nullptr, QString(), QStringLiteral("/t"), false, false).isEmpty());
+        QCOMPARE(messages.texts(ERROR).size(), 1);
+        QString refusal;
+        QVERIFY(generateX264Calls(model, nullptr, QString(), QStringLiteral("/t"), false, false, &refusal).isEmpty());
+        QVERIFY(!refusal.isEmpty());
+    }
+
+    void previewUsesTheInstalledGenerator()
+    {
+        commandLineGenerators() = CommandLineGenerators();
+        installX264CommandLineGenerator();
+        x264Model model;
+        QVERIFY(bool(commandLineGenerators().x264));
+        const QStringList calls =
+            commandLineGenerators().x264(&model, nullptr, QStringLiteral("/v/f.mkv"), QStringLiteral("/t"), false, false);
+        QCOMPARE(calls, generateX264CommandLine(&model, nullptr, QStringLiteral("/v/f.mkv"), QStringLiteral("/t"), false, false));
+        QVERIFY(!calls.isEmpty());
+        commandLineGenerators() = CommandLineGenerators();
     }
 
     // ---- shortening against presets and tunes ----
@@ -321,6 +470,60 @@ private slots:
         QCOMPARE(effectiveOptions(folder.filePath(QStringLiteral("short.264"))), expected);
     }
 };
+
+Q_DECLARE_METATYPE(Settings)
+
+namespace {
+
+const QString crf = x264RateControlModes.at(4);
+const QString twoPass = x264RateControlModes.at(0);
+
+} // namespace
+
+void TestX264Calls::generatedCalls_data()
+{
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<bool>("y4m");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("1-pass crf, long") << Settings{{"encodingTyp", crf}, {"shortenX264CL", false}} << true << QStringList();
+    QTest::newRow("1-pass crf, shortened") << Settings{{"encodingTyp", crf}} << true << QStringList();
+}
+
+void TestX264Calls::generatedCalls()
+{
+    QFETCH(Settings, settings);
+    QFETCH(bool, y4m);
+    QFETCH(QStringList, expected);
+
+    x264Model model;
+    applySettings(model, Settings{{"videoWidth", "128"}, {"videoHeight", "96"}} + settings);
+    const QStringList calls = generateX264CommandLine(&model, nullptr, QStringLiteral("/videos/film.mkv"),
+                                                      QStringLiteral("/work-temp"), false, y4m);
+    if (calls != expected)
+        qWarning().noquote() << "\n" << calls.join(QLatin1Char('\n'));
+    QCOMPARE(calls, expected);
+
+    // The same settings run with the real x264, the placeholders replaced as
+    // a job replaces them.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString input = y4m ? tinyY4m() : tinyRaw();
+    QVERIFY2(!input.isEmpty(), "ffmpeg could not make the frames");
+    QFile qp(work.filePath(QStringLiteral("keys.qp")));
+    QVERIFY(qp.open(QIODevice::WriteOnly));
+    qp.write("0 I\n3 I\n");
+    qp.close();
+    const QList<QStringList> runs = generateX264Calls(model, nullptr, work.filePath(QStringLiteral("film.mkv")),
+                                                      work.path(), false, y4m);
+    QCOMPARE(runs.size(), expected.size());
+    for (QStringList call : runs) {
+        call.replaceInStrings(QRegularExpression(QStringLiteral("^GENERATED_QP_FILE$")), qp.fileName());
+        const X264Run run = runX264(call, input);
+        QVERIFY2(run.ok, qPrintable(run.report));
+    }
+    QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.264"))).size() > 0);
+}
 
 QTEST_GUILESS_MAIN(TestX264Calls)
 #include "tst_x264calls.moc"
