@@ -4,6 +4,7 @@
 #include "core/gui/CommandLineUpdater.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxField.h"
+#include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/X264CommandLineShortening.h"
@@ -131,11 +132,20 @@ QStringList withOutput(QStringList call, const QString &output)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Settings)
+
 class TestX264Calls : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Settings>();
+        // Level limits and frame-rate fractions, as at start-up.
+        loadResources();
+    }
+
     // ---- option lists, matched as whole items ----
 
     void countContainedOptions_data()
@@ -471,8 +481,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Settings)
-
 namespace {
 
 const QString crf = x264RateControlModes.at(4);
@@ -486,8 +494,156 @@ void TestX264Calls::generatedCalls_data()
     QTest::addColumn<bool>("y4m");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("1-pass crf, long") << Settings{{"encodingTyp", crf}, {"shortenX264CL", false}} << true << QStringList();
-    QTest::newRow("1-pass crf, shortened") << Settings{{"encodingTyp", crf}} << true << QStringList();
+    const Settings longCalls{{"shortenX264CL", false}};
+    QTest::newRow("1-pass crf, long") << longCalls + Settings{{"encodingTyp", crf}} << true
+        << QStringList{"x264 --crf 18 --profile high --level 4.1 --ref 3 --keyint 250 --min-keyint 0 --scenecut 40 "
+               "--bframes 3 --b-bias 0 --b-pyramid normal --direct auto --b-adapt 1 --sync-lookahead 15 "
+               "--cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio 1.4 --pbratio 1.3 "
+               "--chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions i4x4,p8x8,b8x8 --8x8dct "
+               "--no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac --trellis 0 --weightp 1 "
+               "--aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 --deadzone-inter 21 --deadzone-intra "
+               "11 --cqm flat --threads auto --sar 1:1 --qpfile GENERATED_QP_FILE --deblock 0:0 "
+               "--non-deterministic --colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m "
+               "--output /work-temp/film.264 -"};
+    QTest::newRow("1-pass crf, shortened") << Settings{{"encodingTyp", crf}} << true
+        << QStringList{"x264 --crf 18 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp 0.5 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 "
+               "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
+               "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
+               "/work-temp/film.264 -"};
+    QTest::newRow("slow preset's settings, shortened")
+        << Settings{{"encodingTyp", crf}, {"subPixelPrecision", x264SubpixelModes.at(8)}, {"maxReferences", 5},
+                    {"rcLookahead", 50}, {"trellisQuantization", "always"}, {"bFrameMode", "automatic"}}
+        << true
+        << QStringList{"x264 --preset slow --crf 18 --profile high --level 4.1 --sync-lookahead 15 --qcomp 0.5 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --psy-rd 0.8:0.2 --weightp 1 --aq-mode 0 "
+               "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
+               "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
+               "/work-temp/film.264 -"};
+    QTest::newRow("film tune, shortened")
+        << Settings{{"encodingTyp", crf}, {"subPixelPrecision", x264SubpixelModes.at(7)}, {"trellisQuantization", "MBs only"},
+                    {"deblockingStrength", -1}, {"deblockingThreshold", -1}, {"psychovisualRateDistortion", 1.0},
+                    {"psychovisualTrellis", 0.15}}
+        << true
+        << QStringList{"x264 --tune film --crf 18 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp "
+               "0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --weightp 1 --aq-mode 0 --vbv-maxrate 62500 "
+               "--vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic --colormatrix bt470bg "
+               "--output-csp i420 --fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
+    QTest::newRow("2-pass bitrate, fast first pass, long")
+        << longCalls + Settings{{"encodingTyp", twoPass}, {"bitrate", 800}, {"fast1stPass", true}} << true
+        << QStringList{"x264 --pass 1 --bitrate 800 --profile high --level 4.1 --ref 1 --keyint 250 --min-keyint 0 "
+               "--scenecut 40 --bframes 3 --b-bias 0 --b-pyramid normal --direct auto --b-adapt 1 "
+               "--sync-lookahead 15 --cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio "
+               "1.4 --pbratio 1.3 --chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions none "
+               "--no-8x8dct --me dia --mvrange -1 --subme 2 --cabac --trellis 0 --weightp 1 --aq-mode 0 --nr 0 "
+               "--deadzone-inter 21 --deadzone-intra 11 --cqm flat --threads auto --sar 1:1 --qpfile "
+               "GENERATED_QP_FILE --deblock 0:0 --non-deterministic --stats /work-temp/film.stats --output-csp "
+               "i420 --fps 25000/1000 --demuxer y4m --output /dev/null -",
+                           "x264 --pass 2 --bitrate 800 --profile high --level 4.1 --ref 3 --keyint 250 --min-keyint 0 "
+               "--scenecut 40 --bframes 3 --b-bias 0 --b-pyramid normal --direct auto --b-adapt 1 "
+               "--sync-lookahead 15 --cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio "
+               "1.4 --pbratio 1.3 --chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions "
+               "i4x4,p8x8,b8x8 --8x8dct --no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac "
+               "--trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 "
+               "--deadzone-inter 21 --deadzone-intra 11 --cqm flat --threads auto --sar 1:1 --qpfile "
+               "GENERATED_QP_FILE --deblock 0:0 --non-deterministic --colormatrix bt470bg --stats "
+               "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
+               "/work-temp/film.264 -"};
+    QTest::newRow("2-pass bitrate, slow first pass, shortened")
+        << Settings{{"encodingTyp", twoPass}, {"bitrate", 800}, {"fast1stPass", false}} << true
+        << QStringList{"x264 --pass 1 --slow-firstpass --bitrate 800 --profile high --level 4.1 --direct auto "
+               "--sync-lookahead 15 --qcomp 0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis "
+               "0 --weightp 1 --aq-mode 0 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
+               "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
+               "/work-temp/film.264 -",
+                           "x264 --pass 2 --bitrate 800 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp "
+               "0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 "
+               "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
+               "--colormatrix bt470bg --stats /work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer "
+               "y4m --output /work-temp/film.264 -"};
+    QTest::newRow("target size")
+        << Settings{{"encodingTyp", twoPass}, {"preferTargetSize", true}, {"targetSize", 1.0}} << true
+        << QStringList{"x264 --pass 1 --bitrate 1500 --profile high --level 4.1 --direct auto --sync-lookahead 15 "
+               "--qcomp 0.5 --weightp 1 --aq-mode 0 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
+               "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output /dev/null -",
+                           "x264 --pass 2 --bitrate 1500 --profile high --level 4.1 --direct auto --sync-lookahead 15 "
+               "--qcomp 0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 "
+               "--aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE "
+               "--non-deterministic --colormatrix bt470bg --stats /work-temp/film.stats --output-csp i420 --fps "
+               "25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
+    QTest::newRow("interlaced, raw input")
+        << Settings{{"encodingTyp", crf}, {"interlaced", true}} << false
+        << QStringList{"x264 --crf 18 --profile high --level 4.1 --sync-lookahead 15 --qcomp 0.5 --tff --nal-hrd vbr "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 0 --aq-mode 0 "
+               "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
+               "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --input-res 128x96 --output "
+               "/work-temp/film.264 -"};
+    QTest::newRow("Blu-ray/AVCHD")
+        << Settings{{"encodingTyp", crf}, {"hardwareRestriction", true}, {"hardwareValue", "Blu-ray/AVCHD"}}
+        << true
+        << QStringList{"x264 --crf 18 --profile high --level 4.1 --bluray-compat --keyint 50 --b-pyramid strict --direct "
+               "auto --qcomp 0.5 --slices 4 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --mvrange 511 --subme 5 "
+               "--trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 40000 --vbv-bufsize 30000 --qpfile "
+               "GENERATED_QP_FILE --non-deterministic --colorprim undef --transfer undef --colormatrix bt470bg "
+               "--output-csp i420 --fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
+    QTest::newRow("10 bit, shortened")
+        << Settings{{"encodingTyp", crf}, {"avcProfile", "High10"}, {"bitDepth", "10-bit"}} << true
+        << QStringList{"x264 --output-depth 10 --crf 18 --profile high10 --level 4.1 --direct auto --sync-lookahead 15 "
+               "--qcomp 0.5 --qpmax 81 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 "
+               "--weightp 1 --aq-mode 0 --vbv-maxrate 150000 --vbv-bufsize 187500 --qpfile GENERATED_QP_FILE "
+               "--non-deterministic --colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m "
+               "--output /work-temp/film.264 -"};
+    QTest::newRow("10 bit, long")
+        << longCalls + Settings{{"encodingTyp", crf}, {"avcProfile", "High10"}, {"bitDepth", "10-bit"}} << true
+        << QStringList{"x264 --output-depth 10 --crf 18 --profile high10 --level 4.1 --ref 3 --keyint 250 --min-keyint 0 "
+               "--scenecut 40 --bframes 3 --b-bias 0 --b-pyramid normal --direct auto --b-adapt 1 "
+               "--sync-lookahead 15 --cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio "
+               "1.4 --pbratio 1.3 --chroma-qp-offset 0 --qpmin 0 --qpmax 81 --qpstep 4 --partitions "
+               "i4x4,p8x8,b8x8 --8x8dct --no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac "
+               "--trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 150000 --vbv-bufsize 187500 --nr 0 "
+               "--deadzone-inter 21 --deadzone-intra 11 --cqm flat --threads auto --sar 1:1 --qpfile "
+               "GENERATED_QP_FILE --deblock 0:0 --non-deterministic --colormatrix bt470bg --output-csp i420 "
+               "--fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
+    QTest::newRow("baseline, level 3.0, average bitrate")
+        << Settings{{"encodingTyp", x264RateControlModes.at(3)}, {"avcProfile", "Base"}, {"avcLevel", "3.0"},
+                    {"bitrate", 500}}
+        << true
+        << QStringList{"x264 --bitrate 500 --profile baseline --level 3.0 --ratetol 2 --qcomp 0.5 --partitions "
+               "i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 500 "
+               "--vbv-bufsize 10000 --qpfile GENERATED_QP_FILE --non-deterministic --colormatrix bt470bg "
+               "--output-csp i420 --fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
+    QTest::newRow("main, level 4.0, constant quantizer, raw input")
+        << Settings{{"encodingTyp", x264RateControlModes.at(5)}, {"avcProfile", "Main"}, {"avcLevel", "4.0"}}
+        << false
+        << QStringList{"x264 --qp 18 --profile main --direct auto --sync-lookahead 15 --partitions i4x4,p8x8,b8x8 "
+               "--no-fast-pskip --subme 5 --trellis 0 --weightp 1 --qpfile GENERATED_QP_FILE --non-deterministic "
+               "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --input-res 128x96 --output "
+               "/work-temp/film.264 -"};
+    QTest::newRow("additions at the end, long")
+        << longCalls + Settings{{"encodingTyp", crf}, {"commandLineAddition", "--colorprim bt709 --ref 16"},
+                                {"insertClAt", "End"}}
+        << true
+        << QStringList{"x264 --crf 18 --profile high --level 4.1 --ref 3 --keyint 250 --min-keyint 0 --scenecut 40 "
+               "--bframes 3 --b-bias 0 --b-pyramid normal --direct auto --b-adapt 1 --sync-lookahead 15 "
+               "--cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio 1.4 --pbratio 1.3 "
+               "--chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions i4x4,p8x8,b8x8 --8x8dct "
+               "--no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac --trellis 0 --weightp 1 "
+               "--aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 --deadzone-inter 21 --deadzone-intra "
+               "11 --cqm flat --threads auto --sar 1:1 --qpfile GENERATED_QP_FILE --deblock 0:0 "
+               "--non-deterministic --colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m "
+               "--colorprim bt709 --ref 16 --output /work-temp/film.264 -"};
+    QTest::newRow("level minimised for the input")
+        << Settings{{"encodingTyp", crf}, {"minimizeAvcLevel", true}} << true
+        << QStringList{"x264 --crf 18 --profile high --level 2.0 --direct auto --sync-lookahead 15 --qcomp 0.5 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 "
+               "--vbv-maxrate 2500 --vbv-bufsize 2500 --qpfile GENERATED_QP_FILE --non-deterministic "
+               "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
+               "/work-temp/film.264 -"};
+    QTest::newRow("lone first pass")
+        << Settings{{"encodingTyp", x264RateControlModes.at(1)}, {"bitrate", 800}} << true
+        << QStringList{"x264 --pass 1 --bitrate 800 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp "
+               "0.5 --weightp 1 --aq-mode 0 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
+               "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output /dev/null -"};
 }
 
 void TestX264Calls::generatedCalls()
@@ -497,7 +653,7 @@ void TestX264Calls::generatedCalls()
     QFETCH(QStringList, expected);
 
     x264Model model;
-    applySettings(model, Settings{{"videoWidth", "128"}, {"videoHeight", "96"}} + settings);
+    applySettings(model, Settings{{"videoWidth", "128"}, {"videoHeight", "96"}, {"videoFramerate", "25"}} + settings);
     const QStringList calls = generateX264CommandLine(&model, nullptr, QStringLiteral("/videos/film.mkv"),
                                                       QStringLiteral("/work-temp"), false, y4m);
     if (calls != expected)
@@ -522,7 +678,11 @@ void TestX264Calls::generatedCalls()
         const X264Run run = runX264(call, input);
         QVERIFY2(run.ok, qPrintable(run.report));
     }
-    QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.264"))).size() > 0);
+    // A fast lone first pass writes only its statistics.
+    if (runs.last().at(runs.last().lastIndexOf(QStringLiteral("--output")) + 1) == Platform::nullDevice())
+        QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.stats"))).size() > 0);
+    else
+        QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.264"))).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestX264Calls)
