@@ -279,6 +279,28 @@ private slots:
         QCOMPARE(text(list), expected);
     }
 
+    // The user's addition is split into items before the first pass is
+    // edited, so an option of it goes with its own value only.
+    void startAdditionInTwoPasses()
+    {
+        x264Model model;
+        applySettings(model, {{"encodingTyp", x264RateControlModes.at(0)},
+                              {"shortenX264CL", false},
+                              {"vuiColorPrimes", true},
+                              {"commandLineAddition", "--colorprim bt709 --keyint 100"},
+                              {"insertClAt", "Start"}});
+        const QList<QStringList> calls =
+            generateX264Calls(model, nullptr, QStringLiteral("/v/f.mkv"), QStringLiteral("/t"), false, true);
+        QCOMPARE(calls.size(), 2);
+        QVERIFY2(!calls.at(0).contains(QStringLiteral("--colorprim")), qPrintable(text(calls.at(0))));
+        QVERIFY2(EncoderOptions::containsOption(calls.at(0), QStringLiteral("--bitrate 1500 --profile high --level 4.1 "
+                                                                              "--keyint 100")),
+                 qPrintable(text(calls.at(0))));
+        QVERIFY2(EncoderOptions::containsOption(calls.at(1), QStringLiteral("--level 4.1 --colorprim bt709 --keyint 100")),
+                 qPrintable(text(calls.at(1))));
+        QCOMPARE(calls.at(1).count(QStringLiteral("--colorprim")), 2);
+    }
+
     void unknownBitDepthIsReported()
     {
         x264Model model;
