@@ -301,6 +301,20 @@ private slots:
         QCOMPARE(calls.at(1).count(QStringLiteral("--colorprim")), 2);
     }
 
+    // Without "--slow-firstpass" x264 would make the first pass a fast one
+    // although the user switched that off.
+    void loneSlowFirstPass()
+    {
+        x264Model model;
+        applySettings(model, {{"encodingTyp", x264RateControlModes.at(1)}, {"fast1stPass", false}});
+        QVERIFY(model.isEnabled(QStringLiteral("fast1stPass")));
+        const QList<QStringList> calls =
+            generateX264Calls(model, nullptr, QStringLiteral("/v/f.mkv"), QStringLiteral("/t"), false, true);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().mid(0, 6), (QStringList{"x264", "--pass", "1", "--slow-firstpass", "--bitrate", "1500"}));
+        QCOMPARE(calls.first().mid(calls.first().size() - 3), (QStringList{"--output", "/t/f.264", "-"}));
+    }
+
     void unknownBitDepthIsReported()
     {
         x264Model model;
