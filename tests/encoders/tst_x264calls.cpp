@@ -138,6 +138,10 @@ class TestX264Calls : public QObject
 {
     Q_OBJECT
 
+    // Runs every pass of the model's calls; settingsUsed: what x264 wrote
+    // into the final stream, empty when no stream is written.
+    void runPasses(const VidraxModel &model, const QString &input, bool y4m, QString *settingsUsed);
+
 private slots:
     void initTestCase()
     {
@@ -698,27 +702,47 @@ void TestX264Calls::generatedCalls()
 
     // The same settings run with the real x264, the placeholders replaced as
     // a job replaces them.
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
     const QString input = y4m ? tinyY4m() : tinyRaw();
     QVERIFY2(!input.isEmpty(), "ffmpeg could not make the frames");
+    QString settingsUsed;
+    runPasses(model, input, y4m, &settingsUsed);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A shortened call makes x264 encode with the very settings of the long one.
+    if (model.getBool(QStringLiteral("shortenX264CL")) && !settingsUsed.isEmpty()) {
+        model.set(QStringLiteral("shortenX264CL"), QStringLiteral("value"), false);
+        QString longSettings;
+        runPasses(model, input, y4m, &longSettings);
+        QCOMPARE(settingsUsed, longSettings);
+    }
+}
+
+void TestX264Calls::runPasses(const VidraxModel &model, const QString &input, bool y4m, QString *settingsUsed)
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
     QFile qp(work.filePath(QStringLiteral("keys.qp")));
     QVERIFY(qp.open(QIODevice::WriteOnly));
     qp.write("0 I\n3 I\n");
     qp.close();
     const QList<QStringList> runs = generateX264Calls(model, nullptr, work.filePath(QStringLiteral("film.mkv")),
                                                       work.path(), false, y4m);
-    QCOMPARE(runs.size(), expected.size());
+    QVERIFY(!runs.isEmpty());
     for (QStringList call : runs) {
         call.replaceInStrings(QRegularExpression(QStringLiteral("^GENERATED_QP_FILE$")), qp.fileName());
         const X264Run run = runX264(call, input);
         QVERIFY2(run.ok, qPrintable(run.report));
     }
     // A fast lone first pass writes only its statistics.
-    if (runs.last().at(runs.last().lastIndexOf(QStringLiteral("--output")) + 1) == Platform::nullDevice())
+    if (runs.last().at(runs.last().lastIndexOf(QStringLiteral("--output")) + 1) == Platform::nullDevice()) {
         QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.stats"))).size() > 0);
-    else
+        settingsUsed->clear();
+    } else {
         QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.264"))).size() > 0);
+        *settingsUsed = effectiveOptions(work.filePath(QStringLiteral("film.264")));
+        QVERIFY(!settingsUsed->isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestX264Calls)
