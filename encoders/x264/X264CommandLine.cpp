@@ -185,7 +185,10 @@ QList<QStringList> assembleX264Passes(const VidraxModel &model, QStringList args
          << QStringLiteral("-");
     QStringList full = args;
 
-    const bool fast = model.getBool(QStringLiteral("fast1stPass")) && model.isEnabled(QStringLiteral("fast1stPass"));
+    // Only a first pass may lose its output to the null device, whatever the
+    // field holds in other modes.
+    const bool fast = (firstPass || twoPass) && model.getBool(QStringLiteral("fast1stPass"))
+                      && model.isEnabled(QStringLiteral("fast1stPass"));
     QStringList passOne{QStringLiteral("--pass"), QStringLiteral("1")};
     // Without it x264 would make every first pass a fast one.
     if (!fast)

@@ -319,6 +319,23 @@ private slots:
         QCOMPARE(calls.first().mid(calls.first().size() - 3), (QStringList{"--output", "/t/f.264", "-"}));
     }
 
+    // A one-pass encode keeps its output even when the fast-first-pass field
+    // was left on.
+    void fastFirstPassOnlyForFirstPasses()
+    {
+        x264Model model;
+        applySettings(model, {{"encodingTyp", x264RateControlModes.at(4)}});
+        VidraxField *fast = model.field(QStringLiteral("fast1stPass"));
+        QVERIFY(fast);
+        fast->setEnabled(true);
+        QVERIFY(fast->setValue(true));
+        const QList<QStringList> calls =
+            generateX264Calls(model, nullptr, QStringLiteral("/v/f.mkv"), QStringLiteral("/t"), false, true);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().mid(calls.first().size() - 3), (QStringList{"--output", "/t/f.264", "-"}));
+        QVERIFY(!calls.first().contains(QStringLiteral("--pass")));
+    }
+
     void unknownBitDepthIsReported()
     {
         x264Model model;
