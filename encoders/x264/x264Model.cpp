@@ -338,6 +338,10 @@ enum class OptionKind { Other, FileOptionWithValue, FileOptionValueAttached };
 
 OptionKind classify(const QString &argument)
 {
+    // A bare "--" would turn every option behind it, the program's own
+    // output among them, into names of files for x264 to read.
+    if (argument == QLatin1String("--"))
+        return OptionKind::FileOptionValueAttached;
     if (argument.startsWith(QLatin1String("--"))) {
         const int equals = argument.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? argument : argument.left(equals);

@@ -39,8 +39,9 @@ public:
     // x264 options whose value names a file x264 writes or loads; the program
     // sets each of them from a field of its own, never from free text.
     static QStringList fileOptions();
-    // The file options (as written in the text, "--opt" or "--opt=value")
-    // that the addition holds.
+    // The file options the addition holds, as written ("--opt", "--opt=v",
+    // an unambiguous prefix such as "--outp", "-o", "-ofile"), and a bare
+    // "--", which would make the options behind it file names.
     static QStringList fileOptionsIn(const QString &addition);
     // The addition without those options and their values.
     static QString withoutFileOptions(const QString &addition);

@@ -474,6 +474,7 @@ void TestX264Model::fileOptionsAreRemovedWithTheirValues_data()
                                           << "--deblock -1:-1 --chroma-qp-offset -2";
     QTest::newRow("kept value needing quotes") << "--tcfile-in \"a b.txt\" --dump-yuv d" << "--tcfile-in \"a b.txt\"";
     QTest::newRow("option at the end without value") << "--aud --output" << "--aud";
+    QTest::newRow("end of options") << "--aud -- --qp 20" << "--aud --qp 20";
 }
 
 void TestX264Model::fileOptionsAreRemovedWithTheirValues()
