@@ -8,6 +8,7 @@
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
 
@@ -25,6 +26,7 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
     // The x264 settings follow the program-wide output folders from the start.
     m_x264Model = new x264Model(this);
+    installX264CommandLineGenerator();
     connect(m_globalModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
     m_x264Model->adjustToModel(m_globalModel);
 }
