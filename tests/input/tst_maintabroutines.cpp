@@ -471,23 +471,39 @@ void TestMainTabRoutines::oldSourcesGoAfterTheAreasHeardOfIt()
 
 void TestMainTabRoutines::extractOneStream_data()
 {
-    addAnswerRows();
+    QTest::addColumn<Answer>("how");
+    QTest::addColumn<bool>("add"); // "Add" button, else "Extract"
+    for (Answer how : {Answer::Synchronous, Answer::Deferred}) {
+        const char *order = how == Answer::Synchronous ? "synchronous" : "deferred";
+        QTest::addRow("%s, extract and add", order) << how << true;
+        QTest::addRow("%s, extract only", order) << how << false;
+    }
 }
 
 void TestMainTabRoutines::extractOneStream()
 {
     QFETCH(Answer, how);
+    QFETCH(bool, add);
     Rig rig;
     rig.extractor->how = how;
     analyse(rig, {{"/media/film.avi", {"eng", "ger", "fre"}}});
     QVERIFY(waitForAnalysis(rig));
     rig.model.setValue("autoEmbedSubtitle", true);
     rig.tab.findChild<QComboBox *>("currentSubtitleComboBox")->setCurrentIndex(1);
-    rig.tab.on_extractAndAddSubtitlePushButton_clicked();
+    if (add)
+        rig.tab.on_extractAndAddSubtitlePushButton_clicked();
+    else
+        rig.tab.on_extractSubtitlePushButton_clicked();
     QVERIFY(rig.tab.isExtractingSubtitles() || how == Answer::Synchronous);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isExtractingSubtitles(), TestTimeouts::ms(5000));
     QCOMPARE(rig.extractor->calls,
-             QStringList{"one /media/film.avi ger dvd=0 fps=25 title=1 embed=1"});
+             QStringList{QStringLiteral("one /media/film.avi ger dvd=0 fps=25 title=1 embed=%1").arg(int(add))});
+    if (!add) {
+        QCOMPARE(rig.queued.size(), 0);
+        QCOMPARE(rig.messages.containing(LOG, "subtitle(s) were (only) extracted").size(), 1);
+        QVERIFY(rig.lockBalanced());
+        return;
+    }
     QCOMPARE(rig.queued.size(), 1);
     QVERIFY(rig.queued.first().at(0).toString().startsWith(rig.temp.filePath("out/film_")));
     QCOMPARE(rig.queued.first().at(1).toBool(), true);
