@@ -8,8 +8,10 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/MainWindowModel.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>
@@ -191,6 +193,7 @@ private slots:
     void queueEachTitle();
     void queueEachChapter();
     void queueChaptersRefusedWithSubtitlePassthrough();
+    void mainWindowTakesEachStepBeforeTheNext();
 
 private:
     // A model and mediator with one source of four chapters, chapters 2 to 4
@@ -658,6 +661,34 @@ void TestMainTabQueue::queueChaptersRefusedWithSubtitlePassthrough()
     QVERIFY(model.getBool("generateOutputName"));
     QCOMPARE(model.getInt("currentChapterStart"), 1);
     QCOMPARE(model.getInt("currentChapterEnd"), 4);
+}
+
+void TestMainTabQueue::mainWindowTakesEachStepBeforeTheNext()
+{
+    QTime startTime = QTime::currentTime();
+    VidraxMainWindow window(nullptr, startTime);
+    window.createInputTab(true);
+    MainTabModel &model = *window.mainTabModel();
+    model.setMaximum("currentSourceTitle", 3);
+    model.setValue("currentSourceTitle", 3);
+
+    // The window's job handler runs inside each emit, with that step's values.
+    MessageRecorder messages;
+    window.mainTabMediator()->encodeEachTitle(1, 2, 3);
+    const QStringList queued = messages.texts(LOG).filter(QStringLiteral("Would queue a job: source "));
+    QCOMPARE(queued.size(), 2);
+    QVERIFY2(queued.at(0).startsWith("Would queue a job: source 1,"), qPrintable(queued.at(0)));
+    QVERIFY2(queued.at(1).startsWith("Would queue a job: source 2,"), qPrintable(queued.at(1)));
+    QCOMPARE(model.getInt("currentSourceTitle"), 3);
+
+    // The visible areas follow the input tab's handling.
+    MainWindowModel &areas = *window.mainWindowModel();
+    QVERIFY(areas.getBool("x264"));
+    model.setValue("videoHandling", "x265");
+    model.setValue("audioHandling", "custom");
+    QVERIFY(!areas.getBool("x264"));
+    QVERIFY(areas.getBool("x265"));
+    QVERIFY(areas.getBool("Audio"));
 }
 
 QTEST_MAIN(TestMainTabQueue)
