@@ -185,6 +185,9 @@ private slots:
 
     void chapterTimes_data();
     void chapterTimes();
+    void chapterSelection_data();
+    void chapterSelection();
+    void streamChoices();
 
     void outputDialog_data();
     void outputDialog();
@@ -478,6 +481,125 @@ void TestMainTabQueue::chapterTimes()
     QCOMPARE(mediator.chapterStartTime(&container, chapter), start);
     QCOMPARE(mediator.chapterEndTime(&container, chapter), end);
     QCOMPARE(mediator.chapterEndTime(nullptr, chapter), QString());
+}
+
+void TestMainTabQueue::chapterSelection_data()
+{
+    QTest::addColumn<int>("chapterCount");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("selectionStart");
+    QTest::addColumn<QString>("selectionEnd");
+    QTest::addColumn<QString>("selectionLength");
+    QTest::addColumn<int>("lastAfter");
+
+    QTest::newRow("chapters 2 to 3") << 4 << "1200" << 2 << 3 << "2-3" << "00:05:00.000" << "00:15:00.000" << "600"
+                                     << 3;
+    QTest::newRow("end beyond the count") << 4 << "1200" << 1 << 7 << "1-4" << "00:00:00.000" << "00:20:00"
+                                          << "1200" << 4;
+    QTest::newRow("no chapters, length in seconds") << 0 << "95" << 1 << 1 << "0-0" << "00:00:00" << "00:01:35"
+                                                    << "95" << 1;
+    QTest::newRow("no chapters, length as time") << 0 << "00:01:00.000" << 1 << 1 << "0-0" << "00:00:00"
+                                                 << "00:01:00.000" << "60" << 1;
+}
+
+void TestMainTabQueue::chapterSelection()
+{
+    QFETCH(int, chapterCount);
+    QFETCH(QString, length);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, selection);
+    QFETCH(QString, selectionStart);
+    QFETCH(QString, selectionEnd);
+    QFETCH(QString, selectionLength);
+    QFETCH(int, lastAfter);
+
+    MainTabModel model;
+    MainTabMediator mediator(nullptr, &model);
+    ContainerNode container;
+    auto *info = new DataNode(QStringLiteral("VideoID"), QStringLiteral("0"));
+    node(QStringLiteral("Length"), length, info);
+    if (chapterCount) {
+        node(QStringLiteral("Chapter count"), QString::number(chapterCount), info);
+        node(QStringLiteral("chapters"), chapterList, info);
+    }
+    auto *stream = new StreamNode(&container, QStringLiteral("/media/film.mkv"));
+    stream->setData(QStringLiteral("Video"), info);
+    container.addStream(stream);
+    model.setValue("currentChapterEnd", last);
+    model.setValue("currentChapterStart", first);
+
+    QSignalSpy checks(&mediator, &MainTabMediator::checkChapters);
+    mediator.adjustChapterSelection(&container);
+    QCOMPARE(stream->getValue("Chapter selection"), selection);
+    QCOMPARE(model.getString("selectionStart"), selectionStart);
+    QCOMPARE(model.getString("selectionEnd"), selectionEnd);
+    QCOMPARE(stream->getValue("Selection length"), selectionLength);
+    QCOMPARE(model.getInt("currentChapterEnd"), lastAfter);
+    QCOMPARE(checks.count(), 1);
+    // The same range again: the chapter tab is not asked again.
+    mediator.adjustChapterSelection(&container);
+    QCOMPARE(checks.count(), 1);
+
+    // A video choice the source lacks, or no source: the placeholders.
+    model.setValue("currentVideoTitle", 2);
+    mediator.adjustChapterSelection(&container);
+    QCOMPARE(model.getString("selectionStart"), MainTabModel::selectionStartPlaceholder());
+    QCOMPARE(model.getString("selectionEnd"), MainTabModel::selectionEndPlaceholder());
+    model.setValue("currentVideoTitle", 1);
+    mediator.adjustChapterSelection(&container);
+    mediator.adjustChapterSelection(nullptr);
+    QCOMPARE(model.getString("selectionEnd"), MainTabModel::selectionEndPlaceholder());
+}
+
+void TestMainTabQueue::streamChoices()
+{
+    MainTabModel model;
+    MainTabMediator mediator(nullptr, &model);
+    auto tree = fileTree(QStringLiteral("/media/in/film.mkv"));
+    std::unique_ptr<ContainerNode> container(mediator.insertFileData(tree.get()).first());
+
+    QSignalSpy audio(&mediator, &MainTabMediator::selectAudiostream);
+    mediator.setCurrentAudioContainer(container.get());
+    QCOMPARE(model.getElements("currentAudioTitle"),
+             QStringList({"1 - English", "2 - German", "3 - French"}));
+    QCOMPARE(audio.last().first().toString(), QStringLiteral("1 - English"));
+
+    QSignalSpy subtitle(&mediator, &MainTabMediator::selectSubtitle);
+    mediator.setCurrentSubtitleContainer(container.get());
+    QCOMPARE(model.getElements("currentSubtitleTitle"), QStringList({"1 - eng", "2 - und"}));
+    QCOMPARE(model.getString("currentSubtitleTitle"), QStringLiteral("1 - eng"));
+    QVERIFY(model.getBool("subtitleSupport"));
+    QVERIFY(model.isEnabled("subtitleInPreview"));
+    QCOMPARE(subtitle.count(), 1);
+
+    // A source without subtitles empties the choices and leaves the switch.
+    ContainerNode empty;
+    mediator.setCurrentSubtitleContainer(&empty);
+    // (The list field keeps an empty list as one empty element.)
+    QVERIFY(model.getElements("currentSubtitleTitle").join(QString()).isEmpty());
+    QVERIFY(!model.isEnabled("subtitleInPreview"));
+    QVERIFY(model.getBool("subtitleSupport"));
+    QCOMPARE(subtitle.count(), 1);
+
+    // A source without video: its video is ignored and cannot be chosen.
+    model.setValue("input", "/media/in/sound.mka");
+    mediator.setCurrentVideoInfos(false, 0);
+    QCOMPARE(model.getString("videoHandling"), QStringLiteral("ignore"));
+    QVERIFY(!model.isEnabled("videoHandling"));
+    QSignalSpy video(&mediator, &MainTabMediator::selectVideostream);
+    mediator.setCurrentVideoInfos(true, 2);
+    QVERIFY(model.isEnabled("videoHandling"));
+    QCOMPARE(model.getMaximum("currentVideoTitle"), 2.0);
+    QCOMPARE(model.getInt("currentVideoTitle"), 1);
+    // Already on the first stream: the view is told to show it.
+    QCOMPARE(video.count(), 0);
+    mediator.setCurrentVideoInfos(true, 2);
+    QCOMPARE(video.count(), 1);
+    QCOMPARE(video.last().first().toInt(), 0);
 }
 
 // ------------------------------------------------------------ output dialog
