@@ -48,6 +48,10 @@ VdxMainTab::~VdxMainTab()
         disconnect(m_vdxInfoCollector, nullptr, this, nullptr);
     if (m_mplsAnalyser)
         disconnect(m_mplsAnalyser, nullptr, this, nullptr);
+    for (SubtitleExtraction *extractor : {m_subtitleExtractor.data(), m_titleSubtitleExtractor.data()}) {
+        if (extractor)
+            disconnect(extractor, nullptr, this, nullptr);
+    }
     unlockGui();
     delete ui;
 }
@@ -228,12 +232,7 @@ void VdxMainTab::on_dvdInputCheckBox_toggled(bool checked)
     if (m_mediator)
         m_mediator->setValue(QStringLiteral("DVDSupport"), checked);
     updateInfoCollector();
-    m_currentContainer = nullptr;
-    m_inputs.clear();
-    if (m_avStats) {
-        m_avStats->setCurrentContainer(nullptr);
-        m_avStats->setInputs(&m_inputs);
-    }
+    releaseInputs();
     if (m_mediator) {
         if (m_mediator->getBool(QStringLiteral("generateOutputName")))
             m_mediator->setValue(QStringLiteral("output"), QString());
