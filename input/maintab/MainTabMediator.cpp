@@ -656,24 +656,3 @@ void MainTabMediator::encodeEachChapter(ContainerNode *container)
     setValue(QStringLiteral("cutEndTime"), timeStringToSeconds(selectionEnd));
     setValue(QStringLiteral("cutStartTime"), timeStringToSeconds(selectionStart));
 }
-
-void MainTabMediator::encodeEachTitle(int first, int last, int restore)
-{
-    sendMessage(MAINTAB, QStringLiteral("encodeEachTitle(%1, %2, %3)").arg(first).arg(last).arg(restore));
-    if (!getBool(QStringLiteral("generateOutputName"))) {
-        m_model->setValue(QStringLiteral("generateOutputName"), true);
-        sendMessage(POPUP, tr("Output name generation was enabled to avoid name collisions."));
-    }
-    for (int title = first; title <= last; ++title) {
-        setValue(QStringLiteral("currentSourceTitle"), title);
-        sendMessage(MAINTAB, QStringLiteral("AddToQueue for title"), title);
-        emit addJobToQueue();
-    }
-    setValue(QStringLiteral("currentSourceTitle"), restore);
-}
-
-void MainTabMediator::encodeAllTitles()
-{
-    encodeEachTitle(1, int(m_model->getMaximum(QStringLiteral("currentSourceTitle"))),
-                    getInt(QStringLiteral("currentSourceTitle")));
-}

@@ -52,10 +52,6 @@ public:
     void encodeAllTitles();
     // Queues one job per chapter of the selected range and restores it.
     void encodeEachChapter(ContainerNode *container);
-    // Queues one job per source from first to last (1-based) and selects
-    // restore afterwards; encodeAllTitles queues every source.
-    void encodeEachTitle(int first, int last, int restore);
-    void encodeAllTitles();
 
     // The pattern list of the output dialog for a container, empty for one
     // the dialog does not know.
