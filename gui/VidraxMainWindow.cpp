@@ -42,6 +42,7 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     // Direct: each queued step's jobs are made before the mediator moves on.
     connect(m_mainTabMediator, &MainTabMediator::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs,
             Qt::DirectConnection);
+    connect(m_mainTab, &VdxMainTab::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs);
     m_mainWindowModel = new MainWindowModel(this);
     connect(m_mainTabModel, &VidraxModel::changed, m_mainWindowModel, &VidraxModel::update);
     connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);

@@ -12,6 +12,7 @@
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
+#include "input/maintab/VdxMainTab.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>
@@ -802,6 +803,9 @@ void TestMainTabQueue::mainWindowTakesEachStepBeforeTheNext()
     QVERIFY2(queued.at(0).startsWith("Would queue a job: source 1,"), qPrintable(queued.at(0)));
     QVERIFY2(queued.at(1).startsWith("Would queue a job: source 2,"), qPrintable(queued.at(1)));
     QCOMPARE(model.getInt("currentSourceTitle"), 3);
+    // The tab's own add-to-queue button reaches the same handler.
+    emit window.mainTab()->addJobToQueue();
+    QCOMPARE(messages.texts(LOG).filter(QStringLiteral("Would queue a job: source 3,")).size(), 1);
 
     // The visible areas follow the input tab's handling.
     MainWindowModel &areas = *window.mainWindowModel();
