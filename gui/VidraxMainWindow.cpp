@@ -3,6 +3,7 @@
 #include "core/ProgramVersion.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/MainWindowModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageCentral.h"
@@ -39,6 +40,14 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
     connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
     connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
+    // Direct: each queued step's jobs are made before the mediator moves on.
+    connect(m_mainTabMediator, &MainTabMediator::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs,
+            Qt::DirectConnection);
+    connect(m_mainTab, &VdxMainTab::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs);
+    m_mainWindowModel = new MainWindowModel(this);
+    connect(m_mainTabModel, &VidraxModel::changed, m_mainWindowModel, &VidraxModel::update);
+    connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
+    m_mainWindowModel->adjustToModel(m_mainTabModel);
     m_mainTabModel->adjustToModel(m_globalModel);
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.
@@ -69,4 +78,22 @@ void VidraxMainWindow::enableGui(bool enable)
     const bool unlocked = m_guiLock.apply(enable);
     if (QWidget *area = centralWidget())
         area->setEnabled(unlocked);
+}
+
+void VidraxMainWindow::checkAndCreateJobs()
+{
+    const MainTabModel &model = *m_mainTabModel;
+    sendMessage(LOG, MessageText(tr("Would queue a job: source %1, chapters %2-%3, %4 to %5, output %6"))
+                         .arg(model.getString(QStringLiteral("currentSourceTitle")),
+                              model.getString(QStringLiteral("currentChapterStart")),
+                              model.getString(QStringLiteral("currentChapterEnd")),
+                              model.getString(QStringLiteral("selectionStart")),
+                              model.getString(QStringLiteral("selectionEnd")))
+                         .arg(QDir::toNativeSeparators(model.getString(QStringLiteral("output")))));
+}
+
+void VidraxMainWindow::updateTabView()
+{
+    for (auto it = m_areaTabs.cbegin(); it != m_areaTabs.cend(); ++it)
+        it.value()->setVisible(m_mainWindowModel->getBool(it.key()));
 }
