@@ -324,6 +324,7 @@ private slots:
 
     void eachTitleWithItsSubtitles_data();
     void eachTitleWithItsSubtitles();
+    void eachDvdTitleIsReadByItsNumber();
     void eachTitleWithoutSubtitlesQueuesAtOnce();
     void eachTitleNeedsAnOutput();
 
@@ -907,6 +908,50 @@ void TestMainTabRoutines::eachTitleWithItsSubtitles()
     QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().first());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(rig.extractor->alive, 0);
+}
+
+// DVD titles as the tab holds them after an analysis that dropped title 1:
+// each title's streams are read from the disc by the title's own number.
+void TestMainTabRoutines::eachDvdTitleIsReadByItsNumber()
+{
+    Rig rig;
+    rig.model.setValue("DVDSupport", true);
+    rig.model.setValue("autoAddAllSubtitle", true);
+    const QString disc = QStringLiteral("/discs/MOVIE/VIDEO_TS");
+    for (const char *name : {"Title_02", "Title_05"}) {
+        auto *title = new ContainerNode();
+        title->setParent(&rig.tab);
+        title->setType(QStringLiteral("DVD"));
+        title->setInput(QLatin1String(name));
+        title->setSource(disc);
+        auto *videoInfo = new DataNode(QStringLiteral("VideoID"), QStringLiteral("0"));
+        new DataNode(QStringLiteral("Frame rate"), QStringLiteral("25"), videoInfo);
+        auto *video = new StreamNode(title, disc);
+        video->setData(QStringLiteral("Video"), videoInfo);
+        title->addStream(video);
+        for (const char *language : {"ger", "eng"}) { // added last, listed first
+            auto *info = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
+            new DataNode(QStringLiteral("Language"), QLatin1String(language), info);
+            new DataNode(QStringLiteral("Typ"), QStringLiteral("S_VOBSUB"), info);
+            auto *subtitle = new StreamNode(title, disc);
+            subtitle->setData(QStringLiteral("Subtitle"), info);
+            title->addStream(subtitle);
+        }
+        rig.tab.m_inputs << title;
+    }
+    rig.tab.m_currentContainer = rig.tab.m_inputs.first();
+    rig.model.setValue("currentSourceTitle", 1);
+    rig.mediator.setMaximum(QStringLiteral("currentSourceTitle"), 2);
+    rig.tab.on_encodeEachTitlePushButton_clicked();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.jobs.size(), 2, TestTimeouts::ms(5000));
+    QCOMPARE(rig.extractor->calls, (QStringList{"one /discs/MOVIE/VIDEO_TS eng dvd=1 fps=25 title=2 embed=0",
+                                                "one /discs/MOVIE/VIDEO_TS ger dvd=1 fps=25 title=2 embed=0",
+                                                "one /discs/MOVIE/VIDEO_TS eng dvd=1 fps=25 title=5 embed=0",
+                                                "one /discs/MOVIE/VIDEO_TS ger dvd=1 fps=25 title=5 embed=0"}));
+    QCOMPARE(rig.tab.extractedItems(),
+             (QStringList{"Title_02_0", "Title_02_1", "Title_05_0", "Title_05_1"}));
+    QVERIFY(!rig.tab.isExtractingSubtitles());
+    QVERIFY(rig.lockBalanced());
 }
 
 void TestMainTabRoutines::eachTitleWithoutSubtitlesQueuesAtOnce()
