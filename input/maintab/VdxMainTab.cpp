@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QUrl>
@@ -61,9 +62,10 @@ void VdxMainTab::setupUi()
     if (!ui) {
         ui = new Ui::VdxMainTabClass;
         ui->setupUi(this);
-        retranslateUi();
         // The progress page shows the bar alone.
-        ui->progressLabel->hide();
+        delete ui->progressLabel;
+        ui->progressLabel = nullptr;
+        retranslateUi();
     }
     m_dvdTitleSelector = std::make_unique<DVDTitleSelector>();
     if (m_avStats) {
@@ -86,16 +88,18 @@ void VdxMainTab::setupUi()
 
 void VdxMainTab::retranslateUi()
 {
-    if (!m_donateButtonRemoved) {
-        ui->retranslateUi(this);
-        return;
-    }
-    // The form's texts include the removed donate button's: it gets them on
-    // a stand-in, so the removed button stays untouched.
-    QPushButton standIn;
-    ui->donatePushButton = &standIn;
+    // The form's texts include those of the removed progress label and
+    // donate button: they go to stand-ins.
+    QPushButton donateStandIn;
+    QLabel progressStandIn;
+    const bool donateRemoved = !ui->donatePushButton;
+    if (donateRemoved)
+        ui->donatePushButton = &donateStandIn;
+    ui->progressLabel = &progressStandIn;
     ui->retranslateUi(this);
-    ui->donatePushButton = nullptr;
+    ui->progressLabel = nullptr;
+    if (donateRemoved)
+        ui->donatePushButton = nullptr;
 }
 
 void VdxMainTab::init(ModelGuiMediator *mediator)

@@ -25,6 +25,9 @@
 #include "subtitles/SubtitleExtractor.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -315,8 +318,10 @@ private slots:
     void routinesExtractAllSubtitlesOfEverySource_data();
     void routinesExtractAllSubtitlesOfEverySource();
 
+    void progressPageHoldsTheBarAlone();
     void inputFileFilter_data();
     void inputFileFilter();
+    void newFilesEmptyJoinedOutputs();
     void dvdFolderOfTheInputButton_data();
     void dvdFolderOfTheInputButton();
     void settingsThatRebuildTheCollector_data();
@@ -788,6 +793,17 @@ void TestMainTabRoutines::routinesExtractAllSubtitlesOfEverySource()
 
 // ============================================================ input choice
 
+void TestMainTabRoutines::progressPageHoldsTheBarAlone()
+{
+    Rig rig;
+    QVERIFY(!rig.tab.findChild<QLabel *>("progressLabel"));
+    QVERIFY(rig.tab.findChild<QProgressBar *>("codingProgressBar"));
+    rig.tab.hideDonateButton();
+    rig.tab.retranslateUi(); // texts of the removed widgets go nowhere
+    QVERIFY(!rig.tab.findChild<QPushButton *>("donatePushButton"));
+    QVERIFY(!rig.tab.findChild<QLabel *>("progressLabel"));
+}
+
 void TestMainTabRoutines::inputFileFilter_data()
 {
     QTest::addColumn<QString>("extensions");
@@ -805,6 +821,21 @@ void TestMainTabRoutines::inputFileFilter()
     QTEST(rig.tab.inputFileFilter(), "filter");
     rig.tab.on_inputPushButton_clicked(); // the dialog is cancelled
     QCOMPARE(rig.presenter.requests.last().filter, rig.tab.inputFileFilter());
+}
+
+void TestMainTabRoutines::newFilesEmptyJoinedOutputs()
+{
+    Rig rig;
+    rig.model.setValue("generateOutputName", false);
+    const QString joined = rig.temp.filePath("a.mkv") + " :*: " + rig.temp.filePath("b.mkv");
+    rig.model.setValue("output", joined);
+    QCOMPARE(rig.model.getString("output"), joined);
+    rig.presenter.fileAnswers << rig.temp.filePath("missing.mkv");
+    rig.tab.on_inputPushButton_clicked();
+    QCOMPARE(rig.presenter.requests.last().title, QStringLiteral("Select input file"));
+    QCOMPARE(rig.model.getString("output"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(30000));
+    QVERIFY(rig.lockBalanced());
 }
 
 void TestMainTabRoutines::dvdFolderOfTheInputButton_data()
