@@ -704,9 +704,10 @@ void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip()
     const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
     if (mkvextract.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("mediainfo")).isEmpty())
         QSKIP("mkvtoolnix or mediainfo is not installed");
-    const QString clip = TestMedia::mkvClip();
-    QVERIFY(!clip.isEmpty());
     Rig rig;
+    // A name that would do harm if it were ever read by a shell or as an option.
+    const QString clip = rig.temp.filePath(QStringLiteral("-x \"y\" $(touch z); 'w'.mkv"));
+    QVERIFY(QFile::copy(TestMedia::mkvClip(), clip));
     rig.tab.setSubtitleExtractorFactory([](QObject *parent, SelectionHelper *helper, const QString &version) {
         return new SubtitleExtractor(parent, helper, version);
     });
@@ -727,6 +728,8 @@ void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip()
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().contains("-->"));
+    QVERIFY(QFileInfo(file).fileName().startsWith(QStringLiteral("-x \"y\" $(touch z); 'w'")));
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath("z")));
     QVERIFY(rig.lockBalanced());
 }
 
