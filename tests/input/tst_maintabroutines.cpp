@@ -139,18 +139,20 @@ public:
                             .arg(int(embed));
         const QString file = output + QLatin1Char('_') + QString::number(m_log->calls.size()) + ".srt";
         emit startingSubtitleExtraction();
-        QPointer<RecordingExtractor> self(this);
+        // Like a real extractor, it still works on itself after its emit:
+        // a receiver that deleted it there would show up under ASan.
+        RecordingExtractor *self = this;
         answer(m_log->how, this, [self, file, embed] {
-            if (!self)
-                return;
             if (self->m_log->abortRuns) {
                 emit self->aborted();
+                ++self->m_ended;
                 return;
             }
             QFile written(file);
             if (written.open(QIODevice::WriteOnly))
                 written.write("1\n00:00:00,000 --> 00:00:01,000\nx\n");
             emit self->subtitleExtracted(file, embed);
+            ++self->m_ended;
         });
     }
 
@@ -164,10 +166,10 @@ public:
         for (int i = 0; i < streams.size(); ++i)
             files << QStringLiteral("%1/track%2.srt").arg(output).arg(i);
         emit startingSubtitleExtraction();
-        QPointer<RecordingExtractor> self(this);
+        RecordingExtractor *self = this;
         answer(m_log->how, this, [self, files] {
-            if (self)
-                emit self->subtitleExtracted(files);
+            emit self->subtitleExtracted(files);
+            ++self->m_ended;
         });
     }
 
@@ -182,6 +184,7 @@ public:
 
 private:
     std::shared_ptr<Log> m_log;
+    int m_ended = 0;
 };
 
 // The areas that run checks when a source becomes current: crop detection,
