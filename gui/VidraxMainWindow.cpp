@@ -10,6 +10,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "platform/Paths.h"
+#include "subtitles/SubtitleExtractor.h"
 
 #include <QDir>
 
@@ -51,6 +52,9 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.
     m_mainTab->setTsMuxeRCantBeUsed(true);
+    m_mainTab->setSubtitleExtractorFactory([](QObject *parent, SelectionHelper *helper, const QString &version) {
+        return new SubtitleExtractor(parent, helper, version);
+    });
     m_mainTab->setIcons();
     m_messageCentral->registerLogger(m_mainTab);
     m_messageCentral->connectGuiLock(this, SLOT(enableGui(bool)));

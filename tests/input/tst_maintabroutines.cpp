@@ -5,24 +5,31 @@
 // stand-ins that answer either before the call that started them returns or
 // later from the event loop, since both happen and the tab must cope with each.
 
+#include "input/InputTabTools.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
 #include "core/gui/Presenter.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/models/GlobalDataModel.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/subtitles/SubtitleExtraction.h"
 #include "core/tables/ResourceTables.h"
+#include "input/collectors/VdxInfoCollector.h"
 #include "input/maintab/AVStats.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
+#include "subtitles/SubtitleExtractor.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -301,8 +308,19 @@ private slots:
     void abortThenExtractAgain();
     void outputStaysInsideTheOutputFolder();
     void withoutExtractorExtractionIsRefused();
+    void realExtractorPullsTheSubtitleOfAClip_data();
+    void realExtractorPullsTheSubtitleOfAClip();
+    void kindsWithoutATool_data();
+    void kindsWithoutATool();
     void routinesExtractAllSubtitlesOfEverySource_data();
     void routinesExtractAllSubtitlesOfEverySource();
+
+    void inputFileFilter_data();
+    void inputFileFilter();
+    void dvdFolderOfTheInputButton_data();
+    void dvdFolderOfTheInputButton();
+    void settingsThatRebuildTheCollector_data();
+    void settingsThatRebuildTheCollector();
 
     void eachTitleWithItsSubtitles_data();
     void eachTitleWithItsSubtitles();
@@ -453,23 +471,39 @@ void TestMainTabRoutines::oldSourcesGoAfterTheAreasHeardOfIt()
 
 void TestMainTabRoutines::extractOneStream_data()
 {
-    addAnswerRows();
+    QTest::addColumn<Answer>("how");
+    QTest::addColumn<bool>("add"); // "Add" button, else "Extract"
+    for (Answer how : {Answer::Synchronous, Answer::Deferred}) {
+        const char *order = how == Answer::Synchronous ? "synchronous" : "deferred";
+        QTest::addRow("%s, extract and add", order) << how << true;
+        QTest::addRow("%s, extract only", order) << how << false;
+    }
 }
 
 void TestMainTabRoutines::extractOneStream()
 {
     QFETCH(Answer, how);
+    QFETCH(bool, add);
     Rig rig;
     rig.extractor->how = how;
     analyse(rig, {{"/media/film.avi", {"eng", "ger", "fre"}}});
     QVERIFY(waitForAnalysis(rig));
     rig.model.setValue("autoEmbedSubtitle", true);
     rig.tab.findChild<QComboBox *>("currentSubtitleComboBox")->setCurrentIndex(1);
-    rig.tab.on_extractAndAddSubtitlePushButton_clicked();
+    if (add)
+        rig.tab.on_extractAndAddSubtitlePushButton_clicked();
+    else
+        rig.tab.on_extractSubtitlePushButton_clicked();
     QVERIFY(rig.tab.isExtractingSubtitles() || how == Answer::Synchronous);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isExtractingSubtitles(), TestTimeouts::ms(5000));
     QCOMPARE(rig.extractor->calls,
-             QStringList{"one /media/film.avi ger dvd=0 fps=25 title=1 embed=1"});
+             QStringList{QStringLiteral("one /media/film.avi ger dvd=0 fps=25 title=1 embed=%1").arg(int(add))});
+    if (!add) {
+        QCOMPARE(rig.queued.size(), 0);
+        QCOMPARE(rig.messages.containing(LOG, "subtitle(s) were (only) extracted").size(), 1);
+        QVERIFY(rig.lockBalanced());
+        return;
+    }
     QCOMPARE(rig.queued.size(), 1);
     QVERIFY(rig.queued.first().at(0).toString().startsWith(rig.temp.filePath("out/film_")));
     QCOMPARE(rig.queued.first().at(1).toBool(), true);
@@ -649,6 +683,79 @@ void TestMainTabRoutines::withoutExtractorExtractionIsRefused()
     QVERIFY(rig.lockBalanced());
 }
 
+void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("the chosen stream") << false;
+    QTest::newRow("all streams in one run") << true;
+}
+
+// The clip made by ffmpeg, analysed by the real tools, its SRT stream
+// extracted by the real mkvextract into the output folder.
+void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip()
+{
+    QFETCH(bool, all);
+    const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
+    if (mkvextract.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("mediainfo")).isEmpty())
+        QSKIP("mkvtoolnix or mediainfo is not installed");
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    Rig rig;
+    rig.tab.setSubtitleExtractorFactory([](QObject *parent, SelectionHelper *helper, const QString &version) {
+        return new SubtitleExtractor(parent, helper, version);
+    });
+    useRealTools(rig.model, rig.tab, rig.temp.path());
+    rig.tab.setInput(clip);
+    QVERIFY(waitForAnalysis(rig));
+    QCOMPARE(rig.tab.inputs().size(), 1);
+    QCOMPARE(rig.tab.inputs().first()->subtitleStreams().size(), 1);
+    rig.model.setValue("allSubtitles", all);
+    rig.tab.on_extractAndAddSubtitlePushButton_clicked();
+    QVERIFY(rig.tab.isExtractingSubtitles());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isExtractingSubtitles(), TestTimeouts::ms(30000));
+    QVERIFY2(rig.messages.texts(ERROR).isEmpty(), qPrintable(rig.messages.texts(ERROR).join(QLatin1Char(10))));
+    QCOMPARE(rig.queued.size(), 1);
+    const QString file = rig.queued.first().at(0).toString();
+    QCOMPARE(QFileInfo(file).absolutePath(), rig.temp.filePath("out"));
+    QVERIFY2(file.endsWith(".srt"), qPrintable(file));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("-->"));
+    QVERIFY(rig.lockBalanced());
+}
+
+void TestMainTabRoutines::kindsWithoutATool_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("dvd");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("MP4") << "/media/film.mp4" << false << "needs MP4Box";
+    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "needs tsMuxeR";
+    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "needs vStrip";
+}
+
+// Debian ships no tool for these: the run is refused, said why, and ends.
+void TestMainTabRoutines::kindsWithoutATool()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, dvd);
+    QFETCH(QString, message);
+    MessageRecorder messages;
+    auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
+    new DataNode(QStringLiteral("Typ"), QStringLiteral("S_VOBSUB"), root);
+    StreamNode stream(nullptr, input);
+    stream.setData(QStringLiteral("Subtitle"), root);
+    SubtitleExtractor extractor(nullptr, nullptr, QString());
+    extractor.setTool(QStringLiteral("mkvextract"), QStringLiteral("/bin/false"));
+    QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
+    QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
+    extractor.extractSubtitle(&stream, dvd, QStringLiteral("25"), 1, QDir::tempPath() + "/x", false, QString(), false);
+    QVERIFY(aborted.wait(TestTimeouts::ms(5000)));
+    QCOMPARE(aborted.size(), 1);
+    QVERIFY(extracted.isEmpty());
+    QCOMPARE(messages.containing(ERROR, message).size(), 1);
+}
+
 void TestMainTabRoutines::routinesExtractAllSubtitlesOfEverySource_data()
 {
     addAnswerRows();
@@ -676,6 +783,90 @@ void TestMainTabRoutines::routinesExtractAllSubtitlesOfEverySource()
     // A later choice of another source is not refused.
     rig.tab.on_currentTitleSpinBox_valueChanged(3);
     QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().at(2));
+}
+
+// ============================================================ input choice
+
+void TestMainTabRoutines::inputFileFilter_data()
+{
+    QTest::addColumn<QString>("extensions");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("no restriction") << QString() << "Input (*.*)";
+    QTest::newRow("two extensions") << "mkv;mp4" << "Input( *.mkv *.mp4);; *.mkv;; *.mp4";
+    QTest::newRow("one extension") << "avi" << "Input( *.avi);; *.avi";
+}
+
+void TestMainTabRoutines::inputFileFilter()
+{
+    QFETCH(QString, extensions);
+    Rig rig;
+    rig.model.setValue("onlySupportInputExtensions", extensions);
+    QTEST(rig.tab.inputFileFilter(), "filter");
+    rig.tab.on_inputPushButton_clicked(); // the dialog is cancelled
+    QCOMPARE(rig.presenter.requests.last().filter, rig.tab.inputFileFilter());
+}
+
+void TestMainTabRoutines::dvdFolderOfTheInputButton_data()
+{
+    QTest::addColumn<QStringList>("files"); // below the chosen folder
+    QTest::addColumn<QString>("analysed");  // the folder handed to the analysis, empty when refused
+    QTest::newRow("VIDEO_TS chosen") << QStringList{"VTS_01_1.VOB"} << ".";
+    QTest::newRow("its parent chosen") << QStringList{"VIDEO_TS/VTS_02_1.VOB"} << "VIDEO_TS";
+    QTest::newRow("lower-case copy, parent chosen") << QStringList{"video_ts/vts_03_1.vob"} << "video_ts";
+    QTest::newRow("title sets from 10 on only") << QStringList{"VIDEO_TS/VTS_10_1.VOB"} << QString();
+    QTest::newRow("no title set") << QStringList{"VIDEO_TS/VIDEO_TS.IFO"} << QString();
+}
+
+void TestMainTabRoutines::dvdFolderOfTheInputButton()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, analysed);
+    Rig rig;
+    QTemporaryDir disc;
+    for (const QString &file : files) {
+        QVERIFY(QDir(disc.path()).mkpath(QFileInfo(file).path()));
+        QFile empty(disc.filePath(file));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    rig.tab.on_dvdInputCheckBox_toggled(true);
+    rig.presenter.fileAnswers << disc.path();
+    rig.tab.on_inputPushButton_clicked();
+    QCOMPARE(rig.presenter.requests.last().title, QStringLiteral("Select DVD folder"));
+    if (analysed.isEmpty()) {
+        QCOMPARE(rig.messages.containing(ERROR, "NO *.VOB files detected").size(), 1);
+        QVERIFY(!rig.tab.isAnalyzingInput());
+        return;
+    }
+    const QString folder = QDir::cleanPath(disc.filePath(analysed));
+    QVERIFY2(rig.messages.contains(LOG, "Analyzing: " + folder), qPrintable(rig.messages.texts(LOG).join('\n')));
+    QVERIFY(rig.messages.containing(ERROR, "NO *.VOB files detected").isEmpty());
+    // The empty files yield nothing; the analysis still ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isAnalyzingInput(), TestTimeouts::ms(60000));
+    QVERIFY(rig.lockBalanced());
+}
+
+void TestMainTabRoutines::settingsThatRebuildTheCollector_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("nothing the tab knows") << "defaultContainer" << false;
+    QTest::newRow("aspect ratio waits for the next set-up") << "preferOriginalAspectRatio" << false;
+    QTest::newRow("frame rate") << "preferOriginalFrameRate" << true;
+    QTest::newRow("playlist minimum") << "ignoreMplsBelow" << true;
+    QTest::newRow("playlist video count") << "ignoreEntriesWithLessThanVideo" << true;
+}
+
+void TestMainTabRoutines::settingsThatRebuildTheCollector()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, rebuilt);
+    Rig rig;
+    rig.tab.updateCollectorTools();
+    QPointer<VdxInfoCollector> before = rig.tab.infoCollector();
+    QVERIFY(before);
+    GlobalDataModel global;
+    rig.tab.update(&global, QSet<QString>{field});
+    QCOMPARE(rig.tab.infoCollector() != before.data(), rebuilt);
 }
 
 // ================================================ each title, then queue
