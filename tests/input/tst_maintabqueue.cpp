@@ -179,6 +179,7 @@ private slots:
     void fileTreeGivesStreamsInTreeOrder();
     void refusedVideoStreamsAreLeftOut_data();
     void refusedVideoStreamsAreLeftOut();
+    void subtitleEntriesThatCannotBeRead();
     void playlistAndSubtitleKinds_data();
     void playlistAndSubtitleKinds();
     void dvdTreeGivesOneSourcePerUsableTitle();
@@ -321,6 +322,25 @@ void TestMainTabQueue::refusedVideoStreamsAreLeftOut()
     QCOMPARE(messages.texts(ERROR).size(), errors);
     if (errors)
         QVERIFY(messages.texts(ERROR).first().contains("Didn't find a 'Frame rate' info node!"));
+}
+
+void TestMainTabQueue::subtitleEntriesThatCannotBeRead()
+{
+    MainTabModel model;
+    MainTabMediator mediator(nullptr, &model);
+    auto tree = fileTree(QStringLiteral("/media/in/film.mkv"));
+    // Four counted, but one entry lacks a field and one is not listed at all.
+    tree->findChild<DataNode *>(QStringLiteral("Subtitle count"))->setValue(QStringLiteral("4"));
+    tree->findChild<DataNode *>(QStringLiteral("Subtitles"))
+        ->setValue(QStringLiteral("0,eng,6,0,S_TEXT/UTF8 ### 1,ger,7,1 ###  2,fre,8,2,S_VOBSUB"));
+    MessageRecorder messages;
+    const QList<ContainerNode *> containers = mediator.insertFileData(tree.get());
+    QCOMPARE(containers.size(), 1);
+    std::unique_ptr<ContainerNode> container(containers.first());
+    QCOMPARE(valuesOf(container->subtitleStreams(), "SubtitleID"), QStringList({"6", "8"}));
+    const QStringList lines = messages.texts(ANALYSIS);
+    QCOMPARE(lines.filter(QStringLiteral("-> is empty")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("ignoring, not enough data")).size(), 1);
 }
 
 void TestMainTabQueue::playlistAndSubtitleKinds_data()
