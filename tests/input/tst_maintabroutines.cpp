@@ -298,6 +298,7 @@ private slots:
 
     void walkWaitsForEveryRoutine_data();
     void walkWaitsForEveryRoutine();
+    void walkWaitsForAHeldCheck();
     void manySourcesWalkWithoutNesting_data();
     void manySourcesWalkWithoutNesting();
     void selectionWhileACheckRunsIsRefused();
@@ -311,6 +312,7 @@ private slots:
     void extractAllOfMatroskaInOneRun();
     void aStreamAlreadyExtractedIsNotExtractedAgain();
     void aSingleRunAfterAnAllRunTakesOneStream();
+    void anAllRunOnAnEarlierSourceLeavesTheFlagDown();
     void abortThenExtractAgain();
     void outputStaysInsideTheOutputFolder();
     void withoutExtractorExtractionIsRefused();
@@ -411,6 +413,33 @@ void TestMainTabRoutines::walkWaitsForEveryRoutine()
     QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().first());
     QCOMPARE(rig.model.getInt("currentSourceTitle"), 1);
     QCOMPARE(rig.model.getMaximum("currentSourceTitle"), 3.0);
+}
+
+void TestMainTabRoutines::walkWaitsForAHeldCheck()
+{
+    Rig rig;
+    rig.model.setValue("interlaceCheck", true);
+    AreaStandIns audio(&rig.tab, Answer::Synchronous, false);
+    bool started = false;
+    connect(&rig.tab, &VdxMainTab::currentContainer, &rig.tab, [&](ContainerNode *container) {
+        if (container && !started) {
+            started = true;
+            rig.tab.interlaceChecking(true);
+        }
+    });
+    analyse(rig, {{"/media/a.avi", {}}, {"/media/b.avi", {}}});
+    QCoreApplication::processEvents(); // whatever the walk had scheduled has run
+    // The audio routines are done, the interlacing check of source 1 is not.
+    QCOMPARE(audio.audioRuns, 1);
+    QCOMPARE(rig.messages.containing(LOG, "starting auto routines for source number").size(), 1);
+    QVERIFY(rig.tab.isAnalyzingInput());
+    QVERIFY(rig.finished.isEmpty());
+    rig.tab.interlaceChecking(false);
+    QVERIFY(waitForAnalysis(rig));
+    QCOMPARE(audio.audioRuns, 2);
+    QCOMPARE(rig.messages.containing(LOG, "finished auto routines for source number").size(), 2);
+    QVERIFY2(rig.messages.texts(ERROR).isEmpty(), qPrintable(rig.messages.texts(ERROR).join(QLatin1Char(10))));
+    QVERIFY(rig.lockBalanced());
 }
 
 void TestMainTabRoutines::manySourcesWalkWithoutNesting_data()
@@ -639,6 +668,22 @@ void TestMainTabRoutines::aSingleRunAfterAnAllRunTakesOneStream()
     QVERIFY(rig.extractor->calls.last().contains(" ger "));
     QVERIFY(!rig.tab.isExtractingSubtitles());
     QVERIFY(rig.lockBalanced());
+}
+
+void TestMainTabRoutines::anAllRunOnAnEarlierSourceLeavesTheFlagDown()
+{
+    Rig rig;
+    rig.extractor->how = Answer::Deferred;
+    analyse(rig, {{"/media/a.avi", {"eng", "ger"}}, {"/media/b.avi", {"eng"}}});
+    QVERIFY(waitForAnalysis(rig));
+    QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().first());
+    rig.model.setValue("allSubtitles", true);
+    rig.tab.on_extractAndAddSubtitlePushButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.tab.isExtractingSubtitles(), TestTimeouts::ms(5000));
+    QCOMPARE(rig.extractor->calls.size(), 2);
+    rig.tab.on_currentTitleSpinBox_valueChanged(2);
+    QCOMPARE(rig.tab.currentContainerNode(), rig.tab.inputs().at(1));
+    QVERIFY(rig.messages.containing(ERROR, "was called too early").isEmpty());
 }
 
 void TestMainTabRoutines::abortThenExtractAgain()
