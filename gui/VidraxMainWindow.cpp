@@ -9,6 +9,7 @@
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
 #include "subtitles/SubtitleExtractor.h"
 
@@ -24,6 +25,10 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     // From here on messages reach the console, the debug file and the boxes.
     m_messageCentral = new MessageCentral(this);
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
+    // The x264 settings follow the program-wide output folders from the start.
+    m_x264Model = new x264Model(this);
+    connect(m_globalModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
+    m_x264Model->adjustToModel(m_globalModel);
 }
 
 VidraxMainWindow::~VidraxMainWindow() = default;
@@ -48,6 +53,8 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_mainWindowModel, &VidraxModel::update);
     connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
     m_mainWindowModel->adjustToModel(m_mainTabModel);
+    // The Blu-ray structure choice of the input tab restricts the x264 settings.
+    connect(m_mainTabModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
     m_mainTabModel->adjustToModel(m_globalModel);
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.
