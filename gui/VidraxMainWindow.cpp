@@ -9,6 +9,7 @@
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
 #include "subtitles/SubtitleExtractor.h"
 
@@ -24,6 +25,10 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     // From here on messages reach the console, the debug file and the boxes.
     m_messageCentral = new MessageCentral(this);
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
+    // The x264 settings follow the program-wide output folders from the start.
+    m_x264Model = new x264Model(this);
+    connect(m_globalModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
+    m_x264Model->adjustToModel(m_globalModel);
 }
 
 VidraxMainWindow::~VidraxMainWindow() = default;
@@ -48,6 +53,14 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_mainWindowModel, &VidraxModel::update);
     connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
     m_mainWindowModel->adjustToModel(m_mainTabModel);
+    // The Blu-ray structure choice of the input tab restricts the x264 settings,
+    // and another hardware target there switches the structure off. That way
+    // back is queued: x264 switches its restriction on before it names the
+    // disc, so a direct notice would show the passing "DXVA" and switch the
+    // structure off that was just chosen; queued, the tab reads the settled
+    // target.
+    connect(m_mainTabModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
+    connect(m_x264Model, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update, Qt::QueuedConnection);
     m_mainTabModel->adjustToModel(m_globalModel);
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.

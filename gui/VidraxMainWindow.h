@@ -14,6 +14,7 @@ class MainTabModel;
 class MainWindowModel;
 class MessageCentral;
 class VdxMainTab;
+class x264Model;
 
 // The program's main window as far as start-up needs it: main constructs it
 // with the time GUI initialisation started,
@@ -25,7 +26,8 @@ class VdxMainTab;
 // with all its tabs and notices replaces this class, keeping the constructor
 // and the signals. Start-up and tool management sit above gui, so they drive
 // the window (createInputTab, startUpInputs) instead of living in it; the
-// window owns the global model, the message consumers and the input tab.
+// window owns the global model, the message consumers, the input tab and the
+// x264 settings model.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     MainTabModel *mainTabModel() const { return m_mainTabModel; }
     MainTabMediator *mainTabMediator() const { return m_mainTabMediator; }
     MainWindowModel *mainWindowModel() const { return m_mainWindowModel; }
+    // The x264 settings, one for the program's life; the tool check records
+    // the x264 capabilities in it.
+    x264Model *x264SettingsModel() const { return m_x264Model; }
     MessageCentral *messageCentral() const { return m_messageCentral; }
     VdxMainTab *mainTab() const { return m_mainTab; }
 
@@ -69,6 +74,7 @@ private:
     GlobalDataModel *m_globalModel = nullptr;
     MessageCentral *m_messageCentral = nullptr;
     MainTabModel *m_mainTabModel = nullptr;
+    x264Model *m_x264Model = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     MainWindowModel *m_mainWindowModel = nullptr;
     // The area tabs by their flag in MainWindowModel; the input tab is the

@@ -10,6 +10,7 @@
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/x264Model.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
 #include "platform/SystemInfo.h"
@@ -75,6 +76,7 @@ void MainWindowStartUp::checkTools()
     GlobalDataModel *globalModel = m_window->globalModel();
     m_toolManager = new ToolManager(this, &m_toolAdditions, &m_toolVersions);
     m_toolManager->setGlobalModel(globalModel);
+    m_toolManager->setX264Model(m_window->x264SettingsModel());
     connect(m_toolManager, &ToolManager::closeApplication, m_window, &VidraxMainWindow::closeApplication,
             Qt::QueuedConnection);
     m_checktools = new Checktools(this, globalModel, m_startUpSettings.ignoredTools,

@@ -8,6 +8,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
+#include "encoders/x264/x264Model.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
@@ -835,6 +836,19 @@ void TestMainTabQueue::mainWindowTakesEachStepBeforeTheNext()
     QVERIFY(!areas.getBool("x264"));
     QVERIFY(areas.getBool("x265"));
     QVERIFY(areas.getBool("Audio"));
+
+    // A structure written for Blu-ray restricts x264; another hardware target
+    // there switches the structure off again.
+    model.setValue("videoHandling", "x264");
+    model.setValue("generateStructure", true);
+    VidraxModel &x264 = *window.x264SettingsModel();
+    QCOMPARE(x264.getString("hardwareValue"), QStringLiteral("Blu-ray/AVCHD"));
+    // (x264's notices reach the tab from the event loop.)
+    QCoreApplication::processEvents();
+    QVERIFY(model.getBool("generateStructure"));
+    x264.setValue("hardwareValue", "DXVA");
+    QCoreApplication::processEvents();
+    QVERIFY(!model.getBool("generateStructure"));
 }
 
 QTEST_MAIN(TestMainTabQueue)
