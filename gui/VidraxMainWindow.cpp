@@ -3,6 +3,7 @@
 #include "core/ProgramVersion.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/MainWindowModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageCentral.h"
@@ -11,6 +12,7 @@
 #include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
+#include "subtitles/SubtitleExtractor.h"
 
 #include <QDir>
 
@@ -45,12 +47,29 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
     connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
     connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
-    // The Blu-ray structure choice of the input tab restricts the x264 settings.
+    // Direct: each queued step's jobs are made before the mediator moves on.
+    connect(m_mainTabMediator, &MainTabMediator::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs,
+            Qt::DirectConnection);
+    connect(m_mainTab, &VdxMainTab::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs);
+    m_mainWindowModel = new MainWindowModel(this);
+    connect(m_mainTabModel, &VidraxModel::changed, m_mainWindowModel, &VidraxModel::update);
+    connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
+    m_mainWindowModel->adjustToModel(m_mainTabModel);
+    // The Blu-ray structure choice of the input tab restricts the x264 settings,
+    // and another hardware target there switches the structure off. That way
+    // back is queued: x264 switches its restriction on before it names the
+    // disc, so a direct notice would show the passing "DXVA" and switch the
+    // structure off that was just chosen; queued, the tab reads the settled
+    // target.
     connect(m_mainTabModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
+    connect(m_x264Model, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update, Qt::QueuedConnection);
     m_mainTabModel->adjustToModel(m_globalModel);
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.
     m_mainTab->setTsMuxeRCantBeUsed(true);
+    m_mainTab->setSubtitleExtractorFactory([](QObject *parent, SelectionHelper *helper, const QString &version) {
+        return new SubtitleExtractor(parent, helper, version);
+    });
     m_mainTab->setIcons();
     m_messageCentral->registerLogger(m_mainTab);
     m_messageCentral->connectGuiLock(this, SLOT(enableGui(bool)));
@@ -74,4 +93,22 @@ void VidraxMainWindow::enableGui(bool enable)
     const bool unlocked = m_guiLock.apply(enable);
     if (QWidget *area = centralWidget())
         area->setEnabled(unlocked);
+}
+
+void VidraxMainWindow::checkAndCreateJobs()
+{
+    const MainTabModel &model = *m_mainTabModel;
+    sendMessage(LOG, MessageText(tr("Would queue a job: source %1, chapters %2-%3, %4 to %5, output %6"))
+                         .arg(model.getString(QStringLiteral("currentSourceTitle")),
+                              model.getString(QStringLiteral("currentChapterStart")),
+                              model.getString(QStringLiteral("currentChapterEnd")),
+                              model.getString(QStringLiteral("selectionStart")),
+                              model.getString(QStringLiteral("selectionEnd")))
+                         .arg(QDir::toNativeSeparators(model.getString(QStringLiteral("output")))));
+}
+
+void VidraxMainWindow::updateTabView()
+{
+    for (auto it = m_areaTabs.cbegin(); it != m_areaTabs.cend(); ++it)
+        it.value()->setVisible(m_mainWindowModel->getBool(it.key()));
 }

@@ -11,6 +11,7 @@
 class GlobalDataModel;
 class MainTabMediator;
 class MainTabModel;
+class MainWindowModel;
 class MessageCentral;
 class VdxMainTab;
 class x264Model;
@@ -36,6 +37,8 @@ public:
 
     GlobalDataModel *globalModel() const { return m_globalModel; }
     MainTabModel *mainTabModel() const { return m_mainTabModel; }
+    MainTabMediator *mainTabMediator() const { return m_mainTabMediator; }
+    MainWindowModel *mainWindowModel() const { return m_mainWindowModel; }
     // The x264 settings, one for the program's life; the tool check records
     // the x264 capabilities in it.
     x264Model *x264SettingsModel() const { return m_x264Model; }
@@ -51,6 +54,13 @@ public slots:
     // The interface lock: false takes a hold, true gives one back; the
     // working area is enabled while nothing is held.
     void enableGui(bool enable);
+    // Creates the jobs of the current source from the models' present
+    // values; the input tab's queueing emits addJobToQueue once per title or
+    // chapter and this runs inside that emit. Until the job side exists it
+    // only logs what it would queue.
+    void checkAndCreateJobs();
+    // Shows or hides each area tab by its flag in MainWindowModel.
+    void updateTabView();
 
 signals:
     // Ends the program; main connects it to the application's quit().
@@ -66,6 +76,10 @@ private:
     MainTabModel *m_mainTabModel = nullptr;
     x264Model *m_x264Model = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
+    MainWindowModel *m_mainWindowModel = nullptr;
+    // The area tabs by their flag in MainWindowModel; the input tab is the
+    // only area so far and has no flag, so this fills as area tabs arrive.
+    QHash<QString, QWidget *> m_areaTabs;
     VdxMainTab *m_mainTab = nullptr;
     InterfaceLock m_guiLock;
 };

@@ -588,15 +588,45 @@ void MainTabMediator::setOutputFile(QWidget *parent, const QString &defaultOutpu
     if (folder.isEmpty())
         folder = defaultOutputPath;
     const QString chosen = presenter()->getSaveFileName(parent, caption, folder, filter);
+    // Cancelling keeps the output the user had; the path stays as Linux
+    // writes it (native separators are for display only).
+    if (chosen.isEmpty())
+        return;
     setValue(QStringLiteral("output"), chosen);
+}
+
+void MainTabMediator::enableOutputNameGeneration()
+{
+    // Every step gets a name of its own instead of overwriting one output.
+    if (getBool(QStringLiteral("generateOutputName")))
+        return;
+    m_model->setValue(QStringLiteral("generateOutputName"), true);
+    sendMessage(POPUP, tr("Output name generation was enabled to avoid name collisions."));
+}
+
+void MainTabMediator::encodeEachTitle(int first, int last, int restore)
+{
+    sendMessage(MAINTAB, QLatin1String("encodeEachTitle(") + QString::number(first) + QLatin1String(", ")
+                             + QString::number(last) + QLatin1String(", ") + QString::number(restore)
+                             + QLatin1Char(')'));
+    enableOutputNameGeneration();
+    for (int title = first; title <= last; ++title) {
+        setValue(QStringLiteral("currentSourceTitle"), title);
+        sendMessage(MAINTAB, QStringLiteral("AddToQueue for title"), title);
+        emit addJobToQueue();
+    }
+    setValue(QStringLiteral("currentSourceTitle"), restore);
+}
+
+void MainTabMediator::encodeAllTitles()
+{
+    encodeEachTitle(1, int(getMaximum(QStringLiteral("currentSourceTitle"))),
+                    getInt(QStringLiteral("currentSourceTitle")));
 }
 
 void MainTabMediator::encodeEachChapter(ContainerNode *container)
 {
-    if (!getBool(QStringLiteral("generateOutputName"))) {
-        m_model->setValue(QStringLiteral("generateOutputName"), true);
-        sendMessage(POPUP, tr("Output name generation was enabled to avoid name collisions."));
-    }
+    enableOutputNameGeneration();
     if (getBool(QStringLiteral("autoAddAllSubtitle"))) {
         sendMessage(POPUP, tr("Vidrax does not support 'Queue Chapters' + 'Pass-through subtitle' atm.") + lineBreak
                                + tr("You need to disable 'Config->Input settings->Input Settings->Pass-through "
@@ -611,7 +641,8 @@ void MainTabMediator::encodeEachChapter(ContainerNode *container)
         setValue(QStringLiteral("currentChapterEnd"), chapter);
         setValue(QStringLiteral("currentChapterStart"), chapter);
         const QString start = chapterStartTime(container, chapter);
-        const QString end = chapterStartTime(container, chapter + 1);
+        // The last chapter ends where the stream ends.
+        const QString end = chapterEndTime(container, chapter);
         setValue(QStringLiteral("selectionEnd"), end);
         setValue(QStringLiteral("selectionStart"), start);
         setValue(QStringLiteral("cutEndTime"), timeStringToSeconds(end));

@@ -16,7 +16,7 @@ class StreamNode;
 // information tree a collector delivers into containers and streams, keeps
 // the stream, chapter and selection choices of the model in line with the
 // current container, runs the output file dialog and queues one job per
-// chapter.
+// source or per chapter.
 //
 // Containers it builds have no parent: the caller owns them. Streams are
 // children of their container; each stream's information subtree is moved
@@ -46,6 +46,10 @@ public:
     // --- actions ---
     // The save dialog for the output file; the answer becomes "output".
     void setOutputFile(QWidget *parent, const QString &defaultOutputPath);
+    // Queue one job per source from first to last (1-based), then make
+    // restore the current source; encodeAllTitles queues every source.
+    void encodeEachTitle(int first, int last, int restore);
+    void encodeAllTitles();
     // Queues one job per chapter of the selected range and restores it.
     void encodeEachChapter(ContainerNode *container);
 
@@ -57,6 +61,8 @@ public slots:
     void adjustChapterSelection(ContainerNode *container);
 
 signals:
+    // One job from the model's present values; the main window's handler
+    // is connected directly and creates it before the emit returns.
     void addJobToQueue();
     void selectAudiostream(QString audio);
     void selectVideostream(int video);
@@ -76,4 +82,5 @@ private:
                            const QString &defaultId, const QString &forcedId, bool matroska);
     bool setDvdVideoStream(DataNode *title, ContainerNode *container, StreamNode *stream);
     StreamNode *currentVideoStream(ContainerNode *container) const;
+    void enableOutputNameGeneration();
 };

@@ -11,7 +11,7 @@ namespace {
 
 const char *const context = "MainTabModel";
 
-enum class Copy : quint8 { Text, Bool, Int };
+enum class Copy : quint8 { Text, Bool, Int, ToolPath };
 enum class Extra : quint8 { None, Emit, LibBlurayMessage };
 
 // One row of the copy table: a program-wide setting and its copy here.
@@ -38,6 +38,22 @@ const CopyRow copyTable[] = {
     {"ffmpegHasLibBluray", "ffmpegHasLibBluray", Copy::Bool, true, true, Extra::LibBlurayMessage},
     {"mplayerHasLibBluray", "mplayerHasLibBluray", Copy::Bool, true, true, Extra::LibBlurayMessage},
     {"analyseMPLSwithMediaInfo", "analyseMPLSwithMediaInfo", Copy::Bool, true, true, Extra::Emit},
+    // Tool paths; the path field takes only a program file that can be started.
+    {"ffmpeg", "tools_ffmpeg", Copy::ToolPath, true, true, Extra::None},
+    {"FrameCounter", "tools_framecounter", Copy::ToolPath, true, true, Extra::None},
+    {"FLVExtractCL", "tools_flvextractcl", Copy::ToolPath, true, true, Extra::None},
+    {"mplayer", "tools_mplayer", Copy::ToolPath, true, true, Extra::None},
+    {"mencoder", "tools_mencoder", Copy::ToolPath, true, true, Extra::None},
+    {"MediaInfo", "tools_mediainfo", Copy::ToolPath, true, true, Extra::None},
+    {"mkvextract", "tools_mkvextract", Copy::ToolPath, true, true, Extra::None},
+    {"mkvinfo", "tools_mkvinfo", Copy::ToolPath, true, true, Extra::None},
+    {"MP4Box", "tools_MP4Box", Copy::ToolPath, true, true, Extra::None},
+    {"mp4fpsmod", "tools_mp4fpsmod", Copy::ToolPath, true, true, Extra::None},
+    {"tsMuxeR", "tools_tsMuxeR", Copy::ToolPath, true, true, Extra::None},
+    {"telxcc", "tools_telxcc", Copy::ToolPath, true, true, Extra::None},
+    {"mkvmerge", "tools_mkvmerge", Copy::ToolPath, true, true, Extra::None},
+    {"clipmeter", "tools_clipmeter", Copy::ToolPath, true, true, Extra::None},
+    {"vStripFree", "tools_vStripFree", Copy::ToolPath, true, true, Extra::None},
     {"analyseFirst", "analyseFirstVob", Copy::Bool, true, true, Extra::Emit},
     {"scanMKVsForStreched", "scanMKVsStreched", Copy::Bool, true, true, Extra::None},
     {"cutSupport", "cutSupport", Copy::Bool, true, true, Extra::None},
@@ -69,18 +85,6 @@ const CopyRow copyTable[] = {
     {"mplsSelectWithFFmpeg", "mplsSelectWithFFmpeg", Copy::Bool, true, true, Extra::None},
     {"dvdNavInsteadOfDVD", "dvdNavInsteadOfDVD", Copy::Bool, true, false, Extra::None},
 };
-
-// The tools whose paths the input tab keeps, from the tool table: global
-// field and the input tab's field.
-QVector<QPair<QString, QString>> toolPathCopies()
-{
-    QVector<QPair<QString, QString>> copies;
-    for (const ToolTable::Tool *tool : ToolTable::tools()) {
-        if (tool->modelField && tool->mainTabField)
-            copies.append({QString::fromLatin1(tool->key), ToolTable::mainTabField(*tool)});
-    }
-    return copies;
-}
 
 } // namespace
 
@@ -296,8 +300,6 @@ void MainTabModel::adjustToGlobal(const VidraxModel *global)
         if (row.onAdjust)
             copyGlobalField(global, QString::fromLatin1(row.globalField), false);
     }
-    for (const auto &copy : toolPathCopies())
-        setValue(copy.second, global->getString(copy.first));
     emit updateInfoTools();
 }
 
@@ -309,15 +311,6 @@ void MainTabModel::updateFromGlobal(const VidraxModel *global, const QSet<QStrin
 
 bool MainTabModel::copyGlobalField(const VidraxModel *global, const QString &globalField, bool single)
 {
-    for (const auto &copy : toolPathCopies()) {
-        if (copy.first != globalField)
-            continue;
-        if (single)
-            copyToolPath(copy.second, global, globalField);
-        else
-            setValue(copy.second, global->getString(globalField));
-        return true;
-    }
     for (const CopyRow &row : copyTable) {
         if (globalField != QLatin1String(row.globalField))
             continue;
@@ -327,6 +320,12 @@ bool MainTabModel::copyGlobalField(const VidraxModel *global, const QString &glo
         if (single && row.extra == Extra::LibBlurayMessage)
             sendMessage(MAINTAB, globalField + QLatin1String(" changed,..."));
         switch (row.kind) {
+        case Copy::ToolPath:
+            if (single)
+                copyToolPath(field, global, globalField);
+            else
+                setValue(field, global->getString(globalField));
+            break;
         case Copy::Text:
             setValue(field, global->getString(globalField));
             break;

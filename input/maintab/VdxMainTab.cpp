@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QUrl>
@@ -48,6 +49,10 @@ VdxMainTab::~VdxMainTab()
         disconnect(m_vdxInfoCollector, nullptr, this, nullptr);
     if (m_mplsAnalyser)
         disconnect(m_mplsAnalyser, nullptr, this, nullptr);
+    for (SubtitleExtraction *extractor : {m_subtitleExtractor.data(), m_titleSubtitleExtractor.data()}) {
+        if (extractor)
+            disconnect(extractor, nullptr, this, nullptr);
+    }
     unlockGui();
     delete ui;
 }
@@ -57,9 +62,10 @@ void VdxMainTab::setupUi()
     if (!ui) {
         ui = new Ui::VdxMainTabClass;
         ui->setupUi(this);
-        retranslateUi();
         // The progress page shows the bar alone.
-        ui->progressLabel->hide();
+        delete ui->progressLabel;
+        ui->progressLabel = nullptr;
+        retranslateUi();
     }
     m_dvdTitleSelector = std::make_unique<DVDTitleSelector>();
     if (m_avStats) {
@@ -82,16 +88,18 @@ void VdxMainTab::setupUi()
 
 void VdxMainTab::retranslateUi()
 {
-    if (!m_donateButtonRemoved) {
-        ui->retranslateUi(this);
-        return;
-    }
-    // The form's texts include the removed donate button's: it gets them on
-    // a stand-in, so the removed button stays untouched.
-    QPushButton standIn;
-    ui->donatePushButton = &standIn;
+    // The form's texts include those of the removed progress label and
+    // donate button: they go to stand-ins.
+    QPushButton donateStandIn;
+    QLabel progressStandIn;
+    const bool donateRemoved = !ui->donatePushButton;
+    if (donateRemoved)
+        ui->donatePushButton = &donateStandIn;
+    ui->progressLabel = &progressStandIn;
     ui->retranslateUi(this);
-    ui->donatePushButton = nullptr;
+    ui->progressLabel = nullptr;
+    if (donateRemoved)
+        ui->donatePushButton = nullptr;
 }
 
 void VdxMainTab::init(ModelGuiMediator *mediator)
@@ -228,12 +236,7 @@ void VdxMainTab::on_dvdInputCheckBox_toggled(bool checked)
     if (m_mediator)
         m_mediator->setValue(QStringLiteral("DVDSupport"), checked);
     updateInfoCollector();
-    m_currentContainer = nullptr;
-    m_inputs.clear();
-    if (m_avStats) {
-        m_avStats->setCurrentContainer(nullptr);
-        m_avStats->setInputs(&m_inputs);
-    }
+    releaseInputs();
     if (m_mediator) {
         if (m_mediator->getBool(QStringLiteral("generateOutputName")))
             m_mediator->setValue(QStringLiteral("output"), QString());

@@ -2,10 +2,12 @@
 
 #include "core/gui/VdxTabWidget.h"
 #include "core/messaging/MessageCentral.h"
+#include "core/subtitles/SubtitleExtraction.h"
 #include "input/analysers/Analyser.h"
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@ class MainTabMediator;
 class QAction;
 class QMenu;
 class SelectionHelper;
+class StreamNode;
 class VdxInfoCollector;
 class VidraxModel;
 
@@ -52,6 +55,9 @@ class VdxMainTabClass;
 class VdxMainTab : public VdxTabWidget, public Logger
 {
     Q_OBJECT
+    // Hands the tab analysis trees of its own in place of the collector's.
+    friend class TestMainTabRoutines;
+
 public:
     VdxMainTab(QWidget *parent, AVStats *stats);
     ~VdxMainTab() override;
@@ -71,6 +77,12 @@ public:
     void setMkvVersion(const QString &version) { m_mkvVersion = version; }
     void setTsMuxeRVersion(const QString &version) { m_tsMuxeRVersion = version; }
     void setSelectionHelper(SelectionHelper *helper) { m_selectionHelper = helper; }
+    // The subtitle area's extractor, installed by the main window; without
+    // it subtitle extraction is refused with a message.
+    void setSubtitleExtractorFactory(SubtitleExtractionFactory factory) { m_subtitleExtractorFactory = std::move(factory); }
+    // The extractor of the run the subtitle buttons started, or null; the
+    // main window uses it to abort a running extraction.
+    SubtitleExtraction *subtitleExtractor() const { return m_subtitleExtractor; }
     void applyDvdTitleMinimumLength(const VidraxModel *model);
     void hideDonateButton();
     void clearLog();
@@ -78,6 +90,10 @@ public:
 
     // --- state for the main window and job creation ---
     bool isAnalyzingInput() const { return m_analyzingInput; }
+    bool isExtractingSubtitles() const { return m_subtitleExtracting; }
+    // Keys (source input, "_", stream index) of the subtitle streams
+    // extracted for the current input.
+    QStringList extractedItems() const { return m_extractedItems; }
     QStringList inputAttachments() const;
     bool hasOutputFolder() const;
     const QList<ContainerNode *> &inputs() const { return m_inputs; }
@@ -101,9 +117,13 @@ public:
     void selectSubtitleByLanguage(const QString &language);
     void addExternalSubtitles(const QString &input);
     QString extractAllSubtitlesGetOutput();
-    void setSubtitleOutput(const QString &source, const QString &type);
+    // sourceIndex: the source whose entry of "output" is used; -1 for the
+    // selected one.
+    void setSubtitleOutput(const QString &source, const QString &type, int sourceIndex = -1);
     QString subtitleOutput() const { return m_subtitleOutput; }
     QString inputOfSource(bool dvd, int index);
+    QString currentSourceInput() const;
+    QString inputFileFilter() const;
     void addExtractedSubtitleToQueue(const QString &path, bool embed);
     void currentVideoChapterCount(int &videoCount, int &chapterCount);
     void enableChapterControls(bool active, int chapterCount, bool blurayInput);
@@ -133,6 +153,8 @@ public slots:
     void separateAudioGetsAnalysed(bool analyzing);
     void usableMplsFiles(const QStringList &mplsFiles);
     void on_addToQueuePushButton_clicked();
+    void on_extractSubtitlePushButton_clicked();
+    void on_extractAndAddSubtitlePushButton_clicked();
     void on_dvdInputCheckBox_toggled(bool checked);
     void on_bluraySupportCheckBox_toggled(bool value);
     void on_inputPushButton_clicked();
@@ -140,6 +162,9 @@ public slots:
     void selectSubtitle(int index);
     void selectVideostream(int video);
     void selectAudiostream(const QString &audio);
+    void extractingSubtitleStart();
+    void extractingSubtitleEnd(const QString &outputName, bool embed);
+    void extractingSubtitleEnd(const QString &outputName);
     void analyserFinished(DataNode *infos);
     void inputAnalysisIsfinished();
     void appendToLog(const QString &message);
@@ -156,13 +181,18 @@ protected slots:
     void on_toChapterSpinBox_valueChanged(int value);
     void on_showSubtitlesCheckBox_toggled(bool checked);
     void on_encodeEachChapterPushButton_clicked();
+    void on_encodeEachTitlePushButton_clicked();
     void on_startTimeEdit_timeChanged(const QTime &time);
     void on_endTimeEdit_timeChanged(const QTime &time);
     void on_endTimeEdit2_timeChanged(const QTime &time);
     void on_restrictCheckBox_toggled(bool value);
+    void extractingSubtitleAborted();
     void on_startQueuePushButton_clicked();
     void on_applyAvPushButton_clicked();
     void on_donatePushButton_clicked();
+    void finishedExtractingSubtitleForTitle(const QString &output, bool embed);
+    void finishedExtractingSubtitleForTitle(const QString &output);
+    void extractingSubtitleEnd(const QStringList &outputNames);
     void setInputButtonImage();
     void ffmpegFinished();
     void logAction(QAction *action);
@@ -181,6 +211,7 @@ signals:
     void addJobToQueue();
     void currentInputs(QList<ContainerNode *> *inputs);
     void addToSubtitleQueue(QString subtitle, bool embed);
+    void extractingSubtitleFrom(QString input);
     void restrictTo(QString name);
     void startQueue();
     void applyAvCombo(QString name);
@@ -235,6 +266,41 @@ private:
     void chapterSelectionChanged();
     void registerUiElements();
 
+    // The sources of the previous input go: the areas hear of it through
+    // currentContainer(nullptr) first, then the containers are deleted.
+    void releaseInputs();
+    void stopSubtitleRuns();
+    // A pending step of the walk belongs to the walk it was scheduled in.
+    void scheduleContainerSelection(int index);
+
+    // --- subtitle extraction of the tab ---
+    void setSubtitleExtracting(bool value);
+    void giveUpSubtitleExtraction(int number);
+    void extractAllSubs(bool add);
+    void extractSubtitle(int index, bool add, bool embed);
+    void startSubtitleExtraction(StreamNode *stream, bool dvd, bool add, bool embed, int index);
+    void extractAllSubtitles(bool matroska);
+    void extractAllSubsNoSpecial(const QString &input);
+    QStringList validLanguages() const;
+    bool lookingForSubtitlesByLanguage(const QList<StreamNode *> &streams, int &start, const QString &limit) const;
+    int getFirstSubtitle(int start) const;
+    int extractingSubtitleNextIndex(int index, const QString &input) const;
+    void extractingSubtitleEndCheckNext(const QString &input, int index);
+    void extractionSubtitleNotFinished(int index);
+    SubtitleExtraction *initSubtitleExtractor();
+    SubtitleExtraction *initSubtitleExtractor2(int titleIndex, int subtitleIndex);
+    SubtitleExtraction *createSubtitleExtractor();
+    void releaseExtractor(QPointer<SubtitleExtraction> &extractor);
+    void lockForExtraction(const QString &trace);
+    void unlockAfterExtraction(const QString &trace);
+    static QString extractedItemKey(const QString &input, int index);
+
+    // --- each title with its subtitles ---
+    void extractNextSubtitle(int subIndex, int titleIndex);
+    void extractSubtitleForTitle(int titleIndex, int subIndex, StreamNode *stream);
+    void endTitleSubtitleSequence();
+    void encodeAllTitles();
+
     // --- the statistics panel and what follows from it in the model ---
     void resetStatistics();
     void showVideoStatistics(int index);
@@ -265,8 +331,19 @@ private:
     bool m_donateButtonRemoved = false;
     bool m_extractAddSubtitle = false;
 
+    SubtitleExtractionFactory m_subtitleExtractorFactory;
+    QPointer<SubtitleExtraction> m_subtitleExtractor;
+    QPointer<SubtitleExtraction> m_titleSubtitleExtractor;
+    bool m_extractAllNoSpecial = false;
+    bool m_extractionLocked = false;
+    bool m_titleSequenceRunning = false;
+    quint64 m_titleSequence = 0;
+    QStringList m_extractedItems;
+
     QList<int> m_didAutoRoutinesForContainer;
-    int currentAutoRoutineSource = 0;
+    quint64 m_walkGeneration = 0;
+    int m_scheduledSource = -1;
+    int m_currentAutoRoutineSource = 0;
     int m_autoHandlingStep = 0;
     int m_audioRoutineCheck = 0;
     int m_subtitleStreamCount = 0;

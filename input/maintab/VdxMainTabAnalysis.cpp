@@ -24,6 +24,8 @@
 #include "ui_VdxMainTab.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QMetaMethod>
 #include <QSignalBlocker>
 
@@ -50,12 +52,7 @@ void VdxMainTab::analyserFinished(DataNode *infos)
     if (infos) {
         handleAnalyzerOutput(infos);
     } else {
-        m_currentContainer = nullptr;
-        m_inputs.clear();
-        if (m_avStats) {
-            m_avStats->setCurrentContainer(nullptr);
-            m_avStats->setInputs(&m_inputs);
-        }
+        releaseInputs();
         if (m_mediator && m_mediator->getBool(QStringLiteral("generateOutputName")))
             m_mediator->setValue(QStringLiteral("output"), QString());
         if (m_avStats)
@@ -84,16 +81,9 @@ void VdxMainTab::endAnalysisWithoutResult()
 void VdxMainTab::handleAnalyzerOutput(DataNode *infos)
 {
     sendMessage(INFO, QStringLiteral("handleAnalyzerOutput"));
-    if (!m_inputs.isEmpty()) {
-        m_inputs.clear();
-        if (m_avStats)
-            m_avStats->setInputs(&m_inputs);
-    }
-    m_currentContainer = nullptr;
-    if (m_avStats) {
-        m_avStats->setCurrentContainer(nullptr);
+    releaseInputs();
+    if (m_avStats)
         m_avStats->resetInfos();
-    }
     if (!infos || !m_mediator || !chooseDvdTitle(infos)) {
         endAnalysisWithoutResult();
         return;
@@ -128,8 +118,8 @@ bool VdxMainTab::convertDataNodeToContainer(DataNode *infos)
         else
             containers = m_mainMediator->insertFileData(infos);
     }
-    // Other areas keep pointers to earlier containers, so they stay alive
-    // as long as the tab; the tab owns them.
+    // The tab owns the sources until the next input replaces them
+    // (releaseInputs).
     for (ContainerNode *container : qAsConst(containers))
         container->setParent(this);
     m_inputs = containers;
@@ -233,7 +223,7 @@ void VdxMainTab::selectContainer(int index)
         sendMessage(GUI, QLatin1String("Path: ") + container->source());
         m_autoHandlingStep = 1;
     }
-    currentAutoRoutineSource = index;
+    m_currentAutoRoutineSource = index;
     const bool discInput =
         m_mediator->getBool(QStringLiteral("DVDSupport")) || m_mediator->getBool(QStringLiteral("BluraySupport"));
     selectContainerStreams(isNew, discInput);
@@ -241,8 +231,8 @@ void VdxMainTab::selectContainer(int index)
 
 void VdxMainTab::selectContainerStreams(bool isNew, bool discInput)
 {
-    sendMessage(GUI, QStringLiteral("selectContainer (new) with index"), currentAutoRoutineSource);
-    ContainerNode *container = m_inputs.at(currentAutoRoutineSource);
+    sendMessage(GUI, QStringLiteral("selectContainer (new) with index"), m_currentAutoRoutineSource);
+    ContainerNode *container = m_inputs.at(m_currentAutoRoutineSource);
     m_subtitleStreamCount = 0;
     m_currentContainer = container;
     const QList<StreamNode *> videos = container->videoStreams();
@@ -326,8 +316,10 @@ void VdxMainTab::selectSubtitleAutoRoutines(bool isNew)
     const bool passthrough = m_mediator->getBool(QStringLiteral("subtitlePassthroughAll"));
     sendMessage(GUI, QStringLiteral(" subtitlePassthrougAll"), passthrough);
     sendMessage(GUI, QStringLiteral(" m_autoHandlingStep"), m_autoHandlingStep);
-    if (passthrough && isNew && m_autoHandlingStep == 1)
-        sendMessage(GUI, QStringLiteral(" -> extracting all subtitles is done by the subtitle area"));
+    if (passthrough && isNew && m_autoHandlingStep == 1) {
+        sendMessage(GUI, QStringLiteral(" -> extracting subtitles for container"), m_currentContainer->source());
+        extractAllSubs(true);
+    }
 }
 
 void VdxMainTab::selectContainerDone()
@@ -427,8 +419,13 @@ void VdxMainTab::nextContainerAutoRoutines()
         sendMessage(ERROR, tr("Got the 'nextContainerAutoRoutines' signal while checks are running,.."));
         return;
     }
+    const int next = m_currentAutoRoutineSource + 1;
+    if (m_scheduledSource == next) {
+        // The end of the source's last routine already moved on.
+        sendMessage(GUI, QStringLiteral(" -> next container is already on its way"));
+        return;
+    }
     sendMessage(GUI, QStringLiteral("calling next container for auto routines,.."));
-    const int next = currentAutoRoutineSource + 1;
     sendMessage(LOG, QLatin1String(" -> ") + MessageText(tr("finished auto routines for source number %1.")).arg(next));
     if (!m_didAutoRoutinesForContainer.contains(next)) {
         sendMessage(GUI, QLatin1String("Adding ") + QString::number(next)
@@ -437,7 +434,7 @@ void VdxMainTab::nextContainerAutoRoutines()
     }
     if (next < m_inputs.size()) {
         sendMessage(GUI, QStringLiteral("selecting next container for auto routines"));
-        selectContainer(next);
+        scheduleContainerSelection(next);
     } else {
         sendMessage(GUI, QStringLiteral("CALLING finishAutoRoutines (1)"));
         finishAutoRoutines();
@@ -451,7 +448,7 @@ void VdxMainTab::continueAutoRoutines()
     if (!m_analyzingInput) {
         // A source the user picked after the analysis: its routines are
         // done, and the selection stays where the user put it.
-        const int number = currentAutoRoutineSource + 1;
+        const int number = m_currentAutoRoutineSource + 1;
         if (!m_didAutoRoutinesForContainer.contains(number))
             m_didAutoRoutinesForContainer << number;
         m_autoHandlingStep = -1;
@@ -461,6 +458,59 @@ void VdxMainTab::continueAutoRoutines()
         sendMessage(GUI, QStringLiteral("CALLING nextContainerAutoRoutines (autocropChecking)"));
         nextContainerAutoRoutines();
     }
+}
+
+void VdxMainTab::scheduleContainerSelection(int index)
+{
+    // The next source is selected from the event loop: a walk over any
+    // number of sources whose routines end at once never nests.
+    m_scheduledSource = index;
+    const quint64 walk = m_walkGeneration;
+    QTimer::singleShot(0, this, [this, walk, index] {
+        if (walk != m_walkGeneration)
+            return;
+        m_scheduledSource = -1;
+        if (m_analyzingInput)
+            selectContainer(index);
+    });
+}
+
+void VdxMainTab::stopSubtitleRuns()
+{
+    // A run still working on the streams of a replaced input ends unheard.
+    for (QPointer<SubtitleExtraction> *extractor : {&m_subtitleExtractor, &m_titleSubtitleExtractor}) {
+        if (*extractor) {
+            disconnect(*extractor, nullptr, this, nullptr);
+            (*extractor)->abort();
+        }
+        if (*extractor)
+            m_subtitleExtracting = false;
+        releaseExtractor(*extractor);
+    }
+    if (m_titleSequenceRunning) {
+        m_titleSequenceRunning = false;
+        ++m_titleSequence;
+    }
+    unlockAfterExtraction(QStringLiteral("subtitle runs stopped"));
+}
+
+void VdxMainTab::releaseInputs()
+{
+    ++m_walkGeneration;
+    m_scheduledSource = -1;
+    stopSubtitleRuns();
+    const QList<ContainerNode *> old = m_inputs;
+    m_inputs.clear();
+    m_currentContainer = nullptr;
+    if (m_avStats) {
+        m_avStats->setCurrentContainer(nullptr);
+        m_avStats->setInputs(&m_inputs);
+    }
+    if (old.isEmpty())
+        return;
+    emit currentContainer(nullptr);
+    for (ContainerNode *container : old)
+        container->deleteLater();
 }
 
 void VdxMainTab::finishAutoRoutines()
@@ -480,7 +530,7 @@ void VdxMainTab::finishAutoRoutines()
 
 void VdxMainTab::finishDiscAutoRoutines()
 {
-    const int number = currentAutoRoutineSource + 1;
+    const int number = m_currentAutoRoutineSource + 1;
     if (!m_didAutoRoutinesForContainer.contains(number)) {
         sendMessage(GUI, MessageText(tr("Adding %1 to 'm_didAutoRoutinesForContainer'(2)")).arg(number));
         m_didAutoRoutinesForContainer << number;
@@ -533,7 +583,7 @@ void VdxMainTab::autoAudioRoutinesFinished()
     m_audioRoutineCheck = 3;
     sendMessage(GUI, QString(45, QLatin1Char(' ')) + QLatin1String("AUTO AUDIO ROUTINES FINISHED,.."));
     if (m_currentContainer)
-        sendMessage(GUI, MessageText(QStringLiteral("Finished audio routines for source: %1")).arg(currentAutoRoutineSource));
+        sendMessage(GUI, MessageText(QStringLiteral("Finished audio routines for source: %1")).arg(m_currentAutoRoutineSource));
     continueAutoRoutines();
 }
 
@@ -542,10 +592,10 @@ void VdxMainTab::interlaceChecking(bool running)
     m_interlaceChecking = running;
     sendMessage(GUI, QStringLiteral("INTERLACED CHECKING"), running);
     if (running) {
-        sendMessage(GUI, QLatin1String(" ") + MessageText(tr("started interlaced check for source: %1")).arg(currentAutoRoutineSource));
+        sendMessage(GUI, QLatin1String(" ") + MessageText(tr("started interlaced check for source: %1")).arg(m_currentAutoRoutineSource));
         return;
     }
-    sendMessage(GUI, QLatin1String(" ") + MessageText(tr("Finished interlaced check for source: %1")).arg(currentAutoRoutineSource));
+    sendMessage(GUI, QLatin1String(" ") + MessageText(tr("Finished interlaced check for source: %1")).arg(m_currentAutoRoutineSource));
     continueAutoRoutines();
 }
 
@@ -554,10 +604,10 @@ void VdxMainTab::autocropChecking(bool running)
     m_autoCropChecking = running;
     sendMessage(GUI, QStringLiteral("AUTOCROP CHECKING"), running);
     if (running) {
-        sendMessage(LOG, QLatin1String("  ") + MessageText(tr("started AutoCropCheck for source: %1")).arg(currentAutoRoutineSource + 1));
+        sendMessage(LOG, QLatin1String("  ") + MessageText(tr("started AutoCropCheck for source: %1")).arg(m_currentAutoRoutineSource + 1));
         return;
     }
-    sendMessage(GUI, QStringLiteral("finished AutoCropCheck for source"), currentAutoRoutineSource);
+    sendMessage(GUI, QStringLiteral("finished AutoCropCheck for source"), m_currentAutoRoutineSource);
     continueAutoRoutines();
 }
 
@@ -686,7 +736,7 @@ QString VdxMainTab::extractAllSubtitlesGetOutput()
     sendMessage(GUI, QStringLiteral(" extractAllSubtitlesGetOutput"));
     const QString out = m_mediator ? m_mediator->getString(QStringLiteral("output")) : QString();
     sendMessage(GUI, QStringLiteral("  output"), out);
-    sendMessage(GUI, QStringLiteral("  currentAutoRoutineSource"), currentAutoRoutineSource);
+    sendMessage(GUI, QStringLiteral("  m_currentAutoRoutineSource"), m_currentAutoRoutineSource);
     sendMessage(GUI, QStringLiteral("  autoHandlingStep"), m_autoHandlingStep);
     if (out.isEmpty()) {
         const QString folder = m_mediator ? m_mediator->getString(QStringLiteral("defaultOutputDir")) : QString();
@@ -696,7 +746,7 @@ QString VdxMainTab::extractAllSubtitlesGetOutput()
     QString result = out;
     if (out.contains(inputSeparator())) {
         const QStringList parts = out.split(inputSeparator());
-        int index = currentAutoRoutineSource;
+        int index = m_currentAutoRoutineSource;
         if (m_autoHandlingStep <= 0) {
             index = m_mediator->getInt(QStringLiteral("currentSourceTitle")) - 1;
             sendMessage(GUI, QStringLiteral("sourceTitle"), index);
@@ -707,28 +757,38 @@ QString VdxMainTab::extractAllSubtitlesGetOutput()
     return result;
 }
 
-void VdxMainTab::setSubtitleOutput(const QString &source, const QString &type)
+void VdxMainTab::setSubtitleOutput(const QString &source, const QString &type, int sourceIndex)
 {
     sendMessage(GUI, QLatin1String("setSubtitleOutput for ") + source + QLatin1String(", type"), type);
     if (!m_mediator)
         return;
+    const int index = sourceIndex < 0 ? m_currentAutoRoutineSource : sourceIndex;
     QString out = m_mediator->getString(QStringLiteral("output"));
     const QStringList parts = out.split(inputSeparator());
-    if (out.isEmpty() || currentAutoRoutineSource < 0 || currentAutoRoutineSource >= parts.size())
+    // One output serves every source; joined outputs are one per source.
+    if (out.isEmpty() || (parts.size() > 1 && index >= parts.size()))
         out = m_mediator->getString(QStringLiteral("defaultOutputDir"));
     else
-        out = parts.at(currentAutoRoutineSource);
+        out = parts.size() == 1 ? out : parts.at(index);
     if (out.isEmpty()) {
         sendMessage(ERROR, tr("No output folder! Set output for default output path!"));
         return;
     }
+    // "output" names a file, "defaultOutputDir" a folder.
+    const QString folder = QFileInfo(out).isDir() ? withoutTrailingSeparator(out) : getFolder(out);
     const bool disc =
         m_mediator->getBool(QStringLiteral("DVDSupport")) || m_mediator->getBool(QStringLiteral("BluraySupport"));
     if (disc || (isTsMuxeRInput(source) && type != QLatin1String("Teletext"))) {
-        m_subtitleOutput = getFolder(out);
+        m_subtitleOutput = folder;
     } else {
-        const QString folder = getFolder(out);
-        m_subtitleOutput = folder.isEmpty() ? getFileName(source) : QDir(folder).filePath(getFileName(source));
+        // Only the input's own name goes below the folder: a name that
+        // would lead out of it ("..") is not used.
+        const QString name = getFileName(source);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))) {
+            sendMessage(ERROR, MessageText(tr("No subtitle output name can be made from %1.")).arg(source));
+            return;
+        }
+        m_subtitleOutput = folder.isEmpty() ? name : QDir(folder).filePath(name);
     }
     sendMessage(GUI, QStringLiteral(" -> subtitle output name"), m_subtitleOutput);
 }

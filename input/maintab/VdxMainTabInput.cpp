@@ -52,6 +52,17 @@ bool hasControlCharacters(const QString &path)
     return false;
 }
 
+// The entry of folder whose name is name in any letter case, or empty.
+QString entryWithoutCase(const QString &folder, const QString &name, QDir::Filters kind)
+{
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(kind | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return QString();
+}
+
 // Hands a collector the paths of the tools the tool table gives it, and the
 // temporary folder.
 void handOverTools(VdxInfoCollector *collector, const ModelGuiMediator *mediator, ToolTable::Collector kind)
@@ -283,9 +294,14 @@ bool VdxMainTab::cleanUpInput(const QStringList &inputs)
 
 void VdxMainTab::resetAutoRoutineState()
 {
+    ++m_walkGeneration;
+    m_scheduledSource = -1;
+    stopSubtitleRuns();
     m_subtitleOutput.clear();
+    m_extractedItems.clear();
+    m_extractAllNoSpecial = false;
     m_didAutoRoutinesForContainer.clear();
-    currentAutoRoutineSource = 0;
+    m_currentAutoRoutineSource = 0;
     m_autoHandlingStep = 0;
     m_interlaceChecking = false;
     m_autoCropChecking = false;
@@ -342,7 +358,7 @@ void VdxMainTab::resetInputState()
     m_didAutoRoutinesForContainer.clear();
     emit clearQueues();
     m_autoHandlingStep = 0;
-    m_inputs.clear();
+    releaseInputs();
     m_analysisCache.clear();
     resetStatistics();
 }
@@ -360,7 +376,7 @@ void VdxMainTab::on_inputPushButton_clicked()
     sendMessage(GUI, QStringLiteral("on_inputPushButton_clicked"));
     sendMessage(GUI, QStringLiteral("reset checked auto routine elements(2),.."));
     resetInputState();
-    currentAutoRoutineSource = 0;
+    m_currentAutoRoutineSource = 0;
     if (!m_mediator)
         return;
     m_mediator->setValue(QStringLiteral("currentSourceTitle"), 1);
@@ -376,12 +392,22 @@ void VdxMainTab::on_inputPushButton_clicked()
 
 QString VdxMainTab::dialogStartFolder(const QString &oldInput) const
 {
-    QString folder = getFolder(oldInput);
-    if (folder.trimmed().isEmpty())
-        folder = m_defaultInputPath;
-    if (folder.endsWith(QLatin1Char(':')))
-        folder += QLatin1Char('/');
-    return folder;
+    // Paths here have no drive letters; the folder is used as it is.
+    const QString folder = getFolder(oldInput);
+    return folder.trimmed().isEmpty() ? m_defaultInputPath : folder;
+}
+
+QString VdxMainTab::inputFileFilter() const
+{
+    const QString extensions =
+        m_mediator ? m_mediator->getString(QStringLiteral("onlySupportInputExtensions")).trimmed() : QString();
+    if (extensions.isEmpty())
+        return tr("Input") + QLatin1String(" (*.*)");
+    QStringList entries;
+    for (const QString &extension : extensions.split(QLatin1Char(';')))
+        entries << QLatin1String(" *.") + extension;
+    return tr("Input") + QLatin1Char('(') + entries.join(QString()) + QLatin1Char(')') + QLatin1String(";;")
+           + entries.join(QLatin1String(";;"));
 }
 
 void VdxMainTab::onInputFile(const QString &oldInput)
@@ -390,7 +416,7 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     m_separateAudioAnalyzing = false;
     m_mediator->setEnabled(QStringLiteral("videoHandling"), true);
     const QStringList selection = presenter()->getOpenFileNames(this, tr("Select input file"),
-                                                                dialogStartFolder(oldInput), QString());
+                                                                dialogStartFolder(oldInput), inputFileFilter());
     if (selection.isEmpty())
         return;
     const QString joined = selection.join(inputSeparator());
@@ -406,7 +432,10 @@ void VdxMainTab::onInputFile(const QString &oldInput)
         endAnalysisWithoutResult();
         return;
     }
-    if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
+    // Several outputs the user joined by hand belong to the previous input;
+    // generated ones are made again.
+    if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator())
+        && !m_mediator->getBool(QStringLiteral("generateOutputName")))
         m_mediator->setValue(QStringLiteral("output"), QString());
     onInputFileTimeCodeGrabber(selection);
     sendMessage(GUI, QStringLiteral("START analyzing Input(3),..."));
@@ -423,14 +452,15 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
     if (folder.trimmed().isEmpty())
         return;
     folder = withoutTrailingSeparator(folder);
-    if (!folder.contains(QLatin1String("VIDEO_TS"))) {
-        const QString videoTs = QDir(folder).filePath(QStringLiteral("VIDEO_TS"));
-        if (QFileInfo::exists(videoTs))
+    // Copies of a disc may have lower-case names: VIDEO_TS and the title
+    // files are matched without regard to case.
+    if (!QFileInfo(folder).fileName().contains(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive)) {
+        const QString videoTs = entryWithoutCase(folder, QStringLiteral("VIDEO_TS"), QDir::Dirs);
+        if (!videoTs.isEmpty())
             folder = videoTs;
     }
     for (int set = 1; set <= 9; ++set) {
-        const QString firstVob = QDir(folder).filePath(QStringLiteral("VTS_0%1_1.VOB").arg(set));
-        if (!QFileInfo::exists(firstVob))
+        if (entryWithoutCase(folder, QStringLiteral("VTS_0%1_1.VOB").arg(set), QDir::Files).isEmpty())
             continue;
         m_mediator->setValue(QStringLiteral("input"), folder);
         if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
@@ -475,8 +505,6 @@ QString VdxMainTab::selectPlaylistFolder()
     QString start = m_defaultInputPath;
     if (start.trimmed().isEmpty() && m_mediator) {
         start = getFolder(m_mediator->getString(QStringLiteral("input")));
-        if (start.endsWith(QLatin1Char(':')))
-            start += QLatin1Char('/');
     }
     const QString chosen =
         presenter()->getExistingDirectory(this, tr("Select PLAYLIST folder"), QDir::toNativeSeparators(start));
@@ -755,7 +783,8 @@ void VdxMainTab::update(const VidraxModel *model, const QSet<QString> &changes)
         } else if (field == QLatin1String("ignoreEntriesBelow") || field == QLatin1String("ignoreEntriesWithLessThanVideo")
                    || field == QLatin1String("ignoreEntriesWithMoreThanVideo")
                    || field == QLatin1String("ignoreEntriesWithLessThanAudio")
-                   || field == QLatin1String("ignoreEntriesWithMoreThanAudio") || field == QLatin1String("ignoreMpls")) {
+                   || field == QLatin1String("ignoreEntriesWithMoreThanAudio") || field == QLatin1String("ignoreMpls")
+                   || field == QLatin1String("ignoreMplsBelow")) {
             rebuild = true;
         }
     }

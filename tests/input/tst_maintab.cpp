@@ -776,7 +776,16 @@ void TestMainTab::playlistChoiceThroughThePresenterFakeTool()
     QCOMPARE(rig.systemCount("enableGui"), 1);
     if (accept) {
         QCOMPARE(rig.tab.inputs().size(), 1);
-        QCOMPARE(rig.tab.inputs().first()->input(), playlists + "/00001.mpls");
+        ContainerNode *playlist = rig.tab.inputs().first();
+        QCOMPARE(playlist->input(), playlists + "/00001.mpls");
+        QCOMPARE(playlist->type(), QStringLiteral("Blu-ray"));
+        // The playlist is the selected source, and its choices are the model's.
+        QCOMPARE(rig.tab.currentContainerNode(), playlist);
+        QCOMPARE(rig.containers.last().at(0).value<ContainerNode *>(), playlist);
+        QCOMPARE(rig.model.getInt("currentSourceTitle"), 1);
+        QCOMPARE(rig.model.getElements("currentAudioTitle").size(), playlist->audioStreams().size());
+        QCOMPARE(rig.widget<QComboBox>("currentAudioComboBox")->count(), playlist->audioStreams().size());
+        QCOMPARE(playlist->videoStreams().size(), 1);
         QVERIFY(rig.messages.containing(LOG, "MPLS Selection aborted!").isEmpty());
     } else {
         QVERIFY(rig.tab.inputs().isEmpty());

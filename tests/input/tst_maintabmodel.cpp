@@ -1,7 +1,7 @@
 // The input tab's model and the rules of its logic service: output naming,
 // container choice, folders, cut and selection bounds, disc switches,
-// handling choices, the tsMuxeR input check and the copies of program-wide
-// settings.
+// handling choices, the tsMuxeR input check, the copies of program-wide
+// settings and the model of visible areas that follows the input model.
 
 #include "AnalyserTestKit.h"
 
@@ -9,6 +9,7 @@
 #include "core/tables/ResourceTables.h"
 #include "input/maintab/MainTabInternalLogicService.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/MainWindowModel.h"
 #include "platform/MemoryCredentialStore.h"
 #include "platform/CredentialStore.h"
 
@@ -90,7 +91,14 @@ private slots:
     void tsMuxeRInputCheck();
 
     void copiesOfGlobalSettings();
+    void globalSettingReactions_data();
+    void globalSettingReactions();
+    void toolPathsFromSettingsMustBePrograms();
     void followsOtherAreas();
+
+    void visibleAreas_data();
+    void visibleAreas();
+    void visibleAreasAdoptTheInputSettings();
 
 private:
     QString in(const QString &name) const { return m_dir.filePath(QStringLiteral("in/") + name); }
@@ -792,6 +800,173 @@ void TestMainTabModel::copiesOfGlobalSettings()
     QCOMPARE(infoTools.count(), 1);
 }
 
+void TestMainTabModel::globalSettingReactions_data()
+{
+    // "TOOL" stands for a program file that can be started.
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("onChange");
+    QTest::addColumn<bool>("onAdjust");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("infoTools");
+
+    const auto row = [](const char *global, const QVariant &value, const char *field, const char *expected,
+                        bool onChange, bool onAdjust, const char *message, int infoTools) {
+        QTest::newRow(global) << QString::fromLatin1(global) << value << QString::fromLatin1(field)
+                              << QString::fromLatin1(expected) << onChange << onAdjust
+                              << QString::fromLatin1(message) << infoTools;
+    };
+    const bool yes = true;
+    const bool no = false;
+    row("defaultInputPath", "/in", "defaultInputDir", "/in", yes, yes, "", 0);
+    row("defaultOutputPath", "/out", "defaultOutputDir", "/out", yes, yes, "", 0);
+    row("defaultTempPath", " /tmp/x ", "tempPath", "/tmp/x", yes, yes, "", 1);
+    row("defaultContainer", "mkv", "defaultContainer", "mkv", yes, yes, "", 0);
+    row("adjustTempToOutput", true, "tempToOutputPath", "true", yes, yes, "", 0);
+    row("adjustOutputToInput", true, "outputToInputPath", "true", yes, yes, "", 0);
+    row("autoDVDTitleSelect", "first from largest VTS", "autoDVDSelect", "first from largest VTS", yes, yes, "", 0);
+    row("limitDtsHDAnalyse", false, "restrictDtsHDAnalyse", "false", yes, yes, "", 0);
+    row("checkMkvFramerate", true, "checkMkvFps", "true", yes, yes, "", 0);
+    row("ffmpegHasLibBluray", true, "ffmpegHasLibBluray", "true", yes, yes, "ffmpegHasLibBluray changed,...", 1);
+    row("mplayerHasLibBluray", true, "mplayerHasLibBluray", "true", yes, yes, "mplayerHasLibBluray changed,...", 1);
+    row("analyseMPLSwithMediaInfo", true, "analyseMPLSwithMediaInfo", "true", yes, yes, "", 1);
+    row("ffmpeg", "TOOL", "tools_ffmpeg", "TOOL", yes, yes, "ffmpeg changed,...", 0);
+    row("FrameCounter", "TOOL", "tools_framecounter", "TOOL", yes, yes, "framecounter changed,...", 0);
+    row("FLVExtractCL", "TOOL", "tools_flvextractcl", "TOOL", yes, yes, "flvextractcl changed,...", 0);
+    row("mplayer", "TOOL", "tools_mplayer", "TOOL", yes, yes, "mplayer changed,...", 0);
+    row("mencoder", "TOOL", "tools_mencoder", "TOOL", yes, yes, "mencoder changed,...", 0);
+    row("MediaInfo", "TOOL", "tools_mediainfo", "TOOL", yes, yes, "mediainfo changed,...", 0);
+    row("mkvextract", "TOOL", "tools_mkvextract", "TOOL", yes, yes, "mkvextract changed,...", 0);
+    row("mkvinfo", "TOOL", "tools_mkvinfo", "TOOL", yes, yes, "mkvinfo changed,...", 0);
+    row("MP4Box", "TOOL", "tools_MP4Box", "TOOL", yes, yes, "MP4Box changed,...", 0);
+    row("mp4fpsmod", "TOOL", "tools_mp4fpsmod", "TOOL", yes, yes, "mp4fpsmod changed,...", 0);
+    row("tsMuxeR", "TOOL", "tools_tsMuxeR", "TOOL", yes, yes, "tsMuxeR changed,...", 0);
+    row("telxcc", "TOOL", "tools_telxcc", "TOOL", yes, yes, "telxcc changed,...", 0);
+    row("mkvmerge", "TOOL", "tools_mkvmerge", "TOOL", yes, yes, "mkvmerge changed,...", 0);
+    row("clipmeter", "TOOL", "tools_clipmeter", "TOOL", yes, yes, "clipmeter changed,...", 0);
+    row("vStripFree", "TOOL", "tools_vStripFree", "TOOL", yes, yes, "vStripFree changed,...", 0);
+    row("analyseFirst", true, "analyseFirstVob", "true", yes, yes, "", 1);
+    row("scanMKVsForStreched", true, "scanMKVsStreched", "true", yes, yes, "", 0);
+    row("cutSupport", true, "cutSupport", "true", yes, yes, "", 0);
+    row("prefix", "pre_", "outputGenerationPrefix", "pre_", yes, yes, "", 0);
+    row("suffix", "_suf", "outputGenerationSuffix", "_suf", yes, yes, "", 0);
+    row("folderPrefix", true, "outputGenerationFolderPrefix", "true", yes, yes, "", 0);
+    row("searchForcedSubtitles", true, "lookForForcedSubtitles", "true", yes, yes, "", 0);
+    row("ignoreMplsBelow", 30, "ignoreEntriesBelow", "30", yes, yes, "", 0);
+    row("ignoreEntriesWithLessThanVideo", 2, "ignoreEntriesWithLessThanVideo", "2", yes, yes, "", 0);
+    row("ignoreEntriesWithLessThanAudio", 2, "ignoreEntriesWithLessThanAudio", "2", yes, yes, "", 0);
+    row("ignoreEntriesWithMoreThanVideo", 5, "ignoreEntriesWithMoreThanVideo", "5", yes, yes, "", 0);
+    row("ignoreEntriesWithMoreThanAudio", 5, "ignoreEntriesWithMoreThanAudio", "5", yes, yes, "", 0);
+    row("ignoreEntriesWithMoreThanMB", 4000, "ignoreEntriesWithMoreThanMB", "4000", no, yes, "", 0);
+    row("ignoreEntriesWithLessThanMB", 7, "ignoreEntriesWithLessThanMB", "7", no, yes, "", 0);
+    row("selectAudioWithLang", "English (eng - en)", "selectAudioWithLang", "English (eng - en)", yes, yes, "", 0);
+    row("selectSubtitleWithLang", "German (ger/deu - de)", "selectSubtitleWithLang", "German (ger/deu - de)", yes,
+        yes, "", 0);
+    row("autoPassthroughSubtitle", true, "subtitlePassthroughAll", "true", yes, yes, "", 0);
+    row("languageOnlyMulti", "English:*:true", "limitSubLang", "English:*:true", yes, yes, "", 0);
+    row("generateTitleInfo", true, "generateTitleInfo", "true", yes, yes, "", 0);
+    row("generateChapterInfo", true, "generateChapterInfo", "true", yes, yes, "", 0);
+    row("useChapterNames", true, "useChapterNames", "true", yes, yes, "", 0);
+    row("alwaysExtractTimecodes", true, "extractTimecodesFromInput", "true", yes, yes, "", 0);
+    row("skipExistingSubs", false, "skipSubtitle", "false", yes, yes, "", 0);
+    row("ignoreInputExtensions", "txt", "ignoreInputExtensions", "txt", yes, yes, "", 0);
+    row("onlySupportInputExtensions", "mkv", "onlySupportInputExtensions", "mkv", yes, yes, "", 0);
+    row("autoRunMPlayerIndexAnalysis", true, "interlaceCheck", "true", yes, yes, "", 0);
+    row("autoEmbedSubtitle", true, "autoEmbedSubtitle", "true", yes, yes, "", 0);
+    row("useOnlyLongestVideoFromMpls", true, "useOnlyLongestVideoFromMpls", "true", yes, yes, "", 0);
+    row("mplsSelectWithFFmpeg", false, "mplsSelectWithFFmpeg", "false", yes, yes, "", 0);
+    row("dvdNavInsteadOfDVD", true, "dvdNavInsteadOfDVD", "true", yes, no, "", 0);
+    // Settings the input model keeps no copy of.
+    row("showExternalSubtitle", true, "subtitleInPreview", "false", no, no, "", 0);
+    row("warnOnClose", false, "warnOnClose", "true", no, no, "", 0);
+}
+
+void TestMainTabModel::globalSettingReactions()
+{
+    QFETCH(QString, global);
+    QFETCH(QVariant, value);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QFETCH(bool, onChange);
+    QFETCH(bool, onAdjust);
+    QFETCH(QString, message);
+    QFETCH(int, infoTools);
+
+    if (value.toString() == QLatin1String("TOOL"))
+        value = startableTool();
+    if (expected == QLatin1String("TOOL"))
+        expected = startableTool();
+
+    GlobalDataModel settings;
+    MainTabModel model;
+    const QString initial = model.getString(field);
+    QVERIFY(initial != expected || (!onChange && !onAdjust));
+    connect(&settings, &VidraxModel::changed, &model, &VidraxModel::update);
+    QSignalSpy infoSpy(&model, &MainTabModel::updateInfoTools);
+    MessageRecorder messages;
+    // The message goes out before the copy arrives.
+    QStringList messagesAtCopy;
+    connect(&model, &VidraxModel::changed, this, [&](const VidraxModel *, const QSet<QString> &changes) {
+        if (changes.contains(field))
+            messagesAtCopy = messages.texts(MAINTAB);
+    });
+
+    QSignalSpy settingsChanged(&settings, &VidraxModel::changed);
+    settings.set(global, QStringLiteral("value"), value);
+    QCOMPARE(settingsChanged.count(), 1);
+    QVERIFY(changedFields(settingsChanged, 0).contains(global));
+    QCOMPARE(model.getString(field), onChange ? expected : initial);
+    QCOMPARE(infoSpy.count(), infoTools);
+    const QStringList toolMessages = messages.texts(MAINTAB).filter(QStringLiteral(" changed,..."));
+    if (message.isEmpty()) {
+        QVERIFY(toolMessages.isEmpty());
+    } else {
+        QCOMPARE(toolMessages, QStringList{message});
+        QVERIFY(messagesAtCopy.contains(message));
+    }
+
+    // A whole adjustment copies without messages and tells the collector once.
+    MainTabModel adjusted;
+    QSignalSpy adjustedSpy(&adjusted, &MainTabModel::updateInfoTools);
+    MessageRecorder quiet;
+    adjusted.adjustToModel(&settings);
+    QCOMPARE(adjusted.getString(field), onAdjust ? expected : initial);
+    QCOMPARE(adjustedSpy.count(), 1);
+    QVERIFY(quiet.texts(MAINTAB).filter(QStringLiteral(" changed,...")).isEmpty());
+}
+
+void TestMainTabModel::toolPathsFromSettingsMustBePrograms()
+{
+    // A settings model that would hand over anything: the copies still take
+    // only program files that can be started.
+    struct LooseSettings : VidraxModel {
+        LooseSettings()
+        {
+            setObjectName(QStringLiteral("GlobalDataModel"));
+            addStringField(QStringLiteral("mplayer"), QString());
+            addStringField(QStringLiteral("MediaInfo"), QString());
+        }
+        void adjustToModel(const VidraxModel *) override {}
+        void doUpdate(const VidraxModel *, const QSet<QString> &) override {}
+    } settings;
+    const QString plainFile = in(QStringLiteral("notes.txt"));
+    touch(plainFile);
+    MainTabModel model;
+    model.setValue("tools_mplayer", startableTool());
+
+    for (const QString &path : {plainFile, m_dir.path(), QStringLiteral("mplayer"),
+                                QStringLiteral("/bin/sh -c 'touch x'")}) {
+        settings.setValue("mplayer", path);
+        settings.setValue("MediaInfo", path);
+        model.doUpdate(&settings, {"mplayer"});
+        model.adjustToModel(&settings);
+        QCOMPARE(model.getString("tools_mplayer"), startableTool());
+        QCOMPARE(model.getString("tools_mediainfo"), QString());
+    }
+}
+
 void TestMainTabModel::followsOtherAreas()
 {
     EncoderStandIn encoder;
@@ -825,6 +1000,96 @@ void TestMainTabModel::followsOtherAreas()
     encoder.setValue("currentAudio", "2 - ger");
     model.doUpdate(&encoder, {"currentAudio"});
     QCOMPARE(model.getString("currentAudioTitle"), QStringLiteral("2 - ger"));
+}
+
+void TestMainTabModel::visibleAreas_data()
+{
+    // The flags that are true after one change of the input settings model,
+    // which starts from the video handling given.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("videoBefore");
+
+    const QStringList areas{"Crop/Resize", "Filtering", "Chapter", "Config", "Jobs", "Log"};
+    const QStringList noChapter{"Crop/Resize", "Filtering", "Config", "Jobs", "Log"};
+    const auto row = [](const char *name, const char *field, const QVariant &value, const QStringList &shown,
+                        const char *videoBefore = "x264") {
+        QTest::newRow(name) << QString::fromLatin1(field) << value << shown << QString::fromLatin1(videoBefore);
+    };
+    row("x264", "videoHandling", "x264", QStringList{"x264"} + areas, "x265");
+    row("Xvid", "videoHandling", "Xvid", QStringList{"Xvid"} + areas);
+    row("VP8/9", "videoHandling", "VP8/9", QStringList{"VP8/9"} + areas);
+    row("x265", "videoHandling", "x265", QStringList{"x265"} + areas);
+    row("Kvazaar", "videoHandling", "Kvazaar", QStringList{"Kvazaar"} + areas);
+    row("ProRes", "videoHandling", "ProRes", QStringList{"ProRes"} + areas);
+    row("CUDA H.264", "videoHandling", "CUDA H.264", QStringList{"cudaH264"} + areas);
+    row("DivX265", "videoHandling", "DivX265", QStringList{"DivX265"} + areas);
+    row("passthrough", "videoHandling", "passthrough", areas);
+    // Ignored video also drops the chapter switch, and the chapter tab with it.
+    row("video ignored", "videoHandling", "ignore", noChapter);
+    row("audio custom", "audioHandling", "custom", QStringList{"x264", "Audio"} + areas);
+    row("audio auto add (first)", "audioHandling", "auto add (first)", QStringList{"x264", "Audio"} + areas);
+    row("audio auto add (all)", "audioHandling", "auto add (all)", QStringList{"x264", "Audio"} + areas);
+    row("audio passthrough all", "audioHandling", "passthrough all", QStringList{"x264"} + areas);
+    row("tagging", "taggingSupport", true, QStringList{"x264", "Tags"} + areas);
+    row("subtitles", "subtitleSupport", true, QStringList{"x264", "Subtitle"} + areas);
+    row("no chapters", "chapterSupport", false, QStringList{"x264"} + noChapter);
+    row("no configuration", "Config", false, QStringList{"x264", "Crop/Resize", "Filtering", "Chapter", "Jobs", "Log"});
+    row("input", "input", "/media/film.mkv", QStringList{"x264"} + areas);
+    row("output", "output", "/media/out.mkv", QStringList{"x264"} + areas);
+}
+
+void TestMainTabModel::visibleAreas()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, videoBefore);
+
+    MainTabModel model;
+    model.setValue("videoHandling", videoBefore);
+    MainWindowModel areas;
+    areas.adjustToModel(&model);
+    connect(&model, &VidraxModel::changed, &areas, &VidraxModel::update);
+    QSignalSpy modelChanged(&model, &VidraxModel::changed);
+    model.set(field, QStringLiteral("value"), value);
+    QCOMPARE(modelChanged.count(), 1);
+    QVERIFY(changedFields(modelChanged, 0).contains(field));
+
+    QStringList visible;
+    for (const QString &flag : MainWindowModel::tabFlags()) {
+        if (areas.getBool(flag))
+            visible << flag;
+    }
+    shown.sort();
+    visible.sort();
+    QCOMPARE(visible, shown);
+}
+
+void TestMainTabModel::visibleAreasAdoptTheInputSettings()
+{
+    MainTabModel model;
+    model.setValue("videoHandling", "CUDA H.264");
+    model.setValue("audioHandling", "auto add (all)");
+    model.setValue("taggingSupport", true);
+    model.setValue("Config", false);
+    MainWindowModel areas;
+    QSignalSpy changes(&areas, &VidraxModel::changed);
+
+    // Another model changes nothing.
+    GlobalDataModel settings;
+    areas.adjustToModel(&settings);
+    QCOMPARE(changes.count(), 0);
+
+    areas.adjustToModel(&model);
+    QVERIFY(areas.getBool("cudaH264"));
+    QVERIFY(!areas.getBool("x264"));
+    QVERIFY(areas.getBool("Audio"));
+    QVERIFY(areas.getBool("Tags"));
+    QVERIFY(!areas.getBool("Config"));
+    QVERIFY(!areas.getBool("Subtitle"));
+    QVERIFY(areas.getBool("Chapter"));
 }
 
 QTEST_GUILESS_MAIN(TestMainTabModel)
