@@ -1,0 +1,69 @@
+#pragma once
+// Runs a generated command text the way a job would: the text is split by the
+// command-text module (a chain at " | " outside quotes) and started through the
+// one tool-process class, never through a shell. Header-only, because the test
+// executables link the program's libraries after this support library.
+#include "TestTimeouts.h"
+#include "core/CommandText.h"
+#include "core/process/ToolProcess.h"
+
+#include <QSignalSpy>
+#include <QString>
+#include <QVector>
+
+namespace CommandRun {
+
+struct Result
+{
+    bool parsed = false;   // the text split into commands
+    bool ended = false;    // the run ended within the limit
+    ToolProcess::Outcome outcome;
+    QString standardOutput;
+    QString standardError;
+    QString parseError;
+    bool succeeded() const { return parsed && ended && outcome.succeeded(); }
+};
+
+// The commands of a command text: one tool, or a chain of at most three.
+inline QVector<CommandText::Command> commandsOf(const QString &text, QString *error = nullptr)
+{
+    QVector<CommandText::Command> commands;
+    for (const QString &part : CommandText::splitOutsideQuotes(text, CommandText::chainSeparator())) {
+        const CommandText::Command command = CommandText::parse(part, error);
+        if (command.isEmpty())
+            return {};
+        commands.append(command);
+    }
+    return commands;
+}
+
+inline Result run(const QString &commandText, const QString &workingFolder = QString(), int limitMs = 60000)
+{
+    Result result;
+    const QVector<CommandText::Command> commands = commandsOf(commandText, &result.parseError);
+    if (commands.isEmpty() || commands.size() > ToolProcess::maxChainLength)
+        return result;
+    result.parsed = true;
+    ToolProcess process;
+    if (commands.size() == 1)
+        process.setCommand(commands.first());
+    else
+        process.setChain(commands);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.setCollectOutput(true);
+    QSignalSpy finished(&process, &ToolProcess::finished);
+    if (!process.start())
+        return result;
+    result.ended = !finished.isEmpty() || finished.wait(TestTimeouts::ms(limitMs));
+    if (!result.ended) {
+        process.stop();
+        return result;
+    }
+    result.outcome = process.outcome();
+    result.standardOutput = process.collectedText(ToolProcess::Channel::StandardOutput);
+    result.standardError = process.collectedText(ToolProcess::Channel::StandardError);
+    return result;
+}
+
+} // namespace CommandRun
