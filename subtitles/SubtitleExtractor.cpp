@@ -135,6 +135,14 @@ void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QStr
         QTimer::singleShot(0, this, [this, file] { emit subtitleExtracted(file, m_embed); });
         return;
     }
+    // Names are separate arguments; the input is absolute, so it never reads
+    // as an option.
+    startMkvextract({QFileInfo(input).absoluteFilePath(), QStringLiteral("tracks"),
+                     QString::number(track) + QLatin1Char(':') + file});
+}
+
+void SubtitleExtractor::startMkvextract(const QStringList &arguments)
+{
     const QString mkvextract = toolPath(QStringLiteral("mkvextract"));
     if (mkvextract.isEmpty()) {
         refuse(MessageText(tr("mkvextract is not set, subtitles can't be extracted.")));
@@ -142,10 +150,7 @@ void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QStr
     }
     m_process = new ToolProcess(this);
     connect(m_process, &ToolProcess::finished, this, &SubtitleExtractor::finished);
-    // Names are separate arguments; the input is absolute, so it never reads
-    // as an option.
-    m_process->setCommand(mkvextract, {QFileInfo(input).absoluteFilePath(), QStringLiteral("tracks"),
-                                       QString::number(track) + QLatin1Char(':') + file});
+    m_process->setCommand(mkvextract, arguments);
     m_process->start();
 }
 
@@ -183,15 +188,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         QTimer::singleShot(0, this, [this] { emit subtitleExtracted(QStringList()); });
         return;
     }
-    const QString mkvextract = toolPath(QStringLiteral("mkvextract"));
-    if (mkvextract.isEmpty()) {
-        refuse(MessageText(tr("mkvextract is not set, subtitles can't be extracted.")));
-        return;
-    }
-    m_process = new ToolProcess(this);
-    connect(m_process, &ToolProcess::finished, this, &SubtitleExtractor::finished);
-    m_process->setCommand(mkvextract, arguments);
-    m_process->start();
+    startMkvextract(arguments);
 }
 
 void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams, const QString &frameRate,

@@ -42,6 +42,7 @@ public:
 private:
     void refuse(const MessageText &text);
     void finished(const ToolProcess::Outcome &outcome);
+    void startMkvextract(const QStringList &arguments);
     QString toolPath(const QString &name) const { return m_tools.value(name); }
 
     SelectionHelper *m_selectionHelper;

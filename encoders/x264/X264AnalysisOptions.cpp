@@ -1,23 +1,13 @@
 #include "encoders/x264/X264OptionBuilders.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/model/VidraxModel.h"
 #include "core/tables/Vocabularies.h"
 
 #include <QObject>
 
-namespace {
-
-QString value(const VidraxModel &model, const char *field)
-{
-    return model.getString(QLatin1String(field));
-}
-
-bool flag(const VidraxModel &model, const char *field)
-{
-    return model.getBool(QLatin1String(field));
-}
-
-} // namespace
+using X264ModelAccess::value;
+using X264ModelAccess::flag;
 
 void appendX264PartitionName(const VidraxModel &model, const QString &name, QString &partitions, bool &first,
                              bool &all)

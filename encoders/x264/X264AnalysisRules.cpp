@@ -1,5 +1,6 @@
 // Analysis, quantisation and psy rules of the x264 settings.
 #include "encoders/x264/X264InternalLogicService.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-QString choice(const char *text)
-{
-    return QCoreApplication::translate("x264Model", text);
-}
+using X264ModelAccess::choice;
 
 QString profile(const VidraxModel *model)
 {

@@ -2,6 +2,7 @@
 // direct prediction, weighted P, B-frame dependants, intra refresh, slices and
 // frame packing.
 #include "encoders/x264/X264InternalLogicService.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/model/VidraxModel.h"
 #include "encoders/x264/AVCLevel.h"
@@ -11,13 +12,10 @@
 
 namespace {
 
+using X264ModelAccess::choice;
+
 const QString elements = QStringLiteral("elements");
 const QString listSeparator = QStringLiteral(" ### ");
-
-QString choice(const char *text)
-{
-    return QCoreApplication::translate("x264Model", text);
-}
 
 bool hardwareIs(const VidraxModel *model, const char *device)
 {

@@ -1,4 +1,5 @@
 #include "encoders/x264/X264OptionBuilders.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -7,15 +8,8 @@
 
 namespace {
 
-QString value(const VidraxModel &model, const char *field)
-{
-    return model.getString(QLatin1String(field));
-}
-
-bool flag(const VidraxModel &model, const char *field)
-{
-    return model.getBool(QLatin1String(field));
-}
+using X264ModelAccess::value;
+using X264ModelAccess::flag;
 
 // A choice of the model mapped to x264's value; empty for an unknown choice.
 QString mapped(const QString &choice, const QList<QPair<const char *, const char *>> &table)

@@ -1,4 +1,5 @@
 #include "encoders/x264/X264OptionBuilders.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
@@ -10,19 +11,8 @@
 #include <QDir>
 #include <QObject>
 
-namespace {
-
-QString value(const VidraxModel &model, const char *field)
-{
-    return model.getString(QLatin1String(field));
-}
-
-bool flag(const VidraxModel &model, const char *field)
-{
-    return model.getBool(QLatin1String(field));
-}
-
-} // namespace
+using X264ModelAccess::value;
+using X264ModelAccess::flag;
 
 bool appendX264AdditionAtStart(const VidraxModel &model, QStringList &args, QStringList &addition,
                                QString &position, QString &refusal)

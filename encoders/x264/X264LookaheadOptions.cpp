@@ -1,4 +1,5 @@
 #include "encoders/x264/X264OptionBuilders.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/helpers/Sizes.h"
 #include "core/messaging/Messaging.h"
@@ -9,14 +10,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QString value(const VidraxModel &model, const char *field)
-{
-    return model.getString(QLatin1String(field));
-}
-
-} // namespace
+using X264ModelAccess::value;
 
 void appendX264LookaheadThreads(const VidraxModel &model, QStringList &args)
 {

@@ -4,6 +4,7 @@
 // installed x264 has it and a lookahead runs.
 
 #include "encoders/x264/X264InternalLogicService.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/helpers/Sizes.h"
 #include "core/messaging/Messaging.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-// Choices the x264 model lists under its own translation context.
-QString choice(const char *text)
-{
-    return QCoreApplication::translate("x264Model", text);
-}
+using X264ModelAccess::choice;
 
 const QString kSynclookaheadMode = QStringLiteral("synclookaheadMode");
 const QString kSyncLookahead = QStringLiteral("syncLookahead");

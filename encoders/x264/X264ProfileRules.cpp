@@ -1,5 +1,6 @@
 // Profile, device, capability and time-code rules of the x264 settings.
 #include "encoders/x264/X264InternalLogicService.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -7,20 +8,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-namespace {
-
-QString choice(const char *text)
-{
-    return QCoreApplication::translate("x264Model", text);
-}
-
-bool isBluRay(const VidraxModel *model)
-{
-    return model->getBool(QStringLiteral("hardwareRestriction"))
-           && model->getString(QStringLiteral("hardwareValue")) == choice("Blu-ray/AVCHD");
-}
-
-} // namespace
+using X264ModelAccess::choice;
+using X264ModelAccess::isBluRay;
 
 void X264InternalLogicService::adjustHardwareChoices(VidraxModel *model, bool isMain, bool isHigh,
                                                      bool isHigh10, bool isHigh422, bool isHigh444,

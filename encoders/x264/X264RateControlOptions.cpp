@@ -1,18 +1,12 @@
 #include "encoders/x264/X264OptionBuilders.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/model/VidraxModel.h"
 
 #include <QObject>
 #include <QRegularExpression>
 
-namespace {
-
-QString value(const VidraxModel &model, const char *field)
-{
-    return model.getString(QLatin1String(field));
-}
-
-} // namespace
+using X264ModelAccess::value;
 
 void appendX264RateControl(const VidraxModel &model, QStringList &args, const QString &profile,
                            bool constantQuantizer, bool constantRateFactor, bool twoPass, bool secondPass,

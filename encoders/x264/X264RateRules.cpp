@@ -3,6 +3,7 @@
 // restriction applies, and the level that level minimisation picks.
 
 #include "encoders/x264/X264InternalLogicService.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/helpers/Sizes.h"
 #include "core/helpers/TextHelpers.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-// Choices the x264 model lists under its own translation context.
-QString choice(const char *text)
-{
-    return QCoreApplication::translate("x264Model", text);
-}
+using X264ModelAccess::choice;
 
 const QString kEncodingTyp = QStringLiteral("encodingTyp");
 const QString kBitrate = QStringLiteral("bitrate");

@@ -2,6 +2,7 @@
 // encoders/VuiColorRules.cpp, which other encoder areas with the same VUI
 // field names run on their own models.
 #include "encoders/x264/X264InternalLogicService.h"
+#include "encoders/x264/X264ModelAccess.h"
 
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -9,20 +10,8 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-QString choice(const char *text)
-{
-    return QCoreApplication::translate("x264Model", text);
-}
-
-bool isBluRay(const VidraxModel *model)
-{
-    return model->getBool(QStringLiteral("hardwareRestriction"))
-           && model->getString(QStringLiteral("hardwareValue")) == choice("Blu-ray/AVCHD");
-}
-
-} // namespace
+using X264ModelAccess::choice;
+using X264ModelAccess::isBluRay;
 
 void X264InternalLogicService::enableVUIVideoFormatValue(VidraxModel *model, bool value)
 {
