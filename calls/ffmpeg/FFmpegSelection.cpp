@@ -25,6 +25,7 @@ qint64 wholeSeconds(double value)
 struct ChapterRange {
     int first = 0;
     int last = 0;
+    bool none() const { return first == 0 && last == 0; }
 };
 
 ChapterRange chapterRange(const QString &selection)
@@ -94,7 +95,7 @@ QString cutOrChapterUsed(const StreamNode *stream, const VideoParameters &parame
     const QString selection = stream->getValue(QStringLiteral("Chapter selection"));
     const ChapterRange range = chapterRange(selection);
     const bool partial = range.first != 1 || range.last != chapterCountOf(stream);
-    const bool none = selection == QLatin1String("0-0");
+    const bool none = range.none();
     double start = 0;
     double end = 0;
     bool matchesChapter = false;
@@ -130,7 +131,7 @@ QString ffmpegCutOrChapterOptions(const QString &chapterSelection, bool cutting,
 {
     const ChapterRange range = chapterRange(chapterSelection);
     const bool allChapters = range.first == 1 && range.last == chapterCount;
-    const bool none = chapterSelection == QLatin1String("0-0");
+    const bool none = range.none();
     if (!cutting && (allChapters || none)) {
         sendMessage(JOBS, QStringLiteral(" -> nothing to do, no cutting or chapter selection"));
         return QString();
