@@ -65,6 +65,10 @@ private:
     int maximumOf(const QString &field) const;
     int atMostMaximum(const QString &field, int value) const;
     void setSubpel(int mode);
+    void weightReferencesUnlessBluRay(bool isBluRay);
+    void allowP4x4();
+    // Deblocking on, strength and threshold alike; the two psy strengths.
+    void setDeblockingAndPsy(int deblocking, double rateDistortion, double trellis);
 
     std::unique_ptr<X264SettingsStringImporter> m_importer;
 };
