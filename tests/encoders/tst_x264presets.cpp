@@ -317,6 +317,8 @@ private slots:
     // shortened call encodes exactly as the long one.
     void presetCallsRunAndShorten_data();
     void presetCallsRunAndShorten();
+    void tuneCallsRunAndShorten_data();
+    void tuneCallsRunAndShorten();
 
     // ---- tunes ----
 
@@ -788,41 +790,105 @@ void TestX264Presets::presetCallsRunAndShorten_data()
     QTest::newRow("placebo, Blu-ray") << Setup::BluRay << "placebo" << "placebo";
 }
 
+namespace {
+
+// A model for one-pass encodes of the test frames.
+void prepareForFrames(x264ModelGuiMediator &mediator)
+{
+    mediator.setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
+    mediator.setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
+    mediator.setValue(QStringLiteral("encodingTyp"), x264RateControlModes.at(4));
+    mediator.setValue(QStringLiteral("createQpFile"), false);
+}
+
+// Encodes the frames with the shortened and with the long call of the model:
+// both run, x264 uses the same settings, and the shortened call is shorter.
+void encodeShortAndLong(x264ModelGuiMediator &mediator, QStringList *shortCall)
+{
+    const QString input = TestMedia::y4mClip();
+    QVERIFY2(!input.isEmpty(), "ffmpeg could not make the frames");
+    QTemporaryDir shortFolder;
+    QTemporaryDir longFolder;
+    QVERIFY(shortFolder.isValid() && longFolder.isValid());
+    QStringList longCall;
+    QString report;
+    mediator.setValue(QStringLiteral("shortenX264CL"), true);
+    const QString shortSettings = encode(*mediator.model(), input, shortFolder.path(), shortCall, &report);
+    QVERIFY2(!shortSettings.isEmpty(), qPrintable(report));
+    mediator.setValue(QStringLiteral("shortenX264CL"), false);
+    const QString longSettings = encode(*mediator.model(), input, longFolder.path(), &longCall, &report);
+    QVERIFY2(!longSettings.isEmpty(), qPrintable(report));
+
+    QCOMPARE(shortSettings, longSettings);
+    QVERIFY2(shortCall->size() < longCall.size(), qPrintable(shortCall->join(' ')));
+}
+
+QString valueAfter(const QStringList &call, const QString &option)
+{
+    const int at = call.indexOf(option);
+    return at < 0 ? QString() : call.value(at + 1);
+}
+
+} // namespace
+
 void TestX264Presets::presetCallsRunAndShorten()
 {
     QFETCH(Setup, setup);
     QFETCH(QString, preset);
     QFETCH(QString, shortPreset);
 
-    const QString input = TestMedia::y4mClip();
-    QVERIFY2(!input.isEmpty(), "ffmpeg could not make the frames");
-
     x264Model model;
     x264ModelGuiMediator mediator(nullptr, &model);
-    mediator.setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
-    mediator.setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
-    mediator.setValue(QStringLiteral("encodingTyp"), x264RateControlModes.at(4));
-    mediator.setValue(QStringLiteral("createQpFile"), false);
+    prepareForFrames(mediator);
     applySetup(mediator, setup);
     mediator.applyPreset(preset);
 
-    QTemporaryDir shortFolder;
-    QTemporaryDir longFolder;
-    QVERIFY(shortFolder.isValid() && longFolder.isValid());
     QStringList shortCall;
-    QStringList longCall;
-    QString report;
-    mediator.setValue(QStringLiteral("shortenX264CL"), true);
-    const QString shortSettings = encode(model, input, shortFolder.path(), &shortCall, &report);
-    QVERIFY2(!shortSettings.isEmpty(), qPrintable(report));
-    mediator.setValue(QStringLiteral("shortenX264CL"), false);
-    const QString longSettings = encode(model, input, longFolder.path(), &longCall, &report);
-    QVERIFY2(!longSettings.isEmpty(), qPrintable(report));
+    encodeShortAndLong(mediator, &shortCall);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(valueAfter(shortCall, QStringLiteral("--preset")), shortPreset);
+}
 
-    QCOMPARE(shortSettings, longSettings);
-    const int at = shortCall.indexOf(QStringLiteral("--preset"));
-    QCOMPARE(at < 0 ? QString() : shortCall.value(at + 1), shortPreset);
-    QVERIFY2(shortCall.size() < longCall.size(), qPrintable(shortCall.join(' ')));
+void TestX264Presets::tuneCallsRunAndShorten_data()
+{
+    QTest::addColumn<FieldValues>("settings");
+    QTest::addColumn<QStringList>("tunes");
+    QTest::addColumn<QString>("shortTune");
+
+    // Sliced threads reach the call only with a slice limit.
+    const FieldValues slices = {"sliceLimit=restricted by slices per frame"};
+    for (const char *tune : {"film", "grain", "stillimage", "psnr", "ssim", "fastdecode"})
+        QTest::addRow("%s", tune) << FieldValues{} << QStringList{tune} << tune;
+    QTest::newRow("zerolatency") << slices << QStringList{"zerolatency"} << "zerolatency";
+    // Its values depend on the other settings: no option group stands for it.
+    QTest::newRow("animation") << FieldValues{} << QStringList{"animation"} << "";
+    QTest::newRow("a psy tune and zerolatency") << slices << QStringList{"film", "zerolatency"} << "film,zerolatency";
+    // fastdecode switches off the deblocking that grain's group holds.
+    QTest::newRow("grain, then fastdecode") << FieldValues{} << QStringList{"grain", "fastdecode"} << "fastdecode";
+}
+
+// The medium preset with the tunes: the call names them in one "--tune".
+void TestX264Presets::tuneCallsRunAndShorten()
+{
+    QFETCH(FieldValues, settings);
+    QFETCH(QStringList, tunes);
+    QFETCH(QString, shortTune);
+
+    x264Model model;
+    x264ModelGuiMediator mediator(nullptr, &model);
+    prepareForFrames(mediator);
+    write(mediator, settings);
+    mediator.applyPreset(QStringLiteral("medium"));
+    for (const QString &tune : tunes)
+        mediator.applyTune(tune);
+
+    QStringList shortCall;
+    encodeShortAndLong(mediator, &shortCall);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(valueAfter(shortCall, QStringLiteral("--tune")) == shortTune, qPrintable(shortCall.join(QLatin1Char(' '))));
+    QCOMPARE(shortCall.count(QStringLiteral("--tune")), shortTune.isEmpty() ? 0 : 1);
 }
 
 // ------------------------------------------------ tables and the real x264
