@@ -14,49 +14,6 @@ namespace {
 
 enum PresetPosition { None = 0, Ultrafast, Superfast, Veryfast, Faster, Fast, Medium, Slow, Slower, Veryslow, Placebo };
 
-// What "x264 --fullhelp" of 0.164 lists per preset.
-const QStringList &fullPresetList(int position)
-{
-    static const QStringList empty;
-    static const QList<QStringList> lists = {
-        {},
-        {"--no-8x8dct", "--aq-mode 0", "--b-adapt 0", "--bframes 0", "--no-cabac", "--no-deblock", "--no-mbtree",
-         "--me dia", "--no-mixed-refs", "--partitions none", "--rc-lookahead 0", "--ref 1", "--scenecut 0",
-         "--subme 0", "--trellis 0", "--no-weightb", "--weightp 0"},
-        {"--no-mbtree", "--me dia", "--no-mixed-refs", "--partitions i4x4,i8x8", "--rc-lookahead 0", "--ref 1",
-         "--subme 1", "--trellis 0", "--weightp 1"},
-        {"--no-mixed-refs", "--rc-lookahead 10", "--ref 1", "--subme 2", "--trellis 0", "--weightp 1"},
-        {"--no-mixed-refs", "--rc-lookahead 20", "--ref 2", "--subme 4", "--weightp 1"},
-        {"--rc-lookahead 30", "--ref 2", "--subme 6", "--weightp 1"},
-        {},
-        {"--direct auto", "--rc-lookahead 50", "--ref 5", "--subme 8", "--trellis 2"},
-        {"--b-adapt 2", "--direct auto", "--me umh", "--partitions all", "--rc-lookahead 60", "--ref 8",
-         "--subme 9", "--trellis 2"},
-        {"--b-adapt 2", "--bframes 8", "--direct auto", "--me umh", "--merange 24", "--partitions all",
-         "--ref 16", "--subme 10", "--trellis 2", "--rc-lookahead 60"},
-        {"--bframes 16", "--b-adapt 2", "--direct auto", "--slow-firstpass", "--no-fast-pskip", "--me tesa",
-         "--merange 24", "--partitions all", "--rc-lookahead 60", "--ref 16", "--subme 11", "--trellis 2"},
-    };
-    return position >= 0 && position < lists.size() ? lists.at(position) : empty;
-}
-
-// Baseline lists: without the B-frame options (the profile forbids B-frames)
-// and, for superfast, faster and fast, without "--weightp 1" (it forces
-// weightp 0); veryfast keeps its six.
-QStringList baselinePresetList(int position)
-{
-    static const QSet<QString> bFrameOptions = {"--b-adapt 2", "--direct auto", "--bframes 8", "--bframes 16"};
-    QStringList list = fullPresetList(position);
-    if (position == Superfast || position == Faster || position == Fast)
-        list.removeAll(QStringLiteral("--weightp 1"));
-    if (position >= Slow) {
-        for (int i = list.size() - 1; i >= 0; --i)
-            if (bFrameOptions.contains(list.at(i)))
-                list.removeAt(i);
-    }
-    return list;
-}
-
 // x264's own values for what the presets change (medium).
 const QStringList &mediumValues()
 {
@@ -100,7 +57,7 @@ QString settingOf(const QString &optionText)
 QStringList presetValues(int position)
 {
     QStringList values = mediumValues();
-    for (const QString &option : fullPresetList(position)) {
+    for (const QString &option : x264PresetOptions(position, false)) {
         const QString setting = settingOf(option);
         bool replaced = false;
         for (QString &value : values) {
@@ -177,41 +134,6 @@ QStringList insertAfterToolName(QStringList call, const QStringList &items)
 
 } // namespace
 
-const QStringList &x264PresetNames()
-{
-    static const QStringList names = {"none", "ultrafast", "superfast", "veryfast", "faster", "fast",
-                                      "medium", "slow", "slower", "veryslow", "placebo"};
-    return names;
-}
-
-QStringList x264PresetOptions(int position, bool baseline)
-{
-    return baseline ? baselinePresetList(position) : fullPresetList(position);
-}
-
-QStringList x264TuneOptions(const QString &tune)
-{
-    static const QHash<QString, QStringList> lists = {
-        {QStringLiteral("film"), {"--deblock -1:-1", "--psy-rd 1:0.15"}},
-        {QStringLiteral("grain"),
-         {"--deblock -2:-2", "--psy-rd 1:0.25", "--no-dct-decimate", "--ipratio 1.1", "--pbratio 1.1",
-          "--aq-strength 0.5", "--deadzone-intra 6", "--deadzone-inter 6", "--qcomp 0.8"}},
-        {QStringLiteral("stillimage"), {"--aq-strength 1.2", "--deblock -3:-3", "--psy-rd 2.0:0.7"}},
-        {QStringLiteral("psnr"), {"--aq-mode 0", "--no-psy"}},
-        {QStringLiteral("ssim"), {"--aq-mode 2", "--no-psy"}},
-        {QStringLiteral("fastdecode"), {"--no-deblock", "--no-cabac"}},
-        {QStringLiteral("zerolatency"), {"--bframes 0", "--rc-lookahead 0", "--sync-lookahead 0", "--sliced-threads"}},
-    };
-    return lists.value(tune);
-}
-
-const QStringList &x264FastFirstPassOptions()
-{
-    static const QStringList list = {"--no-8x8dct", "--me dia", "--partitions none", "--ref 1",
-                                     "--subme 2", "--trellis 0", "--fast-pskip"};
-    return list;
-}
-
 QList<QStringList> shortenX264CommandLine(const QList<QStringList> &calls, bool baseline)
 {
     QList<QStringList> result;
@@ -244,8 +166,10 @@ QStringList shortenX264Tunes(QStringList call)
     // x264 forces these in a fast first pass anyway. It lowers the subme to
     // 2 only from above, so "--subme 2" waits until the preset is known.
     if (isFastFirstPass(call)) {
-        QStringList forced = x264FastFirstPassOptions();
-        forced.removeAll(QStringLiteral("--subme 2"));
+        QStringList forced;
+        for (const QString &option : x264FastFirstPassOptions)
+            if (settingOf(option) != QLatin1String("subme"))
+                forced.append(option);
         call = removeOptionsAndInsert(call, forced, -1, {});
     }
 
@@ -257,7 +181,7 @@ QStringList shortenX264Tunes(QStringList call)
     // Only one psy tune may be given.
     for (const char *psyTune : {"film", "grain", "stillimage", "psnr", "ssim"}) {
         const QString tune = QString::fromLatin1(psyTune);
-        const QStringList options = x264TuneOptions(tune);
+        const QStringList &options = x264TuneOptions(tune);
         if (countContainedOptions(call, options) == -1) {
             call = removeOptionsAndInsert(call, options, -1, {});
             tunes.append(tune);
@@ -303,7 +227,7 @@ QString matchX264Preset(const QStringList &call, bool baselineLists)
     // so the shortened call would encode differently.
     // A tie keeps the earlier, faster preset.
     for (int position : {Superfast, Veryfast, Faster, Fast, Slow, Slower, Veryslow, Placebo}) {
-        const QStringList list = x264PresetOptions(position, baselineLists);
+        const QStringList &list = x264PresetOptions(position, baselineLists);
         const int count = countContainedOptions(call, list);
         if (count == -1)
             return x264PresetNames().at(position);
@@ -322,7 +246,7 @@ QStringList applyX264PresetShortening(QStringList call, const QString &preset, b
         return removeX264Defaults(call);
     // Only veryslow's baseline list matters: the other full lists hold no
     // more than what a baseline call cannot have.
-    const QStringList list = position == Veryslow ? x264PresetOptions(position, baseline) : fullPresetList(position);
+    const QStringList &list = x264PresetOptions(position, position == Veryslow && baseline);
     return removeOptionsAndInsert(call, list, call.isEmpty() ? 0 : 1, {QStringLiteral("--preset"), preset});
 }
 

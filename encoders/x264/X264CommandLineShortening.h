@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoders/x264/X264PresetTables.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,24 +9,12 @@
 // Shortens finished x264 calls (argument lists, the tool name first): a group
 // of options that equals an x264 tune becomes one "--tune", the options of
 // the nearest x264 preset become "--preset", and options that hold the value
-// the chosen preset and tunes give anyway are dropped. The lists follow the
-// x264 the program runs (0.164); x264 applies the preset, then the tunes,
-// then the options of the call, so every option the call keeps still wins.
+// the chosen preset and tunes give anyway are dropped. The option groups are
+// the tables of X264PresetTables.h, which follow the x264 the program runs
+// (0.164); x264 applies the preset, then the tunes, then the options of the
+// call, so every option the call keeps still wins.
 //
 // Options are matched as whole items (see encoders/EncoderOptions.h).
-
-// Untranslated x264 preset names, in the order of encoderPresets.
-const QStringList &x264PresetNames();
-// The option texts of a preset (by its position in x264PresetNames); medium,
-// none and unknown positions have none. Baseline lists leave out what the
-// baseline profile forbids anyway.
-QStringList x264PresetOptions(int position, bool baseline);
-
-// The option texts a tune stands for ("film", "grain", "stillimage", "psnr",
-// "ssim", "fastdecode", "zerolatency"); empty for other names.
-QStringList x264TuneOptions(const QString &tune);
-// x264 forces these in a first pass unless "--slow-firstpass" is given.
-const QStringList &x264FastFirstPassOptions();
 
 // One shortened call per call, same order. baseline: the model's profile is
 // "Base".

@@ -10,6 +10,7 @@
 #include "encoders/x264/X264CommandLineShortening.h"
 #include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
+#include "tests/encoders/X264StreamOptions.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -106,20 +107,6 @@ X264Run runX264(const QStringList &call, const QString &input)
     run.report = tool.outcome().text + QLatin1Char('\n') + text(call) + QLatin1Char('\n')
                  + tool.collectedText(ToolProcess::Channel::StandardError);
     return run;
-}
-
-// The settings x264 really used, as it writes them into the stream.
-QString effectiveOptions(const QString &stream)
-{
-    QFile file(stream);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    const int start = bytes.indexOf("options: ");
-    if (start < 0)
-        return QString();
-    const int end = bytes.indexOf('\0', start);
-    return QString::fromLatin1(bytes.mid(start, end < 0 ? -1 : end - start));
 }
 
 QStringList withOutput(QStringList call, const QString &output)
@@ -532,9 +519,9 @@ private slots:
         QVERIFY2(fullRun.ok, qPrintable(fullRun.report));
         const X264Run shortRun = runX264(shortened, input);
         QVERIFY2(shortRun.ok, qPrintable(shortRun.report));
-        const QString expected = effectiveOptions(folder.filePath(QStringLiteral("full.264")));
+        const QString expected = x264StreamOptions(folder.filePath(QStringLiteral("full.264")));
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(effectiveOptions(folder.filePath(QStringLiteral("short.264"))), expected);
+        QCOMPARE(x264StreamOptions(folder.filePath(QStringLiteral("short.264"))), expected);
     }
 };
 
@@ -757,7 +744,7 @@ void TestX264Calls::runPasses(const VidraxModel &model, const QString &input, bo
         settingsUsed->clear();
     } else {
         QVERIFY(QFileInfo(work.filePath(QStringLiteral("film.264"))).size() > 0);
-        *settingsUsed = effectiveOptions(work.filePath(QStringLiteral("film.264")));
+        *settingsUsed = x264StreamOptions(work.filePath(QStringLiteral("film.264")));
         QVERIFY(!settingsUsed->isEmpty());
     }
 }
