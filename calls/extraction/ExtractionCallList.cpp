@@ -2,6 +2,7 @@
 
 #include "calls/records/JobElements.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
@@ -148,8 +149,14 @@ QString deleteFileEntry(const QString &path)
 
 QString extractionInformationEntry(VideoCallContext &context)
 {
-    Q_UNUSED(context)
-    return QString();
+    const QStringList fields = generateCallInfos(context, QStringList());
+    if (fields.isEmpty()) {
+        // Job creation reads the stream's frame count and timing from these
+        // fields; a list without them would make a job that cannot be run.
+        sendMessage(ERROR, tr("The stream information for the extraction could not be collected."));
+        return QString();
+    }
+    return fields.join(CommandText::listSeparator());
 }
 
 QStringList extractionCallList(VideoCallContext &context, const QStringList &steps)
