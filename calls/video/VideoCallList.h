@@ -71,6 +71,13 @@ enum Field {
 // context.
 QStringList generateCallInfos(VideoCallContext &context, const QStringList &encoderCalls);
 
+// The information fields as one entry: joined by " ### " so that splitting
+// outside quotes gives them back (paths are quoted). Empty, with an ERROR,
+// when a field would not read back (it holds the separator).
+QString joinCallInfos(const QStringList &infos);
+// The fields of an information entry, empty fields kept.
+QStringList splitCallInfos(const QString &entry);
+
 // The chapter model's chapters (entries joined by " ### ") whose source field
 // is exactly "Source_" + the context's source id, joined again by " ### ".
 QString chaptersOfSource(const VideoCallContext &context);
