@@ -22,10 +22,14 @@ QStringList generateCudaH264Call(VideoCallContext &context, bool &flag);
 QStringList generateXvidCall(VideoCallContext &context, bool &flag);
 QStringList generateProResCall(VideoCallContext &context, bool &flag);
 
-// The builder for an encoder model's object name ("x264Model", "xvidModel",
-// ...); none for a name no builder serves.
-using VideoCallBuilder = QStringList (*)(VideoCallContext &, bool &);
-VideoCallBuilder videoCallBuilderFor(const QString &modelName);
+// The output check every builder runs before it returns its list: false when
+// the output picture fails, with the reason sent as ERROR and INFO and the
+// flag cleared for a single input.
+bool outputResolutionPasses(const VideoCallContext &context, bool &flag);
+
+// The JOBS traces of a finished list: information entry, encoder calls,
+// decoder call.
+void dumpVideoCallTraces(const QString &infos, const QStringList &calls, const QString &decoderCall);
 
 // Positions of the information entry's fields.
 namespace CallInfo {
