@@ -43,8 +43,9 @@ bool extractOutputMuxCall(const MiscModelJobElement &misc, bool rawVideo, QStrin
                           QStringList &information, QStringList &result, bool ignoreRawOutputTarget);
 
 // The overrides of the muxing settings on the information fields 1 and 7;
-// nothing without a muxing model or a complete information list.
-void overwriteFrameRateAndPar(const VidraxModel *muxingModel, QStringList &information);
+// nothing without a muxing model or a complete information list. False (with
+// an ERROR) when an override value is not a usable number.
+bool overwriteFrameRateAndPar(const VidraxModel *muxingModel, QStringList &information);
 
 // The file that the first tool call of an extraction list produces (its second
 // " ### " part), unquoted; empty when there is none.

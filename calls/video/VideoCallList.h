@@ -22,10 +22,14 @@ QStringList generateCudaH264Call(VideoCallContext &context, bool &flag);
 QStringList generateXvidCall(VideoCallContext &context, bool &flag);
 QStringList generateProResCall(VideoCallContext &context, bool &flag);
 
-// The builder for an encoder model's object name ("x264Model", "xvidModel",
-// ...); none for a name no builder serves.
-using VideoCallBuilder = QStringList (*)(VideoCallContext &, bool &);
-VideoCallBuilder videoCallBuilderFor(const QString &modelName);
+// The output check every builder runs before it returns its list: false when
+// the output picture fails, with the reason sent as ERROR and INFO and the
+// flag cleared for a single input.
+bool outputResolutionPasses(const VideoCallContext &context, bool &flag);
+
+// The JOBS traces of a finished list: information entry, encoder calls,
+// decoder call.
+void dumpVideoCallTraces(const QString &infos, const QStringList &calls, const QString &decoderCall);
 
 // Positions of the information entry's fields.
 namespace CallInfo {
@@ -70,6 +74,13 @@ enum Field {
 // an encoder model, the script hook stores the generated script in the
 // context.
 QStringList generateCallInfos(VideoCallContext &context, const QStringList &encoderCalls);
+
+// The information fields as one entry: joined by " ### " so that splitting
+// outside quotes gives them back (paths are quoted). Empty, with an ERROR,
+// when a field would not read back (it holds the separator).
+QString joinCallInfos(const QStringList &infos);
+// The fields of an information entry, empty fields kept.
+QStringList splitCallInfos(const QString &entry);
 
 // The chapter model's chapters (entries joined by " ### ") whose source field
 // is exactly "Source_" + the context's source id, joined again by " ### ".
