@@ -51,15 +51,22 @@ struct ExtractionSource
     void setValue(const QString &name, const QString &value) { stream->addString(name, value); }
 
     static QString seconds(double value) { return QString::number(value, 'f', 3); }
+    // The cut and the chapter selection as the main tab and the filtering
+    // settings both hold them.
     void setCut(double start, double end)
     {
         setFiltering(QStringLiteral("cutStartTime"), seconds(start));
         setFiltering(QStringLiteral("cutEndTime"), seconds(end));
+        main.cutSupport = start != 0.0 || end != 0.0;
+        main.cutStartTime = seconds(start);
+        main.cutEndTime = seconds(end);
     }
     void setSelection(double start, double end)
     {
         setFiltering(QStringLiteral("selectionStartTime"), seconds(start));
         setFiltering(QStringLiteral("selectionEndTime"), seconds(end));
+        main.selectionStart = seconds(start);
+        main.selectionEnd = seconds(end);
     }
     void setFiltering(const QString &name, const QString &value)
     {

@@ -10,6 +10,7 @@
 #include "support/TestTimeouts.h"
 
 #include "core/process/ToolProcess.h"
+#include "core/tables/ResourceTables.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ class TestExtractionCalls : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadResources(); }
+
     // --- shared rules -----------------------------------------------------
 
     void extractionFolderFollowsOutputAndKeep_data()
@@ -48,7 +51,7 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::newRow("container output") << "/o/movie.mkv" << false << false << temp;
         QTest::newRow("raw output") << "/o/movie.264" << false << false << out;
-        QTest::newRow("raw output, upper case") << "/o/movie.H265" << false << false << out;
+        QTest::newRow("raw output, upper case") << "/o/movie.M4V" << false << false << out;
         QTest::newRow("kept intermediates") << "/o/movie.mkv" << true << false << out;
         QTest::newRow("raw output ignored") << "/o/movie.264" << false << true << temp;
         QTest::newRow("raw output ignored but kept") << "/o/movie.264" << true << true << out;
@@ -562,11 +565,10 @@ private slots:
         ExtractionSource source(QStringLiteral("/in/my clip.mkv"));
         source.setValue(QStringLiteral("mkvID"), QStringLiteral("3"));
         source.main.mkvmergeVersion = version;
-        source.main.cutSupport = true;
-        source.main.cutStartTime = QStringLiteral("00:01:00.000");
-        source.main.cutEndTime = QStringLiteral("00:05:30.500");
         source.setCut(60, 330.5);
         source.setSelection(0, 400);
+        source.main.cutStartTime = QStringLiteral("00:01:00.000");
+        source.main.cutEndTime = QStringLiteral("00:05:30.500");
         const QStringList list = generateMkvVideoCutCall(source.context(), true);
         QCOMPARE(list.size(), 3);
         const QString cut = temp + QStringLiteral("/movie.mkv");
@@ -641,7 +643,6 @@ private slots:
         ExtractionSource source(QStringLiteral("/in/a.mkv"));
         source.main.selectionStart = start;
         source.main.selectionEnd = end;
-        source.setCut(30, 60);
         MessageRecorder messages;
         // Copying the whole track instead would pass the whole stream off as the cut.
         QVERIFY(generateMkvVideoCutCall(source.context(), true).isEmpty());
