@@ -1,9 +1,11 @@
 #include "calls/extraction/ExtractionCallList.h"
 
+#include "calls/ffmpeg/FFmpegExtractionCalls.h"
 #include "calls/records/JobElements.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
@@ -63,6 +65,20 @@ QString sameFileGuarded(const QString &produced, const QString &input)
     if (dot < 0 || dot < slash)
         return produced + QStringLiteral("_temp");
     return produced.left(dot) + QStringLiteral("_temp") + produced.mid(dot);
+}
+
+QString extractedStreamName(const VideoCallContext &context, const QString &resultExtension, const QString &input)
+{
+    const MiscModelJobElement &misc = context.miscElement;
+    const QString extension = rawStreamExtension(context.videoStream);
+    QString name = context.output;
+    if (misc.noMuxAndSplit || name.endsWith(resultExtension, Qt::CaseInsensitive)
+        || name.endsWith(extension, Qt::CaseInsensitive))
+        name = replaceExtension(name, extension);
+    else
+        name = pathInFolder(extractionFolder(misc, context.output), getFileName(name) + extension);
+    markMkvStretch(context.muxingModel, name);
+    return sameFileGuarded(name, input);
 }
 
 bool chapterSelectionNumbers(const StreamNode *stream, int &first, int &last)

@@ -1,7 +1,6 @@
 #include "calls/extraction/MkvExtractionCalls.h"
 
 #include "calls/extraction/ExtractionCallList.h"
-#include "calls/ffmpeg/FFmpegExtractionCalls.h"
 #include "calls/records/VideoCallContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -67,20 +66,6 @@ QString asTimeText(double seconds)
     return seconds == 0.0 ? QStringLiteral("00:00:00.000") : secondsToTimeStringMs(seconds);
 }
 
-QString mkvExtractOutput(const VideoCallContext &context, const QString &input)
-{
-    const MiscModelJobElement &misc = context.miscElement;
-    const QString extension = rawStreamExtension(context.videoStream);
-    QString name = context.output;
-    if (misc.noMuxAndSplit || name.endsWith(QStringLiteral(".264"), Qt::CaseInsensitive)
-        || name.endsWith(extension, Qt::CaseInsensitive))
-        name = replaceExtension(name, extension);
-    else
-        name = pathInFolder(extractionFolder(misc, context.output), getFileName(name) + extension);
-    markMkvStretch(context.muxingModel, name);
-    return sameFileGuarded(name, input);
-}
-
 QString cutErrorMessage()
 {
     return QStringList{tr("Error during generataion of 'mkv video cut call'"),
@@ -125,7 +110,7 @@ QStringList generateMkvVideoExtractionCall(VideoCallContext &context, const QStr
     }
 
     const QString input = inputOverride.isEmpty() ? stream->input() : inputOverride;
-    const QString output = mkvExtractOutput(context, input);
+    const QString output = extractedStreamName(context, QStringLiteral(".264"), input);
     const QString quotedInput = quotePath(input);
     const QString quotedOutput = quotePath(output);
     if (quotedInput.isEmpty() || quotedOutput.isEmpty())

@@ -185,16 +185,8 @@ QString mp4BoxSplitOption(const StreamNode *stream, const VideoParameters &video
 
 QString mp4BoxOutputName(const VideoCallContext &context)
 {
-    const MiscModelJobElement &misc = context.miscElement;
-    const QString extension = rawStreamExtension(context.videoStream);
-    QString name = context.output;
-    if (misc.noMuxAndSplit || name.endsWith(QStringLiteral(".raw"), Qt::CaseInsensitive)
-        || name.endsWith(extension, Qt::CaseInsensitive))
-        name = replaceExtension(name, extension);
-    else
-        name = pathInFolder(extractionFolder(misc, context.output), getFileName(name) + extension);
-    markMkvStretch(context.muxingModel, name);
-    return sameFileGuarded(name, context.videoStream ? context.videoStream->input() : QString());
+    return extractedStreamName(context, QStringLiteral(".raw"),
+                               context.videoStream ? context.videoStream->input() : QString());
 }
 
 QStringList generateMP4BoxVideoExtractionCall(VideoCallContext &context, bool cutEnabled)
