@@ -115,8 +115,8 @@ bool readStreamId(const StreamNode *stream, const QString &name, qulonglong &id)
     if (ok)
         id = value.toULongLong(&ok);
     if (!ok) {
-        sendMessage(ERROR, MessageText(tr("The stream id %1 (%2) of %3 is no track number; the video is not extracted."))
-                               .arg(value, name, stream ? stream->input() : QString()));
+        const QString form = tr("The stream id %1 (%2) of %3 is not a track number; the video is not extracted.");
+        sendMessage(ERROR, MessageText(form).arg(value, name, stream ? stream->input() : QString()));
     }
     return ok;
 }
@@ -160,6 +160,14 @@ QString deleteFileEntry(const QString &path)
     if (!checkPlainListPath(path))
         return QString();
     return ExtractionCallList::deleteAction() + CommandText::fieldSeparator() + path;
+}
+
+bool hasVideoStream(const VideoCallContext &context)
+{
+    if (context.videoStream)
+        return true;
+    sendMessage(ERROR, tr("There is no video stream to extract."));
+    return false;
 }
 
 QString extractionInformationEntry(VideoCallContext &context)

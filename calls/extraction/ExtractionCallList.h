@@ -77,6 +77,9 @@ QString deleteFileEntry(const QString &path);
 // Whether a path can travel as a plain field of a call list.
 bool isPlainListPath(const QString &path);
 
+// Whether the context has a video stream; an ERROR when it has none.
+bool hasVideoStream(const VideoCallContext &context);
+
 // The information entry of the source for a list without encoder calls;
 // empty (with an ERROR) when the information could not be built.
 QString extractionInformationEntry(VideoCallContext &context);

@@ -25,14 +25,6 @@ int versionDigits(QString version)
     return version.trimmed().toInt();
 }
 
-bool hasStream(const VideoCallContext &context)
-{
-    if (context.videoStream)
-        return true;
-    sendMessage(ERROR, tr("There is no video stream to extract."));
-    return false;
-}
-
 // The mkvtoolnix id of the stream's track; false (with an ERROR) when the
 // analysed number is missing or no track number.
 bool streamTrackId(const StreamNode *stream, const QString &mkvmergeVersion, qulonglong &id)
@@ -45,8 +37,8 @@ bool streamTrackId(const StreamNode *stream, const QString &mkvmergeVersion, qul
     if (!readStreamId(stream, mkvIdName, trackNumber))
         return false;
     if (trackNumber == 0 && versionDigits(mkvmergeVersion) > 520) {
-        sendMessage(ERROR, MessageText(tr("The mkvID 0 of %1 is no Matroska track number; the video is not extracted."))
-                               .arg(stream->input()));
+        const QString form = tr("The mkvID 0 of %1 is not a Matroska track number; the video is not extracted.");
+        sendMessage(ERROR, MessageText(form).arg(stream->input()));
         return false;
     }
     id = mkvTrackIdForVersion(trackNumber, mkvmergeVersion);
@@ -87,7 +79,7 @@ qulonglong mkvTrackIdForVersion(qulonglong trackNumber, const QString &mkvmergeV
 QStringList generateMkvVideoExtractionCall(VideoCallContext &context, const QString &inputOverride)
 {
     sendMessage(JOBS, QStringLiteral("generating mkv video extraction call,.."));
-    if (!hasStream(context))
+    if (!hasVideoStream(context))
         return {};
     const StreamNode *stream = context.videoStream;
     const QString version = context.mainElement.mkvmergeVersion.trimmed();
@@ -229,7 +221,7 @@ QString mkvSplitPartsOption(const MainModelJobElement &main, const VideoParamete
 QStringList generateMkvVideoCutCall(VideoCallContext &context, bool cutEnabled)
 {
     sendMessage(JOBS, QStringLiteral("generating mkv video cut call,.."));
-    if (!hasStream(context))
+    if (!hasVideoStream(context))
         return {};
     const StreamNode *stream = context.videoStream;
     const QString version = context.mainElement.mkvmergeVersion.trimmed();
