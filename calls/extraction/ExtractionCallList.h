@@ -39,8 +39,8 @@ QString rawStreamExtension(const StreamNode *stream);
 // folder + "/" + name without doubled separators.
 QString pathInFolder(const QString &folder, const QString &name);
 
-// Replaces everything from the last "." of name (the whole name when it has
-// none) by extension.
+// Replaces the file name's extension by extension (appends it to a name
+// without one).
 QString replaceExtension(const QString &name, const QString &extension);
 
 // The name of a stream extracted for the job's output: the output name with

@@ -486,6 +486,8 @@ private slots:
                                                   << in + " 1:\"/o/movie.264\" ### /o/movie.264";
         QTest::newRow("no muxing") << "VC-1" << "/o/movie.mkv" << true << "74.0.0"
                                    << in + " 1:\"/o/movie.vc1\" ### /o/movie.vc1";
+        QTest::newRow("dot in the folder only") << "AVC" << "/o.d/movie" << true << "74.0.0"
+                                                << in + " 1:\"/o.d/movie.264\" ### /o.d/movie.264";
         QTest::newRow("MPEG-4 Visual full raw")
             << "MPEG-4 Visual" << "/o/movie.mkv" << false << "74.0.0"
             << in + " --fullraw 1:\"" + temp + "/movie.m4v\" ### " + temp + "/movie.m4v";
