@@ -159,6 +159,11 @@ QString generateFileEntry(const QString &path, const QString &content)
 {
     if (!checkPlainListPath(path))
         return QString();
+    // The content is the entry's last field and must stay one.
+    if (content.contains(CommandText::fieldSeparator().trimmed())) {
+        sendMessage(ERROR, MessageText(tr("The content of %1 cannot be carried in the job.")).arg(path));
+        return QString();
+    }
     return ExtractionCallList::generateAction() + CommandText::fieldSeparator() + path
            + CommandText::fieldSeparator() + content;
 }

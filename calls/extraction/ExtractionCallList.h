@@ -71,7 +71,8 @@ bool readStreamId(const StreamNode *stream, const QString &name, qulonglong &id)
 // produced path cannot be carried as a plain list field.
 QString toolCallEntry(const QString &call, const QString &producedPath);
 // "GENERATE :*: <path> :*: <content>" and "DELETE :*: <path>"; empty (with
-// an ERROR) for a path that cannot be carried as a plain field.
+// an ERROR) for a path that cannot be carried as a plain field or content
+// that holds the field separator.
 QString generateFileEntry(const QString &path, const QString &content);
 QString deleteFileEntry(const QString &path);
 // Whether a path can travel as a plain field of a call list.

@@ -775,6 +775,8 @@ private slots:
                                            << "meta file";
         QTest::newRow("line feed in the name") << "/ts/a\nMUXOPT --x.ts" << "AVC" << "2.6.12" << "25" << "1"
                                                << "meta file";
+        QTest::newRow("field separator in the name") << "/ts/a :*: b.ts" << "AVC" << "2.6.12" << "25" << "1"
+                                                     << "cannot be";
     }
     void tsMuxeRRefusals()
     {
