@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class AvisynthFileGenerator;
+class StreamNode;
+class VidraxModel;
+struct MiscModelJobElement;
+
+// The ffmpeg commands that decode a job's video to raw frames on standard
+// output, and the option builders every ffmpeg command shares (input part,
+// threads, probing, video map). Builders that cannot build their text send an
+// ERROR and return an empty text; options that always exist (an input, the
+// thread option) are therefore never empty on success.
+
+// The decoder when ffmpeg is the chosen video decoder.
+QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModelJobElement &misc,
+                                       const VidraxModel *filteringModel, bool cutting, const QString &colourSpace,
+                                       const AvisynthFileGenerator *avisynthFileGenerator, bool usesAvisynth,
+                                       bool deinterlaceWithDecoder, int videoTitleCount, bool ffmpegHasLibBluray,
+                                       bool y4mOutput);
+
+// The decoder of a Blu-ray playlist that mencoder cannot read.
+QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
+                          const VidraxModel *filteringModel, bool cutting, bool ffmpegHasLibBluray,
+                          bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator);
+
+// The second process of a mencoder | ffmpeg pipe: reads mencoder's raw frames
+// on standard input and writes them in the encoder's format.
+QString ffmpegDecoderHelper(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
+                            const VidraxModel *filteringModel, bool cutting, bool scaleWithFFmpeg,
+                            const QString &colourSpace, const AvisynthFileGenerator *avisynthFileGenerator,
+                            bool y4mOutput);
+
+// The input options of the stream (its "ffmpegID" and "PlaylistItems").
+QString ffmpegStreamInput(const StreamNode *stream, const QString &input, bool ffmpegHasLibBluray, bool usesAvisynth,
+                          int videoTitleCount);
+QString ffmpegInputPart(const QStringList &playlistItems, const QString &input, const QString &ffmpegID,
+                        bool ffmpegHasLibBluray, bool usesAvisynth, int videoTitleCount);
+QString ffmpegFileInput(const QString &path, int videoTitleCount, int inputIndex, const QString &ffmpegID);
+QString ffmpegBlurayPlaylistInput(const QString &playlistPath, int videoTitleCount, const QString &ffmpegID);
+
+// " -map <index>:v:<id>" with more than one video title and a known id; an
+// id that is not a whole non-negative number is refused (ERROR, empty text).
+QString ffmpegVideoMapOption(int videoTitleCount, int inputIndex, const QString &ffmpegID);
+// Whether an analyser's stream id can go into a command: empty, or a whole
+// non-negative number.
+bool isUsableFFmpegId(const QString &ffmpegID);
+
+// " -threads <n>" or " -threads 1"; empty (with an ERROR) for a thread count
+// that is not a whole non-negative number.
+QString ffmpegThreadsOption(const MiscModelJobElement &misc);
+QString ffmpegProbeOptions(const QString &path);
+QString ffmpegNoAudioNoSubtitles();
+
+// Appends the trimmed text as one element when it is not empty.
+void appendTrimmedIfNotEmpty(QStringList &arguments, const QString &text);
