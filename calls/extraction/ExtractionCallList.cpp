@@ -109,8 +109,7 @@ bool isPlainListPath(const QString &path)
 {
     return !path.isEmpty() && CommandText::isRepresentable(path)
            && !path.contains(CommandText::listSeparator().trimmed())
-           && !path.contains(CommandText::fieldSeparator().trimmed())
-           && !path.contains(CommandText::chainSeparator());
+           && !path.contains(CommandText::fieldSeparator().trimmed());
 }
 
 namespace {
