@@ -9,6 +9,8 @@
 #include "core/helpers/AspectRatios.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/OtherEncoderCommandLines.h"
+#include "encoders/X264TestSettings.h"
+#include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
@@ -462,6 +464,94 @@ private slots:
         QCOMPARE(chaptersOfSource(source.make()), expected);
     }
 
+    // ---- the x264 list
+
+    // Two passes with chapters: information, decoder, both passes, the QP
+    // entry and last the output with the QP file; "decodedBy" is cleared.
+    void x264ListWithQpFile()
+    {
+        Source source;
+        x264Model model;
+        x264Defaults(model);
+        source.setStream(QStringLiteral("Chapter selection"), QStringLiteral("1-2"));
+        source.chapters.addStringField(QStringLiteral("chapters"),
+                                       QStringLiteral("Source_1 :*: 00:00:00.000 :*: a :*: x ### Source_10 :*: "
+                                                      "00:00:00.500 :*: b :*: x ### Source_1 :*: 00:00:01.000 :*: "
+                                                      "c :*: x"));
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        const QStringList list = generateX264Call(context, flag);
+        QCOMPARE(list.size(), 6);
+        QCOMPARE(fieldsOf(list.at(0)).value(CallInfo::Encoder), QStringLiteral("x264Model"));
+        QVERIFY2(list.at(1).startsWith(QLatin1String("x264 ")), qPrintable(list.at(1)));
+        QVERIFY2(list.at(2).contains(QLatin1String("--pass 1")), qPrintable(list.at(2)));
+        QVERIFY2(list.at(2).contains(QLatin1String("--qpfile GENERATED_QP_FILE")), qPrintable(list.at(2)));
+        QVERIFY2(list.at(3).contains(QLatin1String("--pass 2")), qPrintable(list.at(3)));
+        QCOMPARE(list.at(4), QStringLiteral("GENERATED_QP_FILE:0 I -1 :*: 25 I -1"));
+        QCOMPARE(list.at(5), QStringLiteral("\"/out/film.mkv\" :*: \"/work/temp/film.qp\""));
+        QCOMPARE(model.getString(QStringLiteral("decodedBy")), QString());
+        QVERIFY(flag);
+    }
+
+    void x264ListWithoutChapters()
+    {
+        Source source;
+        x264Model model;
+        x264Defaults(model);
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        const QStringList list = generateX264Call(context, flag);
+        QCOMPARE(list.size(), 5);
+        for (const QString &call : list.mid(2, 2))
+            QVERIFY2(!call.contains(QLatin1String("GENERATED_QP_FILE")), qPrintable(call));
+        QCOMPARE(list.last(), QStringLiteral("\"/out/film.mkv\""));
+    }
+
+    void x264OutputChecks_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("flagAfter");
+        QTest::newRow("odd width, one input") << QStringList{"f:outputWidth=319"} << "/media/clip.mkv"
+                                              << "Problem withoutput resolution of" << false;
+        QTest::newRow("odd width, several inputs") << QStringList{"f:outputWidth=319"}
+                                                   << "/media/clip.mkv :*: /media/two.mkv"
+                                                   << "Problem withoutput resolution of" << true;
+        QTest::newRow("level too low") << QStringList{"e:avcLevel=1.0", "e:videoWidth=1920", "e:videoHeight=1080"}
+                                       << "/media/clip.mkv" << "Current avc level needs to be at least: " << true;
+    }
+    void x264OutputChecks()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, input);
+        QFETCH(QString, message);
+        QFETCH(bool, flagAfter);
+        Source source;
+        x264Model model;
+        x264Defaults(model);
+        for (const QString &setting : settings) {
+            if (setting.startsWith(QLatin1String("e:")))
+                applyX264Settings(model, {{setting.mid(2).section('=', 0, 0), setting.section('=', 1)}});
+            else
+                source.apply({setting});
+        }
+        source.main.input = input;
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        MessageRecorder messages;
+        QVERIFY(generateX264Call(context, flag).isEmpty());
+        QVERIFY2(messages.contains(ERROR | INFO, message), qPrintable(messages.texts(ERROR).join('\n')));
+        bool both = false;
+        for (const MessageRecorder::Message &m : messages.entries())
+            both = both || (m.text.contains(message) && (m.types & ERROR) && (m.types & INFO));
+        QVERIFY(both);
+        QCOMPARE(flag, flagAfter);
+    }
+
     // ---- builders without a call
 
     void encodersWithoutCallsGiveEmptyLists_data()
@@ -824,6 +914,17 @@ private slots:
     }
 
 private:
+    static void x264Defaults(x264Model &model)
+    {
+        applyX264Settings(model, {{"encodingTyp", x264RateControlModes.at(0)},
+                                  {"bitrate", 300},
+                                  {"createQpFile", true},
+                                  {"preferX264sInternalDecoder", true},
+                                  {"videoWidth", "320"},
+                                  {"videoHeight", "240"},
+                                  {"videoFramerate", "25"}});
+    }
+
     static void xvidDefaults(Source &source)
     {
         source.apply({QStringLiteral("e:encodingTyp=") + xvidRateControlModes.at(0), QStringLiteral("e:bitrate=1500"),
