@@ -29,6 +29,8 @@ private slots:
     void x264DecodesItsOwnInput();
     void x264ReadsAnyFileName();
     void decodedByFollowsTheBuiltCall();
+    void chosenDecoderBuildsItsCall_data();
+    void chosenDecoderBuildsItsCall();
     void incompleteContextIsAnError_data();
     void incompleteContextIsAnError();
 };
@@ -115,7 +117,7 @@ void TestDecoderCalls::x264InputText_data()
     QTest::newRow("spline") << L{"f:resizing=true", "f:resizeHeight=120"} << "i420" << false
                             << lead + "i420 --video-filter resize:320,120,sar=1:1,method=spline" + input;
     QTest::newRow("unknown resizer is bicubic")
-        << L{"f:resizing=true", "f:resizeHeight=120", "f:resizer=11 - magic"} << "i420" << false
+        << L{"f:resizing=true", "f:resizeHeight=120", "f:resizer+=11 - magic"} << "i420" << false
         << lead + "i420 --video-filter resize:320,120,sar=1:1,method=bicubic" + input;
     QTest::newRow("script input: no filters, i420 in")
         << L{"f:cropping=true", "f:cropTop=8", "f:cropHeight=232", "s:Color=4:2:2"} << "422p" << true
@@ -236,6 +238,53 @@ void TestDecoderCalls::decodedByFollowsTheBuiltCall()
     QCOMPARE(fixture.encoder->getString(QStringLiteral("decodedBy")), QStringLiteral("x264"));
     QVERIFY(messages.texts(JOBS).contains(QStringLiteral(" output color space: i420")));
     QCOMPARE(messages.texts(JOBS).last(), QStringLiteral(" -> decoder call: ") + call);
+}
+
+void TestDecoderCalls::chosenDecoderBuildsItsCall_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("decodedBy");
+
+    using L = QStringList;
+    QTest::newRow("mencoder for x264") << "x264Model" << L{"f:telecine=true"} << "mencoder" << "mencoder";
+    QTest::newRow("ffmpeg for x264") << "x264Model" << L{"g:preferFFmpeg=true"} << "ffmpeg" << "ffmpeg";
+    QTest::newRow("x265 records nothing") << "x265Model" << L{"e:videoInputDepth=10-bit"} << "ffmpeg" << "untouched";
+}
+
+void TestDecoderCalls::chosenDecoderBuildsItsCall()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, program);
+    QFETCH(QString, decodedBy);
+
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
+    DecoderCallFixture fixture(encoder, clip);
+    fixture.setEncoder(QStringLiteral("decodedBy"), QStringLiteral("untouched"));
+    fixture.apply(settings);
+    VideoCallContext context = fixture.context();
+    MessageRecorder messages;
+    const QString call = generateDecoderCall(context);
+    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
+    QCOMPARE(CommandText::parse(call).program, program);
+    QCOMPARE(fixture.encoder->getString(QStringLiteral("decodedBy")), decodedBy);
+    if (encoder != QLatin1String("x264Model"))
+        return;
+
+    // The raw 4:2:0 frames feed x264 as a job's chain does.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString output = work.filePath(QStringLiteral("out.264"));
+    const CommandRun::Result run = CommandRun::run(
+        call + CommandText::chainSeparator()
+            + QStringLiteral("x264 --demuxer raw --input-res 320x240 --fps 25 --output ") + quotePath(output)
+            + QStringLiteral(" -"),
+        work.path());
+    QVERIFY2(run.succeeded(), qPrintable(call + QLatin1Char('\n') + run.parseError + run.standardError));
+    QCOMPARE(firstVideoStream(output).value(QStringLiteral("height")).toInt(), 240);
 }
 
 void TestDecoderCalls::incompleteContextIsAnError_data()
