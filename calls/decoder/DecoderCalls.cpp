@@ -2,9 +2,12 @@
 
 #include "calls/decoder/DecoderChoice.h"
 #include "calls/decoder/DeinterlaceDecision.h"
+#include "calls/ffmpeg/FFmpegDecoderCalls.h"
+#include "calls/mencoder/MencoderDecoderCall.h"
 #include "calls/records/VideoCallContext.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -175,7 +178,6 @@ QString generateDecoderCall(VideoCallContext &context)
     const bool deinterlaceWithDecoder = checkDeinterlaceWithDecoder(context, usesAvisynth);
     const QString decoder = getDecoderName(context, usesAvisynth, deinterlaceWithDecoder);
     const bool cutting = isCutting(context.filteringModel);
-    Q_UNUSED(cutting)
 
     VidraxModel *encoder = context.model;
     const QString name = encoder->objectName();
@@ -186,8 +188,19 @@ QString generateDecoderCall(VideoCallContext &context)
     sendMessage(JOBS, QStringLiteral(" output color space"), colourSpace);
 
     QString call;
-    if (decoder == QLatin1String("x264"))
+    if (decoder == QLatin1String("x264")) {
         call = generateX264DecoderCall(context.videoStream, context.filteringModel, colourSpace, usesAvisynth);
+    } else if (decoder == QLatin1String("mencoder")) {
+        call = generateMencoderVideoDecoderCall(context, cutting, name, colourSpace, usesAvisynth,
+                                                deinterlaceWithDecoder);
+    } else if (decoder == QLatin1String("ffmpeg")) {
+        static const QHash<QString, QString> noVersions;
+        call = generateFFmpegVideoDecoderCall(
+            context.videoStream, context.miscElement, context.filteringModel, cutting, colourSpace,
+            context.avisynthGenerator, usesAvisynth, deinterlaceWithDecoder, context.mainElement.videoStreamCount,
+            context.mainElement.ffmpegHasLibBluray,
+            vpxencAtLeast13(name, context.toolVersions ? *context.toolVersions : noVersions));
+    }
 
     if (call.trimmed().isEmpty()) {
         sendMessage(ERROR, QObject::tr("Problem generating decoder call!"), decoder);

@@ -1,5 +1,6 @@
 #include "calls/video/QpFile.h"
 
+#include "calls/muxing/MuxingCalls.h"
 #include "calls/records/VideoCallContext.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -77,7 +78,7 @@ QString createQpFile(double frameRate, const QString &chapterList, const QString
     }
     QStringList chapters = chapterList.split(CommandText::listSeparator());
     sendMessage(JOBS, QStringLiteral(" chapters"), chapters);
-    Q_UNUSED(chapterSelection)
+    shiftChapterTimesToSelection(chapterSelection, chapters);
     sendMessage(JOBS, QStringLiteral(" chapters adjusted to ChapterSelection"), chapters);
     QStringList lines;
     for (const QString &chapter : qAsConst(chapters)) {

@@ -5,6 +5,7 @@
 #include "calls/records/VideoCallContext.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "filtering/FilteringModel.h"
 #include "support/GenericModel.h"
 
 #include <QHash>
@@ -86,6 +87,8 @@ struct DecoderCallFixture
         main.input = input;
         main.videoStreamCount = 1;
         misc.defaultTempPath = QStringLiteral("/work/temp");
+        misc.videoInput = input;
+        misc.lavThreadsValue = QStringLiteral("2"); // the global settings' default
     }
 
     // Sets a field of a model, adding it (typed after the value) when missing.
@@ -99,12 +102,15 @@ struct DecoderCallFixture
             return;
         }
         model.set(name, QStringLiteral("value"), value);
+        if (model.getValue(name).toString() != value.toString())
+            qFatal("%s refused %s", qPrintable(name), qPrintable(value.toString()));
     }
     void setFiltering(const QString &name, const QVariant &value) { set(filtering, name, value); }
     void setEncoder(const QString &name, const QVariant &value) { set(*encoder, name, value); }
     void setStream(const QString &name, const QString &value) { stream->addString(name, value); }
 
-    // "f:" filtering field, "e:" encoder field, "s:" stream value, "q:" the
+    // "f:" filtering field ("f:name+=value" first adds the value to the
+    // field's choices), "e:" encoder field, "s:" stream value, "q:" the
     // subtitle queue, "m:"/"g:" a snapshot flag; "name=value".
     void apply(const QStringList &settings)
     {
@@ -115,8 +121,12 @@ struct DecoderCallFixture
             const QVariant value = text == QLatin1String("true") || text == QLatin1String("false")
                                        ? QVariant(text == QLatin1String("true"))
                                        : QVariant(text);
-            if (kind == QLatin1String("f:"))
+            if (kind == QLatin1String("f:") && name.endsWith(QLatin1Char('+'))) {
+                filtering.setElements(name.chopped(1), filtering.getElements(name.chopped(1)) << text);
+                setFiltering(name.chopped(1), value);
+            } else if (kind == QLatin1String("f:")) {
                 setFiltering(name, value);
+            }
             else if (kind == QLatin1String("e:"))
                 setEncoder(name, value);
             else if (kind == QLatin1String("s:"))
@@ -163,7 +173,7 @@ struct DecoderCallFixture
                                 QString(), &toolVersions, sourceId);
     }
 
-    GenericModel filtering{QStringLiteral("FilteringModel")};
+    FilteringModel filtering{nullptr, false};
     GenericModel subtitles{QStringLiteral("SubtitleModel")};
     std::unique_ptr<GenericModel> encoder;
     QObject streamParent;
