@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+struct VideoCallContext;
+class VidraxModel;
+
+// Which tool decodes the input video of a video job: "ffmpeg", "mencoder" or
+// "x264" (x264 reads the source itself); "" when the context lacks the
+// filtering or subtitle model, the encoder model or the video stream. Reads
+// the context and its models, changes nothing, and traces every step under
+// JOBS so the debug file shows why a decoder was chosen. usesAvisynth and
+// deinterlaceWithDecoder come from checkDeinterlaceWithDecoder.
+QString getDecoderName(const VideoCallContext &context, bool usesAvisynth, bool deinterlaceWithDecoder);
+
+// True when the filtering model asks for a cut that differs from the
+// selection in whole seconds.
+bool isCutting(const VidraxModel *filteringModel);

@@ -1,0 +1,484 @@
+#include "calls/mencoder/MencoderDecoderCall.h"
+
+#include "avisynth/AvisynthFileGenerator.h"
+#include "calls/ffmpeg/FFmpegDecoderCalls.h"
+#include "calls/mencoder/MencoderCutSelection.h"
+#include "calls/mencoder/MencoderFilterChain.h"
+#include "calls/mencoder/MencoderSubtitleOptions.h"
+#include "calls/mencoder/MplayerFilterFragments.h"
+#include "calls/records/VideoCallContext.h"
+#include "core/CommandText.h"
+#include "core/helpers/AspectRatios.h"
+#include "core/helpers/CheckedNumbers.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+#include "core/tables/FileTypes.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+const QString playlistItemSeparator = QStringLiteral(" ?=? ");
+
+// The working values of one decoding call.
+struct MencoderCall
+{
+    VideoCallContext &context;
+    const StreamNode *stream;
+    const VidraxModel *filtering;
+    const MiscModelJobElement &misc;
+    const MainModelJobElement &main;
+    QString input;                               // the misc snapshot's "videoInput"
+    bool cutting = false;
+    QString outputColorSpace;
+    bool usesAvisynth = false;
+    QString options = QStringLiteral(" -ovc raw");
+    QString tail;
+    QString cutText;
+    QString playlistDecoderCall;
+    QString titleText;
+    int titleNumber = 0;
+    QString format;
+    bool isMov = false;
+    bool isOgg = false;
+    bool isMpeg2 = false;
+    bool isTsInput = false;
+    double deinterlaceRate = 25.0;
+    double scaleRate = 25.0;
+    bool framerateChanged = false;
+    bool cropping = false;
+    bool resizing = false;
+    bool rotated = false;
+    QString resizeWidth;
+    QString resizeHeight;
+    QString cropWidth;
+    QString cropHeight;
+    QString rotateValue;
+    QString scanOrder;
+    int threads = 0;
+};
+
+QString setting(const VidraxModel *model, const char *key)
+{
+    return model->getString(QLatin1String(key));
+}
+
+int wholeNumberOr0(const QString &text)
+{
+    qint64 value = 0;
+    return readWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &value)
+        ? static_cast<int>(value)
+        : 0;
+}
+
+// An analyser value that names a stream or title inside a command must be a
+// whole non-negative number.
+bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
+{
+    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value) && text.trimmed() == text)
+        return true;
+    sendMessage(ERROR, MessageText(QStringLiteral("The input's %1 \"%2\" is no stream number; no mencoder call "
+                                                  "is made.")).arg(name, text));
+    return false;
+}
+
+// The quoted path, or an empty text after an ERROR when a path cannot be
+// carried.
+QString quotedInput(const QString &path)
+{
+    if (path.trimmed().isEmpty()) {
+        sendMessage(ERROR, QStringLiteral("mencoder got an empty input path."));
+        return QString();
+    }
+    return quotePath(path);
+}
+
+// Shortened and quoted as the file and playlist rows need it.
+QString quotedShortInput(const QString &path, const QString &fixMe)
+{
+    QString shortened = shortFileName(path);
+    if (shortened == autoShortenNeeded()) {
+        sendMessage(ERROR, fixMe);
+        shortened = path;
+    }
+    return quotedInput(shortened);
+}
+
+void mencoderNotDVDOpen(MencoderCall &call)
+{
+    sendMessage(JOBS, QStringLiteral(" mencoderNotDVDOpen, videoInput"), call.input);
+    const bool lagarith = call.format.contains(QLatin1String("lagarith"), Qt::CaseInsensitive);
+    const bool canopus = call.format.contains(QLatin1String("Canopus Lossless"), Qt::CaseInsensitive);
+    const bool vc1 = call.format.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
+        || call.format.contains(QLatin1String("vc1"), Qt::CaseInsensitive);
+    const bool mpls = call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive);
+    if (call.input.endsWith(QLatin1String(".avs"), Qt::CaseInsensitive)
+        || (!call.titleText.isEmpty() && call.misc.mplayerHasLibBluray && mpls))
+        return;
+    if (isWmvFile(call.input))
+        call.options += QStringLiteral(" -demuxer lavf -vfm ffmpeg");
+    else if (call.isOgg)
+        call.options += QStringLiteral(" -demuxer ogg");
+    else if (call.isMov)
+        call.options += QStringLiteral(" -demuxer mov");
+    else if (vc1 || lagarith || canopus)
+        call.options += QStringLiteral(" -vfm ffmpeg");
+    else
+        call.options += QStringLiteral(" -demuxer lavf -vfm ffmpeg");
+}
+
+void appendMpeg2DecoderOption(MencoderCall &call)
+{
+    if (!call.isMpeg2)
+        return;
+    if (call.isTsInput || call.misc.mpeg2Decoder == QLatin1String("ffmpeg12"))
+        call.options += QStringLiteral(" -vc ffmpeg12");
+    else if (call.misc.mpeg2Decoder == QLatin1String("mpeg12"))
+        call.options += QStringLiteral(" -vc mpeg12");
+}
+
+bool mencoderSetVariables(MencoderCall &call, bool cutting)
+{
+    const QStringList playlistItems = call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
+    if (call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive) && playlistItems.size() != 1
+        && call.main.ffmpegHasLibBluray && !call.misc.mplayerHasLibBluray) {
+        sendMessage(JOBS, QStringLiteral(" Generating main decoder call with ffmpeg"));
+        call.playlistDecoderCall = ffmpegMplsDecoder(call.stream, call.main.videoStreamCount, call.misc, call.filtering,
+                                                     cutting, call.main.ffmpegHasLibBluray, false, nullptr);
+        if (call.playlistDecoderCall.isEmpty())
+            return false;
+    }
+    call.titleNumber = -1;
+    if (call.main.DVDSupport) {
+        call.titleText = call.stream->getValue(QStringLiteral("Title"));
+        sendMessage(JOBS, QStringLiteral(" Title info from video stream"), call.titleText);
+        if (call.titleText.isEmpty()) {
+            sendMessage(ERROR, QStringLiteral("Empty title!"));
+        } else {
+            call.titleNumber = wholeNumberOr0(QString(call.titleText).remove(QStringLiteral("Title_")));
+            sendMessage(JOBS, QStringLiteral(" -> iTitle"), call.titleNumber);
+        }
+    } else if (call.playlistDecoderCall.isEmpty()) {
+        mencoderNotDVDOpen(call);
+        appendMpeg2DecoderOption(call);
+    }
+    call.tail += QStringLiteral(" -really-quiet");
+
+    const VidraxModel *filtering = call.filtering;
+    call.scaleRate = QString(setting(filtering, "scaleFramerateValue")).remove(QStringLiteral(" fps")).toDouble();
+    call.deinterlaceRate = filtering->getDouble(QStringLiteral("deinterlaceFramerate"));
+    if (filtering->getBool(QStringLiteral("scaleFramerate")))
+        call.framerateChanged = call.deinterlaceRate != call.scaleRate;
+    if (!call.framerateChanged)
+        call.options += QStringLiteral(" -noskip");
+
+    call.cropping = filtering->getBool(QStringLiteral("cropping"));
+    call.rotateValue = setting(filtering, "rotateValue");
+    call.rotated = call.rotateValue != QLatin1String("off");
+    call.scanOrder = setting(filtering, "scanorder");
+    QString sourceWidth = call.stream->getValue(QStringLiteral("width"));
+    QString sourceHeight = call.stream->getValue(QStringLiteral("height"));
+    if (call.rotateValue == QLatin1String("90cw") || call.rotateValue == QLatin1String("90ccw"))
+        std::swap(sourceWidth, sourceHeight);
+    const bool cropToDar = filtering->getBool(QStringLiteral("cropToDar"));
+    call.resizeWidth = cropToDar ? sourceWidth : setting(filtering, "resizeWidth");
+    call.resizeHeight = cropToDar ? sourceHeight : setting(filtering, "resizeHeight");
+    call.cropWidth = setting(filtering, "cropWidth");
+    call.cropHeight = setting(filtering, "cropHeight");
+    fitToAspect(cropToDar, sourceWidth.toDouble(), sourceHeight.toDouble(), call.cropWidth, call.cropHeight);
+    if (call.cropping && call.cropWidth == sourceWidth && call.cropHeight == sourceHeight) {
+        sendMessage(JOBS, QStringLiteral(" ignoring cropping, since input and crop resolution are equal"));
+        call.cropping = false;
+    }
+    const QString &referenceWidth = call.cropping ? call.cropWidth : sourceWidth;
+    const QString &referenceHeight = call.cropping ? call.cropHeight : sourceHeight;
+    call.resizing = filtering->getBool(QStringLiteral("resizing"))
+        && (call.resizeWidth != referenceWidth || call.resizeHeight != referenceHeight);
+    if (call.main.DVDSupport && call.titleNumber == -1) {
+        sendMessage(JOBS, QStringLiteral(" aborting iTitle == -1 for non avisynth, but dvd input!"));
+        return false;
+    }
+    return true;
+}
+
+bool mencoderSetOutputFps(MencoderCall &call)
+{
+    sendMessage(JOBS, QStringLiteral(" mencoderSetOutputFps called,.."));
+    sendMessage(JOBS, QStringLiteral("  scaleWithFFmpeg"), false);
+    sendMessage(JOBS, QStringLiteral("  framerateChanged"), call.framerateChanged);
+    sendMessage(JOBS, QStringLiteral("  interlaceFramerate"), call.deinterlaceRate);
+    sendMessage(JOBS, QStringLiteral("  tsMuxeRCompatible"), call.isTsInput);
+    sendMessage(JOBS, QStringLiteral("  forceOutputfps"), call.misc.forceDecoderCFR);
+    if (call.framerateChanged && call.deinterlaceRate != call.scaleRate) {
+        const double rate = fractionToDouble(setting(call.filtering, "outputFramerate"));
+        call.tail += QStringLiteral(" -ofps ") + QString::number(finiteOr(rate, 0.0), 'g', 6);
+        sendMessage(JOBS, QStringLiteral("  -> set ofps"), call.tail);
+        return true;
+    }
+    if (call.misc.forceDecoderCFR || call.isTsInput) {
+        const QString rate = setting(call.filtering, "deinterlaceFramerate");
+        if (!isFiniteNumber(rate)) {
+            sendMessage(ERROR, MessageText(QStringLiteral("The deinterlace frame rate \"%1\" is no number.")).arg(rate));
+            return false;
+        }
+        call.tail += QStringLiteral(" -ofps ") + rate;
+        sendMessage(JOBS, QStringLiteral("  -> set ofps"), call.tail);
+        return true;
+    }
+    sendMessage(JOBS, QStringLiteral("  -> ofps not needed"));
+    return true;
+}
+
+// " -vid <id>" for containers with several video streams; false after an
+// ERROR for an id that is no stream number.
+bool appendVideoIdOption(MencoderCall &call)
+{
+    QString id = call.stream->getValue(QStringLiteral("ffmpegID"));
+    if (call.format.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
+        || call.format.contains(QLatin1String("vc1"), Qt::CaseInsensitive)) {
+        sendMessage(JOBS, QStringLiteral("Using mencoder video id, since the input video format is vc-1,.."));
+        id = call.stream->getValue(QStringLiteral("VideoID"));
+    }
+    if (id.isEmpty())
+        return true;
+    qint64 number = 0;
+    if (!readAnalyserNumber(QStringLiteral("video id"), id, number))
+        return false;
+    call.options += QStringLiteral(" -vid ") + QString::number(number);
+    return true;
+}
+
+// The options mencoder needs to read the raw frames of the playlist decoder.
+QString rawInputOptions(const MencoderCall &call)
+{
+    const QString color = call.stream->getValue(QStringLiteral("Color"));
+    QString formatPart;
+    if (color == QLatin1String("i420") || color == QLatin1String("4:2:0") || color == QLatin1String("420"))
+        formatPart = QStringLiteral(":format=i420");
+    else if (color == QLatin1String("422p") || color == QLatin1String("4:2:2") || color == QLatin1String("422"))
+        formatPart = QStringLiteral(":format=422p");
+    else
+        formatPart = QStringLiteral(":format=444p");
+    const QString width = call.stream->getValue(QStringLiteral("width"));
+    const QString height = call.stream->getValue(QStringLiteral("height"));
+    if (!isPositiveInt(width) || !isPositiveInt(height) || width.trimmed() != width || height.trimmed() != height) {
+        sendMessage(ERROR, MessageText(QStringLiteral("The input's picture size \"%1\" x \"%2\" is no size."))
+                               .arg(width, height));
+        return QString();
+    }
+    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + width + QStringLiteral(":h=") + height
+        + formatPart;
+}
+
+// The disc root of a Blu-ray playlist: two levels above its folder.
+QString blurayDiscRoot(const QString &playlist)
+{
+    QDir folder(getFolder(playlist));
+    for (int level = 0; level < 2; ++level) {
+        if (!folder.cdUp()) {
+            sendMessage(ERROR, QStringLiteral("Couldn't get parent folder of"), folder.absolutePath());
+            return QString();
+        }
+    }
+    return folder.absolutePath();
+}
+
+// The command of the DVD, libbluray or file forms; empty after an ERROR.
+QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool isMpls)
+{
+    const QString mencoder = QStringLiteral("mencoder");
+    if (call.main.DVDSupport && !call.usesAvisynth) {
+        QString angle;
+        const int angleNumber = wholeNumberOr0(call.misc.currentAngle);
+        if (angleNumber > 1)
+            angle = QStringLiteral(" -dvdangle ") + QString::number(angleNumber);
+        const QString device = quotedInput(QDir::toNativeSeparators(call.input));
+        if (device.isEmpty())
+            return QString();
+        QString text = mencoder + angle + call.cutText + call.options + call.tail + QStringLiteral(" -dvd-device ")
+            + device;
+        if (call.misc.dvdNavInsteadOfDVD)
+            text += QStringLiteral(" -nocache -demuxer lavf dvdnav://") + QString::number(call.titleNumber);
+        else
+            text += QStringLiteral(" dvd://") + QString::number(call.titleNumber);
+        return text;
+    }
+    if (mplayerWithLibBluray && isMpls) {
+        qint64 title = 0;
+        if (!readAnalyserNumber(QStringLiteral("Blu-ray title"), call.titleText, title))
+            return QString();
+        const QString root = blurayDiscRoot(call.input);
+        if (root.isEmpty())
+            return QString();
+        const QString device = quotedInput(root);
+        if (device.isEmpty())
+            return QString();
+        return mencoder + QStringLiteral(" -tsprobe 100000000 -bluray-device ") + device + QStringLiteral(" br://")
+            + QString::number(title) + call.cutText + call.options + call.tail;
+    }
+    const QString streamInput = call.stream->input();
+    sendMessage(JOBS, QStringLiteral(" mencoder non-dvd-call on"), streamInput);
+    if (call.usesAvisynth && !streamInput.endsWith(QLatin1String(".avs"), Qt::CaseInsensitive))
+        return mencoder + call.cutText + call.tail + call.options + QStringLiteral(" GENERATED_AVISYNTHINPUTSCRIPT");
+    if (!call.playlistDecoderCall.isEmpty()) {
+        const QString raw = rawInputOptions(call);
+        if (raw.isEmpty())
+            return QString();
+        return call.playlistDecoderCall + CommandText::chainSeparator() + mencoder + raw + call.cutText + call.tail
+            + call.options + QStringLiteral(" - ");
+    }
+    if (call.main.videoStreamCount > 1 || call.isTsInput) {
+        if (!appendVideoIdOption(call))
+            return QString();
+    }
+    if (isTsMuxeRInput(streamInput))
+        call.options += QStringLiteral(" -tsprobe 100000000");
+    if (streamInput.endsWith(QLatin1String(".mpls"))) {
+        QString text = mencoder + call.cutText + call.tail;
+        bool anyItem = false;
+        for (const QString &item : call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator)) {
+            if (item.trimmed().isEmpty())
+                continue;
+            const QString quoted = quotedShortInput(item, QStringLiteral("FIX ME(6)"));
+            if (quoted.isEmpty())
+                return QString();
+            text += QLatin1Char(' ') + quoted + call.options;
+            anyItem = true;
+        }
+        if (!anyItem) {
+            sendMessage(ERROR, MessageText(QStringLiteral("The playlist %1 names no clip for mencoder.")).arg(streamInput));
+            return QString();
+        }
+        return text;
+    }
+    const QString quoted = quotedShortInput(call.input, QStringLiteral("FIX ME(7)"));
+    if (quoted.isEmpty())
+        return QString();
+    return mencoder + call.cutText + call.tail + call.options + QLatin1Char(' ') + quoted;
+}
+
+QString combineMencoderCall(MencoderCall &call, const QString &encoderName)
+{
+    sendMessage(JOBS, QStringLiteral(" combineMencoderCall,..."));
+    call.titleText = call.stream->getValue(QStringLiteral("MPlayer Title"));
+    const bool isMpls = call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive);
+    const bool mplayerWithLibBluray = !call.titleText.isEmpty() && call.misc.mplayerHasLibBluray;
+    sendMessage(JOBS, QStringLiteral("  videoInput"), call.input);
+    sendMessage(JOBS, QStringLiteral("  title"), call.titleText);
+    sendMessage(JOBS, QStringLiteral("  mpls"), isMpls);
+    sendMessage(JOBS, QStringLiteral("  mplayerWithLibBluray"), mplayerWithLibBluray);
+    sendMessage(JOBS, QStringLiteral("  scaleWithFFmpeg"), false);
+    const bool y4mForVpxenc =
+        call.context.toolVersions && vpxencAtLeast13(encoderName, *call.context.toolVersions);
+    const QString command = combineMencoderForms(call, mplayerWithLibBluray, isMpls);
+    if (command.isEmpty() || !y4mForVpxenc)
+        return command;
+    sendMessage(JOBS, QStringLiteral("   combineMencoderCallWithFFmpeg,..."));
+    const QString helper = ffmpegDecoderHelper(call.stream, call.main.videoStreamCount, call.misc, call.filtering,
+                                               false, false, call.outputColorSpace, call.context.avisynthGenerator,
+                                               true);
+    if (helper.isEmpty())
+        return QString();
+    return command + CommandText::chainSeparator() + helper;
+}
+
+} // namespace
+
+QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting, const QString &encoderName,
+                                         const QString &outputColorSpace, bool usesAvisynth,
+                                         bool deinterlaceWithDecoder)
+{
+    sendMessage(JOBS, QStringLiteral("generateMencoderVideoDecoderCall called... "));
+    sendMessage(JOBS, QStringLiteral(" avisynth"), usesAvisynth);
+    sendMessage(JOBS, QStringLiteral(" mplayer has libbluray"), context.miscElement.mplayerHasLibBluray);
+    if (!context.videoStream) {
+        sendMessage(ERROR, QStringLiteral("generate MencoderVideocall called with empty video!"));
+        return QString();
+    }
+    if (context.miscElement.videoInput.isEmpty()) {
+        sendMessage(INFO, QStringLiteral(" Empty video input, nothing to do,..."));
+        return QString();
+    }
+    MencoderCall call{context, context.videoStream, context.filteringModel, context.miscElement, context.mainElement};
+    call.input = context.miscElement.videoInput;
+    call.cutting = cutting;
+    call.outputColorSpace = outputColorSpace;
+    call.usesAvisynth = usesAvisynth;
+    call.titleText = call.stream->getValue(QStringLiteral("MPlayer Title"));
+    call.titleNumber = wholeNumberOr0(call.titleText);
+    call.format = call.stream->getValue(QStringLiteral("Format")).trimmed();
+    call.isMov = call.input.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
+    call.isOgg = isOggFile(call.input);
+    call.isMpeg2 = call.format == QLatin1String("MPEG Video") || call.format == QLatin1String("mpeg-2")
+        || call.format == QLatin1String("MPEG-2 Video");
+    call.isTsInput = isTsMuxeRInput(call.input);
+
+    if (!usesAvisynth) {
+        if (!mencoderSetVariables(call, cutting))
+            return QString();
+    } else {
+        call.tail += QStringLiteral(" -really-quiet");
+    }
+
+    const QString subtitle = firstEmbeddedSubtitle(context.subtitleModel);
+    const bool embed = !subtitle.isEmpty() && (!usesAvisynth || call.misc.forceMencoderSubtitleEmbedding);
+    const bool needsAss = embed && !subtitle.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive);
+
+    call.threads = wholeNumberOr0(call.misc.lavThreadsValue);
+    const bool threadsPositive = call.threads > 0;
+    if (call.threads > 16) {
+        sendMessage(REPORT, QStringLiteral("Lowering threads to 16 mencoder only allows <= 16 threads."));
+        call.threads = 16;
+    }
+
+    MencoderFilterInputs filters;
+    filters.stream = call.stream;
+    filters.filteringModel = call.filtering;
+    filters.deinterlaceWithDecoder = deinterlaceWithDecoder;
+    filters.scanOrder = call.scanOrder;
+    filters.resizing = call.resizing;
+    filters.resizeWidth = call.resizeWidth;
+    filters.resizeHeight = call.resizeHeight;
+    filters.cropping = call.cropping;
+    filters.format = call.format;
+    filters.isTsInput = call.isTsInput;
+    filters.lowerWithFilmdint = call.misc.useFilmdintToLowerFps;
+    filters.scaleWithFFmpeg = false;
+    filters.scaleRate = call.scaleRate;
+    filters.dvdInput = call.main.DVDSupport;
+    filters.threadsPositive = threadsPositive;
+    filters.rotated = call.rotated;
+    filters.outputColorSpace = outputColorSpace;
+    filters.needsAss = needsAss;
+    filters.scriptGenerator = context.avisynthGenerator;
+    if (!buildMencoderVF(filters, call.options, call.framerateChanged))
+        return QString();
+    call.options += mencoderSwsOption(call.filtering);
+    if (!mencoderSetSubtitle(context.subtitleModel, call.tail, call.options, embed))
+        return QString();
+    if (!mencoderSetOutputFps(call))
+        return QString();
+    const bool oneThread = (call.isTsInput && call.isMpeg2) || call.isMov;
+    call.tail.prepend(QStringLiteral(" -lavdopts threads=") + QString::number(oneThread ? 1 : call.threads));
+
+    if (call.playlistDecoderCall.isEmpty()) {
+        const bool blurayInput = call.misc.mplayerHasLibBluray && !call.titleText.isEmpty()
+            && call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive);
+        sendMessage(JOBS, QStringLiteral(" blurayInput"), blurayInput);
+        mencoderSetCutSelection(context, cutting, blurayInput, call.cutText);
+    }
+    call.options += QStringLiteral(" -nosound");
+    if (call.stream->getValue(QStringLiteral("Frame rate mode")) == QLatin1String("CFR") && !call.misc.forceDecoderCFR)
+        call.options += QStringLiteral(" -mc 0");
+    call.tail += QStringLiteral(" -of rawvideo -o -");
+    const QString command = combineMencoderCall(call, encoderName);
+    if (!command.isEmpty())
+        sendMessage(JOBS, QStringLiteral(" mencoder call"), command);
+    return command;
+}

@@ -1,0 +1,270 @@
+#include "calls/video/OutputRestrictions.h"
+
+#include "calls/decoder/DecoderChoice.h"
+#include "calls/decoder/DeinterlaceDecision.h"
+#include "calls/records/VideoCallContext.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("OutputRestrictions", text);
+}
+
+bool isEven(int value)
+{
+    return value % 2 == 0;
+}
+
+bool bothEven(const VidraxModel *f, const char *width, const char *height)
+{
+    return isEven(f->getInt(QLatin1String(width))) && isEven(f->getInt(QLatin1String(height)));
+}
+
+QString withInputName(const QString &form, const QString &inputName)
+{
+    return MessageText(form).arg(inputName).toString();
+}
+
+QString evenSizeMessage(const char *lead, const QString &inputName)
+{
+    return withInputName(tr(lead) + QStringLiteral("%1\r\n")
+                             + tr("Width and Height need both to be dividable through 2 ")
+                             + tr("without rest.\r\nReason: Yv12-colorspace"),
+                         inputName);
+}
+
+// A disc frame rate: the nominal rate itself or, for the NTSC family, the
+// nominal rate times 1000/1001 (23.976, 29.97, 59.94).
+bool isRate(double fps, double nominal)
+{
+    return std::abs(fps - nominal) < 0.005;
+}
+bool isNtscRate(double fps, double nominal)
+{
+    return std::abs(fps - nominal * 1000.0 / 1001.0) < 0.005;
+}
+bool isRateOrNtsc(double fps, double nominal)
+{
+    return isRate(fps, nominal) || isNtscRate(fps, nominal);
+}
+
+QString adjust()
+{
+    return tr("Adjust your filtering/pulldown or output settings accordingly.");
+}
+
+QString progressiveNotAllowed()
+{
+    return tr("Not supported framerate and interlacing for current output resolution!\r\n")
+           + tr("Activate 'Interlaced encoding' or 'Fake interlaced encoding flag'\r\n")
+           + tr("(under: x264->Frames->Advanced Frame Settings)");
+}
+
+QString avchdResolution()
+{
+    return tr("Not supported output resolution for AVCHD, needs to be:\r\n") + QStringLiteral("1920/1440x1080\r\n")
+           + QStringLiteral("1280x720\r\n") + QStringLiteral("720x576\r\n") + QStringLiteral("720x480\r\n");
+}
+
+QString bluRayResolution()
+{
+    return tr("Not supported output resolution for Blu-ray, needs to be:\r\n")
+           + QStringLiteral("1920/1440x1080 23.976p/24p/25i/29.97i\r\n")
+           + QStringLiteral("1280x720 23.97p. 24p, 50p, 59,940p\r\n") + QStringLiteral("720x576 25i\r\n")
+           + QStringLiteral("720x480 29.97i");
+}
+
+QString avchdMessage(int width, int height, bool interlaced, double fps)
+{
+    sendMessage(JOBS, QStringLiteral(" -> checking for AVCHD compatibility,..."));
+    if (width == 1920 || width == 1440) {
+        if (height != 1080)
+            return avchdResolution();
+        if (interlaced) {
+            if (!(isRateOrNtsc(fps, 30) || isRate(fps, 25)))
+                return tr("AVCHD only allows 30i/25i/24p for current input resolution!") + QStringLiteral("\r\n")
+                       + adjust();
+        } else if (!isRateOrNtsc(fps, 24)) {
+            return progressiveNotAllowed();
+        }
+        return QString();
+    }
+    if (width == 1280) {
+        if (height != 720)
+            return avchdResolution();
+        if (interlaced)
+            return tr("Illegal framerate/interlacing combination!") + QStringLiteral("\r\n")
+                   + tr("Deinterlace input and/or deactivate interlaced output.'") + QStringLiteral("\r\n");
+        if (!(isRateOrNtsc(fps, 60) || isRate(fps, 50) || isRateOrNtsc(fps, 24)))
+            return tr("AVCHD only allows 60p/50p/24p for current input resolution!") + QStringLiteral("\r\n")
+                   + adjust();
+        return QString();
+    }
+    if (width == 720) {
+        if (height != 576 && height != 480)
+            return avchdResolution();
+        if (!interlaced)
+            return progressiveNotAllowed();
+        if (!(isRateOrNtsc(fps, 30) || isRate(fps, 25)))
+            return tr("AVCHD only allows 30i and 25i for current input resolution!") + QStringLiteral("\r\n")
+                   + adjust();
+        return QString();
+    }
+    return tr("Illegal resolution/interlacing combination for AVCHD!") + QStringLiteral("\r\n")
+           + tr("Allowed are:\r\n") + QStringLiteral("1920/1440x1080 30i/25i/24p\r\n")
+           + QStringLiteral("1280x720 60p/50p/24p\r\n") + QStringLiteral("720x576 25i\r\n")
+           + QStringLiteral("720x480 30i");
+}
+
+QString bluRayMessage(int width, int height, bool interlaced, double fps)
+{
+    sendMessage(JOBS, QStringLiteral(" -> checking for Blu-ray compatibility,..."));
+    if (width == 1920 || width == 1440) {
+        if (height != 1080)
+            return bluRayResolution();
+        if (interlaced) {
+            if (!(isRate(fps, 25) || isNtscRate(fps, 30)))
+                return tr("Blu-ray only allows 23.976p, 24p, 25i and 29,97i for current input resolution!")
+                       + QStringLiteral("\r\n") + adjust();
+        } else if (!isRateOrNtsc(fps, 24)) {
+            return progressiveNotAllowed();
+        }
+        return QString();
+    }
+    if (width == 1280) {
+        if (height != 720)
+            return bluRayResolution();
+        if (interlaced)
+            return tr("Not supported framerate and interlacing for current output resolution!")
+                   + QStringLiteral("\r\n") + tr("Deinterlace input and/or deactivate interlaced output.'")
+                   + QStringLiteral("\r\n");
+        if (!(isNtscRate(fps, 60) || isRate(fps, 50) || isRateOrNtsc(fps, 24)))
+            return tr("Blu-ray only allows 23.976p, 24p, 50p and 59.94p for current input resolution!")
+                   + QStringLiteral("\r\n") + adjust();
+        return QString();
+    }
+    if (width == 720) {
+        sendMessage(JOBS, QStringLiteral(" height: %1, interlaced: %2, fps: %3")
+                              .arg(height)
+                              .arg(interlaced ? QStringLiteral("true") : QStringLiteral("false"))
+                              .arg(int(fps)));
+        if (height != 576 && height != 480) {
+            sendMessage(JOBS, QStringLiteral(" -> resolution problem,.."));
+            return bluRayResolution();
+        }
+        if (!interlaced) {
+            sendMessage(JOBS, QStringLiteral(" -> non-interlaced problem,.."));
+            return progressiveNotAllowed();
+        }
+        const bool rateFits = height == 576 ? isRate(fps, 25) : isRateOrNtsc(fps, 30);
+        if (!rateFits) {
+            sendMessage(JOBS, QStringLiteral(" -> frame-rate problem,.."));
+            return tr("AVCHD only allows 30i and 25i for current input resolution!") + QStringLiteral("\r\n")
+                   + adjust();
+        }
+        return QString();
+    }
+    // No other picture size can go onto a Blu-ray.
+    return bluRayResolution();
+}
+
+} // namespace
+
+bool isDxvaCompatibleSize(const VidraxModel *filteringModel)
+{
+    const VidraxModel *f = filteringModel;
+    if (f->getString(QStringLiteral("hardware_value")) != tr("DXVA"))
+        return true;
+    if (!f->getBool(QStringLiteral("expand"))) {
+        // The picture the encoder gets, whether or not it was resized.
+        return f->getInt(QStringLiteral("outputWidth")) % 16 == 0 && f->getInt(QStringLiteral("outputHeight")) % 16 == 0;
+    }
+    const int expandWidth = f->getInt(QStringLiteral("expandWidth"));
+    const int expandHeight = f->getInt(QStringLiteral("expandHeight"));
+    if (expandWidth % 16 == 0 && expandHeight % 16 == 0)
+        return true;
+    sendMessage(JOBS, QStringLiteral("ExpandWidth"), expandWidth);
+    sendMessage(JOBS, QStringLiteral("ExpandHeight"), expandHeight);
+    return false;
+}
+
+bool checkOutputResolution(const VideoCallContext &context, QString &message)
+{
+    const VidraxModel *f = context.filteringModel;
+    const StreamNode *stream = context.videoStream;
+    const QString inputName = stream ? QDir::toNativeSeparators(stream->input()) : QString();
+    if (!bothEven(f, "outputWidth", "outputHeight")) {
+        message = evenSizeMessage("Problem withoutput resolution of ", inputName);
+        return false;
+    }
+    if (f->getBool(QStringLiteral("cropToDar"))) {
+        const int width = stream ? stream->getValue(QStringLiteral("width")).trimmed().toInt() : 0;
+        const int height = stream ? stream->getValue(QStringLiteral("height")).trimmed().toInt() : 0;
+        if (f->getInt(QStringLiteral("outputWidth")) != width || f->getInt(QStringLiteral("outputHeight")) != height) {
+            message = tr("CropToDar is enabled but output != input resolution !");
+            return false;
+        }
+    }
+    if (f->getBool(QStringLiteral("resizing")) && !bothEven(f, "resizeWidth", "resizeHeight")) {
+        message = evenSizeMessage("Problem with resize resolution of ", inputName);
+        return false;
+    }
+    if (f->getBool(QStringLiteral("cropping")) && !bothEven(f, "cropWidth", "cropHeight")) {
+        message = evenSizeMessage("Problem with resize resolution of ", inputName);
+        return false;
+    }
+    if (!isDxvaCompatibleSize(f)) {
+        message = withInputName(tr("Problem withoutput resolution of ") + QStringLiteral("%1\r\n")
+                                    + tr("Output width and height need both to be separable through 16 ")
+                                    + tr("to be DXVA kompatible!"),
+                                inputName);
+        return false;
+    }
+    return true;
+}
+
+void checkBluRayAvchdRestrictions(const VideoCallContext &context, QString &message)
+{
+    sendMessage(JOBS, QStringLiteral("Checking Blu-ray/AVCHD compatibility for CUDA H.264,.."));
+    const QString target = context.mainElement.targetStructure;
+    const bool avchd = target == tr("AVCHD");
+    if (!context.mainElement.generateStructure || (!avchd && target != tr("Blu-ray"))) {
+        sendMessage(LOG, tr("Not checking output framerate/interlace combination since Vidrax")
+                             + tr(" doesn't know if the input should be AVCHD or Blu-ray compatible.(1)"));
+        return;
+    }
+    const VidraxModel *f = context.filteringModel;
+    const double fps = f->getDouble(QStringLiteral("outputFramerate"));
+    const bool interlaced = context.model && context.model->getBool(QStringLiteral("interlaced"));
+    const int width = f->getInt(QStringLiteral("outputWidth"));
+    const int height = f->getInt(QStringLiteral("outputHeight"));
+    sendMessage(JOBS, QStringLiteral("checking resolution for Blu-ray/AVCHD compatibility,..."));
+    // Each structure has its own rules; AVCHD allows rates Blu-ray does not (1080/30i, 720/60p).
+    const QString problem =
+        avchd ? avchdMessage(width, height, interlaced, fps) : bluRayMessage(width, height, interlaced, fps);
+    if (!problem.isEmpty())
+        message = problem;
+}
+
+bool checkForcedCfr(bool &flag, const VideoCallContext &context)
+{
+    bool usesAvisynth = false;
+    const bool deinterlaceWithDecoder = checkDeinterlaceWithDecoder(context, usesAvisynth);
+    if (getDecoderName(context, usesAvisynth, deinterlaceWithDecoder) == QLatin1String("x264"))
+        return true;
+    sendMessage(POPUP, tr("Force constant frame rate output") + QStringLiteral(" ")
+                           + tr("is enabled, but since source can't be decoded with x264 it can't be used.")
+                           + QStringLiteral("\r\n")
+                           + tr("Enable -> Config->Misc->Handling->'Decoder CFR output' as alternative."));
+    flag = false;
+    return false;
+}
