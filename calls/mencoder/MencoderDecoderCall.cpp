@@ -89,7 +89,8 @@ bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
 }
 
 // The quoted path, or an empty text after an ERROR when a path cannot be
-// carried.
+// carried. Short (8.3) names do not exist here, so inputs are named as they
+// are, also where they do not exist yet.
 QString quotedInput(const QString &path)
 {
     if (path.trimmed().isEmpty()) {
@@ -97,17 +98,6 @@ QString quotedInput(const QString &path)
         return QString();
     }
     return quotePath(path);
-}
-
-// Shortened and quoted as the file and playlist rows need it.
-QString quotedShortInput(const QString &path, const QString &fixMe)
-{
-    QString shortened = shortFileName(path);
-    if (shortened == autoShortenNeeded()) {
-        sendMessage(ERROR, fixMe);
-        shortened = path;
-    }
-    return quotedInput(shortened);
 }
 
 void mencoderNotDVDOpen(MencoderCall &call)
@@ -345,7 +335,7 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
         for (const QString &item : call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator)) {
             if (item.trimmed().isEmpty())
                 continue;
-            const QString quoted = quotedShortInput(item, QStringLiteral("FIX ME(6)"));
+            const QString quoted = quotedInput(item);
             if (quoted.isEmpty())
                 return QString();
             text += QLatin1Char(' ') + quoted + call.options;
@@ -357,7 +347,7 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
         }
         return text;
     }
-    const QString quoted = quotedShortInput(call.input, QStringLiteral("FIX ME(7)"));
+    const QString quoted = quotedInput(call.input);
     if (quoted.isEmpty())
         return QString();
     return mencoder + call.cutText + call.tail + call.options + QLatin1Char(' ') + quoted;

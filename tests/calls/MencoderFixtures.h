@@ -23,7 +23,8 @@ inline void fillFilteringModel(VidraxModel &model, const QVariantHash &overrides
     const QStringList flags = {
         "postprocessing", "horizontalDeblocking", "verticalDeblocking", "deringing", "tempDenoise", "autoLevels",
         "alFullRange", "cropping", "rotate", "resizing", "flipHeightAndWidth", "denoise", "sharpen", "gradFun",
-        "colorMod", "expand", "telecine", "progressive2Interlaced", "scaleFramerate", "cropToDar", "cut"};
+        "colorMod", "expand", "telecine", "progressive2Interlaced", "scaleFramerate", "cropToDar", "cut",
+        "outputInterlaced", "srt2assForEmbedding"};
     const QHash<QString, QString> texts = {
         {"hbDiff", "32"}, {"hbFlat", "39"}, {"vbDiff", "16"}, {"vbFlat", "20"}, {"tnT1", "1"}, {"tnT2", "2"},
         {"tnT3", "3"}, {"cropWidth", "200"}, {"cropHeight", "100"}, {"cropXpos", "10"}, {"cropYpos", "20"},
@@ -39,7 +40,8 @@ inline void fillFilteringModel(VidraxModel &model, const QVariantHash &overrides
         {"expandWidth", "400"}, {"expandHeight", "300"}, {"scaleFramerateValue", "25 fps"},
         {"deinterlaceFramerate", "25"}, {"scanorder", "progressive"}, {"resizeWidth", "320"},
         {"resizeHeight", "240"}, {"outputFramerate", "25"}, {"cutStartTime", "0"}, {"cutEndTime", "0"},
-        {"selectionStartTime", "0"}, {"selectionEndTime", "0"}};
+        {"selectionStartTime", "0"}, {"selectionEndTime", "0"}, {"codec", "AVC"}, {"outputPar", "1:1"},
+        {"outputWidth", "320"}, {"outputHeight", "240"}, {"outputFramecount", "50"}};
     for (const QString &flag : flags)
         model.addBoolField(flag, overrides.value(flag, false).toBool());
     model.addBoolField("flipRGB", overrides.value("flipRGB", true).toBool());
