@@ -81,7 +81,7 @@ int wholeNumberOr0(const QString &text)
 // whole non-negative number.
 bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
 {
-    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value) && text.trimmed() == text)
+    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value))
         return true;
     sendMessage(ERROR, MessageText(QStringLiteral("The input's %1 \"%2\" is no stream number; no mencoder call "
                                                   "is made.")).arg(name, text));
@@ -257,13 +257,13 @@ QString rawInputOptions(const MencoderCall &call)
         formatPart = QStringLiteral(":format=444p");
     const QString width = call.stream->getValue(QStringLiteral("width"));
     const QString height = call.stream->getValue(QStringLiteral("height"));
-    if (!isPositiveInt(width) || !isPositiveInt(height) || width.trimmed() != width || height.trimmed() != height) {
+    if (!isPositiveInt(width) || !isPositiveInt(height)) {
         sendMessage(ERROR, MessageText(QStringLiteral("The input's picture size \"%1\" x \"%2\" is no size."))
                                .arg(width, height));
         return QString();
     }
-    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + width + QStringLiteral(":h=") + height
-        + formatPart;
+    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + QString::number(width.trimmed().toInt())
+        + QStringLiteral(":h=") + QString::number(height.trimmed().toInt()) + formatPart;
 }
 
 // The disc root of a Blu-ray playlist: two levels above its folder.

@@ -531,6 +531,10 @@ private slots:
             << CallCase{"/media/BDMV/PLAYLIST/00800.mpls", {}, {}, {{"MPlayer Title", "800 -o /tmp/x"}},
                         {{"mplayerHasLibBluray", true}}}
             << "Blu-ray title";
+        QTest::newRow("blu-ray disc root not there")
+            << CallCase{"/nonexistent/BDMV/PLAYLIST/00800.mpls", {}, {}, {{"MPlayer Title", "800"}},
+                        {{"mplayerHasLibBluray", true}}}
+            << "Couldn't get parent folder of";
         QTest::newRow("dvd without title")
             << CallCase{"/media/dvd/VIDEO_TS", {}, {}, {}, {}, {{"DVDSupport", true}}} << "Empty title!";
         QTest::newRow("missing subtitle")
