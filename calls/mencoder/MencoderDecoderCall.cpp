@@ -35,7 +35,6 @@ struct MencoderCall
     const MiscModelJobElement &misc;
     const MainModelJobElement &main;
     QString input;                               // the misc snapshot's "videoInput"
-    bool cutting = false;
     QString outputColorSpace;
     bool usesAvisynth = false;
     QString options = QStringLiteral(" -ovc raw");
@@ -397,7 +396,6 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     }
     MencoderCall call{context, context.videoStream, context.filteringModel, context.miscElement, context.mainElement};
     call.input = context.miscElement.videoInput;
-    call.cutting = cutting;
     call.outputColorSpace = outputColorSpace;
     call.usesAvisynth = usesAvisynth;
     call.titleText = call.stream->getValue(QStringLiteral("MPlayer Title"));
