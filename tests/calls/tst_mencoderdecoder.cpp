@@ -642,7 +642,9 @@ private slots:
 
     void filtersAndSubtitleRunWithTheRealMencoder_data()
     {
+        QTest::addColumn<QString>("clipName");
         QTest::addColumn<QVariantHash>("filtering");
+        QTest::addColumn<QVariantHash>("stream");
         QTest::addColumn<bool>("deinterlace");
         QTest::addColumn<bool>("subtitle");
         QTest::addColumn<int>("width");
@@ -651,29 +653,42 @@ private slots:
 
         // mencoder's yadif keeps the last frame back.
         QTest::newRow("crop, scale, yadif and pp")
-            << QVariantHash{{"deinterlacer", "Yadif - fast"}, {"scanorder", "top field first"}, {"cropping", true},
+            << "interlaced" << QVariantHash{{"deinterlacer", "Yadif - fast"}, {"scanorder", "top field first"}, {"cropping", true},
                             {"resizing", true}, {"resizeWidth", "160"}, {"resizeHeight", "96"},
                             {"postprocessing", true}, {"horizontalDeblocking", true}, {"deringing", true},
                             {"autoLevels", true}}
-            << true << false << 160 << 96 << 49;
+            << QVariantHash{} << true << false << 160 << 96 << 49;
         QTest::newRow("denoise, sharpen, deband, colour")
-            << QVariantHash{{"denoise", true}, {"sharpen", true}, {"gradFun", true}, {"colorMod", true},
+            << "mkv" << QVariantHash{{"denoise", true}, {"sharpen", true}, {"gradFun", true}, {"colorMod", true},
                             {"expand", true}, {"expandWidth", "352"}, {"expandHeight", "288"}}
-            << false << false << 352 << 288 << 50;
-        QTest::newRow("burnt-in srt") << QVariantHash{} << false << true << 320 << 240 << 50;
+            << QVariantHash{} << false << false << 352 << 288 << 50;
+        QTest::newRow("burnt-in srt") << "mkv" << QVariantHash{} << QVariantHash{} << false << true << 320 << 240 << 50;
+        // The scale back to the source size stays inside the one chain, so
+        // the crop after it is no part of the scaler option.
+        QTest::newRow("realvideo cropped")
+            << "real"
+            << QVariantHash{{"cropping", true}, {"resizing", true}, {"resizeWidth", "160"}, {"resizeHeight", "80"}}
+            << QVariantHash{{"Format", "RealVideo 2"}} << false << false << 160 << 80 << 25;
     }
     void filtersAndSubtitleRunWithTheRealMencoder()
     {
+        QFETCH(QString, clipName);
         QFETCH(QVariantHash, filtering);
+        QFETCH(QVariantHash, stream);
         QFETCH(bool, deinterlace);
         QFETCH(bool, subtitle);
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, frames);
-        const QString clip = deinterlace ? TestMedia::interlacedClip() : TestMedia::mkvClip();
+        QString clip = TestMedia::mkvClip();
+        if (clipName == "interlaced")
+            clip = TestMedia::interlacedClip();
+        else if (clipName == "real")
+            clip = TestMedia::makeClip("real.rm", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1",
+                                                   "-c:v", "rv20", "-pix_fmt", "yuv420p"});
         QVERIFY(!clip.isEmpty());
         QTemporaryDir folder;
-        CallSetup setup(clip, filtering);
+        CallSetup setup(clip, filtering, stream);
         const QString srt = TestMedia::auxiliaryFile(
             "burn.srt", "1\n00:00:00,000 --> 00:00:02,000\nBURNT IN TEXT\n\n");
         if (subtitle) {
