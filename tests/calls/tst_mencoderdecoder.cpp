@@ -475,6 +475,48 @@ private slots:
         QVERIFY(!CommandRun::commandsOf(expected).isEmpty());
     }
 
+    void burnInCalls_data()
+    {
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("usesAvisynth");
+        QTest::addColumn<bool>("forceEmbedding");
+        QTest::addColumn<QString>("expected");
+        const QString srt = m_folder.filePath("burn in.srt");
+        const QString idx = m_folder.filePath("burn in.idx");
+        QTest::newRow("srt") << srt << false << false
+                             << "mencoder -lavdopts threads=2 -really-quiet -subcp cp1252 -sub " + CommandText::quote(srt)
+                                    + " -ass" + usualStyle
+                                    + " -of rawvideo -o - -ovc raw -demuxer lavf -vfm ffmpeg -noskip"
+                                      " -vf scale,format=i420,ass,scale,format=i420 -nosound -mc 0 \"/media/movie.mkv\"";
+        QTest::newRow("vobsub needs no ass filter")
+            << idx << false << false
+            << "mencoder -lavdopts threads=2 -really-quiet -vobsub " + CommandText::quote(m_folder.filePath("burn in"))
+                   + " -of rawvideo -o - -ovc raw -demuxer lavf -vfm ffmpeg -noskip -vf scale,format=i420 -nosound"
+                     " -mc 0 \"/media/movie.mkv\"";
+        QTest::newRow("left to the script") << srt << true << false
+                                            << "mencoder -lavdopts threads=2 -really-quiet -of rawvideo -o - -ovc raw"
+                                               " -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
+                                               " GENERATED_AVISYNTHINPUTSCRIPT";
+        QTest::newRow("forced beside the script")
+            << srt << true << true
+            << "mencoder -lavdopts threads=2 -really-quiet -subcp cp1252 -sub " + CommandText::quote(srt) + " -ass"
+                   + usualStyle
+                   + " -of rawvideo -o - -ovc raw -vf scale,format=i420,ass,scale,format=i420 -nosound -mc 0"
+                     " GENERATED_AVISYNTHINPUTSCRIPT";
+    }
+    void burnInCalls()
+    {
+        QFETCH(QString, subtitle);
+        QFETCH(bool, usesAvisynth);
+        QFETCH(bool, forceEmbedding);
+        QFETCH(QString, expected);
+        touch(subtitle);
+        CallSetup setup("/media/movie.mkv");
+        setup.misc.forceMencoderSubtitleEmbedding = forceEmbedding;
+        setup.subtitleModel.setValue("subtitleQueue", queueEntry(subtitle, true));
+        QCOMPARE(generate(setup, {{"usesAvisynth", usesAvisynth}}), expected);
+    }
+
     void blurayThroughLibbluray()
     {
         QTemporaryDir disc;
