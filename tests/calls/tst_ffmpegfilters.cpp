@@ -17,51 +17,6 @@
 
 namespace {
 
-// The settings every case starts from; a case changes some with "key=value".
-void setDefaults(FilterSettings &settings)
-{
-    settings.set("scaleFramerate", false);
-    settings.set("outputFramerate", "25");
-    settings.set("yadifMode", "1");
-    settings.set("yadifOrder", "0");
-    settings.set("cropXpos", "8");
-    settings.set("cropYpos", "4");
-    settings.set("flipHeightAndWidth", false);
-    settings.set("resizer", "9 - lanczos");
-    settings.set("expandWidth", "720");
-    settings.set("expandHeight", "576");
-    settings.set("denoisePar1", "4");
-    settings.set("denoisePar2", "3");
-    settings.set("denoisePar3", "6");
-    settings.set("denoisePar4", "4.5");
-    settings.set("sharpenStrength", "0.8");
-    settings.set("sharpenRadius", "medium (7x7)");
-    settings.set("gradFunStrength", "1.2");
-    settings.set("gradFunRadius", "16");
-    settings.set("hbDiff", "32");
-    settings.set("hbFlat", "39");
-    settings.set("vbDiff", "20");
-    settings.set("vbFlat", "30");
-    settings.set("tnT1", "1");
-    settings.set("tnT2", "2");
-    settings.set("tnT3", "3");
-    for (const char *flag : {"horizontalDeblocking", "verticalDeblocking", "deringing", "tempDenoise", "autoLevels",
-                             "alFullRange"})
-        settings.set(flag, false);
-}
-
-void apply(FilterSettings &settings, const QStringList &changes)
-{
-    for (const QString &change : changes) {
-        const QString key = change.section(QLatin1Char('='), 0, 0);
-        const QString value = change.section(QLatin1Char('='), 1);
-        if (value == QLatin1String("on") || value == QLatin1String("off"))
-            settings.set(key, value == QLatin1String("on"));
-        else
-            settings.set(key, value);
-    }
-}
-
 // The filter flags of a case, by name.
 struct Flags {
     explicit Flags(const QString &names) : set(names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {}
@@ -83,8 +38,8 @@ struct Case {
 bool buildOptions(const Case &c, QString &options, QString &sws, const QString &rotate = QStringLiteral("off"))
 {
     FilterSettings settings;
-    setDefaults(settings);
-    apply(settings, c.changes);
+    settings.setFilterDefaults();
+    settings.apply(c.changes);
     VideoSource source(QStringLiteral("/media/in.mkv"), {{"Interlacing", c.interlacing}});
     const Flags flag(c.flags);
     return ffmpegVideoFilterOptions(options, flag("resize"), flag("expand"), flag("crop"), flag("sharpen"),
