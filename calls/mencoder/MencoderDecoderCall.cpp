@@ -134,7 +134,8 @@ void appendMpeg2DecoderOption(MencoderCall &call)
 
 bool mencoderSetVariables(MencoderCall &call, bool cutting)
 {
-    const QStringList playlistItems = call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
+    const QStringList playlistItems =
+        call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
     if (call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive) && playlistItems.size() != 1
         && call.main.ffmpegHasLibBluray && !call.misc.mplayerHasLibBluray) {
         sendMessage(JOBS, QStringLiteral(" Generating main decoder call with ffmpeg"));
@@ -213,7 +214,8 @@ bool mencoderSetOutputFps(MencoderCall &call)
     if (call.misc.forceDecoderCFR || call.isTsInput) {
         const QString rate = setting(call.filtering, "deinterlaceFramerate");
         if (!isFiniteNumber(rate)) {
-            sendMessage(ERROR, MessageText(QStringLiteral("The deinterlace frame rate \"%1\" is no number.")).arg(rate));
+            sendMessage(ERROR,
+                        MessageText(QStringLiteral("The deinterlace frame rate \"%1\" is no number.")).arg(rate));
             return false;
         }
         call.tail += QStringLiteral(" -ofps ") + rate;
@@ -331,7 +333,8 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
     if (streamInput.endsWith(QLatin1String(".mpls"))) {
         QString text = mencoder + call.cutText + call.tail;
         bool anyItem = false;
-        for (const QString &item : call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator)) {
+        const QStringList items = call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
+        for (const QString &item : items) {
             if (item.trimmed().isEmpty())
                 continue;
             const QString quoted = quotedInput(item);
@@ -341,7 +344,8 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
             anyItem = true;
         }
         if (!anyItem) {
-            sendMessage(ERROR, MessageText(QStringLiteral("The playlist %1 names no clip for mencoder.")).arg(streamInput));
+            sendMessage(ERROR,
+                        MessageText(QStringLiteral("The playlist %1 names no clip for mencoder.")).arg(streamInput));
             return QString();
         }
         return text;

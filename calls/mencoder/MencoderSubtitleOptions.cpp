@@ -164,7 +164,8 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         appendSwitchOff(options);
         return true;
     }
-    const QString queue = subtitleModel ? subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed() : QString();
+    const QString queue =
+        subtitleModel ? subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed() : QString();
     if (queue.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("-> no subtitles"));
         appendSwitchOff(options);

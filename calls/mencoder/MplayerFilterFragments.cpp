@@ -220,8 +220,9 @@ QString mencoderSharpenFilter(const VidraxModel *filteringModel)
         return QString();
     const QString matrix = sharpenMatrix(setting(filteringModel, "sharpenRadius"));
     if (!isMatrixSize(matrix)) {
-        sendMessage(ERROR, MessageText(QStringLiteral("The unsharp filter needs a matrix size such as 5x5, not \"%1\"."))
-                               .arg(matrix));
+        sendMessage(ERROR,
+                    MessageText(QStringLiteral("The unsharp filter needs a matrix size such as 5x5, not \"%1\"."))
+                        .arg(matrix));
         return QString();
     }
     const QString strength = numberParameters(filteringModel, QStringLiteral("unsharp"), {"sharpenStrength"});

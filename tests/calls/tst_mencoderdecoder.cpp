@@ -403,7 +403,8 @@ private slots:
                " -lavdopts threads=2 -really-quiet -of rawvideo -o - -dvd-device \"/media/dvd/VIDEO_TS\""
                " -nocache -demuxer lavf dvdnav://3";
         QTest::newRow("second video stream")
-            << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}}, {}, {{"videoStreamCount", 2}}}
+            << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}}, {},
+                        {{"videoStreamCount", 2}}}
             << "mencoder" + plainTail + plainOptions + " -vid 1 \"/media/movie.mkv\"";
         QTest::newRow("second vc-1 stream")
             << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}, {"Format", "VC-1"}}, {},
@@ -484,10 +485,11 @@ private slots:
         const QString srt = m_folder.filePath("burn in.srt");
         const QString idx = m_folder.filePath("burn in.idx");
         QTest::newRow("srt") << srt << false << false
-                             << "mencoder -lavdopts threads=2 -really-quiet -subcp cp1252 -sub " + CommandText::quote(srt)
-                                    + " -ass" + usualStyle
+                             << "mencoder -lavdopts threads=2 -really-quiet -subcp cp1252 -sub "
+                                    + CommandText::quote(srt) + " -ass" + usualStyle
                                     + " -of rawvideo -o - -ovc raw -demuxer lavf -vfm ffmpeg -noskip"
-                                      " -vf scale,format=i420,ass,scale,format=i420 -nosound -mc 0 \"/media/movie.mkv\"";
+                                      " -vf scale,format=i420,ass,scale,format=i420 -nosound -mc 0"
+                                      " \"/media/movie.mkv\"";
         QTest::newRow("vobsub needs no ass filter")
             << idx << false << false
             << "mencoder -lavdopts threads=2 -really-quiet -vobsub " + CommandText::quote(m_folder.filePath("burn in"))
@@ -583,7 +585,8 @@ private slots:
             << CallCase{"/media/movie.mkv", {}, {}, {}, {}, {}, {{"subtitle", "/nonexistent/movie.srt"}}}
             << "Chosen subtitle don't exist!";
         QTest::newRow("input with a line break") << CallCase{"/media/movie\n -o x.mkv"} << "line";
-        QTest::newRow("filter setting") << CallCase{"/media/movie.mkv", {}, {{"colorMod", true}, {"gammaValue", "1,flip"}}}
+        QTest::newRow("filter setting")
+            << CallCase{"/media/movie.mkv", {}, {{"colorMod", true}, {"gammaValue", "1,flip"}}}
                                         << "gammaValue";
         QTest::newRow("mcdeint") << CallCase{"/media/movie.mkv", {}, {{"deinterlacer", "mcdeint - custom"}}, {}, {}, {},
                                              {{"deinterlace", true}}}
@@ -636,39 +639,53 @@ private slots:
 
     void decodesIntoTheRealX264_data()
     {
+        QTest::addColumn<QString>("clipName");
         QTest::addColumn<QVariantHash>("filtering");
         QTest::addColumn<QVariantHash>("stream");
         QTest::addColumn<bool>("cutting");
         QTest::addColumn<int>("frames");
 
-        QTest::newRow("whole clip") << QVariantHash{} << QVariantHash{} << false << 50;
-        QTest::newRow("cut 1.2 to 1.8 s")
-            << QVariantHash{{"cut", true}, {"cutStartTime", "1.2"}, {"cutEndTime", "1.8"}, {"selectionEndTime", "2"}}
-            << QVariantHash{} << true << 15;
+        QTest::newRow("whole clip") << "mkv" << QVariantHash{} << QVariantHash{} << false << 50;
+        QTest::newRow("cut 1.2 to 1.8 s") << "mkv"
+                                          << QVariantHash{{"cut", true}, {"cutStartTime", "1.2"},
+                                                          {"cutEndTime", "1.8"}, {"selectionEndTime", "2"}}
+                                          << QVariantHash{} << true << 15;
         // A start in the same second as the selection's start snaps to it.
-        QTest::newRow("cut 0.5 to 1.5 s") << QVariantHash{{"cut", true}, {"cutStartTime", "0.5"},
+        QTest::newRow("cut 0.5 to 1.5 s") << "mkv" << QVariantHash{{"cut", true}, {"cutStartTime", "0.5"},
                                                           {"cutEndTime", "1.5"}, {"selectionEndTime", "2"}}
                                           << QVariantHash{} << true << 37;
         // A duration cut to whole seconds would give 25 frames.
-        QTest::newRow("first 1.4 s") << QVariantHash{{"cut", true}, {"cutEndTime", "1.4"}, {"selectionEndTime", "2"}}
+        QTest::newRow("first 1.4 s") << "mkv"
+                                     << QVariantHash{{"cut", true}, {"cutEndTime", "1.4"}, {"selectionEndTime", "2"}}
                                      << QVariantHash{} << true << 35;
         QTest::newRow("second chapter")
-            << QVariantHash{{"cutStartTime", "1"}, {"cutEndTime", "2"}, {"selectionStartTime", "1"},
+            << "mkv" << QVariantHash{{"cutStartTime", "1"}, {"cutEndTime", "2"}, {"selectionStartTime", "1"},
                             {"selectionEndTime", "2"}}
             << QVariantHash{{"Chapter selection", "2-2"}, {"Chapter count", "2"}} << false << 25;
+        // Video id, transport-stream probing, the MPEG-2 decoder and a fixed
+        // output rate.
+        QTest::newRow("mpeg-2 transport stream")
+            << "m2ts" << QVariantHash{} << QVariantHash{{"Format", "MPEG Video"}, {"ffmpegID", "0"}} << false
+            << 25;
     }
     void decodesIntoTheRealX264()
     {
+        QFETCH(QString, clipName);
         QFETCH(QVariantHash, filtering);
         QFETCH(QVariantHash, stream);
         QFETCH(bool, cutting);
         QFETCH(int, frames);
-        const QString clip = TestMedia::mkvClip();
+        const QString clip = clipName == "m2ts"
+            ? TestMedia::makeClip("mpeg2.m2ts", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1",
+                                                 "-c:v", "mpeg2video", "-f", "mpegts"})
+            : TestMedia::mkvClip();
         QVERIFY(!clip.isEmpty());
         QTemporaryDir folder;
         CallSetup setup(clip, filtering, stream);
         const QString call = generate(setup, {{"cutting", cutting}});
         QVERIFY(!call.isEmpty());
+        if (clipName == "m2ts")
+            QVERIFY(call.contains(" -vc ffmpeg12 ") && call.contains(" -vid 0 -tsprobe 100000000 "));
         const QString encoded = folder.filePath("out.264");
         const QString command = call + " | "
             + CommandText::join({"x264", "--demuxer", "raw", "--input-csp", "i420", "--input-res", "320x240", "--fps",
@@ -695,7 +712,8 @@ private slots:
 
         // mencoder's yadif keeps the last frame back.
         QTest::newRow("crop, scale, yadif and pp")
-            << "interlaced" << QVariantHash{{"deinterlacer", "Yadif - fast"}, {"scanorder", "top field first"}, {"cropping", true},
+            << "interlaced"
+            << QVariantHash{{"deinterlacer", "Yadif - fast"}, {"scanorder", "top field first"}, {"cropping", true},
                             {"resizing", true}, {"resizeWidth", "160"}, {"resizeHeight", "96"},
                             {"postprocessing", true}, {"horizontalDeblocking", true}, {"deringing", true},
                             {"autoLevels", true}}

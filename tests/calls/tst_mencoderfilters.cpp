@@ -92,7 +92,8 @@ private slots:
         QTest::newRow("sws off") << "sws" << QVariantHash{} << "";
         QTest::newRow("scale back with sws")
             << "scaleTo" << QVariantHash{{"resizing", true}} << " -vf scale,format=i420,scale=320:240 -sws 9";
-        QTest::newRow("scale back without sws") << "scaleTo" << QVariantHash{} << " -vf scale,format=i420,scale=320:240";
+        QTest::newRow("scale back without sws")
+            << "scaleTo" << QVariantHash{} << " -vf scale,format=i420,scale=320:240";
         QTest::newRow("hqdn3d") << "denoise" << QVariantHash{{"denoise", true}} << "hqdn3d=4:3:6:5";
         QTest::newRow("denoise3d")
             << "denoise" << QVariantHash{{"denoise", true}, {"denoiser", "denoise3D - fast"}} << "denoise3d=4:3:6:5";
