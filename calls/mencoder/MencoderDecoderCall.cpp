@@ -96,7 +96,7 @@ QString quotedInput(const QString &path)
         sendMessage(ERROR, QStringLiteral("mencoder got an empty input path."));
         return QString();
     }
-    return quotePath(path);
+    return mplayerPathArgument(path);
 }
 
 void mencoderNotDVDOpen(MencoderCall &call)

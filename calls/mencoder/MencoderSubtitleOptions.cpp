@@ -187,7 +187,7 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         return false;
     }
     if (file.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive)) {
-        const QString quoted = quotePath(unquotePath(file).chopped(4));
+        const QString quoted = mplayerPathArgument(unquotePath(file).chopped(4));
         if (quoted.isEmpty())
             return false;
         tail += QStringLiteral(" -vobsub ") + quoted;
@@ -199,7 +199,7 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         sendMessage(ERROR, error);
         return false;
     }
-    const QString quotedFile = quotePath(file);
+    const QString quotedFile = mplayerPathArgument(file);
     if (quotedFile.isEmpty())
         return false;
     QString text = QStringLiteral(" -subcp ") + codePage + QStringLiteral(" -sub ") + quotedFile;

@@ -256,9 +256,17 @@ QString mencoderColorFilter(const VidraxModel *filteringModel)
     return QStringLiteral("eq2=") + values;
 }
 
+QString mplayerPathArgument(const QString &path)
+{
+    const QString plain = unquotePath(path);
+    if (plain.startsWith(QLatin1Char('-')))
+        return quotePath(QStringLiteral("./") + plain);
+    return quotePath(plain);
+}
+
 QString mplayerDumpAudioOptions(const QString &outputPath)
 {
-    return QStringLiteral(" -dumpaudio -dumpfile ") + quotePath(outputPath);
+    return QStringLiteral(" -dumpaudio -dumpfile ") + mplayerPathArgument(outputPath);
 }
 
 QString mplayerNoVideoOptions()

@@ -352,6 +352,8 @@ private slots:
         QTest::newRow("path with quotes, blanks and a bar")
             << CallCase{"/media/a \"b\" | c.mkv"}
             << "mencoder" + plainTail + plainOptions + " \"/media/a \\\"b\\\" | c.mkv\"";
+        QTest::newRow("relative name like an option")
+            << CallCase{"-o out.mkv"} << "mencoder" + plainTail + plainOptions + " \"./-o out.mkv\"";
         QTest::newRow("threads above 16") << CallCase{"/media/movie.mkv", {}, {}, {}, {{"lavThreadsValue", "20"}}}
                                           << "mencoder -lavdopts threads=16 -really-quiet -of rawvideo -o -"
                                                  + plainOptions + " \"/media/movie.mkv\"";

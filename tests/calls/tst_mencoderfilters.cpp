@@ -168,6 +168,9 @@ private slots:
         QCOMPARE(CommandText::splitArguments("mplayer" + mplayerDumpAudioOptions("/tmp/a b/audio \"1\".ac3")).last(),
                  QStringLiteral("/tmp/a b/audio \"1\".ac3"));
         QCOMPARE(mplayerDumpAudioOptions(QString()), QStringLiteral(" -dumpaudio -dumpfile "));
+        // A relative name that looks like an option stays a name.
+        QCOMPARE(mplayerDumpAudioOptions("-o.ac3"), QStringLiteral(" -dumpaudio -dumpfile \"./-o.ac3\""));
+        QCOMPARE(mplayerPathArgument("\"/media/-x.mkv\""), QStringLiteral("\"/media/-x.mkv\""));
         QCOMPARE(mplayerNoVideoOptions(), QStringLiteral("-mc 0 -vc dummy -nocorrect-pts -noconsolecontrols "
                                                          "-nocorrect-pts -vc null -vo null -nocache -hardframedrop"));
     }
