@@ -35,7 +35,6 @@ struct MencoderCall
     const MiscModelJobElement &misc;
     const MainModelJobElement &main;
     QString input;                               // the misc snapshot's "videoInput"
-    bool cutting = false;
     QString outputColorSpace;
     bool usesAvisynth = false;
     QString options = QStringLiteral(" -ovc raw");
@@ -81,7 +80,7 @@ int wholeNumberOr0(const QString &text)
 // whole non-negative number.
 bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
 {
-    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value) && text.trimmed() == text)
+    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value))
         return true;
     sendMessage(ERROR, MessageText(QStringLiteral("The input's %1 \"%2\" is no stream number; no mencoder call "
                                                   "is made.")).arg(name, text));
@@ -89,25 +88,15 @@ bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
 }
 
 // The quoted path, or an empty text after an ERROR when a path cannot be
-// carried.
+// carried. Short (8.3) names do not exist here, so inputs are named as they
+// are, also where they do not exist yet.
 QString quotedInput(const QString &path)
 {
     if (path.trimmed().isEmpty()) {
         sendMessage(ERROR, QStringLiteral("mencoder got an empty input path."));
         return QString();
     }
-    return quotePath(path);
-}
-
-// Shortened and quoted as the file and playlist rows need it.
-QString quotedShortInput(const QString &path, const QString &fixMe)
-{
-    QString shortened = shortFileName(path);
-    if (shortened == autoShortenNeeded()) {
-        sendMessage(ERROR, fixMe);
-        shortened = path;
-    }
-    return quotedInput(shortened);
+    return mplayerPathArgument(path);
 }
 
 void mencoderNotDVDOpen(MencoderCall &call)
@@ -145,7 +134,8 @@ void appendMpeg2DecoderOption(MencoderCall &call)
 
 bool mencoderSetVariables(MencoderCall &call, bool cutting)
 {
-    const QStringList playlistItems = call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
+    const QStringList playlistItems =
+        call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
     if (call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive) && playlistItems.size() != 1
         && call.main.ffmpegHasLibBluray && !call.misc.mplayerHasLibBluray) {
         sendMessage(JOBS, QStringLiteral(" Generating main decoder call with ffmpeg"));
@@ -224,7 +214,8 @@ bool mencoderSetOutputFps(MencoderCall &call)
     if (call.misc.forceDecoderCFR || call.isTsInput) {
         const QString rate = setting(call.filtering, "deinterlaceFramerate");
         if (!isFiniteNumber(rate)) {
-            sendMessage(ERROR, MessageText(QStringLiteral("The deinterlace frame rate \"%1\" is no number.")).arg(rate));
+            sendMessage(ERROR,
+                        MessageText(QStringLiteral("The deinterlace frame rate \"%1\" is no number.")).arg(rate));
             return false;
         }
         call.tail += QStringLiteral(" -ofps ") + rate;
@@ -267,13 +258,13 @@ QString rawInputOptions(const MencoderCall &call)
         formatPart = QStringLiteral(":format=444p");
     const QString width = call.stream->getValue(QStringLiteral("width"));
     const QString height = call.stream->getValue(QStringLiteral("height"));
-    if (!isPositiveInt(width) || !isPositiveInt(height) || width.trimmed() != width || height.trimmed() != height) {
+    if (!isPositiveInt(width) || !isPositiveInt(height)) {
         sendMessage(ERROR, MessageText(QStringLiteral("The input's picture size \"%1\" x \"%2\" is no size."))
                                .arg(width, height));
         return QString();
     }
-    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + width + QStringLiteral(":h=") + height
-        + formatPart;
+    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + QString::number(width.trimmed().toInt())
+        + QStringLiteral(":h=") + QString::number(height.trimmed().toInt()) + formatPart;
 }
 
 // The disc root of a Blu-ray playlist: two levels above its folder.
@@ -342,22 +333,24 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
     if (streamInput.endsWith(QLatin1String(".mpls"))) {
         QString text = mencoder + call.cutText + call.tail;
         bool anyItem = false;
-        for (const QString &item : call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator)) {
+        const QStringList items = call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator);
+        for (const QString &item : items) {
             if (item.trimmed().isEmpty())
                 continue;
-            const QString quoted = quotedShortInput(item, QStringLiteral("FIX ME(6)"));
+            const QString quoted = quotedInput(item);
             if (quoted.isEmpty())
                 return QString();
             text += QLatin1Char(' ') + quoted + call.options;
             anyItem = true;
         }
         if (!anyItem) {
-            sendMessage(ERROR, MessageText(QStringLiteral("The playlist %1 names no clip for mencoder.")).arg(streamInput));
+            sendMessage(ERROR,
+                        MessageText(QStringLiteral("The playlist %1 names no clip for mencoder.")).arg(streamInput));
             return QString();
         }
         return text;
     }
-    const QString quoted = quotedShortInput(call.input, QStringLiteral("FIX ME(7)"));
+    const QString quoted = quotedInput(call.input);
     if (quoted.isEmpty())
         return QString();
     return mencoder + call.cutText + call.tail + call.options + QLatin1Char(' ') + quoted;
@@ -407,7 +400,6 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     }
     MencoderCall call{context, context.videoStream, context.filteringModel, context.miscElement, context.mainElement};
     call.input = context.miscElement.videoInput;
-    call.cutting = cutting;
     call.outputColorSpace = outputColorSpace;
     call.usesAvisynth = usesAvisynth;
     call.titleText = call.stream->getValue(QStringLiteral("MPlayer Title"));

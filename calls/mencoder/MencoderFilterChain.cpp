@@ -232,7 +232,8 @@ bool buildMencoderVF(const MencoderFilterInputs &inputs, QString &options, bool 
     const bool scriptFilters = inputs.scriptGenerator && inputs.scriptGenerator->filterNeeded();
     const bool avsFiltering = scriptDeinterlaces || scriptFilters;
     const bool interlace = isOn(model, "progressive2Interlaced") && !avsFiltering;
-    const bool needsYuy2 = inputs.stream->getValue(QStringLiteral("Needs YUY2")) == QLatin1String("true") && !avsFiltering;
+    const bool needsYuy2 =
+        inputs.stream->getValue(QStringLiteral("Needs YUY2")) == QLatin1String("true") && !avsFiltering;
     QString colour = inputs.stream->getValue(QStringLiteral("Color"));
     if (colour.isEmpty() && inputs.stream->getValue(QStringLiteral("Format")) == QLatin1String("RGB"))
         colour = QStringLiteral("RGB");
@@ -301,11 +302,11 @@ bool buildMencoderVF(const MencoderFilterInputs &inputs, QString &options, bool 
     if (inputs.format.contains(QLatin1String("RealVideo")) && !avsFiltering) {
         // Back to the source size inside the one chain; the scaler option
         // follows the chain.
+        const int most = std::numeric_limits<int>::max();
         qint64 width = 0;
         qint64 height = 0;
-        if (!readWholeNumber(inputs.stream->getValue(QStringLiteral("width")), 1, std::numeric_limits<int>::max(), &width)
-            || !readWholeNumber(inputs.stream->getValue(QStringLiteral("height")), 1, std::numeric_limits<int>::max(),
-                                &height)) {
+        if (!readWholeNumber(inputs.stream->getValue(QStringLiteral("width")), 1, most, &width)
+            || !readWholeNumber(inputs.stream->getValue(QStringLiteral("height")), 1, most, &height)) {
             sendMessage(ERROR, QStringLiteral("The RealVideo input has no usable size."));
             return false;
         }

@@ -164,7 +164,8 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         appendSwitchOff(options);
         return true;
     }
-    const QString queue = subtitleModel ? subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed() : QString();
+    const QString queue =
+        subtitleModel ? subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed() : QString();
     if (queue.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("-> no subtitles"));
         appendSwitchOff(options);
@@ -186,7 +187,7 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         return false;
     }
     if (file.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive)) {
-        const QString quoted = quotePath(unquotePath(file).chopped(4));
+        const QString quoted = mplayerPathArgument(unquotePath(file).chopped(4));
         if (quoted.isEmpty())
             return false;
         tail += QStringLiteral(" -vobsub ") + quoted;
@@ -198,7 +199,7 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         sendMessage(ERROR, error);
         return false;
     }
-    const QString quotedFile = quotePath(shortFileName(file));
+    const QString quotedFile = mplayerPathArgument(file);
     if (quotedFile.isEmpty())
         return false;
     QString text = QStringLiteral(" -subcp ") + codePage + QStringLiteral(" -sub ") + quotedFile;

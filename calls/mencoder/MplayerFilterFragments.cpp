@@ -220,8 +220,9 @@ QString mencoderSharpenFilter(const VidraxModel *filteringModel)
         return QString();
     const QString matrix = sharpenMatrix(setting(filteringModel, "sharpenRadius"));
     if (!isMatrixSize(matrix)) {
-        sendMessage(ERROR, MessageText(QStringLiteral("The unsharp filter needs a matrix size such as 5x5, not \"%1\"."))
-                               .arg(matrix));
+        sendMessage(ERROR,
+                    MessageText(QStringLiteral("The unsharp filter needs a matrix size such as 5x5, not \"%1\"."))
+                        .arg(matrix));
         return QString();
     }
     const QString strength = numberParameters(filteringModel, QStringLiteral("unsharp"), {"sharpenStrength"});
@@ -255,9 +256,17 @@ QString mencoderColorFilter(const VidraxModel *filteringModel)
     return QStringLiteral("eq2=") + values;
 }
 
+QString mplayerPathArgument(const QString &path)
+{
+    const QString plain = unquotePath(path);
+    if (plain.startsWith(QLatin1Char('-')))
+        return quotePath(QStringLiteral("./") + plain);
+    return quotePath(plain);
+}
+
 QString mplayerDumpAudioOptions(const QString &outputPath)
 {
-    return QStringLiteral(" -dumpaudio -dumpfile ") + quotePath(outputPath);
+    return QStringLiteral(" -dumpaudio -dumpfile ") + mplayerPathArgument(outputPath);
 }
 
 QString mplayerNoVideoOptions()

@@ -31,6 +31,12 @@ QString mencoderSharpenFilter(const VidraxModel *filteringModel);
 QString mencoderGradfunFilter(const VidraxModel *filteringModel);
 QString mencoderColorFilter(const VidraxModel *filteringModel);
 
+// A path as one quoted argument of an mplayer or mencoder call (quotePath);
+// a relative name that begins with "-" gets "./" in front, so that mplayer
+// never reads it as an option. Empty (after an ERROR) for a path no command
+// text can carry; empty for an empty path.
+QString mplayerPathArgument(const QString &path);
+
 // " -dumpaudio -dumpfile <quoted path>".
 QString mplayerDumpAudioOptions(const QString &outputPath);
 // The options that keep mplayer from decoding or showing any video.
