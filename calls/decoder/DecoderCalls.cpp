@@ -174,6 +174,11 @@ QString generateDecoderCall(VideoCallContext &context)
         sendMessage(ERROR, QObject::tr("Problem generating decoder call subtitle model is NULL!"));
         return QString();
     }
+    if (!context.model) {
+        // Job creation always names the encoder; without one there is nothing to feed.
+        sendMessage(ERROR, QObject::tr("Problem generating decoder call!"), QString());
+        return QString();
+    }
     bool usesAvisynth = false;
     const bool deinterlaceWithDecoder = checkDeinterlaceWithDecoder(context, usesAvisynth);
     const QString decoder = getDecoderName(context, usesAvisynth, deinterlaceWithDecoder);

@@ -294,6 +294,7 @@ void TestDecoderCalls::incompleteContextIsAnError_data()
     QTest::newRow("stream") << "stream" << "There is no videostream == NULL!";
     QTest::newRow("filtering model") << "filtering" << "Problem generating decoder call filter model is NULL!";
     QTest::newRow("subtitle model") << "subtitles" << "Problem generating decoder call subtitle model is NULL!";
+    QTest::newRow("encoder model") << "encoder" << "Problem generating decoder call!: ";
 }
 
 void TestDecoderCalls::incompleteContextIsAnError()
@@ -305,6 +306,7 @@ void TestDecoderCalls::incompleteContextIsAnError()
     fixture.withoutStream = missing == QLatin1String("stream");
     fixture.withoutFiltering = missing == QLatin1String("filtering");
     fixture.withoutSubtitles = missing == QLatin1String("subtitles");
+    fixture.withoutEncoder = missing == QLatin1String("encoder");
     VideoCallContext context = fixture.context();
     MessageRecorder messages;
     QVERIFY(generateDecoderCall(context).isEmpty());
