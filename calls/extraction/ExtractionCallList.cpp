@@ -1,9 +1,11 @@
 #include "calls/extraction/ExtractionCallList.h"
 
+#include "calls/ffmpeg/FFmpegExtractionCalls.h"
 #include "calls/records/JobElements.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
@@ -65,6 +67,20 @@ QString sameFileGuarded(const QString &produced, const QString &input)
     return produced.left(dot) + QStringLiteral("_temp") + produced.mid(dot);
 }
 
+QString extractedStreamName(const VideoCallContext &context, const QString &resultExtension, const QString &input)
+{
+    const MiscModelJobElement &misc = context.miscElement;
+    const QString extension = rawStreamExtension(context.videoStream);
+    QString name = context.output;
+    if (misc.noMuxAndSplit || name.endsWith(resultExtension, Qt::CaseInsensitive)
+        || name.endsWith(extension, Qt::CaseInsensitive))
+        name = replaceExtension(name, extension);
+    else
+        name = pathInFolder(extractionFolder(misc, context.output), getFileName(name) + extension);
+    markMkvStretch(context.muxingModel, name);
+    return sameFileGuarded(name, input);
+}
+
 bool chapterSelectionNumbers(const StreamNode *stream, int &first, int &last)
 {
     first = 0;
@@ -99,8 +115,8 @@ bool readStreamId(const StreamNode *stream, const QString &name, qulonglong &id)
     if (ok)
         id = value.toULongLong(&ok);
     if (!ok) {
-        sendMessage(ERROR, MessageText(tr("The stream id %1 (%2) of %3 is no track number; the video is not extracted."))
-                               .arg(value, name, stream ? stream->input() : QString()));
+        const QString form = tr("The stream id %1 (%2) of %3 is not a track number; the video is not extracted.");
+        sendMessage(ERROR, MessageText(form).arg(value, name, stream ? stream->input() : QString()));
     }
     return ok;
 }
@@ -109,8 +125,7 @@ bool isPlainListPath(const QString &path)
 {
     return !path.isEmpty() && CommandText::isRepresentable(path)
            && !path.contains(CommandText::listSeparator().trimmed())
-           && !path.contains(CommandText::fieldSeparator().trimmed())
-           && !path.contains(CommandText::chainSeparator());
+           && !path.contains(CommandText::fieldSeparator().trimmed());
 }
 
 namespace {
@@ -145,6 +160,14 @@ QString deleteFileEntry(const QString &path)
     if (!checkPlainListPath(path))
         return QString();
     return ExtractionCallList::deleteAction() + CommandText::fieldSeparator() + path;
+}
+
+bool hasVideoStream(const VideoCallContext &context)
+{
+    if (context.videoStream)
+        return true;
+    sendMessage(ERROR, tr("There is no video stream to extract."));
+    return false;
 }
 
 QString extractionInformationEntry(VideoCallContext &context)

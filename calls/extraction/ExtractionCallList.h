@@ -43,6 +43,13 @@ QString pathInFolder(const QString &folder, const QString &name);
 // none) by extension.
 QString replaceExtension(const QString &name, const QString &extension);
 
+// The name of a stream extracted for the job's output: the output name with
+// the stream's raw extension when the stream is the job's result itself (no
+// muxing, or an output that ends with the stream's extension or with
+// resultExtension), else the output's base name in the extraction folder.
+// Marked with the Matroska stretch factor and kept apart from input.
+QString extractedStreamName(const VideoCallContext &context, const QString &resultExtension, const QString &input);
+
 // A produced file never overwrites its input: when both are the same path,
 // "_temp" goes before the produced path's extension.
 QString sameFileGuarded(const QString &produced, const QString &input);
@@ -69,6 +76,9 @@ QString generateFileEntry(const QString &path, const QString &content);
 QString deleteFileEntry(const QString &path);
 // Whether a path can travel as a plain field of a call list.
 bool isPlainListPath(const QString &path);
+
+// Whether the context has a video stream; an ERROR when it has none.
+bool hasVideoStream(const VideoCallContext &context);
 
 // The information entry of the source for a list without encoder calls;
 // empty (with an ERROR) when the information could not be built.

@@ -1,7 +1,6 @@
 #include "calls/extraction/MkvExtractionCalls.h"
 
 #include "calls/extraction/ExtractionCallList.h"
-#include "calls/ffmpeg/FFmpegExtractionCalls.h"
 #include "calls/records/VideoCallContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -26,14 +25,6 @@ int versionDigits(QString version)
     return version.trimmed().toInt();
 }
 
-bool hasStream(const VideoCallContext &context)
-{
-    if (context.videoStream)
-        return true;
-    sendMessage(ERROR, tr("There is no video stream to extract."));
-    return false;
-}
-
 // The mkvtoolnix id of the stream's track; false (with an ERROR) when the
 // analysed number is missing or no track number.
 bool streamTrackId(const StreamNode *stream, const QString &mkvmergeVersion, qulonglong &id)
@@ -46,8 +37,8 @@ bool streamTrackId(const StreamNode *stream, const QString &mkvmergeVersion, qul
     if (!readStreamId(stream, mkvIdName, trackNumber))
         return false;
     if (trackNumber == 0 && versionDigits(mkvmergeVersion) > 520) {
-        sendMessage(ERROR, MessageText(tr("The mkvID 0 of %1 is no Matroska track number; the video is not extracted."))
-                               .arg(stream->input()));
+        const QString form = tr("The mkvID 0 of %1 is not a Matroska track number; the video is not extracted.");
+        sendMessage(ERROR, MessageText(form).arg(stream->input()));
         return false;
     }
     id = mkvTrackIdForVersion(trackNumber, mkvmergeVersion);
@@ -65,20 +56,6 @@ QString asTimeText(double seconds)
 {
     // Exactly 0 would come out without milliseconds.
     return seconds == 0.0 ? QStringLiteral("00:00:00.000") : secondsToTimeStringMs(seconds);
-}
-
-QString mkvExtractOutput(const VideoCallContext &context, const QString &input)
-{
-    const MiscModelJobElement &misc = context.miscElement;
-    const QString extension = rawStreamExtension(context.videoStream);
-    QString name = context.output;
-    if (misc.noMuxAndSplit || name.endsWith(QStringLiteral(".264"), Qt::CaseInsensitive)
-        || name.endsWith(extension, Qt::CaseInsensitive))
-        name = replaceExtension(name, extension);
-    else
-        name = pathInFolder(extractionFolder(misc, context.output), getFileName(name) + extension);
-    markMkvStretch(context.muxingModel, name);
-    return sameFileGuarded(name, input);
 }
 
 QString cutErrorMessage()
@@ -102,7 +79,7 @@ qulonglong mkvTrackIdForVersion(qulonglong trackNumber, const QString &mkvmergeV
 QStringList generateMkvVideoExtractionCall(VideoCallContext &context, const QString &inputOverride)
 {
     sendMessage(JOBS, QStringLiteral("generating mkv video extraction call,.."));
-    if (!hasStream(context))
+    if (!hasVideoStream(context))
         return {};
     const StreamNode *stream = context.videoStream;
     const QString version = context.mainElement.mkvmergeVersion.trimmed();
@@ -125,7 +102,7 @@ QStringList generateMkvVideoExtractionCall(VideoCallContext &context, const QStr
     }
 
     const QString input = inputOverride.isEmpty() ? stream->input() : inputOverride;
-    const QString output = mkvExtractOutput(context, input);
+    const QString output = extractedStreamName(context, QStringLiteral(".264"), input);
     const QString quotedInput = quotePath(input);
     const QString quotedOutput = quotePath(output);
     if (quotedInput.isEmpty() || quotedOutput.isEmpty())
@@ -244,7 +221,7 @@ QString mkvSplitPartsOption(const MainModelJobElement &main, const VideoParamete
 QStringList generateMkvVideoCutCall(VideoCallContext &context, bool cutEnabled)
 {
     sendMessage(JOBS, QStringLiteral("generating mkv video cut call,.."));
-    if (!hasStream(context))
+    if (!hasVideoStream(context))
         return {};
     const StreamNode *stream = context.videoStream;
     const QString version = context.mainElement.mkvmergeVersion.trimmed();

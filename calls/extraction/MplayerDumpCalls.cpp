@@ -44,14 +44,6 @@ int dvdTitleNumber(const StreamNode *stream)
     return title.trimmed().toInt();
 }
 
-bool hasVideoStream(const VideoCallContext &context)
-{
-    if (context.videoStream)
-        return true;
-    sendMessage(ERROR, tr("There is no video stream to dump."));
-    return false;
-}
-
 } // namespace
 
 QString rawDumpFileName(const VideoCallContext &context)

@@ -154,12 +154,13 @@ QString generateTsMuxeRMetaData(const StreamNode *stream, VideoParameters videoP
     // Each value must stay inside its field: anything else could add
     // options or tracks to the meta file.
     if (!isDecimalNumber(frameRate)) {
-        sendMessage(ERROR, MessageText(tr("The frame rate %1 is no number; tsMuxeR cannot extract the video."))
+        sendMessage(ERROR, MessageText(tr("The frame rate %1 is not a number; tsMuxeR cannot extract the video."))
                                .arg(frameRate));
         return QString();
     }
     if (!isTrackNumber(videoId)) {
-        sendMessage(ERROR, MessageText(tr("The track %1 is no number; tsMuxeR cannot extract the video.")).arg(videoId));
+        sendMessage(ERROR,
+                    MessageText(tr("The track %1 is not a number; tsMuxeR cannot extract the video.")).arg(videoId));
         return QString();
     }
     if (!trackInput.startsWith(QLatin1Char('"')) || trackInput.contains(QLatin1Char('\n'))
@@ -184,11 +185,9 @@ QStringList generateTsVideoExtractionCall(VideoCallContext &context, bool cutEna
     const QString folder = extractionFolder(misc, context.output, ignoreRawOutputTarget);
     sendMessage(JOBS, QStringLiteral(" tempPath"), folder);
 
-    const StreamNode *stream = context.videoStream;
-    if (!stream) {
-        sendMessage(ERROR, tr("There is no video stream to extract."));
+    if (!hasVideoStream(context))
         return {};
-    }
+    const StreamNode *stream = context.videoStream;
     const QString videoId = stream->getValue(QStringLiteral("VideoID")).trimmed();
     const QString input = stream->input();
     const bool playlist = input.endsWith(QStringLiteral(".mpls"), Qt::CaseInsensitive);

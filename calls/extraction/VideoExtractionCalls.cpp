@@ -33,10 +33,8 @@ QStringList generateVideoExtractionCall(VideoCallContext &context, bool ignoreRa
                                         const QString &tsMuxeRVersion)
 {
     sendMessage(JOBS, QStringLiteral("generating call for video extraction,.."));
-    if (!context.videoStream) {
-        sendMessage(ERROR, tr("There is no video stream to extract."));
+    if (!hasVideoStream(context))
         return {};
-    }
     const QString used = cutOrChapterUsed(context.videoStream, context.videoParameters);
     sendMessage(JOBS, QStringLiteral(" cutOrChapterUsed"), used);
     const bool cutEnabled = used != QLatin1String("nothing");
@@ -101,7 +99,8 @@ void adjustExtractionTools(bool cutEnabled, bool &matroska, bool mp4Video, bool 
     QString names;
     concatenationInputs(input, items, inputs, names, tsMuxeRVersion);
     if (names.size() >= 200) {
-        sendMessage(LOG, QLatin1Char(' ') + tr("Forcing ffmpeg extraction since tsMuxeR output name would be to long,..."));
+        sendMessage(LOG, QLatin1Char(' ')
+                             + tr("Forcing ffmpeg extraction since tsMuxeR output name would be to long,..."));
         useFFmpeg = true;
     } else if (misc.preferFFmpegBlurayExtraction) {
         useFFmpeg = true;
@@ -112,17 +111,16 @@ QStringList generateExtractVideoStreamFileCall(VideoCallContext &context, bool i
                                                bool cutEnabled, bool forReencode, const QString &tsMuxeRVersion)
 {
     sendMessage(JOBS, QStringLiteral("generate extract video stream file call,..."));
-    const StreamNode *stream = context.videoStream;
-    if (!stream) {
-        sendMessage(ERROR, tr("There is no video stream to extract."));
+    if (!hasVideoStream(context))
         return {};
-    }
+    const StreamNode *stream = context.videoStream;
     const QString input = stream->input();
     const QString format = stream->getValue(QStringLiteral("Format"));
     const bool avc = format.contains(QStringLiteral("avc"), Qt::CaseInsensitive);
     sendMessage(JOBS, QStringLiteral(" avc"), avc);
     const bool hevc = format.toLower() == QLatin1String("hevc");
-    const bool mp4Video = isMp4File(input) && (hevc || avc || format.contains(QStringLiteral("MPEG-4"), Qt::CaseInsensitive));
+    const bool mp4Video =
+        isMp4File(input) && (hevc || avc || format.contains(QStringLiteral("MPEG-4"), Qt::CaseInsensitive));
     sendMessage(JOBS, QStringLiteral(" input: mp4 video and container"), mp4Video);
 
     const MainModelJobElement &main = context.mainElement;
@@ -185,26 +183,16 @@ QString mp4BoxSplitOption(const StreamNode *stream, const VideoParameters &video
 
 QString mp4BoxOutputName(const VideoCallContext &context)
 {
-    const MiscModelJobElement &misc = context.miscElement;
-    const QString extension = rawStreamExtension(context.videoStream);
-    QString name = context.output;
-    if (misc.noMuxAndSplit || name.endsWith(QStringLiteral(".raw"), Qt::CaseInsensitive)
-        || name.endsWith(extension, Qt::CaseInsensitive))
-        name = replaceExtension(name, extension);
-    else
-        name = pathInFolder(extractionFolder(misc, context.output), getFileName(name) + extension);
-    markMkvStretch(context.muxingModel, name);
-    return sameFileGuarded(name, context.videoStream ? context.videoStream->input() : QString());
+    return extractedStreamName(context, QStringLiteral(".raw"),
+                               context.videoStream ? context.videoStream->input() : QString());
 }
 
 QStringList generateMP4BoxVideoExtractionCall(VideoCallContext &context, bool cutEnabled)
 {
     sendMessage(JOBS, QStringLiteral("generating MP4Box video extraction call,.."));
-    const StreamNode *stream = context.videoStream;
-    if (!stream) {
-        sendMessage(ERROR, tr("There is no video stream to extract."));
+    if (!hasVideoStream(context))
         return {};
-    }
+    const StreamNode *stream = context.videoStream;
     qulonglong trackId = 0;
     if (!readStreamId(stream, QStringLiteral("mp4ID"), trackId))
         return {};

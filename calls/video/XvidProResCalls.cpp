@@ -185,11 +185,9 @@ QString assembleProResCall(const QString &encoderCall, QString &decoderCall, con
         merged = replaceOutsideQuotes(merged, QStringLiteral(" -v -10"), QString());
         merged = replaceOutsideQuotes(merged, QStringLiteral("ffmpeg -i"), QStringLiteral("ffmpeg -y -i"));
         // Job files are rewritten on every run: the call must overwrite.
-        QStringList arguments = CommandText::splitArguments(merged);
-        if (arguments.size() > 1 && !arguments.contains(QStringLiteral("-y"))) {
-            arguments.insert(1, QStringLiteral("-y"));
-            merged = CommandText::join(arguments);
-        }
+        const QString program = QStringLiteral("ffmpeg ");
+        if (merged.startsWith(program) && !CommandText::splitArguments(merged).contains(QStringLiteral("-y")))
+            merged.insert(program.size() - 1, QStringLiteral(" -y"));
         encoder = merged;
         decoderCall.clear();
     } else {
