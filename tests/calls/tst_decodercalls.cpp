@@ -130,14 +130,14 @@ void TestDecoderCalls::x264InputText()
     QFETCH(QString, colourSpace);
     QFETCH(bool, usesAvisynth);
     QFETCH(QString, expected);
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.apply(settings);
     QCOMPARE(generateX264DecoderCall(fixture.stream, &fixture.filtering, colourSpace, usesAvisynth), expected);
 }
 
 void TestDecoderCalls::x264InputTextNeedsAFilteringModel()
 {
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     QVERIFY(generateX264DecoderCall(fixture.stream, nullptr, QStringLiteral("i420"), false).isEmpty());
 }
 
@@ -194,7 +194,7 @@ void TestDecoderCalls::x264DecodesItsOwnInput()
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    DecoderCallFixture fixture(QStringLiteral("x264Model"), clip);
+    RealFilteringFixture fixture(QStringLiteral("x264Model"), clip);
     fixture.apply(settings);
 
     VideoCallContext context = fixture.context();
@@ -217,7 +217,7 @@ void TestDecoderCalls::x264ReadsAnyFileName()
     QVERIFY(work.isValid());
     const QString strange = work.filePath(QStringLiteral("a \"b\" | c :*: d ### $(e).mkv"));
     QVERIFY(QFile::copy(clip, strange));
-    DecoderCallFixture fixture(QStringLiteral("x264Model"), strange);
+    RealFilteringFixture fixture(QStringLiteral("x264Model"), strange);
     VideoCallContext context = fixture.context();
     const QString call = generateDecoderCall(context);
     QVERIFY(!call.isEmpty());
@@ -229,7 +229,7 @@ void TestDecoderCalls::x264ReadsAnyFileName()
 
 void TestDecoderCalls::decodedByFollowsTheBuiltCall()
 {
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     VideoCallContext context = fixture.context();
     MessageRecorder messages;
     const QString call = generateDecoderCall(context);
@@ -262,7 +262,7 @@ void TestDecoderCalls::chosenDecoderBuildsItsCall()
 
     const QString clip = TestMedia::mkvClip();
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-    DecoderCallFixture fixture(encoder, clip);
+    RealFilteringFixture fixture(encoder, clip);
     fixture.setEncoder(QStringLiteral("decodedBy"), QStringLiteral("untouched"));
     fixture.apply(settings);
     VideoCallContext context = fixture.context();
@@ -301,7 +301,7 @@ void TestDecoderCalls::incompleteContextIsAnError()
 {
     QFETCH(QString, missing);
     QFETCH(QString, error);
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.setEncoder(QStringLiteral("decodedBy"), QStringLiteral("mencoder"));
     fixture.withoutStream = missing == QLatin1String("stream");
     fixture.withoutFiltering = missing == QLatin1String("filtering");

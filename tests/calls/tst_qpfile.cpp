@@ -137,7 +137,7 @@ private slots:
         QFETCH(QString, expectedPath);
         QFETCH(QString, expectedEntry);
 
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.setEncoder(QStringLiteral("createQpFile"), createQpFile);
         // The filtering area never offers a rate of 0; the builder must still cope with one.
         GenericModel filtering(QStringLiteral("FilteringModel"));
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls.first().contains(QLatin1String("--qpfile GENERATED_QP_FILE")), qPrintable(calls.first()));
 
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.setStream(QStringLiteral("Chapter selection"), QStringLiteral("0-0"));
         QString path;
         QString entry;
@@ -245,7 +245,7 @@ private slots:
         QFETCH(QStringList, range);
         QFETCH(bool, cutSupport);
         QFETCH(QString, expected);
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.setStream(QStringLiteral("timecode"), timecodes);
         fixture.setStream(QStringLiteral("Length"), QStringLiteral("00:00:10.000"));
         fixture.main.selectionStart = range.at(0);
@@ -263,7 +263,7 @@ private slots:
 
     void chapterRangeShiftsTimeCodes()
     {
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         const QString header = QStringLiteral("# timecode format v2");
         fixture.setStream(QStringLiteral("timecode"), header + QStringLiteral("\n0\n1000\n2000\n2050\n2100\n2200"));
         fixture.setStream(QStringLiteral("Length"), QStringLiteral("00:00:10.000"));
