@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -250,6 +251,8 @@ void TestDecoderCalls::chosenDecoderBuildsItsCall_data()
     using L = QStringList;
     QTest::newRow("mencoder for x264") << "x264Model" << L{"f:telecine=true"} << "mencoder" << "mencoder";
     QTest::newRow("ffmpeg for x264") << "x264Model" << L{"g:preferFFmpeg=true"} << "ffmpeg" << "ffmpeg";
+    QTest::newRow("a file name is no option") << "x264Model" << L{"f:telecine=true", "input=/media/a -pix_fmt b.mkv"}
+                                              << "mencoder" << "mencoder";
     QTest::newRow("x265 records nothing") << "x265Model" << L{"e:videoInputDepth=10-bit"} << "ffmpeg" << "untouched";
 }
 
@@ -260,8 +263,17 @@ void TestDecoderCalls::chosenDecoderBuildsItsCall()
     QFETCH(QString, program);
     QFETCH(QString, decodedBy);
 
-    const QString clip = TestMedia::mkvClip();
+    QString clip = TestMedia::mkvClip();
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = settings.filter(QRegularExpression(QStringLiteral("^input="))).value(0).mid(6);
+    if (!name.isEmpty()) {
+        const QString copy = folder.filePath(getWholeFileName(name));
+        QVERIFY(QFile::copy(clip, copy));
+        clip = copy;
+        settings.removeAll(QStringLiteral("input=") + name);
+    }
     RealFilteringFixture fixture(encoder, clip);
     fixture.setEncoder(QStringLiteral("decodedBy"), QStringLiteral("untouched"));
     fixture.apply(settings);
