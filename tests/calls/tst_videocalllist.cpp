@@ -552,6 +552,121 @@ private slots:
         QCOMPARE(flag, flagAfter);
     }
 
+    // The list of a Matroska source decoded by ffmpeg: each pass runs as
+    // job creation runs it (decoder | x264, the QP file written from its
+    // entry) with the real ffmpeg and x264.
+    void x264ListRunsWithFFmpegAndX264()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("x264Model"), clip);
+        x264Model model;
+        x264Defaults(model);
+        applyX264Settings(model, {{"preferX264sInternalDecoder", false}});
+        source.apply({QStringLiteral("g:preferFFmpeg=true")});
+        source.setStream(QStringLiteral("Chapter selection"), QStringLiteral("1-2"));
+        source.chapters.addStringField(QStringLiteral("chapters"),
+                                       QStringLiteral("Source_1 :*: 00:00:00.000 :*: Opening :*: x ### Source_1 :*: "
+                                                      "00:00:01.000 :*: Closing :*: x"));
+        source.output = work.filePath(QStringLiteral("film.mkv"));
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        const QStringList list = generateX264Call(context, flag);
+        QVERIFY2(list.size() == 6, qPrintable(list.join('\n')));
+        const QString decoder = list.at(1);
+        QVERIFY2(decoder.startsWith(QLatin1String("ffmpeg ")), qPrintable(decoder));
+
+        const QStringList qpFile = list.last().split(CommandText::fieldSeparator());
+        QCOMPARE(qpFile.size(), 2);
+        const QString qpPath = unquotePath(qpFile.at(1));
+        QCOMPARE(QFileInfo(qpPath).absolutePath(), QFileInfo(work.path()).absoluteFilePath());
+        QFile qp(qpPath);
+        QVERIFY(qp.open(QIODevice::WriteOnly));
+        qp.write(list.at(4).mid(QStringLiteral("GENERATED_QP_FILE:").size()).replace(" :*: ", "\n").toUtf8());
+        qp.close();
+
+        for (QString call : list.mid(2, 2)) {
+            call.replace(QStringLiteral("GENERATED_QP_FILE"), quotePath(qpPath));
+            const QString chain = decoder + CommandText::chainSeparator() + call;
+            const CommandRun::Result run = CommandRun::run(chain, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(chain + QLatin1Char('\n') + run.standardError + run.parseError));
+        }
+        const QString encoded = work.filePath(QStringLiteral("film.264"));
+        const QJsonObject video = TestMedia::probe(encoded).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), 320);
+    }
+
+    // The whole Xvid list, with the decoder the program chooses, runs pass by
+    // pass through the real tools.
+    void xvidListRuns_data()
+    {
+        QTest::addColumn<bool>("preferFFmpeg");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("avi") << false << "movie.avi";
+        QTest::newRow("mkv") << false << "movie.mkv";
+    }
+    void xvidListRuns()
+    {
+        QFETCH(bool, preferFFmpeg);
+        QFETCH(QString, output);
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("xvidModel"), clip);
+        xvidDefaults(source);
+        source.setEncoder(QStringLiteral("discard1stPass"), true);
+        source.misc.preferFFmpeg = preferFFmpeg;
+        source.output = work.filePath(output);
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.make();
+        bool flag = true;
+        const QStringList list = generateXvidCall(context, flag);
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
+        QCOMPARE(fieldsOf(list.first()).value(CallInfo::BFrames), QStringLiteral("true"));
+        QVERIFY2(list.at(1).endsWith(QLatin1String(" -o \"/dev/null\"")), qPrintable(list.at(1)));
+        for (const QString &call : list.mid(1)) {
+            const CommandRun::Result run = CommandRun::run(call, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(call + QLatin1Char('\n') + run.standardError + run.parseError));
+        }
+        const QString written = output.endsWith(QLatin1String(".mkv")) ? work.filePath(output)
+                                                                         : work.filePath(QStringLiteral("movie.avi"));
+        const QJsonObject video = TestMedia::probe(written).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
+    }
+
+    // The ProRes list with the decoder the program chooses: no audio, so the
+    // call writes the output itself.
+    void proResListRuns()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("ProResModel"), clip);
+        source.encoder->addStringField(QStringLiteral("proresEncoder"), QStringLiteral("tessel"));
+        source.output = work.filePath(QStringLiteral("film.mov"));
+        source.tempFolder = work.path();
+        VideoCallContext context = source.make();
+        bool flag = true;
+        const QStringList list = generateProResCall(context, flag);
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
+        const QString chain =
+            list.at(1).isEmpty() ? list.at(2) : list.at(1) + CommandText::chainSeparator() + list.at(2);
+        const CommandRun::Result run = CommandRun::run(chain, work.path());
+        QVERIFY2(run.succeeded(), qPrintable(chain + QLatin1Char('\n') + run.standardError + run.parseError));
+        const QJsonObject video =
+            TestMedia::probe(source.output).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("prores"));
+    }
+
     // ---- builders without a call
 
     void encodersWithoutCallsGiveEmptyLists_data()
@@ -866,7 +981,8 @@ private slots:
     void proResRefusesNonNumericPipeSettings()
     {
         Source source(QStringLiteral("ProResModel"));
-        source.setFiltering(QStringLiteral("outputFramerate"), QStringLiteral("25 -i /etc/passwd"));
+        source.misc.lavThreads = true;
+        source.misc.lavThreadsValue = QStringLiteral("2 -i /etc/passwd");
         QString decoder = QStringLiteral("mencoder \"/m/a.mkv\" -vf format=i420 -o -");
         MessageRecorder messages;
         QVERIFY(assembleProResCall(QStringLiteral("ffmpeg -y -i - -vcodec prores -f mov \"/t/a.mov\""), decoder,
