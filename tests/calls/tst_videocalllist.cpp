@@ -667,6 +667,35 @@ private slots:
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("prores"));
     }
 
+    // A list that cannot be complete is no list at all.
+    void x264IncompleteListIsEmpty_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no output frame count") << "f:outputFramecount=0" << "Output frame count returned zero!";
+        QTest::newRow("refused zones") << "e:zones=0,10,crf=20 --output /tmp/x" << "";
+    }
+    void x264IncompleteListIsEmpty()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, message);
+        Source source;
+        x264Model model;
+        x264Defaults(model);
+        if (setting.startsWith(QLatin1String("e:")))
+            applyX264Settings(model, {{setting.mid(2).section('=', 0, 0), setting.section('=', 1)}});
+        else
+            source.apply({setting});
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        MessageRecorder messages;
+        QVERIFY(generateX264Call(context, flag).isEmpty());
+        QVERIFY(!messages.texts(ERROR).isEmpty());
+        QVERIFY(messages.contains(ERROR, message));
+        QVERIFY(flag);
+    }
+
     // ---- builders without a call
 
     void encodersWithoutCallsGiveEmptyLists_data()
