@@ -88,10 +88,8 @@ QStringList pipedEncoderCallList(VideoCallContext &context, bool &flag, Generato
                                         context.miscElement.noMuxAndSplit);
     if (calls.isEmpty())
         return {}; // job creation reports the empty list; an entry without calls would run nothing
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
+    const QString infos = checkedInformationEntry(context, calls, flag);
     if (infos.isEmpty())
-        return {};
-    if (!outputResolutionPasses(context, flag))
         return {};
     if (h264Checks && !discAndLevelPass(context))
         return {};
@@ -111,15 +109,19 @@ bool isAnyOf(const QString &text, std::initializer_list<const char *> values)
 
 } // namespace
 
-bool outputResolutionPasses(const VideoCallContext &context, bool &flag)
+QString checkedInformationEntry(VideoCallContext &context, const QStringList &encoderCalls, bool &flag)
 {
+    const QString infos = joinCallInfos(generateCallInfos(context, encoderCalls));
+    if (infos.isEmpty())
+        return QString();
     QString message;
     if (checkOutputResolution(context, message))
-        return true;
+        return infos;
     sendUserError(message);
+    // One input of a batch goes on with the next; a single input stops.
     if (!context.mainElement.input.contains(CommandText::fieldSeparator()))
         flag = false;
-    return false;
+    return QString();
 }
 
 void dumpVideoCallTraces(const QString &infos, const QStringList &calls, const QString &decoderCall)
@@ -328,10 +330,8 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
     handleQpFile(calls, model, chaptersOfSource(context), qpFilePath, qpEntry, context.output, context.tempFolder,
                  context.videoStream, context.filteringModel);
 
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
-    if (infos.isEmpty())
-        return {};
-    if (!outputResolutionPasses(context, flag) || !discAndLevelPass(context))
+    const QString infos = checkedInformationEntry(context, calls, flag);
+    if (infos.isEmpty() || !discAndLevelPass(context))
         return {};
 
     QStringList result{infos, decoderCall};

@@ -155,8 +155,8 @@ QStringList generateXvidCall(VideoCallContext &context, bool &flag)
                                 options.size(), context, calls))
             return {};
     }
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
-    if (infos.isEmpty() || !outputResolutionPasses(context, flag))
+    const QString infos = checkedInformationEntry(context, calls, flag);
+    if (infos.isEmpty())
         return {};
     return QStringList{infos} + calls;
 }
@@ -243,8 +243,8 @@ QStringList generateProResCall(VideoCallContext &context, bool &flag)
     if (encoder.isEmpty())
         return {};
     calls.first() = encoder;
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
-    if (infos.isEmpty() || !outputResolutionPasses(context, flag))
+    const QString infos = checkedInformationEntry(context, calls, flag);
+    if (infos.isEmpty())
         return {};
     dumpVideoCallTraces(infos, calls, decoderCall);
     return QStringList{infos, decoderCall} + calls;

@@ -90,56 +90,51 @@ private slots:
 
     // ---- information entry
 
-    void passthroughInformation()
+    void informationFields_data()
     {
-        Source source(QStringLiteral("x264Model"), QStringLiteral("/media/a ### b :*: c.mkv"));
-        source.withoutEncoder = true;
+        QTest::addColumn<bool>("withModel");
+        QTest::addColumn<QStringList>("expected"); // "<field>=<text>"
+        QTest::newRow("passthrough")
+            << false
+            << QStringList{"0=PASSTHROUGH", "1=1.333", "2=25", "3=Source_1", "4=0", "5=320", "6=240", "7=50/25",
+                           "9=mkv", "12=passthrough", "14=1-3", "16=", "18=", "19=", "21=74.0.0", "23=",
+                           "24=", /* the format, which is empty without a model */ "26=XVID", "28=2.6.12",
+                           "29=extract"};
+        QTest::newRow("encoding")
+            << true
+            << QStringList{"0=CUSTOM", "1=64:45", "2=23.976", "5=704", "7=1000/23.976", "12=700", "23=AVC",
+                           "24=AVC", "29=x264Model"};
+    }
+    void informationFields()
+    {
+        QFETCH(bool, withModel);
+        QFETCH(QStringList, expected);
+        Source source;
+        source.withoutEncoder = !withModel;
         source.main.videoHandling = QStringLiteral("passthrough");
         source.setStream(QStringLiteral("Chapter selection"), QStringLiteral("1-3"));
+        source.apply({QStringLiteral("f:outputFramerate=23.976"), QStringLiteral("f:outputPar=64:45"),
+                      QStringLiteral("f:outputWidth=704"), QStringLiteral("e:targetSize=700")});
+        if (withModel)
+            source.setFiltering(QStringLiteral("outputFramecount"), QStringLiteral("1000"));
         const QStringList infos = source.infos();
         QCOMPARE(infos.size(), int(CallInfo::Count));
-        QCOMPARE(infos.at(CallInfo::Kind), QStringLiteral("PASSTHROUGH"));
-        QCOMPARE(infos.at(CallInfo::AspectRatio), QStringLiteral("1.333"));
-        QCOMPARE(infos.at(CallInfo::SourceTitle), QStringLiteral("Source_1"));
-        QCOMPARE(infos.at(CallInfo::VideoId), QStringLiteral("0"));
-        QCOMPARE(infos.at(CallInfo::Width), QStringLiteral("320"));
-        QCOMPARE(infos.at(CallInfo::FrameCountAndRate), QStringLiteral("50/25"));
-        QCOMPARE(infos.at(CallInfo::Container), QStringLiteral("mkv"));
-        QCOMPARE(infos.at(CallInfo::TargetSize), QStringLiteral("passthrough"));
-        QCOMPARE(infos.at(CallInfo::ChapterSelection), QStringLiteral("1-3"));
-        QCOMPARE(infos.at(CallInfo::Script), QString());
-        QCOMPARE(infos.at(CallInfo::Format), QString());
-        QCOMPARE(infos.at(CallInfo::VideoHandling), QString()); // the format, which is empty without a model
-        QCOMPARE(infos.at(CallInfo::Mpeg4Fourcc), QStringLiteral("XVID"));
-        QCOMPARE(infos.at(CallInfo::TsMuxeRVersion), QStringLiteral("2.6.12"));
-        QCOMPARE(infos.at(CallInfo::Encoder), QStringLiteral("extract"));
-
-        // A name holding both separators still reads back as one field.
-        const QStringList back = fieldsOf(joinCallInfos(infos));
-        QCOMPARE(back, infos);
-        QCOMPARE(unquotePath(back.at(CallInfo::Input)), QStringLiteral("/media/a ### b :*: c.mkv"));
-        QCOMPARE(unquotePath(back.at(CallInfo::Output)), QStringLiteral("/out/film.mkv"));
+        for (const QString &field : expected) {
+            const int index = field.section(QLatin1Char('='), 0, 0).toInt();
+            QCOMPARE(infos.at(index), field.section(QLatin1Char('='), 1));
+        }
     }
 
-    void encodingInformation()
+    // A name holding both separators still reads back as one field.
+    void pathsSurviveTheEntry()
     {
-        Source source;
-        source.setFiltering(QStringLiteral("outputFramerate"), QStringLiteral("23.976"));
-        source.setFiltering(QStringLiteral("outputFramecount"), QStringLiteral("1000"));
-        source.setFiltering(QStringLiteral("outputPar"), QStringLiteral("64:45"));
-        source.setFiltering(QStringLiteral("outputWidth"), QStringLiteral("704"));
-        source.setEncoder(QStringLiteral("targetSize"), QStringLiteral("700"));
-        source.main.videoHandling = QStringLiteral("passthrough");
+        Source source(QStringLiteral("x264Model"), QStringLiteral("/media/a ### b :*: \"c\".mkv"));
+        source.withoutEncoder = true;
         const QStringList infos = source.infos();
-        QCOMPARE(infos.size(), int(CallInfo::Count));
-        QCOMPARE(infos.at(CallInfo::Kind), QStringLiteral("CUSTOM"));
-        QCOMPARE(infos.at(CallInfo::AspectRatio), QStringLiteral("64:45"));
-        QCOMPARE(infos.at(CallInfo::Width), QStringLiteral("704"));
-        QCOMPARE(infos.at(CallInfo::FrameCountAndRate), QStringLiteral("1000/23.976"));
-        QCOMPARE(infos.at(CallInfo::TargetSize), QStringLiteral("700"));
-        QCOMPARE(infos.at(CallInfo::Format), QStringLiteral("AVC"));
-        QCOMPARE(infos.at(CallInfo::VideoHandling), QStringLiteral("AVC"));
-        QCOMPARE(infos.at(CallInfo::Encoder), QStringLiteral("x264Model"));
+        const QStringList back = fieldsOf(joinCallInfos(infos));
+        QCOMPARE(back, infos);
+        QCOMPARE(unquotePath(back.at(CallInfo::Input)), QStringLiteral("/media/a ### b :*: \"c\".mkv"));
+        QCOMPARE(unquotePath(back.at(CallInfo::Output)), QStringLiteral("/out/film.mkv"));
     }
 
     void mp4IdOnlyForMpeg4FromMp4IntoMatroska_data()
