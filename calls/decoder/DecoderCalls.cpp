@@ -78,6 +78,18 @@ QString x264VideoFilters(const StreamNode *stream, const VidraxModel *f)
     return filters.join(QLatin1Char('/'));
 }
 
+// Whether a process of the call converts the pixel format with ffmpeg; read
+// from the arguments, so a file name holding the same letters does not count.
+bool convertsPixelFormat(const QString &call)
+{
+    const QStringList processes = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
+    for (const QString &process : processes) {
+        if (CommandText::splitArguments(process).contains(QLatin1String("-pix_fmt")))
+            return true;
+    }
+    return false;
+}
+
 QString modelText(const VidraxModel *model, const QString &field)
 {
     return model->hasField(field) ? model->getString(field) : QString();
@@ -174,6 +186,11 @@ QString generateDecoderCall(VideoCallContext &context)
         sendMessage(ERROR, QObject::tr("Problem generating decoder call subtitle model is NULL!"));
         return QString();
     }
+    if (!context.model) {
+        // Job creation always names the encoder; without one there is nothing to feed.
+        sendMessage(ERROR, QObject::tr("Problem generating decoder call!"), QString());
+        return QString();
+    }
     bool usesAvisynth = false;
     const bool deinterlaceWithDecoder = checkDeinterlaceWithDecoder(context, usesAvisynth);
     const QString decoder = getDecoderName(context, usesAvisynth, deinterlaceWithDecoder);
@@ -208,7 +225,7 @@ QString generateDecoderCall(VideoCallContext &context)
     }
     if (decoder == QLatin1String("x264") || name == QLatin1String("x264Model")) {
         // A mencoder call piped through ffmpeg's pixel-format conversion hands x264 ffmpeg's output.
-        const QString decodedBy = call.contains(QLatin1String("-pix_fmt ")) ? QStringLiteral("ffmpeg") : decoder;
+        const QString decodedBy = convertsPixelFormat(call) ? QStringLiteral("ffmpeg") : decoder;
         encoder->setValue(QStringLiteral("decodedBy"), decodedBy);
     }
     sendMessage(JOBS, QStringLiteral(" -> decoder call"), call);

@@ -27,7 +27,8 @@ QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const M
                           bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator);
 
 // The second process of a mencoder | ffmpeg pipe: reads mencoder's raw frames
-// on standard input and writes them in the encoder's format.
+// on standard input and writes them in the encoder's format. mencoder has
+// already picked the video stream, so no map option is added.
 QString ffmpegDecoderHelper(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
                             const VidraxModel *filteringModel, bool cutting, bool scaleWithFFmpeg,
                             const QString &colourSpace, const AvisynthFileGenerator *avisynthFileGenerator,

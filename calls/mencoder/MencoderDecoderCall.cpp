@@ -35,7 +35,6 @@ struct MencoderCall
     const MiscModelJobElement &misc;
     const MainModelJobElement &main;
     QString input;                               // the misc snapshot's "videoInput"
-    bool cutting = false;
     QString outputColorSpace;
     bool usesAvisynth = false;
     QString options = QStringLiteral(" -ovc raw");
@@ -81,7 +80,7 @@ int wholeNumberOr0(const QString &text)
 // whole non-negative number.
 bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
 {
-    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value) && text.trimmed() == text)
+    if (readWholeNumber(text, 0, std::numeric_limits<int>::max(), &value))
         return true;
     sendMessage(ERROR, MessageText(QStringLiteral("The input's %1 \"%2\" is no stream number; no mencoder call "
                                                   "is made.")).arg(name, text));
@@ -89,7 +88,8 @@ bool readAnalyserNumber(const QString &name, const QString &text, qint64 &value)
 }
 
 // The quoted path, or an empty text after an ERROR when a path cannot be
-// carried.
+// carried. Short (8.3) names do not exist here, so inputs are named as they
+// are, also where they do not exist yet.
 QString quotedInput(const QString &path)
 {
     if (path.trimmed().isEmpty()) {
@@ -97,17 +97,6 @@ QString quotedInput(const QString &path)
         return QString();
     }
     return quotePath(path);
-}
-
-// Shortened and quoted as the file and playlist rows need it.
-QString quotedShortInput(const QString &path, const QString &fixMe)
-{
-    QString shortened = shortFileName(path);
-    if (shortened == autoShortenNeeded()) {
-        sendMessage(ERROR, fixMe);
-        shortened = path;
-    }
-    return quotedInput(shortened);
 }
 
 void mencoderNotDVDOpen(MencoderCall &call)
@@ -267,13 +256,13 @@ QString rawInputOptions(const MencoderCall &call)
         formatPart = QStringLiteral(":format=444p");
     const QString width = call.stream->getValue(QStringLiteral("width"));
     const QString height = call.stream->getValue(QStringLiteral("height"));
-    if (!isPositiveInt(width) || !isPositiveInt(height) || width.trimmed() != width || height.trimmed() != height) {
+    if (!isPositiveInt(width) || !isPositiveInt(height)) {
         sendMessage(ERROR, MessageText(QStringLiteral("The input's picture size \"%1\" x \"%2\" is no size."))
                                .arg(width, height));
         return QString();
     }
-    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + width + QStringLiteral(":h=") + height
-        + formatPart;
+    return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + QString::number(width.trimmed().toInt())
+        + QStringLiteral(":h=") + QString::number(height.trimmed().toInt()) + formatPart;
 }
 
 // The disc root of a Blu-ray playlist: two levels above its folder.
@@ -345,7 +334,7 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
         for (const QString &item : call.stream->getValue(QStringLiteral("PlaylistItems")).split(playlistItemSeparator)) {
             if (item.trimmed().isEmpty())
                 continue;
-            const QString quoted = quotedShortInput(item, QStringLiteral("FIX ME(6)"));
+            const QString quoted = quotedInput(item);
             if (quoted.isEmpty())
                 return QString();
             text += QLatin1Char(' ') + quoted + call.options;
@@ -357,7 +346,7 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
         }
         return text;
     }
-    const QString quoted = quotedShortInput(call.input, QStringLiteral("FIX ME(7)"));
+    const QString quoted = quotedInput(call.input);
     if (quoted.isEmpty())
         return QString();
     return mencoder + call.cutText + call.tail + call.options + QLatin1Char(' ') + quoted;
@@ -407,7 +396,6 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     }
     MencoderCall call{context, context.videoStream, context.filteringModel, context.miscElement, context.mainElement};
     call.input = context.miscElement.videoInput;
-    call.cutting = cutting;
     call.outputColorSpace = outputColorSpace;
     call.usesAvisynth = usesAvisynth;
     call.titleText = call.stream->getValue(QStringLiteral("MPlayer Title"));

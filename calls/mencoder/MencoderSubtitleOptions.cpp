@@ -198,7 +198,7 @@ bool mencoderSetSubtitle(const VidraxModel *subtitleModel, QString &tail, QStrin
         sendMessage(ERROR, error);
         return false;
     }
-    const QString quotedFile = quotePath(shortFileName(file));
+    const QString quotedFile = quotePath(file);
     if (quotedFile.isEmpty())
         return false;
     QString text = QStringLiteral(" -subcp ") + codePage + QStringLiteral(" -sub ") + quotedFile;

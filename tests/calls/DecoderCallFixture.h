@@ -48,9 +48,18 @@ public:
 // x264 can read itself.
 struct DecoderCallFixture
 {
+    // realFilteringModel: the program's filtering model with all its fields
+    // and ranges (for builders that read many of them); otherwise a model
+    // holding only the fields set here, which takes any value.
     explicit DecoderCallFixture(const QString &encoderName = QStringLiteral("x264Model"),
-                                const QString &input = QStringLiteral("/media/clip.mkv"))
-        : encoder(std::make_unique<GenericModel>(encoderName))
+                                const QString &input = QStringLiteral("/media/clip.mkv"),
+                                bool realFilteringModel = false)
+        : filteringHolder(realFilteringModel
+                              ? std::unique_ptr<VidraxModel>(std::make_unique<FilteringModel>(nullptr, false))
+                              : std::unique_ptr<VidraxModel>(
+                                  std::make_unique<GenericModel>(QStringLiteral("FilteringModel"))))
+        , filtering(*filteringHolder)
+        , encoder(std::make_unique<GenericModel>(encoderName))
     {
         const QList<QPair<const char *, QVariant>> filteringDefaults = {
             {"deinterlacer", QStringLiteral("none")}, {"scanorder", QStringLiteral("progressive")},
@@ -173,7 +182,8 @@ struct DecoderCallFixture
                                 QString(), &toolVersions, sourceId);
     }
 
-    FilteringModel filtering{nullptr, false};
+    std::unique_ptr<VidraxModel> filteringHolder;
+    VidraxModel &filtering;
     GenericModel subtitles{QStringLiteral("SubtitleModel")};
     std::unique_ptr<GenericModel> encoder;
     QObject streamParent;
@@ -190,4 +200,14 @@ struct DecoderCallFixture
     QString output = QStringLiteral("/out/film.mkv");
     QString tempFolder = QStringLiteral("/work/temp");
     QString sourceId = QStringLiteral("1");
+};
+
+// The same source with the program's own filtering model.
+struct RealFilteringFixture : DecoderCallFixture
+{
+    explicit RealFilteringFixture(const QString &encoderName = QStringLiteral("x264Model"),
+                                  const QString &input = QStringLiteral("/media/clip.mkv"))
+        : DecoderCallFixture(encoderName, input, true)
+    {
+    }
 };

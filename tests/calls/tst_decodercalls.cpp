@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,14 +131,14 @@ void TestDecoderCalls::x264InputText()
     QFETCH(QString, colourSpace);
     QFETCH(bool, usesAvisynth);
     QFETCH(QString, expected);
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.apply(settings);
     QCOMPARE(generateX264DecoderCall(fixture.stream, &fixture.filtering, colourSpace, usesAvisynth), expected);
 }
 
 void TestDecoderCalls::x264InputTextNeedsAFilteringModel()
 {
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     QVERIFY(generateX264DecoderCall(fixture.stream, nullptr, QStringLiteral("i420"), false).isEmpty());
 }
 
@@ -194,7 +195,7 @@ void TestDecoderCalls::x264DecodesItsOwnInput()
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    DecoderCallFixture fixture(QStringLiteral("x264Model"), clip);
+    RealFilteringFixture fixture(QStringLiteral("x264Model"), clip);
     fixture.apply(settings);
 
     VideoCallContext context = fixture.context();
@@ -217,7 +218,7 @@ void TestDecoderCalls::x264ReadsAnyFileName()
     QVERIFY(work.isValid());
     const QString strange = work.filePath(QStringLiteral("a \"b\" | c :*: d ### $(e).mkv"));
     QVERIFY(QFile::copy(clip, strange));
-    DecoderCallFixture fixture(QStringLiteral("x264Model"), strange);
+    RealFilteringFixture fixture(QStringLiteral("x264Model"), strange);
     VideoCallContext context = fixture.context();
     const QString call = generateDecoderCall(context);
     QVERIFY(!call.isEmpty());
@@ -229,7 +230,7 @@ void TestDecoderCalls::x264ReadsAnyFileName()
 
 void TestDecoderCalls::decodedByFollowsTheBuiltCall()
 {
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     VideoCallContext context = fixture.context();
     MessageRecorder messages;
     const QString call = generateDecoderCall(context);
@@ -250,6 +251,8 @@ void TestDecoderCalls::chosenDecoderBuildsItsCall_data()
     using L = QStringList;
     QTest::newRow("mencoder for x264") << "x264Model" << L{"f:telecine=true"} << "mencoder" << "mencoder";
     QTest::newRow("ffmpeg for x264") << "x264Model" << L{"g:preferFFmpeg=true"} << "ffmpeg" << "ffmpeg";
+    QTest::newRow("a file name is no option") << "x264Model" << L{"f:telecine=true", "input=/media/a -pix_fmt b.mkv"}
+                                              << "mencoder" << "mencoder";
     QTest::newRow("x265 records nothing") << "x265Model" << L{"e:videoInputDepth=10-bit"} << "ffmpeg" << "untouched";
 }
 
@@ -260,9 +263,18 @@ void TestDecoderCalls::chosenDecoderBuildsItsCall()
     QFETCH(QString, program);
     QFETCH(QString, decodedBy);
 
-    const QString clip = TestMedia::mkvClip();
+    QString clip = TestMedia::mkvClip();
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-    DecoderCallFixture fixture(encoder, clip);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = settings.filter(QRegularExpression(QStringLiteral("^input="))).value(0).mid(6);
+    if (!name.isEmpty()) {
+        const QString copy = folder.filePath(getWholeFileName(name));
+        QVERIFY(QFile::copy(clip, copy));
+        clip = copy;
+        settings.removeAll(QStringLiteral("input=") + name);
+    }
+    RealFilteringFixture fixture(encoder, clip);
     fixture.setEncoder(QStringLiteral("decodedBy"), QStringLiteral("untouched"));
     fixture.apply(settings);
     VideoCallContext context = fixture.context();
@@ -294,17 +306,19 @@ void TestDecoderCalls::incompleteContextIsAnError_data()
     QTest::newRow("stream") << "stream" << "There is no videostream == NULL!";
     QTest::newRow("filtering model") << "filtering" << "Problem generating decoder call filter model is NULL!";
     QTest::newRow("subtitle model") << "subtitles" << "Problem generating decoder call subtitle model is NULL!";
+    QTest::newRow("encoder model") << "encoder" << "Problem generating decoder call!: ";
 }
 
 void TestDecoderCalls::incompleteContextIsAnError()
 {
     QFETCH(QString, missing);
     QFETCH(QString, error);
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.setEncoder(QStringLiteral("decodedBy"), QStringLiteral("mencoder"));
     fixture.withoutStream = missing == QLatin1String("stream");
     fixture.withoutFiltering = missing == QLatin1String("filtering");
     fixture.withoutSubtitles = missing == QLatin1String("subtitles");
+    fixture.withoutEncoder = missing == QLatin1String("encoder");
     VideoCallContext context = fixture.context();
     MessageRecorder messages;
     QVERIFY(generateDecoderCall(context).isEmpty());

@@ -176,7 +176,7 @@ void TestDecoderChoice::decoderForSourceAndSettings()
     QFETCH(bool, deinterlaceWithDecoder);
     QFETCH(QString, decoder);
 
-    DecoderCallFixture fixture(encoder, input);
+    RealFilteringFixture fixture(encoder, input);
     fixture.apply(settings);
     MessageRecorder messages;
     QCOMPARE(getDecoderName(fixture.context(), usesAvisynth, deinterlaceWithDecoder), decoder);
@@ -198,7 +198,7 @@ void TestDecoderChoice::incompleteContextChoosesNothing_data()
 void TestDecoderChoice::incompleteContextChoosesNothing()
 {
     QFETCH(QString, missing);
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.withoutFiltering = missing == QLatin1String("filtering");
     fixture.withoutSubtitles = missing == QLatin1String("subtitles");
     fixture.withoutEncoder = missing == QLatin1String("encoder");
@@ -210,7 +210,7 @@ void TestDecoderChoice::incompleteContextChoosesNothing()
 
 void TestDecoderChoice::choiceIsTracedStepByStep()
 {
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.apply({"f:telecine=true", "g:preferFFmpeg=true"});
     MessageRecorder messages;
     QCOMPARE(getDecoderName(fixture.context(), false, false), QStringLiteral("mencoder"));
@@ -259,7 +259,7 @@ void TestDecoderChoice::cuttingComparesWholeSeconds()
 {
     QFETCH(QStringList, settings);
     QFETCH(bool, cutting);
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.apply(settings);
     MessageRecorder messages;
     QCOMPARE(isCutting(&fixture.filtering), cutting);
@@ -307,7 +307,7 @@ void TestDecoderChoice::deinterlaceDecision()
     QFETCH(bool, result);
     QFETCH(QString, trace);
 
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.apply(settings);
     fixture.useGenerator = !script.isEmpty();
     if (script == QLatin1String("plain") || script == QLatin1String("deinterlacing"))
@@ -325,7 +325,7 @@ void TestDecoderChoice::deinterlaceDecision()
 
 void TestDecoderChoice::scriptIsAskedWithTheStreamsValues()
 {
-    DecoderCallFixture fixture;
+    RealFilteringFixture fixture;
     fixture.useGenerator = true;
     fixture.misc.defaultTempPath = QStringLiteral("/tmp/run 1");
     fixture.setStream(QStringLiteral("interlacedAnalyseResult"), QStringLiteral("tff"));

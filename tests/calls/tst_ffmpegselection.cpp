@@ -282,9 +282,7 @@ private slots:
                              + QStringLiteral(" -c:v ffv1 ") + quotePath(output);
         const CommandRun::Result run = CommandRun::run(call, folder.path());
         QVERIFY2(run.succeeded(), qPrintable(run.standardError));
-        const QJsonObject probe = TestMedia::probe(output);
-        QCOMPARE(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
-                 1.6);
+        QCOMPARE(probedDuration(output), 1.6);
     }
 };
 

@@ -87,7 +87,7 @@ private slots:
     {
         QFETCH(QStringList, settings);
         QFETCH(QString, expected);
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.apply(settings);
         QString message = QStringLiteral("untouched");
         QCOMPARE(checkOutputResolution(fixture.context(), message), expected.isEmpty());
@@ -96,7 +96,7 @@ private slots:
 
     void dxvaBordersAreTraced()
     {
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.apply({"f:hardware_value=DXVA", "f:expand=true", "f:expandWidth=1280", "f:expandHeight=730"});
         MessageRecorder messages;
         QVERIFY(!isDxvaCompatibleSize(&fixture.filtering));
@@ -176,7 +176,7 @@ private slots:
         QFETCH(bool, interlaced);
         QFETCH(double, fps);
         QFETCH(QString, expected);
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.main.generateStructure = true;
         fixture.main.targetStructure = target;
         fixture.setFiltering(QStringLiteral("outputWidth"), width);
@@ -199,7 +199,7 @@ private slots:
     {
         QFETCH(bool, generateStructure);
         QFETCH(QString, target);
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.main.generateStructure = generateStructure;
         fixture.main.targetStructure = target;
         MessageRecorder messages;
@@ -224,7 +224,7 @@ private slots:
     {
         QFETCH(QStringList, settings);
         QFETCH(bool, passes);
-        DecoderCallFixture fixture;
+        RealFilteringFixture fixture;
         fixture.apply(settings);
         MessageRecorder messages;
         bool flag = true;
