@@ -174,8 +174,10 @@ QString soxRemixCall(int count, const QString &downmix, const QString &custom, R
         sendMessage(LOG, QStringLiteral("Using unverified sox-remix"), specification);
         return specification;
     }
+    // A blank, not a comma: the one channel goes to two outputs (a comma
+    // would sum it twice into one).
     if (count == 1)
-        return QStringLiteral("1,1");
+        return QStringLiteral("1 1");
     if (downmix == mode(Mono))
         return QStringLiteral("-");
     const QString matrix = downmixMatrix(count, downmix);

@@ -50,21 +50,29 @@ QString pathInFolder(const QString &folder, const QString &name)
     return path + name;
 }
 
+namespace {
+
+// Where the file name's extension starts; the end for a name without one (a
+// dot in a folder name is no extension).
+int extensionStart(const QString &path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('/')) ? dot : path.size();
+}
+
+} // namespace
+
 QString replaceExtension(const QString &name, const QString &extension)
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.left(dot)) + extension;
+    return name.left(extensionStart(name)) + extension;
 }
 
 QString sameFileGuarded(const QString &produced, const QString &input)
 {
     if (produced.isEmpty() || QDir::cleanPath(produced) != QDir::cleanPath(input))
         return produced;
-    const int dot = produced.lastIndexOf(QLatin1Char('.'));
-    const int slash = produced.lastIndexOf(QLatin1Char('/'));
-    if (dot < 0 || dot < slash)
-        return produced + QStringLiteral("_temp");
-    return produced.left(dot) + QStringLiteral("_temp") + produced.mid(dot);
+    QString guarded = produced;
+    return guarded.insert(extensionStart(produced), QStringLiteral("_temp"));
 }
 
 QString extractedStreamName(const VideoCallContext &context, const QString &resultExtension, const QString &input)
@@ -151,6 +159,11 @@ QString generateFileEntry(const QString &path, const QString &content)
 {
     if (!checkPlainListPath(path))
         return QString();
+    // The content is the entry's last field and must stay one.
+    if (content.contains(CommandText::fieldSeparator().trimmed())) {
+        sendMessage(ERROR, MessageText(tr("The content of %1 cannot be carried in the job.")).arg(path));
+        return QString();
+    }
     return ExtractionCallList::generateAction() + CommandText::fieldSeparator() + path
            + CommandText::fieldSeparator() + content;
 }

@@ -39,8 +39,8 @@ QString rawStreamExtension(const StreamNode *stream);
 // folder + "/" + name without doubled separators.
 QString pathInFolder(const QString &folder, const QString &name);
 
-// Replaces everything from the last "." of name (the whole name when it has
-// none) by extension.
+// Replaces the file name's extension by extension (appends it to a name
+// without one).
 QString replaceExtension(const QString &name, const QString &extension);
 
 // The name of a stream extracted for the job's output: the output name with
@@ -71,7 +71,8 @@ bool readStreamId(const StreamNode *stream, const QString &name, qulonglong &id)
 // produced path cannot be carried as a plain list field.
 QString toolCallEntry(const QString &call, const QString &producedPath);
 // "GENERATE :*: <path> :*: <content>" and "DELETE :*: <path>"; empty (with
-// an ERROR) for a path that cannot be carried as a plain field.
+// an ERROR) for a path that cannot be carried as a plain field or content
+// that holds the field separator.
 QString generateFileEntry(const QString &path, const QString &content);
 QString deleteFileEntry(const QString &path);
 // Whether a path can travel as a plain field of a call list.

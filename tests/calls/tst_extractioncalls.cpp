@@ -478,13 +478,16 @@ private slots:
         QTest::addColumn<QString>("call");
         const QString in = QStringLiteral("mkvextract tracks \"/in/my clip.mkv\"");
         QTest::newRow("AVC to the temporary folder")
-            << "AVC" << "/o/movie.mkv" << false << "74.0.0" << in + " 1:\"" + temp + "/movie.264\" ### " + temp + "/movie.264";
+            << "AVC" << "/o/movie.mkv" << false << "74.0.0"
+            << in + " 1:\"" + temp + "/movie.264\" ### " + temp + "/movie.264";
         QTest::newRow("old mkvtoolnix") << "AVC" << "/o/movie.mkv" << false << "5.2.0"
                                         << in + " 2:\"" + temp + "/movie.264\" ### " + temp + "/movie.264";
         QTest::newRow("raw output is the target") << "AVC" << "/o/movie.264" << false << "74.0.0"
                                                   << in + " 1:\"/o/movie.264\" ### /o/movie.264";
         QTest::newRow("no muxing") << "VC-1" << "/o/movie.mkv" << true << "74.0.0"
                                    << in + " 1:\"/o/movie.vc1\" ### /o/movie.vc1";
+        QTest::newRow("dot in the folder only") << "AVC" << "/o.d/movie" << true << "74.0.0"
+                                                << in + " 1:\"/o.d/movie.264\" ### /o.d/movie.264";
         QTest::newRow("MPEG-4 Visual full raw")
             << "MPEG-4 Visual" << "/o/movie.mkv" << false << "74.0.0"
             << in + " --fullraw 1:\"" + temp + "/movie.m4v\" ### " + temp + "/movie.m4v";
@@ -546,7 +549,8 @@ private slots:
 
         ExtractionSource raw(QStringLiteral("/o/movie.264"));
         raw.output = QStringLiteral("/o/movie.264");
-        QCOMPARE(producedFile(generateMkvVideoExtractionCall(raw.context()).at(1)), QStringLiteral("/o/movie_temp.264"));
+        QCOMPARE(producedFile(generateMkvVideoExtractionCall(raw.context()).at(1)),
+                 QStringLiteral("/o/movie_temp.264"));
     }
 
     void mkvCutCall_data()
@@ -681,11 +685,13 @@ private slots:
                                       << "00800.track_4113.264";
         QTest::newRow("playlist cut to the end") << "/bd/PLAYLIST/00800.mpls" << "AVC" << "2.6.12" << 0.0 << 300.4
                                                  << " --demux"
-                                                 << "V_MPEG4/ISO/AVC, \"/bd/PLAYLIST/00800.mpls\", fps=23.976, track=4113"
+                                                 << "V_MPEG4/ISO/AVC, \"/bd/PLAYLIST/00800.mpls\", fps=23.976,"
+                                                    " track=4113"
                                                  << "00800.track_4113.264";
         QTest::newRow("playlist cut from the start") << "/bd/PLAYLIST/00800.mpls" << "AVC" << "2.6.12" << 0.0
                                                      << 0.6 << " --cut-end=0.6s"
-                                                     << "V_MPEG4/ISO/AVC, \"/bd/PLAYLIST/00800.mpls\", fps=23.976, track=4113"
+                                                     << "V_MPEG4/ISO/AVC, \"/bd/PLAYLIST/00800.mpls\", fps=23.976,"
+                                                        " track=4113"
                                                      << "00800.track_4113.264";
         QTest::newRow("playlist of old tsMuxeR")
             << "/bd/PLAYLIST/00800.mpls" << "AVC" << "2.0.6" << 0.0 << 0.0 << " --demux"
@@ -712,7 +718,8 @@ private slots:
         const bool cutEnabled = cutStart != 0.0 || cutEnd != 0.0;
         const QStringList list = generateTsVideoExtractionCall(source.context(), cutEnabled, false, version);
         QCOMPARE(list.size(), 4);
-        const QString meta = temp + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral("_JOBID.meta");
+        const QString meta =
+            temp + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral("_JOBID.meta");
         QCOMPARE(list.at(1), QStringLiteral("GENERATE :*: ") + meta
                                  + QStringLiteral(" :*: MUXOPT --no-pcr-on-video-pid --new-audio-pes") + options
                                  + QStringLiteral(" --vbr --vbv-len=500\n") + track);
@@ -739,7 +746,8 @@ private slots:
         ExtractionSource source(QStringLiteral("/ts/a.m2ts"));
         source.output = output;
         source.misc.keepIntermediate = keepIntermediate;
-        const QStringList list = generateTsVideoExtractionCall(source.context(), false, ignoreRaw, QStringLiteral("2.6.12"));
+        const QStringList list =
+            generateTsVideoExtractionCall(source.context(), false, ignoreRaw, QStringLiteral("2.6.12"));
         QCOMPARE(list.size(), 4);
         QCOMPARE(arguments(list.at(2)).at(2), folder);
         QCOMPARE(producedFile(list.at(2)), folder + QStringLiteral("/a.track_1.264"));
@@ -767,6 +775,8 @@ private slots:
                                            << "meta file";
         QTest::newRow("line feed in the name") << "/ts/a\nMUXOPT --x.ts" << "AVC" << "2.6.12" << "25" << "1"
                                                << "meta file";
+        QTest::newRow("field separator in the name") << "/ts/a :*: b.ts" << "AVC" << "2.6.12" << "25" << "1"
+                                                     << "cannot be";
     }
     void tsMuxeRRefusals()
     {
@@ -793,7 +803,8 @@ private slots:
         VERIFY_FAKE_TOOL(tool);
         ExtractionSource source(QStringLiteral("/ts/it's a | b.m2ts"));
         source.misc.defaultTempPath = QStringLiteral("/tmp/temp $(x) folder");
-        const QStringList list = generateTsVideoExtractionCall(source.context(), false, false, QStringLiteral("2.6.12"));
+        const QStringList list =
+            generateTsVideoExtractionCall(source.context(), false, false, QStringLiteral("2.6.12"));
         QCOMPARE(list.size(), 4);
         CommandText::Command command = CommandText::parse(entryFields(list.at(2)).first());
         QCOMPARE(command.program, QStringLiteral("tsMuxeR"));
@@ -819,7 +830,8 @@ private slots:
         QTest::addColumn<bool>("noMuxAndSplit");
         QTest::addColumn<QString>("call");
         QTest::newRow("AVC") << "AVC" << "/o/movie.mkv" << false
-                             << "MP4Box -raw 2 \"/in/my clip.mp4\" -out \"" + temp + "/movie.264\" ### " + temp + "/movie.264";
+                             << "MP4Box -raw 2 \"/in/my clip.mp4\" -out \"" + temp + "/movie.264\" ### " + temp
+                                    + "/movie.264";
         QTest::newRow("HEVC raw output") << "HEVC" << "/o/movie.265" << false
                                          << "MP4Box -raw 2 \"/in/my clip.mp4\" -out \"/o/movie.265\" ### /o/movie.265";
         QTest::newRow(".raw output") << "MPEG-4 Visual" << "/o/movie.raw" << false

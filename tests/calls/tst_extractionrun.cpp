@@ -17,13 +17,14 @@
 
 namespace {
 
-// The clip's video is its second track, after the sound.
-QString soundFirstMatroska()
+// The clip's video is its second track, after the sound; a key frame every
+// 0.4 s.
+QString soundFirstMatroska(const QString &videoCodec)
 {
     return TestMedia::makeClip(QStringLiteral("soundfirst.mkv"),
                                {"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-f", "lavfi", "-i",
                                 "testsrc=size=160x120:rate=25:duration=2", "-map", "0:a", "-map", "1:v", "-c:a",
-                                "aac", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10"});
+                                "aac", "-c:v", videoCodec, "-g", "10"});
 }
 
 QString mpeg4Avi()
@@ -87,23 +88,33 @@ private slots:
 
     void matroskaExtraction_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<double>("cutStart");
         QTest::addColumn<double>("cutEnd");
         QTest::addColumn<QString>("tools");
+        QTest::addColumn<QString>("produced");
+        QTest::addColumn<QString>("codec");
         QTest::addColumn<int>("minFrames");
         QTest::addColumn<int>("maxFrames");
-        QTest::newRow("whole stream") << 0.0 << 0.0 << "mkvextract" << 50 << 50;
-        // mkvmerge cuts at key frames (every 10th frame here): 0.4 s.
-        QTest::newRow("cut") << 1.2 << 1.6 << "mkvmerge mkvextract" << 8 << 12;
+        QTest::newRow("whole stream") << "AVC" << 0.0 << 0.0 << "mkvextract" << "movie.264" << "h264" << 50 << 50;
+        // mkvmerge cuts at key frames: 0.4 s.
+        QTest::newRow("cut") << "AVC" << 1.2 << 1.6 << "mkvmerge mkvextract" << "movie.264" << "h264" << 8 << 12;
+        // Full raw keeps the stream headers the container holds apart.
+        QTest::newRow("MPEG-4 Visual") << "MPEG-4 Visual" << 0.0 << 0.0 << "mkvextract" << "movie.m4v" << "mpeg4"
+                                       << 50 << 50;
     }
     void matroskaExtraction()
     {
+        QFETCH(QString, format);
         QFETCH(double, cutStart);
         QFETCH(double, cutEnd);
         QFETCH(QString, tools);
+        QFETCH(QString, produced);
+        QFETCH(QString, codec);
         QFETCH(int, minFrames);
         QFETCH(int, maxFrames);
-        const QString clip = soundFirstMatroska();
+        const QString clip = soundFirstMatroska(format == QLatin1String("AVC") ? QStringLiteral("libx264")
+                                                                               : QStringLiteral("mpeg4"));
         QVERIFY(!clip.isEmpty());
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("temp dir")));
@@ -113,6 +124,7 @@ private slots:
         ExtractionSource source(input);
         // As the analysers report the clip: Matroska track number 2.
         source.setStream({{"mkvID", "2"}, {"Frame count", "50"}, {"Length", "00:00:02.000"}});
+        source.setValue(QStringLiteral("Format"), format);
         source.main.mkvmergeVersion = installedMkvmergeVersion();
         QVERIFY(!source.main.mkvmergeVersion.isEmpty());
         source.setSelection(0, 2);
@@ -122,17 +134,17 @@ private slots:
 
         const QStringList list = generateVideoExtractionCall(source.context(), false, false, QString());
         QCOMPARE(listShape(list), tools);
-        const QStringList produced = runList(list, folder.path());
-        QCOMPARE(produced.size(), list.size() - 1);
-        QCOMPARE(produced.last(), folder.filePath(QStringLiteral("temp dir/movie.264")));
-        const QString probed = codecAndFrames(produced.last());
-        QVERIFY2(probed.startsWith(QLatin1String("h264,")), qPrintable(probed));
+        const QStringList files = runList(list, folder.path());
+        QCOMPARE(files.size(), list.size() - 1);
+        QCOMPARE(files.last(), folder.filePath(QStringLiteral("temp dir/") + produced));
+        const QString probed = codecAndFrames(files.last());
+        QVERIFY2(probed.startsWith(codec + QLatin1Char(',')), qPrintable(probed));
         QVERIFY2(framesOf(probed) >= minFrames && framesOf(probed) <= maxFrames, qPrintable(probed));
-        if (produced.size() == 2) {
+        if (files.size() == 2) {
             // The cut file holds the video alone, as track 0: the source's
             // track id names no track there.
             const CommandRun::Result sourceId = CommandRun::run(
-                QStringLiteral("mkvextract tracks ") + CommandText::quote(produced.first()) + QStringLiteral(" 1:")
+                QStringLiteral("mkvextract tracks ") + CommandText::quote(files.first()) + QStringLiteral(" 1:")
                 + CommandText::quote(folder.filePath(QStringLiteral("x.264"))));
             QVERIFY(!sourceId.succeeded());
         }
