@@ -830,6 +830,16 @@ private slots:
                            "xvid -xvidencopts pass=1:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\"",
                            "ffmpeg -v -10 -threads 1 -i \"/m/!XVIDENCOPTS!.mkv\" -f yuv4mpegpipe - | mencoder - -ovc "
                            "xvid -xvidencopts pass=2:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\""};
+        QTest::newRow("a name that reads like ffmpeg")
+            << QStringLiteral("mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc raw -of rawvideo -o -")
+            << "/o/movie.264" << false
+            << QStringList{"mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc xvid -xvidencopts "
+                           "pass=1:bitrate=900 -of rawvideo -o \"/t/movie.avi\"",
+                           "mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc xvid -xvidencopts "
+                           "pass=2:bitrate=900 -of rawvideo -o \"/t/movie.avi\""};
+        QTest::newRow("ffmpeg without a mencoder stage")
+            << QStringLiteral("ffmpeg -y -v error -i \"/m/a.mkv\" -f rawvideo -") << "/o/movie.mkv" << false
+            << QStringList{};
         QTest::newRow("decoder without raw output") << QStringLiteral("mencoder \"/m/a.mkv\" -o -") << "/o/movie.mkv"
                                                     << false << QStringList{};
     }
