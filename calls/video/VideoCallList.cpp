@@ -126,9 +126,9 @@ QString checkedInformationEntry(VideoCallContext &context, const QStringList &en
 
 void dumpVideoCallTraces(const QString &infos, const QStringList &calls, const QString &decoderCall)
 {
-    sendMessage(JOBS, QStringLiteral("INFOS:\r\n") + infos);
-    sendMessage(JOBS, QStringLiteral("VIDEO CALLS:\r\n") + calls.join(QStringLiteral("\r\n")));
-    sendMessage(JOBS, QStringLiteral("DECODER CALL:\r\n") + decoderCall);
+    sendMessage(JOBS, MessageText(QStringLiteral("INFOS:\r\n%1")).arg(infos));
+    sendMessage(JOBS, MessageText(QStringLiteral("VIDEO CALLS:\r\n%1")).arg(calls.join(QStringLiteral("\r\n"))));
+    sendMessage(JOBS, MessageText(QStringLiteral("DECODER CALL:\r\n%1")).arg(decoderCall));
 }
 
 QString joinCallInfos(const QStringList &infos)
@@ -162,7 +162,9 @@ QString chaptersOfSource(const VideoCallContext &context)
     // chapters of "Source_10".
     const QString source = QStringLiteral("Source_") + context.sourceId;
     QStringList kept;
-    for (const QString &entry : CommandText::splitOutsideQuotes(chapters, CommandText::listSeparator())) {
+    // The chapter model writes its entries plainly, so a lone quote in a
+    // chapter name must not hold the following entries together.
+    for (const QString &entry : chapters.split(CommandText::listSeparator())) {
         if (entry.section(CommandText::fieldSeparator(), 0, 0).trimmed() == source)
             kept << entry;
     }

@@ -438,12 +438,10 @@ private slots:
     {
         QTest::addColumn<QString>("sourceId");
         QTest::addColumn<QString>("expected");
-        const QString one = QStringLiteral("Source_1 :*: 00:00:00.000 :*: a :*: x");
-        const QString ten = QStringLiteral("Source_10 :*: 00:01:00.000 :*: b :*: x");
-        const QString twelve = QStringLiteral("Source_12 :*: 00:02:00.000 :*: c :*: x");
-        const QString oneAgain = QStringLiteral("Source_1 :*: 00:05:00.000 :*: Source_12 :*: x");
-        QTest::newRow("one") << "1" << one + " ### " + oneAgain;
-        QTest::newRow("ten") << "10" << ten;
+        // A lone quote in a name must not hold the following entries together.
+        QTest::newRow("one") << "1" << chapterEntries().at(0) + " ### " + chapterEntries().at(3);
+        QTest::newRow("ten") << "10" << chapterEntries().at(1);
+        QTest::newRow("twelve") << "12" << chapterEntries().at(2);
         QTest::newRow("none") << "3" << "";
     }
     void chaptersOfSourceCompareTheSourceExactly()
@@ -452,10 +450,7 @@ private slots:
         QFETCH(QString, expected);
         Source source;
         source.sourceId = sourceId;
-        source.chapters.addStringField(
-            QStringLiteral("chapters"),
-            QStringLiteral("Source_1 :*: 00:00:00.000 :*: a :*: x ### Source_10 :*: 00:01:00.000 :*: b :*: x ### "
-                           "Source_12 :*: 00:02:00.000 :*: c :*: x ### Source_1 :*: 00:05:00.000 :*: Source_12 :*: x"));
+        source.chapters.addStringField(QStringLiteral("chapters"), chapterEntries().join(QStringLiteral(" ### ")));
         QCOMPARE(chaptersOfSource(source.make()), expected);
     }
 
@@ -1064,6 +1059,14 @@ private slots:
     }
 
 private:
+    static QStringList chapterEntries()
+    {
+        return {QStringLiteral("Source_1 :*: 00:00:00.000 :*: a \"lone :*: x"),
+                QStringLiteral("Source_10 :*: 00:01:00.000 :*: b :*: x"),
+                QStringLiteral("Source_12 :*: 00:02:00.000 :*: c :*: x"),
+                QStringLiteral("Source_1 :*: 00:05:00.000 :*: Source_12 :*: x")};
+    }
+
     static void x264Defaults(x264Model &model)
     {
         applyX264Settings(model, {{"encodingTyp", x264RateControlModes.at(0)},
