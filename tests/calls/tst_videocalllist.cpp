@@ -737,6 +737,8 @@ private slots:
                                        << "ffmpeg -y -i - -vcodec prores_aw -f mov OUTPUTFILE";
         QTest::newRow("quote in the name") << "morrow" << false << false << "/v/a \"b\".mkv"
                                            << "ffmpeg -y -i - -vcodec prores_aw -f mov \"/t/a \\\"b\\\".mov\"";
+        // "-vcodec" without its value would take "-f" as the encoder.
+        QTest::newRow("unknown encoder") << "other" << false << false << "/v/clip.mkv" << "";
     }
     void proResCall()
     {
@@ -748,7 +750,8 @@ private slots:
         GenericModel model(QStringLiteral("ProResModel"));
         model.addStringField(QStringLiteral("proresEncoder"), encoder);
         model.addBoolField(QStringLiteral("ffmpegBeforeApril2013"), old);
-        QCOMPARE(generateProResCommandLine(&model, output, QStringLiteral("/t"), noMuxAndSplit), QStringList{call});
+        QCOMPARE(generateProResCommandLine(&model, output, QStringLiteral("/t"), noMuxAndSplit),
+                 call.isEmpty() ? QStringList() : QStringList{call});
     }
 
     void xvidOptionTexts_data()
