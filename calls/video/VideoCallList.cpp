@@ -88,10 +88,8 @@ QStringList pipedEncoderCallList(VideoCallContext &context, bool &flag, Generato
                                         context.miscElement.noMuxAndSplit);
     if (calls.isEmpty())
         return {}; // job creation reports the empty list; an entry without calls would run nothing
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
+    const QString infos = checkedInformationEntry(context, calls, flag);
     if (infos.isEmpty())
-        return {};
-    if (!outputResolutionPasses(context, flag))
         return {};
     if (h264Checks && !discAndLevelPass(context))
         return {};
@@ -111,22 +109,26 @@ bool isAnyOf(const QString &text, std::initializer_list<const char *> values)
 
 } // namespace
 
-bool outputResolutionPasses(const VideoCallContext &context, bool &flag)
+QString checkedInformationEntry(VideoCallContext &context, const QStringList &encoderCalls, bool &flag)
 {
+    const QString infos = joinCallInfos(generateCallInfos(context, encoderCalls));
+    if (infos.isEmpty())
+        return QString();
     QString message;
     if (checkOutputResolution(context, message))
-        return true;
+        return infos;
     sendUserError(message);
+    // One input of a batch goes on with the next; a single input stops.
     if (!context.mainElement.input.contains(CommandText::fieldSeparator()))
         flag = false;
-    return false;
+    return QString();
 }
 
 void dumpVideoCallTraces(const QString &infos, const QStringList &calls, const QString &decoderCall)
 {
-    sendMessage(JOBS, QStringLiteral("INFOS:\r\n") + infos);
-    sendMessage(JOBS, QStringLiteral("VIDEO CALLS:\r\n") + calls.join(QStringLiteral("\r\n")));
-    sendMessage(JOBS, QStringLiteral("DECODER CALL:\r\n") + decoderCall);
+    sendMessage(JOBS, MessageText(QStringLiteral("INFOS:\r\n%1")).arg(infos));
+    sendMessage(JOBS, MessageText(QStringLiteral("VIDEO CALLS:\r\n%1")).arg(calls.join(QStringLiteral("\r\n"))));
+    sendMessage(JOBS, MessageText(QStringLiteral("DECODER CALL:\r\n%1")).arg(decoderCall));
 }
 
 QString joinCallInfos(const QStringList &infos)
@@ -160,7 +162,9 @@ QString chaptersOfSource(const VideoCallContext &context)
     // chapters of "Source_10".
     const QString source = QStringLiteral("Source_") + context.sourceId;
     QStringList kept;
-    for (const QString &entry : CommandText::splitOutsideQuotes(chapters, CommandText::listSeparator())) {
+    // The chapter model writes its entries plainly, so a lone quote in a
+    // chapter name must not hold the following entries together.
+    for (const QString &entry : chapters.split(CommandText::listSeparator())) {
         if (entry.section(CommandText::fieldSeparator(), 0, 0).trimmed() == source)
             kept << entry;
     }
@@ -328,10 +332,8 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
     handleQpFile(calls, model, chaptersOfSource(context), qpFilePath, qpEntry, context.output, context.tempFolder,
                  context.videoStream, context.filteringModel);
 
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
-    if (infos.isEmpty())
-        return {};
-    if (!outputResolutionPasses(context, flag) || !discAndLevelPass(context))
+    const QString infos = checkedInformationEntry(context, calls, flag);
+    if (infos.isEmpty() || !discAndLevelPass(context))
         return {};
 
     QStringList result{infos, decoderCall};

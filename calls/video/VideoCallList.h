@@ -22,10 +22,11 @@ QStringList generateCudaH264Call(VideoCallContext &context, bool &flag);
 QStringList generateXvidCall(VideoCallContext &context, bool &flag);
 QStringList generateProResCall(VideoCallContext &context, bool &flag);
 
-// The output check every builder runs before it returns its list: false when
-// the output picture fails, with the reason sent as ERROR and INFO and the
-// flag cleared for a single input.
-bool outputResolutionPasses(const VideoCallContext &context, bool &flag);
+// The information entry of an encoding list (generateCallInfos of the
+// encoder's calls, joined) once the output picture passed its check; empty
+// when either failed. A failed output check is sent as ERROR and INFO and
+// clears the flag for a single input.
+QString checkedInformationEntry(VideoCallContext &context, const QStringList &encoderCalls, bool &flag);
 
 // The JOBS traces of a finished list: information entry, encoder calls,
 // decoder call.

@@ -96,7 +96,11 @@ bool appendXvidPassCall(const QStringList &optionTexts, int passIndex, const QSt
 {
     const QString options = optionTexts.value(passIndex);
     QString call;
-    if (!decoderCall.contains(QLatin1String("ffmpeg -v -10 -threads"))) {
+    // ffmpeg decodes into a mencoder stage that waits for the options;
+    // otherwise mencoder's own decoding call becomes the encoding call.
+    const QString firstProgram =
+        CommandText::parse(CommandText::splitOutsideQuotes(decoderCall, CommandText::chainSeparator()).first()).program;
+    if (firstProgram != QLatin1String("ffmpeg")) {
         const QString rawOutput = QStringLiteral(" -of rawvideo -o -");
         if (!CommandText::containsOutsideQuotes(decoderCall, rawOutput))
             return refuseCall(QObject::tr("the mencoder decoder call writes no raw video"));
@@ -155,8 +159,8 @@ QStringList generateXvidCall(VideoCallContext &context, bool &flag)
                                 options.size(), context, calls))
             return {};
     }
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
-    if (infos.isEmpty() || !outputResolutionPasses(context, flag))
+    const QString infos = checkedInformationEntry(context, calls, flag);
+    if (infos.isEmpty())
         return {};
     return QStringList{infos} + calls;
 }
@@ -243,8 +247,8 @@ QStringList generateProResCall(VideoCallContext &context, bool &flag)
     if (encoder.isEmpty())
         return {};
     calls.first() = encoder;
-    const QString infos = joinCallInfos(generateCallInfos(context, calls));
-    if (infos.isEmpty() || !outputResolutionPasses(context, flag))
+    const QString infos = checkedInformationEntry(context, calls, flag);
+    if (infos.isEmpty())
         return {};
     dumpVideoCallTraces(infos, calls, decoderCall);
     return QStringList{infos, decoderCall} + calls;

@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(messages.texts(ERROR).size(), 1);
     }
 
-    // ---- the pieces
+    // ---- the steps
 
     void intermediateName_data()
     {
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(extractedFileOf(calls), file);
     }
 
-    // ---- muxing pieces
+    // ---- muxing helpers
 
     void mp4MuxingCallText_data()
     {

@@ -90,56 +90,51 @@ private slots:
 
     // ---- information entry
 
-    void passthroughInformation()
+    void informationFields_data()
     {
-        Source source(QStringLiteral("x264Model"), QStringLiteral("/media/a ### b :*: c.mkv"));
-        source.withoutEncoder = true;
+        QTest::addColumn<bool>("withModel");
+        QTest::addColumn<QStringList>("expected"); // "<field>=<text>"
+        QTest::newRow("passthrough")
+            << false
+            << QStringList{"0=PASSTHROUGH", "1=1.333", "2=25", "3=Source_1", "4=0", "5=320", "6=240", "7=50/25",
+                           "9=mkv", "12=passthrough", "14=1-3", "16=", "18=", "19=", "21=74.0.0", "23=",
+                           "24=", /* the format, which is empty without a model */ "26=XVID", "28=2.6.12",
+                           "29=extract"};
+        QTest::newRow("encoding")
+            << true
+            << QStringList{"0=CUSTOM", "1=64:45", "2=23.976", "5=704", "7=1000/23.976", "12=700", "23=AVC",
+                           "24=AVC", "29=x264Model"};
+    }
+    void informationFields()
+    {
+        QFETCH(bool, withModel);
+        QFETCH(QStringList, expected);
+        Source source;
+        source.withoutEncoder = !withModel;
         source.main.videoHandling = QStringLiteral("passthrough");
         source.setStream(QStringLiteral("Chapter selection"), QStringLiteral("1-3"));
+        source.apply({QStringLiteral("f:outputFramerate=23.976"), QStringLiteral("f:outputPar=64:45"),
+                      QStringLiteral("f:outputWidth=704"), QStringLiteral("e:targetSize=700")});
+        if (withModel)
+            source.setFiltering(QStringLiteral("outputFramecount"), QStringLiteral("1000"));
         const QStringList infos = source.infos();
         QCOMPARE(infos.size(), int(CallInfo::Count));
-        QCOMPARE(infos.at(CallInfo::Kind), QStringLiteral("PASSTHROUGH"));
-        QCOMPARE(infos.at(CallInfo::AspectRatio), QStringLiteral("1.333"));
-        QCOMPARE(infos.at(CallInfo::SourceTitle), QStringLiteral("Source_1"));
-        QCOMPARE(infos.at(CallInfo::VideoId), QStringLiteral("0"));
-        QCOMPARE(infos.at(CallInfo::Width), QStringLiteral("320"));
-        QCOMPARE(infos.at(CallInfo::FrameCountAndRate), QStringLiteral("50/25"));
-        QCOMPARE(infos.at(CallInfo::Container), QStringLiteral("mkv"));
-        QCOMPARE(infos.at(CallInfo::TargetSize), QStringLiteral("passthrough"));
-        QCOMPARE(infos.at(CallInfo::ChapterSelection), QStringLiteral("1-3"));
-        QCOMPARE(infos.at(CallInfo::Script), QString());
-        QCOMPARE(infos.at(CallInfo::Format), QString());
-        QCOMPARE(infos.at(CallInfo::VideoHandling), QString()); // the format, which is empty without a model
-        QCOMPARE(infos.at(CallInfo::Mpeg4Fourcc), QStringLiteral("XVID"));
-        QCOMPARE(infos.at(CallInfo::TsMuxeRVersion), QStringLiteral("2.6.12"));
-        QCOMPARE(infos.at(CallInfo::Encoder), QStringLiteral("extract"));
-
-        // A name holding both separators still reads back as one field.
-        const QStringList back = fieldsOf(joinCallInfos(infos));
-        QCOMPARE(back, infos);
-        QCOMPARE(unquotePath(back.at(CallInfo::Input)), QStringLiteral("/media/a ### b :*: c.mkv"));
-        QCOMPARE(unquotePath(back.at(CallInfo::Output)), QStringLiteral("/out/film.mkv"));
+        for (const QString &field : expected) {
+            const int index = field.section(QLatin1Char('='), 0, 0).toInt();
+            QCOMPARE(infos.at(index), field.section(QLatin1Char('='), 1));
+        }
     }
 
-    void encodingInformation()
+    // A name holding both separators still reads back as one field.
+    void pathsSurviveTheEntry()
     {
-        Source source;
-        source.setFiltering(QStringLiteral("outputFramerate"), QStringLiteral("23.976"));
-        source.setFiltering(QStringLiteral("outputFramecount"), QStringLiteral("1000"));
-        source.setFiltering(QStringLiteral("outputPar"), QStringLiteral("64:45"));
-        source.setFiltering(QStringLiteral("outputWidth"), QStringLiteral("704"));
-        source.setEncoder(QStringLiteral("targetSize"), QStringLiteral("700"));
-        source.main.videoHandling = QStringLiteral("passthrough");
+        Source source(QStringLiteral("x264Model"), QStringLiteral("/media/a ### b :*: \"c\".mkv"));
+        source.withoutEncoder = true;
         const QStringList infos = source.infos();
-        QCOMPARE(infos.size(), int(CallInfo::Count));
-        QCOMPARE(infos.at(CallInfo::Kind), QStringLiteral("CUSTOM"));
-        QCOMPARE(infos.at(CallInfo::AspectRatio), QStringLiteral("64:45"));
-        QCOMPARE(infos.at(CallInfo::Width), QStringLiteral("704"));
-        QCOMPARE(infos.at(CallInfo::FrameCountAndRate), QStringLiteral("1000/23.976"));
-        QCOMPARE(infos.at(CallInfo::TargetSize), QStringLiteral("700"));
-        QCOMPARE(infos.at(CallInfo::Format), QStringLiteral("AVC"));
-        QCOMPARE(infos.at(CallInfo::VideoHandling), QStringLiteral("AVC"));
-        QCOMPARE(infos.at(CallInfo::Encoder), QStringLiteral("x264Model"));
+        const QStringList back = fieldsOf(joinCallInfos(infos));
+        QCOMPARE(back, infos);
+        QCOMPARE(unquotePath(back.at(CallInfo::Input)), QStringLiteral("/media/a ### b :*: \"c\".mkv"));
+        QCOMPARE(unquotePath(back.at(CallInfo::Output)), QStringLiteral("/out/film.mkv"));
     }
 
     void mp4IdOnlyForMpeg4FromMp4IntoMatroska_data()
@@ -443,12 +438,10 @@ private slots:
     {
         QTest::addColumn<QString>("sourceId");
         QTest::addColumn<QString>("expected");
-        const QString one = QStringLiteral("Source_1 :*: 00:00:00.000 :*: a :*: x");
-        const QString ten = QStringLiteral("Source_10 :*: 00:01:00.000 :*: b :*: x");
-        const QString twelve = QStringLiteral("Source_12 :*: 00:02:00.000 :*: c :*: x");
-        const QString oneAgain = QStringLiteral("Source_1 :*: 00:05:00.000 :*: Source_12 :*: x");
-        QTest::newRow("one") << "1" << one + " ### " + oneAgain;
-        QTest::newRow("ten") << "10" << ten;
+        // A lone quote in a name must not hold the following entries together.
+        QTest::newRow("one") << "1" << chapterEntries().at(0) + " ### " + chapterEntries().at(3);
+        QTest::newRow("ten") << "10" << chapterEntries().at(1);
+        QTest::newRow("twelve") << "12" << chapterEntries().at(2);
         QTest::newRow("none") << "3" << "";
     }
     void chaptersOfSourceCompareTheSourceExactly()
@@ -457,10 +450,7 @@ private slots:
         QFETCH(QString, expected);
         Source source;
         source.sourceId = sourceId;
-        source.chapters.addStringField(
-            QStringLiteral("chapters"),
-            QStringLiteral("Source_1 :*: 00:00:00.000 :*: a :*: x ### Source_10 :*: 00:01:00.000 :*: b :*: x ### "
-                           "Source_12 :*: 00:02:00.000 :*: c :*: x ### Source_1 :*: 00:05:00.000 :*: Source_12 :*: x"));
+        source.chapters.addStringField(QStringLiteral("chapters"), chapterEntries().join(QStringLiteral(" ### ")));
         QCOMPARE(chaptersOfSource(source.make()), expected);
     }
 
@@ -552,6 +542,150 @@ private slots:
         QCOMPARE(flag, flagAfter);
     }
 
+    // The list of a Matroska source decoded by ffmpeg: each pass runs as
+    // job creation runs it (decoder | x264, the QP file written from its
+    // entry) with the real ffmpeg and x264.
+    void x264ListRunsWithFFmpegAndX264()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("x264Model"), clip);
+        x264Model model;
+        x264Defaults(model);
+        applyX264Settings(model, {{"preferX264sInternalDecoder", false}});
+        source.apply({QStringLiteral("g:preferFFmpeg=true")});
+        source.setStream(QStringLiteral("Chapter selection"), QStringLiteral("1-2"));
+        source.chapters.addStringField(QStringLiteral("chapters"),
+                                       QStringLiteral("Source_1 :*: 00:00:00.000 :*: Opening :*: x ### Source_1 :*: "
+                                                      "00:00:01.000 :*: Closing :*: x"));
+        source.output = work.filePath(QStringLiteral("film.mkv"));
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        const QStringList list = generateX264Call(context, flag);
+        QVERIFY2(list.size() == 6, qPrintable(list.join('\n')));
+        const QString decoder = list.at(1);
+        QVERIFY2(decoder.startsWith(QLatin1String("ffmpeg ")), qPrintable(decoder));
+
+        const QStringList qpFile = list.last().split(CommandText::fieldSeparator());
+        QCOMPARE(qpFile.size(), 2);
+        const QString qpPath = unquotePath(qpFile.at(1));
+        QCOMPARE(QFileInfo(qpPath).absolutePath(), QFileInfo(work.path()).absoluteFilePath());
+        QFile qp(qpPath);
+        QVERIFY(qp.open(QIODevice::WriteOnly));
+        qp.write(list.at(4).mid(QStringLiteral("GENERATED_QP_FILE:").size()).replace(" :*: ", "\n").toUtf8());
+        qp.close();
+
+        for (QString call : list.mid(2, 2)) {
+            call.replace(QStringLiteral("GENERATED_QP_FILE"), quotePath(qpPath));
+            const QString chain = decoder + CommandText::chainSeparator() + call;
+            const CommandRun::Result run = CommandRun::run(chain, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(chain + QLatin1Char('\n') + run.standardError + run.parseError));
+        }
+        const QString encoded = work.filePath(QStringLiteral("film.264"));
+        const QJsonObject video = TestMedia::probe(encoded).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), 320);
+    }
+
+    // The whole Xvid list, with the decoder the program chooses, runs pass by
+    // pass through the real tools.
+    void xvidListRuns_data()
+    {
+        QTest::addColumn<bool>("preferFFmpeg");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("avi") << false << "movie.avi";
+        QTest::newRow("mkv") << false << "movie.mkv";
+    }
+    void xvidListRuns()
+    {
+        QFETCH(bool, preferFFmpeg);
+        QFETCH(QString, output);
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("xvidModel"), clip);
+        xvidDefaults(source);
+        source.setEncoder(QStringLiteral("discard1stPass"), true);
+        source.misc.preferFFmpeg = preferFFmpeg;
+        source.output = work.filePath(output);
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.make();
+        bool flag = true;
+        const QStringList list = generateXvidCall(context, flag);
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
+        QCOMPARE(fieldsOf(list.first()).value(CallInfo::BFrames), QStringLiteral("true"));
+        QVERIFY2(list.at(1).endsWith(QLatin1String(" -o \"/dev/null\"")), qPrintable(list.at(1)));
+        for (const QString &call : list.mid(1)) {
+            const CommandRun::Result run = CommandRun::run(call, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(call + QLatin1Char('\n') + run.standardError + run.parseError));
+        }
+        const QString written = output.endsWith(QLatin1String(".mkv")) ? work.filePath(output)
+                                                                         : work.filePath(QStringLiteral("movie.avi"));
+        const QJsonObject video = TestMedia::probe(written).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
+    }
+
+    // The ProRes list with the decoder the program chooses: no audio, so the
+    // call writes the output itself.
+    void proResListRuns()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("ProResModel"), clip);
+        source.encoder->addStringField(QStringLiteral("proresEncoder"), QStringLiteral("tessel"));
+        source.output = work.filePath(QStringLiteral("film.mov"));
+        source.tempFolder = work.path();
+        VideoCallContext context = source.make();
+        bool flag = true;
+        const QStringList list = generateProResCall(context, flag);
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
+        const QString chain =
+            list.at(1).isEmpty() ? list.at(2) : list.at(1) + CommandText::chainSeparator() + list.at(2);
+        const CommandRun::Result run = CommandRun::run(chain, work.path());
+        QVERIFY2(run.succeeded(), qPrintable(chain + QLatin1Char('\n') + run.standardError + run.parseError));
+        const QJsonObject video =
+            TestMedia::probe(source.output).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("prores"));
+    }
+
+    // A list that cannot be complete is no list at all.
+    void x264IncompleteListIsEmpty_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no output frame count") << "f:outputFramecount=0" << "Output frame count returned zero!";
+        QTest::newRow("refused zones") << "e:zones=0,10,crf=20 --output /tmp/x" << "";
+    }
+    void x264IncompleteListIsEmpty()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, message);
+        Source source;
+        x264Model model;
+        x264Defaults(model);
+        if (setting.startsWith(QLatin1String("e:")))
+            applyX264Settings(model, {{setting.mid(2).section('=', 0, 0), setting.section('=', 1)}});
+        else
+            source.apply({setting});
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        MessageRecorder messages;
+        QVERIFY(generateX264Call(context, flag).isEmpty());
+        QVERIFY(!messages.texts(ERROR).isEmpty());
+        QVERIFY(messages.contains(ERROR, message));
+        QVERIFY(flag);
+    }
+
     // ---- builders without a call
 
     void encodersWithoutCallsGiveEmptyLists_data()
@@ -603,6 +737,8 @@ private slots:
                                        << "ffmpeg -y -i - -vcodec prores_aw -f mov OUTPUTFILE";
         QTest::newRow("quote in the name") << "morrow" << false << false << "/v/a \"b\".mkv"
                                            << "ffmpeg -y -i - -vcodec prores_aw -f mov \"/t/a \\\"b\\\".mov\"";
+        // "-vcodec" without its value would take "-f" as the encoder.
+        QTest::newRow("unknown encoder") << "other" << false << false << "/v/clip.mkv" << "";
     }
     void proResCall()
     {
@@ -614,7 +750,8 @@ private slots:
         GenericModel model(QStringLiteral("ProResModel"));
         model.addStringField(QStringLiteral("proresEncoder"), encoder);
         model.addBoolField(QStringLiteral("ffmpegBeforeApril2013"), old);
-        QCOMPARE(generateProResCommandLine(&model, output, QStringLiteral("/t"), noMuxAndSplit), QStringList{call});
+        QCOMPARE(generateProResCommandLine(&model, output, QStringLiteral("/t"), noMuxAndSplit),
+                 call.isEmpty() ? QStringList() : QStringList{call});
     }
 
     void xvidOptionTexts_data()
@@ -691,6 +828,16 @@ private slots:
                            "xvid -xvidencopts pass=1:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\"",
                            "ffmpeg -v -10 -threads 1 -i \"/m/!XVIDENCOPTS!.mkv\" -f yuv4mpegpipe - | mencoder - -ovc "
                            "xvid -xvidencopts pass=2:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\""};
+        QTest::newRow("a name that reads like ffmpeg")
+            << QStringLiteral("mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc raw -of rawvideo -o -")
+            << "/o/movie.264" << false
+            << QStringList{"mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc xvid -xvidencopts "
+                           "pass=1:bitrate=900 -of rawvideo -o \"/t/movie.avi\"",
+                           "mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc xvid -xvidencopts "
+                           "pass=2:bitrate=900 -of rawvideo -o \"/t/movie.avi\""};
+        QTest::newRow("ffmpeg without a mencoder stage")
+            << QStringLiteral("ffmpeg -y -v error -i \"/m/a.mkv\" -f rawvideo -") << "/o/movie.mkv" << false
+            << QStringList{};
         QTest::newRow("decoder without raw output") << QStringLiteral("mencoder \"/m/a.mkv\" -o -") << "/o/movie.mkv"
                                                     << false << QStringList{};
     }
@@ -866,7 +1013,8 @@ private slots:
     void proResRefusesNonNumericPipeSettings()
     {
         Source source(QStringLiteral("ProResModel"));
-        source.setFiltering(QStringLiteral("outputFramerate"), QStringLiteral("25 -i /etc/passwd"));
+        source.misc.lavThreads = true;
+        source.misc.lavThreadsValue = QStringLiteral("2 -i /etc/passwd");
         QString decoder = QStringLiteral("mencoder \"/m/a.mkv\" -vf format=i420 -o -");
         MessageRecorder messages;
         QVERIFY(assembleProResCall(QStringLiteral("ffmpeg -y -i - -vcodec prores -f mov \"/t/a.mov\""), decoder,
@@ -914,6 +1062,14 @@ private slots:
     }
 
 private:
+    static QStringList chapterEntries()
+    {
+        return {QStringLiteral("Source_1 :*: 00:00:00.000 :*: a \"lone :*: x"),
+                QStringLiteral("Source_10 :*: 00:01:00.000 :*: b :*: x"),
+                QStringLiteral("Source_12 :*: 00:02:00.000 :*: c :*: x"),
+                QStringLiteral("Source_1 :*: 00:05:00.000 :*: Source_12 :*: x")};
+    }
+
     static void x264Defaults(x264Model &model)
     {
         applyX264Settings(model, {{"encodingTyp", x264RateControlModes.at(0)},
