@@ -1,12 +1,20 @@
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/X264CommandLineImporter.h"
 #include "encoders/x264/x264Model.h"
 #include "encoders/x264/x264ModelGuiMediator.h"
+#include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +58,30 @@ QStringList importErrors(const MessageRecorder &recorder)
     return errors;
 }
 
+// The items of the settings text x264 wrote into a stream, by key.
+QMap<QString, QString> encodingSettings(const QString &path)
+{
+    QMap<QString, QString> items;
+    const CommandRun::Result analysed = CommandRun::run(QStringLiteral("mediainfo --Output=JSON %1").arg(quotePath(path)));
+    if (!analysed.succeeded())
+        return items;
+    const QJsonArray tracks = QJsonDocument::fromJson(analysed.standardOutput.toUtf8())
+                                  .object()
+                                  .value(QLatin1String("media"))
+                                  .toObject()
+                                  .value(QLatin1String("track"))
+                                  .toArray();
+    for (const QJsonValue &track : tracks) {
+        const QString settings = track.toObject().value(QLatin1String("Encoded_Library_Settings")).toString();
+        for (const QString &item : settings.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            const int equals = item.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                items.insert(item.left(equals).trimmed(), item.mid(equals + 1).trimmed());
+        }
+    }
+    return items;
+}
+
 // A model with its tab mediator and the importer the tab owns.
 struct ImportFixture
 {
@@ -78,6 +110,9 @@ private slots:
     void zonesAndAdditionsAppend();
     void matrixFiles();
     void importerFacts();
+
+    void importedLineEncodesLikeTheLine_data();
+    void importedLineEncodesLikeTheLine();
 
 private:
     QTemporaryDir m_dir;
@@ -545,6 +580,74 @@ void TestX264CommandLineImport::importerFacts()
     fixture.importer.setModelValue(QStringLiteral("maxBFrames"), 5);
     QCOMPARE(fixture.model.getString(QStringLiteral("maxBFrames")), QStringLiteral("5"));
     QCOMPARE(recorder.texts(PROCESSING), QStringList{"Set maxBFrames to : 5"});
+}
+
+// The real x264 encodes once with the pasted line and once with the call the
+// program makes from what it imported; both streams must carry the same
+// settings, apart from those the program adds for the level it declares.
+void TestX264CommandLineImport::importedLineEncodesLikeTheLine_data()
+{
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("analysis in today's spellings")
+        << "--crf 22 --subme 9 --me umh --ref 4 --bframes 5 --deblock -1,-1 --psy-rd 0.9,0.1 --aq-mode 2 "
+           "--aq-strength 0.8 --slice-max-mbs 200 --no-mixed-refs --trellis 2 --zones 0,5,q=30 --threads 1";
+    QTest::newRow("cavlc, partitions and ratios")
+        << "--crf 26 --no-cabac --partitions p8x8,i4x4 --no-8x8dct --b-pyramid none --weightp 1 --keyint 50 "
+           "--min-keyint 5 --scenecut 20 --no-fast-pskip --cqm jvt --ipratio 1.5 --pbratio 1.2 --threads 1";
+    QTest::newRow("intra refresh and interlacing")
+        << "--crf 28 --intra-refresh --bff --no-deblock --b-adapt 2 --direct spatial --me dia --subme 5 "
+           "--threads 1";
+}
+
+void TestX264CommandLineImport::importedLineEncodesLikeTheLine()
+{
+    QFETCH(QString, line);
+    const QString clip = TestMedia::y4mClip();
+    QVERIFY(!clip.isEmpty());
+
+    const QString direct = m_dir.filePath(QStringLiteral("direct.264"));
+    const CommandRun::Result first = CommandRun::run(
+        QStringLiteral("x264 --quiet %1 --output %2 %3").arg(line, quotePath(direct), quotePath(clip)));
+    QVERIFY2(first.succeeded(), qPrintable(first.standardError));
+
+    ImportFixture fixture;
+    fixture.model.setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
+    fixture.model.setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
+    MessageRecorder recorder;
+    fixture.importer.import(QStringLiteral("x264 ") + line + QStringLiteral(" -o out.mkv in.y4m"));
+    QCOMPARE(importErrors(recorder), QStringList());
+
+    QString refusal;
+    const QList<QStringList> calls = generateX264Calls(fixture.model, nullptr, m_dir.filePath(QStringLiteral("made.mkv")),
+                                                       m_dir.path(), true, false, &refusal);
+    QVERIFY2(calls.size() == 1, qPrintable(refusal));
+    QStringList call = calls.first();
+    const int qpFile = call.indexOf(QStringLiteral("--qpfile"));
+    if (qpFile >= 0)
+        call.erase(call.begin() + qpFile, call.begin() + qpFile + 2); // no chapters here
+    QCOMPARE(call.last(), QStringLiteral("-"));
+    call.last() = clip;
+    call.insert(1, QStringLiteral("--quiet"));
+    const CommandRun::Result second = CommandRun::run(CommandText::join(call));
+    QVERIFY2(second.succeeded(), qPrintable(CommandText::join(call) + QLatin1Char('\n') + second.standardError));
+
+    QMap<QString, QString> expected = encodingSettings(direct);
+    QMap<QString, QString> made = encodingSettings(m_dir.filePath(QStringLiteral("made.264")));
+    QVERIFY(expected.contains(QStringLiteral("subme")));
+    // The call declares a level and keeps its VBV limits.
+    for (const char *key : {"vbv_maxrate", "vbv_bufsize", "crf_max", "nal_hrd", "filler"}) {
+        expected.remove(QLatin1String(key));
+        made.remove(QLatin1String(key));
+    }
+    QStringList differences;
+    QStringList keys = expected.keys() + made.keys();
+    keys.removeDuplicates();
+    for (const QString &key : keys) {
+        if (made.value(key) != expected.value(key))
+            differences << QStringLiteral("%1: %2 instead of %3").arg(key, made.value(key), expected.value(key));
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1String("; "))));
 }
 
 QTEST_MAIN(TestX264CommandLineImport)
