@@ -364,7 +364,7 @@ void X264CommandLineImporter::importPass(Walk &walk, const QString &option)
     } else if (pass == 2) {
         mode = stats ? x264RateControlModes.at(2) : x264RateControlModes.at(0);
     } else {
-        sendMessage(ERROR, MessageText(QStringLiteral("%1 with an unknown value")).arg(value).toString(), pass);
+        sendMessage(ERROR, value + QLatin1String(" with an unknown value"), pass);
         return;
     }
     writeChoice(QStringLiteral("encodingTyp"), mode);
