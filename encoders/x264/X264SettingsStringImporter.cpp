@@ -4,6 +4,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/x264/X264ImportChecks.h"
 
 #include <QObject>
 #include <QStringList>
@@ -46,6 +47,10 @@ X264SettingsStringImporter::X264SettingsStringImporter(ModelGuiMediator *mediato
 
 void X264SettingsStringImporter::write(const QString &field, const QString &value)
 {
+    if (!offersChoice(m_model, field, value)) {
+        sendMessage(PROCESSING, MessageText(QStringLiteral("%1 does not offer %2 now")).arg(field, value));
+        return;
+    }
     if (m_mediator)
         m_mediator->setValue(field, QVariant(value));
     else
