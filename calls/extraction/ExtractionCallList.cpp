@@ -192,7 +192,8 @@ QString extractionInformationEntry(VideoCallContext &context)
         sendMessage(ERROR, tr("The stream information for the extraction could not be collected."));
         return QString();
     }
-    return fields.join(CommandText::listSeparator());
+    // Paths in the fields are quoted, so the entry splits back exactly.
+    return joinCallInfos(fields);
 }
 
 QStringList extractionCallList(VideoCallContext &context, const QStringList &steps)

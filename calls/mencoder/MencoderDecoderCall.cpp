@@ -457,7 +457,9 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     if (!mencoderSetOutputFps(call))
         return QString();
     const bool oneThread = (call.isTsInput && call.isMpeg2) || call.isMov;
-    call.tail.prepend(QStringLiteral(" -lavdopts threads=") + QString::number(oneThread ? 1 : call.threads));
+    // mencoder accepts 1 to 16 decoding threads and refuses the whole command
+    // line for 0, so an unset thread count decodes with one.
+    call.tail.prepend(QStringLiteral(" -lavdopts threads=") + QString::number(oneThread ? 1 : qMax(1, call.threads)));
 
     if (call.playlistDecoderCall.isEmpty()) {
         const bool blurayInput = call.misc.mplayerHasLibBluray && !call.titleText.isEmpty()

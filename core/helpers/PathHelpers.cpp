@@ -219,16 +219,12 @@ void toShortPathName(QString &path)
 
 QString shortFileName(const QString &path)
 {
+    // There are no short names here, and a tool can open every name as it
+    // stands, so the path is the answer whether or not the file exists yet.
     sendMessage(PROCESSING, QStringLiteral("shortFileName for"), path);
     if (path.isEmpty())
         return QString();
-    QString result = nativeSeparators(unquotePath(path));
-    if (!result.isEmpty() && QFileInfo::exists(result)) {
-        sendMessage(PROCESSING, QStringLiteral(" trying to shorten,.."));
-        toShortPathName(result);
-    } else {
-        result = generateOutputFileName(result);
-    }
+    const QString result = nativeSeparators(unquotePath(path));
     sendMessage(PROCESSING, QStringLiteral("-> shortened name"), result);
     return result;
 }

@@ -357,8 +357,8 @@ private slots:
         QTest::newRow("threads above 16") << CallCase{"/media/movie.mkv", {}, {}, {}, {{"lavThreadsValue", "20"}}}
                                           << "mencoder -lavdopts threads=16 -really-quiet -of rawvideo -o -"
                                                  + plainOptions + " \"/media/movie.mkv\"";
-        QTest::newRow("no thread count") << CallCase{"/media/movie.mkv", {}, {}, {}, {{"lavThreadsValue", ""}}}
-                                         << "mencoder -lavdopts threads=0 -really-quiet -of rawvideo -o -"
+        QTest::newRow("no thread count decodes with one (mencoder refuses 0)") << CallCase{"/media/movie.mkv", {}, {}, {}, {{"lavThreadsValue", ""}}}
+                                         << "mencoder -lavdopts threads=1 -really-quiet -of rawvideo -o -"
                                                 + plainOptions + " \"/media/movie.mkv\"";
         QTest::newRow("mov") << CallCase{"/media/movie.MOV"}
                              << "mencoder -lavdopts threads=1 -really-quiet -of rawvideo -o - -ovc raw -demuxer mov"

@@ -44,7 +44,7 @@ private slots:
     void withoutTrailingSeparator_data();
     void withoutTrailingSeparator();
     void existenceAndSize();
-    void shortFileNameOfExistingFile();
+    void shortFileNameIsThePath();
     void generateOutputFileName_data();
     void generateOutputFileName();
     void missingFolderNeedsShortening();
@@ -274,14 +274,14 @@ void TestPathHelpers::existenceAndSize()
     QVERIFY(!::pathExists(missing));
 }
 
-void TestPathHelpers::shortFileNameOfExistingFile()
+void TestPathHelpers::shortFileNameIsThePath()
 {
     const QString file = path(QStringLiteral("media/archive.tar.gz"));
     QCOMPARE(::shortFileName(file), file);
     QCOMPARE(::shortFileName(QLatin1Char('"') + file + QLatin1Char('"')), file);
     QCOMPARE(::shortFileName(QString()), QString());
-    // Not there yet and no job numbers to shorten with.
-    QCOMPARE(::shortFileName(path(QStringLiteral("media/new.mkv"))), autoShortenNeeded());
+    // Not there yet: the name stands as it is, never a substitute.
+    QCOMPARE(::shortFileName(path(QStringLiteral("media/new.mkv"))), path(QStringLiteral("media/new.mkv")));
 }
 
 void TestPathHelpers::generateOutputFileName_data()
