@@ -15,12 +15,6 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
                                const QString &output, const MiscModelJobElement &misc, double sourceDuration,
                                int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxeRVersion);
 
-// MP4Box putting the video streams into output.
-QStringList generateMp4MuxCall(const QStringList &videoStreamsToMux, const QStringList &audioStreamsToMux,
-                               const QString &chapters, const QString &subtitleQueue, const QString &tagList,
-                               const QString &output, const MiscModelJobElement &misc, int audioDelayOffset,
-                               double sourceDuration);
-
 // With a chapter range selected (neither "0-0" nor one starting at chapter
 // 1), rebases every chapter time (field 1 of each " :*: " entry) to the start
 // of the first chapter of the list.
