@@ -33,6 +33,31 @@ void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatro
     sendMessage(JOBS, QStringLiteral(" h264"), hasH264);
 }
 
+Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg)
+{
+    const bool isMatroskaOutput = isMatroskaFile(output);
+    bool hasH264 = false;
+    bool hasVp6 = false;
+    scanVideoStreamsForMuxer(videoStreamsToMux, isMatroskaOutput, hasH264, hasVp6);
+
+    const QString target = unquotePath(output);
+    const bool isAvi = target.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
+    const bool isMov = target.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
+    if (isAvi && audioStreamCount < 2 && !hasH264 && !misc.aviFFmpegMuxing)
+        return Muxer::Mencoder;
+    if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
+        return m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts") ? Muxer::FFmpeg : Muxer::TsMuxeR;
+    // ".mov" is in the mp4 list too, but MP4Box is not its muxer.
+    if (isAvi || isMov || hasVp6)
+        return Muxer::FFmpeg;
+    if (isMp4File(output))
+        return Muxer::Mp4Box;
+    if (isMatroskaOutput)
+        return Muxer::Mkvmerge;
+    return Muxer::None;
+}
+
 QStringList generateMuxingCall(const QString &targetStructure, const QStringList &videoStreamsToMux,
                                const QStringList &audioStreamsToMux, const QStringList &attachmentsToMux,
                                const QString &chapters, const QString &subtitleQueue, const QString &tagList,
@@ -45,29 +70,19 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
     sendMessage(JOBS, QStringLiteral(" audioStreamsToMux"), audioStreamsToMux);
     sendMessage(JOBS, QStringLiteral(" attachmentsToMux"), attachmentsToMux);
 
-    const bool isMatroskaOutput = isMatroskaFile(output);
-    bool hasH264 = false;
-    bool hasVp6 = false;
-    scanVideoStreamsForMuxer(videoStreamsToMux, isMatroskaOutput, hasH264, hasVp6);
-
-    const QString target = unquotePath(output);
-    const bool isAvi = target.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
-    const bool isMov = target.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
-
-    if (isAvi && audioStreamsToMux.size() < 2 && !hasH264 && !misc.aviFFmpegMuxing)
-        return {}; // mencoder
-    if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive)) {
-        if (m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts"))
-            return {}; // ffmpeg
-        return {}; // tsMuxeR
-    }
-    if (isAvi || isMov || hasVp6)
-        return {}; // ffmpeg
-    if (isMp4File(output))
+    switch (chooseMuxer(targetStructure, videoStreamsToMux, audioStreamsToMux.size(), output, misc,
+                        m2tsThroughFFmpeg)) {
+    case Muxer::Mp4Box:
         return generateMp4MuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
                                   misc, audioDelayOffset, sourceDuration);
-    if (isMatroskaOutput)
+    case Muxer::Mkvmerge:
         return generateMkvMuxCall(videoStreamsToMux, audioStreamsToMux, attachmentsToMux, chapters, subtitleQueue,
                                   tagList, output, misc, sourceDuration);
+    case Muxer::Mencoder:
+    case Muxer::FFmpeg:
+    case Muxer::TsMuxeR:
+    case Muxer::None:
+        break;
+    }
     return {};
 }
