@@ -109,6 +109,8 @@ void addM2tsAspectRatioToMeta(QString &meta, const QString &par)
         value = QStringLiteral("2.21:1");
     else if (par == QLatin1String("1") || par == QLatin1String("1:1"))
         value = QStringLiteral("1:1 (Square)");
+    else if (par.contains(QLatin1Char(':')) || par.contains(QLatin1Char('/')))
+        value = QString::number(fractionToDouble(par), 'g', 6) + QStringLiteral(":1"); // "3:2:1" means nothing
     else
         value = par + QStringLiteral(":1");
     meta += QStringLiteral(", ar=") + value;

@@ -213,6 +213,9 @@ private slots:
         QTest::newRow("MVC, plain number") << QStringList{"/w/v.mvc"} << "2.35" << "2.6.12"
                                            << "V_MPEG4/ISO/MVC, \"/w/v.mvc\", fps=25, ar=2.35:1\r\n"
                                            << QStringList{"/w/v.mvc"};
+        QTest::newRow("ratio outside the families") << QStringList{"/w/v.264"} << "3:2" << "2.6.12"
+                                                    << "V_MPEG4/ISO/AVC, \"/w/v.264\", fps=25, ar=1.5:1\r\n"
+                                                    << QStringList{"/w/v.264"};
         QTest::newRow("2.21 and side files") << QStringList{"/w/v.avc", "/w/v.qp", "/w/v.stats", "/w/v.chp"} << "2.21"
                                              << "2.6.12" << "V_MPEG4/ISO/AVC, \"/w/v.avc\", fps=25, ar=2.21:1\r\n"
                                              << QStringList{"/w/v.avc"};
