@@ -30,6 +30,7 @@ private slots:
     void currentSourceChoosesTheEntries_data();
     void currentSourceChoosesTheEntries();
     void rawAudioSourceCountsItsFileSize();
+    void sourceWithoutAudioTakesNoCorrection();
 
     void subtitleSize_data();
     void subtitleSize();
@@ -199,6 +200,31 @@ void TestCalculatorEstimates::rawAudioSourceCountsItsFileSize()
     model.setValue(QStringLiteral("currentInput"), 1);
     model.setValue(QStringLiteral("audio_queue"), raw + QLatin1String(";1;ac3;6;bitrate;448;aften;;48000"));
     QCOMPARE(CalculationService::instance()->calculateAudioSize(&model), qint64(12345));
+
+    // A single source is its input path as well, never the entry's text.
+    model.setValue(QStringLiteral("multiSource"), raw);
+    QCOMPARE(CalculationService::instance()->calculateAudioSize(&model), qint64(12345));
+    model.setValue(QStringLiteral("multiSource"), QStringLiteral("/m/B.mkv"));
+    QCOMPARE(CalculationService::instance()->calculateAudioSize(&model), qint64(5600000));
+}
+
+void TestCalculatorEstimates::sourceWithoutAudioTakesNoCorrection()
+{
+    // Older tsMuxeR versions save 128 bytes a frame when audio is muxed with
+    // the video; a source without audio saves nothing and never gets a
+    // negative audio size.
+    CalculatorModel model;
+    model.setValue(QStringLiteral("main_currentContainer"), QStringLiteral("m2ts"));
+    model.setValue(QStringLiteral("filter_frameCount"), 2500);
+    model.setValue(QStringLiteral("multiSource"), QStringLiteral("/m/A.mkv :*: /m/B.mkv"));
+    model.setValue(QStringLiteral("currentInput"), 1);
+    model.setValue(QStringLiteral("audio_queue"), QStringLiteral("/m/B.mkv;1;aac;2;bitrate;128;ffmpeg;;48000"));
+    MessageRecorder messages;
+    QCOMPARE(CalculationService::instance()->calculateAudioSize(&model), qint64(0));
+    QVERIFY(!messages.contains(CALCULATION, QStringLiteral("since audio&video get muxed")));
+
+    model.setValue(QStringLiteral("currentInput"), 2);
+    QCOMPARE(CalculationService::instance()->calculateAudioSize(&model), qint64(1388847));
 }
 
 void TestCalculatorEstimates::subtitleSize_data()
