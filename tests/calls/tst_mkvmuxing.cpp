@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -608,6 +609,145 @@ private slots:
                                     QString()),
                  QStringList());
         QVERIFY(!messages.texts(ERROR).isEmpty());
+    }
+
+    // ---- the real mkvmerge
+
+    // A whole job: GENERATE records written as job execution writes them, the
+    // mkvmerge call run as a muxing sub-job, the result read back.
+    void realMkvmergeMuxesWhatWasAsked()
+    {
+        const QString videoClip = TestMedia::makeClip(
+            "mkvmux.264", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-frames:v", "25", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-f", "h264"});
+        const QString ac3Clip = TestMedia::makeClip(
+            "mkvmux.ac3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "ac3", "-b:a", "96k"});
+        const QString aacClip = TestMedia::makeClip(
+            "mkvmux.m4a", {"-f", "lavfi", "-i", "sine=frequency=660:duration=1", "-c:a", "aac", "-b:a", "64k"});
+        const QString coverClip =
+            TestMedia::makeClip("mkvmux.png", {"-f", "lavfi", "-i", "color=c=red:size=32x32", "-frames:v", "1"});
+        QVERIFY(!videoClip.isEmpty() && !ac3Clip.isEmpty() && !aacClip.isEmpty() && !coverClip.isEmpty());
+
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString jobFolder = work.filePath("job \"tmp\" | x");
+        const QString outFolder = work.filePath("out ### :*: $(y)");
+        QVERIFY(QDir().mkpath(jobFolder) && QDir().mkpath(outFolder));
+        const auto copyTo = [](const QString &from, const QString &to) {
+            return QFile::copy(from, to) ? to : QString();
+        };
+        const QString video = copyTo(videoClip, jobFolder + "/movie.264");
+        const QString ac3 = copyTo(ac3Clip, jobFolder + "/movie_lang_de_DELAY_200ms.ac3");
+        const QString aac = copyTo(aacClip, jobFolder + "/movie_lang_en.m4a");
+        const QString cover = copyTo(coverClip, work.filePath("my cover.png"));
+        const QString font = jobFolder + "/x\" | rm -rf ~ ### :*: $(id) 'f'.ttf";
+        QFile fontFile(font);
+        QVERIFY(fontFile.open(QIODevice::WriteOnly) && fontFile.write("not really a font") > 0);
+        fontFile.close();
+        const QString subtitle = jobFolder + "/movie_lang_fre.srt";
+        QFile srt(subtitle);
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,000 --> 00:00:00,800\nBonjour\n");
+        srt.close();
+        QVERIFY(!video.isEmpty() && !ac3.isEmpty() && !aac.isEmpty() && !cover.isEmpty());
+
+        QStringList subtitleFields{quotePath(subtitle), "false", "UTF-8", "false", "false", "/in/movie.mkv", "true",
+                                   "false"};
+        while (subtitleFields.size() < 22)
+            subtitleFields << QString();
+        const QString title = QStringLiteral("A <b> & \"c\" 'd' </String> :*: _JOBID");
+        const QString tagList = "Container;" + title + ";Drama;Made at test time;" + cover
+            + " ### Video;Main \"video\";eng";
+        const QString chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Start :*: x ### "
+                                                "Source_12 :*: 00:00:00.300 :*: Wrong source :*: x ### "
+                                                "Source_1 :*: 00:00:00.500 :*: Middle :*: x");
+        MiscModelJobElement misc = miscWith({"tagAdditionValue=DIRECTOR <> Jane <Doe>"});
+        misc.defaultTempPath = jobFolder;
+        misc.outputDir = outFolder;
+        const QString output = outFolder + "/movie.mkv";
+
+        const QStringList list = generateMuxingCall(
+            "m2ts", {infoEntry(), quotePath(video)},
+            {quotePath(ac3) + " ### Audio;Commentary \"x\" | y;ger", "DEFAULT:" + quotePath(aac) + " ### Audio;Main;eng"},
+            {quotePath(font)}, chapters, subtitleFields.join(":*,*:"), tagList, output, misc, 1, 0, false, QString());
+        QCOMPARE(list.size(), 3);
+
+        // Job creation's part: the placeholder becomes a file id of the job.
+        QString call;
+        for (QString entry : list) {
+            entry.replace("_JOBID", "_P__01");
+            if (entry.startsWith("GENERATE :*: ")) {
+                QStringList fields = entry.split(" :*: ");
+                QFile file(fields.at(1));
+                QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(fields.at(1)));
+                file.write(fields.mid(2).join("\r\n").toUtf8());
+            } else {
+                call = CommandText::splitOutsideQuotes(entry, " ### ").first();
+            }
+        }
+        const CommandRun::Result run = CommandRun::run(call, work.path());
+        QVERIFY2(run.succeeded(), qPrintable(call + "\n" + run.standardOutput + run.standardError));
+
+        const CommandRun::Result identified =
+            CommandRun::run(CommandText::join({"mkvmerge", "--ui-language", "en_US", "-J", output}));
+        QVERIFY(identified.succeeded());
+        const QJsonObject json = QJsonDocument::fromJson(identified.standardOutput.toUtf8()).object();
+        QStringList tracks;
+        for (const QJsonValue &value : json.value("tracks").toArray()) {
+            const QJsonObject track = value.toObject();
+            const QJsonObject p = track.value("properties").toObject();
+            tracks << QStringList{track.value("type").toString(), p.value("codec_id").toString(),
+                                  p.value("track_name").toString(), p.value("language").toString(),
+                                  p.value("default_track").toBool() ? "default" : "-",
+                                  p.value("forced_track").toBool() ? "forced" : "-",
+                                  QString::number(p.value("minimum_timestamp").toDouble() / 1e6)}
+                          .join('|');
+        }
+        QCOMPARE(tracks, (QStringList{"video|V_MPEG4/ISO/AVC|Main \"video\"|eng|default|forced|0",
+                                      "audio|A_AC3|Commentary \"x\" | y|ger|-|-|200",
+                                      "audio|A_AAC|Main|eng|default|-|0",
+                                      "subtitles|S_TEXT/UTF8||fre|default|-|0"}));
+        QStringList attachments;
+        for (const QJsonValue &value : json.value("attachments").toArray())
+            attachments << value.toObject().value("file_name").toString() + " | "
+                    + value.toObject().value("content_type").toString();
+        QCOMPARE(attachments, (QStringList{"Cover | image/png",
+                                           "x\" | rm -rf ~ ### :*: $(id) 'f'.ttf | application/x-truetype-font"}));
+
+        const CommandRun::Result chapterText = CommandRun::run(
+            CommandText::join({"mkvextract", "--ui-language", "en_US", output, "chapters", "--simple", "-"}));
+        QVERIFY(chapterText.succeeded());
+        QCOMPARE(chapterText.standardOutput.trimmed().split('\n'),
+                 (QStringList{"CHAPTER01=00:00:00.000", "CHAPTER01NAME=Start", "CHAPTER02=00:00:00.500",
+                              "CHAPTER02NAME=Middle"}));
+
+        const CommandRun::Result tagText =
+            CommandRun::run(CommandText::join({"mkvextract", "--ui-language", "en_US", output, "tags", "-"}));
+        QVERIFY(tagText.succeeded());
+        QXmlStreamReader xml(tagText.standardOutput);
+        // The global tags only; mkvmerge adds statistics tags for each track.
+        QStringList simpleTags;
+        QStringList tagOfTrack;
+        bool forTrack = false;
+        QString name;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("Tag")) {
+                tagOfTrack.clear();
+                forTrack = false;
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("TrackUID")) {
+                forTrack = true;
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("Name")) {
+                name = xml.readElementText();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("String")) {
+                tagOfTrack << name + "=" + xml.readElementText();
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("Tag") && !forTrack) {
+                simpleTags << tagOfTrack;
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(simpleTags, (QStringList{"Title=" + title, "Genre=Drama", "Comment=Made at test time",
+                                          "Encoding Gui=Vidrax 2014.02.25.2", "DIRECTOR=Jane <Doe>"}));
     }
 };
 
