@@ -55,6 +55,8 @@ void perMp4VideoStream(const QString &entry, Mp4MuxState &state, QString &par, c
                        const QStringList &videoTags);
 // "w:h" form of a pixel aspect ratio ("1" and "1/1" become "1:1").
 void normalizeParForMp4(QString &par);
+// Whether a normalised PAR is two plain numbers, as MP4Box's -par takes it.
+bool isPlainRatio(const QString &par);
 
 void generateMp4AudioPart(const QStringList &audioTags, const QStringList &audioEntries, Mp4MuxState &state,
                           bool hasNoVideoStreams, bool hasNoAudioStreams, const MiscModelJobElement &misc);
@@ -79,3 +81,7 @@ bool hasNoChapters(const QString &chapters);
 // A path as it stands in action records and clean-up lists: plain, or quoted
 // where it holds a quote or a separator, so the entry splits back exactly.
 QString mp4ListPath(const QString &path);
+
+// A file planned beside another: text inserted before the last "." of its
+// name (the name unchanged when it has no ".").
+QString mp4DerivedName(const QString &path, const QString &text);
