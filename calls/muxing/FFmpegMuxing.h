@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +27,7 @@ struct FFmpegMuxState
     int inputCount = 0;
     QString videoOptions;       // "-vtag .. -aspect a:b"
     QString frameRate;
-    bool rawH264 = false;       // a raw .264 stream has no timestamps of its own
+    QList<int> rawVideoIndexes; // video outputs read from raw H.264 (no timestamps of their own)
     QStringList cleanUp;        // intermediate files, unquoted
     QStringList containerTags;  // the tag list's "Container;" entries
     QStringList calls;
