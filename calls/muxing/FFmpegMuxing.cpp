@@ -1,6 +1,7 @@
 #include "calls/muxing/FFmpegMuxing.h"
 
-#include "calls/muxing/MuxingCalls.h"
+#include "calls/muxing/AviMuxing.h"
+#include "calls/muxing/MuxingTags.h"
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
 #include "core/ProgramVersion.h"
@@ -118,21 +119,37 @@ QString ffmpegVideoOptions(const QString &file, const QStringList &information)
     return options;
 }
 
+// One "-metadata name=value" option; the value is quoted so that whatever it
+// holds stays part of that one argument. False, with an ERROR, for a value no
+// command text can carry.
+bool appendMetadata(const QString &name, const QString &value, QString &metadata)
+{
+    QString error;
+    const QString quoted = CommandText::quote(value, &error);
+    if (quoted.isNull()) {
+        sendMessage(ERROR, QObject::tr("The tag %1 cannot be written:").arg(name), error);
+        return false;
+    }
+    metadata += QStringLiteral(" -metadata ") + name + QLatin1Char('=') + quoted;
+    return true;
+}
+
 // Title, genre and comment of the first container entry; reports which were written.
-QString ffmpegContainerMetadata(const QStringList &containerTags, bool &title, bool &genre, bool &comment)
+bool ffmpegContainerMetadata(const QStringList &containerTags, QString &metadata, bool &title, bool &genre,
+                             bool &comment)
 {
     const QStringList fields = containerTags.value(0).split(QLatin1Char(';'));
-    QString metadata;
-    const auto add = [&metadata](const char *name, const QString &value) {
-        if (value.isEmpty())
+    bool ok = true;
+    const auto add = [&](const QString &name, const QString &value) {
+        if (value.isEmpty() || !ok)
             return false;
-        metadata += QStringLiteral(" -metadata ") + QLatin1String(name) + QLatin1Char('=') + CommandText::quote(value);
-        return true;
+        ok = appendMetadata(name, value, metadata);
+        return ok;
     };
-    title = add("title", fields.value(1).trimmed());
-    genre = add("genre", fields.value(2).trimmed());
-    comment = add("comment", fields.value(3).trimmed());
-    return metadata;
+    title = add(QStringLiteral("title"), fields.value(1).trimmed());
+    genre = add(QStringLiteral("genre"), fields.value(2).trimmed());
+    comment = add(QStringLiteral("comment"), fields.value(3).trimmed());
+    return ok;
 }
 
 // The user's tag additions. A name reaches ffmpeg as an option key, so only
@@ -156,7 +173,8 @@ bool ffmpegCustomMetadata(const QString &additions, bool title, bool genre, bool
             sendMessage(ERROR, QObject::tr("A tag name may only hold letters, digits and \"_\":"), name);
             return false;
         }
-        metadata += QStringLiteral(" -metadata ") + name.toLower() + QLatin1Char('=') + CommandText::quote(value);
+        if (!appendMetadata(name.toLower(), value, metadata))
+            return false;
     }
     return true;
 }
@@ -179,9 +197,6 @@ bool positiveNumber(const QString &text)
     const double value = text.trimmed().toDouble(&ok);
     return ok && value > 0;
 }
-
-QString sampleCall(const MiscModelJobElement &misc, double sourceDuration, const QString &output, bool noAudio,
-                   const QStringList &information);
 
 } // namespace
 
@@ -304,8 +319,9 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
     if (!state.videoOptions.isEmpty())
         call += QLatin1Char(' ') + state.videoOptions;
     bool title = false, genre = false, comment = false;
-    if (!tagList.isEmpty() && !state.containerTags.isEmpty())
-        call += ffmpegContainerMetadata(state.containerTags, title, genre, comment);
+    if (!tagList.isEmpty() && !state.containerTags.isEmpty()
+        && !ffmpegContainerMetadata(state.containerTags, call, title, genre, comment))
+        return false;
     if (!misc.tagAdditionValue.trimmed().isEmpty() && !ffmpegCustomMetadata(misc.tagAdditionValue, title, genre, comment, call))
         return false;
     call += QStringLiteral(" -metadata handler_name=")
@@ -385,9 +401,8 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
         sendMessage(JOBS, QStringLiteral("Ignoring chapter points,..."));
     if (!assembleFFmpegMuxCall(misc, output, tagList, state))
         return {};
-    const QString sample = sampleCall(misc, sourceDuration, output, audioStreamsToMux.isEmpty(), state.information);
-    if (!sample.isEmpty())
-        state.calls << sample;
+    if (!addSampleJob(misc, sourceDuration, output, audioStreamsToMux.isEmpty(), state.calls, state.information))
+        return {};
     if (misc.splitOutput) {
         if (!positiveNumber(misc.splitOutputEach)) {
             sendMessage(ERROR, QObject::tr("The split size is not a number:"), misc.splitOutputEach);
@@ -401,18 +416,3 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     sendMessage(JOBS, QStringLiteral("CALLS"), state.calls);
     return state.calls;
 }
-
-namespace {
-
-QString sampleCall(const MiscModelJobElement &misc, double sourceDuration, const QString &output, bool noAudio,
-                   const QStringList &information)
-{
-    Q_UNUSED(misc)
-    Q_UNUSED(sourceDuration)
-    Q_UNUSED(output)
-    Q_UNUSED(noAudio)
-    Q_UNUSED(information)
-    return QString();
-}
-
-} // namespace
