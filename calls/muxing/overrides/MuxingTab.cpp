@@ -62,6 +62,8 @@ void MuxingTab::init(ModelGuiMediator *mediator)
     // Facts of the current stream, never settings.
     m_mediator->excludeFields({QStringLiteral("containerFps"), QStringLiteral("streamFps")});
     registerFieldWidgets();
+    // The form shows the model from the start (the combo box its elements).
+    m_mediator->updateCompleteUI();
 }
 
 void MuxingTab::registerFieldWidgets()

@@ -27,8 +27,6 @@ public:
     // Shows the facts of the current video stream; null clears them.
     void updateStreamInfo(const StreamNode *stream);
 
-    Ui::MuxingTabClass *form() const { return m_ui.get(); }
-
 private:
     void registerFieldWidgets();
     void clearStreamInfo();
