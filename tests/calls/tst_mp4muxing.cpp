@@ -880,6 +880,54 @@ private slots:
                               "/out dir/_JOBID.mp4"}));
     }
 
+    // Every MP4Box call of a full job with hostile names, run against the
+    // stand-in: each arrives with exactly the arguments its text holds, and
+    // no name adds a target of its own.
+    void fullJobOnFakeMp4BoxKeepsArgumentBoundaries()
+    {
+        FakeTool mp4box(QStringLiteral("MP4Box"), QStringLiteral("exit 0\n"));
+        VERIFY_FAKE_TOOL(mp4box);
+        const QString audio = QStringLiteral("/a/x\" -new \"/etc/y_DELAY 40ms.aac");
+        Mux mux;
+        mux.video = QStringList{info(), QStringLiteral("/v/clip | rm.h264")};
+        mux.audio = QStringList{QStringLiteral("HE-AAC:") + quotePath(audio)
+                                + QStringLiteral(" ### Audio;a\":lang=\"x -new /z;de;")};
+        mux.subtitles = subtitleEntry(QStringLiteral("/s/a:b_lang_en_.srt"), false, true);
+        mux.chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Intro\" -new x :*: eng");
+        mux.tags = QStringLiteral("Container;T:cover=/etc/passwd;;;");
+        mux.misc = miscWith({"itunes", "flat", "hint", "sample"});
+        mux.duration = 600.0;
+        const QStringList list = mux.run();
+        QVERIFY(!list.isEmpty());
+        QStringList expectedRuns;
+        for (const QString &entry : list) {
+            if (!entry.startsWith(QLatin1String("MP4Box ")))
+                continue;
+            QStringList arguments =
+                argumentsOf(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).at(0));
+            arguments.removeFirst();
+            expectedRuns << arguments.join(QLatin1Char('\x1f'));
+            const CommandRun::Result result = CommandRun::run(CommandText::join(QStringList{mp4box.path()} + arguments));
+            QVERIFY2(result.succeeded(), qPrintable(entry));
+        }
+        QStringList runs;
+        QStringList targets;
+        for (const FakeTool::Invocation &run : mp4box.invocations()) {
+            runs << run.arguments.join(QLatin1Char('\x1f'));
+            for (int i = 0; i + 1 < run.arguments.size(); ++i) {
+                if (run.arguments.at(i) == QLatin1String("-new"))
+                    targets << run.arguments.at(i + 1);
+            }
+        }
+        QCOMPARE(runs, expectedRuns);
+        QCOMPARE(targets, QStringList{QStringLiteral("/out/_JOBID.m4v")});
+        const QStringList main = mp4box.invocations().at(0).arguments;
+        QVERIFY(main.contains(QStringLiteral("/a/x\" -new \"/etc/y_DELAY 40ms.aac#audio:name=a\"::lang=\"x -new "
+                                             "/z:lang=de:group=1:delay=40")));
+        QVERIFY(main.contains(QStringLiteral("/s/a::b_lang_en_.srt:lang=en:hdlr=sbtl:group=2")));
+        QVERIFY(main.contains(QStringLiteral("name=T::cover=/etc/passwd:tool=Vidrax 2014.02.25.2")));
+    }
+
     // The dispatcher hands mp4 outputs to this generator.
     void dispatcherPicksMp4Box_data()
     {
