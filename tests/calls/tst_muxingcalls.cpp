@@ -1,5 +1,6 @@
 #include "calls/muxing/MuxingCalls.h"
 #include "calls/records/JobElements.h"
+#include "calls/video/VideoCallList.h"
 #include "core/tables/ResourceTables.h"
 #include "support/MessageRecorder.h"
 
@@ -10,6 +11,31 @@ Q_DECLARE_METATYPE(Muxer)
 namespace {
 
 const QString info = QStringLiteral("INFOS ### 1 ### 25 ### Source_1 ### 0 ### 320 ### 240 ### 50/25");
+// Every field a muxer reads, for a 25 fps H.264 encode.
+QString fullInfo()
+{
+    QStringList fields;
+    for (int i = 0; i < CallInfo::Count; ++i)
+        fields << QString();
+    fields[CallInfo::Kind] = QStringLiteral("INFOS");
+    fields[CallInfo::AspectRatio] = QStringLiteral("1");
+    fields[CallInfo::FrameRate] = QStringLiteral("25");
+    fields[CallInfo::SourceTitle] = QStringLiteral("Source_1");
+    fields[CallInfo::VideoId] = QStringLiteral("0");
+    fields[CallInfo::Width] = QStringLiteral("320");
+    fields[CallInfo::Height] = QStringLiteral("240");
+    fields[CallInfo::FrameCountAndRate] = QStringLiteral("50/25");
+    fields[CallInfo::Input] = QStringLiteral("/in/a.mkv");
+    fields[CallInfo::ChapterSelection] = QStringLiteral("0-0");
+    fields[CallInfo::InterlacedOutput] = QStringLiteral("false");
+    fields[CallInfo::MkvmergeVersion] = QStringLiteral("74.0.0");
+    fields[CallInfo::VideoHandling] = QStringLiteral("x264");
+    fields[CallInfo::InterlacedAvc] = QStringLiteral("false");
+    fields[CallInfo::TsMuxeRVersion] = QStringLiteral("2.6.12");
+    fields[CallInfo::Encoder] = QStringLiteral("x264Model");
+    return joinCallInfos(fields);
+}
+
 const QString vp6Notice = QStringLiteral("Enforcing ffmpeg as muxer since vp6 muxing is broken for mkv/webm output!");
 
 QStringList tagEntry(const QString &kind, const QString &name, const QString &internalId)
@@ -101,27 +127,39 @@ private slots:
         QCOMPARE(messages.containing(LOG, QStringLiteral("vp6")), notices);
     }
 
+    // Each muxer's own tool call lands in the list (their texts are their
+    // own tests' business).
     void generatedListFollowsTheMuxer_data()
     {
         QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("lastEntryStart");
-        QTest::newRow("mkv") << "/o/a.mkv" << "mkvmerge --ui-language en_US -o \"/o/a.mkv\"";
-        QTest::newRow("mp4") << "/o/a.mp4" << "MP4Box";
-        QTest::newRow("flv") << "/o/a.flv" << "";
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("mkv") << "/o/a.mkv" << "/t/v.264" << "mkvmerge --ui-language en_US -o \"/o/a.mkv\"";
+        QTest::newRow("mp4") << "/o/a.mp4" << "/t/v.264" << "MP4Box ";
+        QTest::newRow("avi") << "/o/a.avi" << "/t/v.avi" << "mencoder ";
+        QTest::newRow("mov") << "/o/a.mov" << "/t/v.264" << "ffmpeg ";
+        QTest::newRow("m2ts") << "/o/a.m2ts" << "/t/v.264" << "tsMuxeR ";
+        QTest::newRow("flv") << "/o/a.flv" << "/t/v.264" << "";
     }
     void generatedListFollowsTheMuxer()
     {
         QFETCH(QString, output);
-        QFETCH(QString, lastEntryStart);
+        QFETCH(QString, video);
+        QFETCH(QString, tool);
         MiscModelJobElement misc;
         misc.defaultTempPath = QStringLiteral("/t");
-        const QStringList list = generateMuxingCall(QStringLiteral("m2ts"), {info, QStringLiteral("/t/v.264")}, {}, {},
-                                                    QString(), QString(), QString(), output, misc, 10, 0, false,
-                                                    QString());
-        if (lastEntryStart.isEmpty())
+        misc.outputDir = QStringLiteral("/o");
+        MessageRecorder messages;
+        const QStringList list = generateMuxingCall(QStringLiteral("m2ts"), {fullInfo(), video}, {}, {}, QString(),
+                                                    QString(), QString(), output, misc, 10, 0, false, QString());
+        if (tool.isEmpty()) {
             QVERIFY(list.isEmpty());
-        else
-            QVERIFY2(!list.isEmpty() && list.last().startsWith(lastEntryStart), qPrintable(list.join('\n')));
+            return;
+        }
+        bool found = false;
+        for (const QString &entry : list)
+            found = found || entry.startsWith(tool);
+        QVERIFY2(found, qPrintable(list.join('\n') + messages.texts(ERROR).join('\n')));
     }
 
     void tagsAreSortedByKind()
