@@ -148,7 +148,7 @@ private slots:
             << QStringList{infoEntry({"1=1:1"}), "/t/v.264"} << QStringList{"signalPAROne"} << QString()
             << raw + "25fps --aspect-ratio-factor 0:1/1 --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
         QTest::newRow("timecodes, QP file, stretch and a tag")
-            << QStringList{infoEntry(), "/t/tc file.txt", "/t/v.qp", "/t/v__VdxMkvStretch_25-24V.264",
+            << QStringList{infoEntry(), "\"/t/tc file.txt\"", "/t/v.qp", "/t/v__VdxMkvStretch_25-24V.264",
                            "/t/late.tc"}
             << QStringList{"disableMkvHeadCompression"} << "Video;the \"best\" | cut;iw"
             << " -d 0 --default-track 0:yes --track-name 0:\"the \\\"best\\\" | cut\" --language 0:he"
@@ -242,6 +242,42 @@ private slots:
         QVERIFY(call.contains(" --default-duration 0:25fps "));
         QCOMPARE(messages.texts(ERROR), (QStringList{"Aborting,.. found no version info for mkvextract!(4)",
                                                      "Aborting,.. found no version info for mkvextract!(3)"}));
+    }
+
+    void emptyInformationEntry()
+    {
+        MessageRecorder messages;
+        QString call;
+        QStringList callList;
+        QStringList cleanupList;
+        QVERIFY(generateMkvVideoPart(false, {QString(), "/t/v.264"}, {}, "/o/f.mkv", "/t", callList, cleanupList,
+                                     QString(), call, miscWith({})));
+        QCOMPARE(call, QString());
+        QCOMPARE(messages.texts(ERROR), QStringList{"Something went wrong during mkv-muxing-call generation!"});
+    }
+
+    void paffPassthroughIsNoticed_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("passed through") << "extract" << "29.97fps" << true;
+        QTest::newRow("encoded") << "x264Model" << "59.94i" << false;
+    }
+    void paffPassthroughIsNoticed()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(QString, rate);
+        QFETCH(bool, notice);
+        MessageRecorder messages;
+        QString call;
+        QStringList callList;
+        QStringList cleanupList;
+        QVERIFY(generateMkvVideoPart(false, {infoEntry({"20=true", "27=true", "7=50/29.97", "29=" + encoder}),
+                                             "/t/v.h264"},
+                                     {}, "/o/f.mkv", "/t", callList, cleanupList, QString(), call, miscWith({})));
+        QVERIFY2(call.contains(" --default-duration 0:" + rate + " "), qPrintable(call));
+        QCOMPARE(messages.contains(LOG, "Not changing fps-extension to 'i'"), notice);
     }
 
     void cueOptions_data()
