@@ -1,5 +1,8 @@
 #include "calls/muxing/MuxingCalls.h"
 
+#include "calls/muxing/AviMuxing.h"
+#include "calls/muxing/FFmpegMuxing.h"
+#include "calls/muxing/M2tsMuxing.h"
 #include "calls/muxing/MatroskaMuxing.h"
 #include "calls/muxing/Mp4Muxing.h"
 
@@ -64,7 +67,6 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
                                const QString &output, const MiscModelJobElement &misc, double sourceDuration,
                                int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion)
 {
-    Q_UNUSED(tsMuxerVersion)
     sendMessage(JOBS, QStringLiteral("generateMuxingCall.. for"), output);
     sendMessage(JOBS, QStringLiteral(" videoStreamsToMux"), videoStreamsToMux);
     sendMessage(JOBS, QStringLiteral(" audioStreamsToMux"), audioStreamsToMux);
@@ -72,15 +74,21 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
 
     switch (chooseMuxer(targetStructure, videoStreamsToMux, audioStreamsToMux.size(), output, misc,
                         m2tsThroughFFmpeg)) {
+    case Muxer::Mencoder:
+        return generateMencoderMuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
+                                       misc, sourceDuration);
+    case Muxer::FFmpeg:
+        return generateFFmpegMuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
+                                     misc, sourceDuration);
+    case Muxer::TsMuxeR:
+        return generateM2tsMuxCall(targetStructure, videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue,
+                                   tagList, output, misc, tsMuxerVersion);
     case Muxer::Mp4Box:
         return generateMp4MuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
                                   misc, audioDelayOffset, sourceDuration);
     case Muxer::Mkvmerge:
         return generateMkvMuxCall(videoStreamsToMux, audioStreamsToMux, attachmentsToMux, chapters, subtitleQueue,
                                   tagList, output, misc, sourceDuration);
-    case Muxer::Mencoder:
-    case Muxer::FFmpeg:
-    case Muxer::TsMuxeR:
     case Muxer::None:
         break;
     }
