@@ -103,14 +103,18 @@ void mp4ConvertTimeCodes(bool convertTimecodes, const MiscModelJobElement &misc,
     state.cleanUpList.clear();
 
     for (int i = 0; i < timecodeFiles.size(); ++i) {
-        const QString timecodes = unquotePath(timecodeFiles.at(i));
+        QString timecodes = unquotePath(timecodeFiles.at(i));
+        const bool keptTimecodes = isKeptEntry(timecodes); // the user's own file stays
+        timecodes = unquotePath(timecodes);
         const QString withTimecodes = mp4DerivedName(tempTarget, QStringLiteral("_withTimeCodes_%1").arg(i));
         QString call = QStringLiteral("mp4fpsmod -t ") + state.quoted(timecodes) + QStringLiteral(" -x ")
             + state.quoted(timecodeTemp) + QStringLiteral(" -o ") + state.quoted(withTimecodes)
             + CommandText::listSeparator();
-        if (!misc.keepIntermediate)
-            call += CommandText::fieldSeparator() + mp4ListPath(timecodeTemp) + CommandText::fieldSeparator()
-                + mp4ListPath(timecodes);
+        if (!misc.keepIntermediate) {
+            call += CommandText::fieldSeparator() + mp4ListPath(timecodeTemp);
+            if (!keptTimecodes)
+                call += CommandText::fieldSeparator() + mp4ListPath(timecodes);
+        }
         state.mp4CallList << call;
         state.mp4CallList << QStringLiteral("RENAME") + CommandText::fieldSeparator() + mp4ListPath(withTimecodes)
                 + CommandText::fieldSeparator() + mp4ListPath(timecodeTemp);
