@@ -284,8 +284,9 @@ void mp4SubtitleHandleTags(const QStringList &subtitleFields, const QStringList 
                            const MiscModelJobElement &misc, int subtitleIndex)
 {
     QStringList fields = subtitleFields;
+    const bool converted = isConvertedTimedTextEntry(fields);
     QString file = fields.isEmpty() ? QString() : fields.takeFirst();
-    if (file.endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive) && !fields.isEmpty())
+    if (converted)
         file = fields.takeFirst(); // the tags belong to the unconverted subtitle
     sendMessage(JOBS, QStringLiteral("Adding tags for"), file);
     QStringList keyParts{getWholeFileName(file)};

@@ -296,6 +296,13 @@ void generateMp4AudioPart(const QStringList &audioTags, const QStringList &audio
     sendMessage(JOBS, QStringLiteral(" mp4 audio part"), state.mp4BoxCall);
 }
 
+bool isConvertedTimedTextEntry(const QStringList &fields)
+{
+    const QString second = fields.value(1);
+    return unquotePath(fields.value(0).trimmed()).endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive)
+        && !second.isEmpty() && second != QLatin1String("true") && second != QLatin1String("false");
+}
+
 void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, Mp4MuxState &state,
                              const QStringList &subtitleTags, const MiscModelJobElement &misc)
 {
@@ -309,13 +316,9 @@ void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, 
         if (second == QLatin1String("true"))
             continue; // burnt into the picture
         const QString path = unquotePath(fields.value(0).trimmed());
-        // A timed-text file converted by this job carries the unconverted
-        // entry behind it, so its field 1 names that file. Only such files
-        // and those flagged for deletion are removed: a user's own .ttxt
-        // stays, whatever its name looks like.
-        const bool convertedHere = path.endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive) && !second.isEmpty()
-            && second != QLatin1String("false");
-        if (fields.value(4) == QLatin1String("true") || convertedHere) {
+        // Only files flagged for deletion and timed text this job converted
+        // are removed: a user's own .ttxt stays, whatever its name looks like.
+        if (fields.value(4) == QLatin1String("true") || isConvertedTimedTextEntry(fields)) {
             state.cleanUpList << path;
             if (path.endsWith(QLatin1String(".idx")))
                 state.cleanUpList << path.left(path.size() - 4) + QStringLiteral(".sub");

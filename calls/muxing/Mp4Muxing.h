@@ -65,6 +65,9 @@ void perMp4AudioStream(const QStringList &audioTags, const QString &audioEntry, 
 // True for a "KEEP:" entry; strips every entry marker from it.
 bool isKeptEntry(QString &entry);
 
+// A timed-text file converted by this job carries the unconverted entry
+// behind it, so its field 1 names that file instead of a flag.
+bool isConvertedTimedTextEntry(const QStringList &fields);
 void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, Mp4MuxState &state,
                              const QStringList &subtitleTags, const MiscModelJobElement &misc);
 

@@ -465,6 +465,12 @@ private slots:
         QTest::newRow("user's ttxt with underscores")
             << QStringList{subtitleEntry("/s/my_film_2020_x_.ttxt", false, false)} << "" << QStringList{}
             << " -add \"/s/my_film_2020_x_.ttxt\"" << QStringList{};
+        QTest::newRow("user's ttxt keeps its own tags")
+            << QStringList{subtitleEntry("/s/own_lang_fr_.ttxt", false, false)}
+            << "Subtitle;Mine;;" + QStringList{"own_lang_fr_.ttxt", "false", "s2", "s3", "false", "/in/a.mkv", "s6",
+                                               "s7", "s8", "s9", "s10", "s11", "s12", "s13", "s14", "s15", "s16", "s17"}
+                                       .join(":*,*:")
+            << QStringList{} << " -add \"/s/own_lang_fr_.ttxt\":name=\"Mine\":lang=\"fr\"" << QStringList{};
         QTest::newRow("ttxt converted by the job")
             << QStringList{"/t/job_01_lang_de_.ttxt:*,*:" + subtitleEntry("/s/c_lang_de_.srt", false, false)} << ""
             << QStringList{} << " -add \"/t/job_01_lang_de_.ttxt\":lang=\"de\"" << QStringList{"/t/job_01_lang_de_.ttxt"};
