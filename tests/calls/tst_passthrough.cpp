@@ -292,8 +292,8 @@ private slots:
                              << QStringList{"MP4Box -add \"/t/v.m4v\"#video:fps=29.97 -itags tool=\"Vidrax "
                                             "2014.02.25.2\" -new \"/o/_JOBID.mp4\" ### /t/v.m4v",
                                             "RENAME :*: /o/_JOBID.mp4 :*: /o/a b_JOBID.mp4"};
-        QTest::newRow("mov goes elsewhere") << "/o/a.mov" << QStringList{};
-        QTest::newRow("mkv is not built yet") << "/o/a.mkv" << QStringList{};
+        // mov goes to ffmpeg and mkv to mkvmerge: tst_muxingcalls checks the choice.
+        QTest::newRow("no muxer for flv") << "/o/a.flv" << QStringList{};
     }
     void mp4MuxingCallText()
     {

@@ -1,0 +1,418 @@
+#include "calls/muxing/FFmpegMuxing.h"
+
+#include "calls/muxing/AviMuxing.h"
+#include "calls/muxing/MuxingTags.h"
+#include "calls/records/JobElements.h"
+#include "core/CommandText.h"
+#include "core/ProgramVersion.h"
+#include "core/helpers/AspectRatios.h"
+#include "core/helpers/FileNameTags.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TimeTexts.h"
+#include "core/messaging/Messaging.h"
+
+#include <QDir>
+#include <QObject>
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+namespace {
+
+const QString infos = QStringLiteral("INFOS");
+const QString passthrough = QStringLiteral("PASSTHROUGH");
+
+bool isInformationEntry(const QString &entry)
+{
+    const QString separator = CommandText::listSeparator();
+    return entry.startsWith(infos + separator) || entry.startsWith(passthrough + separator);
+}
+
+// A stream file of the lists as a plain path, with what its markers said.
+// Markers may stand outside the quotes or inside them.
+struct StreamFile
+{
+    QString path;
+    bool keep = false;
+    bool timecode = false;
+};
+
+StreamFile streamFile(const QString &entry)
+{
+    static const QStringList markers = {QStringLiteral("HE-AAC:"),   QStringLiteral("KEEP:"),
+                                        QStringLiteral("DEFAULT:"),  QStringLiteral("KEEPHEAD:"),
+                                        QStringLiteral("TIMECODE:"), QStringLiteral("CONVERT:"),
+                                        QStringLiteral("FORCED:")};
+    StreamFile file;
+    QString text = entry.trimmed();
+    for (int layer = 0; layer < 2; ++layer) {
+        if (text.startsWith(QLatin1Char('"')))
+            text = unquotePath(text);
+        bool found = true;
+        while (found) {
+            found = false;
+            for (const QString &marker : markers) {
+                if (!text.startsWith(marker))
+                    continue;
+                file.keep = file.keep || marker == QLatin1String("KEEP:");
+                file.timecode = file.timecode || marker == QLatin1String("TIMECODE:");
+                text.remove(0, marker.size());
+                found = true;
+            }
+        }
+    }
+    file.path = text.trimmed();
+    return file;
+}
+
+bool isRawH264(const QString &path)
+{
+    return path.endsWith(QLatin1String(".264"), Qt::CaseInsensitive)
+           || path.endsWith(QLatin1String(".h264"), Qt::CaseInsensitive);
+}
+
+// Action records keep their paths quoted, so that a name holding the field
+// separator still reads back as one field.
+QString actionRecord(const QString &word, const QStringList &paths)
+{
+    QStringList fields = {word};
+    for (const QString &path : paths) {
+        const QString quoted = quotePath(path);
+        if (quoted.isEmpty())
+            return QString();
+        fields << quoted;
+    }
+    return fields.join(CommandText::fieldSeparator());
+}
+
+QString ffmpegInputOffset(int delay)
+{
+    if (delay == 0)
+        return QString();
+    return QStringLiteral(" -itsoffset ") + (delay > 0 ? QStringLiteral("-") : QString())
+           + msToTimeString(std::abs(delay));
+}
+
+// "-vtag" for MPEG-4 ASP video, then the display aspect ratio.
+QString ffmpegVideoOptions(const QString &file, const QStringList &information)
+{
+    QString options;
+    const QString handling = information.value(24);
+    const QString fourcc = information.value(26).trimmed();
+    const bool asp = file.endsWith(QLatin1String(".m4v"), Qt::CaseInsensitive)
+                     || handling.startsWith(QLatin1String("MPEG-4")) || handling == QLatin1String("Xvid");
+    // Without a FourCC setting "-vtag" would swallow the next option as its value.
+    if (!file.endsWith(QLatin1String(".264")) && asp && !fourcc.isEmpty())
+        options = QStringLiteral("-vtag ") + CommandText::quoteIfNeeded(fourcc);
+    const int width = information.value(5).trimmed().toInt();
+    const int height = information.value(6).trimmed().toInt();
+    if (width > 0 && height > 0) {
+        QString dar = parToDar(information.value(1), width, height);
+        if (!dar.isEmpty() && fractionToDouble(dar) > 0) {
+            if (!dar.contains(QLatin1Char(':')))
+                dar += QStringLiteral(":1");
+            if (!options.isEmpty())
+                options += QLatin1Char(' ');
+            options += QStringLiteral("-aspect ") + CommandText::quoteIfNeeded(dar);
+        }
+    }
+    return options;
+}
+
+// One "-metadata name=value" option; the value is quoted so that whatever it
+// holds stays part of that one argument. False, with an ERROR, for a value no
+// command text can carry.
+bool appendMetadata(const QString &name, const QString &value, QString &metadata)
+{
+    QString error;
+    const QString quoted = CommandText::quote(value, &error);
+    if (quoted.isNull()) {
+        sendMessage(ERROR, QObject::tr("The tag %1 cannot be written:").arg(name), error);
+        return false;
+    }
+    metadata += QStringLiteral(" -metadata ") + name + QLatin1Char('=') + quoted;
+    return true;
+}
+
+// Title, genre and comment of the first container entry; reports which were written.
+bool ffmpegContainerMetadata(const QStringList &containerTags, QString &metadata, bool &title, bool &genre,
+                             bool &comment)
+{
+    const QStringList fields = containerTags.value(0).split(QLatin1Char(';'));
+    bool ok = true;
+    const auto add = [&](const QString &name, const QString &value) {
+        if (value.isEmpty() || !ok)
+            return false;
+        ok = appendMetadata(name, value, metadata);
+        return ok;
+    };
+    title = add(QStringLiteral("title"), fields.value(1).trimmed());
+    genre = add(QStringLiteral("genre"), fields.value(2).trimmed());
+    comment = add(QStringLiteral("comment"), fields.value(3).trimmed());
+    return ok;
+}
+
+// The user's tag additions. A name reaches ffmpeg as an option key, so only
+// plain names are taken; anything else refuses the call.
+bool ffmpegCustomMetadata(const QString &additions, bool title, bool genre, bool comment, QString &metadata)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    const QStringList entries = additions.split(CommandText::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(QStringLiteral(" <> "));
+        const QString name = parts.value(0).trimmed();
+        const QString value = parts.value(1);
+        if ((title && (name.startsWith(QLatin1String("Title"), Qt::CaseInsensitive)
+                       || name.startsWith(QLatin1String("Movie name"), Qt::CaseInsensitive)))
+            || (genre && name.startsWith(QLatin1String("Genre"), Qt::CaseInsensitive))
+            || (comment && name.startsWith(QLatin1String("Comment"), Qt::CaseInsensitive)))
+            continue;
+        if (value.isEmpty())
+            continue;
+        if (!plainName.match(name).hasMatch()) {
+            sendMessage(ERROR, QObject::tr("A tag name may only hold letters, digits and \"_\":"), name);
+            return false;
+        }
+        if (!appendMetadata(name.toLower(), value, metadata))
+            return false;
+    }
+    return true;
+}
+
+QString ffmpegFormatOptions(const QString &output)
+{
+    const QString path = unquotePath(output);
+    if (path.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+        return QStringLiteral(" -f avi");
+    if (path.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
+        return QStringLiteral(" -f mov");
+    if (path.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
+        return QStringLiteral(" -fflags +genpts -f mpegts -muxrate 100000000");
+    return QString();
+}
+
+bool positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value > 0;
+}
+
+} // namespace
+
+bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls)
+{
+    sendMessage(JOBS, QStringLiteral("avi subtitle part ..."));
+    const QStringList entries = subtitleQueue.split(CommandText::listSeparator());
+    const QString folder = getFolder(output);
+    const QString base = getFileName(output);
+    for (int n = 0; n < entries.size(); ++n) {
+        const QStringList fields = entries.at(n).split(CommandText::subListSeparator());
+        if (fields.value(1) == QLatin1String("true")) {
+            sendMessage(JOBS, fields.value(0) + QStringLiteral(" embedded -> nothing to do"));
+            continue;
+        }
+        const QString source = unquotePath(fields.value(0));
+        QString target = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+        target += base + QLatin1Char('_') + QString::number(n);
+        const QString language = grabLanguageFromFilename(source);
+        if (!language.isEmpty())
+            target += QLatin1Char('_') + language;
+        target += QLatin1Char('.') + getFileSuffix(source);
+        const QString record = actionRecord(QStringLiteral("COPY"), {QDir::toNativeSeparators(target), source});
+        if (record.isEmpty())
+            return false;
+        calls.prepend(record);
+    }
+    return true;
+}
+
+int firstAudioDelay(const QStringList &audioStreamsToMux)
+{
+    for (const QString &entry : audioStreamsToMux) {
+        const QString path = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0);
+        const int delay = grabDelayFromFilename(streamFile(path).path).toInt();
+        if (delay != 0)
+            return delay;
+    }
+    return 0;
+}
+
+void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state)
+{
+    int videoIndex = 0;
+    for (const QString &entry : videoStreamsToMux) {
+        if (isInformationEntry(entry)) {
+            state.information = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
+            continue;
+        }
+        const StreamFile file = streamFile(entry);
+        if (file.path.isEmpty())
+            continue;
+        if (!file.keep)
+            state.cleanUp << file.path;
+        // A timecode file is no stream ffmpeg could read; it is only cleaned up.
+        if (file.timecode)
+            continue;
+        const QString quoted = quotePath(file.path);
+        if (quoted.isEmpty()) {
+            state.failed = true;
+            return;
+        }
+        state.frameRate = fpsFromInfoEntry(state.information.value(7)).trimmed();
+        if (!state.frameRate.isEmpty() && !positiveNumber(state.frameRate)) {
+            sendMessage(ERROR, QObject::tr("The frame rate of the video is not a number:"), state.frameRate);
+            state.failed = true;
+            return;
+        }
+        state.videoInputs += ffmpegInputOffset(delay);
+        // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an
+        // input option, and mpegts needs presentation times set on the packets.
+        if (isRawH264(file.path)) {
+            if (!state.frameRate.isEmpty())
+                state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
+            state.rawVideoIndexes << videoIndex;
+        }
+        state.videoInputs += QStringLiteral(" -i ") + quoted;
+        state.videoOptions = ffmpegVideoOptions(file.path, state.information);
+        state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
+        ++state.inputCount;
+        ++videoIndex;
+    }
+}
+
+void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state)
+{
+    for (const QString &entry : audioStreamsToMux) {
+        const StreamFile file =
+            streamFile(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0));
+        if (file.path.isEmpty())
+            continue;
+        if (!file.keep)
+            state.cleanUp << file.path;
+        const QString quoted = quotePath(file.path);
+        if (quoted.isEmpty()) {
+            state.failed = true;
+            return;
+        }
+        // ffmpeg's mov muxer converts ADTS AAC itself, avi and mpegts carry it as
+        // it is: no bitstream filter (placed after an input it would be taken as
+        // an option of the next input and stop ffmpeg).
+        state.audioInputs += QStringLiteral(" -i ") + quoted;
+        if (state.inputCount != 0) {
+            state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
+            ++state.inputCount;
+        }
+    }
+}
+
+bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &output, const QString &tagList,
+                           FFmpegMuxState &state)
+{
+    const QString quotedOutput = quotePath(output);
+    if (quotedOutput.isEmpty())
+        return false;
+    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy");
+    if (!state.audioInputs.isEmpty())
+        call += QStringLiteral(" -acodec copy");
+    call += state.maps;
+    if (!state.videoOptions.isEmpty())
+        call += QLatin1Char(' ') + state.videoOptions;
+    bool title = false, genre = false, comment = false;
+    if (!tagList.isEmpty() && !state.containerTags.isEmpty()
+        && !ffmpegContainerMetadata(state.containerTags, call, title, genre, comment))
+        return false;
+    if (!misc.tagAdditionValue.trimmed().isEmpty() && !ffmpegCustomMetadata(misc.tagAdditionValue, title, genre, comment, call))
+        return false;
+    call += QStringLiteral(" -metadata handler_name=")
+            + CommandText::quote(QStringLiteral("Vidrax ") + programVersion());
+    if (!state.frameRate.isEmpty())
+        call += QStringLiteral(" -r ") + state.frameRate;
+    const bool mpegts = unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
+    if (mpegts) {
+        for (int index : qAsConst(state.rawVideoIndexes))
+            call += QStringLiteral(" -bsf:v:") + QString::number(index) + QStringLiteral(" setts=pts=DTS");
+    }
+    call += ffmpegFormatOptions(output);
+    call += QLatin1Char(' ') + quotedOutput;
+    QStringList cleanUp;
+    for (const QString &path : qAsConst(state.cleanUp)) {
+        const QString quoted = quotePath(path);
+        if (quoted.isEmpty())
+            return false;
+        cleanUp << quoted;
+    }
+    call += CommandText::listSeparator() + cleanUp.join(CommandText::fieldSeparator());
+    state.calls << call;
+    return true;
+}
+
+QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QStringList &audioStreamsToMux,
+                                  const QString &chapters, const QString &subtitleQueue, const QString &tagList,
+                                  const QString &output, const MiscModelJobElement &misc, double sourceDuration)
+{
+    sendMessage(JOBS, QStringLiteral("generate ffmpeg mux call called,..."));
+    if (!videoStreamsToMux.isEmpty())
+        sendMessage(JOBS, QStringLiteral("videoStreamsToMux"),
+                    QStringLiteral("\r\n") + videoStreamsToMux.join(QStringLiteral("\r\n")));
+    if (!audioStreamsToMux.isEmpty())
+        sendMessage(JOBS, QStringLiteral("audioStreamsToMux"),
+                    QStringLiteral("\r\n") + audioStreamsToMux.join(QStringLiteral("\r\n")));
+    sendMessage(JOBS, QStringLiteral("current output"), output);
+
+    // A mov that is the only stream and gets no audio is already the output.
+    // The user's own file (KEEP:) stays where it is and is copied instead.
+    if (audioStreamsToMux.isEmpty() && videoStreamsToMux.size() == 2
+        && unquotePath(output).endsWith(QLatin1String(".mov"), Qt::CaseInsensitive)) {
+        const StreamFile file = streamFile(videoStreamsToMux.at(1));
+        if (file.path.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive)) {
+            const QString record = file.keep ? actionRecord(QStringLiteral("COPY"), {unquotePath(output), file.path})
+                                             : actionRecord(QStringLiteral("RENAME"), {file.path, unquotePath(output)});
+            if (record.isEmpty())
+                return {};
+            return {record};
+        }
+    }
+
+    FFmpegMuxState state;
+    sendMessage(JOBS, QStringLiteral("audioLangPassthrough"), misc.audioLangPassthrough);
+    if (!chapters.isEmpty())
+        sendMessage(JOBS, QStringLiteral("chapterQueue"), chapters);
+    if (!subtitleQueue.isEmpty())
+        sendMessage(JOBS, QStringLiteral("subtitleQueue"), subtitleQueue);
+    if (!tagList.isEmpty()) {
+        sendMessage(JOBS, QStringLiteral("tagList:\r\n") + tagList);
+        for (const QString &entry : tagList.split(CommandText::listSeparator()))
+            if (entry.contains(QLatin1String("Container;")))
+                state.containerTags << entry;
+    }
+    sendMessage(JOBS, QStringLiteral("containerTags"), state.containerTags.join(QStringLiteral("\r\n")));
+
+    if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls))
+        return {};
+    const int delay = firstAudioDelay(audioStreamsToMux);
+    if (!videoStreamsToMux.isEmpty())
+        ffmpegVideoInputs(videoStreamsToMux, delay, state);
+    if (!state.failed)
+        ffmpegAudioInputs(audioStreamsToMux, state);
+    if (state.failed)
+        return {};
+    if (!chapters.isEmpty())
+        sendMessage(JOBS, QStringLiteral("Ignoring chapter points,..."));
+    if (!assembleFFmpegMuxCall(misc, output, tagList, state))
+        return {};
+    if (!addSampleJob(misc, sourceDuration, output, audioStreamsToMux.isEmpty(), state.calls, state.information))
+        return {};
+    if (misc.splitOutput) {
+        if (!positiveNumber(misc.splitOutputEach)) {
+            sendMessage(ERROR, QObject::tr("The split size is not a number:"), misc.splitOutputEach);
+            return {};
+        }
+        const QString record = actionRecord(QStringLiteral("SPLIT"), {unquotePath(output)});
+        if (record.isEmpty())
+            return {};
+        state.calls << record + CommandText::fieldSeparator() + misc.splitOutputEach.trimmed();
+    }
+    sendMessage(JOBS, QStringLiteral("CALLS"), state.calls);
+    return state.calls;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct MiscModelJobElement;
+
+// ffmpeg copying every video and audio stream unchanged into one output
+// (mov, avi that mencoder cannot take, VP6 video, m2ts when asked for). The
+// first audio delay shifts the video inputs; container tags and the custom
+// tag additions become metadata; external subtitles are copied next to the
+// output; chapters are not written. A mov that is already the only stream
+// and has no audio to join is handed over as a file instead of remuxed.
+// An empty list with an ERROR when a name or tag cannot be carried safely.
+QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QStringList &audioStreamsToMux,
+                                  const QString &chapters, const QString &subtitleQueue, const QString &tagList,
+                                  const QString &output, const MiscModelJobElement &misc, double sourceDuration);
+
+// The pieces of one ffmpeg muxing call while it is put together.
+struct FFmpegMuxState
+{
+    QStringList information;    // fields of the information entry
+    QString videoInputs;        // " -itsoffset .. -i "video"" per video file
+    QString audioInputs;        // " -i "audio"" per audio file
+    QString maps;               // " -map n:0" per input
+    int inputCount = 0;
+    QString videoOptions;       // "-vtag .. -aspect a:b"
+    QString frameRate;
+    QList<int> rawVideoIndexes; // video outputs read from raw H.264 (no timestamps of their own)
+    QStringList cleanUp;        // intermediate files, unquoted
+    QStringList containerTags;  // the tag list's "Container;" entries
+    QStringList calls;
+    bool failed = false;        // a path could not be carried; the call is refused
+};
+
+// COPY records (target first) for the subtitles that are not burnt in, put in
+// front of the list: output base name + "_" + queue position (+ "_" language)
+// + the subtitle's suffix, beside the output. False when a path cannot be
+// carried in a record.
+bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls);
+
+// The first delay tag (milliseconds) of the audio files that is not 0; 0 when none.
+int firstAudioDelay(const QStringList &audioStreamsToMux);
+
+void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state);
+void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state);
+
+// Appends the ffmpeg call (and its clean-up list) to state.calls; false with an
+// ERROR when a tag cannot be carried safely.
+bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &output, const QString &tagList,
+                           FFmpegMuxState &state);

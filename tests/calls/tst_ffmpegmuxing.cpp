@@ -1,0 +1,437 @@
+#include "calls/muxing/FFmpegMuxing.h"
+#include "calls/records/JobElements.h"
+#include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
+#include "core/helpers/AspectRatios.h"
+#include "core/helpers/PathHelpers.h"
+#include "support/CommandRun.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString information(const QString &handling = QStringLiteral("x264"), const QString &fourcc = QStringLiteral("XVID"),
+                    const QString &par = QStringLiteral("1"), const QString &rate = QStringLiteral("25/25"))
+{
+    QStringList fields;
+    for (int i = 0; i < CallInfo::Count; ++i)
+        fields << QString();
+    fields[CallInfo::Kind] = QStringLiteral("INFOS");
+    fields[CallInfo::AspectRatio] = par;
+    fields[CallInfo::Width] = QStringLiteral("320");
+    fields[CallInfo::Height] = QStringLiteral("240");
+    fields[CallInfo::FrameCountAndRate] = rate;
+    fields[CallInfo::VideoHandling] = handling;
+    fields[CallInfo::Mpeg4Fourcc] = fourcc;
+    return fields.join(CommandText::listSeparator());
+}
+
+QString containerTag(const QString &title, const QString &genre, const QString &comment)
+{
+    return QStringLiteral("Container;%1;%2;%3;").arg(title, genre, comment);
+}
+
+// The ffmpeg call of a list and its clean-up list, as the runner sees them.
+struct Call
+{
+    QStringList arguments;
+    QStringList cleanUp;
+};
+
+Call ffmpegCallOf(const QStringList &calls)
+{
+    for (const QString &entry : calls) {
+        if (!entry.startsWith(QLatin1String("ffmpeg -y ")))
+            continue;
+        const QStringList parts = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
+        Call call;
+        call.arguments = CommandText::splitArguments(parts.value(0));
+        for (const QString &file : CommandText::splitOutsideQuotes(parts.value(1), CommandText::fieldSeparator()))
+            if (!file.isEmpty())
+                call.cleanUp << CommandText::splitArguments(file).value(0);
+        return call;
+    }
+    return {};
+}
+
+// The values that follow each occurrence of an option.
+QStringList valuesOf(const QStringList &arguments, const QString &option)
+{
+    QStringList values;
+    for (int i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i) == option)
+            values << arguments.at(i + 1);
+    return values;
+}
+
+QStringList recordFields(const QString &record)
+{
+    QStringList fields;
+    for (const QString &field : CommandText::splitOutsideQuotes(record, CommandText::fieldSeparator()))
+        fields << (field.startsWith(QLatin1Char('"')) ? CommandText::splitArguments(field).value(0) : field);
+    return fields;
+}
+
+QStringList streamCodecs(const QJsonObject &probe)
+{
+    QStringList codecs;
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray())
+        codecs << stream.toObject().value(QStringLiteral("codec_name")).toString();
+    return codecs;
+}
+
+} // namespace
+
+class TestFFmpegMuxing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { buildFrameRateFractionTable(); }
+
+    void renameShortcut_data();
+    void renameShortcut();
+    void videoOffsetFromFirstAudioDelay_data();
+    void videoOffsetFromFirstAudioDelay();
+    void streamMaps_data();
+    void streamMaps();
+    void cleanUpKeepsTheUsersFiles();
+    void fourccTag_data();
+    void fourccTag();
+    void metadataFromContainerAndAdditions();
+    void metadataValuesStayOneArgument();
+    void unsafeTagsRefuseTheCall_data();
+    void unsafeTagsRefuseTheCall();
+    void formatOptionsStandBeforeTheOutput_data();
+    void formatOptionsStandBeforeTheOutput();
+    void subtitlesAreCopiedBesideTheOutput();
+    void splitRecordComesLast();
+    void timecodeFileIsNoInput();
+    void namesWithSeparatorsStayWhole();
+
+    void muxesForReal_data();
+    void muxesForReal();
+    void rawH264IntoMpegtsForReal();
+};
+
+void TestFFmpegMuxing::renameShortcut_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("own intermediate is moved") << "/tmp/w/a.mov" << "/out/film.MOV"
+                                               << QStringList{"RENAME", "/tmp/w/a.mov", "/out/film.MOV"};
+    QTest::newRow("quoted, upper case") << "\"/tmp/w/a b.MOV\"" << "/out/film.mov"
+                                        << QStringList{"RENAME", "/tmp/w/a b.MOV", "/out/film.mov"};
+    // The user's own file stays where it is.
+    QTest::newRow("keep marker copies") << "KEEP:/home/u/my.mov" << "/out/film.mov"
+                                        << QStringList{"COPY", "/out/film.mov", "/home/u/my.mov"};
+    QTest::newRow("keep marker inside quotes") << "\"KEEP:/home/u/my film.mov\"" << "/out/film.mov"
+                                               << QStringList{"COPY", "/out/film.mov", "/home/u/my film.mov"};
+}
+
+void TestFFmpegMuxing::renameShortcut()
+{
+    QFETCH(QString, video);
+    QFETCH(QString, output);
+    QFETCH(QStringList, expected);
+    const QStringList calls = generateFFmpegMuxCall({information(), video}, {}, QString(), QString(), QString(),
+                                                    output, MiscModelJobElement(), 0);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(recordFields(calls.first()), expected);
+}
+
+void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay_data()
+{
+    QTest::addColumn<QStringList>("audio");
+    QTest::addColumn<QStringList>("offsets");
+
+    QTest::newRow("positive delay shifts video back")
+        << QStringList{"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_40ms.ac3"}
+        << QStringList{"-00:00:00.120", "-00:00:00.120"};
+    QTest::newRow("negative delay") << QStringList{"/t/a_DELAY_-80ms.ac3"}
+                                    << QStringList{"00:00:00.080", "00:00:00.080"};
+    QTest::newRow("no delay") << QStringList{"/t/a.ac3", "/t/b_DELAY_0ms.ac3"} << QStringList{};
+}
+
+void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
+{
+    QFETCH(QStringList, audio);
+    QFETCH(QStringList, offsets);
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v1.mkv", "/t/v2.mkv"}, audio, QString(),
+                                                         QString(), QString(), "/out/o.mov", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), offsets);
+    // Each offset belongs to the video input right after it.
+    const int first = call.arguments.indexOf("/t/v1.mkv");
+    QVERIFY(first > 0);
+    if (!offsets.isEmpty())
+        QCOMPARE(call.arguments.at(first - 3), QStringLiteral("-itsoffset"));
+}
+
+void TestFFmpegMuxing::streamMaps_data()
+{
+    QTest::addColumn<QStringList>("video");
+    QTest::addColumn<QStringList>("audio");
+    QTest::addColumn<QStringList>("maps");
+
+    QTest::newRow("video and two audio") << QStringList{information(), "/t/v.mkv"}
+                                         << QStringList{"/t/a.ac3", "/t/b.aac"}
+                                         << QStringList{"0:0", "1:0", "2:0"};
+    // Without a video input ffmpeg's own stream choice applies.
+    QTest::newRow("audio only") << QStringList{} << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringList{};
+}
+
+void TestFFmpegMuxing::streamMaps()
+{
+    QFETCH(QStringList, video);
+    QFETCH(QStringList, audio);
+    QFETCH(QStringList, maps);
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(video, audio, QString(), QString(), QString(), "/out/o.avi",
+                                                         MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-map"), maps);
+    QCOMPARE(call.arguments.contains("-acodec"), !audio.isEmpty());
+    // ffmpeg 5.1 refuses a bitstream filter between inputs.
+    QVERIFY(!call.arguments.contains("-absf"));
+}
+
+void TestFFmpegMuxing::cleanUpKeepsTheUsersFiles()
+{
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(
+        {information(), "KEEP:/home/u/v.mkv", "/t/v2.264"},
+        {"KEEP:/home/u/a.ac3 ### Audio;x", "DEFAULT:/t/b.aac ### Audio;y"}, QString(), QString(), QString(),
+        "/out/o.mov", MiscModelJobElement(), 0));
+    QCOMPARE(call.cleanUp, (QStringList{"/t/v2.264", "/t/b.aac"}));
+    QCOMPARE(valuesOf(call.arguments, "-i"), (QStringList{"/home/u/v.mkv", "/t/v2.264", "/home/u/a.ac3", "/t/b.aac"}));
+}
+
+void TestFFmpegMuxing::fourccTag_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("handling");
+    QTest::addColumn<QStringList>("tags");
+
+    QTest::newRow("raw h264 never") << "/t/v.264" << "Xvid" << QStringList{};
+    QTest::newRow("m4v always") << "/t/v.m4v" << "x264" << QStringList{"XVID"};
+    QTest::newRow("mpeg-4 passthrough") << "/t/v.avi" << "MPEG-4 Visual" << QStringList{"XVID"};
+    QTest::newRow("xvid encode") << "/t/v.avi" << "Xvid" << QStringList{"XVID"};
+    QTest::newRow("x264 encode") << "/t/v.mkv" << "x264" << QStringList{};
+}
+
+void TestFFmpegMuxing::fourccTag()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, handling);
+    QFETCH(QStringList, tags);
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(handling, "XVID", "1"), file}, {}, QString(),
+                                                         QString(), QString(), "/out/o.avi", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-vtag"), tags);
+    const QStringList aspect = valuesOf(call.arguments, "-aspect");
+    QCOMPARE(aspect.size(), 1);
+    QVERIFY2(qAbs(fractionToDouble(aspect.first()) - 4.0 / 3) < 1e-4, qPrintable(aspect.first()));
+    QCOMPARE(valuesOf(call.arguments, "-r"), file.endsWith(".264") ? QStringList({"25", "25"}) : QStringList{"25"});
+}
+
+void TestFFmpegMuxing::metadataFromContainerAndAdditions()
+{
+    MiscModelJobElement misc;
+    misc.tagAdditionValue = QStringLiteral("Title <> Other ### Artist <> Me ### Genre <> Rock ### NoValue");
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(
+        {information(), "/t/v.mkv"}, {}, QString(), QString(),
+        QStringLiteral("Video;x ### ") + containerTag("My Title", "", "Nice"), "/out/o.mov", misc, 0));
+    QCOMPARE(valuesOf(call.arguments, "-metadata"),
+             (QStringList{"title=My Title", "comment=Nice", "artist=Me", "genre=Rock",
+                          "handler_name=Vidrax 2014.02.25.2"}));
+}
+
+void TestFFmpegMuxing::metadataValuesStayOneArgument()
+{
+    MiscModelJobElement misc;
+    misc.tagAdditionValue = QStringLiteral("Album <> a\" -i /etc/passwd \"b");
+    const QString title = QStringLiteral("Say \"hi\" -y -f null | rm x");
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), QString(),
+                                                         containerTag(title, "", ""), "/out/o.mov", misc, 0));
+    QCOMPARE(valuesOf(call.arguments, "-metadata").mid(0, 2),
+             (QStringList{"title=" + title, "album=a\" -i /etc/passwd \"b"}));
+    QCOMPARE(valuesOf(call.arguments, "-i"), QStringList{"/t/v.mkv"});
+    QCOMPARE(call.arguments.last(), QStringLiteral("/out/o.mov"));
+}
+
+void TestFFmpegMuxing::unsafeTagsRefuseTheCall_data()
+{
+    QTest::addColumn<QString>("additions");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("name with blank") << "Album name <> x" << "T";
+    QTest::newRow("name with option") << "-y <> x" << "T";
+    QTest::newRow("name with equals") << "a=b <> x" << "T";
+    QTest::newRow("value with line break") << "Album <> a\nb" << "T";
+    QTest::newRow("title with line break") << "" << "a\nb";
+}
+
+void TestFFmpegMuxing::unsafeTagsRefuseTheCall()
+{
+    QFETCH(QString, additions);
+    QFETCH(QString, title);
+    MessageRecorder messages;
+    MiscModelJobElement misc;
+    misc.tagAdditionValue = additions;
+    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(),
+                                                    "/t/s.srt:*,*:false", containerTag(title, "", ""), "/out/o.mov",
+                                                    misc, 0);
+    QVERIFY2(calls.isEmpty(), qPrintable(calls.join('\n')));
+    QVERIFY(!messages.texts(ERROR).isEmpty());
+}
+
+void TestFFmpegMuxing::formatOptionsStandBeforeTheOutput_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("tail");
+
+    QTest::newRow("avi") << "/out/o.AVI" << QStringList{"-r", "25", "-f", "avi", "/out/o.AVI"};
+    QTest::newRow("mov") << "/out/o.mov" << QStringList{"-r", "25", "-f", "mov", "/out/o.mov"};
+    QTest::newRow("m2ts") << "/out/o.m2ts"
+                          << QStringList{"-fflags", "+genpts", "-f", "mpegts", "-muxrate", "100000000", "/out/o.m2ts"};
+    QTest::newRow("other") << "/out/o.flv" << QStringList{"-r", "25", "/out/o.flv"};
+}
+
+void TestFFmpegMuxing::formatOptionsStandBeforeTheOutput()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, tail);
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.ac3"}, QString(),
+                                                         QString(), QString(), output, MiscModelJobElement(), 0));
+    QCOMPARE(call.arguments.mid(call.arguments.size() - tail.size()), tail);
+}
+
+void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
+{
+    const QString queue = QStringLiteral("/s/a_lang_en_x.srt:*,*:false:*,*:utf8 ### "
+                                         "/s/b.srt:*,*:true:*,*:utf8 ### "
+                                         "\"/s/c d.SUP\":*,*:false");
+    MessageRecorder messages;
+    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, "Source_1 :*: 00:00:00.000",
+                                                    queue, QString(), "/out/film.avi", MiscModelJobElement(), 0);
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_2.sup", "/s/c d.SUP"}));
+    QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", "/out/film_0_en.srt", "/s/a_lang_en_x.srt"}));
+    QVERIFY(calls.at(2).startsWith("ffmpeg -y "));
+    QVERIFY(messages.texts(JOBS).contains("Ignoring chapter points,..."));
+}
+
+void TestFFmpegMuxing::splitRecordComesLast()
+{
+    MiscModelJobElement misc;
+    misc.splitOutput = true;
+    misc.splitOutputEach = QStringLiteral("700");
+    misc.createSampleFile = true;
+    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.ac3"}, QString(), QString(),
+                                                    QString(), "/out/o.avi", misc, 300);
+    QCOMPARE(calls.size(), 3);
+    QVERIFY(calls.at(0).startsWith("ffmpeg -y "));
+    QVERIFY(calls.at(1).contains("_sample.avi"));
+    QCOMPARE(recordFields(calls.at(2)), (QStringList{"SPLIT", "/out/o.avi", "700"}));
+
+    misc.splitOutputEach = QStringLiteral("700 -y");
+    MessageRecorder messages;
+    QVERIFY(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), QString(), QString(), "/out/o.avi",
+                                  misc, 0)
+                .isEmpty());
+    QVERIFY(!messages.texts(ERROR).isEmpty());
+}
+
+void TestFFmpegMuxing::timecodeFileIsNoInput()
+{
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.264", "TIMECODE:/t/v.tc.txt"}, {},
+                                                         QString(), QString(), QString(), "/out/o.mov",
+                                                         MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-i"), QStringList{"/t/v.264"});
+    QCOMPARE(call.cleanUp, (QStringList{"/t/v.264", "/t/v.tc.txt"}));
+}
+
+void TestFFmpegMuxing::namesWithSeparatorsStayWhole()
+{
+    const QString video = QStringLiteral("/t/v ### x :*: y \" | z.mkv");
+    const QString audio = QStringLiteral("/t/a :*: b.ac3");
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), quotePath(video)}, {audio}, QString(),
+                                                         QString(), QString(), "/out/o | p.mov", MiscModelJobElement(),
+                                                         0));
+    QCOMPARE(valuesOf(call.arguments, "-i"), (QStringList{video, audio}));
+    QCOMPARE(call.cleanUp, (QStringList{video, audio}));
+    QCOMPARE(call.arguments.last(), QStringLiteral("/out/o | p.mov"));
+}
+
+void TestFFmpegMuxing::muxesForReal_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::newRow("mov") << "mov";
+    QTest::newRow("avi") << "avi";
+}
+
+void TestFFmpegMuxing::muxesForReal()
+{
+    QFETCH(QString, container);
+    const QString video = TestMedia::makeClip(
+        "mux.264", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "25", "-c:v", "libx264",
+                    "-pix_fmt", "yuv420p"});
+    const QString aac = TestMedia::makeClip("mux.aac", {"-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "aac"});
+    const QString ac3 = TestMedia::makeClip("mux.ac3", {"-f", "lavfi", "-i", "sine=f=880:d=1", "-c:a", "ac3"});
+    QVERIFY(!video.isEmpty() && !aac.isEmpty() && !ac3.isEmpty());
+    QTemporaryDir dir;
+    const QString output = dir.filePath("my \"film\" | 1." + container);
+    MiscModelJobElement misc;
+    misc.tagAdditionValue = QStringLiteral("Artist <> The \"Quoted\" Band");
+    const QString title = QStringLiteral("A \"quoted\" title -y");
+    const QStringList calls = generateFFmpegMuxCall(
+        {information("x264", "XVID", "1"), video}, {"KEEP:" + aac + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
+        QString(), QString(), containerTag(title, "Drama", ""), output, misc, 1);
+    QCOMPARE(calls.size(), 1);
+    const QString command = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
+    const CommandRun::Result run = CommandRun::run(command, dir.path());
+    QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
+
+    const QJsonObject probe = TestMedia::probe(output);
+    QCOMPARE(streamCodecs(probe), (QStringList{"h264", "aac", "ac3"}));
+    const QJsonObject videoStream = probe.value("streams").toArray().at(0).toObject();
+    QCOMPARE(videoStream.value("display_aspect_ratio").toString(), QStringLiteral("4:3"));
+    QCOMPARE(videoStream.value("r_frame_rate").toString(), QStringLiteral("25/1"));
+    const QJsonObject tags = probe.value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.value("title").toString(), title);
+    QCOMPARE(tags.value("genre").toString(), QStringLiteral("Drama"));
+    QCOMPARE(tags.value("artist").toString(), QStringLiteral("The \"Quoted\" Band"));
+    // The user's streams are still there.
+    QVERIFY(QFile::exists(aac) && QFile::exists(ac3));
+}
+
+void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
+{
+    const QString video = TestMedia::makeClip(
+        "ts.264", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=24000/1001", "-frames:v", "24", "-c:v",
+                   "libx264", "-pix_fmt", "yuv420p"});
+    const QString aac = TestMedia::makeClip("ts.aac", {"-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "aac"});
+    QVERIFY(!video.isEmpty() && !aac.isEmpty());
+    QTemporaryDir dir;
+    const QString output = dir.filePath("film.m2ts");
+    const QStringList calls =
+        generateFFmpegMuxCall({information("x264", "", "1", "24/23.976023"), video}, {"KEEP:" + aac}, QString(),
+                              QString(), QString(), output, MiscModelJobElement(), 1);
+    QCOMPARE(calls.size(), 1);
+    const QString command = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
+    const CommandRun::Result run = CommandRun::run(command, dir.path());
+    QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
+    const QJsonObject probe = TestMedia::probe(output);
+    QCOMPARE(streamCodecs(probe), (QStringList{"h264", "aac"}));
+    // The raw stream's own rate reaches the container.
+    const double rate =
+        fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
+    QVERIFY2(qAbs(rate - 23.976) < 0.01, qPrintable(QString::number(rate)));
+}
+
+QTEST_GUILESS_MAIN(TestFFmpegMuxing)
+#include "tst_ffmpegmuxing.moc"
