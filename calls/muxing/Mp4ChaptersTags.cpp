@@ -17,17 +17,6 @@ namespace {
 
 const QString timecodeConvertMarker = QStringLiteral("TIMECODE:CONVERT:");
 
-QString generatedFilesFolder(const MiscModelJobElement &misc)
-{
-    return misc.keepIntermediate ? misc.outputDir : misc.defaultTempPath;
-}
-
-QString generatedFilePath(const MiscModelJobElement &misc, const QString &name)
-{
-    const QString folder = withoutTrailingSeparator(generatedFilesFolder(misc));
-    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-}
-
 // A GENERATE record: the content travels as the last field, so it must not
 // hold the field separator itself.
 void addGenerateRecord(Mp4MuxState &state, const QString &path, const QString &content)
@@ -77,7 +66,7 @@ void mp4ConvertTimeCodes(bool convertTimecodes, const MiscModelJobElement &misc,
         state.fail(QObject::tr("There is no video file to apply the timecodes to."));
         return;
     }
-    const QString folder = generatedFilesFolder(misc);
+    const QString folder = mp4IntermediateFolder(misc);
     const QString timecodeTemp = mp4DerivedName(tempTarget, QStringLiteral("_mp4Temp"));
 
     QString prepare = QStringLiteral("MP4Box");
@@ -225,7 +214,7 @@ void generateMp4ChapterPart(const MiscModelJobElement &misc, Mp4MuxState &state,
 {
     sendMessage(JOBS, QStringLiteral("mp4 chapter part ..."));
     const QString base = getFileName(output);
-    QString chapterFile = generatedFilePath(misc, base + QStringLiteral("_JOBID.chp"));
+    QString chapterFile = mp4PathIn(mp4IntermediateFolder(misc), base + QStringLiteral("_JOBID.chp"));
     sendMessage(JOBS, QStringLiteral("old chapter filename"), chapterFile);
     chapterFile = shortFileName(chapterFile);
     sendMessage(JOBS, QStringLiteral("new chapter filename"), chapterFile);
@@ -238,7 +227,8 @@ void generateMp4ChapterPart(const MiscModelJobElement &misc, Mp4MuxState &state,
     if (!misc.itunesCompatible)
         return;
     state.mp4BoxCall += QStringLiteral(" -ipod");
-    const QString ttxt = shortFileName(generatedFilePath(misc, base + QStringLiteral("_chapters_JOBID.ttxt")));
+    const QString ttxt =
+        shortFileName(mp4PathIn(mp4IntermediateFolder(misc), base + QStringLiteral("_chapters_JOBID.ttxt")));
     state.mp4BoxCall += QStringLiteral(" -add ") + state.optionValue(ttxt) + QStringLiteral(":chap");
     addGenerateRecord(state, ttxt, mp4ChapterTtxt(chapters));
     state.cleanUpList << ttxt;

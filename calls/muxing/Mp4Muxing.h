@@ -85,6 +85,12 @@ bool hasNoChapters(const QString &chapters);
 // where it holds a quote or a separator, so the entry splits back exactly.
 QString mp4ListPath(const QString &path);
 
+// Where the files planned for later sub-jobs go: the temporary folder, or
+// the output folder when intermediate files are kept.
+QString mp4IntermediateFolder(const MiscModelJobElement &misc);
+// name inside folder (name alone for an empty folder).
+QString mp4PathIn(const QString &folder, const QString &name);
+
 // A file planned beside another: text inserted before the last "." of its
 // name (the name unchanged when it has no ".").
 QString mp4DerivedName(const QString &path, const QString &text);
