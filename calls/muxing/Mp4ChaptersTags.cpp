@@ -17,17 +17,6 @@ namespace {
 
 const QString timecodeConvertMarker = QStringLiteral("TIMECODE:CONVERT:");
 
-QString generatedFilesFolder(const MiscModelJobElement &misc)
-{
-    return misc.keepIntermediate ? misc.outputDir : misc.defaultTempPath;
-}
-
-QString generatedFilePath(const MiscModelJobElement &misc, const QString &name)
-{
-    const QString folder = withoutTrailingSeparator(generatedFilesFolder(misc));
-    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-}
-
 // A GENERATE record: the content travels as the last field, so it must not
 // hold the field separator itself.
 void addGenerateRecord(Mp4MuxState &state, const QString &path, const QString &content)
@@ -77,7 +66,7 @@ void mp4ConvertTimeCodes(bool convertTimecodes, const MiscModelJobElement &misc,
         state.fail(QObject::tr("There is no video file to apply the timecodes to."));
         return;
     }
-    const QString folder = generatedFilesFolder(misc);
+    const QString folder = mp4IntermediateFolder(misc);
     const QString timecodeTemp = mp4DerivedName(tempTarget, QStringLiteral("_mp4Temp"));
 
     QString prepare = QStringLiteral("MP4Box");
@@ -103,14 +92,18 @@ void mp4ConvertTimeCodes(bool convertTimecodes, const MiscModelJobElement &misc,
     state.cleanUpList.clear();
 
     for (int i = 0; i < timecodeFiles.size(); ++i) {
-        const QString timecodes = unquotePath(timecodeFiles.at(i));
+        QString timecodes = unquotePath(timecodeFiles.at(i));
+        const bool keptTimecodes = isKeptEntry(timecodes); // the user's own file stays
+        timecodes = unquotePath(timecodes);
         const QString withTimecodes = mp4DerivedName(tempTarget, QStringLiteral("_withTimeCodes_%1").arg(i));
         QString call = QStringLiteral("mp4fpsmod -t ") + state.quoted(timecodes) + QStringLiteral(" -x ")
             + state.quoted(timecodeTemp) + QStringLiteral(" -o ") + state.quoted(withTimecodes)
             + CommandText::listSeparator();
-        if (!misc.keepIntermediate)
-            call += CommandText::fieldSeparator() + mp4ListPath(timecodeTemp) + CommandText::fieldSeparator()
-                + mp4ListPath(timecodes);
+        if (!misc.keepIntermediate) {
+            call += CommandText::fieldSeparator() + mp4ListPath(timecodeTemp);
+            if (!keptTimecodes)
+                call += CommandText::fieldSeparator() + mp4ListPath(timecodes);
+        }
         state.mp4CallList << call;
         state.mp4CallList << QStringLiteral("RENAME") + CommandText::fieldSeparator() + mp4ListPath(withTimecodes)
                 + CommandText::fieldSeparator() + mp4ListPath(timecodeTemp);
@@ -221,7 +214,7 @@ void generateMp4ChapterPart(const MiscModelJobElement &misc, Mp4MuxState &state,
 {
     sendMessage(JOBS, QStringLiteral("mp4 chapter part ..."));
     const QString base = getFileName(output);
-    QString chapterFile = generatedFilePath(misc, base + QStringLiteral("_JOBID.chp"));
+    QString chapterFile = mp4PathIn(mp4IntermediateFolder(misc), base + QStringLiteral("_JOBID.chp"));
     sendMessage(JOBS, QStringLiteral("old chapter filename"), chapterFile);
     chapterFile = shortFileName(chapterFile);
     sendMessage(JOBS, QStringLiteral("new chapter filename"), chapterFile);
@@ -234,7 +227,8 @@ void generateMp4ChapterPart(const MiscModelJobElement &misc, Mp4MuxState &state,
     if (!misc.itunesCompatible)
         return;
     state.mp4BoxCall += QStringLiteral(" -ipod");
-    const QString ttxt = shortFileName(generatedFilePath(misc, base + QStringLiteral("_chapters_JOBID.ttxt")));
+    const QString ttxt =
+        shortFileName(mp4PathIn(mp4IntermediateFolder(misc), base + QStringLiteral("_chapters_JOBID.ttxt")));
     state.mp4BoxCall += QStringLiteral(" -add ") + state.optionValue(ttxt) + QStringLiteral(":chap");
     addGenerateRecord(state, ttxt, mp4ChapterTtxt(chapters));
     state.cleanUpList << ttxt;
@@ -280,8 +274,9 @@ void mp4SubtitleHandleTags(const QStringList &subtitleFields, const QStringList 
                            const MiscModelJobElement &misc, int subtitleIndex)
 {
     QStringList fields = subtitleFields;
+    const bool converted = isConvertedTimedTextEntry(fields);
     QString file = fields.isEmpty() ? QString() : fields.takeFirst();
-    if (file.endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive) && !fields.isEmpty())
+    if (converted)
         file = fields.takeFirst(); // the tags belong to the unconverted subtitle
     sendMessage(JOBS, QStringLiteral("Adding tags for"), file);
     QStringList keyParts{getWholeFileName(file)};

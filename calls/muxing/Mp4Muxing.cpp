@@ -36,11 +36,6 @@ QString entryFile(const QString &entry, bool *kept = nullptr)
     return unquotePath(file);
 }
 
-QString joinedFolderPath(const QString &folder, const QString &name)
-{
-    return folder.isEmpty() ? name : withoutTrailingSeparator(folder) + QLatin1Char('/') + name;
-}
-
 // Numbers taken from the information entry go into MP4Box options as they
 // are, so they must be plain numbers.
 bool isPlainNumber(const QString &text)
@@ -59,12 +54,17 @@ qint64 splitSizeKb(const MiscModelJobElement &misc)
     return megabytes * 1024;
 }
 
-QString temporaryFolder(const MiscModelJobElement &misc)
+} // namespace
+
+QString mp4IntermediateFolder(const MiscModelJobElement &misc)
 {
     return misc.keepIntermediate ? misc.outputDir : misc.defaultTempPath;
 }
 
-} // namespace
+QString mp4PathIn(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : withoutTrailingSeparator(folder) + QLatin1Char('/') + name;
+}
 
 void Mp4MuxState::fail(const QString &message)
 {
@@ -167,7 +167,7 @@ void perMp4VideoStream(const QString &entry, Mp4MuxState &state, QString &par, c
     if (file.endsWith(QLatin1String(".h264"), Qt::CaseInsensitive)) {
         // MP4Box takes raw AVC only as .264. The copy carries the job's id so
         // that jobs sharing the folder never overwrite each other's copies.
-        const QString copy = joinedFolderPath(misc.defaultTempPath, getFileName(file) + QStringLiteral("_JOBID.264"));
+        const QString copy = mp4PathIn(misc.defaultTempPath, getFileName(file) + QStringLiteral("_JOBID.264"));
         state.copyRecords << QStringLiteral("COPY") + CommandText::fieldSeparator() + mp4ListPath(copy)
                 + CommandText::fieldSeparator() + mp4ListPath(file);
         file = copy;
@@ -213,7 +213,8 @@ void generateMp4VideoPart(const MiscModelJobElement &misc, bool hasNoVideoStream
         fps = fps.mid(slash + 1);
     sendMessage(JOBS, QStringLiteral(" adjusted fps to"), fps);
     if (fps.isEmpty()) {
-        sendMessage(ERROR, QObject::tr("Empty fps entry, assuming 25fps:\r\n%1").arg(info.join(QStringLiteral("\r\n"))));
+        sendMessage(ERROR,
+                    QObject::tr("Empty fps entry, assuming 25fps:\r\n%1").arg(info.join(QStringLiteral("\r\n"))));
         fps = QStringLiteral("25");
     }
     if (!isPlainNumber(fps)) {
@@ -296,6 +297,13 @@ void generateMp4AudioPart(const QStringList &audioTags, const QStringList &audio
     sendMessage(JOBS, QStringLiteral(" mp4 audio part"), state.mp4BoxCall);
 }
 
+bool isConvertedTimedTextEntry(const QStringList &fields)
+{
+    const QString second = fields.value(1);
+    return unquotePath(fields.value(0).trimmed()).endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive)
+        && !second.isEmpty() && second != QLatin1String("true") && second != QLatin1String("false");
+}
+
 void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, Mp4MuxState &state,
                              const QStringList &subtitleTags, const MiscModelJobElement &misc)
 {
@@ -309,13 +317,9 @@ void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, 
         if (second == QLatin1String("true"))
             continue; // burnt into the picture
         const QString path = unquotePath(fields.value(0).trimmed());
-        // A timed-text file converted by this job carries the unconverted
-        // entry behind it, so its field 1 names that file. Only such files
-        // and those flagged for deletion are removed: a user's own .ttxt
-        // stays, whatever its name looks like.
-        const bool convertedHere = path.endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive) && !second.isEmpty()
-            && second != QLatin1String("false");
-        if (fields.value(4) == QLatin1String("true") || convertedHere) {
+        // Only files flagged for deletion and timed text this job converted
+        // are removed: a user's own .ttxt stays, whatever its name looks like.
+        if (fields.value(4) == QLatin1String("true") || isConvertedTimedTextEntry(fields)) {
             state.cleanUpList << path;
             if (path.endsWith(QLatin1String(".idx")))
                 state.cleanUpList << path.left(path.size() - 4) + QStringLiteral(".sub");
@@ -331,13 +335,13 @@ void mp4TempOutputName(QString &outputPath, QString &finalOutput, const MiscMode
     // The folder is taken from the whole path: an output name may hold
     // anything, also the text that separates several inputs.
     const QString folder = directoryOfPath(finalOutput);
-    outputPath = joinedFolderPath(folder, misc.itunesCompatible ? QStringLiteral("_JOBID.m4v")
+    outputPath = mp4PathIn(folder, misc.itunesCompatible ? QStringLiteral("_JOBID.m4v")
                                                                 : QStringLiteral("_JOBID.mp4"));
 }
 
 void addMp4TempFolder(const MiscModelJobElement &misc, Mp4MuxState &state)
 {
-    const QString folder = temporaryFolder(misc);
+    const QString folder = mp4IntermediateFolder(misc);
     if (!folder.trimmed().isEmpty())
         state.mp4BoxCall += QStringLiteral(" -tmp ") + state.quoted(folder);
 }

@@ -65,6 +65,9 @@ void perMp4AudioStream(const QStringList &audioTags, const QString &audioEntry, 
 // True for a "KEEP:" entry; strips every entry marker from it.
 bool isKeptEntry(QString &entry);
 
+// A timed-text file converted by this job carries the unconverted entry
+// behind it, so its field 1 names that file instead of a flag.
+bool isConvertedTimedTextEntry(const QStringList &fields);
 void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, Mp4MuxState &state,
                              const QStringList &subtitleTags, const MiscModelJobElement &misc);
 
@@ -81,6 +84,12 @@ bool hasNoChapters(const QString &chapters);
 // A path as it stands in action records and clean-up lists: plain, or quoted
 // where it holds a quote or a separator, so the entry splits back exactly.
 QString mp4ListPath(const QString &path);
+
+// Where the files planned for later sub-jobs go: the temporary folder, or
+// the output folder when intermediate files are kept.
+QString mp4IntermediateFolder(const MiscModelJobElement &misc);
+// name inside folder (name alone for an empty folder).
+QString mp4PathIn(const QString &folder, const QString &name);
 
 // A file planned beside another: text inserted before the last "." of its
 // name (the name unchanged when it has no ".").

@@ -465,6 +465,12 @@ private slots:
         QTest::newRow("user's ttxt with underscores")
             << QStringList{subtitleEntry("/s/my_film_2020_x_.ttxt", false, false)} << "" << QStringList{}
             << " -add \"/s/my_film_2020_x_.ttxt\"" << QStringList{};
+        QTest::newRow("user's ttxt keeps its own tags")
+            << QStringList{subtitleEntry("/s/own_lang_fr_.ttxt", false, false)}
+            << "Subtitle;Mine;;" + QStringList{"own_lang_fr_.ttxt", "false", "s2", "s3", "false", "/in/a.mkv", "s6",
+                                               "s7", "s8", "s9", "s10", "s11", "s12", "s13", "s14", "s15", "s16", "s17"}
+                                       .join(":*,*:")
+            << QStringList{} << " -add \"/s/own_lang_fr_.ttxt\":name=\"Mine\":lang=\"fr\"" << QStringList{};
         QTest::newRow("ttxt converted by the job")
             << QStringList{"/t/job_01_lang_de_.ttxt:*,*:" + subtitleEntry("/s/c_lang_de_.srt", false, false)} << ""
             << QStringList{} << " -add \"/t/job_01_lang_de_.ttxt\":lang=\"de\"" << QStringList{"/t/job_01_lang_de_.ttxt"};
@@ -696,26 +702,37 @@ private slots:
         QTest::addColumn<QString>("tags");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("firstTimecode");
         QTest::newRow("kept intermediates") << QStringList{"keep"} << 0 << "" << 1
                                             << "mp4fpsmod -t \"/t/a.txt\" -x \"/out/_JOBID_mp4Temp.mp4\" -o "
-                                               "\"/out/_JOBID_withTimeCodes_0.mp4\" ### ";
+                                               "\"/out/_JOBID_withTimeCodes_0.mp4\" ### "
+            << QStringLiteral("TIMECODE:CONVERT:/t/a.txt");
         QTest::newRow("second timecode file") << QStringList{} << 0 << "" << 3
                                               << "mp4fpsmod -t \"/t/b.txt\" -x \"/out/_JOBID_mp4Temp.mp4\" -o "
                                                  "\"/out/_JOBID_withTimeCodes_1.mp4\" ###  :*: "
-                                                 "/out/_JOBID_mp4Temp.mp4 :*: /t/b.txt";
+                                                 "/out/_JOBID_mp4Temp.mp4 :*: /t/b.txt"
+            << QStringLiteral("TIMECODE:CONVERT:/t/a.txt");
+        QTest::newRow("the user's own timecode file stays")
+            << QStringList{} << 0 << "" << 1
+            << "mp4fpsmod -t \"/t/a.txt\" -x \"/out/_JOBID_mp4Temp.mp4\" -o "
+               "\"/out/_JOBID_withTimeCodes_0.mp4\" ###  :*: /out/_JOBID_mp4Temp.mp4"
+            << QStringLiteral("TIMECODE:CONVERT:KEEP:\"/t/a.txt\"");
         QTest::newRow("PAR signalled in the first call")
             << QStringList{"signalPAROne"} << 0 << "" << 0
             << "MP4Box -par 1=1:1 -add \"/v/x.264\" -brand avc1 -tmp \"/tmp/t\" -new \"/out/_JOBID_mp4Temp.mp4\" ### "
-               "/v/x.264";
+               "/v/x.264"
+            << QStringLiteral("TIMECODE:CONVERT:/t/a.txt");
         // The restarted main call keeps what the track needs: its delay, its
         // name and language, and the interleaving.
         QTest::newRow("restart keeps delay, tags and interleaving")
             << QStringList{"inter=500"} << -120 << "Video;Main;eng;" << 5
             << "MP4Box -inter 500 -add \"/out/_JOBID_mp4Temp.mp4\"#video:delay=120:name=\"Main\":lang=\"eng\" -itags "
-                   + toolTag + " -tmp \"/tmp/t\" -new \"/out/_JOBID.mp4\" ### /out/_JOBID_mp4Temp.mp4";
+                   + toolTag + " -tmp \"/tmp/t\" -new \"/out/_JOBID.mp4\" ### /out/_JOBID_mp4Temp.mp4"
+            << QStringLiteral("TIMECODE:CONVERT:/t/a.txt");
         QTest::newRow("split after the other follow-ups")
             << QStringList{"split=700", "flat"} << 0 << "" << 7
-            << "MP4Box -splits 716800 \"/out/_JOBID.mp4\" ### /out/_JOBID.mp4";
+            << "MP4Box -splits 716800 \"/out/_JOBID.mp4\" ### /out/_JOBID.mp4"
+            << QStringLiteral("TIMECODE:CONVERT:/t/a.txt");
     }
     void timecodeChainVariants()
     {
@@ -724,8 +741,9 @@ private slots:
         QFETCH(QString, tags);
         QFETCH(int, entry);
         QFETCH(QString, expected);
+        QFETCH(QString, firstTimecode);
         Mux mux;
-        mux.video = QStringList{info(), QStringLiteral("/v/x.264"), QStringLiteral("TIMECODE:CONVERT:/t/a.txt"),
+        mux.video = QStringList{info(), QStringLiteral("/v/x.264"), firstTimecode,
                                 QStringLiteral("TIMECODE:CONVERT:\"/t/b.txt\"")};
         mux.misc = miscWith(flags);
         mux.audioDelayOffset = audioDelayOffset;
