@@ -314,12 +314,12 @@ void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
 {
     const QString queue = QStringLiteral("/s/a_lang_en_x.srt:*,*:false:*,*:utf8 ### "
                                          "/s/b.srt:*,*:true:*,*:utf8 ### "
-                                         "\"/s/c d.SUP\":*,*:false");
+                                         "\"/s/c ### d.SUP\":*,*:false");
     MessageRecorder messages;
     const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, "Source_1 :*: 00:00:00.000",
                                                     queue, QString(), "/out/film.avi", MiscModelJobElement(), 0);
     QCOMPARE(calls.size(), 3);
-    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_2.sup", "/s/c d.SUP"}));
+    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_2.sup", "/s/c ### d.SUP"}));
     QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", "/out/film_0_en.srt", "/s/a_lang_en_x.srt"}));
     QVERIFY(calls.at(2).startsWith("ffmpeg -y "));
     QVERIFY(messages.texts(JOBS).contains("Ignoring chapter points,..."));
