@@ -27,6 +27,7 @@ struct FFmpegMuxState
     int inputCount = 0;
     QString videoOptions;       // "-vtag .. -aspect a:b"
     QString frameRate;
+    int audioDelay = 0;         // offset the audio inputs take when the video cannot
     QList<int> rawVideoIndexes; // video outputs read from raw H.264 (no timestamps of their own)
     QStringList cleanUp;        // intermediate files, unquoted
     QStringList containerTags;  // the tag list's "Container;" entries
