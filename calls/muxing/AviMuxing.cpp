@@ -1,6 +1,6 @@
 #include "calls/muxing/AviMuxing.h"
 
-#include "calls/muxing/MuxingCalls.h"
+#include "calls/muxing/MuxingTags.h"
 #include "calls/records/JobElements.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"

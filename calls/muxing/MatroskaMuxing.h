@@ -30,3 +30,27 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
 // interlaced output of mkvmerge newer than 5.3.0, unless a PAFF stream is
 // passed through.
 void mkvSetFpsAndExtensionForAVC(const QStringList &infos, int interlacedCompare, QString &rate, QString &unit);
+
+// Pieces the video, audio, subtitle and attachment parts share.
+
+// Appends option + the quoted path (or value). False when the text cannot
+// travel in a command text; an ERROR has then been sent.
+bool appendQuotedPath(QString &call, const QString &option, const QString &path);
+bool appendQuotedValue(QString &call, const QString &option, const QString &value);
+
+// Appends option + the value, quoted only where the value needs it (language
+// codes and character sets stay readable, anything odd stays one argument).
+bool appendPlainValue(QString &call, const QString &option, const QString &value);
+
+// Matroska writes Hebrew as "he"; older lists still say "iw".
+QString mkvLanguage(const QString &language);
+
+// The inverse of a stretch factor, as mkvmerge's sync option takes it: "a/b"
+// gives "b/a", "n/1" gives "n" when keepWhole is set, a plain number x gives
+// "1/x". Empty (with a LOG line) for a factor that is no positive number or
+// fraction.
+QString invertedStretch(const QString &stretch, bool keepWhole);
+
+// A planned file's path as the first field of a GENERATE record and as a
+// quoted clean-up entry; empty (with an ERROR) when a record cannot carry it.
+QString plannedFilePath(const QString &workFolder, const QString &output, const QString &suffix);

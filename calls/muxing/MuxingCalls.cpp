@@ -1,5 +1,8 @@
 #include "calls/muxing/MuxingCalls.h"
 
+#include "calls/muxing/AviMuxing.h"
+#include "calls/muxing/FFmpegMuxing.h"
+#include "calls/muxing/M2tsMuxing.h"
 #include "calls/muxing/MatroskaMuxing.h"
 #include "calls/muxing/Mp4Muxing.h"
 
@@ -33,18 +36,9 @@ void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatro
     sendMessage(JOBS, QStringLiteral(" h264"), hasH264);
 }
 
-QStringList generateMuxingCall(const QString &targetStructure, const QStringList &videoStreamsToMux,
-                               const QStringList &audioStreamsToMux, const QStringList &attachmentsToMux,
-                               const QString &chapters, const QString &subtitleQueue, const QString &tagList,
-                               const QString &output, const MiscModelJobElement &misc, double sourceDuration,
-                               int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion)
+Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg)
 {
-    Q_UNUSED(tsMuxerVersion)
-    sendMessage(JOBS, QStringLiteral("generateMuxingCall.. for"), output);
-    sendMessage(JOBS, QStringLiteral(" videoStreamsToMux"), videoStreamsToMux);
-    sendMessage(JOBS, QStringLiteral(" audioStreamsToMux"), audioStreamsToMux);
-    sendMessage(JOBS, QStringLiteral(" attachmentsToMux"), attachmentsToMux);
-
     const bool isMatroskaOutput = isMatroskaFile(output);
     bool hasH264 = false;
     bool hasVp6 = false;
@@ -53,21 +47,50 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
     const QString target = unquotePath(output);
     const bool isAvi = target.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
     const bool isMov = target.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
-
-    if (isAvi && audioStreamsToMux.size() < 2 && !hasH264 && !misc.aviFFmpegMuxing)
-        return {}; // mencoder
-    if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive)) {
-        if (m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts"))
-            return {}; // ffmpeg
-        return {}; // tsMuxeR
-    }
+    if (isAvi && audioStreamCount < 2 && !hasH264 && !misc.aviFFmpegMuxing)
+        return Muxer::Mencoder;
+    if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
+        return m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts") ? Muxer::FFmpeg : Muxer::TsMuxeR;
+    // ".mov" is in the mp4 list too, but MP4Box is not its muxer.
     if (isAvi || isMov || hasVp6)
-        return {}; // ffmpeg
+        return Muxer::FFmpeg;
     if (isMp4File(output))
+        return Muxer::Mp4Box;
+    if (isMatroskaOutput)
+        return Muxer::Mkvmerge;
+    return Muxer::None;
+}
+
+QStringList generateMuxingCall(const QString &targetStructure, const QStringList &videoStreamsToMux,
+                               const QStringList &audioStreamsToMux, const QStringList &attachmentsToMux,
+                               const QString &chapters, const QString &subtitleQueue, const QString &tagList,
+                               const QString &output, const MiscModelJobElement &misc, double sourceDuration,
+                               int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion)
+{
+    sendMessage(JOBS, QStringLiteral("generateMuxingCall.. for"), output);
+    sendMessage(JOBS, QStringLiteral(" videoStreamsToMux"), videoStreamsToMux);
+    sendMessage(JOBS, QStringLiteral(" audioStreamsToMux"), audioStreamsToMux);
+    sendMessage(JOBS, QStringLiteral(" attachmentsToMux"), attachmentsToMux);
+
+    switch (chooseMuxer(targetStructure, videoStreamsToMux, audioStreamsToMux.size(), output, misc,
+                        m2tsThroughFFmpeg)) {
+    case Muxer::Mencoder:
+        return generateMencoderMuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
+                                       misc, sourceDuration);
+    case Muxer::FFmpeg:
+        return generateFFmpegMuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
+                                     misc, sourceDuration);
+    case Muxer::TsMuxeR:
+        return generateM2tsMuxCall(targetStructure, videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue,
+                                   tagList, output, misc, tsMuxerVersion);
+    case Muxer::Mp4Box:
         return generateMp4MuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
                                   misc, audioDelayOffset, sourceDuration);
-    if (isMatroskaOutput)
+    case Muxer::Mkvmerge:
         return generateMkvMuxCall(videoStreamsToMux, audioStreamsToMux, attachmentsToMux, chapters, subtitleQueue,
                                   tagList, output, misc, sourceDuration);
+    case Muxer::None:
+        break;
+    }
     return {};
 }

@@ -19,6 +19,11 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
                                const QString &output, const MiscModelJobElement &misc, double sourceDuration,
                                int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion);
 
+// The muxer generateMuxingCall hands an output to.
+enum class Muxer { None, Mencoder, FFmpeg, TsMuxeR, Mp4Box, Mkvmerge };
+Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg);
+
 // Looks at the stream files among the video entries (the information entry is
 // skipped): hasVp6 for a ".vp6" file, hasH264 for ".264"/".h264". A VP6 file
 // bound for Matroska is logged, since only ffmpeg muxes it properly.

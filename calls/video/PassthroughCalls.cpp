@@ -184,7 +184,9 @@ bool extractOutputMuxCall(const MiscModelJobElement &misc, bool rawVideo, QStrin
     if (infos.isEmpty())
         return false;
     result << infos;
-    const QStringList mux = generateMuxingCall(QStringLiteral("DUMH"), QStringList{infos, source}, QStringList(),
+    // A raw input is the user's own file: the muxer must not clean it up.
+    const QString entry = rawVideo ? QStringLiteral("KEEP:") + source : source;
+    const QStringList mux = generateMuxingCall(QStringLiteral("DUMH"), QStringList{infos, entry}, QStringList(),
                                                QStringList(), QString(), QString(), QString(),
                                                intermediateMp4Name(source), misc, 0.0, 0, ignoreRawOutputTarget,
                                                information.at(CallInfo::TsMuxeRVersion));

@@ -1,3 +1,5 @@
+#include "MuxInformationFixture.h"
+
 #include "calls/muxing/AviMuxing.h"
 #include "calls/records/JobElements.h"
 #include "calls/video/VideoCallList.h"
@@ -18,18 +20,12 @@ QString information(const QString &handling = QStringLiteral("Xvid"), const QStr
                     const QString &par = QStringLiteral("1"), const QString &width = QStringLiteral("1280"),
                     const QString &height = QStringLiteral("720"))
 {
-    QStringList fields;
-    for (int i = 0; i < CallInfo::Count; ++i)
-        fields << QString();
-    fields[CallInfo::Kind] = QStringLiteral("INFOS");
-    fields[CallInfo::AspectRatio] = par;
-    fields[CallInfo::SourceTitle] = QStringLiteral("Source_1");
-    fields[CallInfo::Width] = width;
-    fields[CallInfo::Height] = height;
-    fields[CallInfo::FrameCountAndRate] = QStringLiteral("250/25");
-    fields[CallInfo::VideoHandling] = handling;
-    fields[CallInfo::Mpeg4Fourcc] = fourcc;
-    return joinCallInfos(fields);
+    return muxInformation({{CallInfo::AspectRatio, par},
+                           {CallInfo::Width, width},
+                           {CallInfo::Height, height},
+                           {CallInfo::FrameCountAndRate, QStringLiteral("250/25")},
+                           {CallInfo::VideoHandling, handling},
+                           {CallInfo::Mpeg4Fourcc, fourcc}});
 }
 
 // The call entry of a list: the mencoder call and its clean-up paths.

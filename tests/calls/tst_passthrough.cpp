@@ -152,10 +152,12 @@ private slots:
         source.setStream({{"Format", "MPEG-4 Visual"}, {"Raw video", "true"}});
         source.main.videoHandling = QStringLiteral("passthrough");
         const QStringList list = generatePassthroughCalls(source.context(), false, false, QString());
-        QCOMPARE(list.size(), 2);
         QCOMPARE(splitCallInfos(list.first()).size(), int(CallInfo::Count));
-        QCOMPARE(list.at(1), QStringLiteral("MP4Box -fps 25 -add \"/media/my.videos/clip.m4v\" -new "
-                                            "\"/media/my.videos/clip_JOBID.mp4\""));
+        // The raw input is the user's own file: nothing after " ### " deletes it.
+        QCOMPARE(list.mid(1), (QStringList{"MP4Box -add \"/media/my.videos/clip.m4v\"#video:fps=25 -itags "
+                                           "tool=\"Vidrax 2014.02.25.2\" -tmp \"/work area/temp\" -new "
+                                           "\"/media/my.videos/_JOBID.mp4\" ### ",
+                                           "RENAME :*: /media/my.videos/_JOBID.mp4 :*: /media/my.videos/clip_JOBID.mp4"}));
     }
 
     void failuresGiveAnEmptyList_data()
@@ -287,9 +289,11 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         const QString info = QStringLiteral("PASSTHROUGH ### 1 ### 25 ### Source_1 ### 0 ### 320 ### 240 ### 50/29.97");
         QTest::newRow("mp4") << "/o/a b_JOBID.mp4"
-                             << QStringList{"MP4Box -fps 29.97 -add \"/t/v.m4v\" -new \"/o/a b_JOBID.mp4\""};
-        QTest::newRow("mov goes elsewhere") << "/o/a.mov" << QStringList{};
-        QTest::newRow("mkv is not built yet") << "/o/a.mkv" << QStringList{};
+                             << QStringList{"MP4Box -add \"/t/v.m4v\"#video:fps=29.97 -itags tool=\"Vidrax "
+                                            "2014.02.25.2\" -new \"/o/_JOBID.mp4\" ### /t/v.m4v",
+                                            "RENAME :*: /o/_JOBID.mp4 :*: /o/a b_JOBID.mp4"};
+        // mov goes to ffmpeg and mkv to mkvmerge: tst_muxingcalls checks the choice.
+        QTest::newRow("no muxer for flv") << "/o/a.flv" << QStringList{};
     }
     void mp4MuxingCallText()
     {
