@@ -17,7 +17,7 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
                                   const QString &chapters, const QString &subtitleQueue, const QString &tagList,
                                   const QString &output, const MiscModelJobElement &misc, double sourceDuration);
 
-// The pieces of one ffmpeg muxing call while it is put together.
+// The working state of one ffmpeg muxing call while it is put together.
 struct FFmpegMuxState
 {
     QStringList information;    // fields of the information entry
