@@ -102,7 +102,7 @@ QString ffmpegVideoOptions(const QString &file, const QStringList &information)
     const bool asp = file.endsWith(QLatin1String(".m4v"), Qt::CaseInsensitive)
                      || handling.startsWith(QLatin1String("MPEG-4")) || handling == QLatin1String("Xvid");
     // Without a FourCC setting "-vtag" would swallow the next option as its value.
-    if (!file.endsWith(QLatin1String(".264")) && asp && !fourcc.isEmpty())
+    if (!file.endsWith(QLatin1String(".264")) && asp && !fourcc.isEmpty() && CommandText::isRepresentable(fourcc))
         options = QStringLiteral("-vtag ") + CommandText::quoteIfNeeded(fourcc);
     const int width = information.value(5).trimmed().toInt();
     const int height = information.value(6).trimmed().toInt();
@@ -203,16 +203,18 @@ bool positiveNumber(const QString &text)
 bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls)
 {
     sendMessage(JOBS, QStringLiteral("avi subtitle part ..."));
-    const QStringList entries = subtitleQueue.split(CommandText::listSeparator());
+    const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
     const QString folder = getFolder(output);
     const QString base = getFileName(output);
     for (int n = 0; n < entries.size(); ++n) {
-        const QStringList fields = entries.at(n).split(CommandText::subListSeparator());
+        const QStringList fields = CommandText::splitOutsideQuotes(entries.at(n), CommandText::subListSeparator());
         if (fields.value(1) == QLatin1String("true")) {
             sendMessage(JOBS, fields.value(0) + QStringLiteral(" embedded -> nothing to do"));
             continue;
         }
         const QString source = unquotePath(fields.value(0));
+        if (source.isEmpty())
+            continue;
         QString target = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
         target += base + QLatin1Char('_') + QString::number(n);
         const QString language = grabLanguageFromFilename(source);
@@ -240,6 +242,14 @@ int firstAudioDelay(const QStringList &audioStreamsToMux)
 
 void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state)
 {
+    // ffmpeg drops an input offset on a stream without timestamps (raw
+    // H.264): then the audio moves by the delay instead of the video by its
+    // negation.
+    for (const QString &entry : videoStreamsToMux) {
+        const StreamFile file = streamFile(entry);
+        if (!isInformationEntry(entry) && !file.timecode && isRawH264(file.path))
+            state.audioDelay = delay;
+    }
     int videoIndex = 0;
     for (const QString &entry : videoStreamsToMux) {
         if (isInformationEntry(entry)) {
@@ -265,7 +275,8 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             state.failed = true;
             return;
         }
-        state.videoInputs += ffmpegInputOffset(delay);
+        if (state.audioDelay == 0)
+            state.videoInputs += ffmpegInputOffset(delay);
         // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an
         // input option, and mpegts needs presentation times set on the packets.
         if (isRawH264(file.path)) {
@@ -298,7 +309,7 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
         // ffmpeg's mov muxer converts ADTS AAC itself, avi and mpegts carry it as
         // it is: no bitstream filter (placed after an input it would be taken as
         // an option of the next input and stop ffmpeg).
-        state.audioInputs += QStringLiteral(" -i ") + quoted;
+        state.audioInputs += ffmpegInputOffset(-state.audioDelay) + QStringLiteral(" -i ") + quoted;
         if (state.inputCount != 0) {
             state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
             ++state.inputCount;

@@ -17,7 +17,7 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
                                   const QString &chapters, const QString &subtitleQueue, const QString &tagList,
                                   const QString &output, const MiscModelJobElement &misc, double sourceDuration);
 
-// The pieces of one ffmpeg muxing call while it is put together.
+// The working state of one ffmpeg muxing call while it is put together.
 struct FFmpegMuxState
 {
     QStringList information;    // fields of the information entry
@@ -27,6 +27,7 @@ struct FFmpegMuxState
     int inputCount = 0;
     QString videoOptions;       // "-vtag .. -aspect a:b"
     QString frameRate;
+    int audioDelay = 0;         // offset the audio inputs take when the video cannot
     QList<int> rawVideoIndexes; // video outputs read from raw H.264 (no timestamps of their own)
     QStringList cleanUp;        // intermediate files, unquoted
     QStringList containerTags;  // the tag list's "Container;" entries

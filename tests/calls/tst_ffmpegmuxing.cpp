@@ -99,6 +99,8 @@ private slots:
     void renameShortcut();
     void videoOffsetFromFirstAudioDelay_data();
     void videoOffsetFromFirstAudioDelay();
+    void rawH264MovesTheAudioInstead_data();
+    void rawH264MovesTheAudioInstead();
     void streamMaps_data();
     void streamMaps();
     void cleanUpKeepsTheUsersFiles();
@@ -173,6 +175,28 @@ void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
     QVERIFY(first > 0);
     if (!offsets.isEmpty())
         QCOMPARE(call.arguments.at(first - 3), QStringLiteral("-itsoffset"));
+}
+
+void TestFFmpegMuxing::rawH264MovesTheAudioInstead_data()
+{
+    QTest::addColumn<QString>("delayedAudio");
+    QTest::addColumn<QString>("offset");
+    QTest::newRow("positive") << "/t/b_DELAY_120ms.aac" << "00:00:00.120";
+    QTest::newRow("negative") << "/t/b_DELAY_-80ms.aac" << "-00:00:00.080";
+}
+
+// ffmpeg loses an input offset on raw H.264, which has no timestamps.
+void TestFFmpegMuxing::rawH264MovesTheAudioInstead()
+{
+    QFETCH(QString, delayedAudio);
+    QFETCH(QString, offset);
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.264"}, {"/t/a.ac3", delayedAudio},
+                                                         QString(), QString(), QString(), "/out/o.mov",
+                                                         MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{offset, offset}));
+    const QStringList inputs = valuesOf(call.arguments, "-i");
+    QCOMPARE(inputs, (QStringList{"/t/v.264", "/t/a.ac3", delayedAudio}));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/a.ac3") - 3), QStringLiteral("-itsoffset"));
 }
 
 void TestFFmpegMuxing::streamMaps_data()
@@ -314,12 +338,12 @@ void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
 {
     const QString queue = QStringLiteral("/s/a_lang_en_x.srt:*,*:false:*,*:utf8 ### "
                                          "/s/b.srt:*,*:true:*,*:utf8 ### "
-                                         "\"/s/c d.SUP\":*,*:false");
+                                         "\"/s/c ### d.SUP\":*,*:false");
     MessageRecorder messages;
     const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, "Source_1 :*: 00:00:00.000",
                                                     queue, QString(), "/out/film.avi", MiscModelJobElement(), 0);
     QCOMPARE(calls.size(), 3);
-    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_2.sup", "/s/c d.SUP"}));
+    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_2.sup", "/s/c ### d.SUP"}));
     QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", "/out/film_0_en.srt", "/s/a_lang_en_x.srt"}));
     QVERIFY(calls.at(2).startsWith("ffmpeg -y "));
     QVERIFY(messages.texts(JOBS).contains("Ignoring chapter points,..."));
@@ -370,13 +394,16 @@ void TestFFmpegMuxing::namesWithSeparatorsStayWhole()
 void TestFFmpegMuxing::muxesForReal_data()
 {
     QTest::addColumn<QString>("container");
-    QTest::newRow("mov") << "mov";
-    QTest::newRow("avi") << "avi";
+    QTest::addColumn<bool>("carriesDelay");
+    QTest::newRow("mov") << "mov" << true;
+    // AVI has no start times: the streams start together.
+    QTest::newRow("avi") << "avi" << false;
 }
 
 void TestFFmpegMuxing::muxesForReal()
 {
     QFETCH(QString, container);
+    QFETCH(bool, carriesDelay);
     const QString video = TestMedia::makeClip(
         "mux.264", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "25", "-c:v", "libx264",
                     "-pix_fmt", "yuv420p"});
@@ -384,12 +411,15 @@ void TestFFmpegMuxing::muxesForReal()
     const QString ac3 = TestMedia::makeClip("mux.ac3", {"-f", "lavfi", "-i", "sine=f=880:d=1", "-c:a", "ac3"});
     QVERIFY(!video.isEmpty() && !aac.isEmpty() && !ac3.isEmpty());
     QTemporaryDir dir;
+    // The first audio comes 200 ms late.
+    const QString delayed = dir.filePath("tone_DELAY_200ms.aac");
+    QVERIFY(QFile::copy(aac, delayed));
     const QString output = dir.filePath("my \"film\" | 1." + container);
     MiscModelJobElement misc;
     misc.tagAdditionValue = QStringLiteral("Artist <> The \"Quoted\" Band");
     const QString title = QStringLiteral("A \"quoted\" title -y");
     const QStringList calls = generateFFmpegMuxCall(
-        {information("x264", "XVID", "1"), video}, {"KEEP:" + aac + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
+        {information("x264", "XVID", "1"), video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
         QString(), QString(), containerTag(title, "Drama", ""), output, misc, 1);
     QCOMPARE(calls.size(), 1);
     const QString command = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
@@ -405,8 +435,13 @@ void TestFFmpegMuxing::muxesForReal()
     QCOMPARE(tags.value("title").toString(), title);
     QCOMPARE(tags.value("genre").toString(), QStringLiteral("Drama"));
     QCOMPARE(tags.value("artist").toString(), QStringLiteral("The \"Quoted\" Band"));
+    const QJsonArray streams = probe.value("streams").toArray();
+    const double lead = streams.at(1).toObject().value("start_time").toString().toDouble()
+                        - streams.at(0).toObject().value("start_time").toString().toDouble();
+    if (carriesDelay)
+        QVERIFY2(qAbs(lead - 0.2) < 0.03, qPrintable(QString::number(lead)));
     // The user's streams are still there.
-    QVERIFY(QFile::exists(aac) && QFile::exists(ac3));
+    QVERIFY(QFile::exists(delayed) && QFile::exists(ac3));
 }
 
 void TestFFmpegMuxing::rawH264IntoMpegtsForReal()

@@ -52,11 +52,7 @@ void MuxingTab::setupUi()
 
 void MuxingTab::init(ModelGuiMediator *mediator)
 {
-    if (!mediator) {
-        m_mediator = nullptr;
-        sendMessage(ERROR, QStringLiteral("MuxingTab->init called with empty mediator!"));
-        return;
-    }
+    // Without a mediator: "MuxingTab->init called with empty mediator!" and no binding.
     if (!takeMediator(mediator))
         return;
     // Facts of the current stream, never settings.
