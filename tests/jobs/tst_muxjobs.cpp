@@ -1,4 +1,5 @@
 #include "calls/records/JobElements.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
 #include "support/MessageRecorder.h"
 
@@ -71,6 +72,7 @@ class TestMuxJobs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadResources(); } // the file-type lists
     void zeroPadding_data();
     void zeroPadding();
     void callListToSubJobs_data();
