@@ -4,8 +4,6 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QDir>
 #include <QObject>
 
@@ -115,15 +113,4 @@ SubtitleConversions SubtitleQueueConverter::convertSubtitleQueue(const QString &
         result[subQueueKey].append(entry);
     }
     return result;
-}
-
-QDomElement writeTtxtHeader(QDomElement &element, QDomDocument &document)
-{
-    document.appendChild(document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    document.appendChild(document.createComment(QStringLiteral("GPAC 3GPP Text Stream")));
-    element = document.createElement(QStringLiteral("TextStream"));
-    element.setAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-    document.appendChild(element);
-    return element;
 }

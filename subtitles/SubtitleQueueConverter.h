@@ -4,9 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QDomDocument;
-class QDomElement;
-
 // What the output container needs of a subtitle queue: under "SUBQUEUE" the
 // entries to mux, as they are to be muxed; under "GENERATE" one conversion
 // per subtitle to convert. Each key's values stand in the order they were
@@ -28,8 +25,3 @@ public:
     // field can carry it.
     static QString carriedField(const QString &path);
 };
-
-// Starts a 3GPP timed-text document: the XML declaration, the GPAC comment and
-// the root element "TextStream" (version 1.1), which is returned and also
-// stored in element.
-QDomElement writeTtxtHeader(QDomElement &element, QDomDocument &document);

@@ -177,8 +177,14 @@ void SubtitleJobCreator::createSubtitleCalls(const QString &output, QStringList 
         const QString id = newSubJobId(parentJobId);
         const QStringList valueFields = splitFields(call, CommandText::subListSeparator());
         const QString name = valueFields.value(0);
-        if (valueFields.size() >= 5 && valueFields.at(4) == QLatin1String("true"))
+        if (valueFields.size() >= 10) {
+            // The converted file goes in front of the entry, so the entry's
+            // own file and its deletion flag stand one field later.
+            if (valueFields.at(5) == QLatin1String("true"))
+                subtitleFilesToDelete.append(valueFields.at(1));
+        } else if (valueFields.size() >= 5 && valueFields.at(4) == QLatin1String("true")) {
             subtitleFilesToDelete.append(name);
+        }
         if (!sup) {
             if (valueFields.size() >= 10) {
                 // Converted by the program: the file is named after the sub-job.

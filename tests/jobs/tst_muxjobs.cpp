@@ -141,6 +141,19 @@ void TestMuxJobs::callListToSubJobs_data()
                        "P_06_muxing: tsMuxeR \"/tmp/work/P__05.meta\" \"/out/m.m2ts\"",
                        "P_07_cleanUp: \"/tmp/work/P__05.meta\"", "P_08_cleanUp: \"/tmp/work/ch_P__06.chp\""};
 
+    // A disc image is made by a tool step of its own, then what it packed
+    // is removed.
+    QTest::newRow("disc image after the structure")
+        << 1 << false
+        << QStringList{"tsMuxeR \"/tmp/work/m_JOBID.meta\" \"/out/m\" ### \"/tmp/work/m_JOBID.meta\"",
+                       "ImgBurn /mode build /buildmode imagefile /src \"/out/m\" /dest \"/out/m.iso\"",
+                       record({"REMOVE", "/out/m"})}
+        << QStringList{}
+        << QStringList{"P_02_muxing: tsMuxeR \"/tmp/work/m_P__02.meta\" \"/out/m\"",
+                       "P_03_cleanUp: \"/tmp/work/m_P__02.meta\"",
+                       "P_04_muxing: ImgBurn /mode build /buildmode imagefile /src \"/out/m\" /dest \"/out/m.iso\"",
+                       "P_05_cleanUp: /out/m"};
+
     QTest::newRow("chapter file and timed-text chapters share one id")
         << 0 << true
         << QStringList{record({"GENERATE", "/tmp/work/m_JOBID.chp", "CHAPTER01=00:00:00.000"}),

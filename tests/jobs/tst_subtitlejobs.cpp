@@ -5,7 +5,6 @@
 #include "subtitles/SubtitleQueueConverter.h"
 #include "support/MessageRecorder.h"
 
-#include <QDomDocument>
 #include <QtTest>
 
 namespace {
@@ -93,10 +92,10 @@ private slots:
     void entryOfAnotherInputDropped();
     void incompleteInfoLeavesQueue();
     void pictureSubtitlesForMp4();
+    void textSubtitleToTimedText_data();
     void textSubtitleToTimedText();
     void burnedInLeftOut();
     void uncarriableNameRefused();
-    void timedTextHeader();
 };
 
 void TestSubtitleJobs::frameRateWithoutSubtitles_data()
@@ -194,16 +193,32 @@ void TestSubtitleJobs::pictureSubtitlesForMp4()
     QCOMPARE(muxed.at(1).split(sep).first(), QStringLiteral("/tmp/work/my b.idx"));
 }
 
+void TestSubtitleJobs::textSubtitleToTimedText_data()
+{
+    QTest::addColumn<bool>("deleteAfterMuxing");
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("user's file kept") << false << false;
+    QTest::newRow("user's file kept, forced track") << false << true;
+    QTest::newRow("file flagged for deletion") << true << false;
+}
+
 void TestSubtitleJobs::textSubtitleToTimedText()
 {
-    const QString entry = subtitle(QStringLiteral("/in/film_lang_de.srt"), true);
-    const Run run = createJob(entry, QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8);
+    QFETCH(bool, deleteAfterMuxing);
+    QFETCH(bool, forced);
+    QStringList fields = subtitle(QStringLiteral("/in/film_lang_de.srt"), deleteAfterMuxing).split(sep);
+    fields[3] = forced ? QStringLiteral("true") : QStringLiteral("false");
+    const Run run = createJob(fields.join(sep), QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8);
+    // Named after its sub-job, so jobs sharing the folder never meet.
     const QString converted = QStringLiteral("/tmp/work/P_09_lang_de.ttxt");
     QCOMPARE(run.jobs.size(), 1);
     QVERIFY(run.jobs.first().startsWith("P_09: " + converted + sep + "/in/film_lang_de.srt" + sep));
     QVERIFY(run.queue.startsWith(converted + sep + "/in/film_lang_de.srt" + sep));
     QVERIFY(!run.queue.contains(QStringLiteral("film_lang_de.ttxt")));
-    QVERIFY(run.toDelete.contains(converted));
+    QStringList toDelete{converted};
+    if (deleteAfterMuxing)
+        toDelete.prepend(QStringLiteral("/in/film_lang_de.srt"));
+    QCOMPARE(run.toDelete, toDelete);
     QCOMPARE(run.subtitleFiles, QStringList{"/in/film_lang_de.srt"});
 }
 
@@ -227,17 +242,6 @@ void TestSubtitleJobs::uncarriableNameRefused()
     QCOMPARE(run.jobs, QStringList{"P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/c.sub\" \"/in/c.sup\""});
     QVERIFY(!run.queue.contains(QStringLiteral("a\nb")));
     QVERIFY(messages.contains(ERROR, QStringLiteral("can't be converted")));
-}
-
-void TestSubtitleJobs::timedTextHeader()
-{
-    QDomDocument document;
-    QDomElement element;
-    const QDomElement root = writeTtxtHeader(element, document);
-    QCOMPARE(root.tagName(), QStringLiteral("TextStream"));
-    QCOMPARE(element, root);
-    QCOMPARE(document.toString(-1), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                                   "\n<!--GPAC 3GPP Text Stream-->\n<TextStream version=\"1.1\"/>"));
 }
 
 QTEST_GUILESS_MAIN(TestSubtitleJobs)
