@@ -1,74 +1,88 @@
 #include "calls/muxing/MuxingCalls.h"
 
+#include "calls/muxing/MatroskaMuxing.h"
 #include "calls/muxing/Mp4Muxing.h"
 
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 
-#include <QDir>
+#include <QObject>
+
+void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatroskaOutput, bool &hasH264,
+                              bool &hasVp6)
+{
+    for (const QString &entry : videoStreamsToMux) {
+        const QString file = entry.trimmed();
+        // The information entry holds " ### "; a quoted name may hold it too.
+        if (CommandText::containsOutsideQuotes(file, CommandText::listSeparator()))
+            continue;
+        const QString name = unquotePath(file);
+        if (name.endsWith(QLatin1String(".vp6"), Qt::CaseInsensitive)) {
+            hasVp6 = true;
+            if (isMatroskaOutput)
+                sendMessage(LOG, QObject::tr("Enforcing ffmpeg as muxer since vp6 muxing is broken for mkv/webm output!"));
+        } else if (name.endsWith(QLatin1String(".264"), Qt::CaseInsensitive)
+                   || name.endsWith(QLatin1String(".h264"), Qt::CaseInsensitive)) {
+            hasH264 = true;
+        }
+    }
+    sendMessage(JOBS, QStringLiteral(" vp6"), hasVp6);
+    sendMessage(JOBS, QStringLiteral(" h264"), hasH264);
+}
+
+Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg)
+{
+    const bool isMatroskaOutput = isMatroskaFile(output);
+    bool hasH264 = false;
+    bool hasVp6 = false;
+    scanVideoStreamsForMuxer(videoStreamsToMux, isMatroskaOutput, hasH264, hasVp6);
+
+    const QString target = unquotePath(output);
+    const bool isAvi = target.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
+    const bool isMov = target.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
+    if (isAvi && audioStreamCount < 2 && !hasH264 && !misc.aviFFmpegMuxing)
+        return Muxer::Mencoder;
+    if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
+        return m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts") ? Muxer::FFmpeg : Muxer::TsMuxeR;
+    // ".mov" is in the mp4 list too, but MP4Box is not its muxer.
+    if (isAvi || isMov || hasVp6)
+        return Muxer::FFmpeg;
+    if (isMp4File(output))
+        return Muxer::Mp4Box;
+    if (isMatroskaOutput)
+        return Muxer::Mkvmerge;
+    return Muxer::None;
+}
 
 QStringList generateMuxingCall(const QString &targetStructure, const QStringList &videoStreamsToMux,
                                const QStringList &audioStreamsToMux, const QStringList &attachmentsToMux,
                                const QString &chapters, const QString &subtitleQueue, const QString &tagList,
                                const QString &output, const MiscModelJobElement &misc, double sourceDuration,
-                               int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxeRVersion)
+                               int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion)
 {
-    Q_UNUSED(targetStructure)
-    Q_UNUSED(m2tsThroughFFmpeg)
-    Q_UNUSED(tsMuxeRVersion)
+    Q_UNUSED(tsMuxerVersion)
     sendMessage(JOBS, QStringLiteral("generateMuxingCall.. for"), output);
     sendMessage(JOBS, QStringLiteral(" videoStreamsToMux"), videoStreamsToMux);
     sendMessage(JOBS, QStringLiteral(" audioStreamsToMux"), audioStreamsToMux);
     sendMessage(JOBS, QStringLiteral(" attachmentsToMux"), attachmentsToMux);
-    const QString suffix = QStringLiteral(".mov");
-    if (isMp4File(output) && !unquotePath(output).endsWith(suffix, Qt::CaseInsensitive))
+
+    switch (chooseMuxer(targetStructure, videoStreamsToMux, audioStreamsToMux.size(), output, misc,
+                        m2tsThroughFFmpeg)) {
+    case Muxer::Mp4Box:
         return generateMp4MuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
                                   misc, audioDelayOffset, sourceDuration);
-    // The other containers' muxers are not built yet: no muxing step.
-    return {};
-}
-
-void shiftChapterTimesToSelection(const QString &chapterSelection, QStringList &chapters)
-{
-    const QString selection = chapterSelection.trimmed();
-    if (selection == QLatin1String("0-0") || chapters.isEmpty())
-        return;
-    if (selection.section(QLatin1Char('-'), 0, 0).trimmed() == QLatin1String("1"))
-        return;
-    const QString separator = CommandText::fieldSeparator();
-    const double base = timeStringToSeconds(chapters.first().split(separator).value(1));
-    for (QString &entry : chapters) {
-        QStringList fields = entry.split(separator);
-        if (fields.size() < 2)
-            continue;
-        QString shifted = secondsToTimeStringMs(timeStringToSeconds(fields.at(1)) - base);
-        if (!shifted.contains(QLatin1Char('.')))
-            shifted += QStringLiteral(".000"); // the formatter writes an exact zero without milliseconds
-        // Only the time field moves; a chapter name that happens to hold the
-        // same text keeps it.
-        fields[1] = shifted;
-        entry = fields.join(separator);
+    case Muxer::Mkvmerge:
+        return generateMkvMuxCall(videoStreamsToMux, audioStreamsToMux, attachmentsToMux, chapters, subtitleQueue,
+                                  tagList, output, misc, sourceDuration);
+    case Muxer::Mencoder:
+    case Muxer::FFmpeg:
+    case Muxer::TsMuxeR:
+    case Muxer::None:
+        break;
     }
-}
-
-QString fpsFromInfoEntry(const QString &field)
-{
-    QString rate = field;
-    const int slash = rate.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        rate = rate.mid(slash + 1);
-    if (rate.startsWith(QLatin1String("23.9")))
-        rate = QStringLiteral("23.976");
-    else if (rate.startsWith(QLatin1String("29.9")))
-        rate = QStringLiteral("29.97");
-    else if (rate.startsWith(QLatin1String("59.9")))
-        rate = QStringLiteral("59.940");
-    else if (rate.startsWith(QLatin1String("119.8")))
-        rate = QStringLiteral("119.880");
-    sendMessage(JOBS, QStringLiteral("fpsFromInfoEntry(") + field + QLatin1Char(')'), rate);
-    return rate;
+    return {};
 }

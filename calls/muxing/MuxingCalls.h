@@ -1,25 +1,31 @@
 #pragma once
 
+#include "calls/muxing/MuxingTags.h"
+
 #include <QString>
 #include <QStringList>
 
 struct MiscModelJobElement;
 
-// The muxing call list of a job: tool calls (optionally followed by " ### "
-// and the files they leave behind) and action records, in the order their
-// sub-jobs run. The muxer follows the output's extension. Only the mp4 form
-// exists so far; any other output gives an empty list.
+// The muxing call list of one source: tool calls (optionally followed by
+// " ### " and the intermediate files they leave behind, joined by " :*: ")
+// and action records ("GENERATE", "REMOVE", "RENAME", "COPY", "SPLIT" and
+// their fields joined by " :*: "), in the order their sub-jobs run. The muxer
+// follows the output's extension; an output no muxer handles gives an empty
+// list. Writes no file and starts no process.
 QStringList generateMuxingCall(const QString &targetStructure, const QStringList &videoStreamsToMux,
                                const QStringList &audioStreamsToMux, const QStringList &attachmentsToMux,
                                const QString &chapters, const QString &subtitleQueue, const QString &tagList,
                                const QString &output, const MiscModelJobElement &misc, double sourceDuration,
-                               int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxeRVersion);
+                               int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion);
 
-// With a chapter range selected (neither "0-0" nor one starting at chapter
-// 1), rebases every chapter time (field 1 of each " :*: " entry) to the start
-// of the first chapter of the list.
-void shiftChapterTimesToSelection(const QString &chapterSelection, QStringList &chapters);
+// The muxer generateMuxingCall hands an output to.
+enum class Muxer { None, Mencoder, FFmpeg, TsMuxeR, Mp4Box, Mkvmerge };
+Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg);
 
-// The frame rate of the information entry's field 7 ("count/rate"), with the
-// NTSC rates spelled as the muxers expect them.
-QString fpsFromInfoEntry(const QString &field);
+// Looks at the stream files among the video entries (the information entry is
+// skipped): hasVp6 for a ".vp6" file, hasH264 for ".264"/".h264". A VP6 file
+// bound for Matroska is logged, since only ffmpeg muxes it properly.
+void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatroskaOutput, bool &hasH264,
+                              bool &hasVp6);

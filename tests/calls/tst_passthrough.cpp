@@ -289,7 +289,7 @@ private slots:
         QTest::newRow("mp4") << "/o/a b_JOBID.mp4"
                              << QStringList{"MP4Box -fps 29.97 -add \"/t/v.m4v\" -new \"/o/a b_JOBID.mp4\""};
         QTest::newRow("mov goes elsewhere") << "/o/a.mov" << QStringList{};
-        QTest::newRow("mkv is not built yet") << "/o/a.mkv" << QStringList{};
+        QTest::newRow("no muxer for flv") << "/o/a.flv" << QStringList{};
     }
     void mp4MuxingCallText()
     {

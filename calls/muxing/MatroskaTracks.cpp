@@ -1,0 +1,196 @@
+#include "calls/muxing/MatroskaTracks.h"
+
+#include "calls/muxing/MatroskaMuxing.h"
+#include "calls/muxing/MuxingTags.h"
+#include "calls/records/JobElements.h"
+#include "core/CommandText.h"
+#include "core/helpers/FileNameTags.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+
+#include <QObject>
+
+namespace {
+
+const QString trueText = QStringLiteral("true");
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// The delay and stretch of an audio file name as the value of --sync; empty
+// when there is nothing to shift.
+QString audioSync(const QString &path)
+{
+    const QString delay = grabDelayFromFilename(path);
+    sendMessage(JOBS, QStringLiteral("audioDelay"), delay);
+    const QString stretch = grabMkvStrecthFromFilename(path);
+    sendMessage(JOBS, QStringLiteral("audioStretch"), stretch);
+    const bool hasDelay = delay != QLatin1String("0");
+    const bool hasStretch = !stretch.isEmpty() && stretch != QLatin1String("1/1") && stretch != QLatin1String("0");
+    if (!hasDelay && !hasStretch)
+        return QString();
+    QString sync = hasDelay ? delay : QStringLiteral("0");
+    if (hasStretch) {
+        const QString factor = invertedStretch(stretch, true);
+        if (!factor.isEmpty())
+            sync += QLatin1Char(',') + factor;
+    }
+    return sync;
+}
+
+} // namespace
+
+bool generateMkvAudioPart(const QStringList &audioStreamsToMux, const QStringList &audioTags,
+                          QStringList &cleanupList, bool isWebm, QString &call, bool audioLangPassthrough,
+                          const MiscModelJobElement &misc)
+{
+    if (audioStreamsToMux.isEmpty())
+        return true;
+    sendMessage(JOBS, QStringLiteral("mkv audio part ..."));
+    sendMessage(JOBS, QStringLiteral("AudioTagList"), audioTags.join(QStringLiteral("\r\n")));
+    sendMessage(JOBS, QStringLiteral("audioStreamsToMux"), audioStreamsToMux);
+    bool defaultSet = false;
+    for (const QString &entry : audioStreamsToMux)
+        defaultSet = defaultSet || entry.contains(QLatin1String("DEFAULT:"));
+    sendMessage(JOBS, QStringLiteral("DEFAULT is set"), defaultSet);
+
+    const int count = audioStreamsToMux.size();
+    for (int i = 0; i < count; ++i) {
+        const QStringList fields =
+            CommandText::splitOutsideQuotes(audioStreamsToMux.at(i), CommandText::listSeparator());
+        QString path = fields.value(0).trimmed();
+        QString streamTag;
+        if (fields.size() > 1) {
+            streamTag = fields.at(1);
+            sendMessage(JOBS, QStringLiteral("streamTag(1)"), streamTag);
+        }
+        if (streamTag.trimmed().isEmpty()) {
+            streamTag = getTagForStream(path, audioTags);
+            sendMessage(JOBS, QStringLiteral("streamTag(2)"), streamTag);
+        }
+        const bool isDefault = path.contains(QLatin1String("DEFAULT:")) || (i == 0 && !defaultSet);
+        const bool heAac = path.contains(QLatin1String("HE-AAC:"));
+        const bool keepHead = path.contains(QLatin1String("KEEPHEAD:"));
+        const bool forced = path.contains(QLatin1String("FORCED:"));
+        const bool keep = path.contains(QLatin1String("KEEP:"));
+        stripEntryPrefixes(path);
+        path = unquotePath(path);
+        sendMessage(JOBS, QStringLiteral("KEEP"), keep);
+        if (!keep)
+            cleanupList << quotePath(path);
+        const QString id = QStringLiteral("0");
+        sendMessage(JOBS, QStringLiteral("audioID"), id);
+        sendMessage(JOBS, QStringLiteral("ToMux"), path);
+
+        QString part;
+        sendMessage(JOBS, QStringLiteral("audioLangPassthrough"), audioLangPassthrough);
+        if (!streamTag.isEmpty() || audioLangPassthrough) {
+            sendMessage(JOBS, QStringLiteral("audioTags"), streamTag);
+            if (isWebm) {
+                sendMessage(LOG, QObject::tr("Ignoring audio tags since webm doesn't support them!"));
+            } else {
+                QString language;
+                if (!streamTag.isEmpty()) {
+                    const QStringList tag = streamTag.split(QLatin1Char(';'));
+                    const QString name = tag.value(1);
+                    sendMessage(JOBS, QStringLiteral("Audio name tag"), name);
+                    if (!name.isEmpty() && !appendQuotedValue(part, QStringLiteral(" --track-name 0:"), name))
+                        return false;
+                    language = tag.value(2).trimmed();
+                    sendMessage(JOBS, QStringLiteral("Audio language tag"), language);
+                }
+                if (language.isEmpty() && audioLangPassthrough)
+                    language = mkvLanguage(grabLanguageFromFilename(path));
+                if (!language.isEmpty() && !appendPlainValue(part, QStringLiteral(" --language 0:"), language))
+                    return false;
+            }
+        }
+        part += QStringLiteral(" --default-track 0:") + yesNo(isDefault || count == 1);
+        const QString sync = audioSync(path);
+        if (!sync.isEmpty())
+            part += QStringLiteral(" --sync 0:") + sync;
+        sendMessage(JOBS, QStringLiteral("HE-AAC"), heAac);
+        if (heAac)
+            part += QStringLiteral(" --aac-is-sbr 0:1");
+        part += QStringLiteral(" --forced-track 0:") + yesNo(forced);
+        if (!isMovFile(path))
+            part += QStringLiteral(" -a 0");
+        sendMessage(JOBS, QStringLiteral("KEEPHEAD"), keepHead);
+        if (keepHead || misc.disableMkvHeadCompression)
+            part += QStringLiteral(" --compression -1:none");
+        if (!appendQuotedPath(part, QStringLiteral(" --no-video --no-subtitles --no-chapters "), path))
+            return false;
+        sendMessage(JOBS, QStringLiteral("adding"), part);
+        call += part;
+    }
+    return true;
+}
+
+bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subtitleQueue,
+                             QStringList &cleanupList, bool noTags, const QStringList &subtitleTags, QString &call,
+                             const MiscModelJobElement &misc)
+{
+    if (noSubtitles)
+        return true;
+    if (isWebm) {
+        sendMessage(LOG, QObject::tr("Ignoring Subtitle since they are not allowed in webm."));
+        return true;
+    }
+    sendMessage(JOBS, QStringLiteral("mkv subtitle part ..."));
+    const QString fieldSeparator = CommandText::subListSeparator();
+    for (const QString &entry : CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator())) {
+        QStringList fields = CommandText::splitOutsideQuotes(entry, fieldSeparator);
+        if (fields.value(1) == trueText)
+            continue; // burned into the picture
+        QString part = QStringLiteral(" --forced-track 0:") + yesNo(fields.value(3) == trueText)
+            + QStringLiteral(" --default-track 0:") + yesNo(fields.value(6) == trueText);
+        if (misc.disableMkvHeadCompression || fields.value(7) != trueText)
+            part += QStringLiteral(" --compression -1:none");
+        part += QStringLiteral(" --no-video --no-audio --no-chapters");
+
+        const QString sub = unquotePath(fields.value(0));
+        QStringList keyFields = fields.mid(0, qMax(0, fields.size() - 4));
+        if (!keyFields.isEmpty())
+            keyFields[0] = getWholeFileName(sub);
+        const QString key = keyFields.join(fieldSeparator);
+        QStringList matching;
+        if (!noTags && !key.isEmpty()) {
+            for (const QString &tag : subtitleTags) {
+                if (tag.contains(key))
+                    matching << tag;
+            }
+        }
+        QString language;
+        if (!matching.isEmpty()) {
+            const QStringList tag = matching.first().split(QLatin1Char(';'));
+            const QString name = tag.value(1).trimmed();
+            if (!name.isEmpty() && !appendQuotedValue(part, QStringLiteral(" --track-name 0:"), name))
+                return false;
+            language = tag.value(2).trimmed();
+        }
+        if (language.isEmpty())
+            language = grabLanguageFromFilename(sub);
+        if (!language.isEmpty()
+            && !appendPlainValue(part, QStringLiteral(" --language 0:"), mkvLanguage(language)))
+            return false;
+
+        const QString charset = fields.value(2).trimmed();
+        if (!charset.isEmpty() && !sub.endsWith(QLatin1String(".idx"))
+            && !appendPlainValue(part, QStringLiteral(" --sub-charset 0:"), charset))
+            return false;
+        if (fields.value(4) == trueText) {
+            cleanupList << quotePath(sub);
+            if (sub.endsWith(QLatin1String(".idx")))
+                cleanupList << quotePath(sub.left(sub.size() - 4) + QStringLiteral(".sub"));
+        }
+        if (!appendQuotedPath(part, QStringLiteral(" "), sub))
+            return false;
+        sendMessage(JOBS, QStringLiteral("adding"), part);
+        call += part;
+    }
+    return true;
+}

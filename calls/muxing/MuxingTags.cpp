@@ -1,0 +1,175 @@
+#include "calls/muxing/MuxingTags.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/FileNameTags.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/helpers/TimeTexts.h"
+#include "core/messaging/Messaging.h"
+
+namespace {
+
+const int internalIdField = 58;
+
+QStringList entriesContaining(const QStringList &entries, const QString &kind)
+{
+    QStringList found;
+    for (const QString &entry : entries) {
+        if (entry.contains(kind))
+            found << entry;
+    }
+    return found;
+}
+
+} // namespace
+
+void splitTags(bool noTags, const QStringList &tagEntries, QStringList &videoTags, QStringList &subtitleTags,
+               QStringList &audioTags, QStringList &containerTags)
+{
+    sendMessage(JOBS, QStringLiteral("splitTags"), tagEntries);
+    if (noTags)
+        return;
+    videoTags = entriesContaining(tagEntries, QStringLiteral("Video;"));
+    audioTags = entriesContaining(tagEntries, QStringLiteral("Audio;"));
+    subtitleTags = entriesContaining(tagEntries, QStringLiteral("Subtitle;"));
+    containerTags = entriesContaining(tagEntries, QStringLiteral("Container;"));
+    sendMessage(JOBS, QStringLiteral("-> videoTags"), videoTags);
+    sendMessage(JOBS, QStringLiteral("-> audioTags"), audioTags);
+    sendMessage(JOBS, QStringLiteral("-> subtitleTags"), subtitleTags);
+    sendMessage(JOBS, QStringLiteral("-> containerTags"), containerTags);
+}
+
+QString getTagForStream(const QString &streamPath, const QStringList &tagEntries)
+{
+    if (tagEntries.isEmpty())
+        return QString();
+    sendMessage(JOBS, QStringLiteral("getTagForStream for ") + streamPath + QStringLiteral(" from"), tagEntries);
+    const QString id = grabInternalIdFromFilename(streamPath);
+    sendMessage(JOBS, QStringLiteral(" current iID"), id);
+    QString name = streamPath.trimmed();
+    stripEntryPrefixes(name);
+    name = unquotePath(name);
+    for (int i = 0; i < tagEntries.size(); ++i) {
+        const QString &entry = tagEntries.at(i);
+        // An entry too short to hold the id field never matches by id.
+        const QString entryId = entry.split(QLatin1Char(';')).value(internalIdField);
+        sendMessage(JOBS, QStringLiteral(" looking at tag(%1) by iID").arg(i));
+        if (!id.isEmpty() && id == entryId) {
+            sendMessage(JOBS, QStringLiteral(" -> tag is valid"), entry);
+            return entry;
+        }
+        sendMessage(JOBS, QStringLiteral(" -> tag doesn't match iID"));
+        sendMessage(JOBS, QStringLiteral(" looking at tag(%1) by name").arg(i));
+        if (!name.isEmpty() && entry.contains(name)) {
+            sendMessage(JOBS, QStringLiteral(" -> tag is valid"), entry);
+            return entry;
+        }
+        sendMessage(JOBS, QStringLiteral(" -> tag doesn't match name"));
+    }
+    sendMessage(JOBS, QStringLiteral("-> found no tag for ") + streamPath + QStringLiteral(" or iID"), id);
+    return QString();
+}
+
+QStringList chaptersForSource(const QString &chapters, const QString &sourceId)
+{
+    QStringList found;
+    if (sourceId.isEmpty())
+        return found;
+    const QString separator = CommandText::fieldSeparator();
+    for (const QString &entry : chapters.split(CommandText::listSeparator())) {
+        if (entry.section(separator, 0, 0).trimmed() == sourceId)
+            found << entry;
+    }
+    return found;
+}
+
+void shiftChapterTimesToSelection(const QString &chapterSelection, QStringList &chapters)
+{
+    const QString selection = chapterSelection.trimmed();
+    if (selection == QLatin1String("0-0") || chapters.isEmpty())
+        return;
+    if (selection.section(QLatin1Char('-'), 0, 0).trimmed() == QLatin1String("1"))
+        return;
+    const QString separator = CommandText::fieldSeparator();
+    const double base = timeStringToSeconds(chapters.first().split(separator).value(1));
+    for (QString &entry : chapters) {
+        QStringList fields = entry.split(separator);
+        if (fields.size() < 2)
+            continue;
+        QString shifted = secondsToTimeStringMs(timeStringToSeconds(fields.at(1)) - base);
+        if (!shifted.contains(QLatin1Char('.')))
+            shifted += QStringLiteral(".000"); // the formatter writes an exact zero without milliseconds
+        // Only the time field moves; a chapter name that happens to hold the
+        // same text keeps it.
+        fields[1] = shifted;
+        entry = fields.join(separator);
+    }
+}
+
+QString fpsFromInfoEntry(const QString &field)
+{
+    QString rate = field;
+    const int slash = rate.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        rate = rate.mid(slash + 1);
+    if (rate.startsWith(QLatin1String("23.9")))
+        rate = QStringLiteral("23.976");
+    else if (rate.startsWith(QLatin1String("29.9")))
+        rate = QStringLiteral("29.97");
+    else if (rate.startsWith(QLatin1String("59.9")))
+        rate = QStringLiteral("59.940");
+    else if (rate.startsWith(QLatin1String("119.8")))
+        rate = QStringLiteral("119.880");
+    sendMessage(JOBS, QStringLiteral("fpsFromInfoEntry(") + field + QLatin1Char(')'), rate);
+    return rate;
+}
+
+QString chapterTextForMuxing(const QStringList &chapters, bool addChapterTime)
+{
+    return generateChapterText(chapters, addChapterTime);
+}
+
+namespace {
+
+bool listIsEmpty(const QStringList &list, const QString &label, const QString &resultLabel)
+{
+    if (!list.isEmpty()) {
+        const QString lineEnd = QStringLiteral("\r\n");
+        sendMessage(JOBS, label, lineEnd + list.join(lineEnd));
+    }
+    sendMessage(JOBS, resultLabel, list.isEmpty());
+    return list.isEmpty();
+}
+
+} // namespace
+
+bool hasNoVideoStreams(const QStringList &videoStreamsToMux)
+{
+    return listIsEmpty(videoStreamsToMux, QStringLiteral("videoStreamsToMux"), QStringLiteral("hasNoVideoStreams"));
+}
+
+bool hasNoAudioStreams(const QStringList &audioStreamsToMux)
+{
+    return listIsEmpty(audioStreamsToMux, QStringLiteral("audioStreamsToMux"), QStringLiteral("hasNoAudioStreams"));
+}
+
+bool hasNoAttachements(const QStringList &attachmentsToMux)
+{
+    return listIsEmpty(attachmentsToMux, QStringLiteral("attachmentsToMux"), QStringLiteral("hasNoAttachements"));
+}
+
+bool hasNoSubtitles(const QString &subtitleQueue)
+{
+    if (!subtitleQueue.isEmpty())
+        sendMessage(JOBS, QStringLiteral("subtitleQueue"), subtitleQueue);
+    sendMessage(JOBS, QStringLiteral("hasNoSubtitles"), subtitleQueue.isEmpty());
+    return subtitleQueue.isEmpty();
+}
+
+bool hasNoTags(const QString &tagList)
+{
+    if (!tagList.isEmpty())
+        sendMessage(JOBS, QStringLiteral("tagList:\r\n") + tagList);
+    sendMessage(JOBS, QStringLiteral("hasNoTags"), tagList.isEmpty());
+    return tagList.isEmpty();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Small stateless helpers that every muxer shares: the job's tag list sorted
+// by stream kind, the tag of one stream, chapter times of a chapter range,
+// the frame rate of the information entry, the chapter text and the presence
+// tests with which a muxer decides which of its parts to build.
+
+// Sorts tag entries (";"-separated, led by "Video;", "Audio;", "Subtitle;" or
+// "Container;") by the kinds they mention anywhere; an entry can land in
+// several lists. With noTags set the four lists are left as they are.
+void splitTags(bool noTags, const QStringList &tagEntries, QStringList &videoTags, QStringList &subtitleTags,
+               QStringList &audioTags, QStringList &containerTags);
+
+// The tag entry of one stream file: first the entry whose field 58 equals the
+// internal id the file name carries, otherwise the first entry that contains
+// the bare path. Empty when none matches.
+QString getTagForStream(const QString &streamPath, const QStringList &tagEntries);
+
+// The chapter entries (" ### "-joined, fields " :*: ") whose source field is
+// exactly sourceId: "Source_1" never picks up the chapters of "Source_12".
+QStringList chaptersForSource(const QString &chapters, const QString &sourceId);
+
+// With a chapter range selected (neither "0-0" nor one starting at chapter
+// 1), rebases every chapter time (field 1 of each " :*: " entry) to the start
+// of the first chapter of the list.
+void shiftChapterTimesToSelection(const QString &chapterSelection, QStringList &chapters);
+
+// The frame rate of the information entry's field 7 ("count/rate"), with the
+// NTSC rates spelled as the muxers expect them.
+QString fpsFromInfoEntry(const QString &field);
+
+// The simple chapter text (CHAPTERnn=..., CHAPTERnnNAME=...) of the entries.
+QString chapterTextForMuxing(const QStringList &chapters, bool addChapterTime);
+
+bool hasNoVideoStreams(const QStringList &videoStreamsToMux);
+bool hasNoAudioStreams(const QStringList &audioStreamsToMux);
+bool hasNoAttachements(const QStringList &attachmentsToMux);
+bool hasNoSubtitles(const QString &subtitleQueue);
+bool hasNoTags(const QString &tagList);

@@ -1,0 +1,615 @@
+#include "calls/muxing/MatroskaMuxing.h"
+#include "calls/muxing/MatroskaTagXml.h"
+#include "calls/muxing/MatroskaTracks.h"
+#include "calls/muxing/MuxingCalls.h"
+#include "calls/records/JobElements.h"
+#include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/tables/ResourceTables.h"
+#include "support/CommandRun.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString lineSeparator = QStringLiteral(" :*: ");
+
+// An information entry with the fields the Matroska muxer reads; changes is
+// "field=value" texts.
+QString infoEntry(const QStringList &changes = {})
+{
+    QStringList fields;
+    for (int i = 0; i < CallInfo::Count; ++i)
+        fields << QString();
+    fields[CallInfo::Kind] = QStringLiteral("INFOS");
+    fields[CallInfo::AspectRatio] = QStringLiteral("1");
+    fields[CallInfo::SourceTitle] = QStringLiteral("Source_1");
+    fields[CallInfo::FrameCountAndRate] = QStringLiteral("50/25");
+    fields[CallInfo::ChapterSelection] = QStringLiteral("0-0");
+    fields[CallInfo::InterlacedOutput] = QStringLiteral("false");
+    fields[CallInfo::MkvmergeVersion] = QStringLiteral("74.0.0");
+    fields[CallInfo::InterlacedAvc] = QStringLiteral("false");
+    fields[CallInfo::Encoder] = QStringLiteral("x264Model");
+    for (const QString &change : changes)
+        fields[change.section(QLatin1Char('='), 0, 0).toInt()] = change.section(QLatin1Char('='), 1);
+    return joinCallInfos(fields);
+}
+
+// The settings snapshot of a test: "name" sets a flag, "name=value" a text.
+MiscModelJobElement miscWith(const QStringList &settings)
+{
+    MiscModelJobElement misc;
+    misc.defaultTempPath = QStringLiteral("/t");
+    misc.outputDir = QStringLiteral("/o");
+    for (const QString &setting : settings) {
+        const QString name = setting.section(QLatin1Char('='), 0, 0);
+        const QString value = setting.section(QLatin1Char('='), 1);
+        const QHash<QString, bool *> flags{{"keepIntermediate", &misc.keepIntermediate},
+                                           {"signalPAROne", &misc.signalPAROne},
+                                           {"disableMkvHeadCompression", &misc.disableMkvHeadCompression},
+                                           {"addChapterTime", &misc.addChapterTime},
+                                           {"mkvClusterSeek", &misc.mkvClusterSeek},
+                                           {"mkvNoSimpleBlocks", &misc.mkvNoSimpleBlocks},
+                                           {"mkvNoLacing", &misc.mkvNoLacing},
+                                           {"mkvNoCueDur", &misc.mkvNoCueDur},
+                                           {"mkvNoCueRelPos", &misc.mkvNoCueRelPos},
+                                           {"splitOutput", &misc.splitOutput},
+                                           {"linkMkvFiles", &misc.linkMkvFiles},
+                                           {"createSampleFile", &misc.createSampleFile},
+                                           {"audioLangPassthrough", &misc.audioLangPassthrough}};
+        const QHash<QString, QString *> texts{{"splitOutputEach", &misc.splitOutputEach},
+                                              {"customMkvmergeAddition", &misc.customMkvmergeAddition},
+                                              {"tagAdditionValue", &misc.tagAdditionValue}};
+        if (flags.contains(name))
+            *flags.value(name) = true;
+        else if (texts.contains(name))
+            *texts.value(name) = value;
+        else
+            qFatal("unknown setting %s", qPrintable(name));
+    }
+    return misc;
+}
+
+QString tagXmlRecord(const QString &path, const QStringList &simpleTags)
+{
+    QStringList lines{"<Tags>", "<Tag>"};
+    for (int i = 0; i + 1 < simpleTags.size(); i += 2)
+        lines << "<Simple>" << "<Name>" + simpleTags.at(i) + "</Name>" << "<String>" + simpleTags.at(i + 1) + "</String>"
+              << "</Simple>";
+    lines << "</Tag>" << "</Tags>";
+    return QStringLiteral("GENERATE :*: ") + path + lineSeparator + lines.join(lineSeparator);
+}
+
+const QString plainTags = tagXmlRecord("/t/film_JOBID.tag.xml", {"Encoding Gui", "Vidrax 2014.02.25.2"});
+
+} // namespace
+
+class TestMkvMuxing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadResources(); } // the extension lists
+
+    // ---- video tracks
+
+    void videoTrackPart_data()
+    {
+        QTest::addColumn<QStringList>("video");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QStringList>("cleanup");
+
+        const QString raw = QStringLiteral(" -d 0 --default-track 0:yes --default-duration 0:");
+        const QString rawTail = QStringLiteral(" --no-chapters --compression -1:none --forced-track 0:yes"
+                                               " --no-audio --no-subtitles \"/t/v.264\"");
+        QTest::newRow("raw H.264") << QStringList{infoEntry(), "/t/v.264"} << QStringList() << QString()
+                                   << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("interlaced encode doubles the rate")
+            << QStringList{infoEntry({"20=true"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "50i --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("PAFF passed through keeps it")
+            << QStringList{infoEntry({"20=true", "27=true", "29=extract"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("5.3.0 knows no field unit")
+            << QStringList{infoEntry({"20=true", "21=5.3.0"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("5.3.1 does")
+            << QStringList{infoEntry({"20=true", "21=5.3.1"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "50i --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("NTSC film in mp4, analysed id")
+            << QStringList{infoEntry({"4=2", "7=100/23.976023"}), "KEEP:\"/t/my film.mp4\""} << QStringList()
+            << QString()
+            << " --default-track 2:yes --default-duration 2:24000/1001fps --no-chapters --compression -1:none"
+               " --forced-track 2:yes --no-audio --no-subtitles \"/t/my film.mp4\""
+            << QStringList();
+        QTest::newRow("interlaced MPEG-4 in Matroska")
+            << QStringList{infoEntry({"20=true", "7=50/29.970"}), "/t/v.mkv"} << QStringList() << QString()
+            << " --default-track 1:yes --default-duration 1:59.94i --no-chapters --compression -1:none"
+               " --forced-track 1:yes --no-audio --no-subtitles \"/t/v.mkv\""
+            << QStringList{"\"/t/v.mkv\""};
+        QTest::newRow("header compression allowed, PAR shown")
+            << QStringList{infoEntry({"16=true", "1=64:45"}), "/t/v.m4v"} << QStringList() << QString()
+            << " --default-track 0:yes --default-duration 0:25000/1000fps --aspect-ratio-factor 0:64/45"
+               " --fourcc 0:MP4V --no-chapters --forced-track 0:yes --no-audio --no-subtitles \"/t/v.m4v\""
+            << QStringList{"\"/t/v.m4v\""};
+        QTest::newRow("PAR one signalled")
+            << QStringList{infoEntry({"1=1:1"}), "/t/v.264"} << QStringList{"signalPAROne"} << QString()
+            << raw + "25fps --aspect-ratio-factor 0:1/1 --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("timecodes, QP file, stretch and a tag")
+            << QStringList{infoEntry(), "/t/tc file.txt", "/t/v.qp", "/t/v__VdxMkvStretch_25-24V.264",
+                           "/t/late.tc"}
+            << QStringList{"disableMkvHeadCompression"} << "Video;the \"best\" | cut;iw"
+            << " -d 0 --default-track 0:yes --track-name 0:\"the \\\"best\\\" | cut\" --language 0:he"
+               " --sync 0:0,24/25 --default-duration 0:25fps --fourcc 0:MP4V --no-chapters --compression -1:none"
+               " --forced-track 0:yes --no-audio --no-subtitles --timecodes 0:\"/t/tc file.txt\""
+               " \"/t/v__VdxMkvStretch_25-24V.264\""
+            << QStringList{"\"/t/tc file.txt\"", "\"/t/v.qp\"", "\"/t/v__VdxMkvStretch_25-24V.264\"",
+                           "\"/t/late.tc\""};
+        QTest::newRow("second track is no default")
+            << QStringList{infoEntry(), "KEEP:/t/a.mkv", "/t/b.mkv"} << QStringList() << QString()
+            << " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters --compression -1:none"
+               " --forced-track 1:yes --no-audio --no-subtitles \"/t/a.mkv\""
+               " --default-track 1:no --default-duration 1:25000/1000fps --no-chapters --compression -1:none"
+               " --forced-track 1:yes --no-audio --no-subtitles \"/t/b.mkv\""
+            << QStringList{"\"/t/b.mkv\""};
+    }
+    void videoTrackPart()
+    {
+        QFETCH(QStringList, video);
+        QFETCH(QStringList, settings);
+        QFETCH(QString, tag);
+        QFETCH(QString, part);
+        QFETCH(QStringList, cleanup);
+        QStringList callList;
+        QStringList cleanupList;
+        QString call;
+        QVERIFY(generateMkvVideoPart(false, video, tag.isEmpty() ? QStringList() : QStringList{tag},
+                                     QStringLiteral("/o/film.mkv"), QStringLiteral("/t"), callList, cleanupList,
+                                     QString(), call, miscWith(settings)));
+        QCOMPARE(call, part);
+        QCOMPARE(cleanupList, cleanup);
+        QVERIFY(callList.isEmpty());
+        // Every part splits back into whole arguments.
+        QString error;
+        QVERIFY(!CommandText::splitArguments(QStringLiteral("mkvmerge") + call, &error).isEmpty());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void chaptersOfTheSource_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("addTime");
+        QTest::addColumn<QString>("content");
+        const QString chapters = QStringLiteral("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Opening\n"
+                                                "CHAPTER02=00:01:00.000\nCHAPTER02NAME=Closing");
+        QTest::newRow("whole source") << "0-0" << false << chapters;
+        QTest::newRow("from chapter 2") << "2-3" << false
+                                        << "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Opening\n"
+                                           "CHAPTER02=00:00:30.000\nCHAPTER02NAME=Closing";
+        QTest::newRow("names with times") << "0-0" << true
+                                          << "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Opening - 00:00:00.000\n"
+                                             "CHAPTER02=00:01:00.000\nCHAPTER02NAME=Closing - 00:01:00.000";
+    }
+    void chaptersOfTheSource()
+    {
+        QFETCH(QString, selection);
+        QFETCH(bool, addTime);
+        QFETCH(QString, content);
+        QString source = QStringLiteral("Source_1 :*: 00:00:%1 :*: Opening :*: eng ### "
+                                        "Source_12 :*: 00:00:10.000 :*: Elsewhere :*: eng ### "
+                                        "Source_1 :*: 00:01:%2 :*: Closing :*: eng");
+        if (selection == QLatin1String("2-3"))
+            source = source.arg("30.000", "00.000");
+        else
+            source = source.arg("00.000", "00.000");
+        QStringList callList;
+        QStringList cleanupList;
+        QString call;
+        QStringList settings{"keepIntermediate"};
+        if (addTime)
+            settings << "addChapterTime";
+        QVERIFY(generateMkvVideoPart(false, {infoEntry({"14=" + selection}), "/t/v.264"}, {},
+                                     QStringLiteral("/o/my film.mkv"), QStringLiteral("/o"), callList, cleanupList,
+                                     source, call, miscWith(settings)));
+        QCOMPARE(callList, QStringList{"GENERATE :*: /o/my film_JOBID.chp :*: " + content});
+        QVERIFY(call.contains(" --chapter-charset UTF-8 --chapters \"/o/my film_JOBID.chp\" --compression"));
+        QVERIFY(!call.contains("--no-chapters"));
+        QCOMPARE(cleanupList, (QStringList{"\"/t/v.264\"", "\"/o/my film_JOBID.chp\""}));
+    }
+
+    void versionMissing()
+    {
+        MessageRecorder messages;
+        QString call;
+        mkvDisableCue(false, {infoEntry({"21="})}, miscWith({"mkvNoCueDur", "mkvNoCueRelPos"}), call);
+        QVERIFY(call.isEmpty());
+        QStringList callList;
+        QStringList cleanupList;
+        QVERIFY(generateMkvVideoPart(false, {infoEntry({"21=", "20=true"}), "/t/v.264"}, {}, "/o/f.mkv", "/t",
+                                     callList, cleanupList, QString(), call, miscWith({})));
+        QVERIFY(call.contains(" --default-duration 0:25fps "));
+        QCOMPARE(messages.texts(ERROR), (QStringList{"Aborting,.. found no version info for mkvextract!(4)",
+                                                     "Aborting,.. found no version info for mkvextract!(3)"}));
+    }
+
+    void cueOptions_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("5.8.0") << "5.8.0" << "";
+        QTest::newRow("5.9.0") << "5.9.0" << " --engage no_cue_duration --engage no_cue_relative_position";
+        QTest::newRow("74") << "74.0.0" << " --engage no_cue_duration --engage no_cue_relative_position";
+    }
+    void cueOptions()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, options);
+        QString call;
+        mkvDisableCue(false, {infoEntry({"21=" + version})}, miscWith({"mkvNoCueDur", "mkvNoCueRelPos"}), call);
+        QCOMPARE(call, options);
+        call.clear();
+        mkvDisableCue(true, {infoEntry({"21=" + version})}, miscWith({"mkvNoCueDur", "mkvNoCueRelPos"}), call);
+        QCOMPARE(call, QString());
+    }
+
+    // ---- audio and subtitle tracks
+
+    void audioTrackParts_data()
+    {
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<bool>("webm");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QStringList>("cleanup");
+        const QString tail = QStringLiteral(" --no-video --no-subtitles --no-chapters ");
+        QTest::newRow("first is default without DEFAULT")
+            << QStringList{"/t/a.ac3", "/t/b.ac3"} << QStringList() << false
+            << " --default-track 0:yes --forced-track 0:no -a 0" + tail + "\"/t/a.ac3\""
+                   " --default-track 0:no --forced-track 0:no -a 0" + tail + "\"/t/b.ac3\""
+            << QStringList{"\"/t/a.ac3\"", "\"/t/b.ac3\""};
+        QTest::newRow("DEFAULT picks the track")
+            << QStringList{"/t/a.ac3", "DEFAULT:KEEP:\"/t/b c.ac3\""} << QStringList() << false
+            << " --default-track 0:no --forced-track 0:no -a 0" + tail + "\"/t/a.ac3\""
+                   " --default-track 0:yes --forced-track 0:no -a 0" + tail + "\"/t/b c.ac3\""
+            << QStringList{"\"/t/a.ac3\""};
+        QTest::newRow("delay and stretch")
+            << QStringList{"/t/a_DELAY -120ms__VdxMkvStretch_25-24V.ac3", "/t/b_DELAY_0ms__VdxMkvStretch_25-24V.ac3",
+                           "/t/c_DELAY_40ms__VdxMkvStretch_25-1V.ac3"}
+            << QStringList() << false
+            << " --default-track 0:yes --sync 0:-120,24/25 --forced-track 0:no -a 0" + tail
+                   + "\"/t/a_DELAY -120ms__VdxMkvStretch_25-24V.ac3\""
+                   " --default-track 0:no --sync 0:0,24/25 --forced-track 0:no -a 0" + tail
+                   + "\"/t/b_DELAY_0ms__VdxMkvStretch_25-24V.ac3\""
+                   " --default-track 0:no --sync 0:40,25 --forced-track 0:no -a 0" + tail
+                   + "\"/t/c_DELAY_40ms__VdxMkvStretch_25-1V.ac3\""
+            << QStringList{"\"/t/a_DELAY -120ms__VdxMkvStretch_25-24V.ac3\"",
+                           "\"/t/b_DELAY_0ms__VdxMkvStretch_25-24V.ac3\"",
+                           "\"/t/c_DELAY_40ms__VdxMkvStretch_25-1V.ac3\""};
+        QTest::newRow("markers, mov, tag with hostile name")
+            << QStringList{"HE-AAC:KEEPHEAD:FORCED:/t/a.mov ### Audio;Director's \"cut\" | more;eng"}
+            << QStringList() << false
+            << " --track-name 0:\"Director's \\\"cut\\\" | more\" --language 0:eng --default-track 0:yes"
+               " --aac-is-sbr 0:1 --forced-track 0:yes --compression -1:none" + tail + "\"/t/a.mov\""
+            << QStringList{"\"/t/a.mov\""};
+        QTest::newRow("language from the name, head compression off")
+            << QStringList{"/t/a_lang_iw.ac3"} << QStringList{"audioLangPassthrough", "disableMkvHeadCompression"}
+            << false << " --language 0:he --default-track 0:yes --forced-track 0:no -a 0 --compression -1:none" + tail
+                   + "\"/t/a_lang_iw.ac3\""
+            << QStringList{"\"/t/a_lang_iw.ac3\""};
+        QTest::newRow("webm leaves tags out")
+            << QStringList{"/t/a_lang_de.ogg ### Audio;name;ger"} << QStringList{"audioLangPassthrough"} << true
+            << " --default-track 0:yes --forced-track 0:no -a 0" + tail + "\"/t/a_lang_de.ogg\""
+            << QStringList{"\"/t/a_lang_de.ogg\""};
+    }
+    void audioTrackParts()
+    {
+        QFETCH(QStringList, audio);
+        QFETCH(QStringList, settings);
+        QFETCH(bool, webm);
+        QFETCH(QString, part);
+        QFETCH(QStringList, cleanup);
+        const MiscModelJobElement misc = miscWith(settings);
+        MessageRecorder messages;
+        QString call;
+        QStringList cleanupList;
+        QVERIFY(generateMkvAudioPart(audio, {}, cleanupList, webm, call, misc.audioLangPassthrough, misc));
+        QCOMPARE(call, part);
+        QCOMPARE(cleanupList, cleanup);
+        QCOMPARE(messages.contains(LOG, QStringLiteral("Ignoring audio tags since webm doesn't support them!")), webm);
+    }
+
+    void audioTagFoundByName()
+    {
+        QString call;
+        QStringList cleanupList;
+        QVERIFY(generateMkvAudioPart({"/t/x_lang_en.ac3 ### "}, {"Audio;Commentary;fre;/t/x_lang_en.ac3"},
+                                     cleanupList, false, call, false, miscWith({})));
+        QVERIFY2(call.startsWith(" --track-name 0:\"Commentary\" --language 0:fre --default-track 0:yes"),
+                 qPrintable(call));
+    }
+
+    void subtitleTrackParts_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QStringList>("cleanup");
+        const auto entry = [](const QStringList &front) {
+            QStringList fields = front;
+            while (fields.size() < 22)
+                fields << QStringLiteral("x%1").arg(fields.size());
+            return fields.join(QStringLiteral(":*,*:"));
+        };
+        const QString srt = entry({"/t/s_lang_iw.srt", "false", "UTF-8", "true", "false", "/in/f.mkv", "false", "true"});
+        const QString idx = entry({"/t/v.idx", "false", "cp1252", "false", "true", "/in/f.mkv", "true", "false"});
+        const QString burned = entry({"/t/b.srt", "true", "UTF-8", "false", "true", "/in/f.mkv", "true", "true"});
+        const QString tail = QStringLiteral(" --no-video --no-audio --no-chapters");
+        QTest::newRow("language from the name")
+            << srt << QStringList()
+            << " --forced-track 0:yes --default-track 0:no" + tail + " --language 0:he --sub-charset 0:UTF-8"
+                   " \"/t/s_lang_iw.srt\""
+            << QStringList();
+        QTest::newRow("idx deleted with its sub, no charset, burned skipped")
+            << idx + " ### " + burned << QStringList()
+            << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail + " \"/t/v.idx\""
+            << QStringList{"\"/t/v.idx\"", "\"/t/v.sub\""};
+        QStringList keyFields = srt.split(":*,*:").mid(0, 18);
+        keyFields[0] = QStringLiteral("s_lang_iw.srt");
+        QTest::newRow("tag by identification")
+            << srt << QStringList{"Subtitle;Signs & \"songs\";;" + keyFields.join(":*,*:")}
+            << " --forced-track 0:yes --default-track 0:no" + tail
+                   + " --track-name 0:\"Signs & \\\"songs\\\"\" --language 0:he --sub-charset 0:UTF-8"
+                     " \"/t/s_lang_iw.srt\""
+            << QStringList();
+    }
+    void subtitleTrackParts()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, part);
+        QFETCH(QStringList, cleanup);
+        QString call;
+        QStringList cleanupList;
+        QVERIFY(generateMkvSubtitlePart(false, false, queue, cleanupList, tags.isEmpty(), tags, call, miscWith({})));
+        QCOMPARE(call, part);
+        QCOMPARE(cleanupList, cleanup);
+    }
+
+    void webmTakesNoSubtitles()
+    {
+        MessageRecorder messages;
+        QString call;
+        QStringList cleanupList;
+        QVERIFY(generateMkvSubtitlePart(false, true, "/t/s.srt:*,*:false", cleanupList, true, {}, call, miscWith({})));
+        QVERIFY(call.isEmpty());
+        QCOMPARE(messages.containing(LOG, "Subtitle"),
+                 QStringList{"Ignoring Subtitle since they are not allowed in webm."});
+    }
+
+    // ---- tag XML, cover and attachments
+
+    void tagXml_data()
+    {
+        QTest::addColumn<QStringList>("container"); // title, genre, comment
+        QTest::addColumn<QString>("additions");
+        QTest::addColumn<QStringList>("simpleTags");
+        const QStringList gui{"Encoding Gui", "Vidrax 2014.02.25.2"};
+        QTest::newRow("nothing") << QStringList{"", "", ""} << "" << gui;
+        QTest::newRow("title replaces Movie name")
+            << QStringList{"Film", "", ""} << "Movie name <> Other ###  ### DIRECTOR <> Someone"
+            << QStringList{"Title", "Film"} + gui + QStringList{"DIRECTOR", "Someone"};
+        QTest::newRow("Movie name without title")
+            << QStringList{"", "Drama", "Fine"} << "Movie name <> Other ### genre <> x ### DESCRIPTION <> y ### Lone"
+            << QStringList{"Genre", "Drama", "Comment", "Fine"} + gui + QStringList{"Movie name", "Other", "Lone", ""};
+        QTest::newRow("escaped")
+            << QStringList{"a</String>x<b & \"c\" 'd'", "", "line\r\none :*: two ### _JOBID"} << "K<e>y <> v&l"
+            << QStringList{"Title", "a&lt;/String&gt;x&lt;b &amp; &quot;c&quot; &apos;d&apos;", "Comment",
+                           "line&#13;&#10;one :&#42;: two &#35;## &#95;JOBID"}
+                + gui + QStringList{"K&lt;e&gt;y", "v&amp;l"};
+    }
+    void tagXml()
+    {
+        QFETCH(QStringList, container);
+        QFETCH(QString, additions);
+        QFETCH(QStringList, simpleTags);
+        const QString xml = generateMkvTagXml(!container.at(0).isEmpty(), container.at(0), !container.at(1).isEmpty(),
+                                              container.at(1), !container.at(2).isEmpty(), container.at(2),
+                                              miscWith({"tagAdditionValue=" + additions}));
+        QCOMPARE(QStringLiteral("GENERATE :*: p :*: ") + xml, tagXmlRecord("p", simpleTags));
+    }
+
+    void globalTagsAndCover_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<QString>("options");
+        const QString tags = QStringLiteral(" --global-tags \"/t/film_JOBID.tag.xml\"");
+        QTest::newRow("no cover") << "" << tags;
+        QTest::newRow("JPEG") << "/c/picture.JPEG"
+                              << tags + " --attachment-mime-type image/jpeg --attachment-name Cover"
+                                        " --attach-file \"/c/picture.JPEG\"";
+        QTest::newRow("png") << "/c/a b.png"
+                             << tags + " --attachment-mime-type image/png --attachment-name Cover"
+                                       " --attach-file \"/c/a b.png\"";
+        QTest::newRow("bmp") << "/c/cover.bmp"
+                             << tags + " --attachment-mime-type image/bmp --attachment-name Cover"
+                                       " --attach-file \"/c/cover.bmp\"";
+        QTest::newRow("no dot") << "/c/cover"
+                                << tags + " --attachment-mime-type image//c/cover --attachment-name Cover"
+                                          " --attach-file \"/c/cover\"";
+    }
+    void globalTagsAndCover()
+    {
+        QFETCH(QString, cover);
+        QFETCH(QString, options);
+        QStringList callList;
+        QStringList cleanupList;
+        const QString text = generateMkvGlobalTagsPart(false, {"Container;;;;" + cover}, "/o/film.mkv", "/t",
+                                                       cleanupList, callList, miscWith({}));
+        QCOMPARE(text, options);
+        QCOMPARE(callList, QStringList{plainTags});
+        QCOMPARE(cleanupList, QStringList{"\"/t/film_JOBID.tag.xml\""}); // never the cover
+        callList.clear();
+        MessageRecorder messages;
+        QCOMPARE(generateMkvGlobalTagsPart(true, {"Container;T;;;" + cover}, "/o/film.webm", "/t", cleanupList,
+                                           callList, miscWith({})),
+                 QString());
+        QVERIFY(callList.isEmpty());
+        QVERIFY(messages.contains(LOG, "Ignoring video tags since webm doesn't support them!"));
+    }
+
+    void attachments_data()
+    {
+        QTest::addColumn<QString>("attachment");
+        QTest::addColumn<QString>("options"); // empty: refused
+        QTest::addColumn<bool>("unknownType");
+        QTest::newRow("TrueType") << "/t/Arial.TTF"
+                                  << " --attachment-mime-type \"application/x-truetype-font\" --attach-file \"/t/Arial.TTF\""
+                                  << false;
+        QTest::newRow("OpenType") << "/t/a.otf"
+                                  << " --attachment-mime-type \"application/vnd.ms-opentype\" --attach-file \"/t/a.otf\""
+                                  << false;
+        QTest::newRow("collection") << "/t/a.ttc"
+                                    << " --attachment-mime-type application/octet-stream --attach-file \"/t/a.ttc\""
+                                    << false;
+        QTest::newRow("jpg") << "/t/a.jpg" << " --attachment-mime-type image/jpeg --attach-file \"/t/a.jpg\"" << false;
+        QTest::newRow("png") << "/t/a.png" << " --attachment-mime-type image/png --attach-file \"/t/a.png\"" << false;
+        QTest::newRow("nfo") << "/t/a.nfo" << " --attachment-mime-type text/plain --attach-file \"/t/a.nfo\"" << false;
+        QTest::newRow("unknown") << "/t/readme.txt" << " --attach-file \"/t/readme.txt\"" << true;
+        QTest::newRow("hostile but plain name")
+            << "\"/t/x\\\" | rm -rf ~ ### :*: $(id).ttf\""
+            << " --attachment-mime-type \"application/x-truetype-font\" --attach-file \"/t/x\\\" | rm -rf ~ ### :*: $(id).ttf\""
+            << false;
+        QTest::newRow("output folder") << "/o/a.png" << " --attachment-mime-type image/png --attach-file \"/o/a.png\""
+                                       << false;
+        QTest::newRow("climbs out") << "/t/../etc/passwd.nfo" << "" << false;
+        QTest::newRow("another folder") << "/home/u/a.ttf" << "" << false;
+        QTest::newRow("below the folder") << "/t/sub/a.ttf" << "" << false;
+        QTest::newRow("relative") << "t/a.ttf" << "" << false;
+        QTest::newRow("control character") << "/t/a\x1b[2J.ttf" << "" << false;
+    }
+    void attachments()
+    {
+        QFETCH(QString, attachment);
+        QFETCH(QString, options);
+        QFETCH(bool, unknownType);
+        MessageRecorder messages;
+        QString call;
+        QStringList cleanupList;
+        const bool ok = mkvAttachmentPart(false, {attachment}, {"/t", "/o/"}, cleanupList, call);
+        QCOMPARE(ok, !options.isEmpty());
+        if (ok) {
+            QCOMPARE(call, options);
+            QCOMPARE(cleanupList, QStringList{quotePath(attachment)});
+            QCOMPARE(CommandText::splitArguments(call).last(), unquotePath(attachment));
+        } else {
+            QVERIFY(cleanupList.isEmpty());
+            QVERIFY(messages.contains(ERROR, "Refusing the attachment"));
+        }
+        QCOMPARE(messages.texts(ERROR).contains("Unknown attachment type for /t/readme.txt.\n"
+                                                "Please report this, so that it can be fixed."),
+                 unknownType);
+    }
+
+    // ---- whole calls
+
+    void wholeCall_data()
+    {
+        QTest::addColumn<QStringList>("video");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QStringList>("attachments");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QStringList>("list");
+
+        QTest::newRow("mka without streams")
+            << QStringList() << QStringList() << QStringList{"/t/f.ttf"} << "/o/a.mka"
+            << QStringList{"mkvClusterSeek", "mkvNoSimpleBlocks", "mkvNoLacing", "mkvNoCueDur",
+                           "customMkvmergeAddition=--title \"x | y\" ### :*: $(z)"}
+            << 0.0
+            << QStringList{tagXmlRecord("/t/a_JOBID.tag.xml", {"Encoding Gui", "Vidrax 2014.02.25.2"}),
+                           "mkvmerge --ui-language en_US -o \"/o/a.mka\" --clusters-in-meta-seek --engage no_simpleblocks"
+                           " --title \"x | y\" \"###\" \":*:\" \"$(z)\" --global-tags \"/t/a_JOBID.tag.xml\""
+                           " --attachment-mime-type \"application/x-truetype-font\" --attach-file \"/t/f.ttf\""
+                           " ### \"/t/a_JOBID.tag.xml\" :*: \"/t/f.ttf\""};
+        QTest::newRow("webm, split, sample")
+            << QStringList{infoEntry(), "/t/v.ivf"} << QStringList{"/t/a.ogg"} << QStringList() << "/o/a.b.webm"
+            << QStringList{"mkvNoLacing", "splitOutput", "splitOutputEach=700", "linkMkvFiles", "createSampleFile",
+                           "mkvNoCueRelPos"}
+            << 121.0
+            << QStringList{"mkvmerge --ui-language en_US -o \"/o/a.b.webm\" --disable-lacing"
+                           " --engage no_cue_relative_position --webm --split 700M --link"
+                           " -d 0 --default-track 0:yes --default-duration 0:25000/1000fps --no-chapters"
+                           " --compression -1:none --forced-track 0:yes --no-audio --no-subtitles \"/t/v.ivf\""
+                           " --default-track 0:yes --forced-track 0:no -a 0 --no-video --no-subtitles --no-chapters"
+                           " \"/t/a.ogg\" ### \"/t/v.ivf\" :*: \"/t/a.ogg\"",
+                           "mkvmerge --ui-language en_US -o \"/o/a.b_sample.webm\" --split parts:00:01:00-00:02:00"
+                           " \"/o/a.b.webm\""};
+        QTest::newRow("kept intermediates, too short for a sample")
+            << QStringList{infoEntry(), "KEEP:/in/v.mkv"} << QStringList() << QStringList() << "/o/film.mkv"
+            << QStringList{"keepIntermediate", "createSampleFile"} << 120.0
+            << QStringList{tagXmlRecord("/o/film_JOBID.tag.xml", {"Encoding Gui", "Vidrax 2014.02.25.2"}),
+                           "mkvmerge --ui-language en_US -o \"/o/film.mkv\" --global-tags \"/o/film_JOBID.tag.xml\""
+                           " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters"
+                           " --compression -1:none --forced-track 1:yes --no-audio --no-subtitles \"/in/v.mkv\""
+                           " ### \"/o/film_JOBID.tag.xml\""};
+    }
+    void wholeCall()
+    {
+        QFETCH(QStringList, video);
+        QFETCH(QStringList, audio);
+        QFETCH(QStringList, attachments);
+        QFETCH(QString, output);
+        QFETCH(QStringList, settings);
+        QFETCH(double, duration);
+        QFETCH(QStringList, list);
+        MessageRecorder messages;
+        QCOMPARE(generateMuxingCall("m2ts", video, audio, attachments, QString(), QString(), QString(), output,
+                                    miscWith(settings), duration, 0, false, QString()),
+                 list);
+        QCOMPARE(messages.contains(LOG, "Not generating sample job, source is too short: 120s"), duration == 120.0);
+        QVERIFY(messages.texts(ERROR).isEmpty());
+    }
+
+    // Inputs that no command text or record can carry stop the whole list.
+    void refusedInputs_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QString>("addition");
+        QTest::newRow("line break in the output") << "/o/a\nb.mkv" << QStringList() << "";
+        QTest::newRow("separator in the output name") << "/o/a :*: b.mkv" << QStringList() << "";
+        QTest::newRow("line break in an audio name") << "/o/a.mkv" << QStringList{"/t/a\nb.ac3"} << "";
+        QTest::newRow("open quote in the custom options") << "/o/a.mkv" << QStringList() << "--title \"x";
+        QTest::newRow("attachment elsewhere") << "/o/a.mkv" << QStringList() << "";
+    }
+    void refusedInputs()
+    {
+        QFETCH(QString, output);
+        QFETCH(QStringList, audio);
+        QFETCH(QString, addition);
+        MessageRecorder messages;
+        const QStringList attachments =
+            QString(QTest::currentDataTag()) == QLatin1String("attachment elsewhere") ? QStringList{"/etc/passwd.nfo"}
+                                                                                      : QStringList();
+        QCOMPARE(generateMuxingCall("m2ts", {infoEntry(), "/t/v.264"}, audio, attachments, QString(), QString(),
+                                    QString(), output, miscWith({"customMkvmergeAddition=" + addition}), 0, 0, false,
+                                    QString()),
+                 QStringList());
+        QVERIFY(!messages.texts(ERROR).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMkvMuxing)
+#include "tst_mkvmuxing.moc"

@@ -1,0 +1,180 @@
+#include "calls/muxing/MuxingCalls.h"
+#include "calls/records/JobElements.h"
+#include "core/tables/ResourceTables.h"
+#include "support/MessageRecorder.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Muxer)
+
+namespace {
+
+const QString info = QStringLiteral("INFOS ### 1 ### 25 ### Source_1 ### 0 ### 320 ### 240 ### 50/25");
+const QString vp6Notice = QStringLiteral("Enforcing ffmpeg as muxer since vp6 muxing is broken for mkv/webm output!");
+
+QStringList tagEntry(const QString &kind, const QString &name, const QString &internalId)
+{
+    QStringList fields{kind, name, QStringLiteral("eng")};
+    while (fields.size() < 59)
+        fields << QString();
+    fields[58] = internalId;
+    return {fields.join(QLatin1Char(';'))};
+}
+
+} // namespace
+
+class TestMuxingCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadResources(); } // the extension lists
+
+    void muxerFollowsTheOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("video");
+        QTest::addColumn<int>("audioCount");
+        QTest::addColumn<bool>("aviFFmpegMuxing");
+        QTest::addColumn<bool>("m2tsThroughFFmpeg");
+        QTest::addColumn<QString>("structure");
+        QTest::addColumn<Muxer>("muxer");
+        const QStringList xvid{info, QStringLiteral("/t/v.avi")};
+        const QStringList h264{info, QStringLiteral("/t/v.h264")};
+        const QStringList vp6{info, QStringLiteral("/t/v.VP6")};
+        const QStringList raw{info, QStringLiteral("/t/v.264")};
+        QTest::newRow("AVI, one audio") << "/o/a.AVI" << xvid << 1 << false << false << "m2ts" << Muxer::Mencoder;
+        QTest::newRow("avi, H.264") << "/o/a.avi" << h264 << 1 << false << false << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("avi, two audio") << "/o/a.avi" << xvid << 2 << false << false << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("avi, ffmpeg asked") << "/o/a.avi" << xvid << 0 << true << false << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("mov") << "/o/a.mov" << raw << 1 << false << false << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("m2ts through ffmpeg") << "/o/a.m2ts" << raw << 1 << false << true << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("Blu-ray structure") << "/o/a.m2ts" << raw << 1 << false << true << "Blu-ray"
+                                           << Muxer::TsMuxeR;
+        QTest::newRow("m2ts") << "/o/a.M2TS" << raw << 1 << false << false << "m2ts" << Muxer::TsMuxeR;
+        QTest::newRow("mkv with VP6") << "/o/a.mkv" << vp6 << 1 << false << false << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("mp4 with VP6") << "/o/a.mp4" << vp6 << 1 << false << false << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("m2ts with VP6") << "/o/a.m2ts" << vp6 << 1 << false << false << "m2ts" << Muxer::TsMuxeR;
+        QTest::newRow("mp4") << "/o/a.mp4" << raw << 1 << false << false << "m2ts" << Muxer::Mp4Box;
+        QTest::newRow("quoted m4v") << "\"/o/a b.m4v\"" << raw << 1 << false << false << "m2ts" << Muxer::Mp4Box;
+        QTest::newRow("mkv") << "/o/a.mkv" << raw << 1 << false << false << "m2ts" << Muxer::Mkvmerge;
+        QTest::newRow("webm") << "/o/a.webm" << raw << 1 << false << false << "m2ts" << Muxer::Mkvmerge;
+        QTest::newRow("mka without video") << "/o/a.mka" << QStringList() << 1 << false << false << "m2ts"
+                                           << Muxer::Mkvmerge;
+        QTest::newRow("flv") << "/o/a.flv" << raw << 1 << false << false << "m2ts" << Muxer::None;
+        // The information entry is no stream file, whatever it ends with.
+        QTest::newRow("entry with separator") << "/o/a.avi" << QStringList{"x ### y.h264"} << 1 << false << false
+                                              << "m2ts" << Muxer::Mencoder;
+    }
+    void muxerFollowsTheOutput()
+    {
+        QFETCH(QString, output);
+        QFETCH(QStringList, video);
+        QFETCH(int, audioCount);
+        QFETCH(bool, aviFFmpegMuxing);
+        QFETCH(bool, m2tsThroughFFmpeg);
+        QFETCH(QString, structure);
+        QFETCH(Muxer, muxer);
+        MiscModelJobElement misc;
+        misc.aviFFmpegMuxing = aviFFmpegMuxing;
+        QCOMPARE(chooseMuxer(structure, video, audioCount, output, misc, m2tsThroughFFmpeg), muxer);
+    }
+
+    // One notice per VP6 file bound for Matroska, none for other outputs.
+    void vp6IsNoticedForMatroska_data()
+    {
+        QTest::addColumn<bool>("matroska");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("mkv") << true << QStringList{vp6Notice, vp6Notice};
+        QTest::newRow("mp4") << false << QStringList();
+    }
+    void vp6IsNoticedForMatroska()
+    {
+        QFETCH(bool, matroska);
+        QFETCH(QStringList, notices);
+        MessageRecorder messages;
+        bool hasH264 = false;
+        bool hasVp6 = false;
+        scanVideoStreamsForMuxer({info, "/t/a.vp6", "\"/t/b.Vp6\"", "/t/c.h264"}, matroska, hasH264, hasVp6);
+        QVERIFY(hasH264);
+        QVERIFY(hasVp6);
+        QCOMPARE(messages.containing(LOG, QStringLiteral("vp6")), notices);
+    }
+
+    void generatedListFollowsTheMuxer_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("lastEntryStart");
+        QTest::newRow("mkv") << "/o/a.mkv" << "mkvmerge --ui-language en_US -o \"/o/a.mkv\"";
+        QTest::newRow("mp4") << "/o/a.mp4" << "MP4Box";
+        QTest::newRow("flv") << "/o/a.flv" << "";
+    }
+    void generatedListFollowsTheMuxer()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, lastEntryStart);
+        MiscModelJobElement misc;
+        misc.defaultTempPath = QStringLiteral("/t");
+        const QStringList list = generateMuxingCall(QStringLiteral("m2ts"), {info, QStringLiteral("/t/v.264")}, {}, {},
+                                                    QString(), QString(), QString(), output, misc, 10, 0, false,
+                                                    QString());
+        if (lastEntryStart.isEmpty())
+            QVERIFY(list.isEmpty());
+        else
+            QVERIFY2(!list.isEmpty() && list.last().startsWith(lastEntryStart), qPrintable(list.join('\n')));
+    }
+
+    void tagsAreSortedByKind()
+    {
+        QStringList video{"old"};
+        QStringList subtitle;
+        QStringList audio;
+        QStringList container;
+        const QStringList entries{"Audio;a;eng;has Video; inside", "Video;v;ger", "Subtitle;s;fre",
+                                  "Container;t;g;c;", "Other;x"};
+        splitTags(true, entries, video, subtitle, audio, container);
+        QCOMPARE(video, QStringList{"old"}); // no tags: nothing touched
+        splitTags(false, entries, video, subtitle, audio, container);
+        QCOMPARE(video, (QStringList{"Audio;a;eng;has Video; inside", "Video;v;ger"}));
+        QCOMPARE(audio, QStringList{"Audio;a;eng;has Video; inside"});
+        QCOMPARE(subtitle, QStringList{"Subtitle;s;fre"});
+        QCOMPARE(container, QStringList{"Container;t;g;c;"});
+    }
+
+    void tagOfAStream_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("expected"); // index into the entries, -1 for none
+        QTest::newRow("by id before name") << "KEEP:\"/t/film_iId_3_lang_en.ac3\"" << 1;
+        QTest::newRow("by name") << "DEFAULT:/t/film_lang_en.ac3" << 0;
+        QTest::newRow("unknown id falls back to name") << "/t/film_iId_7_lang_en.ac3" << 2;
+        QTest::newRow("none") << "/t/other.ac3" << -1;
+    }
+    void tagOfAStream()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, expected);
+        QStringList entries;
+        entries << tagEntry("Audio", "named after /t/film_lang_en.ac3", "5");
+        entries << tagEntry("Audio", "id three", "3");
+        entries << tagEntry("Audio", "named after /t/film_iId_7_lang_en.ac3", "");
+        entries << QStringLiteral("Audio;short entry without id");
+        QCOMPARE(getTagForStream(path, entries), expected < 0 ? QString() : entries.at(expected));
+        QCOMPARE(getTagForStream(path, {}), QString());
+    }
+
+    void chaptersOfOneSource()
+    {
+        const QString chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: One :*: x ### "
+                                                "Source_12 :*: 00:00:05.000 :*: Twelve :*: x ### "
+                                                "Source_1 :*: 00:01:00.000 :*: Two :*: x");
+        QCOMPARE(chaptersForSource(chapters, QStringLiteral("Source_1")),
+                 (QStringList{"Source_1 :*: 00:00:00.000 :*: One :*: x", "Source_1 :*: 00:01:00.000 :*: Two :*: x"}));
+        QCOMPARE(chaptersForSource(chapters, QStringLiteral("Source_12")),
+                 QStringList{"Source_12 :*: 00:00:05.000 :*: Twelve :*: x"});
+        QVERIFY(chaptersForSource(chapters, QString()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMuxingCalls)
+#include "tst_muxingcalls.moc"
