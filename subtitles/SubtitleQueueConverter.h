@@ -20,8 +20,8 @@ public:
                                                     double frameRate, const QString &tempPath,
                                                     QStringList &replacements);
 
-    // A path as a field of a queue entry or a replacement: plain where that
-    // splits back exactly, otherwise quoted. Empty (after an ERROR) when no
+    // A path as a field of a queue entry, a replacement or a job record:
+    // plain where that splits back exactly, otherwise quoted. Empty (after an ERROR) when no
     // field can carry it.
     static QString carriedField(const QString &path);
 };

@@ -6,6 +6,7 @@
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "subtitles/SubtitleQueueConverter.h"
 
 #include <QRegularExpression>
 
@@ -38,17 +39,21 @@ bool isQuotedArgument(const QString &text)
            && CommandText::splitArguments(text, &error).size() == 1 && error.isEmpty();
 }
 
-// A GENERATE record: the path, which may be quoted so that it holds anything,
-// then the content lines. The content is data, not a name, so it is split at
-// every field separator whatever quotes it holds. False when no path can be
-// read.
+// A GENERATE record: the path, plain up to the first field separator or
+// quoted (then it may hold anything), followed by the content lines. The
+// content is data, not a name, so it is split at every field separator
+// whatever quotes it holds. False when no path can be read.
 bool splitGenerateRecord(const QString &entry, QString &path, QString &content)
 {
     const QString separator = CommandText::fieldSeparator();
     const QString rest = entry.mid(generateWord.size() + separator.size());
-    path = CommandText::splitOutsideQuotes(rest, separator).first();
-    if (path.startsWith(QLatin1Char('"')) && !isQuotedArgument(path))
-        return false;
+    if (rest.startsWith(QLatin1Char('"'))) {
+        path = CommandText::splitOutsideQuotes(rest, separator).first();
+        if (!isQuotedArgument(path))
+            return false;
+    } else {
+        path = rest.left(rest.indexOf(separator));
+    }
     content = rest.mid(std::min(rest.size(), path.size() + separator.size()));
     content.replace(separator, QStringLiteral("\r\n"));
     return !unquotePath(path).isEmpty();
@@ -251,7 +256,11 @@ void MuxAndCleanUpJobCreator::createMuxerAndCleanUpJobs(QStringList callList, co
             QString path, content;
             splitGenerateRecord(entry, path, content);
             const QString id = newSubJobId(parentJobId);
-            emit newCreateJob(path + CommandText::listSeparator() + content, tempPath, outputPath, id);
+            // The path stays plain where it can; quoted where it holds what
+            // would split the record.
+            emit newCreateJob(SubtitleQueueConverter::carriedField(unquotePath(path)) + CommandText::listSeparator()
+                                  + content,
+                              tempPath, outputPath, id);
         } else if (isRecord(entry, removeWord)) {
             const QString id = newSubJobId(parentJobId);
             emit newCleanUpJob(recordFields(entry).at(1), tempPath, outputPath, id);

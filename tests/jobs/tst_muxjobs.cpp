@@ -1,8 +1,19 @@
 #include "calls/records/JobElements.h"
+#include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
+#include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
+#include "support/TestMedia.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -17,7 +28,9 @@ const QString outBase = QStringLiteral("/out");
 class SubJobLog : public QObject
 {
 public:
-    explicit SubJobLog(MuxAndCleanUpJobCreator &creator, int counter) : m_counter(counter)
+    explicit SubJobLog(MuxAndCleanUpJobCreator &creator, int counter, const QString &tempPath = temp,
+                       const QString &outputPath = outBase)
+        : m_counter(counter), m_temp(tempPath), m_out(outputPath)
     {
         connect(&creator, &MuxAndCleanUpJobCreator::newSubJobCounter, this, [this](int value) {
             if (value != m_counter + 1)
@@ -42,6 +55,8 @@ public:
     }
 
     QStringList records;
+    QStringList kinds;
+    QStringList calls;
     QStringList faults() const { return m_faults; }
 
 private:
@@ -51,12 +66,16 @@ private:
         const QString expectedId = QStringLiteral("P_") + MuxAndCleanUpJobCreator::zeroPadTwoDigits(m_counter);
         if (id != expectedId)
             m_faults << QStringLiteral("id %1 after counter %2").arg(id).arg(m_counter);
-        if (tempPath != temp || outputPath != outBase)
+        if (tempPath != m_temp || outputPath != m_out)
             m_faults << QStringLiteral("folders changed for %1").arg(id);
         records << id + QLatin1Char('_') + kind + QStringLiteral(": ") + call;
+        kinds << kind;
+        calls << call;
     }
 
     int m_counter;
+    QString m_temp;
+    QString m_out;
     QStringList m_faults;
 };
 
@@ -85,6 +104,7 @@ private slots:
     void negativeAudioDelays();
     void audioShiftOnlyForMp4Outputs_data();
     void audioShiftOnlyForMp4Outputs();
+    void matroskaJobRunsForReal();
 };
 
 void TestMuxJobs::zeroPadding_data()
@@ -174,6 +194,14 @@ void TestMuxJobs::callListToSubJobs_data()
                        "P_03_cleanUp: \"/tmp/work/e.ac3\"", "P_04_cleanUp: " + oddName,
                        "P_05_copy: \"/out/t ### u.srt\" ### \"/tmp/work/s :*: t.srt\""};
 
+    // A plain path holding a quote is read up to the separator, and handed on
+    // quoted, so that it splits back whole.
+    QTest::newRow("plain file path with quotes and blanks")
+        << 0 << true << QStringList{record({"GENERATE", "/tmp/work/my \"x\" :_JOBID.chp", "a \" b", "c"}),
+                                    record({"GENERATE", "\"/tmp/work/y ### z_JOBID.chp\"", "d"})}
+        << QStringList{}
+        << QStringList{"P_01_create: \"/tmp/work/my \\\"x\\\" :_P__01.chp\" ### a \" b\r\nc",
+                       "P_02_create: \"/tmp/work/y ### z_P__01.chp\" ### d"};
     QTest::newRow("several quoted files in one part become whole quoted files")
         << 0 << false << QStringList{"mencoder -ovc copy ### \"/tmp/work/a.264\" \"/tmp/work/b c.mp3\""} << QStringList{}
         << QStringList{"P_01_muxing: mencoder -ovc copy", "P_02_cleanUp: \"/tmp/work/a.264\"",
@@ -376,6 +404,85 @@ void TestMuxJobs::audioShiftOnlyForMp4Outputs()
     QCOMPARE(firstIsShift, renamed);
     QCOMPARE(renames.count() > 0, renamed);
     QCOMPARE(log.faults(), QStringList());
+}
+
+// The sub-jobs of a real Matroska call list, carried out the way job
+// execution does: the tag file is written under the name the mkvmerge call
+// reads, mkvmerge runs, and the clean-ups remove exactly the intermediate
+// files. Names with blanks, quotes and separators travel intact.
+void TestMuxJobs::matroskaJobRunsForReal()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("muxjob.264"),
+                                             {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+                                              "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString work = root.filePath(QStringLiteral("tmp 'a' | b"));
+    const QString out = root.filePath(QStringLiteral("out x"));
+    QVERIFY(QDir().mkpath(work) && QDir().mkpath(out));
+    const QString video = work + QStringLiteral("/v :*: 1.264");
+    QVERIFY(QFile::copy(clip, video));
+    const QString output = out + QStringLiteral("/my \"film\".mkv");
+
+    QStringList info;
+    for (int i = 0; i < CallInfo::Count; ++i)
+        info << QString();
+    info[CallInfo::Kind] = QStringLiteral("INFOS");
+    info[CallInfo::AspectRatio] = QStringLiteral("1");
+    info[CallInfo::FrameRate] = QStringLiteral("25");
+    info[CallInfo::SourceTitle] = QStringLiteral("Source_1");
+    info[CallInfo::FrameCountAndRate] = QStringLiteral("25/25");
+    info[CallInfo::ChapterSelection] = QStringLiteral("0-0");
+    info[CallInfo::InterlacedOutput] = QStringLiteral("false");
+    info[CallInfo::MkvmergeVersion] = QStringLiteral("74.0.0");
+    info[CallInfo::InterlacedAvc] = QStringLiteral("false");
+    info[CallInfo::Encoder] = QStringLiteral("x264Model");
+    MiscModelJobElement misc;
+    misc.defaultTempPath = work;
+    misc.outputDir = out;
+
+    MessageRecorder messages;
+    MuxAndCleanUpJobCreator creator(nullptr, output, 4);
+    SubJobLog log(creator, 4, work, out);
+    creator.createJob({joinCallInfos(info), CommandText::quote(video)}, {}, {}, QString(), QString(),
+                      QStringLiteral("Container;A \"quoted\" <title>;;;"), output, misc, 1.0, false, QString(), work,
+                      out, QStringLiteral("P"), {}, false, false, QString());
+    QCOMPARE(log.faults(), QStringList());
+    QVERIFY2(log.kinds.contains(QStringLiteral("create")),
+             qPrintable(log.records.join('\n') + messages.texts(ERROR | INFO | LOG).join('\n')));
+    QVERIFY(log.kinds.contains(QStringLiteral("muxing")));
+
+    QStringList written;
+    for (int i = 0; i < log.kinds.size(); ++i) {
+        const QString &call = log.calls.at(i);
+        if (log.kinds.at(i) == QLatin1String("create")) {
+            const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
+            const QString path = unquotePath(parts.first());
+            QVERIFY2(!path.contains(QLatin1String("JOBID")), qPrintable(path));
+            QVERIFY(writeFile(path, parts.mid(1).join(CommandText::listSeparator()).toUtf8()));
+            written << path;
+        } else if (log.kinds.at(i) == QLatin1String("muxing")) {
+            const CommandRun::Result result = CommandRun::run(call, work);
+            QVERIFY2(result.succeeded(), qPrintable(call + QLatin1Char('\n') + result.standardOutput));
+        } else if (log.kinds.at(i) == QLatin1String("cleanUp")) {
+            const QString path = unquotePath(call);
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QVERIFY(QFile::remove(path));
+        } else {
+            QFAIL(qPrintable("unexpected sub-job " + log.records.at(i)));
+        }
+    }
+    for (const QString &path : qAsConst(written))
+        QVERIFY2(!QFile::exists(path), qPrintable(path + " left behind"));
+    QVERIFY(!QFile::exists(video));
+
+    const CommandRun::Result identify =
+        CommandRun::run(CommandText::join({QStringLiteral("mkvmerge"), QStringLiteral("-J"), output}));
+    QVERIFY(identify.succeeded());
+    const QJsonObject json = QJsonDocument::fromJson(identify.standardOutput.toUtf8()).object();
+    QCOMPARE(json.value("container").toObject().value("recognized").toBool(), true);
+    QCOMPARE(json.value("tracks").toArray().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMuxJobs)
