@@ -127,6 +127,8 @@ void SubtitleJobCreator::selectCurrentSubtitles(const MiscModelJobElement &misc,
 
     QStringList newQueue;
     for (const QString &entry : splitFields(subtitleQueue, CommandText::listSeparator())) {
+        if (entry.trimmed().isEmpty())
+            continue;
         const QStringList elements = splitFields(entry, separator);
         sendMessage(JOBS, QStringLiteral(" elements"), elements);
         const QString owner = elements.value(5);
@@ -135,9 +137,10 @@ void SubtitleJobCreator::selectCurrentSubtitles(const MiscModelJobElement &misc,
             sendMessage(LOG, htmlBold(tr("Error occured processing:")));
             sendMessage(LOG, QStringLiteral(" ") + tr("subtitle job"), entry);
             sendMessage(LOG, QStringLiteral(" ") + tr("input"), input);
-            sendMessage(LOG, QStringLiteral(" elements.at(5)"), owner);
+            sendMessage(LOG, QStringLiteral(" elements.at(6)"), owner);
             sendMessage(POPUP, MessageText(tr("Subtitle filtering wasn't properly done!") + QStringLiteral("\r\n")
                                            + tr("Current sub title belongs to %1 not to %2")
+                                           + QStringLiteral("\r\n") + tr("Please report to the author.")
                                            + QStringLiteral("\r\n") + tr("The subtitle is left out."))
                                    .arg(owner, input));
             continue;

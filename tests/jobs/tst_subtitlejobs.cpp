@@ -152,10 +152,11 @@ void TestSubtitleJobs::entryOfAnotherInputDropped()
     MessageRecorder messages;
     const QString own = subtitle(QStringLiteral("/in/a.ass"));
     const QString foreign = subtitle(QStringLiteral("/in/other.ass"), false, QStringLiteral("/in/other.mkv"));
-    const Run run = createJob(foreign + " ### " + own, QStringLiteral("/out/movie.mkv"), {infoEntry()});
+    // An empty entry between them is no subtitle at all.
+    const Run run = createJob(foreign + " ###  ### " + own, QStringLiteral("/out/movie.mkv"), {infoEntry()});
     QCOMPARE(run.subtitleFiles, QStringList{"/in/a.ass"});
-    QVERIFY(!run.queue.contains(QStringLiteral("other")));
-    QVERIFY(run.queue.startsWith(own + sep + "720"));
+    QCOMPARE(run.queue, own + sep + "720" + sep + "576" + sep + "25" + sep + "false");
+    QCOMPARE(messages.texts(POPUP).size(), 1);
     QVERIFY(messages.contains(POPUP, QStringLiteral("belongs to /in/other.mkv not to /in/movie.mkv")));
 }
 
