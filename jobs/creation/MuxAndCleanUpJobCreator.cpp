@@ -8,6 +8,7 @@
 #include "core/messaging/Messaging.h"
 #include "subtitles/SubtitleQueueConverter.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -96,10 +97,22 @@ QString refusalOf(const QString &entry)
     }
     if (isRecord(entry, splitWord))
         return QString();
+    // A tool call and the files it leaves behind: quotes must close, so that
+    // no argument and no file to delete runs into the next.
     QString error;
     const QStringList parts = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
     CommandText::splitArguments(parts.first(), &error);
-    return error;
+    if (!error.isEmpty() || parts.size() < 2)
+        return error;
+    for (const QString &file : CommandText::splitOutsideQuotes(parts.at(1), CommandText::fieldSeparator())) {
+        if (file.contains(QLatin1Char('"')))
+            CommandText::splitArguments(file, &error);
+        else if (!file.trimmed().isEmpty())
+            error = CommandText::refusalReason(file.trimmed());
+        if (!error.isEmpty())
+            return error;
+    }
+    return QString();
 }
 
 // The tag written by the demuxers or by the program, "DELAY -40ms" or
@@ -213,11 +226,21 @@ int MuxAndCleanUpJobCreator::shiftNegativeAudioDelays(QStringList &audioStreamsT
             newName.replace(fileNameStart + tag.capturedStart(1), tag.capturedLength(1),
                             QStringLiteral("__DELAY_%1ms").arg(delay - minimum));
         }
+        if (newName == oldName) {
+            // Nothing to rename (no suffix to put the tag before): the entry
+            // stays as it was, markers and all, so the user's file keeps KEEP.
+            shifted.append(entry);
+            continue;
+        }
+        // The user's own file stays as it is; its shifted copy is an
+        // intermediate file like the others and goes where they go, never
+        // beside the user's files.
+        if (keep)
+            newName = SubtitleQueueConverter::carriedField(
+                QDir::cleanPath(tempPath + QLatin1Char('/') + getWholeFileName(newName)));
         parts.prepend(isDefault ? QStringLiteral("DEFAULT:") + newName : newName);
         shifted.append(parts.join(CommandText::listSeparator()));
 
-        if (newName == oldName)
-            continue;
         const QString id = newSubJobId(parentJobId);
         if (keep)
             emit newCopyJob(oldName, newName, tempPath, outputPath, id);

@@ -281,6 +281,8 @@ void TestMuxJobs::refusedCallLists_data()
     QTest::newRow("quoted disc image as a file to write")
         << QStringList{record({"GENERATE", "\"/out/a b.iso\"", "rm -rf /"})};
     QTest::newRow("unterminated quote in a tool call") << QStringList{muxing, "mkvmerge -o \"/out/x.mkv"};
+    QTest::newRow("open quote in a file to clean up")
+        << QStringList{muxing + " ### \"/tmp/work/a.264\" :*: \"/tmp/work/b.ac3"};
     QTest::newRow("rename with one path") << QStringList{muxing, record({"RENAME", "/out/a.mp4"})};
     QTest::newRow("remove without path") << QStringList{muxing, QStringLiteral("REMOVE :*: ")};
     QTest::newRow("generate with an open quote in its path")
@@ -339,12 +341,13 @@ void TestMuxJobs::negativeAudioDelays_data()
         << QStringList{"P_06_rename: /t/x DELAY -120ms.ac3 ### /t/x ms.ac3",
                        "P_07_rename: /t/y DELAY 40ms.aac ### /t/y __DELAY_160ms.aac",
                        "P_08_rename: /t/z.mp3 ### /t/z_DELAY_120ms.mp3"};
+    // The user's file stays; its copy goes to the intermediate folder.
     QTest::newRow("the user's own file is copied, default stays, other markers go")
         << QStringList{"HE-AAC:/t/x DELAY -120ms.ac3", "DEFAULT:/t/y DELAY 40ms.aac", "KEEP:/home/u/z.mp3"} << -120
-        << QStringList{"/t/x ms.ac3", "DEFAULT:/t/y __DELAY_160ms.aac", "/home/u/z_DELAY_120ms.mp3"}
+        << QStringList{"/t/x ms.ac3", "DEFAULT:/t/y __DELAY_160ms.aac", "/tmp/work/z_DELAY_120ms.mp3"}
         << QStringList{"P_06_rename: /t/x DELAY -120ms.ac3 ### /t/x ms.ac3",
                        "P_07_rename: /t/y DELAY 40ms.aac ### /t/y __DELAY_160ms.aac",
-                       "P_08_copy: /home/u/z_DELAY_120ms.mp3 ### /home/u/z.mp3"};
+                       "P_08_copy: /tmp/work/z_DELAY_120ms.mp3 ### /home/u/z.mp3"};
     // The program's own tag form is shifted in place, never tagged twice.
     QTest::newRow("underscore tags")
         << QStringList{"/t/a_DELAY_-80ms.ac3", "/t/b_DELAY_20ms.aac"} << -80
@@ -356,6 +359,10 @@ void TestMuxJobs::negativeAudioDelays_data()
         << QStringList{"/t/DELAY -500ms/a DELAY -30ms.ac3", "/t/v1.0/b"} << -30
         << QStringList{"/t/DELAY -500ms/a ms.ac3", "/t/v1.0/b"}
         << QStringList{"P_06_rename: /t/DELAY -500ms/a DELAY -30ms.ac3 ### /t/DELAY -500ms/a ms.ac3"};
+    QTest::newRow("a name without suffix stays as it was")
+        << QStringList{"/t/x DELAY -10ms.ac3", "KEEP:/home/u/raw"} << -10
+        << QStringList{"/t/x ms.ac3", "KEEP:/home/u/raw"}
+        << QStringList{"P_06_rename: /t/x DELAY -10ms.ac3 ### /t/x ms.ac3"};
     QTest::newRow("no negative delay")
         << QStringList{"/t/x DELAY 120ms.ac3", "/t/z.mp3"} << 0 << QStringList{"/t/x DELAY 120ms.ac3", "/t/z.mp3"}
         << QStringList{};
