@@ -1,0 +1,249 @@
+#include "calls/records/JobElements.h"
+#include "core/CommandText.h"
+#include "core/tables/ResourceTables.h"
+#include "jobs/creation/SubtitleJobCreator.h"
+#include "subtitles/SubtitleQueueConverter.h"
+#include "support/MessageRecorder.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString input = QStringLiteral("/in/movie.mkv");
+const QString temp = QStringLiteral("/tmp/work");
+const QString sep = QStringLiteral(":*,*:");
+
+QString infoEntry(const QString &frames = QStringLiteral("2500/25"), const QString &width = QStringLiteral("720"))
+{
+    QStringList fields;
+    for (int i = 0; i < 30; ++i)
+        fields << QString();
+    fields[0] = QStringLiteral("INFOS");
+    fields[2] = QStringLiteral("25");
+    fields[5] = width;
+    fields[6] = QStringLiteral("576");
+    fields[7] = frames;
+    fields[8] = input;
+    return fields.join(QStringLiteral(" ### "));
+}
+
+// A queue entry of 22 fields.
+QString subtitle(const QString &path, bool deleteAfterMuxing = false, const QString &owner = input,
+                 bool burnedIn = false)
+{
+    QStringList fields;
+    for (int i = 0; i < 22; ++i)
+        fields << QString();
+    fields[0] = path;
+    fields[1] = burnedIn ? QStringLiteral("true") : QStringLiteral("false");
+    fields[2] = QStringLiteral("UTF-8");
+    fields[3] = QStringLiteral("false");
+    fields[4] = deleteAfterMuxing ? QStringLiteral("true") : QStringLiteral("false");
+    fields[5] = owner;
+    fields[6] = QStringLiteral("false");
+    fields[7] = QStringLiteral("false");
+    return fields.join(sep);
+}
+
+struct Run
+{
+    QStringList videoCalls;
+    QStringList toDelete;
+    QString queue;
+    double frameRate = 25;
+    QStringList subtitleFiles;
+    QStringList jobs; // "id: call"
+    QList<int> counters;
+};
+
+Run createJob(const QString &queue, const QString &output, const QStringList &videoCalls, bool itunes = false,
+              int counter = 3)
+{
+    Run run;
+    run.videoCalls = videoCalls;
+    run.queue = queue;
+    MiscModelJobElement misc;
+    misc.itunesCompatible = itunes;
+    SubtitleJobCreator creator(nullptr, output, counter);
+    QObject::connect(&creator, &SubtitleJobCreator::newSubJobCounter, [&run](int value) { run.counters << value; });
+    QObject::connect(&creator, &SubtitleJobCreator::newSubtitleJob,
+                     [&run](const QString &call, const QString &tempPath, const QString &outputPath, const QString &id) {
+                         QCOMPARE(tempPath, temp);
+                         QCOMPARE(outputPath, QStringLiteral("/out"));
+                         run.jobs << id + QStringLiteral(": ") + call;
+                     });
+    creator.createJob(misc, run.videoCalls, output, run.toDelete, run.queue, run.frameRate, temp,
+                      QStringLiteral("/out"), QStringLiteral("P"), run.subtitleFiles);
+    return run;
+}
+
+} // namespace
+
+class TestSubtitleJobs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadResources(); } // the file-type lists
+    void frameRateWithoutSubtitles_data();
+    void frameRateWithoutSubtitles();
+    void entriesCompleted_data();
+    void entriesCompleted();
+    void entryOfAnotherInputDropped();
+    void incompleteInfoLeavesQueue();
+    void pictureSubtitlesForMp4();
+    void textSubtitleToTimedText_data();
+    void textSubtitleToTimedText();
+    void burnedInLeftOut();
+    void uncarriableNameRefused();
+};
+
+void TestSubtitleJobs::frameRateWithoutSubtitles_data()
+{
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<double>("frameRate");
+    QTest::newRow("25") << "2500/25" << 25.0;
+    QTest::newRow("23.976") << "1001/23.976" << 23.976;
+    QTest::newRow("no rate") << "2500" << 0.0;
+}
+
+void TestSubtitleJobs::frameRateWithoutSubtitles()
+{
+    QFETCH(QString, frames);
+    QFETCH(double, frameRate);
+    MessageRecorder messages;
+    const Run run = createJob(QString(), QStringLiteral("/out/movie.mp4"), {infoEntry(frames), "x264 -"});
+    QCOMPARE(run.frameRate, frameRate);
+    QCOMPARE(run.jobs, QStringList());
+    QCOMPARE(run.queue, QString());
+    QVERIFY(!messages.contains(JOBS, QStringLiteral("Creating subtitle calls")));
+    QVERIFY(!messages.contains(JOBS, QStringLiteral("Select current subtitle")));
+}
+
+void TestSubtitleJobs::entriesCompleted_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("itunes");
+    QTest::addColumn<QString>("itunesFlag");
+    QTest::newRow("itunes mp4") << "/out/movie.mp4" << true << "true";
+    QTest::newRow("itunes setting, mkv") << "/out/movie.mkv" << true << "false";
+    QTest::newRow("plain mp4") << "/out/movie.mp4" << false << "false";
+}
+
+void TestSubtitleJobs::entriesCompleted()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, itunes);
+    QFETCH(QString, itunesFlag);
+    // .ass is muxed as it is into both containers.
+    const QString first = subtitle(QStringLiteral("/in/a.ass"));
+    const QString second = subtitle(QStringLiteral("/in/b.ass"), true);
+    const Run run = createJob(first + " ### " + second, output, {infoEntry()}, itunes);
+    const QString completion = sep + "720" + sep + "576" + sep + "25" + sep + itunesFlag;
+    QCOMPARE(run.queue, first + completion + " ### " + second + completion);
+    QCOMPARE(run.queue.split(" ### ").first().split(sep).size(), 26);
+    QCOMPARE(run.subtitleFiles, (QStringList{"/in/a.ass", "/in/b.ass"}));
+    QCOMPARE(run.jobs, QStringList());
+    QCOMPARE(run.toDelete, QStringList());
+}
+
+void TestSubtitleJobs::entryOfAnotherInputDropped()
+{
+    MessageRecorder messages;
+    const QString own = subtitle(QStringLiteral("/in/a.ass"));
+    const QString foreign = subtitle(QStringLiteral("/in/other.ass"), false, QStringLiteral("/in/other.mkv"));
+    // An empty entry between them is no subtitle at all.
+    const Run run = createJob(foreign + " ###  ### " + own, QStringLiteral("/out/movie.mkv"), {infoEntry()});
+    QCOMPARE(run.subtitleFiles, QStringList{"/in/a.ass"});
+    QCOMPARE(run.queue, own + sep + "720" + sep + "576" + sep + "25" + sep + "false");
+    QCOMPARE(messages.texts(POPUP).size(), 1);
+    QVERIFY(messages.contains(POPUP, QStringLiteral("belongs to /in/other.mkv not to /in/movie.mkv")));
+}
+
+void TestSubtitleJobs::incompleteInfoLeavesQueue()
+{
+    MessageRecorder messages;
+    const QString entry = subtitle(QStringLiteral("/in/a.ass"));
+    const Run run = createJob(entry, QStringLiteral("/out/movie.mkv"), {infoEntry("2500/25", QString())});
+    QCOMPARE(run.queue, entry);
+    QVERIFY(messages.contains(ERROR, QStringLiteral("Internal error creating subtitle call for:")));
+}
+
+void TestSubtitleJobs::pictureSubtitlesForMp4()
+{
+    const QString queue = subtitle(QStringLiteral("/in/a.sup"), true) + " ### "
+                          + subtitle(QStringLiteral("/in/my b.sup"), false);
+    // The video calls name the pictures; a longer name that merely starts
+    // with one of them is another file and stays.
+    const QStringList calls{infoEntry(), "ffmpeg -i \"/in/a.sup\" -i \"/in/a.sup.bak\" -i \"/in/my b.sup\" out",
+                            "mencoder -sub \"/in/my b.sup\" x"};
+    const Run run = createJob(queue, QStringLiteral("/out/movie.mp4"), calls);
+    QCOMPARE(run.jobs, (QStringList{
+                           "P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/a.sub\" \"/in/a.sup\"",
+                           "P_05: bdsup2sub++ --resolution pal --output \"/tmp/work/my b.sub\" \"/in/my b.sup\""}));
+    QCOMPARE(run.counters, (QList<int>{4, 5}));
+    // Only the file the user flagged goes after muxing.
+    QCOMPARE(run.toDelete, QStringList{"/in/a.sup"});
+    QCOMPARE(run.videoCalls.at(1), QStringLiteral("ffmpeg -i \"/tmp/work/a.sub\" -i \"/in/a.sup.bak\" "
+                                                  "-i \"/tmp/work/my b.sub\" out"));
+    QCOMPARE(run.videoCalls.at(2), QStringLiteral("mencoder -sub \"/tmp/work/my b.sub\" x"));
+    QCOMPARE(run.videoCalls.at(0), infoEntry());
+    const QStringList muxed = run.queue.split(" ### ");
+    QCOMPARE(muxed.size(), 2);
+    QCOMPARE(muxed.at(0).split(sep).first(), QStringLiteral("/tmp/work/a.idx"));
+    QCOMPARE(muxed.at(1).split(sep).first(), QStringLiteral("/tmp/work/my b.idx"));
+}
+
+void TestSubtitleJobs::textSubtitleToTimedText_data()
+{
+    QTest::addColumn<bool>("deleteAfterMuxing");
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("user's file kept") << false << false;
+    QTest::newRow("user's file kept, forced track") << false << true;
+    QTest::newRow("file flagged for deletion") << true << false;
+}
+
+void TestSubtitleJobs::textSubtitleToTimedText()
+{
+    QFETCH(bool, deleteAfterMuxing);
+    QFETCH(bool, forced);
+    QStringList fields = subtitle(QStringLiteral("/in/film_lang_de.srt"), deleteAfterMuxing).split(sep);
+    fields[3] = forced ? QStringLiteral("true") : QStringLiteral("false");
+    const Run run = createJob(fields.join(sep), QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8);
+    // Named after its sub-job, so jobs sharing the folder never meet.
+    const QString converted = QStringLiteral("/tmp/work/P_09_lang_de.ttxt");
+    QCOMPARE(run.jobs.size(), 1);
+    QVERIFY(run.jobs.first().startsWith("P_09: " + converted + sep + "/in/film_lang_de.srt" + sep));
+    QVERIFY(run.queue.startsWith(converted + sep + "/in/film_lang_de.srt" + sep));
+    QVERIFY(!run.queue.contains(QStringLiteral("film_lang_de.ttxt")));
+    QStringList toDelete{converted};
+    if (deleteAfterMuxing)
+        toDelete.prepend(QStringLiteral("/in/film_lang_de.srt"));
+    QCOMPARE(run.toDelete, toDelete);
+    QCOMPARE(run.subtitleFiles, QStringList{"/in/film_lang_de.srt"});
+}
+
+void TestSubtitleJobs::burnedInLeftOut()
+{
+    const QString burned = subtitle(QStringLiteral("/in/a.sup"), false, input, true);
+    const QString muxed = subtitle(QStringLiteral("/in/b.ass"));
+    QStringList replacements;
+    const SubtitleConversions map =
+        SubtitleQueueConverter::convertSubtitleQueue("mkv", burned + " ### " + muxed, 25, temp, replacements);
+    QCOMPARE(map.value("SUBQUEUE"), QStringList{muxed});
+    QCOMPARE(map.value("GENERATE"), QStringList());
+    QCOMPARE(replacements, QStringList());
+}
+
+void TestSubtitleJobs::uncarriableNameRefused()
+{
+    MessageRecorder messages;
+    const QString queue = subtitle(QStringLiteral("/in/a\nb.sup")) + " ### " + subtitle(QStringLiteral("/in/c.sup"));
+    const Run run = createJob(queue, QStringLiteral("/out/movie.mp4"), {infoEntry(), "x264 \"/in/c.sup\""});
+    QCOMPARE(run.jobs, QStringList{"P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/c.sub\" \"/in/c.sup\""});
+    QVERIFY(!run.queue.contains(QStringLiteral("a\nb")));
+    QVERIFY(messages.contains(ERROR, QStringLiteral("can't be converted")));
+}
+
+QTEST_GUILESS_MAIN(TestSubtitleJobs)
+#include "tst_subtitlejobs.moc"
