@@ -409,7 +409,11 @@ void TestMuxJobs::audioShiftOnlyForMp4Outputs()
     const bool firstIsShift = !log.records.isEmpty()
                               && log.records.first() == "P_01_rename: /tmp/work/a DELAY -40ms.ac3 ### /tmp/work/a ms.ac3";
     QCOMPARE(firstIsShift, renamed);
-    QCOMPARE(renames.count() > 0, renamed);
+    // The muxer may rename its own output; only a rename of the audio file is the shift.
+    bool audioRenamed = false;
+    for (const QList<QVariant> &rename : renames)
+        audioRenamed = audioRenamed || rename.at(0).toString() == QLatin1String("/tmp/work/a DELAY -40ms.ac3");
+    QCOMPARE(audioRenamed, renamed);
     QCOMPARE(log.faults(), QStringList());
 }
 
