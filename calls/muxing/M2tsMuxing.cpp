@@ -214,7 +214,9 @@ void addM2tsVideoLineToMeta(QString path, M2tsMux &mux, bool getFirstLanguage, c
     const QString quoted = metaQuoted(path, mux);
     if (!mux.ok)
         return;
-    mux.meta += QLatin1Char('\n') + id + quoted + QStringLiteral(", fps=") + mux.frameRate;
+    // Every line ends in CR LF: the lines travel as separate fields of a
+    // line-based job record, which must never hold a lone line feed.
+    mux.meta += crlf + id + quoted + QStringLiteral(", fps=") + mux.frameRate;
     if (hevc)
         mux.meta += QStringLiteral(", insertSEI, contSPS");
     addM2tsAspectRatioToMeta(mux.meta, par);

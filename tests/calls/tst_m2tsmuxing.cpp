@@ -88,7 +88,7 @@ ToolEntry tsMuxeREntry(const QStringList &calls)
 // The meta lines without the MUXOPT line, with their CR LF ends shown.
 QString trackLines(const QString &meta)
 {
-    return meta.mid(meta.indexOf(QLatin1Char('\n')) + 1);
+    return meta.mid(meta.indexOf(QStringLiteral("\r\n")) + 2);
 }
 
 } // namespace
@@ -115,7 +115,7 @@ private slots:
             subtitle("/tmp/w/movie.srt"), tags, "/out/movie.m2ts", tempMisc(), "2.6.12");
         const QString meta =
             "MUXOPT --no-pcr-on-video-pid --new-audio-pes --blu-ray --vbr --vbv-len=500 "
-            "--custom-chapters=00:00:00;00:12:31\n"
+            "--custom-chapters=00:00:00;00:12:31\r\n"
             "V_MPEG4/ISO/AVC, \"/tmp/w/movie.264\", fps=23.976, ar=16:9, lang=eng\r\n"
             "\r\n"
             "A_AC3, \"/tmp/w/movie.ac3\", lang=ger\r\n"
@@ -185,7 +185,7 @@ private slots:
         const QStringList calls =
             generateM2tsMuxCall(target, {information("1", "25", selection), "/w/v.264"}, {}, chapters, QString(),
                                 QString(), out.filePath("m.m2ts"), tempMisc(), "2.6.12");
-        const QString muxopt = metaOf(calls).section(QLatin1Char('\n'), 0, 0);
+        const QString muxopt = metaOf(calls).section(QStringLiteral("\r\n"), 0, 0);
         const QString option = " --custom-chapters=";
         QCOMPARE(muxopt.contains(option), !expected.isEmpty());
         if (!expected.isEmpty())
@@ -562,7 +562,7 @@ private slots:
         const QString metaPath = QString(record.at(1)).replace("_JOBID", "_P__01");
         QVERIFY(writeFile(metaPath, record.mid(2).join("\r\n").toUtf8()));
         QCOMPARE(readAll(metaPath),
-                 QByteArray("MUXOPT --no-pcr-on-video-pid --new-audio-pes --blu-ray --vbr --vbv-len=500\n"
+                 QByteArray("MUXOPT --no-pcr-on-video-pid --new-audio-pes --blu-ray --vbr --vbv-len=500\r\n"
                             "V_MPEG4/ISO/AVC, \"/w/v.264\", fps=25, ar=1:1 (Square)\r\n\r\nA_AC3, \"/w/a.ac3\""));
 
         auto runWith = [](const QString &entry, const FakeTool &tool) {
