@@ -206,7 +206,7 @@ private:
         QString length;
         QString metaFileId;
         bool mkvmergeSeen = false;
-        bool infosSeen = false;
+        QString infosEntry;
         QString tempPath;
         QString outputPath;
         bool keepIntermediate = false;
