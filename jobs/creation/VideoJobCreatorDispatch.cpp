@@ -92,12 +92,7 @@ bool VideoJobCreator::adjustForSecondPass(QString &call, const QString &parentJo
         return false;
     }
     result << renamedTo;
-    // The call quotes its output; the whole quoted name is replaced.
-    const QString quoted = quotePath(rename);
-    if (!quoted.isEmpty() && call.contains(quoted))
-        call.replace(quoted, quotePath(renamedTo));
-    else if (!rename.isEmpty())
-        call.replace(rename, renamedTo);
+    replacePathInCall(call, rename, renamedTo);
     sendMessage(JOBS, MessageText(QStringLiteral(" -> %1")).arg(call));
     return true;
 }
