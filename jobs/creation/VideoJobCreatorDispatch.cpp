@@ -113,8 +113,9 @@ void VideoJobCreator::adjustStatsFileName(QString &call, QString &stats, const Q
         name = quotePath(shortName);
     else
         sendMessage(ERROR, tr("FIX ME(8)"));
+    // The call may name the file quoted or not: it is replaced as a path.
     if (!stats.isEmpty())
-        call.replace(stats, name);
+        replacePathInCall(call, unquotePath(stats), unquotePath(name));
     stats = name;
     sendMessage(JOBS, QStringLiteral(" -> name"), stats);
 }

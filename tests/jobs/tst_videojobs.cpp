@@ -6,6 +6,9 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/tables/ResourceTables.h"
+#include "core/tables/Vocabularies.h"
+#include "encoders/X264TestSettings.h"
+#include "encoders/x264/x264Model.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
@@ -139,6 +142,29 @@ Run createJob(VideoJobCreator &creator, const QStringList &videoCalls, const QSt
                                    run.attachments, tempPath, QStringLiteral("/out"), jobId, tags, QString(), keep,
                                    nullptr);
     return run;
+}
+
+// Runs the logged sub-jobs as the job handler would: a creation writes its
+// file, a video sub-job runs its call; the other kinds are checked by the
+// tests themselves. Returns an empty text or what went wrong.
+QString runSubJobs(const QStringList &lines, const QString &folder)
+{
+    for (const QString &line : lines) {
+        const QString kind = line.section(QLatin1Char(' '), 0, 0);
+        const QString body = line.section(QStringLiteral(": "), 1);
+        if (kind == QLatin1String("create")) {
+            QFile file(unquotePath(body.section(QStringLiteral(" ### "), 0, 0)));
+            if (!file.open(QIODevice::WriteOnly))
+                return QStringLiteral("cannot write ") + file.fileName();
+            file.write(body.section(QStringLiteral(" ### "), 1).toUtf8());
+        } else if (kind == QLatin1String("video")) {
+            const QString call = body.section(QStringLiteral(" | 50/25 | "), 0, 0);
+            const CommandRun::Result run = CommandRun::run(call, folder);
+            if (!run.succeeded())
+                return call + QLatin1Char('\n') + run.standardError + run.parseError;
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -336,14 +362,35 @@ private slots:
         QCOMPARE(arguments.value(6), other);
     }
 
+    // The callers hand over the text after the stats option; the call may
+    // name the file quoted or, as the x264 generator writes a plain path,
+    // unquoted.
+    void adjustStatsFileName_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("stats");
+        QTest::addColumn<QString>("expectedCall");
+        QTest::newRow("quoted") << "x264 --pass 1 --stats \"/t/my film.stats\" --output \"/dev/null\" -"
+                                << "\"/t/my film.stats\" --output \"/dev/null\" -"
+                                << "x264 --pass 1 --stats \"/t/my film_J_02.stats\" --output \"/dev/null\" -";
+        QTest::newRow("plain in the call") << "x264 --pass 1 --stats /t/film.stats --output /dev/null -"
+                                           << "\"/t/film.stats\""
+                                           << "x264 --pass 1 --stats /t/film_J_02.stats --output /dev/null -";
+        QTest::newRow("plain, handed over plain") << "x264 --stats /t/film.stats --output /dev/null -"
+                                                  << "/t/film.stats --output /dev/null -"
+                                                  << "x264 --stats /t/film_J_02.stats --output /dev/null -";
+    }
     void adjustStatsFileName()
     {
+        QFETCH(QString, call);
+        QFETCH(QString, stats);
+        QFETCH(QString, expectedCall);
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        QString call = QStringLiteral("x264 --pass 1 --stats \"/t/my film.stats\" --output \"/dev/null\" -");
-        QString stats = QStringLiteral("\"/t/my film.stats\" --output \"/dev/null\" -");
         creator.adjustStatsFileName(call, stats, QStringLiteral("J_02"));
-        QCOMPARE(stats, QStringLiteral("\"/t/my film_J_02.stats\""));
-        QCOMPARE(call, QStringLiteral("x264 --pass 1 --stats \"/t/my film_J_02.stats\" --output \"/dev/null\" -"));
+        QCOMPARE(unquotePath(stats), CommandText::splitArguments(expectedCall).value(
+                                         CommandText::splitArguments(expectedCall).indexOf("--stats") + 1));
+        QCOMPARE(stats.left(1), QStringLiteral("\""));
+        QCOMPARE(call, expectedCall);
     }
 
     void timecodeFile_data()
@@ -762,6 +809,171 @@ private slots:
         SubJobLog log(creator);
         creator.cleanUpTempSubtitle(decoder, QStringLiteral("/t"), QStringLiteral("/o"), keep, jobId);
         QCOMPARE(log.lines, removed.isEmpty() ? QStringList() : QStringList{"cleanUp job_17_12_3_01: " + removed});
+    }
+
+
+    // ---- encodes
+
+    // The two-pass x264 list the call generator makes (with a QP file from
+    // the chapters) becomes its sub-jobs; run as the job handler runs them,
+    // the real ffmpeg and x264 write the stream the result list names.
+    void x264TwoPassEncodeRunsForReal_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("intermediate files removed") << false;
+        QTest::newRow("intermediate files kept") << true;
+    }
+    void x264TwoPassEncodeRunsForReal()
+    {
+        QFETCH(bool, keep);
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        DecoderCallFixture source(QStringLiteral("x264Model"), clip);
+        source.setStream(QStringLiteral("VideoID"), QStringLiteral("0"));
+        source.setStream(QStringLiteral("Frame rate"), QStringLiteral("25"));
+        source.setStream(QStringLiteral("Frame count"), QStringLiteral("50"));
+        source.setStream(QStringLiteral("Chapter selection"), QStringLiteral("1-2"));
+        source.main.currentSourceTitle = QStringLiteral("1");
+        source.main.videoHandling = QStringLiteral("x264");
+        source.misc.preferFFmpeg = true;
+        source.output = work.filePath(QStringLiteral("film.mkv"));
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        GenericModel chapters(QStringLiteral("ChapterModel"));
+        chapters.addStringField(QStringLiteral("chapters"),
+                                QStringLiteral("Source_1 :*: 00:00:00.000 :*: Opening :*: x ### Source_1 :*: "
+                                               "00:00:01.000 :*: Closing :*: x"));
+        x264Model model;
+        applyX264Settings(model, {{"encodingTyp", x264RateControlModes.at(0)}, {"bitrate", 300},
+                                  {"createQpFile", true}, {"preferX264sInternalDecoder", false},
+                                  {"videoWidth", "320"}, {"videoHeight", "240"}, {"videoFramerate", "25"}});
+        VideoCallContext context = source.context();
+        context.model = &model;
+        context.chapterModel = &chapters;
+        bool flag = true;
+        const QStringList list = generateX264Call(context, flag);
+        QVERIFY2(list.size() == 6, qPrintable(list.join('\n')));
+
+        VideoJobCreator creator(nullptr, 3, clip, source.output, QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list, work.path(), keep, source.misc,
+                                  {QStringLiteral("KEEP:/in/audio.ac3 ### x")});
+        QVERIFY(log.idsRiseWithoutGaps(4));
+        QCOMPARE(log.counters.size(), log.ids.size());
+        QCOMPARE(log.kinds().mid(0, 3), QStringList({"create", "video", "video"}));
+        QCOMPARE(log.kinds().contains(QStringLiteral("cleanUp")), !keep);
+        const QString encoded = work.filePath(QStringLiteral("film_job_17_12_3_06.264"));
+        QCOMPARE(run.result, QStringList({infosOf(list.first()), encoded}));
+
+        const QString failure = runSubJobs(log.lines, work.path());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QJsonObject video =
+            TestMedia::probe(encoded).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+        // Every removed file is one the job wrote.
+        for (const QString &line : log.lines) {
+            if (line.startsWith(QLatin1String("cleanUp"))) {
+                const QString file = unquotePath(line.section(QStringLiteral(": "), 1));
+                QVERIFY2(file.contains(QLatin1String("job_17_12_3_0")), qPrintable(line));
+                QVERIFY2(QFileInfo::exists(file), qPrintable(line + '\n' + log.lines.join('\n') + '\n' + QDir(work.path()).entryList().join(',')));
+            }
+        }
+    }
+
+    // A passed-through stream is extracted, then encoded from the extracted
+    // file named by the extraction sub-job's id; the extracted file is
+    // removed after the encode unless intermediate files are kept. All runs
+    // for real.
+    void extractThenEncodeRunsForReal_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("removed") << false;
+        QTest::newRow("kept") << true;
+    }
+    void extractThenEncodeRunsForReal()
+    {
+        QFETCH(bool, keep);
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString temp = work.filePath(QStringLiteral("temp 1.0"));
+        QVERIFY(QDir().mkpath(temp));
+        const QString extracted = temp + QStringLiteral("/movie.264");
+        const QString output = temp + QStringLiteral("/film.264");
+        const QStringList list{
+            infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+            toolEntry({"mkvextract", "tracks", clip, "0:" + extracted}, extracted),
+            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, quotePath(work.filePath("film.mkv"))}}),
+            CommandText::join({"ffmpeg", "-v", "error", "-i", temp + "/movie_SUBJOBID.264", "-f", "yuv4mpegpipe",
+                               "-"}),
+            QStringLiteral("x264 --preset ultrafast --crf 30 --demuxer y4m --output ") + quotePath(output)
+                + QStringLiteral(" -"),
+            quotePath(output)};
+        VideoJobCreator creator(nullptr, 0, clip, work.filePath(QStringLiteral("film.mkv")), QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list, temp, keep);
+        QVERIFY(log.idsRiseWithoutGaps(1));
+        const QString extractedWithId = temp + QStringLiteral("/movie_job_17_12_3_01.264");
+        const QString encoded = temp + QStringLiteral("/film_job_17_12_3_02.264");
+        QCOMPARE(run.result, QStringList({infosOf(list.at(2)), encoded}));
+        QStringList kinds{"video", "video"};
+        if (!keep)
+            kinds << "cleanUp";
+        QVERIFY2(log.kinds() == kinds, qPrintable(log.lines.join('\n')));
+        if (!keep)
+            QCOMPARE(log.lines.last(), "cleanUp job_17_12_3_03: " + extractedWithId);
+
+        const QString failure = runSubJobs(log.lines, work.path());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(QFileInfo(extractedWithId).size() > 0);
+        const QJsonObject video =
+            TestMedia::probe(encoded).value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), 320);
+    }
+
+    // An Xvid list's first pass stands where the decoder call would: the
+    // walk starts there, so both passes become sub-jobs.
+    void xvidPassesStartAtTheDecoderCall()
+    {
+        const QString stats = QStringLiteral("\"/t/film.stats\"");
+        const QStringList list{
+            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Container, "avi"}}),
+            "mencoder \"/in/a.mkv\" -ovc xvid -xvidencopts pass=1:bitrate=900 -passlogfile " + stats + " -o NUL",
+            "mencoder \"/in/a.mkv\" -ovc xvid -xvidencopts pass=2:bitrate=900 -passlogfile " + stats
+                + " -o \"/t/film.avi\""};
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("avi"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list, QStringLiteral("/t"));
+        QStringList videos;
+        for (const QString &line : log.lines) {
+            if (line.startsWith(QLatin1String("video")))
+                videos << line;
+        }
+        QCOMPARE(videos.size(), 2);
+        QVERIFY2(videos.at(0).contains(QLatin1String("pass=1")), qPrintable(videos.at(0)));
+        QVERIFY2(videos.at(1).contains(QLatin1String("pass=2")), qPrintable(videos.at(1)));
+        QVERIFY(log.idsRiseWithoutGaps(1));
+        QCOMPARE(run.result.size(), 2);
+        QVERIFY2(run.result.at(1).startsWith(QLatin1String("/t/film_job_17_12_3_")), qPrintable(run.result.at(1)));
+    }
+
+    // A pass output that cannot be named refuses the source.
+    void unnamedPassOutputRefusesTheSource()
+    {
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
+        MessageRecorder messages;
+        QString call = QStringLiteral("x264 --output \"\" -");
+        QString second;
+        QStringList result{QStringLiteral("INFOS")};
+        QString rename;
+        QString renamedTo;
+        QVERIFY(!creator.adjustForSecondPass(call, jobId, second, result, rename, renamedTo));
+        QVERIFY(creator.sourceRefused());
+        QCOMPARE(result, QStringList{QStringLiteral("INFOS")});
+        QVERIFY(messages.contains(ERROR, QStringLiteral("FIX ME(2), please report!")));
     }
 
     // ---- splitting a passthrough-then-encode list
