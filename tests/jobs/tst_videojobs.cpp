@@ -976,6 +976,39 @@ private slots:
         QVERIFY(messages.contains(ERROR, QStringLiteral("FIX ME(2), please report!")));
     }
 
+
+    // An encode whose output cannot be named gives no stream list at all.
+    void refusedEncodeGivesNoStreams()
+    {
+        const QStringList list{infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
+                               QStringLiteral("ffmpeg -i \"/in/a.mkv\" -f yuv4mpegpipe -"),
+                               QStringLiteral("x264 --crf 20 --output \"\" -"), QStringLiteral("\"\"")};
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
+        MessageRecorder messages;
+        const Run run = createJob(creator, list);
+        QVERIFY(run.result.isEmpty());
+        QVERIFY(messages.contains(ERROR, QStringLiteral("FIX ME(2), please report!")));
+        // The next source starts afresh.
+        const Run next = createJob(creator, {infoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/b.avi\""});
+        QCOMPARE(next.result.size(), 2);
+    }
+
+    // The source's own file, taken unchanged before an encode, is never
+    // removed after it.
+    void keptSourceIsNotRemovedAfterTheEncode()
+    {
+        const QStringList list{infoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/a.264\"",
+                               infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
+                               QStringLiteral("ffmpeg -i \"/in/a.264\" -f yuv4mpegpipe -"),
+                               QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"),
+                               QStringLiteral("\"/t/film.264\"")};
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list, QStringLiteral("/t"));
+        QCOMPARE(log.kinds(), QStringList{"video"});
+        QCOMPARE(run.result, QStringList({infosOf(list.at(2)), QStringLiteral("/t/film_job_17_12_3_01.264")}));
+    }
+
     // ---- splitting a passthrough-then-encode list
 
     void splitVideoCalls()
