@@ -279,7 +279,8 @@ void VideoJobCreator::createVideoExtractHandleNormal(ExtractionState &state, con
     if (state.mkvmergeSeen && command.startsWith(QLatin1String("mkvextract")))
         redirectMkvextractInput(state, command);
     const QString id = newSubJobId(state.parentJobId);
-    const QString name = shortFileName(withSubJobId(first, id));
+    // A call that names no output still runs; it adds no stream.
+    const QString name = first.isEmpty() ? QString() : shortFileName(withSubJobId(first, id));
     sendMessage(TOOLS, QStringLiteral("  shortended output name"), name);
     outputs.prepend(name);
 
@@ -289,7 +290,7 @@ void VideoJobCreator::createVideoExtractHandleNormal(ExtractionState &state, con
     }
     if (command.startsWith(QLatin1String("mkvmerge")))
         state.mkvmergeSeen = true;
-    else if (command.startsWith(QLatin1String("tsMuxeR")))
+    else if (command.startsWith(QLatin1String("tsMuxeR")) && !first.isEmpty())
         createVideoExtractHandleTsMuxeR(state, first, name);
     else
         createVideoExtractHandleRest(state, outputs);
@@ -334,6 +335,8 @@ void VideoJobCreator::createVideoExtractHandleRest(ExtractionState &state, const
     sendMessage(JOBS, QStringLiteral(" createVideoExtractHandleRest called,.."));
     sendMessage(JOBS, QStringLiteral("  currentOutputContainer"), m_outputContainer);
     for (const QString &output : outputs) {
+        if (output.isEmpty())
+            continue;
         if (m_outputContainer == QLatin1String("raw"))
             renameRawOutput(state, output);
         state.result << output;

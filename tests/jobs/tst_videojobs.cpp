@@ -1,6 +1,7 @@
 #include "calls/DecoderCallFixture.h"
 #include "calls/ExtractionFixture.h"
 
+#include "calls/extraction/TsMuxeRExtractionCalls.h"
 #include "calls/video/PassthroughCalls.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
@@ -558,6 +559,7 @@ private slots:
         QTest::newRow("placeholder") << "/t/x_JOBID.h264" << "/t/xjob_17_12_3_01.h264";
         QTest::newRow("last dot of the name") << "/t/a.part1.264" << "/t/a.part1_job_17_12_3_01.264";
         QTest::newRow("dot only in the folder") << "/t/v1.2/stream" << "/t/v1.2/stream_job_17_12_3_01";
+        QTest::newRow("no output named") << "" << "";
     }
     void outputNames()
     {
@@ -568,7 +570,8 @@ private slots:
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
         SubJobLog log(creator);
         const Run run = createJob(creator, list);
-        QCOMPARE(run.result.value(1), written);
+        QCOMPARE(run.result, written.isEmpty() ? QStringList{infosOf(list.first())}
+                                               : QStringList({infosOf(list.first()), written}));
         QCOMPARE(log.lines, QStringList{"video job_17_12_3_01: "
                                         + CommandText::join({"ffmpeg", "-i", "/in/a.ts", "-c", "copy", written})
                                         + " | 50/25 | " + produced});
@@ -651,6 +654,54 @@ private slots:
         QCOMPARE(log.lines.at(1), QStringLiteral("video job_17_12_3_02: MP4Box -add \"/t/v1.0/a.part1_job_17_12_3_01.m4v\" "
                                                  "-new \"/t/v1.0/job_17_12_3_02.mp4\" | 50/25 | "));
         QCOMPARE(run.result, QStringList({infosOf(list.first()), QStringLiteral("/t/v1.0/job_17_12_3_02.mp4")}));
+    }
+
+
+    // The generator's tsMuxeR list: the meta file is written under the id
+    // the tsMuxeR call reads it by, before that call, and removed after it.
+    void tsMuxeRListFromTheGenerator()
+    {
+        ExtractionSource source(QStringLiteral("/bd/STREAM/00001.m2ts"));
+        source.setValue(QStringLiteral("Format"), QStringLiteral("AVC"));
+        source.setValue(QStringLiteral("VideoID"), QStringLiteral("4113"));
+        source.setValue(QStringLiteral("Frame rate"), QStringLiteral("23.976"));
+        const QStringList list = generateTsVideoExtractionCall(source.context(), false, false, QStringLiteral("2.6.12"));
+        QVERIFY2(list.size() == 4 && list.first().startsWith(QLatin1String("PASSTHROUGH ### ")),
+                 qPrintable(list.join('\n')));
+        VideoJobCreator creator(nullptr, 6, QStringLiteral("/bd/STREAM/00001.m2ts"), source.output,
+                                QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list, source.misc.defaultTempPath);
+        QCOMPARE(log.kinds(), QStringList({"create", "video", "rename", "cleanUp"}));
+        QVERIFY(log.idsRiseWithoutGaps(7));
+        // The deletion drew the id of a next meta file.
+        QCOMPARE(creator.subJobCounter(), 11);
+        const QString meta = source.misc.defaultTempPath + QStringLiteral("/00001_job_17_12_3_07.meta");
+        QVERIFY2(log.lines.at(0).startsWith("create job_17_12_3_07: " + meta + " ### MUXOPT"), qPrintable(log.lines.at(0)));
+        const QString call = log.lines.at(1).section(QStringLiteral(": "), 1).section(QStringLiteral(" | "), 0, 0);
+        QCOMPARE(CommandText::splitArguments(call).value(1), meta);
+        QCOMPARE(log.lines.at(3), "cleanUp job_17_12_3_10: " + meta);
+        const QString stream = source.misc.defaultTempPath + QStringLiteral("/00001.track_4113_job_17_12_3_08.264");
+        QCOMPARE(log.lines.at(2), "rename job_17_12_3_09: " + source.misc.defaultTempPath
+                                      + "/00001.track_4113.264 | " + stream);
+        QCOMPARE(run.result, QStringList({infosOf(list.first()), stream}));
+    }
+
+    // Raw MPEG-4 video for a Matroska output goes into an mp4 first: the
+    // generator's MP4Box call writes the file the result list names.
+    void rawMpeg4RemuxFromTheGenerator()
+    {
+        ExtractionSource source(QStringLiteral("/media/my.videos/clip.m4v"));
+        source.setStream({{"Format", "MPEG-4 Visual"}, {"Raw video", "true"}});
+        source.main.videoHandling = QStringLiteral("passthrough");
+        const QStringList list = generatePassthroughCalls(source.context(), false, false, QString());
+        QVERIFY2(list.size() == 2, qPrintable(list.join('\n')));
+        VideoJobCreator creator(nullptr, 0, source.stream->input(), source.output, QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list);
+        QCOMPARE(log.lines, QStringList{"video job_17_12_3_01: MP4Box -fps 25 -add \"/media/my.videos/clip.m4v\" "
+                                        "-new \"/media/my.videos/job_17_12_3_01.mp4\" | 7500/25 | "});
+        QCOMPARE(run.result, QStringList({infosOf(list.first()), QStringLiteral("/media/my.videos/job_17_12_3_01.mp4")}));
     }
 
     void timecodesOfAPassthrough_data()
