@@ -194,7 +194,7 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
         } else {
             const QString value = valueOf(args, encoder.statsOption);
             if (value.contains(QLatin1String(".stats"), Qt::CaseInsensitive)) {
-                statsFile = quotePath(value);
+                statsFile = formIn(call, value);
                 creator.adjustStatsFileName(call, statsFile, firstPassId);
                 statsUsed = true;
             }

@@ -287,7 +287,8 @@ QString VideoJobCreator::createX264JobOpenCL(QString &call, const QString &tempP
 void VideoJobCreator::createX264JobStats(QString &call, QString &statsFile, const QString &firstPassId)
 {
     sendMessage(JOBS, QStringLiteral("create x264 job stats called,..."));
-    statsFile = quotePath(valueOf(arguments(call), QStringLiteral("--stats")));
+    // Handed over as it stands in the call, where it is renamed.
+    statsFile = formIn(call, valueOf(arguments(call), QStringLiteral("--stats")));
     adjustStatsFileName(call, statsFile, firstPassId);
 }
 
