@@ -3,6 +3,8 @@
 #include "core/CommandText.h"
 #include "platform/Paths.h"
 
+#include <QDir>
+
 namespace EncoderSubJobTexts {
 
 QStringList arguments(const QString &call, QString *error)
@@ -79,6 +81,11 @@ QString formIn(const QString &call, const QString &argument)
 bool isNullOutput(const QString &path)
 {
     return path == Platform::nullDevice() || path == QLatin1String("NUL");
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 QString withTextBeforeSuffix(const QString &path, const QString &text)

@@ -36,6 +36,9 @@ QString formIn(const QString &call, const QString &argument);
 // The null device, also in the form a generator of another system wrote.
 bool isNullOutput(const QString &path);
 
+// name in folder; name alone when there is no folder.
+QString inFolder(const QString &folder, const QString &name);
+
 // The path with "_" + id before the last "." of its file name (appended when
 // the name has none); folder dots are never touched.
 QString withIdBeforeSuffix(const QString &path, const QString &id);

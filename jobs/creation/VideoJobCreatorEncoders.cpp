@@ -176,7 +176,7 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
         }
         args = readCall(call);
     }
-    if (encoder.removeYv12) {
+    if (encoder.removeYv12 && args.contains(QStringLiteral("--yv12"))) {
         removeOption(args, QStringLiteral("--yv12"), false);
         call = joined(args);
     }

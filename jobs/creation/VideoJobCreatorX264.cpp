@@ -10,8 +10,6 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 
-#include <QDir>
-
 using namespace EncoderSubJobTexts;
 
 namespace {
@@ -274,7 +272,7 @@ QString VideoJobCreator::createX264JobOpenCL(QString &call, const QString &tempP
         sendMessage(ERROR, tr("createX264JobOpenCL called with an empty ID!"));
         return QString();
     }
-    const QString kernelFile = QDir(tempPath).filePath(QStringLiteral("x264_lookahead_") + id + QStringLiteral(".clbin"));
+    const QString kernelFile = inFolder(tempPath, QStringLiteral("x264_lookahead_") + id + QStringLiteral(".clbin"));
     const QString generated = args.at(at + 1);
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--opencl-clbin") && args.at(i + 1) == generated)

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -308,8 +310,15 @@ private slots:
 
     // The two passes of a generated list run for real as the job runs them,
     // and every file the clean-ups name is one x264 wrote.
+    void x264PassesRun_data()
+    {
+        QTest::addColumn<bool>("externalDecoder");
+        QTest::newRow("x264 reads the input") << false;
+        QTest::newRow("ffmpeg | x264") << true;
+    }
     void x264PassesRun()
     {
+        QFETCH(bool, externalDecoder);
         const QString clip = TestMedia::mkvClip();
         QVERIFY(!clip.isEmpty());
         QTemporaryDir work;
@@ -321,8 +330,14 @@ private slots:
         source.output = work.filePath("film.mkv");
         source.tempFolder = temp;
         source.misc.defaultTempPath = temp;
+        if (externalDecoder) {
+            applyX264Settings(source.model, {{"preferX264sInternalDecoder", false}});
+            source.apply({QStringLiteral("g:preferFFmpeg=true")});
+        }
         Encode encode;
         const QStringList result = encode.run(source.list(), temp);
+        QCOMPARE(CommandText::splitOutsideQuotes(encode.jobs.text("P_07_video"), CommandText::chainSeparator()).size(),
+                 externalDecoder ? 2 : 1);
         QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_create", "P_06_video", "P_07_video", "P_08_cleanUp",
                                                    "P_09_cleanUp", "P_10_cleanUp"}));
         const QString create = encode.jobs.text("P_05_create");
@@ -338,6 +353,96 @@ private slots:
         QVERIFY(QFileInfo(result.at(1)).size() > 0);
         for (const QString &cleanUp : {"P_08_cleanUp", "P_09_cleanUp", "P_10_cleanUp"})
             QVERIFY2(QFileInfo::exists(unquotePath(encode.jobs.text(cleanUp))), qPrintable(encode.jobs.text(cleanUp)));
+    }
+
+    // A first pass that writes a real file: the file (and the kernel cache
+    // of OpenCL) goes after the pass, or is kept under an "_inter_" name.
+    void firstPassWithFile_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("afterPassOne");
+        QTest::newRow("removed") << false
+                                 << QStringList{"P_06_cleanUp /work/temp/film.264",
+                                                "P_07_cleanUp /work/temp/x264_lookahead_P_05.clbin"};
+        QTest::newRow("kept") << true
+                              << QStringList{"P_06_rename /work/temp/film.264 -> /work/temp/film_inter_P_05.264"};
+    }
+    void firstPassWithFile()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, afterPassOne);
+        X264Source source;
+        applyX264Settings(source.model, {{"fast1stPass", false}});
+        QStringList list = source.list();
+        QCOMPARE(list.size(), 5);
+        for (int pass : {2, 3})
+            list[pass].replace(" --output ", " --opencl --opencl-clbin /home/u/.cache/x264_lookahead.clbin --output ");
+        Encode encode;
+        const QStringList result = encode.run(list, QStringLiteral("/work/temp"), keep);
+        QCOMPARE(encode.jobs.jobs.first().section(' ', 0, 0), QStringLiteral("P_05_video"));
+        QCOMPARE(encode.jobs.jobs.mid(1, afterPassOne.size()), afterPassOne);
+        const QString second = "P_0" + QString::number(6 + afterPassOne.size()) + "_video";
+        QCOMPARE(encode.jobs.jobs.value(1 + afterPassOne.size()).section(' ', 0, 0), second);
+        for (const QString &pass : {QStringLiteral("P_05_video"), second}) {
+            const QStringList args = argumentsOf(encode.jobs.text(pass));
+            QCOMPARE(EncoderSubJobTexts::valueOf(args, "--opencl-clbin"),
+                     QStringLiteral("/work/temp/x264_lookahead_P_05.clbin"));
+        }
+        QCOMPARE(EncoderSubJobTexts::valueOf(argumentsOf(encode.jobs.text("P_05_video")), "--output"),
+                 QStringLiteral("/work/temp/film.264"));
+        QCOMPARE(result.mid(1), QStringList{"/work/temp/film_" + second.left(4) + ".264"});
+    }
+
+    void openClWithoutIdIsAnError()
+    {
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QString());
+        MessageRecorder messages;
+        QString call = QStringLiteral("x264 --opencl-clbin x264_lookahead.clbin --output /t/a.264 -");
+        const QString before = call;
+        QCOMPARE(creator.createX264JobOpenCL(call, "/t", " ", ""), QString());
+        QCOMPARE(call, before);
+        QVERIFY(messages.contains(ERROR, "createX264JobOpenCL called with an empty ID!"));
+        QCOMPARE(creator.createX264JobOpenCL(call, "", "", "J_02"), QStringLiteral("x264_lookahead_J_02.clbin"));
+        QCOMPARE(call, QStringLiteral("x264 --opencl-clbin x264_lookahead_J_02.clbin --output /t/a.264 -"));
+    }
+
+    // A QP entry whose file the output entry does not name: no QP file, and
+    // the placeholder option leaves the calls.
+    void qpEntryWithoutFile()
+    {
+        X264Source source;
+        source.withChapters();
+        QStringList list = source.list();
+        QCOMPARE(list.size(), 6);
+        list[5] = QStringLiteral("\"/out/film.mkv\"");
+        Encode encode;
+        encode.run(list, QStringLiteral("/work/temp"));
+        QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_video", "P_06_video", "P_07_cleanUp", "P_08_cleanUp"}));
+        for (const QString &pass : {"P_05_video", "P_06_video"}) {
+            QVERIFY(!encode.jobs.text(pass).contains("GENERATED_QP_FILE"));
+            QVERIFY(!argumentsOf(encode.jobs.text(pass)).contains("--qpfile"));
+        }
+    }
+
+    void removeOptionWithValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("value up to the next option")
+            << "x264 --sar 1:1 --input-res 320x240 --output a -" << " --input-res" << "x264 --sar 1:1 --output a -";
+        QTest::newRow("every occurrence") << "x264 --sar 1:1 --fps 25 --sar 4:3 -" << " --sar" << "x264 --fps 25 -";
+        QTest::newRow("absent") << "x264 --fps 25 -" << " --sar" << "x264 --fps 25 -";
+        QTest::newRow("quoted value") << "x264 --sar \"a b\" --fps 25" << " --sar" << "x264 --fps 25";
+    }
+    void removeOptionWithValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QString());
+        creator.removeOptionWithValue(text, option, " -");
+        QCOMPARE(text, expected);
     }
 
     // ---- the other encoders
@@ -391,6 +496,100 @@ private slots:
         const QStringList result = encode.run(list, QStringLiteral("/tmp"));
         QCOMPARE(encode.jobs.jobs, jobs);
         QCOMPARE(result.mid(1), streams);
+    }
+
+    // The same two vpxenc passes run for real behind ffmpeg, which delivers
+    // I420 (what vpxenc reads once "--yv12" is gone).
+    void vpxencTwoPassesRun()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString stats = quotePath(work.filePath("v a.stats"));
+        const QString raw = " --codec=vp8 --width=320 --height=240 --fps=25/1 --limit=10 --yv12 -o ";
+        X264Source source;
+        QStringList list = source.list().mid(0, 1);
+        list << "ffmpeg -v error -i " + quotePath(clip) + " -frames:v 10 -f rawvideo -pix_fmt yuv420p -s 320x240 -"
+             << "vpxenc --passes=2 --pass=1 --fpf=" + stats + raw + "\"/dev/null\" -"
+             << "vpxenc --passes=2 --pass=2 --fpf=" + stats + raw + quotePath(work.filePath("v a.webm")) + " -";
+        Encode encode;
+        const QStringList result = encode.run(list, work.path());
+        QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_video", "P_06_video", "P_07_cleanUp"}));
+        for (const QString &pass : {"P_05_video", "P_06_video"}) {
+            const QString call = encode.jobs.text(pass);
+            const CommandRun::Result run = CommandRun::run(call, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(call + '\n' + run.standardError + run.parseError));
+        }
+        QVERIFY(QFileInfo::exists(unquotePath(encode.jobs.text("P_07_cleanUp"))));
+        QCOMPARE(result.mid(1), QStringList{work.filePath("v a_P_06.webm")});
+        QCOMPARE(TestMedia::probe(result.at(1)).value("streams").toArray().first().toObject().value("codec_name")
+                     .toString(),
+                 QStringLiteral("vp8"));
+    }
+
+    void ffmpegVp8TwoPasses()
+    {
+        X264Source source;
+        QStringList list = source.list().mid(0, 1);
+        const QString head = "ffmpeg -i /m/a.mkv -vcodec libvpx -b:v 900k";
+        list << head + " -pass 1 -passlogfile \"/t/v.stats\" -f rawvideo \"/dev/null\""
+             << head + " -pass 2 -passlogfile \"/t/v.stats\" -f rawvideo \"/t/v.vp8\"";
+        Encode encode;
+        const QStringList result = encode.run(list, QStringLiteral("/t"));
+        QCOMPARE(encode.jobs.jobs,
+                 (QStringList{"P_05_video " + head + " -pass 1 -passlogfile \"/t/v_P_05.stats\" -f rawvideo "
+                                                     "\"/dev/null\"",
+                              "P_06_video " + head + " -pass 2 -passlogfile \"/t/v_P_05.stats\" -f rawvideo "
+                                                     "\"/t/v_P_06.vp8\"",
+                              "P_07_cleanUp \"/t/v_P_05.stats\""}));
+        QCOMPARE(result.mid(1), QStringList{"/t/v_P_06.vp8"});
+    }
+
+    // A generated two-pass Xvid list: mencoder decodes and encodes in one
+    // call, so no decoder stands in front; both passes run for real and the
+    // stats file the clean-up names is the one mencoder wrote.
+    void xvidTwoPassesRun()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        DecoderCallFixture source(QStringLiteral("xvidModel"), clip);
+        source.setStream(QStringLiteral("VideoID"), QStringLiteral("0"));
+        source.setStream(QStringLiteral("Frame rate"), QStringLiteral("25"));
+        source.setStream(QStringLiteral("Frame count"), QStringLiteral("50"));
+        source.main.currentSourceTitle = QStringLiteral("1");
+        source.apply({QStringLiteral("e:encodingTyp=") + xvidRateControlModes.at(0), QStringLiteral("e:bitrate=1500"),
+                      QStringLiteral("e:quantizer=4"), QStringLiteral("e:fast1stPass=true"),
+                      QStringLiteral("e:maxBFrames=2"), QStringLiteral("e:xvidInterlaced=false"),
+                      QStringLiteral("e:pixelAspectRatio=1:1"), QStringLiteral("e:threads=0"),
+                      QStringLiteral("e:cpuCount=1"), QStringLiteral("e:statsFile="),
+                      QStringLiteral("e:discard1stPass=true"), QStringLiteral("e:videoWidth=320"),
+                      QStringLiteral("e:videoHeight=240")});
+        source.output = work.filePath(QStringLiteral("movie.mkv"));
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.context();
+        bool flag = true;
+        QStringList list = generateXvidCall(context, flag);
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
+        list = withField(list, CallInfo::Kind, "INFOS");
+        Encode encode;
+        const QStringList result = encode.run(list, work.path());
+        QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_video", "P_06_video", "P_07_cleanUp"}));
+        const QString stats = work.filePath("movie_P_05.stats");
+        for (const QString &pass : {"P_05_video", "P_06_video"}) {
+            const QString call = encode.jobs.text(pass);
+            QVERIFY2(!call.contains(CommandText::chainSeparator()), qPrintable(call));
+            QCOMPARE(EncoderSubJobTexts::valueOf(argumentsOf(call), "-passlogfile"), stats);
+            const CommandRun::Result run = CommandRun::run(call, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(call + '\n' + run.standardError + run.parseError));
+        }
+        QCOMPARE(unquotePath(encode.jobs.text("P_07_cleanUp")), stats);
+        QVERIFY(QFileInfo::exists(stats));
+        QCOMPARE(result.mid(1), QStringList{work.filePath("movie_P_06.mkv")});
+        QVERIFY(QFileInfo(result.at(1)).size() > 0);
     }
 
     // Two vpxenc passes: the stats file carries pass 1's id in both, the

@@ -268,6 +268,33 @@ private slots:
         QVERIFY(!job.creator.sourceRefused());
     }
 
+    // A temporary folder no script literal can name refuses the source
+    // instead of writing a script that reads something else.
+    void unnameableSubtitleRefusesTheSource()
+    {
+        ScriptJob job;
+        job.temp = QStringLiteral("/T/a\"\"\"b");
+        job.generator.setSrtStyle("clip.mkv", "/s/a.srt", styleBlock);
+        job.script = QStringLiteral("TextSub(\"/s/a.srt\")");
+        job.queue = burnedIn("/s/a.srt");
+        MessageRecorder messages;
+        job.run();
+        QVERIFY(job.creator.sourceRefused());
+        QVERIFY(job.jobs.jobs.isEmpty());
+        QVERIFY(!messages.texts(ERROR).isEmpty());
+    }
+
+    void scriptWithoutTemporaryFolder()
+    {
+        ScriptJob job;
+        job.temp.clear();
+        job.script = QStringLiteral("Version()");
+        job.run();
+        QCOMPARE(job.jobs.jobs, QStringList{"P_04_create \"encodingTempAvisynthSkript_P.avs\" ### Version()"});
+        QCOMPARE(job.cleanUpFile, QString());
+        QVERIFY(job.cacheFiles.isEmpty());
+    }
+
     // ---- the script generator's answers
 
     void cachePath_data()
