@@ -87,6 +87,12 @@ public:
                                        double lengthInSeconds, const QString &tempPath, const QString &outputPath,
                                        const QString &parentJobId);
 
+    // Replaces the path from by to where the call names it: as a quoted
+    // argument, or as a whole unquoted word (also after "id:" or "="), so a
+    // path that merely begins like from stays as it is. False when the call
+    // does not name it.
+    static bool replacePathInCall(QString &call, const QString &from, const QString &to);
+
     // --- Encoder dispatch and the steps the encoders share ---
     void handleVideoJobs(const QStringList &videoCalls, const QString &tempPath, const QString &outputPath,
                          const QString &parentJobId, bool &xvid, bool vpx, QStringList &result,

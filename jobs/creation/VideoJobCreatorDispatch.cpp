@@ -92,12 +92,7 @@ bool VideoJobCreator::adjustForSecondPass(QString &call, const QString &parentJo
         return false;
     }
     result << renamedTo;
-    // The call quotes its output; the whole quoted name is replaced.
-    const QString quoted = quotePath(rename);
-    if (!quoted.isEmpty() && call.contains(quoted))
-        call.replace(quoted, quotePath(renamedTo));
-    else if (!rename.isEmpty())
-        call.replace(rename, renamedTo);
+    replacePathInCall(call, rename, renamedTo);
     sendMessage(JOBS, MessageText(QStringLiteral(" -> %1")).arg(call));
     return true;
 }
@@ -118,8 +113,9 @@ void VideoJobCreator::adjustStatsFileName(QString &call, QString &stats, const Q
         name = quotePath(shortName);
     else
         sendMessage(ERROR, tr("FIX ME(8)"));
+    // The call may name the file quoted or not: it is replaced as a path.
     if (!stats.isEmpty())
-        call.replace(stats, name);
+        replacePathInCall(call, unquotePath(stats), unquotePath(name));
     stats = name;
     sendMessage(JOBS, QStringLiteral(" -> name"), stats);
 }

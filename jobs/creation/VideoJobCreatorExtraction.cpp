@@ -92,6 +92,48 @@ bool isNonNegativeInteger(const QString &text)
 
 } // namespace
 
+bool VideoJobCreator::replacePathInCall(QString &call, const QString &from, const QString &to)
+{
+    if (from.isEmpty())
+        return false;
+    const QString quotedFrom = quotePath(from);
+    if (!quotedFrom.isEmpty() && call.contains(quotedFrom)) {
+        call.replace(quotedFrom, quotePath(to));
+        return true;
+    }
+    // Otherwise the call is read argument by argument: a part whose argument
+    // is the path, or ends with it after "id:" or "=", is written anew.
+    QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
+    bool found = false;
+    for (QString &part : parts) {
+        QString error;
+        QStringList arguments = CommandText::splitArguments(part, &error);
+        bool changed = false;
+        for (QString &argument : arguments) {
+            if (argument == from) {
+                argument = to;
+                changed = true;
+            } else if (argument.endsWith(from)) {
+                const QChar before = argument.at(argument.size() - from.size() - 1);
+                if (before == QLatin1Char(':') || before == QLatin1Char('=')) {
+                    argument = argument.left(argument.size() - from.size()) + to;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
+            continue;
+        const QString joined = CommandText::join(arguments, &error);
+        if (joined.isNull())
+            return false;
+        part = joined;
+        found = true;
+    }
+    if (found)
+        call = parts.join(CommandText::chainSeparator());
+    return found;
+}
+
 QStringList VideoJobCreator::createVideoExtractJob(const QStringList &calls, const QString &tempPath,
                                                    const QString &outputPath, bool keepIntermediate,
                                                    const QString &parentJobId)
@@ -216,10 +258,10 @@ void VideoJobCreator::generateMKVAspWorkaround(ExtractionState &state, const QSt
     if (!extracted.isEmpty()) {
         const QString idTagged = withSubJobId(extracted, extractionId);
         sendMessage(JOBS, QStringLiteral(" toDelete"), idTagged);
-        command.replace(quotePath(extracted), quotePath(idTagged));
+        replacePathInCall(command, extracted, idTagged);
     }
     if (!target.isEmpty())
-        command.replace(quotePath(target), quotePath(muxed));
+        replacePathInCall(command, target, muxed);
     state.result << muxed;
     emit newVideoJob(command, state.length, state.tempPath, state.outputPath, muxingId, QString());
 }
@@ -242,10 +284,7 @@ void VideoJobCreator::createVideoExtractHandleNormal(ExtractionState &state, con
     outputs.prepend(name);
 
     if (command.trimmed() != QLatin1String("DUMH")) {
-        // Whole quoted names are replaced, so a path that merely begins like
-        // the output stays as it is.
-        if (!first.isEmpty())
-            command.replace(quotePath(first), quotePath(name));
+        replacePathInCall(command, first, name);
         emit newVideoJob(command, state.length, state.tempPath, state.outputPath, id, first);
     }
     if (command.startsWith(QLatin1String("mkvmerge")))
@@ -259,19 +298,22 @@ void VideoJobCreator::createVideoExtractHandleNormal(ExtractionState &state, con
 void VideoJobCreator::redirectMkvextractInput(ExtractionState &state, QString &command)
 {
     state.mkvmergeSeen = false;
-    // The input is the first quoted argument (mkvextract tracks "<input>" ...).
+    // The input is the first argument that is neither the mode nor an option
+    // ("mkvextract tracks <input> ..." as well as "mkvextract <input> tracks ...").
+    static const QStringList modes{QStringLiteral("tracks"),      QStringLiteral("tags"),
+                                   QStringLiteral("attachments"), QStringLiteral("chapters"),
+                                   QStringLiteral("cuesheet"),    QStringLiteral("timestamps_v2"),
+                                   QStringLiteral("timecodes_v2"), QStringLiteral("cues")};
     const QStringList arguments = CommandText::splitArguments(command);
     QString path;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (command.contains(quotePath(arguments.at(i)))) {
+    for (int i = 1; i < arguments.size() && path.isEmpty(); ++i) {
+        if (!modes.contains(arguments.at(i)) && !arguments.at(i).startsWith(QLatin1Char('-')))
             path = arguments.at(i);
-            break;
-        }
     }
     if (path.isEmpty())
         return;
     const QString redirected = insertBeforeExtension(path, QLatin1Char('_') + subJobId(state.parentJobId));
-    command.replace(quotePath(path), quotePath(redirected));
+    replacePathInCall(command, path, redirected);
 }
 
 void VideoJobCreator::createVideoExtractHandleTsMuxeR(ExtractionState &state, const QString &first, QString name)
