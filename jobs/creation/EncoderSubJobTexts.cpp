@@ -1,13 +1,26 @@
 #include "jobs/creation/EncoderSubJobTexts.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
+
+#include <QDir>
+#include <QObject>
 
 namespace EncoderSubJobTexts {
 
 QStringList arguments(const QString &call, QString *error)
 {
     return CommandText::splitArguments(call, error);
+}
+
+QStringList callArguments(const QString &call)
+{
+    QString error;
+    const QStringList result = arguments(call, &error);
+    if (result.isEmpty())
+        sendMessage(ERROR, QObject::tr("The encoder call cannot be read: %1").arg(error.isEmpty() ? call : error));
+    return result;
 }
 
 QString joined(const QStringList &arguments, QString *error)
@@ -35,6 +48,16 @@ QString lastValueOf(const QStringList &arguments, const QString &option)
 {
     const int at = arguments.lastIndexOf(option);
     return at >= 0 ? arguments.value(at + 1) : QString();
+}
+
+bool hasOptionValue(const QStringList &arguments, const QString &option, const QString &value)
+{
+    for (int at = arguments.indexOf(option); at >= 0 && at + 1 < arguments.size();
+         at = arguments.indexOf(option, at + 1)) {
+        if (arguments.at(at + 1) == value)
+            return true;
+    }
+    return false;
 }
 
 void removeOption(QStringList &arguments, const QString &option, bool withValue)
@@ -68,9 +91,22 @@ bool replaceArgument(QStringList &arguments, const QString &from, const QString 
     return found;
 }
 
+QString formIn(const QString &call, const QString &argument)
+{
+    const QString quoted = CommandText::quote(argument);
+    if (!quoted.isNull() && call.contains(quoted))
+        return quoted;
+    return CommandText::quoteIfNeeded(argument);
+}
+
 bool isNullOutput(const QString &path)
 {
     return path == Platform::nullDevice() || path == QLatin1String("NUL");
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 QString withTextBeforeSuffix(const QString &path, const QString &text)

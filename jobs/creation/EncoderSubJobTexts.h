@@ -12,6 +12,8 @@ namespace EncoderSubJobTexts {
 // The arguments of a call (program first); empty with *error when the text
 // does not split.
 QStringList arguments(const QString &call, QString *error = nullptr);
+// The arguments of an encoder call; empty, with an ERROR, when it does not split.
+QStringList callArguments(const QString &call);
 // The arguments as a command text; null with *error when one cannot be carried.
 QString joined(const QStringList &arguments, QString *error = nullptr);
 
@@ -21,6 +23,8 @@ int lastIndexOfOption(const QStringList &arguments, const QString &option);
 // The argument after the first (last) option; empty when there is none.
 QString valueOf(const QStringList &arguments, const QString &option);
 QString lastValueOf(const QStringList &arguments, const QString &option);
+// Whether option is directly followed by value somewhere.
+bool hasOptionValue(const QStringList &arguments, const QString &option, const QString &value);
 // Removes every occurrence of the option, with the argument after it when
 // withValue is set.
 void removeOption(QStringList &arguments, const QString &option, bool withValue);
@@ -29,8 +33,15 @@ void removeOptionPair(QStringList &arguments, const QString &option, const QStri
 // Replaces every argument that is exactly from; false when there was none.
 bool replaceArgument(QStringList &arguments, const QString &from, const QString &to);
 
+// The argument as it stands in call: quoted when the call holds its quoted
+// form, otherwise quoted only where needed (the form CommandText::join writes).
+QString formIn(const QString &call, const QString &argument);
+
 // The null device, also in the form a generator of another system wrote.
 bool isNullOutput(const QString &path);
+
+// name in folder; name alone when there is no folder.
+QString inFolder(const QString &folder, const QString &name);
 
 // The path with "_" + id before the last "." of its file name (appended when
 // the name has none); folder dots are never touched.

@@ -14,24 +14,6 @@ using namespace EncoderSubJobTexts;
 
 namespace {
 
-QStringList readCall(const QString &call)
-{
-    QString error;
-    const QStringList result = arguments(call, &error);
-    if (result.isEmpty())
-        sendMessage(ERROR, QObject::tr("The encoder call cannot be read: %1").arg(error.isEmpty() ? call : error));
-    return result;
-}
-
-bool hasPair(const QStringList &args, const QString &option, const QString &value)
-{
-    for (int at = args.indexOf(option); at >= 0 && at + 1 < args.size(); at = args.indexOf(option, at + 1)) {
-        if (args.at(at + 1) == value)
-            return true;
-    }
-    return false;
-}
-
 // Position of the value after the last (or first) occurrence of the option
 // sequence; -1 when there is none.
 int valueAfter(const QStringList &args, const QStringList &sequence, bool last)
@@ -87,7 +69,7 @@ void createSingleCallJob(VideoJobCreator &creator, const SingleCallEncoder &enco
                          const QStringList &infos, QStringList &result, const QString &decoderCall,
                          const QString &tempPath, const QString &outputPath, const QString &parentJobId)
 {
-    QStringList args = readCall(call);
+    QStringList args = callArguments(call);
     if (args.isEmpty()) {
         creator.refuseSource();
         return;
@@ -148,7 +130,7 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
                         const QString &outputPath, bool keepIntermediate, const QString &parentJobId,
                         bool vpxenc)
 {
-    QStringList args = readCall(call);
+    QStringList args = callArguments(call);
     if (args.isEmpty()) {
         creator.refuseSource();
         return;
@@ -174,9 +156,9 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
             creator.refuseSource();
             return;
         }
-        args = readCall(call);
+        args = callArguments(call);
     }
-    if (encoder.removeYv12) {
+    if (encoder.removeYv12 && args.contains(QStringLiteral("--yv12"))) {
         removeOption(args, QStringLiteral("--yv12"), false);
         call = joined(args);
     }
@@ -194,7 +176,7 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
         } else {
             const QString value = valueOf(args, encoder.statsOption);
             if (value.contains(QLatin1String(".stats"), Qt::CaseInsensitive)) {
-                statsFile = quotePath(value);
+                statsFile = formIn(call, value);
                 creator.adjustStatsFileName(call, statsFile, firstPassId);
                 statsUsed = true;
             }
@@ -212,7 +194,7 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
         return;
     if (!firstPassFile.isEmpty())
         emit creator.newCleanUpJob(firstPassFile, tempPath, outputPath, creator.newSubJobId(parentJobId));
-    if (statsUsed && encoder.isLastPass(readCall(call)))
+    if (statsUsed && encoder.isLastPass(callArguments(call)))
         emit creator.newCleanUpJob(statsFile, tempPath, outputPath, creator.newSubJobId(parentJobId));
 }
 
@@ -231,7 +213,7 @@ void VideoJobCreator::createXvidJob(QString call, const QStringList &infos, QStr
     sendMessage(JOBS, QStringLiteral("createXvidJob,..."));
     timecodeStep(*this, infos, result, tempPath, outputPath, parentJobId);
     if (!scriptFilePath.isEmpty()) {
-        QStringList args = readCall(call);
+        QStringList args = callArguments(call);
         replaceArgument(args, QStringLiteral("GENERATED_AVISYNTHINPUTSCRIPT"), scriptFilePath);
         call = joined(args);
     }
@@ -260,7 +242,7 @@ void VideoJobCreator::createFFmpegVP8Job(QString call, const QStringList &infos,
     vp8.lastOutputMark = true;
     vp8.nullTail = QStringList{QStringLiteral("-f"), QStringLiteral("rawvideo"), QString()};
     vp8.statsOption = QStringLiteral("-passlogfile");
-    vp8.isLastPass = [](const QStringList &args) { return hasPair(args, QStringLiteral("-pass"), QStringLiteral("2")); };
+    vp8.isLastPass = [](const QStringList &args) { return hasOptionValue(args, QStringLiteral("-pass"), QStringLiteral("2")); };
     vp8.removeYv12 = true;
     createMultiPassJob(*this, vp8, call, infos, result, decoderCall, firstPassId, secondPassId, tempPath, outputPath,
                        keepIntermediate, parentJobId, false);
@@ -290,7 +272,7 @@ QString VideoJobCreator::adjustVpxencStatsFileName(QString &call, const QString 
 {
     // The stats file is part of the "--fpf=" argument, so it is renamed
     // within that argument.
-    QStringList args = readCall(call);
+    QStringList args = callArguments(call);
     const QString option = QStringLiteral("--fpf=");
     QString stats;
     for (const QString &arg : qAsConst(args)) {

@@ -10,8 +10,6 @@
 #include "core/messaging/Messaging.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 
-#include <QDir>
-
 using namespace EncoderSubJobTexts;
 
 namespace {
@@ -23,7 +21,7 @@ const QString defaultPlayResY = QStringLiteral("288");
 
 QString inTempFolder(const QString &tempPath, const QString &path)
 {
-    return QDir(tempPath).filePath(getWholeFileName(path));
+    return inFolder(tempPath, getWholeFileName(path));
 }
 
 QString positiveNumber(const QString &text, const QString &fallback)
@@ -58,7 +56,7 @@ void VideoJobCreator::createScriptJob(MiscModelJobElement jobElement, QString &s
     cacheFiles.clear();
     cleanUpFile.clear();
     scriptFilePath =
-        QDir(tempPath).filePath(QStringLiteral("encodingTempAvisynthSkript_") + parentJobId + QStringLiteral(".avs"));
+        inFolder(tempPath, QStringLiteral("encodingTempAvisynthSkript_") + parentJobId + QStringLiteral(".avs"));
     const QString decoderCall = videoCalls.value(1);
     if (!decoderCall.startsWith(QLatin1String("ffmpeg")) && !decoderCall.startsWith(QLatin1String("mencoder")))
         scriptText.remove(QStringLiteral("distributor()"));

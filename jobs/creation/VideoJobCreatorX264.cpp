@@ -10,8 +10,6 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 
-#include <QDir>
-
 using namespace EncoderSubJobTexts;
 
 namespace {
@@ -19,26 +17,6 @@ namespace {
 const QString qpPlaceholder = QStringLiteral("GENERATED_QP_FILE");
 const QString inputTimecodes = QStringLiteral("INPUTTIMECODES");
 const QString kernelCacheName = QStringLiteral("x264_lookahead.clbin");
-
-bool hasPair(const QStringList &arguments, const QString &option, const QString &value)
-{
-    for (int at = arguments.indexOf(option); at >= 0 && at + 1 < arguments.size();
-         at = arguments.indexOf(option, at + 1)) {
-        if (arguments.at(at + 1) == value)
-            return true;
-    }
-    return false;
-}
-
-// The arguments of a call that must split; an ERROR otherwise.
-QStringList callArguments(const QString &call)
-{
-    QString error;
-    const QStringList result = arguments(call, &error);
-    if (result.isEmpty())
-        sendMessage(ERROR, QObject::tr("The encoder call cannot be read: %1").arg(error.isEmpty() ? call : error));
-    return result;
-}
 
 } // namespace
 
@@ -133,8 +111,10 @@ void VideoJobCreator::createX264Job(QString call, int count, const QStringList &
     } else {
         // The decoder delivers frames at a constant rate already.
         QStringList args = arguments(call);
-        removeOption(args, QStringLiteral("--force-cfr"), false);
-        call = joined(args);
+        if (args.contains(QStringLiteral("--force-cfr"))) {
+            removeOption(args, QStringLiteral("--force-cfr"), false);
+            call = joined(args);
+        }
         fullCall = decoderCall + CommandText::chainSeparator() + call;
     }
     if (sourceRefused())
@@ -162,7 +142,7 @@ void VideoJobCreator::handleX264Timecodes(QString &call, const QStringList &info
     QStringList args = arguments(call);
     const QString sourceTimecodes = infos.value(CallInfo::Timecodes);
     const int tcOut = args.indexOf(QStringLiteral("--tcfile-out"));
-    const bool readsInputTimecodes = hasPair(args, QStringLiteral("--tcfile-in"), inputTimecodes);
+    const bool readsInputTimecodes = hasOptionValue(args, QStringLiteral("--tcfile-in"), inputTimecodes);
     if (tcOut < 0 || tcOut + 1 >= args.size()) {
         if (!sourceTimecodes.isEmpty())
             setTimecodeFile(tempPath, outputPath, result, infos, parentJobId);
@@ -214,7 +194,7 @@ void VideoJobCreator::createX264JobOutput(QString &call, int count, QString &sec
     const QStringList args = arguments(call);
     const QString output = valueOf(args, QStringLiteral("--output"));
     const bool toNull = isNullOutput(output);
-    const bool firstWithFile = hasPair(args, QStringLiteral("--pass"), QStringLiteral("1")) && !toNull && count != 4;
+    const bool firstWithFile = hasOptionValue(args, QStringLiteral("--pass"), QStringLiteral("1")) && !toNull && count != 4;
     if (firstWithFile) {
         firstPassFile = output;
         sendMessage(JOBS, QStringLiteral(" delete1st"), firstPassFile);
@@ -274,7 +254,7 @@ QString VideoJobCreator::createX264JobOpenCL(QString &call, const QString &tempP
         sendMessage(ERROR, tr("createX264JobOpenCL called with an empty ID!"));
         return QString();
     }
-    const QString kernelFile = QDir(tempPath).filePath(QStringLiteral("x264_lookahead_") + id + QStringLiteral(".clbin"));
+    const QString kernelFile = inFolder(tempPath, QStringLiteral("x264_lookahead_") + id + QStringLiteral(".clbin"));
     const QString generated = args.at(at + 1);
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--opencl-clbin") && args.at(i + 1) == generated)
@@ -287,7 +267,8 @@ QString VideoJobCreator::createX264JobOpenCL(QString &call, const QString &tempP
 void VideoJobCreator::createX264JobStats(QString &call, QString &statsFile, const QString &firstPassId)
 {
     sendMessage(JOBS, QStringLiteral("create x264 job stats called,..."));
-    statsFile = quotePath(valueOf(arguments(call), QStringLiteral("--stats")));
+    // Handed over as it stands in the call, where it is renamed.
+    statsFile = formIn(call, valueOf(arguments(call), QStringLiteral("--stats")));
     adjustStatsFileName(call, statsFile, firstPassId);
 }
 
@@ -357,9 +338,9 @@ void VideoJobCreator::createX264JobCreate(const QString &call, const QString &fu
         return;
     }
     const QStringList args = arguments(call);
-    if (hasPair(args, QStringLiteral("--pass"), QStringLiteral("2")))
+    if (hasOptionValue(args, QStringLiteral("--pass"), QStringLiteral("2")))
         cleanUpAfterSecondPass(call, statsUsed, statsFile, qpUsed, qpFilePath, tempPath, outputPath, parentJobId);
-    else if (!hasPair(args, QStringLiteral("--pass"), QStringLiteral("1")))
+    else if (!hasOptionValue(args, QStringLiteral("--pass"), QStringLiteral("1")))
         cleanUpAfterSinglePass(call, qpUsed, qpFilePath, tempPath, outputPath, parentJobId);
 }
 
@@ -380,9 +361,9 @@ void VideoJobCreator::cleanUpAfterSecondPass(const QString &call, bool statsUsed
         const Rule rules[] = {
             {args.contains(QStringLiteral("--mbtree")) || args.contains(QStringLiteral("--mb-tree")),
              " MBtree needs to be removed (explicit)", true},
-            {hasPair(args, QStringLiteral("--preset"), QStringLiteral("ultrafast")),
+            {hasOptionValue(args, QStringLiteral("--preset"), QStringLiteral("ultrafast")),
              " No mbtree to remove(ultrafast)", false},
-            {hasPair(args, QStringLiteral("--preset"), QStringLiteral("superfast")),
+            {hasOptionValue(args, QStringLiteral("--preset"), QStringLiteral("superfast")),
              " No mbtree to remove(superfast)", false},
             {args.contains(QStringLiteral("--no-mbtree")), " No mbtree to remove(no-mbtree)", false},
             {true, " MBtree needs to be removed (default)", true}};
