@@ -327,11 +327,21 @@ void VideoJobCreator::handlePassthroughReencodeCalls(MiscModelJobElement jobElem
     QString name;
     if (!extracted.isEmpty() && extracted.first().endsWith(QLatin1String("extract"))) {
         name = getFileName(extracted.last());
-        const int track = name.indexOf(QLatin1String("track_"));
-        if (track >= 0)
-            name = name.mid(track + 6);
-        while (name.count(QLatin1Char('_')) > 4)
-            name = name.mid(name.indexOf(QLatin1Char('_')) + 1);
+        const int ownId = name.lastIndexOf(parentJobId + QLatin1Char('_'));
+        if (ownId >= 0 && !parentJobId.isEmpty()) {
+            // The id is found by the job's own id, whatever that holds,
+            // followed by the sub-job's number.
+            int end = ownId + parentJobId.size() + 1;
+            while (end < name.size() && name.at(end).isDigit())
+                ++end;
+            name = name.mid(ownId, end - ownId);
+        } else {
+            const int track = name.indexOf(QLatin1String("track_"));
+            if (track >= 0)
+                name = name.mid(track + 6);
+            while (name.count(QLatin1Char('_')) > 4)
+                name = name.mid(name.indexOf(QLatin1Char('_')) + 1);
+        }
     }
     QStringList fileList = firstParts(streamFiles);
     handleCovers(tagList, fileList);

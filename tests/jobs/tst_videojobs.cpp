@@ -985,6 +985,42 @@ private slots:
         QCOMPARE(video.value(QStringLiteral("width")).toInt(), 320);
     }
 
+
+    // The encode reads the extracted stream by the id of the sub-job that
+    // wrote it, whatever the job's id looks like.
+    void encodeReadsTheExtractedStreamById_data()
+    {
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<QString>("stretch");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("job id with three _") << "job_17_12_3" << "" << "/t/c.track_4113_job_17_12_3_02.264";
+        QTest::newRow("job id with one _") << "job_5" << "" << "/t/c.track_4113_job_5_02.264";
+    }
+    void encodeReadsTheExtractedStreamById()
+    {
+        QFETCH(QString, parentId);
+        QFETCH(QString, stretch);
+        QFETCH(QString, read);
+        const QStringList list{
+            infoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
+            "GENERATE :*: /t/c_JOBID.meta :*: MUXOPT",
+            "tsMuxeR \"/t/c_JOBID.meta\" \"/t/\" ### /t/c.track_4113.264", "DELETE :*: /t/c_JOBID.meta",
+            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
+            QStringLiteral("ffmpeg -i \"/t/c.track_4113_SUBJOBID.264\" -f yuv4mpegpipe -"),
+            QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"),
+            QStringLiteral("\"/t/film.264\"")};
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
+        QSignalSpy videos(&creator, &VideoJobCreator::newVideoJob);
+        QStringList audio;
+        double a, w, h, r, l;
+        QStringList attachments;
+        creator.createJob(audio, list, a, w, h, r, l, MiscModelJobElement(), attachments, QStringLiteral("/t"),
+                          QStringLiteral("/o"), parentId, QString(), QString(), false, nullptr);
+        QCOMPARE(videos.size(), 2);
+        const QString encode = videos.at(1).at(0).toString();
+        QCOMPARE(CommandText::splitArguments(encode.section(QStringLiteral(" | "), 0, 0)).value(2), read);
+    }
+
     // An Xvid list's first pass stands where the decoder call would: the
     // walk starts there, so both passes become sub-jobs.
     void xvidPassesStartAtTheDecoderCall()
