@@ -1021,6 +1021,40 @@ private slots:
         QCOMPARE(CommandText::splitArguments(encode.section(QStringLiteral(" | "), 0, 0)).value(2), read);
     }
 
+
+    // An encode through a script: the script is written first (with the
+    // job's id in place of its placeholder), the decoder reads it, and it is
+    // removed after the encode unless intermediate files are kept.
+    void encodeThroughAScript_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("removed") << false;
+        QTest::newRow("kept") << true;
+    }
+    void encodeThroughAScript()
+    {
+        QFETCH(bool, keep);
+        const QStringList list{
+            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""},
+                                                 {CallInfo::Input, "\"/in/my clip.mkv\""},
+                                                 {CallInfo::Script, " LoadPlugin(\"x\")\nid=\"SCRIPTID_:_\" "}}),
+            QStringLiteral("ffmpeg -i GENERATED_AVISYNTHINPUTSCRIPT -f yuv4mpegpipe -"),
+            QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"), QStringLiteral("\"/t/film.264\"")};
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        const Run run = createJob(creator, list, QStringLiteral("/t"), keep);
+        const QString script = QStringLiteral("/t/encodingTempAvisynthSkript_job_17_12_3.avs");
+        QCOMPARE(run.result, QStringList({infosOf(list.first()), QStringLiteral("/t/film_job_17_12_3_02.264")}));
+        // The creation names the script quoted.
+        QStringList expected{"create job_17_12_3_01: " + quotePath(script) + " ### LoadPlugin(\"x\")\nid=\"job_17_12_3\"",
+                             "video job_17_12_3_02: ffmpeg -i \"" + script
+                                 + "\" -f yuv4mpegpipe - | x264 --crf 20 --demuxer y4m --output "
+                                   "\"/t/film_job_17_12_3_02.264\" - | 50/25 | "};
+        if (!keep)
+            expected << "cleanUp job_17_12_3_03: " + script;
+        QCOMPARE(log.lines, expected);
+    }
+
     // An Xvid list's first pass stands where the decoder call would: the
     // walk starts there, so both passes become sub-jobs.
     void xvidPassesStartAtTheDecoderCall()
