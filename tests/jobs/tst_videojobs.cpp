@@ -1055,6 +1055,41 @@ private slots:
         QCOMPARE(log.lines, expected);
     }
 
+
+    // Blanks before the encode entry do not hide it.
+    void leadingBlanksStillEncode()
+    {
+        const QString infos = infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Container, "mp4"},
+                                                                   {CallInfo::TargetSizeTwoPass, "true"},
+                                                                   {CallInfo::BFrames, "true"},
+                                                                   {CallInfo::TargetSize, "350"}});
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mp4"));
+        SubJobLog log(creator);
+        createJob(creator, {QStringLiteral("  ") + infos, QStringLiteral("ffmpeg -i \"/in/a.mkv\" -")},
+                  QStringLiteral("/t"), false, MiscModelJobElement(), {QStringLiteral("/t/a.aac")});
+        QCOMPARE(log.lines, QStringList{"recalc job_17_12_3_01: /t/a.aac | 50/25 | mp4;true;350"});
+    }
+
+    // After an extraction the encode's own intermediate files are removed
+    // even when intermediate files are kept; the extracted stream stays.
+    void extractThenEncodeRemovesTheEncodesFilesOnly()
+    {
+        const QStringList list{
+            infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+            toolEntry({"ffmpeg", "-i", "/in/a.ts", "-c", "copy", "/t/a.264"}, "/t/a.264"),
+            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""},
+                                                 {CallInfo::Script, "src=\"/t/a_SUBJOBID.264\""}}),
+            QStringLiteral("ffmpeg -i GENERATED_AVISYNTHINPUTSCRIPT -f yuv4mpegpipe -"),
+            QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"), QStringLiteral("\"/t/film.264\"")};
+        VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        createJob(creator, list, QStringLiteral("/t"), true);
+        QCOMPARE(log.kinds(), QStringList({"video", "create", "video", "cleanUp"}));
+        QCOMPARE(log.lines.at(1), "create job_17_12_3_02: \"/t/encodingTempAvisynthSkript_job_17_12_3.avs\" ### "
+                                  "src=\"/t/a_job_17_12_3_01.264\"");
+        QCOMPARE(log.lines.at(3), QStringLiteral("cleanUp job_17_12_3_04: /t/encodingTempAvisynthSkript_job_17_12_3.avs"));
+    }
+
     // An Xvid list's first pass stands where the decoder call would: the
     // walk starts there, so both passes become sub-jobs.
     void xvidPassesStartAtTheDecoderCall()
