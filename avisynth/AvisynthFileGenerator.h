@@ -2,6 +2,7 @@
 
 #include "avisynth/AvisynthScriptGenerator.h"
 
+#include <QHash>
 #include <QStringList>
 
 // The AviSynth script generator the call builders ask. AviSynth does not
@@ -23,7 +24,25 @@ public:
     bool filterNeeded() const { return m_filterNeeded; }
     bool trimmNeeded() const { return m_trimmNeeded; }
 
+    // The index file of an input in folder: named after a hash of the input
+    // path followed by jobPart when jobPart is given (so several jobs can
+    // index the same input in one folder), else after the input's name.
+    static QString cachePath(bool useDGDecodeNV, bool useDGDecode, const QString &input, const QString &folder,
+                             const QString &jobPart);
+    // The indexer call that writes index for input, chosen by the source
+    // filter the last script uses; empty (with an ERROR) when a path cannot
+    // be carried in a command text.
+    QString getIndexCall(const QString &input, const QString &index) const;
+    // For an .srt subtitle whose style was kept for the input: the subtitle
+    // path + ".style", ":*,*:" and the style block; empty otherwise.
+    QString srtStyleFor(const QString &inputFileName, const QString &subtitlePath) const;
+    bool useDGDecode() const { return m_useDGDecode; }
+    bool useDGDecodeNV() const { return m_useDGDecodeNV; }
+
     void setScript(const QString &script) { m_script = script; }
+    void setUseDGDecode(bool use) { m_useDGDecode = use; }
+    void setUseDGDecodeNV(bool use) { m_useDGDecodeNV = use; }
+    void setSrtStyle(const QString &inputFileName, const QString &subtitlePath, const QString &styleBlock);
     void setFilesToIndex(const QStringList &files) { m_filesToIndex = files; }
     void setTimecodeFile(const QString &file) { m_timecodeFile = file; }
     void setDeinterlaceNeeded(bool needed) { m_deinterlaceNeeded = needed; }
@@ -37,4 +56,7 @@ private:
     bool m_deinterlaceNeeded = false;
     bool m_filterNeeded = false;
     bool m_trimmNeeded = false;
+    bool m_useDGDecode = false;
+    bool m_useDGDecodeNV = false;
+    QHash<QString, QString> m_srtStyles; // input name + '\n' + subtitle path -> style block
 };

@@ -1,0 +1,161 @@
+#include "jobs/creation/VideoJobCreator.h"
+
+#include "calls/video/VideoCallList.h"
+#include "core/helpers/FileNameTags.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messaging/Messaging.h"
+
+void VideoJobCreator::handleVideoJobs(const QStringList &videoCalls, const QString &tempPath,
+                                      const QString &outputPath, const QString &parentJobId, bool &xvid, bool vpx,
+                                      QStringList &result, const QStringList &infos, const QString &decoderCall,
+                                      const QString &qpFilePath, const QString &scriptFilePath, int count,
+                                      bool keepIntermediate)
+{
+    sendMessage(JOBS, QStringLiteral("handleVideoJobs,..."));
+    QString firstPassId;
+    QString secondPassId;
+    // Xvid and VP8/VP9 through ffmpeg decode by themselves: their first pass
+    // stands where the decoder call would.
+    const int start = xvid || vpx ? 1 : 2;
+    for (int i = start; i < count && i < videoCalls.size(); ++i) {
+        const QString &call = videoCalls.at(i);
+        sendMessage(INFO, QStringLiteral("looking at"), call);
+        const bool x264 = call.startsWith(QLatin1String("x264"));
+        xvid = call.contains(QLatin1String(" -ovc xvid -xvidencopts "));
+        const bool ffmpegVp8 = call.contains(QLatin1String(" -vcodec libvpx "));
+        const bool vpxenc = call.startsWith(QLatin1String("vpxenc"));
+        const bool cuda = call.startsWith(QLatin1String("cuda"));
+        const bool proRes = call.contains(QLatin1String(" -vcodec prores"));
+        const bool divX265 = call.startsWith(QLatin1String("DivX265"));
+        const bool x265 = call.startsWith(QLatin1String("x265"));
+        const bool kvazaar = call.startsWith(QLatin1String("kvazaar"));
+        sendMessage(INFO, QStringLiteral(" kvazaar"), kvazaar);
+        if (x264)
+            createX264Job(call, count, infos, result, decoderCall, qpFilePath, firstPassId, secondPassId, tempPath,
+                          outputPath, keepIntermediate, parentJobId);
+        else if (xvid)
+            createXvidJob(call, infos, result, firstPassId, secondPassId, tempPath, outputPath, scriptFilePath,
+                          keepIntermediate, parentJobId);
+        else if (vpxenc)
+            createVP8Job(call, infos, result, decoderCall, firstPassId, secondPassId, tempPath, outputPath,
+                         keepIntermediate, parentJobId);
+        else if (ffmpegVp8)
+            createFFmpegVP8Job(call, infos, result, decoderCall, firstPassId, secondPassId, tempPath, outputPath,
+                               keepIntermediate, parentJobId);
+        else if (cuda)
+            createCudaJob(call, infos, result, decoderCall, tempPath, outputPath, parentJobId);
+        else if (proRes)
+            createProResJob(call, infos, result, decoderCall, tempPath, outputPath, parentJobId);
+        else if (divX265)
+            createDivX265Job(call, infos, result, decoderCall, tempPath, outputPath, parentJobId);
+        else if (x265)
+            createX265Job(call, infos, result, decoderCall, tempPath, outputPath, parentJobId);
+        else if (kvazaar)
+            createKvazaarJob(call, infos, result, decoderCall, tempPath, outputPath, parentJobId);
+    }
+}
+
+void VideoJobCreator::addIdToFileName(QString &name, const QString &id)
+{
+    sendMessage(JOBS, MessageText(QStringLiteral("add id %1 to %2")).arg(id, name));
+    static const char *const extensions[] = {".m4v", ".mp4",   ".mkv",   ".webm", ".avi", ".vp8",
+                                             ".vp9", ".stats", ".clbin", ".264",  ".qp",  ".265"};
+    for (const char *extension : extensions) {
+        const QString text = QLatin1String(extension);
+        if (name.contains(text)) {
+            name.replace(text, QLatin1Char('_') + id + text);
+            break;
+        }
+    }
+    sendMessage(JOBS, MessageText(QStringLiteral(" -> %1")).arg(name));
+}
+
+bool VideoJobCreator::adjustForSecondPass(QString &call, const QString &parentJobId, QString &secondPassId,
+                                          QStringList &result, QString &rename, QString &renamedTo)
+{
+    sendMessage(JOBS, QStringLiteral("adjustForSecondPass"), call);
+    sendMessage(JOBS, QStringLiteral(" id"), parentJobId);
+    sendMessage(JOBS, QStringLiteral(" in secondPassID"), secondPassId);
+    secondPassId = newSubJobId(parentJobId);
+    sendMessage(JOBS, QStringLiteral(" out secondPassID"), secondPassId);
+    sendMessage(JOBS, QStringLiteral(" rename"), rename);
+    rename = unquotePath(rename);
+    renamedTo = rename;
+    addIdToFileName(renamedTo, secondPassId);
+    renamedTo = shortFileName(renamedTo);
+    sendMessage(JOBS, QStringLiteral(" renamedTo"), renamedTo);
+    if (renamedTo.isEmpty() || renamedTo == autoShortenNeeded()) {
+        // The encoder would write a file of that literal name and muxing
+        // would take it: the source is refused instead.
+        sendMessage(ERROR, tr("FIX ME(2), please report!"));
+        refuseSource();
+        return false;
+    }
+    result << renamedTo;
+    replacePathInCall(call, rename, renamedTo);
+    sendMessage(JOBS, MessageText(QStringLiteral(" -> %1")).arg(call));
+    return true;
+}
+
+void VideoJobCreator::adjustStatsFileName(QString &call, QString &stats, const QString &firstPassId)
+{
+    sendMessage(JOBS, QStringLiteral("adjustStatsFileName,..."));
+    const int position = stats.indexOf(QLatin1String(".stats"));
+    if (position >= 0) {
+        // The quoted stats path keeps its closing quote.
+        const bool quoted = stats.startsWith(QLatin1Char('"'));
+        stats.truncate(position + (quoted ? 7 : 6));
+    }
+    QString name = stats;
+    addIdToFileName(name, firstPassId);
+    const QString shortName = shortFileName(name);
+    if (shortName != autoShortenNeeded())
+        name = quotePath(shortName);
+    else
+        sendMessage(ERROR, tr("FIX ME(8)"));
+    // The call may name the file quoted or not: it is replaced as a path.
+    if (!stats.isEmpty())
+        replacePathInCall(call, unquotePath(stats), unquotePath(name));
+    stats = name;
+    sendMessage(JOBS, QStringLiteral(" -> name"), stats);
+}
+
+QString VideoJobCreator::timecodeFilePath(const QString &tempPath, const QString &parentJobId)
+{
+    const QString name = QStringLiteral("timecodeV2_") + parentJobId + QStringLiteral(".tc");
+    if (tempPath.isEmpty())
+        return name;
+    return tempPath.endsWith(QLatin1Char('/')) ? tempPath + name : tempPath + QLatin1Char('/') + name;
+}
+
+void VideoJobCreator::setTimecodeFile(const QString &tempPath, const QString &outputPath, QStringList &result,
+                                      const QStringList &infos, const QString &parentJobId)
+{
+    sendMessage(JOBS, QStringLiteral("  set timecode file,.."));
+    const QString path = timecodeFilePath(tempPath, parentJobId);
+    if (result.contains(QStringLiteral("TIMECODE:CONVERT:") + path)
+        || result.contains(QStringLiteral("TIMECODE:") + path))
+        return; // one timecode file per job
+    const QString timecodes = infos.value(CallInfo::Timecodes);
+    emit newCreateJob(path + QStringLiteral(" ### ") + timecodes, tempPath, outputPath, newSubJobId(parentJobId));
+    const bool convert = timecodes.startsWith(QLatin1String("# timecode format"))
+                         && infos.value(CallInfo::Container) == QLatin1String("mp4");
+    result << QStringLiteral("TIMECODE:") + (convert ? QStringLiteral("CONVERT:") : QString()) + path;
+}
+
+void VideoJobCreator::createAdjustSizeJob(const QStringList &fileList, const QStringList &infos,
+                                          const QString &tempPath, const QString &outputPath,
+                                          const QString &parentJobId)
+{
+    if (fileList.isEmpty() || infos.value(CallInfo::TargetSizeTwoPass) != QLatin1String("true"))
+        return;
+    const QString text = infos.value(CallInfo::Container) + QLatin1Char(';') + infos.value(CallInfo::BFrames)
+                         + QLatin1Char(';') + infos.value(CallInfo::TargetSize);
+    QStringList files;
+    for (QString file : fileList) {
+        stripEntryPrefixes(file);
+        files << file;
+    }
+    emit newAdjustSizeJob(files, infos.value(CallInfo::FrameCountAndRate), text, tempPath, outputPath,
+                          newSubJobId(parentJobId));
+}
