@@ -91,14 +91,6 @@ bool replaceArgument(QStringList &arguments, const QString &from, const QString 
     return found;
 }
 
-QString formIn(const QString &call, const QString &argument)
-{
-    const QString quoted = CommandText::quote(argument);
-    if (!quoted.isNull() && call.contains(quoted))
-        return quoted;
-    return CommandText::quoteIfNeeded(argument);
-}
-
 bool isNullOutput(const QString &path)
 {
     return path == Platform::nullDevice() || path == QLatin1String("NUL");

@@ -33,10 +33,6 @@ void removeOptionPair(QStringList &arguments, const QString &option, const QStri
 // Replaces every argument that is exactly from; false when there was none.
 bool replaceArgument(QStringList &arguments, const QString &from, const QString &to);
 
-// The argument as it stands in call: quoted when the call holds its quoted
-// form, otherwise quoted only where needed (the form CommandText::join writes).
-QString formIn(const QString &call, const QString &argument);
-
 // The null device, also in the form a generator of another system wrote.
 bool isNullOutput(const QString &path);
 

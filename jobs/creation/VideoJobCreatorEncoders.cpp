@@ -176,7 +176,7 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
         } else {
             const QString value = valueOf(args, encoder.statsOption);
             if (value.contains(QLatin1String(".stats"), Qt::CaseInsensitive)) {
-                statsFile = formIn(call, value);
+                statsFile = quotePath(value);
                 creator.adjustStatsFileName(call, statsFile, firstPassId);
                 statsUsed = true;
             }

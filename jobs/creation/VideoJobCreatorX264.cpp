@@ -267,8 +267,7 @@ QString VideoJobCreator::createX264JobOpenCL(QString &call, const QString &tempP
 void VideoJobCreator::createX264JobStats(QString &call, QString &statsFile, const QString &firstPassId)
 {
     sendMessage(JOBS, QStringLiteral("create x264 job stats called,..."));
-    // Handed over as it stands in the call, where it is renamed.
-    statsFile = formIn(call, valueOf(arguments(call), QStringLiteral("--stats")));
+    statsFile = quotePath(valueOf(arguments(call), QStringLiteral("--stats")));
     adjustStatsFileName(call, statsFile, firstPassId);
 }
 

@@ -57,6 +57,22 @@ struct ScriptJob
                                 QStringLiteral("/out"), &generator, queue, QStringLiteral("P"));
     }
 
+    // Writes an SRT file the script burns in (its style kept by the generator)
+    // and puts it first in the queue; empty when the file cannot be written.
+    QString burnIn(const QTemporaryDir &folder, const QString &name, const QByteArray &content, bool toAss)
+    {
+        const QString srt = folder.filePath(name);
+        QFile file(srt);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        file.close();
+        generator.setSrtStyle(QStringLiteral("clip.mkv"), srt, styleBlock);
+        script = "TextSub(\"" + srt + "\")";
+        queue = burnedIn(srt);
+        infos[CallInfo::Srt2AssForEmbedding] = toAss ? QStringLiteral("true") : QStringLiteral("false");
+        return srt;
+    }
+
     VideoJobCreator creator;
     SubJobRecorder jobs;
     AvisynthFileGenerator generator;
@@ -215,16 +231,10 @@ private slots:
         QFETCH(QStringList, kinds);
         QFETCH(QString, scriptPath);
         QTemporaryDir folder;
-        const QString srt = folder.filePath("a.srt");
-        QFile file(srt);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1\n00:00:01,000 --> 00:00:02,000\nHi\n");
-        file.close();
         ScriptJob job;
-        job.generator.setSrtStyle("clip.mkv", srt, styleBlock);
-        job.script = "TextSub(\"" + srt + "\")";
-        job.queue = burnedIn(srt) + " ### " + burnedIn(folder.filePath("muxed.srt"), false);
-        job.infos[CallInfo::Srt2AssForEmbedding] = toAss ? "true" : "false";
+        const QString srt = job.burnIn(folder, "a.srt", "1\n00:00:01,000 --> 00:00:02,000\nHi\n", toAss);
+        QVERIFY(!srt.isEmpty());
+        job.queue += " ### " + burnedIn(folder.filePath("muxed.srt"), false);
         job.run();
         QCOMPARE(job.jobs.kinds(), kinds);
         QCOMPARE(job.subtitleFiles, QStringList{scriptPath});
@@ -248,16 +258,9 @@ private slots:
     void failedAssConversionFallsBackToStyle()
     {
         QTemporaryDir folder;
-        const QString srt = folder.filePath("bad.srt");
-        QFile file(srt);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1\n00:00:01 --> 00:00:02 --> x\nx\n");
-        file.close();
         ScriptJob job;
-        job.generator.setSrtStyle("clip.mkv", srt, styleBlock);
-        job.script = "TextSub(\"" + srt + "\")";
-        job.queue = burnedIn(srt);
-        job.infos[CallInfo::Srt2AssForEmbedding] = "true";
+        const QString srt = job.burnIn(folder, "bad.srt", "1\n00:00:01 --> 00:00:02 --> x\nx\n", true);
+        QVERIFY(!srt.isEmpty());
         MessageRecorder messages;
         job.run();
         QVERIFY(messages.contains(ERROR, "SyntaxError in " + srt + ":\n00:00:01 --> 00:00:02 --> x"));
