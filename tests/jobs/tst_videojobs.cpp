@@ -695,11 +695,14 @@ private slots:
         source.setStream({{"Format", "MPEG-4 Visual"}, {"Raw video", "true"}});
         source.main.videoHandling = QStringLiteral("passthrough");
         const QStringList list = generatePassthroughCalls(source.context(), false, false, QString());
-        QVERIFY2(list.size() == 2, qPrintable(list.join('\n')));
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
         VideoJobCreator creator(nullptr, 0, source.stream->input(), source.output, QStringLiteral("mkv"));
         SubJobLog log(creator);
         const Run run = createJob(creator, list);
-        QCOMPARE(log.lines, QStringList{"video job_17_12_3_01: MP4Box -fps 25 -add \"/media/my.videos/clip.m4v\" "
+        // The muxer's own rename of its temporary target needs no sub-job here:
+        // the re-mux writes the file the result list names.
+        QCOMPARE(log.lines, QStringList{"video job_17_12_3_01: MP4Box -add \"/media/my.videos/clip.m4v\"#video:fps=25 "
+                                        "-itags tool=\"Vidrax 2014.02.25.2\" -tmp \"/work area/temp\" "
                                         "-new \"/media/my.videos/job_17_12_3_01.mp4\" | 7500/25 | "});
         QCOMPARE(run.result, QStringList({infosOf(list.first()), QStringLiteral("/media/my.videos/job_17_12_3_01.mp4")}));
     }
