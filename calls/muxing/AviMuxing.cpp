@@ -256,34 +256,7 @@ bool mencoderSubtitleCopies(const QString &subtitleQueue, const QString &output,
 {
     sendMessage(JOBS, QStringLiteral("subtitleQueue"), subtitleQueue);
     sendMessage(JOBS, QStringLiteral("external subtitle part ..."));
-    const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
-    const QString folder = getFolder(output);
-    for (int i = 0; i < entries.size(); ++i) {
-        const QStringList fields = CommandText::splitOutsideQuotes(entries.at(i), CommandText::subListSeparator());
-        if (fields.value(1) == QLatin1String("true")) {
-            sendMessage(JOBS, fields.value(0) + QStringLiteral(" embedded -> nothing to do"));
-            continue;
-        }
-        const QString source = unquotePath(fields.value(0));
-        if (source.isEmpty())
-            continue;
-        QString target = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-        target += getFileName(output) + QLatin1Char('_') + QString::number(i);
-        const QString language = grabLanguageFromFilename(source);
-        if (!language.isEmpty())
-            target += QLatin1Char('_') + language;
-        target += QLatin1Char('.') + getFileSuffix(source);
-        QString error;
-        const QString copy = CommandText::joinParts({QStringLiteral("COPY"), target, source},
-                                                    CommandText::fieldSeparator(), &error);
-        if (copy.isNull()) {
-            sendMessage(ERROR, QObject::tr("The subtitle file cannot be copied next to the output:"),
-                        source + QStringLiteral(" (") + error + QLatin1Char(')'));
-            return false;
-        }
-        calls.prepend(copy);
-    }
-    return true;
+    return subtitleCopyRecords(subtitleQueue, output, calls);
 }
 
 } // namespace

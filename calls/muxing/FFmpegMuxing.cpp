@@ -203,30 +203,7 @@ bool positiveNumber(const QString &text)
 bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls)
 {
     sendMessage(JOBS, QStringLiteral("avi subtitle part ..."));
-    const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
-    const QString folder = getFolder(output);
-    const QString base = getFileName(output);
-    for (int n = 0; n < entries.size(); ++n) {
-        const QStringList fields = CommandText::splitOutsideQuotes(entries.at(n), CommandText::subListSeparator());
-        if (fields.value(1) == QLatin1String("true")) {
-            sendMessage(JOBS, fields.value(0) + QStringLiteral(" embedded -> nothing to do"));
-            continue;
-        }
-        const QString source = unquotePath(fields.value(0));
-        if (source.isEmpty())
-            continue;
-        QString target = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-        target += base + QLatin1Char('_') + QString::number(n);
-        const QString language = grabLanguageFromFilename(source);
-        if (!language.isEmpty())
-            target += QLatin1Char('_') + language;
-        target += QLatin1Char('.') + getFileSuffix(source);
-        const QString record = actionRecord(QStringLiteral("COPY"), {QDir::toNativeSeparators(target), source});
-        if (record.isEmpty())
-            return false;
-        calls.prepend(record);
-    }
-    return true;
+    return subtitleCopyRecords(subtitleQueue, output, calls);
 }
 
 int firstAudioDelay(const QStringList &audioStreamsToMux)

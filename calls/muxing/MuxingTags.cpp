@@ -6,6 +6,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include <QObject>
 
 namespace {
 
@@ -172,4 +173,35 @@ bool hasNoTags(const QString &tagList)
         sendMessage(JOBS, QStringLiteral("tagList:\r\n") + tagList);
     sendMessage(JOBS, QStringLiteral("hasNoTags"), tagList.isEmpty());
     return tagList.isEmpty();
+}
+
+bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls)
+{
+    const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
+    const QString folder = getFolder(output);
+    const QString base = getFileName(output);
+    for (int n = 0; n < entries.size(); ++n) {
+        const QStringList fields = CommandText::splitOutsideQuotes(entries.at(n), CommandText::subListSeparator());
+        if (fields.value(1) == QLatin1String("true")) {
+            sendMessage(JOBS, fields.value(0) + QStringLiteral(" embedded -> nothing to do"));
+            continue;
+        }
+        const QString source = unquotePath(fields.value(0));
+        if (source.isEmpty())
+            continue;
+        QString target = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+        target += base + QLatin1Char('_') + QString::number(n);
+        const QString language = grabLanguageFromFilename(source);
+        if (!language.isEmpty())
+            target += QLatin1Char('_') + language;
+        target += QLatin1Char('.') + getFileSuffix(source);
+        const QString quotedTarget = quotePath(target);
+        const QString quotedSource = quotePath(source);
+        if (quotedTarget.isEmpty() || quotedSource.isEmpty()) {
+            sendMessage(ERROR, QObject::tr("The subtitle file cannot be copied next to the output:"), source);
+            return false;
+        }
+        calls.prepend(QStringList{QStringLiteral("COPY"), quotedTarget, quotedSource}.join(CommandText::fieldSeparator()));
+    }
+    return true;
 }

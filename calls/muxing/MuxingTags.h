@@ -40,3 +40,9 @@ bool hasNoAudioStreams(const QStringList &audioStreamsToMux);
 bool hasNoAttachements(const QStringList &attachmentsToMux);
 bool hasNoSubtitles(const QString &subtitleQueue);
 bool hasNoTags(const QString &tagList);
+
+// Subtitles that are not burnt in are copied next to an output whose
+// container cannot hold them: one COPY record (target, source; paths quoted)
+// per entry, put in front of the call list. False, after an ERROR, when a
+// name cannot be carried.
+bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls);

@@ -227,8 +227,8 @@ private slots:
         const QStringList calls = generateMencoderMuxCall({information(), "/w/v.avi"}, {}, QString(), subtitles,
                                                           QString(), "/out/movie.avi", MiscModelJobElement(), 10);
         QCOMPARE(calls.size(), 3);
-        QCOMPARE(calls.at(0), QStringLiteral("COPY :*: /out/movie_2_ger.sup :*: /subs/movie_lang_ger_.SUP"));
-        QCOMPARE(calls.at(1), QStringLiteral("COPY :*: /out/movie_0.srt :*: /subs/a.srt"));
+        QCOMPARE(calls.at(0), QStringLiteral("COPY :*: \"/out/movie_2_ger.sup\" :*: \"/subs/movie_lang_ger_.SUP\""));
+        QCOMPARE(calls.at(1), QStringLiteral("COPY :*: \"/out/movie_0.srt\" :*: \"/subs/a.srt\""));
         QVERIFY(calls.at(2).startsWith(QLatin1String("mencoder ")));
     }
 
