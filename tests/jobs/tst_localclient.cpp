@@ -71,6 +71,8 @@ private slots:
     void postponeAndTsMuxeRVersionReachHandlers();
     void nonLocalClientWritesSettings();
     void settingsWithoutKeys();
+    void settingsFolderFollowsXdg_data();
+    void settingsFolderFollowsXdg();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -459,6 +461,29 @@ void TestLocalClient::settingsWithoutKeys()
     QVERIFY(client.id().isEmpty());
     QCOMPARE(client.parallelCount(), 0);
     QFile::remove(path);
+}
+
+void TestLocalClient::settingsFolderFollowsXdg_data()
+{
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("set") << "/srv/cfg" << "/srv/cfg";
+    QTest::newRow("relative is ignored") << "cfg" << QDir::homePath() + "/.config";
+    QTest::newRow("unset") << "" << QDir::homePath() + "/.config";
+}
+
+void TestLocalClient::settingsFolderFollowsXdg()
+{
+    QFETCH(QString, xdg);
+    QFETCH(QString, folder);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
+    const QString result = clientSettingsFolder();
+    Client client(nullptr, QString(), 1, true, QString(), false);
+    const QString path = client.settingsFilePath(false);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(result, folder);
+    QCOMPARE(path, folder + QStringLiteral("/vidrax/ClientSettings.ini"));
 }
 
 QTEST_GUILESS_MAIN(TestLocalClient)
