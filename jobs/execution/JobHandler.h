@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/process/ToolProcess.h"
+#include "platform/NamedPipes.h"
+#include "platform/ProcessControl.h"
 #include "jobs/execution/JobRecord.h"
 
 #include <QHash>
@@ -15,9 +17,6 @@
 
 class JobCommandHandler;
 
-namespace Platform {
-class FifoFolder;
-}
 
 // Runs the sub-jobs of one parent job, one after another. Each ordinary
 // sub-job is a chain of up to three tools (helper | second helper | main),
@@ -134,12 +133,15 @@ private:
     friend class JobCommandHandler;
 
     void runCurrentJob();
+    void runChain();
+    // Ends the parent job after a failure that already reported itself.
+    void endAfterFailure();
+    static Platform::ProcessPriority priorityForLevel(int level, bool *known);
     bool branchForJobTyp();
     void startNextJob();
     void createJob();
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
-    void indexerChainFinished(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
     void dropProcess();
     bool outputIsLargeEnough(const QString &file);
