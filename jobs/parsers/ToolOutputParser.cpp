@@ -1,7 +1,10 @@
 #include "jobs/parsers/ToolOutputParser.h"
 
 #include "core/messaging/Messaging.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "jobs/parsers/ToolParserFamilies.h"
+
+#include <cmath>
 
 ToolOutputParser *ToolOutputParser::create(Tool tool, ToolOutputState &state, QObject *parent)
 {
@@ -98,3 +101,48 @@ void ToolOutputParser::reportOnly(const QString &line)
 {
     sendMessage(REPORT, MessageText(QStringLiteral("%1%2")).arg(m_state.reportPrefix, line));
 }
+
+namespace ToolParsing {
+
+double number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+bool percentOfFrames(double done, double total, int &percent)
+{
+    if (total == 0)
+        return false;
+    percent = toIntClamped(done / total * 10000) / 100;
+    return true;
+}
+
+bool percentOfTime(double seconds, double length, int &percent)
+{
+    if (length == 0)
+        return false;
+    percent = toIntClamped(seconds * 100 / length);
+    return true;
+}
+
+QString before(const QString &text, const QString &marker)
+{
+    const int position = text.indexOf(marker);
+    return position < 0 ? text : text.left(position);
+}
+
+QString afterFirst(const QString &text, const QString &marker)
+{
+    const int position = text.indexOf(marker);
+    return position < 0 ? QString() : text.mid(position + marker.size());
+}
+
+QString afterLast(const QString &text, const QString &marker)
+{
+    const int position = text.lastIndexOf(marker);
+    return position < 0 ? QString() : text.mid(position + marker.size());
+}
+
+} // namespace ToolParsing
