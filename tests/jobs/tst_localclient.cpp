@@ -67,7 +67,8 @@ private slots:
     void abortDropsHandlerAndFreesSlot();
     void keepAwakeUntilLastJobEnds();
     void handlerWithNothingToRunIsDropped();
-    void realToolRunFinishesJob();
+    void realToolRunEndsJob_data();
+    void realToolRunEndsJob();
     void postponeAndTsMuxeRVersionReachHandlers();
     void nonLocalClientWritesSettings();
     void settingsWithoutKeys();
@@ -380,16 +381,25 @@ void TestLocalClient::handlerWithNothingToRunIsDropped()
     QVERIFY(m_fake->invocations().isEmpty());
 }
 
-void TestLocalClient::realToolRunFinishesJob()
+void TestLocalClient::realToolRunEndsJob_data()
 {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("finishes") << "testsrc=size=64x48:rate=10:duration=0.5" << true;
+    QTest::newRow("tool fails") << "nosuchsource=size=64x48" << false;
+}
+
+void TestLocalClient::realToolRunEndsJob()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, succeeds);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QVERIFY(!ffmpeg.isEmpty());
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString output = QDir(folder.path()).filePath(QStringLiteral("out clip.mkv"));
     const QString call = CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                            QStringLiteral("testsrc=size=64x48:rate=10:duration=0.5"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"), source,
                                             QStringLiteral("-c:v"), QStringLiteral("ffv1"), output});
     Job job = record(QStringLiteral("real_1"), 1, call, {{QStringLiteral("ffmpeg"), ffmpeg}});
     job.setTempPath(folder.path());
@@ -404,11 +414,14 @@ void TestLocalClient::realToolRunFinishesJob()
     client.startJob(QStringLiteral("real_1"));
     QVERIFY(finished.wait(TestTimeouts::ms(30000)));
     QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("real_1"));
-    QVERIFY(QFileInfo(output).size() > 0);
+    bool crashed = false;
     for (const QList<QVariant> &update : updates)
-        QVERIFY2(update.at(2).value<JobState>() != CRASHED, qPrintable(update.at(1).toString()));
+        crashed = crashed || update.at(2).value<JobState>() == CRASHED;
+    QCOMPARE(crashed, !succeeds);
+    QCOMPARE(QFileInfo(output).size() > 0, succeeds);
     QCOMPARE(freeJobs.size(), 1);
     QCOMPARE(freeJobs.at(0).at(1).toInt(), 1);
+    QVERIFY(!client.jobHandler(QStringLiteral("real_1")));
     QVERIFY(!m_power.isSleepInhibited());
 }
 
