@@ -25,6 +25,43 @@ QStringList canonicalFields()
             QStringLiteral("12:03:44")};
 }
 
+// The text fields by position (3, the state, is written by name).
+void setField(Job &job, int position, const QString &value)
+{
+    switch (position) {
+    case 0: job.setId(value); break;
+    case 1: job.setProgress(value); break;
+    case 2: job.setLength(value); break;
+    case 4: job.setCall(value); break;
+    case 5: job.setTempPath(value); break;
+    case 6: job.setOutputFolder(value); break;
+    case 7: job.setOutput(value); break;
+    case 8: job.setOptions(value); break;
+    case 9: job.setSubJobOutput(value); break;
+    case 10: job.setStartTime(value); break;
+    case 11: job.setEndTime(value); break;
+    default: QFAIL("no text field");
+    }
+}
+
+QString field(const Job &job, int position)
+{
+    switch (position) {
+    case 0: return job.id();
+    case 1: return job.progress();
+    case 2: return job.length();
+    case 4: return job.call();
+    case 5: return job.tempPath();
+    case 6: return job.outputFolder();
+    case 7: return job.output();
+    case 8: return job.options();
+    case 9: return job.subJobOutput();
+    case 10: return job.startTime();
+    case 11: return job.endTime();
+    default: return QString();
+    }
+}
+
 } // namespace
 
 class TestJobRecord : public QObject
@@ -200,15 +237,7 @@ void TestJobRecord::anyFieldValueSurvivesSaveAndReload()
     QFETCH(QString, value);
 
     Job job{joined(canonicalFields())};
-    using Setter = void (Job::*)(const QString &);
-    using Getter = QString (Job::*)() const;
-    const Setter setters[] = {&Job::setId,        &Job::setProgress,     &Job::setLength,    nullptr,
-                              &Job::setCall,      &Job::setTempPath,     &Job::setOutputFolder, &Job::setOutput,
-                              &Job::setOptions,   &Job::setSubJobOutput, &Job::setStartTime, &Job::setEndTime};
-    const Getter getters[] = {&Job::id,      &Job::progress,     &Job::length,    nullptr,
-                              &Job::call,    &Job::tempPath,     &Job::outputFolder, &Job::output,
-                              &Job::options, &Job::subJobOutput, &Job::startTime, &Job::endTime};
-    (job.*setters[position])(value);
+    setField(job, position, value);
 
     const QString text = job.toString();
     QCOMPARE(text.split(QStringLiteral(" :*: ")).size(), 12);
@@ -218,12 +247,12 @@ void TestJobRecord::anyFieldValueSurvivesSaveAndReload()
 
     const Job back(text);
     QVERIFY(back.isValid());
-    QCOMPARE((back.*getters[position])(), value);
+    QCOMPARE(field(back, position), value);
     QCOMPARE(back.state(), STARTED);
     const QStringList fields = canonicalFields();
     for (int other = 0; other < 12; ++other) {
         if (other != position && other != 3)
-            QCOMPARE((back.*getters[other])(), fields.at(other));
+            QCOMPARE(field(back, other), fields.at(other));
     }
 }
 

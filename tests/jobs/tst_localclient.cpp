@@ -107,7 +107,7 @@ void TestLocalClient::runningAndPausedJobsTakeTheSlots()
     Client client(nullptr, QString(), 2, true, QStringLiteral("00FF00FF"), false);
     QSignalSpy errors(&client, qOverload<const QString &>(&Client::error));
     QSignalSpy updates(&client, &Client::update);
-    for (const QString parent : {QStringLiteral("P_a"), QStringLiteral("P_b")}) {
+    for (const QString &parent : {QStringLiteral("P_a"), QStringLiteral("P_b")}) {
         client.addJob({record(parent, 1, QStringLiteral("sleeper run"), m_tools)});
         client.startJob(parent);
     }
@@ -146,7 +146,7 @@ void TestLocalClient::onlyRunningJobsOccupySlots()
 void TestLocalClient::freeCountIsNeverNegative()
 {
     Client client(nullptr, QString(), 2, true, QString(), false);
-    for (const QString parent : {QStringLiteral("R_a"), QStringLiteral("R_b")}) {
+    for (const QString &parent : {QStringLiteral("R_a"), QStringLiteral("R_b")}) {
         client.addJob({record(parent, 1, QStringLiteral("sleeper run"), m_tools)});
         client.startJob(parent);
     }
