@@ -222,8 +222,11 @@ protected:
         const int bracket = tail.indexOf(QLatin1Char('('));
         if (bracket < 0)
             return;
+        // Today's Kvazaar prints more fields before the bracket
+        // ("POC  25 QP 22 AQP 22.00 (B-frame)"): the frame is the first.
+        const QString frame = tail.left(bracket).simplified().section(QLatin1Char(' '), 0, 0);
         int progress = 0;
-        if (!percentOfFrames(number(tail.left(bracket)), m_state.currentFrameCount, progress))
+        if (!percentOfFrames(number(frame), m_state.currentFrameCount, progress))
             return;
         sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed").arg(progress));
     }
