@@ -228,7 +228,7 @@ protected:
         int progress = 0;
         if (!percentOfFrames(number(frame), m_state.currentFrameCount, progress))
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed"));
     }
 };
 
@@ -308,7 +308,7 @@ protected:
         int progress = 0;
         if (!percentOfFrames(number(done), m_state.currentFrameCount, progress) || progress <= 0)
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (vp8/9)").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (vp8/9)"));
     }
 };
 
@@ -405,12 +405,7 @@ protected:
             if (time.isEmpty())
                 return;
             m_state.encoderProgress = true;
-            int progress = 0;
-            // Before its first frame ffmpeg shows a negative or "N/A" time.
-            if (!percentOfTime(timeStringToSeconds(time), m_state.currentLength, progress) || progress < 0)
-                return;
-            sendUpdate(QString::number(progress) + separator()
-                       + ToolOutputParser::tr("%1% processed (ffmpeg)").arg(progress));
+            sendPercentOfTime(timeStringToSeconds(time), ToolOutputParser::tr("%1% processed (ffmpeg)"));
             return;
         }
         if (m_state.currentLength == 0 && line.contains(QLatin1String("Duration: "))) {
@@ -430,12 +425,9 @@ private:
         cutAtMarker(QStringLiteral(" bitrate="), time);
         if (time.isEmpty())
             return;
-        int progress = 0;
-        if (!percentOfTime(timeStringToSeconds(time), m_state.currentLength, progress) || progress < 0)
-            return;
-        const QString message = m_state.divX265 ? ToolOutputParser::tr("%1% processed (DivX265 encoding)")
-                                                : ToolOutputParser::tr("%1% processed (audio encoding)");
-        sendUpdate(QString::number(progress) + separator() + message.arg(progress));
+        sendPercentOfTime(timeStringToSeconds(time), m_state.divX265
+                                                         ? ToolOutputParser::tr("%1% processed (DivX265 encoding)")
+                                                         : ToolOutputParser::tr("%1% processed (audio encoding)"));
     }
 };
 
