@@ -200,6 +200,8 @@ Parsed checkChunkingInvariance(Tool tool, const ToolOutputState &state, Channel 
         [&] { QVERIFY(sameMessages(cut.messages, whole.messages)); }();
         [&] { QCOMPARE(cut.state.currentLength, whole.state.currentLength); }();
         [&] { QCOMPARE(cut.state.currentFrameCount, whole.state.currentFrameCount); }();
+        if (QTest::currentTestFailed())
+            break;
     }
     return whole;
 }
@@ -219,6 +221,7 @@ private slots:
     void lines();
     void mp4BoxLines_data();
     void mp4BoxLines();
+    void charactersSplitBetweenReads();
     void channelsOfOtherToolsAreIgnored();
     void x264OptionErrorStopsTheRestOfTheOutput();
     void x264CrfSummaryReportsTheBitrate();
@@ -309,6 +312,12 @@ void TestParsers::liveTools_data()
     const QString y4m = TestMedia::y4mClip();
     QTest::newRow("x264") << Tool::X264 << QString("x264") << QStringList{"--preset", "ultrafast", "-o", "out.264", y4m}
                           << QString("frames=10") << QString("");
+    QTest::newRow("vpxenc") << Tool::VpxEnc << QString("vpxenc")
+                            << QStringList{"--codec=vp9", "--limit=10", "-o", "out.webm", y4m} << QString("frames=10")
+                            << QString("^100 ### 100% processed \\(vp8/9\\)$");
+    QTest::newRow("mencoder") << Tool::Mencoder << QString("mencoder")
+                              << QStringList{y4m, "-ovc", "lavc", "-o", "out.avi"} << QString("")
+                              << QString("^100% ### 100% at .*processed \\(mplayer/mencoder\\)$");
     QTest::newRow("ffmpeg") << Tool::FFmpeg << QString("ffmpeg")
                             << QStringList{"-nostdin", "-i", mkv, "-c:v", "libx264", "-preset", "ultrafast",
                                            "-an", "-sn", "-y", "out.mkv"}
@@ -605,6 +614,11 @@ void TestParsers::lines()
     }
     const Parsed parsed = parse(tool, stateFrom(setup), pieces);
     QCOMPARE(parsed.updates, updates);
+    if (!input.contains(QLatin1String("out:")) && !input.contains(QLatin1String("err:"))) {
+        checkChunkingInvariance(tool, stateFrom(setup), ownChannel, input.toUtf8());
+        if (QTest::currentTestFailed())
+            return;
+    }
     QVERIFY(parsed.failures.isEmpty());
     for (const QString &expected : messages) {
         const MessageTypes types = typesFrom(expected.section(QLatin1Char('='), 0, 0));
@@ -643,6 +657,17 @@ void TestParsers::mp4BoxLines()
     parseMP4BoxLine(text, found);
     QCOMPARE(found, label);
     QCOMPARE(text, number);
+}
+
+void TestParsers::charactersSplitBetweenReads()
+{
+    // A file name in an error, its characters cut between reads.
+    const QString error = QStringLiteral("Error: The file 'Übung – ünïcødé 🎬.mkv' could not be opened");
+    const QByteArray output = error.toUtf8() + "\r\nProgress: 42%\r";
+    const Parsed parsed = checkChunkingInvariance(Tool::MkvMerge, ToolOutputState(), Channel::StandardOutput, output);
+    QCOMPARE(parsed.updates, QStringList{QStringLiteral("42 ### 42% processed (mkvmerge)")});
+    QCOMPARE(parsed.messages.size(), 1);
+    QCOMPARE(parsed.messages.first().text, error);
 }
 
 void TestParsers::channelsOfOtherToolsAreIgnored()
