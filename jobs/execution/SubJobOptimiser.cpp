@@ -1,6 +1,7 @@
 #include "jobs/execution/SubJobOptimiser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/FFmpegExtractionJoins.h"
@@ -21,6 +22,12 @@ bool readsTransportStream(const QString &metaCall)
     static const QRegularExpression quotedInput(QStringLiteral("\\.(m2ts|mpls)\""),
                                                 QRegularExpression::CaseInsensitiveOption);
     return metaCall.contains(quotedInput);
+}
+
+// The file a create call writes: the text before its first " ### ".
+QString createdFile(const QString &createCall)
+{
+    return unquotePath(CommandText::splitOutsideQuotes(createCall, CommandText::listSeparator()).first());
 }
 
 QString withoutDownToDts(QString text)
@@ -91,6 +98,14 @@ bool JobOptimizer::isFresh(const QString &text, const QString &kind)
     return job.isValid() && Job::kindOf(job.id()) == kind && job.progress() == QLatin1String("0");
 }
 
+bool JobOptimizer::isMetaCleanUp(const QString &text, const QString &createText)
+{
+    if (!isFresh(text, cleanUpKind))
+        return false;
+    const QString file = createdFile(record(createText).call());
+    return !file.isEmpty() && unquotePath(record(text).call()) == file;
+}
+
 QStringList JobOptimizer::freshJobs(const QString &kind)
 {
     QStringList jobs;
@@ -155,7 +170,7 @@ void JobOptimizer::joinTsMuxerAudioJobs()
             continue;
         audioJobs << current;
         createJobs << previous;
-        if (i + 1 < m_subJobs.size() && isFresh(m_subJobs.at(i + 1), cleanUpKind))
+        if (i + 1 < m_subJobs.size() && isMetaCleanUp(m_subJobs.at(i + 1), previous))
             cleanUpJobs << m_subJobs.at(i + 1);
     }
     sendMessage(INFO, QStringLiteral(" tsMuxeR audio extraction jobs found"), int(createJobs.size()));
@@ -163,18 +178,8 @@ void JobOptimizer::joinTsMuxerAudioJobs()
         sendMessage(JOBS, QStringLiteral(" -> nothing to do, not enough meta jobs found"), int(createJobs.size()));
         return;
     }
-    sendMessage(JOBS, QStringLiteral("  building new subJobs"));
-    const QString create = combineCreateJobs(createJobs);
-    if (create.isEmpty())
-        return;
-    const QString extraction = combineExtractionJobs(audioJobs);
-    sendMessage(JOBS, QStringLiteral("  removing old subJobs"));
-    const int position = removeJobs(createJobs + audioJobs + cleanUpJobs);
-    sendMessage(JOBS, QStringLiteral("  adding new subJobs"));
-    QStringList merged{create, extraction};
-    if (!cleanUpJobs.isEmpty())
-        merged << cleanUpJobs.first();
-    insertJobs(position, merged);
+    replaceTsMuxerJobs(createJobs, audioJobs, cleanUpJobs, QStringLiteral("  building new subJobs"),
+                       QStringLiteral("  adding new subJobs"));
 }
 
 void JobOptimizer::joinTsMuxerMetaJobs()
@@ -212,7 +217,7 @@ void JobOptimizer::joinTsMuxerMetaJobs()
         extractionJobs << current;
         createJobs << previous;
         int next = i + 1;
-        while (next < m_subJobs.size() && !isFresh(m_subJobs.at(next), cleanUpKind))
+        while (next < m_subJobs.size() && !isMetaCleanUp(m_subJobs.at(next), previous))
             ++next;
         if (next >= m_subJobs.size())
             break;
@@ -223,19 +228,27 @@ void JobOptimizer::joinTsMuxerMetaJobs()
         sendMessage(JOBS, QStringLiteral("  -> nothing to do, not enough meta jobs to join"), int(createJobs.size()));
         return;
     }
-    sendMessage(JOBS, QStringLiteral("  building new audio&video subJobs"));
+    replaceTsMuxerJobs(createJobs, extractionJobs, cleanUpJobs, QStringLiteral("  building new audio&video subJobs"),
+                       QStringLiteral("  adding new combined subJobs"));
+}
+
+void JobOptimizer::replaceTsMuxerJobs(const QStringList &createJobs, const QStringList &extractionJobs,
+                                      const QStringList &cleanUpJobs, const QString &buildingText,
+                                      const QString &addingText)
+{
+    sendMessage(JOBS, buildingText);
     const QString create = combineCreateJobs(createJobs);
     if (create.isEmpty())
         return;
-    const QString extraction = combineExtractionJobs(extractionJobs);
-    const QString cleanUp = cleanUpJobs.isEmpty() ? QString() : cleanUpJobs.first();
-    sendMessage(JOBS, QStringLiteral("  cleanUp job"), cleanUp);
+    QStringList merged{create, combineExtractionJobs(extractionJobs)};
+    // One clean-up removes the one meta file left.
+    if (!cleanUpJobs.isEmpty()) {
+        sendMessage(JOBS, QStringLiteral("  cleanUp job"), cleanUpJobs.first());
+        merged << cleanUpJobs.first();
+    }
     sendMessage(JOBS, QStringLiteral("  removing old subJobs"));
     const int position = removeJobs(createJobs + extractionJobs + cleanUpJobs);
-    sendMessage(JOBS, QStringLiteral("  adding new combined subJobs"));
-    QStringList merged{create, extraction};
-    if (!cleanUp.isEmpty())
-        merged << cleanUp;
+    sendMessage(JOBS, addingText);
     insertJobs(position, merged);
 }
 

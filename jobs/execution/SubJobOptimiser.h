@@ -36,6 +36,10 @@ private:
     void joinFFmpegAudioJobs(const QStringList &audioJobs);
     void joinFFmpegAudioAndVideoJobs(const QStringList &videoJobs, const QStringList &audioJobs);
     void joinMkvextractJobs();
+    // The create, extraction and first clean-up record of several tsMuxeR
+    // demuxes as one of each, where the first create record stood.
+    void replaceTsMuxerJobs(const QStringList &createJobs, const QStringList &extractionJobs,
+                            const QStringList &cleanUpJobs, const QString &buildingText, const QString &addingText);
     QString combineCreateJobs(const QStringList &createJobs);
     QString combineExtractionJobs(const QStringList &extractionJobs);
     // Removes the first occurrence of each record; stops at the first one it
@@ -51,6 +55,9 @@ private:
     const Job &record(const QString &text);
     // A sub-job of that kind ("_audio", "_video", ...) that has not run.
     bool isFresh(const QString &text, const QString &kind);
+    // A fresh clean-up that deletes the file the create record writes: the
+    // only clean-up that belongs to a tsMuxeR demux.
+    bool isMetaCleanUp(const QString &text, const QString &createText);
     // The fresh sub-jobs of a kind, in list order.
     QStringList freshJobs(const QString &kind);
     // The record with another call and, when given, another sub-job output.

@@ -122,6 +122,49 @@ QString ffmpegVideoCall(const QString &input, const QString &output, const QStri
 // Names that break every split made on the text instead of the arguments.
 const QString awkwardFolder = QStringLiteral("in \" \" -map 0:9 -vn $(x) ###");
 
+// A folder with an awkward name holding a copy of the test clip, and the
+// two folders the separate runs and the merged run write to.
+class RealRuns
+{
+public:
+    explicit RealRuns(const QString &inputName)
+    {
+        const QString clip = TestMedia::mkvClip();
+        folder = temp.filePath(awkwardFolder);
+        input = folder + QLatin1Char('/') + inputName;
+        ready = !clip.isEmpty() && temp.isValid() && QDir().mkpath(folder + QStringLiteral("/apart"))
+                && QDir().mkpath(folder + QStringLiteral("/merged")) && QFile::copy(clip, input);
+    }
+    QString out(const QString &sub) const { return folder + QLatin1Char('/') + sub + QLatin1Char('/'); }
+
+    // Runs the call of every record; empty when all succeeded, else what failed.
+    static QString runAll(const QStringList &records)
+    {
+        for (const QString &text : records) {
+            const CommandRun::Result run = CommandRun::run(Job(text).call());
+            if (!run.succeeded())
+                return Job(text).call() + QLatin1Char('\n') + run.parseError + run.standardOutput + run.standardError;
+        }
+        return QString();
+    }
+    // The first file that the separate runs left empty or the merged run
+    // wrote otherwise; empty when all agree.
+    QString differingOutput(const QStringList &names) const
+    {
+        for (const QString &name : names) {
+            const QByteArray apart = readAll(out(QStringLiteral("apart")) + name);
+            if (apart.isEmpty() || readAll(out(QStringLiteral("merged")) + name) != apart)
+                return name;
+        }
+        return QString();
+    }
+
+    QTemporaryDir temp;
+    QString folder;
+    QString input;
+    bool ready = false;
+};
+
 } // namespace
 
 class TestOptimiser : public QObject
@@ -229,6 +272,21 @@ private slots:
             QCOMPARE(result.at(3 + i), renumbered(others.at(i), subJobId(4 + i, QStringLiteral("_muxing"))));
         QVERIFY(messages.contains(LOG, QStringLiteral(" -> minimized job count from 9 to 6")));
         QVERIFY(messages.contains(INFO, QStringLiteral(" tsMuxeR audio extraction jobs found: 2")));
+    }
+
+    // A clean-up that deletes another file than the meta file is no part
+    // of the demux: it stays, in its place.
+    void unrelatedCleanUpStays()
+    {
+        const QString input = QStringLiteral("/in/movie.m2ts");
+        const QStringList first = tsMuxerAudio(1, input, QStringLiteral("A_AC3, %1, track=4352"), "/tmp/work/a.ac3");
+        QStringList second = tsMuxerAudio(4, input, QStringLiteral("A_DTS, %1, track=4353"), "/tmp/work/b.dts");
+        second[2] = record(subJobId(6, "_cleanUp"), QStringLiteral("\"/tmp/work/movie.wav\""));
+        const QStringList result = optimized(first + second);
+        QCOMPARE(idsOf(result), (QStringList{subJobId(1, "_create"), subJobId(2, "_audio"), subJobId(3, "_cleanUp"),
+                                             subJobId(4, "_cleanUp")}));
+        QCOMPARE(Job(result.at(2)).call(), Job(first.at(2)).call());
+        QCOMPARE(result.at(3), renumbered(second.at(2), subJobId(4, "_cleanUp")));
     }
 
     // The records a tsMuxeR merge must leave alone.
@@ -376,39 +434,26 @@ private slots:
     // byte for byte, and the repeated track's copy source is that file.
     void mkvextractMergeRunsForReal()
     {
-        const QString clip = TestMedia::mkvClip();
-        QVERIFY(!clip.isEmpty());
-        QTemporaryDir temp;
-        QVERIFY(temp.isValid());
-        const QString folder = temp.filePath(awkwardFolder);
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/apart")) && QDir().mkpath(folder + QStringLiteral("/merged")));
-        const QString input = folder + QStringLiteral("/my \"clip\" 1:x.mkv");
-        QVERIFY(QFile::copy(clip, input));
-
+        RealRuns runs(QStringLiteral("my \"clip\" 1:x.mkv"));
+        QVERIFY(runs.ready);
         const QStringList names{QStringLiteral("v 0:\"v\".h264"), QStringLiteral("a -1.aac"), QStringLiteral("b $(b).ac3")};
         auto records = [&](const QString &sub) {
-            const QString out = folder + QLatin1Char('/') + sub + QLatin1Char('/');
-            return QStringList{mkvextractRecord(1, "_video", input, "0", out + names.at(0)),
-                               mkvextractRecord(2, "_audio", input, "1", out + names.at(1)),
-                               mkvextractRecord(3, "_audio", input, "2", out + names.at(2)),
-                               mkvextractRecord(4, "_audio", input, "1", out + QStringLiteral("again.aac"))};
+            const QString out = runs.out(sub);
+            return QStringList{mkvextractRecord(1, "_video", runs.input, "0", out + names.at(0)),
+                               mkvextractRecord(2, "_audio", runs.input, "1", out + names.at(1)),
+                               mkvextractRecord(3, "_audio", runs.input, "2", out + names.at(2)),
+                               mkvextractRecord(4, "_audio", runs.input, "1", out + QStringLiteral("again.aac"))};
         };
-        for (const QString &text : records(QStringLiteral("apart"))) {
-            const CommandRun::Result run = CommandRun::run(Job(text).call());
-            QVERIFY2(run.succeeded(), qPrintable(run.parseError + run.standardOutput));
-        }
+        const QString failure = RealRuns::runAll(records(QStringLiteral("apart")));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const QStringList result = optimized(records(QStringLiteral("merged")));
         QCOMPARE(idsOf(result), (QStringList{subJobId(1, "_audio"), subJobId(2, "_copy")}));
-        const CommandRun::Result run = CommandRun::run(Job(result.first()).call());
-        QVERIFY2(run.succeeded(), qPrintable(run.parseError + run.standardOutput));
-        for (const QString &name : names) {
-            const QByteArray apart = readAll(folder + QStringLiteral("/apart/") + name);
-            QVERIFY2(!apart.isEmpty(), qPrintable(name));
-            QCOMPARE(readAll(folder + QStringLiteral("/merged/") + name), apart);
-        }
+        const QString mergedFailure = RealRuns::runAll(result.mid(0, 1));
+        QVERIFY2(mergedFailure.isEmpty(), qPrintable(mergedFailure));
+        QCOMPARE(runs.differingOutput(names), QString());
         const QStringList copy = Job(result.at(1)).call().split(QStringLiteral(" ### "));
-        QCOMPARE(unquotePath(copy.at(0)), folder + QStringLiteral("/merged/again.aac"));
-        QCOMPARE(readAll(unquotePath(copy.at(1))), readAll(folder + QStringLiteral("/apart/again.aac")));
+        QCOMPARE(unquotePath(copy.at(0)), runs.out(QStringLiteral("merged")) + QStringLiteral("again.aac"));
+        QCOMPARE(readAll(unquotePath(copy.at(1))), readAll(runs.out(QStringLiteral("apart")) + QStringLiteral("again.aac")));
     }
 
     // Two audio copies of one file become one run; each output keeps the
@@ -516,39 +561,26 @@ private slots:
     {
         QFETCH(QString, selection);
         QFETCH(bool, withVideo);
-        const QString clip = TestMedia::mkvClip();
-        QVERIFY(!clip.isEmpty());
-        QTemporaryDir temp;
-        QVERIFY(temp.isValid());
-        const QString folder = temp.filePath(awkwardFolder);
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/apart")) && QDir().mkpath(folder + QStringLiteral("/merged")));
-        const QString input = folder + QStringLiteral("/my \"clip\" -map 0:0 -vn.mkv");
-        QVERIFY(QFile::copy(clip, input));
-
+        RealRuns runs(QStringLiteral("my \"clip\" -map 0:0 -vn.mkv"));
+        QVERIFY(runs.ready);
         QStringList names{QStringLiteral("a \" \"1\".aac"), QStringLiteral("b -acodec copy.ac3")};
         if (withVideo)
             names << QStringLiteral("v -map 0:1 \"x\".264");
         auto records = [&](const QString &sub) {
-            const QString out = folder + QLatin1Char('/') + sub + QLatin1Char('/');
-            QStringList jobs{record(subJobId(1, "_audio"), ffmpegAudioCall(input, 1, out + names.at(0), selection)),
-                             record(subJobId(2, "_audio"), ffmpegAudioCall(input, 2, out + names.at(1), selection))};
+            const QString out = runs.out(sub);
+            QStringList jobs{record(subJobId(1, "_audio"), ffmpegAudioCall(runs.input, 1, out + names.at(0), selection)),
+                             record(subJobId(2, "_audio"), ffmpegAudioCall(runs.input, 2, out + names.at(1), selection))};
             if (withVideo)
-                jobs << record(subJobId(3, "_video"), ffmpegVideoCall(input, out + names.at(2), selection));
+                jobs << record(subJobId(3, "_video"), ffmpegVideoCall(runs.input, out + names.at(2), selection));
             return jobs;
         };
-        for (const QString &text : records(QStringLiteral("apart"))) {
-            const CommandRun::Result run = CommandRun::run(Job(text).call());
-            QVERIFY2(run.succeeded(), qPrintable(run.parseError + run.standardError));
-        }
+        const QString failure = RealRuns::runAll(records(QStringLiteral("apart")));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const QStringList result = optimized(records(QStringLiteral("merged")));
         QCOMPARE(idsOf(result), QStringList{subJobId(1, "_audio")});
-        const CommandRun::Result run = CommandRun::run(Job(result.first()).call());
-        QVERIFY2(run.succeeded(), qPrintable(run.parseError + run.standardError));
-        for (const QString &name : names) {
-            const QByteArray apart = readAll(folder + QStringLiteral("/apart/") + name);
-            QVERIFY2(!apart.isEmpty(), qPrintable(name));
-            QCOMPARE(readAll(folder + QStringLiteral("/merged/") + name), apart);
-        }
+        const QString mergedFailure = RealRuns::runAll(result);
+        QVERIFY2(mergedFailure.isEmpty(), qPrintable(mergedFailure));
+        QCOMPARE(runs.differingOutput(names), QString());
     }
 };
 
