@@ -95,7 +95,8 @@ const Job &JobOptimizer::record(const QString &text)
 bool JobOptimizer::isFresh(const QString &text, const QString &kind)
 {
     const Job &job = record(text);
-    return job.isValid() && Job::kindOf(job.id()) == kind && job.progress() == QLatin1String("0");
+    return job.isValid() && Job::kindOf(job.id()) == kind && job.progress() == QLatin1String("0")
+           && Job::parentIdOf(job.id()) == m_parentId;
 }
 
 bool JobOptimizer::isMetaCleanUp(const QString &text, const QString &createText)
@@ -142,6 +143,8 @@ void JobOptimizer::optimizeJobs(QStringList &subJobs)
     const int count = subJobs.size();
     m_subJobs = subJobs;
     m_records.clear();
+    // Only sub-jobs of one parent job are merged: the parent of the first.
+    m_parentId = subJobs.isEmpty() ? QString() : Job::parentIdOf(record(subJobs.first()).id());
 
     joinTsMuxerAudioJobs();
     joinTsMuxerMetaJobs();

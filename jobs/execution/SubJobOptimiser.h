@@ -53,7 +53,8 @@ private:
 
     // The record of a text, read once per optimisation.
     const Job &record(const QString &text);
-    // A sub-job of that kind ("_audio", "_video", ...) that has not run.
+    // A sub-job of that kind ("_audio", "_video", ...) that has not run and
+    // belongs to the parent job being optimised (ids compared exactly).
     bool isFresh(const QString &text, const QString &kind);
     // A fresh clean-up that deletes the file the create record writes: the
     // only clean-up that belongs to a tsMuxeR demux.
@@ -67,4 +68,5 @@ private:
 
     QStringList m_subJobs;
     QHash<QString, Job> m_records;
+    QString m_parentId;
 };

@@ -389,6 +389,11 @@ private slots:
         QTest::newRow("input a prefix of the other")
                 << QStringList{mkvextractRecord(1, "_audio", "/in/a.mkv", "1", "/tmp/work/a.aac"),
                                mkvextractRecord(2, "_audio", "/in/a.mkv\" 2:\"/x", "1", "/tmp/work/b.aac")};
+        // "..0010" and "..00101" are two parent jobs, not one.
+        QTest::newRow("another parent job")
+                << QStringList{mkvextractRecord(1, "_audio", "/in/a.mkv", "1", "/tmp/work/a.aac"),
+                               record(subJobId(2, "_audio", parentJob + "1"),
+                                      "mkvextract tracks \"/in/a.mkv\" 2:\"/tmp/work/b.ac3\"")};
         QTest::newRow("single call") << QStringList{mkvextractRecord(1, "_audio", "/in/a.mkv", "1", "/tmp/work/a.aac"),
                                                     otherJobs(2, 1).first()};
         QTest::newRow("already finished") << QStringList{
