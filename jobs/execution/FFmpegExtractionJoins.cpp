@@ -7,7 +7,8 @@
 
 namespace {
 
-// True when arguments holds the words in a row from position from on.
+// Where arguments hold the words in a row (any case), from position from
+// on; -1 when they do not.
 int indexOfWords(const QStringList &arguments, const QStringList &words, int from = 0)
 {
     for (int i = qMax(0, from); i + words.size() <= arguments.size(); ++i) {

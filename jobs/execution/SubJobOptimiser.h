@@ -11,7 +11,7 @@
 // into fewer tool runs: tsMuxeR demuxes with their meta files, ffmpeg
 // stream copies and mkvextract track extractions. Works only on the list of
 // record texts it is given; it reads no files and starts no processes.
-// Records it does not merge stay exactly as they were; a merged record takes
+// Records it does not merge keep every field but their number; a merged record takes
 // the place of the first record it was made from, so it never runs before a
 // sub-job that one of its parts waited for. After any change the sub-job
 // numbers are renumbered in list order.
