@@ -115,6 +115,9 @@ private slots:
     void crashReport();
     void videoOverheadPerContainer_data();
     void videoOverheadPerContainer();
+    void unusableRuleResultsAreRepaired_data();
+    void unusableRuleResultsAreRepaired();
+    void realFFmpegSampleSubJobFindsItsOutput();
     void indexOutputOfCall_data();
     void indexOutputOfCall();
     void realFfmsindexSubJobFinishes();
@@ -278,6 +281,61 @@ void TestJobResults::videoOverheadPerContainer()
     QCOMPARE(handler.videoOverhead(container, 2500, 25, 2, 50000000), overhead);
     if (container != QLatin1String("avi") && container != QLatin1String("raw"))
         QVERIFY(overhead > 0);
+}
+
+void TestJobResults::unusableRuleResultsAreRepaired_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("mainCall");
+    QTest::addColumn<QString>("subJobOutput");
+    QTest::addColumn<QString>("repaired");
+
+    const QString sample = QStringLiteral(
+        "ffmpeg -y -i \"/t/out.avi\" -vcodec copy -aspect 4:3 -ss 60 -t 60 -metadata \"copyright=Vidrax 1\" \"/t/out_sample.avi\"");
+    QTest::newRow("ffmpeg cut at the metadata") << "Vidrax 1\" \"/t/out_sample.avi" << sample << "" << "/t/out_sample.avi";
+    QTest::newRow("whole command, recorded output")
+        << "MP4Box -splitz 60:120 \"/t/a.mp4" << "MP4Box -splitz 60:120 \"/t/a.mp4\"" << "\"/t/b.mp4\"" << "/t/b.mp4";
+    QTest::newRow("whole command, nothing recorded")
+        << "MP4Box -splitz 60:120 \"/t/a.mp4" << "MP4Box -splitz 60:120 \"/t/a.mp4\"" << "" << "";
+    QTest::newRow("several recorded outputs are no repair")
+        << "x \" y" << "sox \"a\" \"b\"" << "/t/a.wav ### /t/b.wav" << "";
+    QTest::newRow("a plain name stays") << "/t/v.264" << "x264 --output \"/t/v.264\" -" << "/t/other" << "/t/v.264";
+}
+
+void TestJobResults::unusableRuleResultsAreRepaired()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, mainCall);
+    QFETCH(QString, subJobOutput);
+    QFETCH(QString, repaired);
+    QCOMPARE(ResultRules::repairedExpectedOutput(entry, mainCall, subJobOutput), repaired);
+}
+
+void TestJobResults::realFFmpegSampleSubJobFindsItsOutput()
+{
+    const QString ffmpeg = tool("ffmpeg");
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is needed");
+    const QString clip = TestMedia::makeClip(QStringLiteral("sample.avi"),
+                                             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                              QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
+                                              QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString sample = temp.filePath(QStringLiteral("out_sample.avi"));
+
+    // The form of the sample call the muxing step writes.
+    ParentJob job({{QStringLiteral("ffmpeg"), ffmpeg}});
+    job.add(QStringLiteral("muxing"),
+            QStringLiteral("ffmpeg -y -i %1 -vcodec copy -vtag xvid -aspect 4:3 -ss 1 -t 1 -metadata %2 %3")
+                .arg(q(clip), q(QStringLiteral("copyright=Vidrax 1.0")), q(sample)),
+            temp.path());
+    QVERIFY(job.run());
+
+    QCOMPARE(job.lastState(QStringLiteral("P_01_muxing")), FINISHED);
+    QCOMPARE(job.handler.expectedOutput(), sample);
+    QVERIFY(QFileInfo(sample).size() > 0);
 }
 
 void TestJobResults::indexOutputOfCall_data()
