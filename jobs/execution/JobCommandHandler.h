@@ -85,6 +85,8 @@ signals:
 private:
     struct Context;
     void dispatchMain(Context &context);
+    // index: a row of the dispatch table
+    void dispatchRow(Context &context, int index);
     void dispatchPair(Context &context);
     void connectMain(Context &context, ToolOutputParser::Tool tool, const char *parserName,
                      const QVector<ToolProcess::Channel> &channels, const QString &logText);

@@ -236,6 +236,10 @@ void TestCommandHandler::dispatch()
         QCOMPARE(updates.entries.first().id, QStringLiteral("P_01_video"));
         QCOMPARE(updates.entries.first().message, QStringLiteral("0 ### ") + startText);
         QCOMPARE(updates.entries.first().state, WAITING);
+        // ImgBurn's run is announced as finished at once; nothing else says more.
+        QCOMPARE(updates.entries.size(), slot == QLatin1String("handleImgBurnOutput") ? 2 : 1);
+        if (updates.entries.size() == 2)
+            QVERIFY(updates.entries.last().message.startsWith(QLatin1String("FINISHED ")));
     }
     const QStringList reports = messages.texts(REPORT);
     if (reportLine.isEmpty())
