@@ -386,7 +386,10 @@ void TestJobResults::realFfmsindexSubJobFinishes()
     QVERIFY(job.run());
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_index")), FINISHED);
-    QVERIFY(job.textsOf(QStringLiteral("P_01_index")).first().startsWith(QLatin1String("STARTED ")));
+    const QStringList texts = job.textsOf(QStringLiteral("P_01_index"));
+    QVERIFY(texts.first().startsWith(QLatin1String("STARTED ")));
+    // ffmsindex's own progress came through its parser.
+    QVERIFY2(texts.contains(QStringLiteral("100 ### Indexing, please wait... 100%")), qPrintable(texts.join('|')));
     QVERIFY(QFileInfo(index).size() > 0);
     QCOMPARE(job.handler.expectedOutput(), index);
 }
