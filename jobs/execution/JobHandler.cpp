@@ -220,6 +220,12 @@ void JobHandler::dropProcess()
     ToolProcess *process = m_process;
     m_process = nullptr;
     QObject::disconnect(process, nullptr, this, nullptr);
+    // A suspended tool would not see the terminate request.
+    for (int i = 0; i < ToolProcess::maxChainLength; ++i) {
+        const qint64 pid = process->processId(i);
+        if (pid > 0)
+            Platform::resumeProcess(pid);
+    }
     process->stop();
     // Its tools end through the process reaper; never deleted inside one of
     // its own signals.
