@@ -2,13 +2,14 @@
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/ExpectedOutputs.h"
 
-#include <QMetaMethod>
 #include <QTime>
 
 namespace {
 
 using Channel = ToolProcess::Channel;
+using Tool = ToolOutputParser::Tool;
 const QVector<Channel> kOut{Channel::StandardOutput};
 const QVector<Channel> kErr{Channel::StandardError};
 const QVector<Channel> kErrOut{Channel::StandardError, Channel::StandardOutput};
@@ -123,19 +124,15 @@ void JobCommandHandler::handleCommands(const QStringList &commands, ToolProcess 
     sendMessage(JOBS, QStringLiteral("handle commands, size"), int(commands.size()));
     values.mainParser.clear();
     values.mainParserChannels.clear();
+    values.parser = nullptr;
     if (commands.isEmpty())
         return;
 
     if (commands.size() > 1 && commands.at(1).startsWith(QLatin1String("NamedPipe"))) {
         // Only the flag matters here; the list keeps the command as it is.
+        QString before;
         QString shortened = commands.at(1);
-        const int placeholder = shortened.indexOf(QLatin1String("PIPE_PLACEHOLDER"));
-        if (placeholder >= 0) {
-            const int blank = shortened.indexOf(QLatin1Char(' '), placeholder);
-            shortened = blank < 0 ? QString() : shortened.mid(blank);
-        }
-        values.namedPipe = true;
-        sendMessage(JOBS, QStringLiteral(" -> command adjusted to"), shortened.trimmed());
+        adjustNamedPipeCommand(before, shortened, values.namedPipe);
     }
 
     Context context{commands, mainProcess, values, commands.last()};
@@ -170,13 +167,13 @@ void JobCommandHandler::dispatchMain(Context &c)
 
     if (startsWith(m, "mplayer", ci)) {
         if (c.commands.size() > 1) {
-            connectMain(c, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
+            connectMain(c, Tool::Mencoder, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
             v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));
             announce(c, tr("mencoder extraction processing started"));
             report(c, tr("mencoder/mplayer started..."));
             return;
         }
-        connectMain(c, "handleMplayerOutput", kOut, QStringLiteral("connecting main to handleMplayerOutput"));
+        connectMain(c, Tool::Mplayer, "handleMplayerOutput", kOut, QStringLiteral("connecting main to handleMplayerOutput"));
         if (!m.contains(QLatin1String("dvd://")))
             v.inputSize = fileSize(lastQuoted(m));
         v.extraction = m.contains(QLatin1String(" -bumpaudio"));
@@ -184,7 +181,7 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "ImgBurn", cs)) {
-        connectMain(c, "handleImgBurnOutput", kOut, QStringLiteral("connecting main to handleImgBurntOutput"));
+        connectMain(c, Tool::ImgBurn, "handleImgBurnOutput", kOut, QStringLiteral("connecting main to handleImgBurntOutput"));
         announce(c, tr("ImgBurn processing started"));
         emit update(v.subJobId, QStringLiteral("FINISHED ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
                     v.state);
@@ -192,7 +189,7 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "delaycut", cs)) {
-        connectMain(c, "handleDelaycutOutput", kErrOut, QStringLiteral("connecting main to handleDelaycutOutput"));
+        connectMain(c, Tool::Delaycut, "handleDelaycutOutput", kErrOut, QStringLiteral("connecting main to handleDelaycutOutput"));
         const int option = m.indexOf(QLatin1String(" -i \""));
         if (option >= 0) {
             const QString input = quotedAfter(m, option);
@@ -205,24 +202,24 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "tsMuxeR", ci)) {
-        connectMain(c, "handleTsMuxerOutput", kOut, QStringLiteral("connecting main to handleTsMuxerOutput"));
+        connectMain(c, Tool::TsMuxeR, "handleTsMuxerOutput", kOut, QStringLiteral("connecting main to handleTsMuxerOutput"));
         announce(c, tr("tsMuxeR processing started"));
         return;
     }
     if (startsWith(m, "mkvextract", ci)) {
-        connectMain(c, "handleMkvExtractOutput", kOut, QStringLiteral("connecting main to handleMkvExtractOutput"));
+        connectMain(c, Tool::MkvExtract, "handleMkvExtractOutput", kOut, QStringLiteral("connecting main to handleMkvExtractOutput"));
         announce(c, tr("mkvextract processing started"));
         report(c, QStringLiteral("mkvextract started..."));
         return;
     }
     if (startsWith(m, "mkvmerge", ci)) {
-        connectMain(c, "handleMkvMergeOutput", kOut, QStringLiteral("connecting main to handleMkvMergeOutput"));
+        connectMain(c, Tool::MkvMerge, "handleMkvMergeOutput", kOut, QStringLiteral("connecting main to handleMkvMergeOutput"));
         announce(c, tr("mkvmerge processing started"));
         report(c, QStringLiteral("mkvmerge started..."));
         return;
     }
     if (startsWith(m, "MP4Box", ci)) {
-        connectMain(c, "handleMP4BoxOutput", kErr, QStringLiteral("connecting main to handleMP4BoxOutput"));
+        connectMain(c, Tool::MP4Box, "handleMP4BoxOutput", kErr, QStringLiteral("connecting main to handleMP4BoxOutput"));
         if (v.grabMode) {
             announce(c, tr("subtitle processing started"));
             report(c, tr("subtitle convertion started..."));
@@ -232,86 +229,86 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "mencoder", ci)) {
-        connectMain(c, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
+        connectMain(c, Tool::Mencoder, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
         v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));
         announce(c, tr("mencoder extraction processing started"));
         report(c, tr("mencoder/mplayer started..."));
         return;
     }
     if (startsWith(m, "ffmpeg", ci)) {
-        connectMain(c, "handleFFmpegOutput", kErr, QStringLiteral("connecting main to handleFFmpegOutput"));
+        connectMain(c, Tool::FFmpeg, "handleFFmpegOutput", kErr, QStringLiteral("connecting main to handleFFmpegOutput"));
         announce(c, tr("ffmpeg processing started"));
         report(c, tr("ffmpeg started..."));
         return;
     }
     if (startsWith(m, "x264", cs)) {
-        connectMain(c, "handleX264Output", kErr, QStringLiteral("connecting main to handleX264Output"));
+        connectMain(c, Tool::X264, "handleX264Output", kErr, QStringLiteral("connecting main to handleX264Output"));
         const QString label = x264Label(m);
         announce(c, label);
         report(c, label);
         return;
     }
     if (startsWith(m, "cuda", cs)) {
-        connectMain(c, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
+        connectMain(c, Tool::Cuda, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
         const QString label = cudaLabel(m);
         announce(c, label);
         report(c, QLatin1Char(' ') + label);
         return;
     }
     if (startsWith(m, "mp4fpsmod", cs)) {
-        connectMain(c, "handleMp4fpsmodOutput", kErrOut, QStringLiteral("connecting main to handleMp4fpsmodOutput"));
+        connectMain(c, Tool::Mp4fpsmod, "handleMp4fpsmodOutput", kErrOut, QStringLiteral("connecting main to handleMp4fpsmodOutput"));
         const QString text = tr("mp4fpsmod muxing processing started");
         announce(c, text);
         report(c, QLatin1Char(' ') + text);
         return;
     }
     if (startsWith(m, "bdsup2sub++", cs)) {
-        connectMain(c, "handleBdsup2supOutput", kOutErr, QStringLiteral("connecting main to bdsup22sup++"));
+        connectMain(c, Tool::Bdsup2Sub, "handleBdsup2supOutput", kOutErr, QStringLiteral("connecting main to bdsup22sup++"));
         const QString text = tr("subtitle conversion processing started");
         announce(c, text);
         report(c, QLatin1Char(' ') + text);
         return;
     }
     if (startsWith(m, "fhgaacenc", ci)) {
-        connectMain(c, "handleSoxOutput", kErr, QStringLiteral("connecting main to handleSoxOutput"));
+        connectMain(c, Tool::Sox, "handleSoxOutput", kErr, QStringLiteral("connecting main to handleSoxOutput"));
         v.helperProgress = true;
         announce(c, tr("sox processing started"));
         report(c, tr("Sox processing started..."));
         return;
     }
     if (startsWith(m, "qaac", ci)) {
-        connectMain(c, "handleQaacOutput", kErr, QStringLiteral("connecting main to handleQaacOutput"));
+        connectMain(c, Tool::Qaac, "handleQaacOutput", kErr, QStringLiteral("connecting main to handleQaacOutput"));
         announce(c, tr("Qaac processing started"));
         report(c, tr("Qaac started..."));
         return;
     }
     if (startsWith(m, "fdkaac", ci)) {
-        connectMain(c, "handleFdkaacOutput", kErr, QStringLiteral("connecting main to handleFdkaacOutput"));
+        connectMain(c, Tool::Fdkaac, "handleFdkaacOutput", kErr, QStringLiteral("connecting main to handleFdkaacOutput"));
         announce(c, tr("fdkaac processing started"));
         report(c, tr("FDKaac started..."));
         return;
     }
     if (startsWith(m, "dcaenc", ci)) {
-        connectMain(c, "handleDcaencOutput", kErr, QStringLiteral("connecting main to handleDcaencOutput"));
+        connectMain(c, Tool::Dcaenc, "handleDcaencOutput", kErr, QStringLiteral("connecting main to handleDcaencOutput"));
         announce(c, tr("dcaenc processing started"));
         report(c, tr("DCAEnc started..."));
         return;
     }
     if (startsWith(m, "opusenc", ci)) {
-        connectMain(c, "handleOpusencOutput", kErr, QStringLiteral("connecting main to handleOpusencOutput"));
+        connectMain(c, Tool::Opusenc, "handleOpusencOutput", kErr, QStringLiteral("connecting main to handleOpusencOutput"));
         announce(c, tr("opusenc processing started"));
         report(c, tr("OpusEnc started..."));
         return;
     }
     if (startsWith(m, "lame", ci)) {
-        connectMain(c, "handleLameOutput", kErrOut, QStringLiteral("connecting main to handleLameOutput"));
+        connectMain(c, Tool::Lame, "handleLameOutput", kErrOut, QStringLiteral("connecting main to handleLameOutput"));
         v.helperProgress = true;
         announce(c, tr("LAME processing started"));
         report(c, tr("LAME started..."));
         return;
     }
     if (startsWith(m, "faac", ci)) {
-        connectMain(c, "handleFaacOutput", kOut, QStringLiteral("connecting main to handleFaacOutput"));
+        connectMain(c, Tool::Faac, "handleFaacOutput", kOut, QStringLiteral("connecting main to handleFaacOutput"));
         const double sampleRate = optionsAsNumber(v.options);
         sendMessage(JOBS, QStringLiteral("FaacFrameCount, sampleRate"), sampleRate);
         sendMessage(JOBS, QStringLiteral("FaacFrameCount, m_currentLength"), v.currentLength);
@@ -321,47 +318,47 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "neroaacenc", ci)) {
-        connectMain(c, "handleNeroAACEncOutput", kErr, QStringLiteral("connecting main to handleNeroAACEncOutput"));
+        connectMain(c, Tool::NeroAacEnc, "handleNeroAACEncOutput", kErr, QStringLiteral("connecting main to handleNeroAACEncOutput"));
         announce(c, tr("NeroAACEnc processing started"));
         report(c, tr("NeroAACEnc started..."));
         return;
     }
     if (startsWith(m, "aften", ci)) {
-        connectMain(c, "handleAftenOutput", kErr, QStringLiteral("connecting main to handleAftenOutput"));
+        connectMain(c, Tool::Aften, "handleAftenOutput", kErr, QStringLiteral("connecting main to handleAftenOutput"));
         v.aftenFrameTotal = optionsAsNumber(v.options) * v.currentLength / 1536.0;
         report(c, tr("Aften started..."));
         announce(c, tr("Aften processing started"));
         return;
     }
     if (startsWith(m, "oggenc", ci)) {
-        connectMain(c, "handleOggEncOutput", kErr, QStringLiteral("connecting main to handleOggEncOutput"));
+        connectMain(c, Tool::OggEnc, "handleOggEncOutput", kErr, QStringLiteral("connecting main to handleOggEncOutput"));
         v.helperProgress = true;
         announce(c, tr("OggEnc processing started"));
         report(c, tr("OggEnc started..."));
         return;
     }
     if (startsWith(m, "sox", cs)) {
-        connectMain(c, "handleSoxOutput", kErr, QStringLiteral("connecting main to handleSoxOutput"));
+        connectMain(c, Tool::Sox, "handleSoxOutput", kErr, QStringLiteral("connecting main to handleSoxOutput"));
         announce(c, tr("sox processing started"));
         report(c, tr("Sox processing started..."));
         return;
     }
     if (startsWith(m, "FLACCL", cs)) {
         sendMessage(JOBS, QStringLiteral("Connecting flaccl to flacclOutputHandler."));
-        connectMain(c, "handleFlacCLOutput", kErr, QString());
+        connectMain(c, Tool::FlacCL, "handleFlacCLOutput", kErr, QString());
         report(c, tr("FlacCL started..."));
         announce(c, tr("FlacCL processing started"));
         return;
     }
     if (startsWith(m, "vpxenc", ci)) {
-        connectMain(c, "handlevpxEncOutput", kErr, QStringLiteral("connecting main to handlevpxEncOutput"));
+        connectMain(c, Tool::VpxEnc, "handlevpxEncOutput", kErr, QStringLiteral("connecting main to handlevpxEncOutput"));
         const QString label = vpxencLabel(m);
         announce(c, label);
         report(c, label);
         return;
     }
     if (startsWith(m, "DivX265", cs)) {
-        connectMain(c, "handleDivX265Output", kErrOut, QStringLiteral("connecting main to handleDivX265Output"));
+        connectMain(c, Tool::DivX265, "handleDivX265Output", kErrOut, QStringLiteral("connecting main to handleDivX265Output"));
         v.helperProgress = true;
         const QString label = divX265Label();
         announce(c, label);
@@ -369,7 +366,7 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "kvazaar", cs)) {
-        connectMain(c, "handleKvazaarOutput", kErrOut, QStringLiteral("connecting main to handleCommandKvazaar"));
+        connectMain(c, Tool::Kvazaar, "handleKvazaarOutput", kErrOut, QStringLiteral("connecting main to handleCommandKvazaar"));
         v.helperProgress = true;
         const QString label = kvazaarLabel();
         announce(c, label);
@@ -377,7 +374,7 @@ void JobCommandHandler::dispatchMain(Context &c)
         return;
     }
     if (startsWith(m, "x265", cs)) {
-        connectMain(c, "handleX265Output", kErrOut, QStringLiteral("connecting main to handleX265Output"));
+        connectMain(c, Tool::X265, "handleX265Output", kErrOut, QStringLiteral("connecting main to handleX265Output"));
         const QString label = x265Label(m);
         announce(c, label);
         report(c, QLatin1Char(' ') + label);
@@ -389,27 +386,27 @@ void JobCommandHandler::dispatchPair(Context &c)
 {
     const QString &m = c.main;
     if (startsWith(m, "x264", Qt::CaseInsensitive)) {
-        connectMain(c, "handleX264Output", kErr, QStringLiteral("connecting main to handleX264Output"));
+        connectMain(c, Tool::X264, "handleX264Output", kErr, QStringLiteral("connecting main to handleX264Output"));
         const QString label = x264Label(m);
         announce(c, label);
         report(c, label);
         return;
     }
     if (startsWith(m, "mencoder", Qt::CaseSensitive)) {
-        connectMain(c, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
+        connectMain(c, Tool::Mencoder, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
         announce(c, tr("mencoder/mplayer processing started"));
         report(c, tr("mencoder/mplayer started..."));
         return;
     }
     if (startsWith(m, "vpxenc", Qt::CaseInsensitive)) {
-        connectMain(c, "handlevpxEncOutput", kErr, QStringLiteral("connecting main to handlevpxEncOutput"));
+        connectMain(c, Tool::VpxEnc, "handlevpxEncOutput", kErr, QStringLiteral("connecting main to handlevpxEncOutput"));
         const QString label = vpxencLabel(m);
         announce(c, label);
         report(c, label);
         return;
     }
     if (startsWith(m, "cuda", Qt::CaseSensitive)) {
-        connectMain(c, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
+        connectMain(c, Tool::Cuda, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
         const QString mode = m.contains(QLatin1String(" --control_mode cq")) ? tr("(1 pass cq)") : tr("(1 pass bitrate)");
         announce(c, QStringLiteral("cuda ") + mode + QLatin1Char(' ') + tr("encoding started..."));
         report(c, QLatin1Char(' ') + tr("(1 pass) encoding started..."));
@@ -418,37 +415,44 @@ void JobCommandHandler::dispatchPair(Context &c)
     sendMessage(ERROR, tr("Unknown error during job creation !"));
 }
 
-void JobCommandHandler::connectMain(Context &c, const char *slot, const QVector<ToolProcess::Channel> &channels,
-                                    const QString &logText)
+void JobCommandHandler::connectMain(Context &c, ToolOutputParser::Tool tool, const char *parserName,
+                                    const QVector<ToolProcess::Channel> &channels, const QString &logText)
 {
     if (!logText.isEmpty())
         sendMessage(JOBS, logText);
-    QObject *receiver = parent();
-    const QByteArray signature = QByteArray(slot) + "(QString)";
-    const int index = receiver ? receiver->metaObject()->indexOfMethod(signature.constData()) : -1;
-    if (!c.mainProcess || index < 0) {
-        // Reported like any refused connection; the sub-job runs without a parser.
+    c.values.mainParser = QString::fromLatin1(parserName);
+    c.values.mainParserChannels = channels;
+    if (c.values.parserState)
+        c.values.parser = connectParser(c.mainProcess, tool, channels, *c.values.parserState, parserName);
+}
+
+ToolOutputParser *JobCommandHandler::connectParser(ToolProcess *process, ToolOutputParser::Tool tool,
+                                                   const QVector<ToolProcess::Channel> &channels,
+                                                   ToolOutputState &state, const char *parserName)
+{
+    // The parser lives as long as the process it reads.
+    ToolOutputParser *parser = process ? ToolOutputParser::create(tool, state, process) : nullptr;
+    if (!parser) {
         for (ToolProcess::Channel channel : channels) {
             const char *signal = channel == ToolProcess::Channel::StandardOutput ? "readyReadStandardOutput()"
                                                                                   : "readyReadStandardError()";
             sendMessage(ERROR, MessageText(tr("Couldn't connect %1->%2 to %3->%4, type: %5"))
-                                   .arg(c.mainProcess ? c.mainProcess->objectName() : QString(),
-                                        QString::fromLatin1(signal),
-                                        receiver ? receiver->objectName() : QString(), QString::fromLatin1(signature))
+                                   .arg(process ? process->objectName() : QString(), QString::fromLatin1(signal),
+                                        QStringLiteral("parser"), QString::fromLatin1(parserName))
                                    .arg(int(Qt::AutoConnection)));
         }
-        return;
+        return nullptr;
     }
-    const QMetaMethod method = receiver->metaObject()->method(index);
     for (ToolProcess::Channel channel : channels) {
-        QObject::connect(c.mainProcess, &ToolProcess::outputRead, receiver,
-                         [receiver, method, channel](ToolProcess::Channel from, const QString &text) {
+        QObject::connect(process, &ToolProcess::outputRead, parser,
+                         [parser, channel](ToolProcess::Channel from, const QString &text) {
                              if (from == channel)
-                                 method.invoke(receiver, Qt::DirectConnection, Q_ARG(QString, text));
+                                 parser->addText(from, text);
                          });
     }
-    c.values.mainParser = QString::fromLatin1(slot);
-    c.values.mainParserChannels = channels;
+    // The unfinished last lines count too, before the end is judged.
+    QObject::connect(process, &ToolProcess::finished, parser, &ToolOutputParser::finish);
+    return parser;
 }
 
 void JobCommandHandler::announce(Context &c, const QString &startText)

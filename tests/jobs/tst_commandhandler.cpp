@@ -10,51 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Stands in for the job handler: the parser slots record what reaches them.
-class ParserReceiver : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList calls; // "slot:text"
-    void note(const char *slot, const QString &text) { calls << QString::fromLatin1(slot) + QLatin1Char(':') + text; }
-
-public slots:
-    void handleMplayerOutput(const QString &t) { note("handleMplayerOutput", t); }
-    void handleMencoderOutput(const QString &t) { note("handleMencoderOutput", t); }
-    void handleImgBurnOutput(const QString &t) { note("handleImgBurnOutput", t); }
-    void handleDelaycutOutput(const QString &t) { note("handleDelaycutOutput", t); }
-    void handleTsMuxerOutput(const QString &t) { note("handleTsMuxerOutput", t); }
-    void handleMkvExtractOutput(const QString &t) { note("handleMkvExtractOutput", t); }
-    void handleMkvMergeOutput(const QString &t) { note("handleMkvMergeOutput", t); }
-    void handleMP4BoxOutput(const QString &t) { note("handleMP4BoxOutput", t); }
-    void handleFFmpegOutput(const QString &t) { note("handleFFmpegOutput", t); }
-    void handleX264Output(const QString &t) { note("handleX264Output", t); }
-    void handleCudaOutput(const QString &t) { note("handleCudaOutput", t); }
-    void handleMp4fpsmodOutput(const QString &t) { note("handleMp4fpsmodOutput", t); }
-    void handleBdsup2supOutput(const QString &t) { note("handleBdsup2supOutput", t); }
-    void handleSoxOutput(const QString &t) { note("handleSoxOutput", t); }
-    void handleQaacOutput(const QString &t) { note("handleQaacOutput", t); }
-    void handleFdkaacOutput(const QString &t) { note("handleFdkaacOutput", t); }
-    void handleDcaencOutput(const QString &t) { note("handleDcaencOutput", t); }
-    void handleOpusencOutput(const QString &t) { note("handleOpusencOutput", t); }
-    void handleLameOutput(const QString &t) { note("handleLameOutput", t); }
-    void handleFaacOutput(const QString &t) { note("handleFaacOutput", t); }
-    void handleNeroAACEncOutput(const QString &t) { note("handleNeroAACEncOutput", t); }
-    void handleAftenOutput(const QString &t) { note("handleAftenOutput", t); }
-    void handleOggEncOutput(const QString &t) { note("handleOggEncOutput", t); }
-    void handleFlacCLOutput(const QString &t) { note("handleFlacCLOutput", t); }
-    void handlevpxEncOutput(const QString &t) { note("handlevpxEncOutput", t); }
-    void handleDivX265Output(const QString &t) { note("handleDivX265Output", t); }
-    void handleKvazaarOutput(const QString &t) { note("handleKvazaarOutput", t); }
-    void handleX265Output(const QString &t) { note("handleX265Output", t); }
-};
-
-// A receiver that offers no parser at all.
-class BareReceiver : public QObject
-{
-    Q_OBJECT
-};
-
 namespace {
 
 const QString kPrefix = QStringLiteral("P_01_video ### /out/movie.mkv ### ");
@@ -106,12 +61,11 @@ private slots:
     void dispatch_data();
     void dispatch();
     void pairDispatchWithoutMatchIsAnError();
-    void receiverWithoutParserReportsRefusedConnection();
     void inputSizeComesFromTheNamedFile_data();
     void inputSizeComesFromTheNamedFile();
     void frameTotalsOfAftenAndFaac_data();
     void frameTotalsOfAftenAndFaac();
-    void realFFmpegErrorOutputReachesItsParser();
+    void realFFmpegProgressReachesItsParser();
 };
 
 void TestCommandHandler::dispatch_data()
@@ -254,7 +208,7 @@ void TestCommandHandler::dispatch()
     QFETCH(QString, reportLine);
     QFETCH(QString, flags);
 
-    ParserReceiver receiver;
+    QObject receiver;
     auto *handler = new JobCommandHandler(&receiver);
     ToolProcess process;
     JobCommandValues values = freshValues();
@@ -292,7 +246,7 @@ void TestCommandHandler::dispatch()
 
 void TestCommandHandler::pairDispatchWithoutMatchIsAnError()
 {
-    ParserReceiver receiver;
+    QObject receiver;
     auto *handler = new JobCommandHandler(&receiver);
     ToolProcess process;
     JobCommandValues values = freshValues();
@@ -306,26 +260,6 @@ void TestCommandHandler::pairDispatchWithoutMatchIsAnError()
     QVERIFY(values.mainParser.isEmpty());
     QVERIFY(updates.entries.isEmpty());
     QCOMPARE(messages.texts(ERROR), QStringList{"Unknown error during job creation !"});
-}
-
-void TestCommandHandler::receiverWithoutParserReportsRefusedConnection()
-{
-    BareReceiver receiver;
-    receiver.setObjectName(QStringLiteral("handler"));
-    auto *handler = new JobCommandHandler(&receiver);
-    ToolProcess process;
-    process.setObjectName(QStringLiteral("process"));
-    JobCommandValues values = freshValues();
-    MessageRecorder messages;
-
-    handler->handleCommands({"lame - \"a.mp3\""}, &process, values);
-
-    QVERIFY(values.mainParser.isEmpty());
-    QCOMPARE(messages.texts(ERROR),
-             (QStringList{"Couldn't connect process->readyReadStandardError() to handler->handleLameOutput(QString), type: 0",
-                          "Couldn't connect process->readyReadStandardOutput() to handler->handleLameOutput(QString), type: 0"}));
-    // The flag still reaches the chain, which reads the helper.
-    QVERIFY(values.helperProgress);
 }
 
 void TestCommandHandler::inputSizeComesFromTheNamedFile_data()
@@ -362,7 +296,7 @@ void TestCommandHandler::inputSizeComesFromTheNamedFile()
     QStringList commands{command};
     if (commandCount == 2)
         commands << QStringLiteral("NamedPipe -o PIPE_PLACEHOLDER neroAacEnc -if PIPE_PLACEHOLDER");
-    ParserReceiver receiver;
+    QObject receiver;
     auto *handler = new JobCommandHandler(&receiver);
     ToolProcess process;
     JobCommandValues values = freshValues();
@@ -394,7 +328,7 @@ void TestCommandHandler::frameTotalsOfAftenAndFaac()
     QFETCH(double, aften);
     QFETCH(double, faac);
 
-    ParserReceiver receiver;
+    QObject receiver;
     auto *handler = new JobCommandHandler(&receiver);
     ToolProcess process;
     JobCommandValues values = freshValues();
@@ -408,40 +342,38 @@ void TestCommandHandler::frameTotalsOfAftenAndFaac()
     QCOMPARE(values.faacFrameTotal, faac);
 }
 
-void TestCommandHandler::realFFmpegErrorOutputReachesItsParser()
+void TestCommandHandler::realFFmpegProgressReachesItsParser()
 {
     const QString clip = TestMedia::wavClip();
     QVERIFY(!clip.isEmpty());
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-
-    // ffmpeg's progress (standard error) must reach the ffmpeg parser, the
-    // audio it writes to standard output must not.
     const QStringList commands{
         QStringLiteral("ffmpeg -hide_banner -i %1 -f wav -").arg(CommandText::quote(clip))};
 
-    ParserReceiver receiver;
+    QObject receiver;
     auto *handler = new JobCommandHandler(&receiver);
-    ToolProcess process;
-    QVector<CommandText::Command> chain;
-    for (const QString &command : commands)
-        chain << CommandText::parse(command);
-    process.setChain(chain);
+    auto *process = new ToolProcess(&receiver);
+    process->setCommand(CommandText::parse(commands.first()));
+    ToolOutputState state;
+    state.currentLength = 1.0;
     JobCommandValues values = freshValues();
-    handler->handleCommands(commands, &process, values);
+    values.parserState = &state;
+    handler->handleCommands(commands, process, values);
     QCOMPARE(values.mainParser, QStringLiteral("handleFFmpegOutput"));
+    QVERIFY(values.parser);
+    QCOMPARE(values.parser->parent(), process);
+    QCOMPARE(values.parser->tool(), ToolOutputParser::Tool::FFmpeg);
+    QStringList progress;
+    connect(values.parser, &ToolOutputParser::update, this, [&progress](const QString &text) { progress << text; });
 
-    QSignalSpy done(&process, &ToolProcess::finished);
-    QVERIFY(process.start());
+    QSignalSpy done(process, &ToolProcess::finished);
+    QVERIFY(process->start());
     QVERIFY(done.wait(TestTimeouts::ms(20000)));
-    QVERIFY(process.outcome().succeeded());
+    QVERIFY(process->outcome().succeeded());
 
-    const QString seen = receiver.calls.join(QString());
-    QVERIFY(!receiver.calls.isEmpty());
-    for (const QString &call : receiver.calls)
-        QVERIFY2(call.startsWith(QLatin1String("handleFFmpegOutput:")), qPrintable(call));
-    QVERIFY2(seen.contains(QLatin1String("Output #0, wav")), qPrintable(seen));
-    QVERIFY(!seen.contains(QLatin1String("RIFF")));
+    // ffmpeg reports its time on standard error; the whole second is done.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), QStringLiteral("100 ### 100% processed (ffmpeg)"));
+    delete process; // the parser goes with it
 }
 
 QTEST_GUILESS_MAIN(TestCommandHandler)
