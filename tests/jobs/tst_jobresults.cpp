@@ -112,6 +112,8 @@ private slots:
     void splitsOptionRemoved();
     void staleOutputsBeforeTheRun_data();
     void staleOutputsBeforeTheRun();
+    void imageSequenceCheckedByFirstPicture_data();
+    void imageSequenceCheckedByFirstPicture();
     void crashReport();
     void videoOverheadPerContainer_data();
     void videoOverheadPerContainer();
@@ -240,6 +242,27 @@ void TestJobResults::staleOutputsBeforeTheRun()
 
     QCOMPARE(expected, checked.isEmpty() ? stale : QFileInfo(stale).dir().filePath(checked));
     QCOMPARE(!QFileInfo::exists(stale), deleted);
+}
+
+void TestJobResults::imageSequenceCheckedByFirstPicture_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("png") << "\"/t/shot %d.png\"" << "/t/shot 1.png";
+    QTest::newRow("jpg, every %d") << "/t/%d/img%d.jpg" << "/t/1/img1.jpg";
+    QTest::newRow("case matters") << "/t/img%d.PNG" << "/t/img%d.PNG";
+    QTest::newRow("not at the end") << "/t/img%d.png.txt" << "/t/img%d.png.txt";
+}
+
+void TestJobResults::imageSequenceCheckedByFirstPicture()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, checked);
+    JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
+    MessageRecorder messages;
+    handler.prepareExpectedOutput(entry, QStringLiteral("ffmpeg -i \"/s/a.mkv\" -vframes 3 ") + q(entry));
+    QCOMPARE(entry, checked);
+    QVERIFY(messages.contains(INFO, QStringLiteral(" -> should be there after processing: ") + checked));
 }
 
 void TestJobResults::crashReport()
