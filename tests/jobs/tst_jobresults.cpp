@@ -123,6 +123,8 @@ private slots:
     void indexOutputOfCall_data();
     void indexOutputOfCall();
     void realFfmsindexSubJobFinishes();
+    void fakeDGIndexersRunFromTheToolTable_data();
+    void fakeDGIndexersRunFromTheToolTable();
     void indexCallsOutsideTheToolTableNeverRun_data();
     void indexCallsOutsideTheToolTableNeverRun();
     void realMkvmergeSplitPassesByFirstPart();
@@ -415,6 +417,47 @@ void TestJobResults::realFfmsindexSubJobFinishes()
     QVERIFY2(texts.contains(QStringLiteral("100 ### Indexing, please wait... 100%")), qPrintable(texts.join('|')));
     QVERIFY(QFileInfo(index).size() > 0);
     QCOMPARE(job.handler.expectedOutput(), index);
+}
+
+void TestJobResults::fakeDGIndexersRunFromTheToolTable_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("call");     // %1 the source, %2 the -o argument
+    QTest::addColumn<QString>("target");   // what the fake writes, relative to the temp folder
+    QTest::addColumn<QString>("progress"); // an update the parser makes of "57"
+    QTest::addColumn<bool>("finished");
+
+    QTest::newRow("DGIndex adds .d2v") << "DGIndex" << "DGIndex -i %1 -o %2 -hide -exit" << "p q.d2v"
+                                       << "57 ### indexing,..." << true;
+    QTest::newRow("DGIndex without its .d2v") << "DGIndex" << "DGIndex -i %1 -o %2 -hide -exit" << "p q"
+                                              << "57 ### indexing,..." << false;
+    QTest::newRow("DGIndexNV exact name") << "DGIndexNV" << "DGIndexNV -i %1 -o %2 -h" << "p q"
+                                          << "57 ### building DGDecodeNV index - 57%" << true;
+}
+
+void TestJobResults::fakeDGIndexersRunFromTheToolTable()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, call);
+    QFETCH(QString, target);
+    QFETCH(QString, progress);
+    QFETCH(bool, finished);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString written = temp.filePath(target);
+    FakeTool indexer(tool, QStringLiteral("out 57\nwrite %1 2K\nexit 0\n").arg(written));
+    QVERIFY2(indexer.isValid(), qPrintable(indexer.errorString()));
+
+    ParentJob job({{tool, indexer.path()}});
+    job.add(QStringLiteral("index"), call.arg(q(QStringLiteral("/s/a.mpg")), q(temp.filePath(QStringLiteral("p q")))),
+            temp.path());
+    QVERIFY(job.run());
+
+    QCOMPARE(indexer.invocations().size(), 1);
+    QCOMPARE(indexer.invocations().first().arguments.at(3), temp.filePath(QStringLiteral("p q")));
+    QVERIFY2(job.textsOf(QStringLiteral("P_01_index")).contains(progress),
+             qPrintable(job.textsOf(QStringLiteral("P_01_index")).join('|')));
+    QCOMPARE(job.lastState(QStringLiteral("P_01_index")) == FINISHED, finished);
 }
 
 void TestJobResults::indexCallsOutsideTheToolTableNeverRun_data()
