@@ -470,15 +470,15 @@ ToolOutputParser *JobCommandHandler::connectParser(ToolProcess *process, ToolOut
         }
         return nullptr;
     }
+    // Whole lines, the unfinished last one included, all before the process
+    // reports its end: the last progress never follows the result check.
     for (ToolProcess::Channel channel : channels) {
-        QObject::connect(process, &ToolProcess::outputRead, parser,
-                         [parser, channel](ToolProcess::Channel from, const QString &text) {
+        QObject::connect(process, &ToolProcess::linesRead, parser,
+                         [parser, channel](ToolProcess::Channel from, const QStringList &lines) {
                              if (from == channel)
-                                 parser->addText(from, text);
+                                 parser->addLines(from, lines);
                          });
     }
-    // The unfinished last lines count too, before the end is judged.
-    QObject::connect(process, &ToolProcess::finished, parser, &ToolOutputParser::finish);
     return parser;
 }
 

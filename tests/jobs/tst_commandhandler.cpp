@@ -357,6 +357,9 @@ void TestCommandHandler::realFFmpegProgressReachesItsParser()
     auto *handler = new JobCommandHandler(&receiver);
     auto *process = new ToolProcess(&receiver);
     process->setCommand(CommandText::parse(commands.first()));
+    // Connected first, as the job handler does: no progress may come after it.
+    bool ended = false;
+    connect(process, &ToolProcess::finished, this, [&ended] { ended = true; });
     ToolOutputState state;
     state.currentLength = 1.0;
     JobCommandValues values = freshValues();
@@ -367,7 +370,8 @@ void TestCommandHandler::realFFmpegProgressReachesItsParser()
     QCOMPARE(values.parser->parent(), process);
     QCOMPARE(values.parser->tool(), ToolOutputParser::Tool::FFmpeg);
     QStringList progress;
-    connect(values.parser, &ToolOutputParser::update, this, [&progress](const QString &text) { progress << text; });
+    connect(values.parser, &ToolOutputParser::update, this,
+            [&progress, &ended](const QString &text) { progress << (ended ? QStringLiteral("late: ") : QString()) + text; });
 
     QSignalSpy done(process, &ToolProcess::finished);
     QVERIFY(process->start());
