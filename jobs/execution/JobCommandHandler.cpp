@@ -344,6 +344,9 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
         break;
     }
     case Extra::MP4Box:
+        // Whether a split failed is read from what MP4Box said, after its end.
+        if (c.mainProcess && m.contains(QLatin1String(" -splits ")))
+            c.mainProcess->setCollectOutput(true);
         startText = v.grabMode ? tr("subtitle processing started") : tr("mp4Box processing started");
         if (v.grabMode)
             reportLine = tr("subtitle convertion started...");

@@ -518,17 +518,20 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart_data()
 {
     QTest::addColumn<QString>("scenario"); // %1: the first part
     QTest::addColumn<bool>("finished");
-    QTest::newRow("parts written") << "write %1 80K\nexit 0\n" << true;
+    QTest::addColumn<bool>("changed"); // the record's call lost its split
+    QTest::newRow("parts written") << "write %1 80K\nexit 0\n" << true << false;
     QTest::newRow("cannot split") << "out Cannot split file (Not enough sync samples, duration too large or size too "
                                      "big)\nexit 0\n"
-                                  << false;
-    QTest::newRow("fails") << "err Error: no such option\nexit 1\n" << false;
+                                  << false << true;
+    QTest::newRow("fails") << "err Error: no such option\nexit 1\n" << false << false;
 }
 
 void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
 {
     QFETCH(QString, scenario);
     QFETCH(bool, finished);
+    QFETCH(bool, changed);
+    MessageRecorder messages;
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString muxed = temp.filePath(QStringLiteral("m.mp4"));
@@ -542,6 +545,7 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_muxing")) == FINISHED, finished);
     QCOMPARE(mp4box.invocations().size(), 1);
+    QCOMPARE(messages.contains(REPORT, QStringLiteral("Changed muxing command to MP4Box.")), changed);
     // Its own input survives, whatever the run did.
     QCOMPARE(QFileInfo(muxed).size(), qint64(60000));
 }
