@@ -10,22 +10,6 @@
 #include <QFileInfo>
 #include <QTime>
 
-namespace {
-
-// The id up to its second-to-last "_": the parent job's id.
-QString parentIdOf(const QString &id)
-{
-    QString parent = id;
-    for (int i = 0; i < 2; ++i) {
-        const int cut = parent.lastIndexOf(QLatin1Char('_'));
-        if (cut >= 0)
-            parent.truncate(cut);
-    }
-    return parent;
-}
-
-} // namespace
-
 JobHandler::JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting)
     : QObject(parent)
     , m_defaultColor(defaultColor)
@@ -217,7 +201,7 @@ void JobHandler::createJob()
     }
     m_currentJob.setState(JobState::FINISHED);
     emitUpdate(QStringLiteral("100"), JobState::FINISHED);
-    m_expectedOutputs[parentIdOf(m_currentJobID)].append(file);
+    m_expectedOutputs[Job::parentIdOf(m_currentJobID)].append(file);
     startNextJob();
 }
 
@@ -236,6 +220,12 @@ void JobHandler::dropProcess()
     ToolProcess *process = m_process;
     m_process = nullptr;
     QObject::disconnect(process, nullptr, this, nullptr);
+    // A suspended tool would not see the terminate request.
+    for (int i = 0; i < ToolProcess::maxChainLength; ++i) {
+        const qint64 pid = process->processId(i);
+        if (pid > 0)
+            Platform::resumeProcess(pid);
+    }
     process->stop();
     // Its tools end through the process reaper; never deleted inside one of
     // its own signals.

@@ -83,9 +83,14 @@ void JobHandler::runChain()
         for (QString &entry : entries)
             prepareExpectedOutput(entry, mainCall);
         m_expectedOutput = entries.join(CommandText::listSeparator());
-        m_expectedOutputs[m_currentJobID.section(QLatin1Char('_'), 0, -3)] << entries;
+        m_expectedOutputs[Job::parentIdOf(m_currentJobID)] << entries;
     }
 
+    // The FIFO itself joins the tools here: no NamedPipe program runs.
+    if (mainCall.startsWith(QStringLiteral("NamedPipe")))
+        stripNamedPipePrefix(mainCall);
+    if (helper2Call.startsWith(QStringLiteral("NamedPipe")))
+        stripNamedPipePrefix(helper2Call);
     if (!replaceNamedPipes(m_namedPipe, m_commandCount, mainCall, helperCall, helper2Call)) {
         emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
         m_currentJob.setState(JobState::CRASHED);
@@ -226,22 +231,28 @@ bool JobHandler::resolveNamedPipeTool(QString &command, QString &namedPipePath, 
     return !pipedTool.isEmpty();
 }
 
-QString JobHandler::adjustX264Path(const QString &x264Path, const QString &variant)
+namespace {
+
+// The variant executable beside the tool: its name in the file name only.
+QString variantPath(const QString &toolPath, const QString &tool, const QString &variant)
 {
-    sendMessage(JOBS, QStringLiteral("  -> calling x264 adjustment for"), x264Path);
-    const QFileInfo info(x264Path);
-    const QString path = QDir(info.path()).filePath(info.fileName().replace(QStringLiteral("x264"), variant));
+    sendMessage(JOBS, QStringLiteral("  -> calling %1 adjustment for").arg(tool), toolPath);
+    const QFileInfo info(toolPath);
+    const QString path = QDir(info.path()).filePath(info.fileName().replace(tool, variant));
     sendMessage(JOBS, QStringLiteral("   -> ") + path);
     return path;
 }
 
+} // namespace
+
+QString JobHandler::adjustX264Path(const QString &x264Path, const QString &variant)
+{
+    return variantPath(x264Path, QStringLiteral("x264"), variant);
+}
+
 QString JobHandler::adjustX265Path(const QString &x265Path, const QString &variant)
 {
-    sendMessage(JOBS, QStringLiteral("  -> calling x265 adjustment for"), x265Path);
-    const QFileInfo info(x265Path);
-    const QString path = QDir(info.path()).filePath(info.fileName().replace(QStringLiteral("x265"), variant));
-    sendMessage(JOBS, QStringLiteral("   -> ") + path);
-    return path;
+    return variantPath(x265Path, QStringLiteral("x265"), variant);
 }
 
 void JobHandler::completeRelativeToolPath(QString &toolPath)

@@ -33,7 +33,8 @@ void JobHandler::setCurrentLengthAndFrameCount()
 
 void JobHandler::prepareExpectedOutput(QString &expectedOutput, const QString &mainCall)
 {
-    expectedOutput = ResultRules::firstPictureName(unquotePath(expectedOutput));
+    expectedOutput = ResultRules::firstPictureName(ResultRules::repairedExpectedOutput(
+        unquotePath(expectedOutput), mainCall, m_currentJob.subJobOutput()));
     sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("-> should be there after processing: %1")).arg(expectedOutput));
     if (mainCall.startsWith(QLatin1String("MP4Box -hint")) || mainCall.startsWith(QLatin1String("MP4Box -flat")))
         return;

@@ -58,6 +58,21 @@ QString firstPictureName(const QString &expectedOutput)
     return first.replace(QLatin1String("%d"), QLatin1String("1"));
 }
 
+QString repairedExpectedOutput(const QString &entry, const QString &mainCall, const QString &subJobOutput)
+{
+    if (!entry.contains(QLatin1Char('"')) && entry != unquotePath(mainCall))
+        return entry;
+    if (mainCall.startsWith(QLatin1String("ffmpeg"))) {
+        const QStringList arguments = CommandText::splitArguments(mainCall);
+        if (arguments.size() > 1 && !arguments.last().startsWith(QLatin1Char('-')))
+            return arguments.last();
+    }
+    const QString recorded = subJobOutput.trimmed();
+    if (!recorded.isEmpty() && !recorded.contains(CommandText::listSeparator()))
+        return unquotePath(recorded);
+    return QString();
+}
+
 QString firstSplitFile(const QString &expectedOutput)
 {
     static const struct

@@ -22,6 +22,12 @@ Length readLength(const QString &text);
 // An image sequence ("...%d.png") is checked by its first picture.
 QString firstPictureName(const QString &expectedOutput);
 
+// An entry the tool rules could not cut to one file name (a text that still
+// holds quotes, or the whole command) would fail a correct run: for ffmpeg it
+// becomes the output argument, else the sub-job's own single output, else
+// nothing is expected. Other entries come back unchanged.
+QString repairedExpectedOutput(const QString &entry, const QString &mainCall, const QString &subJobOutput);
+
 // The name a splitting muxer gives its first part; the name unchanged for
 // containers that are not split.
 QString firstSplitFile(const QString &expectedOutput);
