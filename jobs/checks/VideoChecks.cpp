@@ -6,6 +6,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/checks/CheckFields.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/BluRayRules.h"
 #include "jobs/checks/DecoderMemoryChecks.h"
@@ -13,26 +14,13 @@
 
 #include <QCoreApplication>
 
+using namespace CheckFields;
+
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("VideoChecks", text);
-}
-
-bool boolField(const VidraxModel *model, const char *field)
-{
-    return model && model->getBool(QLatin1String(field));
-}
-
-QString textField(const VidraxModel *model, const char *field)
-{
-    return model ? model->getString(QLatin1String(field)) : QString();
-}
-
-int intField(const VidraxModel *model, const char *field)
-{
-    return model ? model->getInt(QLatin1String(field)) : 0;
 }
 
 bool isHevcEncoder(const QString &videoHandling)
