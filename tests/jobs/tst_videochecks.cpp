@@ -1,4 +1,4 @@
-#include "avisynth/AvisynthFileGenerator.h"
+#include "calls/DecoderCallFixture.h" // RecordingScriptGenerator
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
@@ -21,31 +21,6 @@ const QString blurayHint = QStringLiteral("\r\nFor infos about blu-ray restricti
                                           "For infos about avc-hd restrictions visit: "
                                           "https://en.wikipedia.org/wiki/AVCHD");
 
-// A generator that remembers what it was asked, to check the stream facts
-// the script request carries.
-class RecordingGenerator : public AvisynthFileGenerator
-{
-public:
-    QString generateScript(const QString &tempFolder, const QString &frameRateMode, const QString &videoFormat,
-                           const QString &interlacedAnalyseResult, const QString &colorSampling, const QString &id,
-                           const QString &profile, bool dualView, bool cropView, bool preview, bool avisynthPreview,
-                           const QString &timecodeFile, const QString &title, const QString &videoCodec,
-                           int videoCount, const QString &ffmpegVideoId, bool scaleWithPar) override
-    {
-        request = QStringList{tempFolder, frameRateMode, videoFormat, interlacedAnalyseResult, colorSampling, id,
-                              profile, timecodeFile, title, videoCodec, QString::number(videoCount), ffmpegVideoId};
-        flags = dualView || cropView || preview || avisynthPreview || scaleWithPar;
-        ++calls;
-        return AvisynthFileGenerator::generateScript(tempFolder, frameRateMode, videoFormat, interlacedAnalyseResult,
-                                                     colorSampling, id, profile, dualView, cropView, preview,
-                                                     avisynthPreview, timecodeFile, title, videoCodec, videoCount,
-                                                     ffmpegVideoId, scaleWithPar);
-    }
-    QStringList request;
-    bool flags = false;
-    int calls = 0;
-};
-
 // One request's settings. Settings are "prefix:name=value": m main tab,
 // f filtering, s stream, x x264, v Xvid, c CUDA, p VP8/9, d DivX265, g global;
 // and the tool texts "mp4box=", "mkvmerge=", "tsmuxer=", "input=" (the
@@ -63,7 +38,7 @@ struct VideoCheckCase
     GenericModel global{QStringLiteral("GlobalDataModel")};
     QObject streamOwner;
     StreamNode *stream = nullptr;
-    std::unique_ptr<RecordingGenerator> generator;
+    std::unique_ptr<RecordingScriptGenerator> generator;
     QString mp4Box = QStringLiteral("0.5.2-DEV-rev5619M");
     QString mkvmerge = QStringLiteral("v74.0.0 ('You Oughta Know') 64-bit");
     QString tsMuxeR = QStringLiteral("2.6.12");
@@ -109,7 +84,7 @@ struct VideoCheckCase
             else if (key == QLatin1String("input"))
                 input = value;
             else if (key == QLatin1String("script")) {
-                generator = std::make_unique<RecordingGenerator>();
+                generator = std::make_unique<RecordingScriptGenerator>();
                 generator->setScript(value);
             } else if (key.startsWith(QLatin1String("s:")))
                 streamValues.append({key.mid(2), value});
@@ -628,10 +603,11 @@ private slots:
         request.stream->setTitleName(QStringLiteral("Main title"));
         QCOMPARE(request.run(), QString());
         QCOMPARE(request.generator->calls, 1);
-        QCOMPARE(request.generator->request,
+        QCOMPARE(request.generator->arguments,
                  (QStringList{"/media/temp", "VFR", format, "tff", "4:2:0", request.stream->id(), "High@L4",
-                              "/t/tc.txt", "Main title", codec, "1", ""}));
-        QVERIFY(!request.generator->flags);
+                              "/t/tc.txt", "Main title", codec, ""}));
+        QCOMPARE(request.generator->count, 1);
+        QCOMPARE(request.generator->flags, (QVector<bool>{false, false, false, false, false}));
     }
 
     void mp4BoxRevision_data()
