@@ -130,7 +130,7 @@ int mkvmergeVersionNumber(const QString &versionText)
 
 bool mkvmergeHandlesHevc(const QString &versionText)
 {
-    return hasVersionNumber(versionText) && compareVersions(versionText, QStringLiteral("6.5.0")) >= 0;
+    return hasVersionNumber(versionText) && compareVersions(versionText, QStringLiteral("7.0.0")) >= 0;
 }
 
 bool isKnownMp4BoxVersion(const QString &mp4BoxVersion)

@@ -232,6 +232,11 @@ private slots:
         QTest::newRow("x265 into mkv, mkvmerge 6.4.1")
             << list("m:videoHandling=x265|f:codec=x265|mkvmerge=6.4.1")
             << "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
+        QTest::newRow("x265 into mkv, mkvmerge 6.9.1")
+            << list("m:videoHandling=x265|f:codec=x265|mkvmerge=6.9.1")
+            << "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
+        QTest::newRow("x265 into mkv, mkvmerge 7.0.0")
+            << list("m:videoHandling=x265|f:codec=x265|mkvmerge=7.0.0") << QString();
         QTest::newRow("kvazaar into mkv, no mkvmerge")
             << list("m:videoHandling=Kvazaar|f:codec=Kvazaar|mkvmerge=")
             << "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
@@ -326,6 +331,8 @@ private slots:
         QTest::newRow("hevc into mkv, mkvmerge 6.4.1")
             << list("m:videoHandling=passthrough|s:Format=HEVC|mkvmerge=6.4.1")
             << "MkvToolnix needs to be 6.5.x+ to support HEVC!";
+        QTest::newRow("hevc into mkv, mkvmerge 6.5.0")
+            << list("m:videoHandling=passthrough|s:Format=HEVC|mkvmerge=6.5.0") << QString();
         QTest::newRow("hevc into mkv, mkvmerge 7.0.0")
             << list("m:videoHandling=passthrough|s:Format=HEVC|mkvmerge=7.0.0") << QString();
         QTest::newRow("vc-1 WVC1 into m2ts")
@@ -639,7 +646,9 @@ private slots:
         QTest::addColumn<bool>("hevc");
         QTest::newRow("Debian's mkvmerge") << "mkvmerge v74.0.0 ('You Oughta Know') 64-bit" << 0 << false;
         QTest::newRow("version text") << "v74.0.0 ('You Oughta Know') 64-bit" << 7400 << true;
-        QTest::newRow("6.5.0") << "6.5.0" << 650 << true;
+        QTest::newRow("6.5.0") << "6.5.0" << 650 << false;
+        QTest::newRow("6.9.1") << "6.9.1" << 691 << false;
+        QTest::newRow("7.0.0") << "7.0.0" << 700 << true;
         QTest::newRow("6.4.1") << "6.4.1" << 641 << false;
         QTest::newRow("10.0.0 is newer") << "10.0.0" << 1000 << true;
         QTest::newRow("empty") << "" << 0 << false;
