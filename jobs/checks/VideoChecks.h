@@ -35,7 +35,9 @@ bool isKnownMp4BoxVersion(const QString &mp4BoxVersion);   // revision 4524 or l
 bool isMp4BoxKvazaarCapable(const QString &mp4BoxVersion); // revision 5092 or later
 
 // All video rules in their fixed order; the first refusal, or "". Skips
-// everything for the handling "ignore" or without a video stream.
+// everything for the handling "ignore" or without a video stream. The
+// passthrough rules judge the current source's output (the stream is that
+// source's); the encoder container rules judge every output of the request.
 // mainTabModel, filteringModel, globalModel and the encoder models must not
 // be null when a stream is given; avisynthGenerator may be null.
 // mkvmergeVersion is mkvmergeVersionNumber() of the installed mkvmerge and

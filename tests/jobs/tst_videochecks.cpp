@@ -176,25 +176,36 @@ private slots:
         QCOMPARE(outputContainerOf(path), container);
     }
 
-    // With several outputs, each source is judged by its own output.
-    void sourceOutputDecidesContainer_data()
+    // With several outputs, the stream's rules judge the current source's
+    // own output, the encoder's rules every output.
+    void severalOutputs_data()
     {
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QString>("expected");
-        const QString refused = QStringLiteral("VP9 is only allowed as raw or inside a mkv or webm container!");
-        QTest::newRow("first source, mkv") << "1" << QString();
-        QTest::newRow("second source, avi") << "2" << refused;
-        QTest::newRow("third source, webm") << "3" << QString();
-        QTest::newRow("unset source takes the first") << "0" << QString();
-        QTest::newRow("source past the list takes the first") << "7" << QString();
+        const char *prores = "m:videoHandling=passthrough|s:Format=ProRes|m:output=/o/a.mov :*: /o/b.mkv|";
+        const QString nonMov = QStringLiteral("prores is not supported as video inside a non-mov container!");
+        QTest::newRow("prores copy, first source into mov") << list(prores) + list("m:currentSourceTitle=1")
+                                                            << QString();
+        QTest::newRow("prores copy, second source into mkv") << list(prores) + list("m:currentSourceTitle=2")
+                                                             << nonMov;
+        QTest::newRow("prores copy, unset source takes the first") << list(prores) + list("m:currentSourceTitle=0")
+                                                                   << QString();
+        QTest::newRow("prores copy, source past the list takes the first")
+            << list(prores) + list("m:currentSourceTitle=7") << QString();
+        QTest::newRow("vp9, the second output is avi")
+            << list("m:videoHandling=VP8/9|p:codecChoice=VP9|m:output=/o/a.mkv :*: /o/b.avi :*: /o/c.webm")
+            << "VP9 is only allowed as raw or inside a mkv or webm container!";
+        QTest::newRow("vp9 into mkv and webm")
+            << list("m:videoHandling=VP8/9|p:codecChoice=VP9|m:output=/o/a.mkv :*: /o/c.webm") << QString();
+        QTest::newRow("x265, the last output is m2ts with an old tsMuxeR")
+            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mkv :*: /o/b.mp4 :*: /o/c.m2ts|tsmuxer=2.5.4")
+            << "MPEG-4 HEVC contend is only supported as raw output or inside a mkv or mp4 container!";
     }
-    void sourceOutputDecidesContainer()
+    void severalOutputs()
     {
-        QFETCH(QString, source);
+        QFETCH(QStringList, settings);
         QFETCH(QString, expected);
-        VideoCheckCase request({QStringLiteral("m:videoHandling=VP8/9"), QStringLiteral("p:codecChoice=VP9"),
-                                QStringLiteral("m:output=/o/a.mkv :*: /o/b.avi :*: /o/c.webm"),
-                                QStringLiteral("m:currentSourceTitle=") + source});
+        VideoCheckCase request(settings);
         QCOMPARE(request.run(), expected);
     }
 
@@ -529,6 +540,9 @@ private slots:
         QTest::newRow("split into avi, then the frame-rate refusal")
             << (list(restricted) + list("g:splitOutput=true|m:output=/o/a.avi|f:outputFramerate=25"))
             << bluRayRefusal("25") << QStringList{split} << QStringList();
+        QTest::newRow("split with mov and raw outputs, one notice")
+            << list("g:splitOutput=true|m:output=/o/a.mkv :*: /o/b.mov :*: /o/c.264") << QString()
+            << QStringList{split} << QStringList();
         QTest::newRow("split into mkv") << list("g:splitOutput=true") << QString() << QStringList() << QStringList();
         QTest::newRow("split into raw after an earlier refusal")
             << list("g:splitOutput=true|m:videoHandling=x265|f:codec=x265|f:outputWidth=1918|m:output=/o/a.265")
