@@ -3,6 +3,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/checks/BluRayRules.h"
+#include "jobs/checks/PassthroughRules.h"
 #include "jobs/checks/VideoChecks.h"
 #include "support/CommandRun.h"
 #include "support/GenericModel.h"
@@ -392,6 +393,15 @@ private slots:
             << (list(restricted) + list("m:videoHandling=passthrough|m:output=/o/a.264|f:outputFramerate=25"))
             << bluRayRefusal("25");
 
+        QTest::newRow("empty format into mkv")
+            << list("m:videoHandling=passthrough|s:Format=") << QString();
+        QTest::newRow("empty format into m2ts")
+            << list("m:videoHandling=passthrough|s:Format=|m:output=/o/a.m2ts")
+            << " is not allowed as video inside a m2ts container!";
+        QTest::newRow("empty format into AVCHD structure")
+            << list("m:videoHandling=passthrough|s:Format=|m:generateStructure=true|m:targetStructure=AVCHD")
+            << " is not allowed as video for AVCHD!\r\nCheck out: https://en.wikipedia.org/wiki/AVCHD";
+
         // decoder and QTGMC (generator present)
         QTest::newRow("qtgmc 1920x1080 very slow")
             << list("script=s|f:deinterlacer=QTGMC (Avisynth)|f:qtgmcPreset=Very Slow") << QString();
@@ -524,6 +534,33 @@ private slots:
         QFETCH(QString, expected);
         VideoCheckCase request(settings);
         QCOMPARE(request.run(), expected);
+    }
+
+    // Which copied streams end with the frame-rate rules: all containers but
+    // webm, and the formats mov takes.
+    void passthroughContainerReachesFrameRates_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("vp8 into webm") << "webm" << "vp8" << false;
+        QTest::newRow("avc into raw") << "raw" << "avc" << true;
+        QTest::newRow("avc into mkv") << "mkv" << "avc" << true;
+        QTest::newRow("dv into avi") << "avi" << "dv" << true;
+        QTest::newRow("prores into mov") << "mov" << "prores" << true;
+        QTest::newRow("dv into mov") << "mov" << "dvcpro" << true;
+        QTest::newRow("mpeg-4 visual into mov") << "mov" << "mpeg-4 visual" << true;
+        QTest::newRow("prores into raw") << "raw" << "prores" << true;
+    }
+    void passthroughContainerReachesFrameRates()
+    {
+        QFETCH(QString, container);
+        QFETCH(QString, format);
+        QFETCH(bool, reached);
+        VideoCheckCase request(list(restricted) + list("f:outputFramerate=25"));
+        const QString result = checkPassthroughContainer(format, container, request.stream, &request.filtering,
+                                                         &request.x264, &request.xvid, 7400);
+        QCOMPARE(result, reached ? bluRayRefusal("25") : QString());
     }
 
     // Notices inform and never refuse; the QTGMC estimate goes to the log
