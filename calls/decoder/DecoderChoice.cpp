@@ -82,10 +82,7 @@ bool needsMencoder(const VideoCallContext &context, const QString &input, bool f
     }
     sendMessage(JOBS, QStringLiteral(" deinterlaceWithDecoder"), deinterlaceWithDecoder);
     if (deinterlaceWithDecoder) {
-        // The deinterlacers ffmpeg can do too; any other one is mencoder's.
-        static const QStringList ffmpegDeinterlacers = {QObject::tr("Yadif - fast"), QObject::tr("Yadif - custom"),
-                                                        QObject::tr("bob"), QObject::tr("FFMpeg Deinterlacer")};
-        if (!ffmpegDeinterlacers.contains(filtering->getString(QStringLiteral("deinterlacer")))) {
+        if (!isFFmpegDeinterlacer(filtering->getString(QStringLiteral("deinterlacer")))) {
             sendMessage(JOBS, QStringLiteral(" Needs mencoder for deinterlacing,.."));
             return true;
         }
@@ -182,6 +179,13 @@ bool useInternalDecode(const VideoCallContext &context, const QString &input, bo
 }
 
 } // namespace
+
+bool isFFmpegDeinterlacer(const QString &deinterlacer)
+{
+    static const QStringList ffmpegDeinterlacers = {QObject::tr("Yadif - fast"), QObject::tr("Yadif - custom"),
+                                                    QObject::tr("bob"), QObject::tr("FFMpeg Deinterlacer")};
+    return ffmpegDeinterlacers.contains(deinterlacer);
+}
 
 bool isCutting(const VidraxModel *filteringModel)
 {

@@ -13,6 +13,9 @@ class VidraxModel;
 // deinterlaceWithDecoder come from checkDeinterlaceWithDecoder.
 QString getDecoderName(const VideoCallContext &context, bool usesAvisynth, bool deinterlaceWithDecoder);
 
+// The deinterlacers ffmpeg can run as decoder; every other one needs mencoder.
+bool isFFmpegDeinterlacer(const QString &deinterlacer);
+
 // True when the filtering model asks for a cut that differs from the
 // selection in whole seconds.
 bool isCutting(const VidraxModel *filteringModel);

@@ -3,14 +3,13 @@
 #include "calls/decoder/DecoderChoice.h"
 #include "calls/decoder/DeinterlaceDecision.h"
 #include "calls/records/VideoCallContext.h"
+#include "core/helpers/FrameRates.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
-
-#include <cmath>
 
 namespace {
 
@@ -40,21 +39,6 @@ QString evenSizeMessage(const char *lead, const QString &inputName)
                              + tr("Width and Height need both to be dividable through 2 ")
                              + tr("without rest.\r\nReason: Yv12-colorspace"),
                          inputName);
-}
-
-// A disc frame rate: the nominal rate itself or, for the NTSC family, the
-// nominal rate times 1000/1001 (23.976, 29.97, 59.94).
-bool isRate(double fps, double nominal)
-{
-    return std::abs(fps - nominal) < 0.005;
-}
-bool isNtscRate(double fps, double nominal)
-{
-    return std::abs(fps - nominal * 1000.0 / 1001.0) < 0.005;
-}
-bool isRateOrNtsc(double fps, double nominal)
-{
-    return isRate(fps, nominal) || isNtscRate(fps, nominal);
 }
 
 QString adjust()
@@ -90,10 +74,10 @@ QString avchdMessage(int width, int height, bool interlaced, double fps)
         if (height != 1080)
             return avchdResolution();
         if (interlaced) {
-            if (!(isRateOrNtsc(fps, 30) || isRate(fps, 25)))
+            if (!(isFrameRateOrNtsc(fps, 30) || isFrameRate(fps, 25)))
                 return tr("AVCHD only allows 30i/25i/24p for current input resolution!") + QStringLiteral("\r\n")
                        + adjust();
-        } else if (!isRateOrNtsc(fps, 24)) {
+        } else if (!isFrameRateOrNtsc(fps, 24)) {
             return progressiveNotAllowed();
         }
         return QString();
@@ -104,7 +88,7 @@ QString avchdMessage(int width, int height, bool interlaced, double fps)
         if (interlaced)
             return tr("Illegal framerate/interlacing combination!") + QStringLiteral("\r\n")
                    + tr("Deinterlace input and/or deactivate interlaced output.'") + QStringLiteral("\r\n");
-        if (!(isRateOrNtsc(fps, 60) || isRate(fps, 50) || isRateOrNtsc(fps, 24)))
+        if (!(isFrameRateOrNtsc(fps, 60) || isFrameRate(fps, 50) || isFrameRateOrNtsc(fps, 24)))
             return tr("AVCHD only allows 60p/50p/24p for current input resolution!") + QStringLiteral("\r\n")
                    + adjust();
         return QString();
@@ -114,7 +98,7 @@ QString avchdMessage(int width, int height, bool interlaced, double fps)
             return avchdResolution();
         if (!interlaced)
             return progressiveNotAllowed();
-        if (!(isRateOrNtsc(fps, 30) || isRate(fps, 25)))
+        if (!(isFrameRateOrNtsc(fps, 30) || isFrameRate(fps, 25)))
             return tr("AVCHD only allows 30i and 25i for current input resolution!") + QStringLiteral("\r\n")
                    + adjust();
         return QString();
@@ -132,10 +116,10 @@ QString bluRayMessage(int width, int height, bool interlaced, double fps)
         if (height != 1080)
             return bluRayResolution();
         if (interlaced) {
-            if (!(isRate(fps, 25) || isNtscRate(fps, 30)))
+            if (!(isFrameRate(fps, 25) || isNtscFrameRate(fps, 30)))
                 return tr("Blu-ray only allows 23.976p, 24p, 25i and 29,97i for current input resolution!")
                        + QStringLiteral("\r\n") + adjust();
-        } else if (!isRateOrNtsc(fps, 24)) {
+        } else if (!isFrameRateOrNtsc(fps, 24)) {
             return progressiveNotAllowed();
         }
         return QString();
@@ -147,7 +131,7 @@ QString bluRayMessage(int width, int height, bool interlaced, double fps)
             return tr("Not supported framerate and interlacing for current output resolution!")
                    + QStringLiteral("\r\n") + tr("Deinterlace input and/or deactivate interlaced output.'")
                    + QStringLiteral("\r\n");
-        if (!(isNtscRate(fps, 60) || isRate(fps, 50) || isRateOrNtsc(fps, 24)))
+        if (!(isNtscFrameRate(fps, 60) || isFrameRate(fps, 50) || isFrameRateOrNtsc(fps, 24)))
             return tr("Blu-ray only allows 23.976p, 24p, 50p and 59.94p for current input resolution!")
                    + QStringLiteral("\r\n") + adjust();
         return QString();
@@ -165,7 +149,7 @@ QString bluRayMessage(int width, int height, bool interlaced, double fps)
             sendMessage(JOBS, QStringLiteral(" -> non-interlaced problem,.."));
             return progressiveNotAllowed();
         }
-        const bool rateFits = height == 576 ? isRate(fps, 25) : isRateOrNtsc(fps, 30);
+        const bool rateFits = height == 576 ? isFrameRate(fps, 25) : isFrameRateOrNtsc(fps, 30);
         if (!rateFits) {
             sendMessage(JOBS, QStringLiteral(" -> frame-rate problem,.."));
             return tr("AVCHD only allows 30i and 25i for current input resolution!") + QStringLiteral("\r\n")
