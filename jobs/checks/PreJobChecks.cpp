@@ -10,6 +10,7 @@
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/AudioSubtitleChecks.h"
+#include "jobs/checks/VideoChecks.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -87,7 +88,8 @@ void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(
     sendMessage(JOBS, QStringLiteral(" avisynthAvailable"), inputs.avisynthAvailable);
     sendMessage(JOBS, QStringLiteral(" avisynthSubTilePresent"), inputs.avisynthSubTilePresent);
     sendMessage(JOBS, QStringLiteral(" tsMuxerCantBeUsed"), inputs.tsMuxerCantBeUsed);
-    sendMessage(JOBS, QStringLiteral(" mkvtoolnixFromVusk"), mkvtoolnixHandlesHevc(inputs.toolVersions));
+    sendMessage(JOBS, QStringLiteral(" mkvmergeHandlesHevc"),
+                mkvmergeHandlesHevc(inputs.toolVersions.value(QStringLiteral("mkvmerge"))));
 
     if (inputs.output.isEmpty()) {
         sendMessage(INFO, QStringLiteral(" -> ") + tr("Empty video output -> nothing to do"));
@@ -291,6 +293,18 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
         return false;
     }
     sendMessage(GUI, QStringLiteral("subtitles look okay."));
+
+    const QString mkvmergeVersion = inputs.toolVersions.value(QStringLiteral("mkvmerge"));
+    const QString videoRefusal = checkVideoSettings(
+        inputs.mainTabModel, inputs.filteringModel, inputs.currentVideoStream, inputs.x264Model, inputs.xvidModel,
+        inputs.cudaH264Model, inputs.vp8Model, inputs.divX265Model, inputs.toolVersions.value(QStringLiteral("MP4Box")),
+        mkvmergeVersionNumber(mkvmergeVersion), inputs.globalModel, inputs.avisynthGenerator,
+        mkvmergeHandlesHevc(mkvmergeVersion), inputs.toolVersions.value(QStringLiteral("tsMuxeR")));
+    if (!videoRefusal.isEmpty()) {
+        sendMessage(ERROR, videoRefusal);
+        return false;
+    }
+    sendMessage(GUI, QStringLiteral("video settings look okay."));
     return true;
 }
 
@@ -358,11 +372,6 @@ QString PreJobChecks::getOutputContainer(const QString &output)
 QStringList PreJobChecks::outputList(const QString &output)
 {
     return output.split(CommandText::fieldSeparator());
-}
-
-bool PreJobChecks::mkvtoolnixHandlesHevc(const QHash<QString, QString> &toolVersions)
-{
-    return versionAtLeast(toolVersions.value(QStringLiteral("mkvmerge")), 7, 0, 0);
 }
 
 bool PreJobChecks::versionAtLeast(const QString &version, int major, int minor, int patch)

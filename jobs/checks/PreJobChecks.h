@@ -90,8 +90,6 @@ public:
 
     // The outputs of a request, one per source.
     static QStringList outputList(const QString &output);
-    // The mkvtoolnix installed handles HEVC (mkvmerge 7.0.0 or newer).
-    static bool mkvtoolnixHandlesHevc(const QHash<QString, QString> &toolVersions);
     // A dotted tool version text is at least major.minor.patch; an empty or
     // unreadable text is not.
     static bool versionAtLeast(const QString &version, int major, int minor, int patch);

@@ -2,6 +2,7 @@
 #include "jobs/checks/AudioSubtitleChecks.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
+#include "QueueEntries.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,12 +16,10 @@ namespace {
 
 const QString refused = QStringLiteral("Error in audio job creation:\r\n");
 
-// An audio queue entry as the audio area writes it: 35 fields joined by ";".
 QString audioEntry(std::initializer_list<std::pair<int, const char *>> values)
 {
-    QStringList fields;
-    for (int i = 0; i < 35; ++i)
-        fields << QString();
+    QString entry = audioQueueEntry({});
+    QStringList fields = entry.split(QLatin1Char(';'));
     for (const auto &value : values)
         fields[value.first] = QString::fromUtf8(value.second);
     return fields.join(QLatin1Char(';'));
