@@ -275,6 +275,8 @@ bool PreJobChecks::checkContainer(const VidraxModel &mainTabModel, const VidraxM
 
 bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
 {
+    if (!modelsPresent(inputs))
+        return false;
     if (inputs.audioHandling != QLatin1String("ignore")) {
         const QString refusal = AudioSubtitleChecks::checkAudioSettings(
             *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,

@@ -58,8 +58,9 @@ class PreJobChecks
 
 public:
     // Runs the chain; done(true) when the request may go on to job
-    // generation. done is called exactly once: before doChecks returns, or
-    // from the event loop when the program-folder question is answered.
+    // generation. done is called once: before doChecks returns, or from the
+    // event loop when the program-folder question is answered (a question
+    // still open when the program ends answers nothing).
     static void doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done);
 
     static bool checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
@@ -77,6 +78,8 @@ public:
                            const VidraxModel &audioModel, const VidraxModel &globalModel,
                            const StreamNode *videoStream);
     static bool checkContainer(const VidraxModel &mainTabModel, const VidraxModel &globalModel);
+    // Audio (unless ignored), subtitle and video rules in this order; the
+    // first refusal is sent as an ERROR.
     static bool checkAVS(const PreJobCheckInputs &inputs);
     static bool checkToolVersions(const QString &input, const QString &output,
                                   const QHash<QString, QString> &toolVersions);

@@ -365,6 +365,9 @@ void PreJobChecksTest::programFolderQuestion_data()
     QTest::addColumn<QString>("log");
 
     QTest::newRow("yes") << "app" << true << int(QMessageBox::Yes) << true << "ignored directory conflict.";
+    // The answer does not spare the write test.
+    QTest::newRow("yes, program folder missing") << "gone" << true << int(QMessageBox::Yes) << false
+                                                 << "ignored directory conflict.";
     QTest::newRow("no") << "app" << true << int(QMessageBox::No) << false
                         << "Aborted 'Add to Queue' due to a directory conflict.";
     QTest::newRow("box gone") << "app" << true << int(QMessageBox::NoButton) << false
@@ -381,7 +384,12 @@ void PreJobChecksTest::programFolderQuestion()
     QFETCH(QString, log);
 
     Request &request = *m_request;
-    QVERIFY(QDir().mkpath(request.root + "/" + outputFolder));
+    if (outputFolder == QLatin1String("gone")) {
+        request.inputs.applicationFolder = request.root + "/gone";
+        request.global.setValue("outputDir", request.root + "/out");
+    } else {
+        QVERIFY(QDir().mkpath(request.root + "/" + outputFolder));
+    }
     request.setOutput(request.root + "/" + outputFolder + "/a.mkv");
     m_presenter.questionAnswers << QMessageBox::StandardButton(answer);
 
@@ -394,6 +402,7 @@ void PreJobChecksTest::programFolderQuestion()
                  QStringLiteral("Do you really want to save the output to the program folder?"));
         QVERIFY(messages.texts(LOG).contains(log));
     }
+    QCOMPARE(messages.contains(ERROR, "Vidrax has no write access to the output folder!"), outputFolder == "gone");
 }
 
 // The question answers later, from the event loop; whatever went away in the
