@@ -3,24 +3,17 @@
 #include "core/helpers/FrameRates.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/checks/CheckFields.h"
 
 #include <QCoreApplication>
+
+using namespace CheckFields;
 
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("BluRayRules", text);
-}
-
-bool boolField(const VidraxModel *model, const char *field)
-{
-    return model && model->getBool(QLatin1String(field));
-}
-
-QString textField(const VidraxModel *model, const char *field)
-{
-    return model ? model->getString(QLatin1String(field)) : QString();
 }
 
 QString rateText(double rate)

@@ -5,10 +5,13 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/checks/CheckFields.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
 
 #include <QCoreApplication>
+
+using namespace CheckFields;
 
 namespace {
 
@@ -17,17 +20,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("DecoderMemoryChecks", text);
 }
 
-QString streamValue(const StreamNode *stream, const char *name)
-{
-    return stream ? stream->getValue(QLatin1String(name)) : QString();
-}
-
-// Analyser sizes are outside text: only a plain non-negative number counts.
-qint64 dimension(const StreamNode *stream, const char *name)
+// Analyser sizes are outside text: only a plain positive number counts.
+double dimension(const StreamNode *stream, const char *name)
 {
     bool ok = false;
     const qint64 value = streamValue(stream, name).trimmed().toLongLong(&ok);
-    return ok && value > 0 ? value : 0;
+    return ok && value > 0 ? double(value) : 0.0;
 }
 
 // "QTGMC (Avisynth)"; the vocabulary never moves its entries.
@@ -70,7 +68,7 @@ QString checkAvisynthScript(const VidraxModel *filteringModel, const StreamNode 
 
 QString estimateQtgmcMemory(const StreamNode *videoStream, const VidraxModel *filteringModel, int &totalMb)
 {
-    const qint64 pixels = dimension(videoStream, "height") * dimension(videoStream, "width");
+    const double pixels = dimension(videoStream, "height") * dimension(videoStream, "width");
     const QHash<QString, int> *table = &qtgmc1920x1080MemoryUsage;
     double reference = 2073600.0;
     if (pixels <= 414720) {
@@ -82,10 +80,12 @@ QString estimateQtgmcMemory(const StreamNode *videoStream, const VidraxModel *fi
     }
     const QString preset = filteringModel ? filteringModel->getString(QStringLiteral("qtgmcPreset")) : QString();
     const int presetMb = table->value(preset, 0);
-    const double estimate = double(pixels) * presetMb / reference + 0.5;
-    // Far beyond any limit already; clamped so the sum cannot overflow.
-    const int addedMb = estimate > 1e9 ? 1000000000 : int(estimate);
-    totalMb = totalMb > 1000000000 - addedMb ? 1000000000 : totalMb + addedMb;
+    const double estimate = pixels * presetMb / reference + 0.5;
+    // Garbage sizes are far beyond any limit already; capped so that the
+    // conversion and the sum stay defined.
+    constexpr int cap = 1000000000;
+    const int addedMb = estimate >= cap ? cap : int(estimate);
+    totalMb = totalMb > cap - addedMb ? cap : totalMb + addedMb;
     QString message = tr("Estimated memory usage for QTGMC: %1 MB").arg(totalMb);
     if (totalMb > avisynth32BitLimitMb)
         return message + QStringLiteral("\r\n") + tr("This is more than 32bit Avisynth can handle!");

@@ -5,10 +5,13 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/checks/CheckFields.h"
 #include "core/tables/Vocabularies.h"
 #include "jobs/checks/BluRayRules.h"
 
 #include <QCoreApplication>
+
+using namespace CheckFields;
 
 namespace {
 
@@ -21,11 +24,6 @@ QString tr(const char *text)
 QString withFormat(const QString &form, const QString &format)
 {
     return MessageText(form).arg(format).toString();
-}
-
-QString streamValue(const StreamNode *stream, const char *name)
-{
-    return stream ? stream->getValue(QLatin1String(name)) : QString();
 }
 
 bool isAvc(const QString &format)

@@ -6,6 +6,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/checks/CheckFields.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/BluRayRules.h"
 #include "jobs/checks/DecoderMemoryChecks.h"
@@ -13,26 +14,13 @@
 
 #include <QCoreApplication>
 
+using namespace CheckFields;
+
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("VideoChecks", text);
-}
-
-bool boolField(const VidraxModel *model, const char *field)
-{
-    return model && model->getBool(QLatin1String(field));
-}
-
-QString textField(const VidraxModel *model, const char *field)
-{
-    return model ? model->getString(QLatin1String(field)) : QString();
-}
-
-int intField(const VidraxModel *model, const char *field)
-{
-    return model ? model->getInt(QLatin1String(field)) : 0;
 }
 
 bool isHevcEncoder(const QString &videoHandling)
@@ -142,7 +130,7 @@ int mkvmergeVersionNumber(const QString &versionText)
 
 bool mkvmergeHandlesHevc(const QString &versionText)
 {
-    return hasVersionNumber(versionText) && compareVersions(versionText, QStringLiteral("6.5.0")) >= 0;
+    return hasVersionNumber(versionText) && compareVersions(versionText, QStringLiteral("7.0.0")) >= 0;
 }
 
 bool isKnownMp4BoxVersion(const QString &mp4BoxVersion)
@@ -315,21 +303,32 @@ QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *f
         sendMessage(GUI, QStringLiteral(" -> nothing to check"));
         return QString();
     }
+    // The stream belongs to the current source, so the passthrough rules
+    // judge that source's output; the encoder settings hold for every source,
+    // so their container rules judge every output.
     const QString container = outputContainerOf(currentSourceOutput(mainTabModel));
+    QStringList containers{container};
+    for (const QString &output : textField(mainTabModel, "output").split(CommandText::fieldSeparator())) {
+        const QString other = outputContainerOf(output);
+        if (!containers.contains(other))
+            containers << other;
+    }
     QString message = checkPassthrough(videoHandling, container, videoStream, mainTabModel, filteringModel,
                                        x264Model, xvidModel, globalModel, mkvmergeVersion, mkvmergeHevc,
                                        tsMuxeRVersion);
-    if (message.isEmpty())
-        message = checkVp8Vp9Container(videoHandling, container, vp8Model, mkvmergeVersion);
-    if (message.isEmpty())
-        message = checkHevcMkvtoolnix(videoHandling, container, mkvmergeHevc);
-    if (message.isEmpty())
-        message = checkMp4Output(container, videoHandling, x264Model, xvidModel, cudaH264Model, divX265Model,
-                                 mp4BoxVersion, globalModel, filteringModel);
-    if (message.isEmpty())
-        message = checkHevcOutput(container, videoHandling, filteringModel, tsMuxeRVersion);
-    if (message.isEmpty())
-        message = checkAviOutput(container, videoHandling);
+    for (const QString &each : qAsConst(containers)) {
+        if (message.isEmpty())
+            message = checkVp8Vp9Container(videoHandling, each, vp8Model, mkvmergeVersion);
+        if (message.isEmpty())
+            message = checkHevcMkvtoolnix(videoHandling, each, mkvmergeHevc);
+        if (message.isEmpty())
+            message = checkMp4Output(each, videoHandling, x264Model, xvidModel, cudaH264Model, divX265Model,
+                                     mp4BoxVersion, globalModel, filteringModel);
+        if (message.isEmpty())
+            message = checkHevcOutput(each, videoHandling, filteringModel, tsMuxeRVersion);
+        if (message.isEmpty())
+            message = checkAviOutput(each, videoHandling);
+    }
     if (message.isEmpty())
         message = checkDvdWithEnforcedFfmpeg(mainTabModel, filteringModel);
     bool scriptEmpty = false;
@@ -341,6 +340,12 @@ QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *f
         message = checkDecoderAndFiltering(filteringModel, videoStream, scriptEmpty);
     if (!message.isEmpty())
         return message;
-    notifyNoSplitting(globalModel, container);
+    // One notice per request, whichever outputs cannot be split.
+    for (const QString &each : qAsConst(containers)) {
+        if (each == QLatin1String("avi") || each == QLatin1String("mov") || each == QLatin1String("raw")) {
+            notifyNoSplitting(globalModel, each);
+            break;
+        }
+    }
     return checkFramerateRestrictions(filteringModel, x264Model, xvidModel);
 }

@@ -25,8 +25,9 @@ QString outputContainerOf(const QString &outputPath);
 // the number the rules compare: the dotted version with the dots removed
 // (6.5.0 is 650, 74.0.0 is 7400); 0 when there is no version.
 int mkvmergeVersionNumber(const QString &versionText);
-// Whether the installed mkvmerge muxes HEVC (6.5.0 or newer, compared by
-// components, so 10.0.0 is newer than 6.5.0).
+// Whether the installed mkvmerge reads the raw HEVC streams the encoders
+// write (7.0.0 or newer, compared by components, so 10.0.0 is newer than
+// 7.0.0). Copying HEVC out of another container already works from 6.5.0.
 bool mkvmergeHandlesHevc(const QString &versionText);
 
 // MP4Box revision tests on its version text ("0.5.2-DEV-rev5619M").
@@ -34,7 +35,9 @@ bool isKnownMp4BoxVersion(const QString &mp4BoxVersion);   // revision 4524 or l
 bool isMp4BoxKvazaarCapable(const QString &mp4BoxVersion); // revision 5092 or later
 
 // All video rules in their fixed order; the first refusal, or "". Skips
-// everything for the handling "ignore" or without a video stream.
+// everything for the handling "ignore" or without a video stream. The
+// passthrough rules judge the current source's output (the stream is that
+// source's); the encoder container rules judge every output of the request.
 // mainTabModel, filteringModel, globalModel and the encoder models must not
 // be null when a stream is given; avisynthGenerator may be null.
 // mkvmergeVersion is mkvmergeVersionNumber() of the installed mkvmerge and
