@@ -250,7 +250,7 @@ void PreJobChecksTest::chain_data()
     row("audio refusal stops the subtitle checks")
         << "flac+mp4Output+missingSubtitle" << false << uint(ERROR)
         << "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!";
-    row("HEVC with an mkvmerge older than 6.5.0")
+    row("HEVC with an old mkvmerge")
         << "x265+oldMkvmerge" << false << uint(ERROR)
         << "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
     row("HEVC with the installed mkvmerge") << "x265" << true << 0u << "";
