@@ -1,0 +1,383 @@
+#include "jobs/checks/PreJobChecks.h"
+
+#include "core/CommandText.h"
+#include "core/gui/Presenter.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+#include "core/tables/FileTypes.h"
+#include "jobs/checks/AudioSubtitleChecks.h"
+#include "jobs/checks/VideoChecks.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+#include <QVersionNumber>
+
+#include <cstdlib>
+
+namespace {
+
+const QString lineEnd = QStringLiteral("\r\n");
+const QString queueSeparator = QStringLiteral(" ### ");
+
+QString audioQueueEntryInput(const QString &entry)
+{
+    return entry.section(QLatin1Char(';'), 0, 0);
+}
+
+bool modelsPresent(const PreJobCheckInputs &inputs)
+{
+    return inputs.globalModel && inputs.audioModel && inputs.subtitleModel && inputs.filteringModel
+           && inputs.mainTabModel;
+}
+
+// Steps after the program-folder question.
+bool runRemainingChecks(const PreJobCheckInputs &inputs)
+{
+    PreJobChecks::showInputWarnings(inputs.currentContainer, inputs.currentVideoStream, inputs.videoHandling,
+                                    inputs.audioHandling);
+    if (!inputs.tsMuxerCantBeUsed) {
+        if (!PreJobChecks::checkUNC(inputs.output, inputs.audioHandling, *inputs.globalModel, *inputs.audioModel)) {
+            sendMessage(GUI, QStringLiteral(" -> did not pass checkUNC"));
+            return false;
+        }
+        if (!PreJobChecks::checkAscii(inputs.input, inputs.audioHandling, *inputs.mainTabModel, *inputs.audioModel,
+                                      *inputs.globalModel, inputs.currentVideoStream)) {
+            sendMessage(GUI, QStringLiteral(" -> did not pass checkAscii"));
+            return false;
+        }
+    }
+    if (!PreJobChecks::checkContainer(*inputs.mainTabModel, *inputs.globalModel)) {
+        sendMessage(GUI, QStringLiteral(" -> did not pass checkContainer"));
+        return false;
+    }
+    if (!PreJobChecks::checkAVS(inputs)) {
+        sendMessage(GUI, QStringLiteral(" -> did not pass checkAVS"));
+        return false;
+    }
+    if (!PreJobChecks::checkToolVersions(inputs.input, inputs.output, inputs.toolVersions)) {
+        sendMessage(GUI, QStringLiteral(" -> did not pass checkToolVersions"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done)
+{
+    if (!modelsPresent(inputs)) {
+        sendMessage(JOBS, QStringLiteral("Pre-job checks without their settings models, request refused."));
+        done(false);
+        return;
+    }
+    if (!checkPaths(*inputs.globalModel, *inputs.mainTabModel)) {
+        done(false);
+        return;
+    }
+    sendMessage(JOBS, QStringLiteral("DO CHECKS"));
+    sendMessage(JOBS, QStringLiteral(" input"), inputs.input);
+    sendMessage(JOBS, QStringLiteral(" videoOutput"), inputs.output);
+    sendMessage(JOBS, QStringLiteral(" currentVideoHandling"), inputs.videoHandling);
+    sendMessage(JOBS, QStringLiteral(" currentAudioHandling"), inputs.audioHandling);
+    if (inputs.currentVideoStream)
+        sendMessage(JOBS, QStringLiteral(" currentVideoStream->getInput()"), inputs.currentVideoStream->input());
+    sendMessage(JOBS, QStringLiteral(" avisynthAvailable"), inputs.avisynthAvailable);
+    sendMessage(JOBS, QStringLiteral(" avisynthSubTilePresent"), inputs.avisynthSubTilePresent);
+    sendMessage(JOBS, QStringLiteral(" tsMuxerCantBeUsed"), inputs.tsMuxerCantBeUsed);
+    sendMessage(JOBS, QStringLiteral(" mkvmergeHandlesHevc"),
+                mkvmergeHandlesHevc(inputs.toolVersions.value(QStringLiteral("mkvmerge"))));
+
+    if (inputs.output.isEmpty()) {
+        sendMessage(INFO, QStringLiteral(" -> ") + tr("Empty video output -> nothing to do"));
+        done(false);
+        return;
+    }
+    if (!inputs.currentContainer) {
+        sendMessage(LOG, tr("Ignoring input,.. since current container is NULL,.."));
+        done(false);
+        return;
+    }
+    const QString applicationFolder =
+        inputs.applicationFolder.isEmpty() ? Platform::programFolder() : inputs.applicationFolder;
+    checkDirs(inputs.mainWindow, applicationFolder, getFolder(inputs.output),
+              [inputs, done = std::move(done)](bool passed) {
+                  // The answer may come from the event loop: whatever went away
+                  // meanwhile refuses the request.
+                  done(passed && modelsPresent(inputs) && inputs.currentContainer && runRemainingChecks(inputs));
+              });
+}
+
+bool PreJobChecks::checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
+{
+    const bool tempPassed = checkPathSetting(globalModel.getString(QStringLiteral("defaultTempPath")),
+                                             QStringLiteral("defaultTempPath"));
+    QString outputDir = globalModel.getString(QStringLiteral("outputDir"));
+    if (outputDir.isEmpty())
+        outputDir = getFolder(mainTabModel.getString(QStringLiteral("output")));
+    const bool outputPassed = checkPathSetting(outputDir, QStringLiteral("outputDir"));
+    return tempPassed && outputPassed;
+}
+
+bool PreJobChecks::checkPathSetting(const QString &path, const QString &settingName)
+{
+    const QString hint = QStringLiteral("\n ") + tr("Set it under Config->Path");
+    if (path.isEmpty()) {
+        sendMessage(LOG, tr("Current %1: is empty!").arg(settingName) + hint);
+        return false;
+    }
+    if (!pathExists(path)) {
+        sendMessage(LOG, MessageText(tr("Current %1 '%2': doesn't exist!")).arg(settingName, path) + hint);
+        return false;
+    }
+    return true;
+}
+
+void PreJobChecks::checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
+                             std::function<void(bool)> done)
+{
+    sendMessage(GUI, QStringLiteral("checking dirs,..."));
+    sendMessage(GUI, QStringLiteral("videoOutputPath"), outputFolder);
+    sendMessage(GUI, QStringLiteral("currentDir"), applicationFolder);
+    if (applicationFolder != outputFolder) {
+        done(outputFolderWritable(outputFolder));
+        return;
+    }
+    sendMessage(INFO, QStringLiteral("current path equals, output path,..."));
+    presenter()->ask(parent, tr("Directory Check"), tr("Do you really want to save the output to the program folder?"),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                     [outputFolder, done = std::move(done)](QMessageBox::StandardButton button) {
+                         if (button != QMessageBox::Yes) {
+                             sendMessage(LOG, tr("Aborted 'Add to Queue' due to a directory conflict."));
+                             done(false);
+                             return;
+                         }
+                         sendMessage(LOG, tr("ignored directory conflict."));
+                         done(outputFolderWritable(outputFolder));
+                     });
+}
+
+bool PreJobChecks::outputFolderWritable(const QString &outputFolder)
+{
+    const QFileInfo folder(outputFolder);
+    if (!outputFolder.isEmpty() && folder.isDir() && folder.isWritable()) {
+        sendMessage(GUI, QStringLiteral("dirs are fine,..."));
+        return true;
+    }
+    sendMessage(ERROR, tr("Vidrax has no write access to the output folder!"), outputFolder);
+    return false;
+}
+
+void PreJobChecks::showInputWarnings(const ContainerNode *container, const StreamNode *videoStream,
+                                     const QString &videoHandling, const QString &audioHandling)
+{
+    if (!container) {
+        sendMessage(GUI, QStringLiteral("Current container is NULL -> probalby raw audio only input,..."));
+        return;
+    }
+    const QString warnings = container->warnings();
+    if (warnings.isEmpty() || videoHandling == QLatin1String("ignore") || audioHandling == QLatin1String("ignore")
+        || !videoStream)
+        return;
+    bool numeric = false;
+    const int offset = videoStream->getValue(QStringLiteral("av_synch")).trimmed().toInt(&numeric);
+    if (!numeric || std::abs(offset) <= 20)
+        return;
+    QStringList items = warnings.split(queueSeparator);
+    items.removeDuplicates();
+    sendMessage(POPUP, tr("Vidrax found the following warnings during processing:") + lineEnd
+                           + MessageText(QStringLiteral("%1")).arg(items.join(lineEnd)));
+}
+
+bool PreJobChecks::checkUNC(const QString &output, const QString &audioHandling, const VidraxModel &,
+                            const VidraxModel &)
+{
+    // Folders here are never network (UNC) paths, which the Vorbis encoder
+    // could not write to.
+    sendMessage(GUI, MessageText(QStringLiteral("no UNC problems for %1 and %2")).arg(output, audioHandling));
+    return true;
+}
+
+bool PreJobChecks::checkAscii(const QString &input, const QString &audioHandling, const VidraxModel &mainTabModel,
+                              const VidraxModel &audioModel, const VidraxModel &globalModel,
+                              const StreamNode *videoStream)
+{
+    const bool audioIgnored = audioHandling == QLatin1String("ignore");
+    if (input.isEmpty() && audioIgnored)
+        return false;
+    // Each input on its own: a joined text would only be judged by its last
+    // extension.
+    QStringList paths;
+    if (!input.isEmpty())
+        paths = input.split(CommandText::fieldSeparator());
+    if (!audioIgnored) {
+        const bool severalInputs =
+            mainTabModel.getString(QStringLiteral("input")).contains(CommandText::fieldSeparator());
+        for (const QString &entry : audioModel.getString(QStringLiteral("audioQueue")).split(queueSeparator)) {
+            if (severalInputs && videoStream && !entry.contains(videoStream->input()))
+                continue;
+            paths << audioQueueEntryInput(entry);
+        }
+    }
+    bool tsMuxeRPathSeen = false;
+    if (!globalModel.getBool(QStringLiteral("forceFFmpegExtraction"))) {
+        paths.removeDuplicates();
+        for (const QString &path : qAsConst(paths)) {
+            if (!isTsMuxeRInput(path))
+                continue;
+            const QString message = nonAsciiPathMessage(path, tr("input file"));
+            if (!message.isEmpty()) {
+                sendMessage(ERROR, message);
+                return false;
+            }
+            tsMuxeRPathSeen = true;
+        }
+    }
+    for (const QString &output : outputList(mainTabModel.getString(QStringLiteral("output")))) {
+        if (!isTsMuxeRInput(output))
+            continue;
+        const QString message = nonAsciiPathMessage(output, tr("name/folder for the output file"));
+        if (!message.isEmpty()) {
+            sendMessage(ERROR, message);
+            return false;
+        }
+        tsMuxeRPathSeen = true;
+    }
+    if (tsMuxeRPathSeen) {
+        const QString message =
+            nonAsciiPathMessage(globalModel.getString(QStringLiteral("defaultTempPath")), tr("default temp path"));
+        if (!message.isEmpty()) {
+            sendMessage(ERROR, message);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PreJobChecks::checkContainer(const VidraxModel &mainTabModel, const VidraxModel &globalModel)
+{
+    for (const QString &output : outputList(mainTabModel.getString(QStringLiteral("output")))) {
+        const QString container = getOutputContainer(output);
+        if (container.isEmpty())
+            return false;
+        if (container == QLatin1String("mp4") && globalModel.getBool(QStringLiteral("splitOutput"))
+            && (globalModel.getBool(QStringLiteral("mp4Hinting"))
+                || globalModel.getBool(QStringLiteral("mp4FlatStore")))) {
+            sendMessage(ERROR, tr("Sorry, but atm. you can't use split together with hinting or flat storage."));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
+{
+    if (!modelsPresent(inputs))
+        return false;
+    if (inputs.audioHandling != QLatin1String("ignore")) {
+        const QString refusal = AudioSubtitleChecks::checkAudioSettings(
+            *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,
+            inputs.tsMuxerCantBeUsed);
+        if (!refusal.isEmpty()) {
+            sendMessage(ERROR, refusal);
+            return false;
+        }
+    }
+    const QString subtitleRefusal = AudioSubtitleChecks::checkSubtitleSettings(
+        *inputs.subtitleModel, *inputs.mainTabModel, *inputs.filteringModel, inputs.avisynthAvailable,
+        inputs.avisynthSubTilePresent, inputs.systemFonts,
+        !inputs.globalModel->getString(QStringLiteral("bdsup2sub++")).isEmpty());
+    if (!subtitleRefusal.isEmpty()) {
+        sendMessage(ERROR, subtitleRefusal);
+        return false;
+    }
+    sendMessage(GUI, QStringLiteral("subtitles look okay."));
+
+    const QString mkvmergeVersion = inputs.toolVersions.value(QStringLiteral("mkvmerge"));
+    const QString videoRefusal = checkVideoSettings(
+        inputs.mainTabModel, inputs.filteringModel, inputs.currentVideoStream, inputs.x264Model, inputs.xvidModel,
+        inputs.cudaH264Model, inputs.vp8Model, inputs.divX265Model, inputs.toolVersions.value(QStringLiteral("MP4Box")),
+        mkvmergeVersionNumber(mkvmergeVersion), inputs.globalModel, inputs.avisynthGenerator,
+        mkvmergeHandlesHevc(mkvmergeVersion), inputs.toolVersions.value(QStringLiteral("tsMuxeR")));
+    if (!videoRefusal.isEmpty()) {
+        sendMessage(ERROR, videoRefusal);
+        return false;
+    }
+    sendMessage(GUI, QStringLiteral("video settings look okay."));
+    return true;
+}
+
+bool PreJobChecks::checkToolVersions(const QString &input, const QString &output,
+                                     const QHash<QString, QString> &toolVersions)
+{
+    sendMessage(GUI, MessageText(QStringLiteral("checking tool versions for %1 -> %2")).arg(input, output));
+    const bool mkvmergeKnown = !toolVersions.value(QStringLiteral("mkvmerge")).isEmpty();
+    const bool mkvextractKnown = !toolVersions.value(QStringLiteral("mkvextract")).isEmpty();
+    const QString mkvmergeUnknown = tr("Can't use mkvmerge without knowing it's version!");
+    for (const QString &entry : outputList(output)) {
+        if (isMatroskaFile(entry) && !mkvmergeKnown) {
+            sendMessage(POPUP, mkvmergeUnknown);
+            return false;
+        }
+    }
+    for (const QString &entry : input.split(CommandText::fieldSeparator())) {
+        if (!isMatroskaFile(entry))
+            continue;
+        if (!mkvextractKnown) {
+            sendMessage(POPUP, tr("Can't use mkvextract without knowing it's version!"));
+            return false;
+        }
+        if (!mkvmergeKnown) {
+            sendMessage(POPUP, mkvmergeUnknown);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PreJobChecks::nonAsciiPathMessage(const QString &path, const QString &what)
+{
+    if (!containsNonLatin1(path))
+        return QString();
+    return (MessageText(tr("%1 contains non-ASCII characters!")).arg(path) + lineEnd
+            + tr("Problem is: tsMuxeR does only support ASCII-characters!") + lineEnd
+            + tr("About ASCII, see: %1").arg(QStringLiteral("https://en.wikipedia.org/wiki/ASCII")) + lineEnd
+            + tr("You need to choose another %1,...").arg(what) + lineEnd + tr("... or change the output container."))
+        .toString();
+}
+
+QString PreJobChecks::getOutputContainer(const QString &output)
+{
+    sendMessage(GUI, QStringLiteral("getOutputContainer of"), output);
+    QString container;
+    if (output.endsWith(QLatin1String(".webm"), Qt::CaseInsensitive))
+        container = QStringLiteral("webm");
+    else if (isMatroskaFile(output))
+        container = QStringLiteral("mkv");
+    else if (output.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
+        container = QStringLiteral("mov");
+    else if (isMp4File(output))
+        container = QStringLiteral("mp4");
+    else if (output.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+        container = QStringLiteral("avi");
+    else if (output.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
+        container = QStringLiteral("m2ts");
+    else if (isRawOutputFile(output))
+        container = QStringLiteral("raw");
+    sendMessage(GUI, QStringLiteral(" -> container"), container);
+    return container;
+}
+
+QStringList PreJobChecks::outputList(const QString &output)
+{
+    return output.split(CommandText::fieldSeparator());
+}
+
+bool PreJobChecks::versionAtLeast(const QString &version, int major, int minor, int patch)
+{
+    const QVersionNumber found = QVersionNumber::fromString(version.trimmed());
+    return !found.isNull() && found >= QVersionNumber(major, minor, patch);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AvisynthFileGenerator;
+class ContainerNode;
+class QWidget;
+class StreamNode;
+class VidraxModel;
+
+// Everything the checks before queueing read. Models and nodes are guarded:
+// the program-folder question answers later, from the event loop.
+struct PreJobCheckInputs
+{
+    QPointer<QWidget> mainWindow;       // parent of the question box
+    QString input;                      // inputs joined by " :*: "
+    QString output;                     // outputs joined by " :*: "
+    QString videoHandling;
+    QString audioHandling;
+    QPointer<ContainerNode> currentContainer;
+    QPointer<StreamNode> currentVideoStream;
+    QPointer<VidraxModel> globalModel;
+    QPointer<VidraxModel> audioModel;
+    QPointer<VidraxModel> subtitleModel;
+    QPointer<VidraxModel> filteringModel;
+    QPointer<VidraxModel> mainTabModel;
+    QPointer<VidraxModel> x264Model;
+    QPointer<VidraxModel> xvidModel;
+    QPointer<VidraxModel> cudaH264Model;
+    QPointer<VidraxModel> vp8Model;
+    QPointer<VidraxModel> x265Model;
+    QPointer<VidraxModel> divX265Model;
+    QPointer<VidraxModel> kvazaarModel;
+    bool avisynthAvailable = false;
+    bool avisynthSubTilePresent = false;
+    QStringList systemFonts;
+    QHash<QString, QString> toolVersions; // tool name -> version text
+    AvisynthFileGenerator *avisynthGenerator = nullptr; // may be absent
+    bool tsMuxerCantBeUsed = false;
+    // The program's own folder; empty: Platform::programFolder().
+    QString applicationFolder;
+};
+
+// The one gate in front of job generation: a fixed chain of checks over the
+// settings, the queues, the tools and the folders that stops at the first
+// that fails. Refusals go out as messages; the only question (output into the
+// program folder) goes through the presenter and never waits in a nested
+// event loop.
+class PreJobChecks
+{
+    Q_DECLARE_TR_FUNCTIONS(PreJobChecks)
+
+public:
+    // Runs the chain; done(true) when the request may go on to job
+    // generation. done is called once: before doChecks returns, or from the
+    // event loop when the program-folder question is answered (a question
+    // still open when the program ends answers nothing).
+    static void doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done);
+
+    static bool checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
+    static bool checkPathSetting(const QString &path, const QString &settingName);
+    // The question about the program folder, then the write test. done once.
+    static void checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
+                          std::function<void(bool)> done);
+    static bool outputFolderWritable(const QString &outputFolder);
+    static void showInputWarnings(const ContainerNode *container, const StreamNode *videoStream,
+                                  const QString &videoHandling, const QString &audioHandling);
+    // Network (UNC) paths do not exist here: always true.
+    static bool checkUNC(const QString &output, const QString &audioHandling, const VidraxModel &globalModel,
+                         const VidraxModel &audioModel);
+    static bool checkAscii(const QString &input, const QString &audioHandling, const VidraxModel &mainTabModel,
+                           const VidraxModel &audioModel, const VidraxModel &globalModel,
+                           const StreamNode *videoStream);
+    static bool checkContainer(const VidraxModel &mainTabModel, const VidraxModel &globalModel);
+    // Audio (unless ignored), subtitle and video rules in this order; the
+    // first refusal is sent as an ERROR.
+    static bool checkAVS(const PreJobCheckInputs &inputs);
+    static bool checkToolVersions(const QString &input, const QString &output,
+                                  const QHash<QString, QString> &toolVersions);
+
+    // Empty when tsMuxeR can take the path (Latin-1 only), else the message
+    // naming what the path is.
+    static QString nonAsciiPathMessage(const QString &path, const QString &what);
+    // Container of one output path: "webm", "mkv", "mov", "mp4", "avi",
+    // "m2ts", "raw", or "" when unknown.
+    static QString getOutputContainer(const QString &output);
+
+    // The outputs of a request, one per source.
+    static QStringList outputList(const QString &output);
+    // A dotted tool version text is at least major.minor.patch; an empty or
+    // unreadable text is not.
+    static bool versionAtLeast(const QString &version, int major, int minor, int patch);
+};
