@@ -11,6 +11,7 @@ class AvisynthFileGenerator;
 class JobCreator;
 class StreamNode;
 class VidraxModel;
+struct MiscModelJobElement;
 struct VideoCallContext;
 
 // The step between "Add to Queue" and the job creator: splits a request into
@@ -61,7 +62,7 @@ private:
     QString tempFolderForSource(const Request &request, const QString &outputName) const;
     QString effectiveVideoHandling(const Request &request, const QString &inputPath) const;
     VidraxModel *videoModelFor(const Request &request, const QString &videoHandling) const;
-    void prepareThumbnailInterval(Request &request);
+    void prepareThumbnailInterval(Request &request, MiscModelJobElement &misc);
     void createVideoCalls(Request &request, VideoCallContext &context, const QString &videoHandling);
     void createPassthroughVideoCalls(VideoCallContext &context, QStringList &callList, VideoCallTable &callTable,
                                      bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion);
