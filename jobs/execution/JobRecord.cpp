@@ -1,0 +1,241 @@
+#include "jobs/execution/JobRecord.h"
+
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageText.h"
+#include "core/messaging/Messaging.h"
+#include "platform/Paths.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QTextCodec>
+
+#include <cctype>
+
+namespace {
+
+const int fieldCount = 12;
+
+struct StateName {
+    JobState state;
+    const char *name;
+};
+
+const StateName stateNames[] = {
+    {UNINITIALIZED, "UNINITIALIZED"}, {STARTED, "STARTED"},   {STOPPED, "STOPPED"},
+    {ABORTED, "ABORTED"},             {POSTPONED, "POSTPONED"}, {WAITING, "WAITING"},
+    {WARNING, "WARNING"},             {FINISHED, "FINISHED"}, {CRASHED, "CRASHED"},
+    {PAUSED, "PAUSED"},
+};
+
+QString fieldSeparator() { return QStringLiteral(" :*: "); }
+QString escapeMarker() { return QStringLiteral("%%"); }
+
+// Positions whose text is trimmed when read.
+bool isTrimmedField(int position)
+{
+    return position == 1 || position == 2 || position == 3 || position == 7 || position == 8;
+}
+
+bool holdsControlCharacter(const QString &value)
+{
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return true;
+    }
+    return false;
+}
+
+// True when the plain value would not come back exactly from the text form:
+// it would make a field or record separator (also together with its
+// neighbours), break the line-based job list, lose blanks to trimming, or
+// look like an escaped field.
+bool needsEscaping(const QString &value, int position)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.startsWith(escapeMarker()) || value.contains(QLatin1String(":*:"))
+        || value.contains(QLatin1String(":::")) || value.startsWith(QLatin1Char('*'))
+        || value.endsWith(QLatin1Char('*')) || holdsControlCharacter(value))
+        return true;
+    if (isTrimmedField(position) && value.trimmed() != value)
+        return true;
+    return false;
+}
+
+QString encodeField(const QString &value, int position)
+{
+    if (!needsEscaping(value, position))
+        return value;
+    return escapeMarker() + QString::fromLatin1(value.toUtf8().toPercentEncoding());
+}
+
+bool isHexDigit(QChar c)
+{
+    return c.unicode() < 0x80 && std::isxdigit(static_cast<unsigned char>(c.unicode()));
+}
+
+// Reverses encodeField; false for a damaged escaped field.
+bool decodeField(const QString &field, QString *value)
+{
+    if (!field.startsWith(escapeMarker())) {
+        *value = field;
+        return true;
+    }
+    const QStringRef encoded = field.midRef(escapeMarker().size());
+    for (int i = 0; i < encoded.size(); ++i) {
+        const QChar c = encoded.at(i);
+        if (c == QLatin1Char('%')) {
+            if (i + 2 >= encoded.size() || !isHexDigit(encoded.at(i + 1)) || !isHexDigit(encoded.at(i + 2)))
+                return false;
+            i += 2;
+        } else if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-')
+                   && c != QLatin1Char('.') && c != QLatin1Char('_') && c != QLatin1Char('~')) {
+            return false;
+        }
+    }
+    const QByteArray utf8 = QByteArray::fromPercentEncoding(encoded.toLatin1());
+    QTextCodec::ConverterState state;
+    const QString decoded =
+        QTextCodec::codecForName("UTF-8")->toUnicode(utf8.constData(), utf8.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return false;
+    *value = decoded;
+    return true;
+}
+
+} // namespace
+
+QString jobStateName(JobState state)
+{
+    for (const StateName &entry : stateNames) {
+        if (entry.state == state)
+            return QString::fromLatin1(entry.name);
+    }
+    return QString();
+}
+
+bool jobStateFromName(const QString &name, JobState *state)
+{
+    for (const StateName &entry : stateNames) {
+        if (name == QLatin1String(entry.name)) {
+            *state = entry.state;
+            return true;
+        }
+    }
+    return false;
+}
+
+Job::Job(const QString &text)
+{
+    read(text);
+}
+
+Job::~Job() = default;
+
+void Job::read(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    const QStringList parts = text.split(fieldSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (parts.size() != fieldCount) {
+        sendMessage(LOG, MessageText(htmlBold(QStringLiteral("Ignored, old job")) + QStringLiteral(": %1")).arg(text));
+        sendMessage(LOG, QStringLiteral("Ignored, new jobs always have a length of 12!"), int(parts.size()));
+        m_valid = false;
+        return;
+    }
+    QString values[fieldCount];
+    for (int i = 0; i < fieldCount; ++i) {
+        const QString part = isTrimmedField(i) ? parts.at(i).trimmed() : parts.at(i);
+        if (!decodeField(part, &values[i])) {
+            sendMessage(LOG, MessageText(QStringLiteral("Ignored, damaged job field %1: %2")).arg(QString::number(i), part));
+            m_valid = false;
+            return;
+        }
+    }
+    sendMessage(JOBS, QStringLiteral("jobString count"), fieldCount);
+    m_id = values[0];
+    m_progress = values[1];
+    m_length = values[2];
+    JobState state = m_state;
+    if (jobStateFromName(values[3], &state))
+        m_state = state;
+    m_call = values[4];
+    m_tempPath = values[5];
+    m_outputFolder = values[6];
+    m_output = values[7];
+    m_options = values[8];
+    m_subJobOutput = values[9];
+    m_startTime = values[10];
+    m_endTime = values[11];
+}
+
+QString Job::toString() const
+{
+    QString stateText = jobStateName(m_state);
+    if (stateText.isEmpty()) {
+        sendMessage(ERROR, QStringLiteral("Unknown state %1").arg(int(m_state)));
+        // Read back as no state at all.
+        stateText = QString::number(int(m_state));
+    }
+    const QString values[fieldCount] = {m_id,           m_progress, m_length,  stateText,
+                                        m_call,         m_tempPath, m_outputFolder, m_output,
+                                        m_options,      m_subJobOutput, m_startTime, m_endTime};
+    QString text;
+    for (int i = 0; i < fieldCount; ++i) {
+        if (i > 0)
+            text += fieldSeparator();
+        text += encodeField(values[i], i);
+    }
+    return text;
+}
+
+QString Job::toolPath(const QString &toolName) const
+{
+    QString path = relativeToAbsolutePath(m_tools.value(toolName));
+    sendMessage(JOBS, QStringLiteral("Absolute path for ") + toolName, path);
+    if (!path.isEmpty())
+        path = Platform::shortPathName(path);
+    else
+        sendMessage(JOBS, QStringLiteral("m_tools"), m_tools);
+    return path;
+}
+
+QString Job::parentIdOf(const QString &subJobId)
+{
+    QString id = subJobId;
+    for (int cut = 0; cut < 2; ++cut) {
+        const int at = id.lastIndexOf(QLatin1Char('_'));
+        if (at >= 0)
+            id.truncate(at);
+    }
+    return id;
+}
+
+QString Job::kindOf(const QString &subJobId)
+{
+    const int at = subJobId.lastIndexOf(QLatin1Char('_'));
+    return at < 0 ? QString() : subJobId.mid(at);
+}
+
+QString Job::subJobNumber(int number)
+{
+    return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
+}
+
+QString parentJobRefusal(const QList<Job> &records)
+{
+    if (records.isEmpty())
+        return QCoreApplication::translate("Job", "The job has no sub-jobs.");
+    const QString parentId = Job::parentIdOf(records.first().id());
+    for (const Job &record : records) {
+        if (!record.isValid())
+            return QCoreApplication::translate("Job", "A sub-job record of the job could not be read.");
+        if (record.id() == QLatin1String("UNINITIALIZED") || record.id().isEmpty())
+            return QCoreApplication::translate("Job", "A sub-job record of the job has no id.");
+        if (Job::parentIdOf(record.id()) != parentId)
+            return QCoreApplication::translate("Job", "Sub-job %1 does not belong to job %2.")
+                .arg(record.id(), parentId);
+    }
+    return QString();
+}
