@@ -11,6 +11,8 @@
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
 #include "jobs/creation/SubtitleJobCreator.h"
 #include "jobs/creation/VideoJobCreator.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/execution/SubJobOptimiser.h"
 
 #include <QDir>
 
@@ -18,12 +20,6 @@ namespace {
 
 const QString fieldSeparator = CommandText::fieldSeparator();
 const QString listSeparator = CommandText::listSeparator();
-
-// Sub-job numbers: two digits below 100, then as many as needed.
-QString subJobNumber(int number)
-{
-    return number < 10 ? QLatin1Char('0') + QString::number(number) : QString::number(number);
-}
 
 QStringList nonEmptyEntries(const QString &text)
 {
@@ -34,7 +30,7 @@ QStringList nonEmptyEntries(const QString &text)
 
 } // namespace
 
-JobCreator::JobCreator(QObject *parent) : QObject(parent)
+JobCreator::JobCreator(QObject *parent) : QObject(parent), m_optimizer(new JobOptimizer(this))
 {
     setObjectName(QStringLiteral("JobCreator"));
 }
@@ -91,21 +87,13 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
     m_audioEntryCount = nonEmptyEntries(audio).size();
     m_jobRecords.clear();
-    m_recordRefused = false;
     const QString tags = context.taggingList.trimmed();
 
     createJobsForSource(main, sourceCalls, context.miscElement, audio, subtitles, chapters, tags,
                         context.avisynthGenerator, parentId, tsMuxeRCantBeUsed, tsMuxeRVersion);
 
-    if (m_recordRefused) {
-        // A parent job without one of its sub-jobs would run to a wrong end.
-        sendMessage(ERROR, MessageText(tr("The jobs of %1 were not queued, since one of them couldn't be written."))
-                               .arg(m_jobOutput));
-        m_jobRecords.clear();
-        return;
-    }
     if (context.miscElement.optimizeJobs)
-        optimizeRecords();
+        m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();
 }
 
@@ -261,7 +249,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
         ++m_subJobCounter;
         newThumbnailGenerationJob(width, height, par, length, frameRate, misc,
-                                  parentId + QLatin1Char('_') + subJobNumber(m_subJobCounter));
+                                  parentId + QLatin1Char('_') + Job::subJobNumber(m_subJobCounter));
     }
 }
 
@@ -338,10 +326,6 @@ void JobCreator::prepareMuxAndCleanUpJobCreator()
     connect(c, &MuxAndCleanUpJobCreator::newMuxingJob, this, &JobCreator::newMuxingJob);
 }
 
-void JobCreator::optimizeRecords()
-{
-}
-
 void JobCreator::emitJobs()
 {
     const QStringList records = m_jobRecords;
@@ -355,18 +339,20 @@ void JobCreator::appendRecord(const QString &id, const QString &length, const QS
                               const QString &tempPath, const QString &outputPath, const QString &options,
                               const QString &subJobOutput)
 {
-    const QStringList fields{id,      QStringLiteral("0"), length,       QStringLiteral("WAITING"),
-                             call,    tempPath,            outputPath,   m_jobOutput,
-                             options, subJobOutput,        QString(),    QString()};
-    QString error;
-    const QString record = CommandText::joinParts(fields, fieldSeparator, &error);
-    if (record.isNull()) {
-        // A field holding the separator would shift every later field.
-        sendMessage(ERROR, MessageText(tr("Sub-job %1 can't be written: %2")).arg(id, error));
-        m_recordRefused = true;
-        return;
-    }
-    m_jobRecords << record;
+    Job record;
+    record.setId(id);
+    record.setProgress(QStringLiteral("0"));
+    record.setLength(length);
+    record.setState(WAITING);
+    record.setCall(call);
+    record.setTempPath(tempPath);
+    record.setOutputFolder(outputPath);
+    record.setOutput(m_jobOutput);
+    record.setOptions(options);
+    record.setSubJobOutput(subJobOutput);
+    record.setStartTime(QString());
+    record.setEndTime(QString());
+    m_jobRecords << record.toString();
 }
 
 void JobCreator::newSubJobCounter(int subJobCounter)
@@ -483,12 +469,8 @@ void JobCreator::newThumbnailGenerationJob(double width, double height, double p
 {
     sendMessage(JOBS, QStringLiteral("newThumbnailGenerationJob called,...(") + id + QLatin1Char(')'));
     const QString call = generateThumbnailCall(width, height, par, fps, misc, misc.outputDir, m_jobOutput);
-    if (call.isEmpty()) {
-        // The call builder has said why; a thumbnail record without a call
-        // would only fail when it runs.
-        m_recordRefused = true;
-        return;
-    }
+    if (call.isEmpty())
+        return; // the call builder has said why; a record without a call would only fail when it runs
     appendRecord(id + QStringLiteral("_thumb"), QString::number(length, 'g', 6), call, misc.defaultTempPath,
                  misc.outputDir);
 }

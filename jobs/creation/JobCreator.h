@@ -101,7 +101,6 @@ private:
     void prepareSubtitleJobCreator();
     void prepareVideoJobCreator();
     void prepareMuxAndCleanUpJobCreator();
-    void optimizeRecords();
     void emitJobs();
     void appendRecord(const QString &id, const QString &length, const QString &call, const QString &tempPath,
                       const QString &outputPath, const QString &options = QString(),
@@ -113,7 +112,6 @@ private:
     int m_audioEntryCount = 0;
     QStringList m_jobRecords;
     QString m_jobInput;
-    bool m_recordRefused = false; // a record of the current source could not be written
     AudioJobCreator *m_audioJobCreator = nullptr;
     JobOptimizer *m_optimizer = nullptr;
     VideoJobCreator *m_videoJobCreator = nullptr;
