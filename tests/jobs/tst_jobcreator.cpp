@@ -235,6 +235,111 @@ private slots:
         QCOMPARE(creator.jobInput(), input);
     }
 
+    // The flags of the settings snapshot that shape a source's records: the
+    // folders, whether muxing and a thumbnail follow.
+    void sourceSettings_data()
+    {
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("tempPath");
+        QTest::addColumn<QString>("outputFolder");
+        const QStringList muxed{"01_video", "02_create", "03_muxing", "04_cleanUp", "05_cleanUp"};
+        QTest::newRow("plain") << QStringList{} << muxed << "/work/temp" << "/out";
+        QTest::newRow("keep intermediate files") << QStringList{"keep"}
+                                                 << QStringList{"01_video", "02_create", "03_muxing"}
+                                                 << "/out" << "/out";
+        QTest::newRow("no muxing") << QStringList{"noMux"} << QStringList{"01_video"} << "/work/temp" << "/out";
+        QTest::newRow("no muxing, no thumbnail") << QStringList{"noMux", "thumbs"} << QStringList{"01_video"}
+                                                 << "/work/temp" << "/out";
+        QTest::newRow("thumbnail last") << QStringList{"thumbs"} << (QStringList(muxed) << "06_thumb")
+                                        << "/work/temp" << "/out";
+    }
+    void sourceSettings()
+    {
+        QFETCH(QStringList, flags);
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, tempPath);
+        QFETCH(QString, outputFolder);
+        X264CreationSource source(QStringLiteral("/media/clip.mkv"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        source.misc.keepIntermediate = flags.contains("keep");
+        source.misc.noMuxAndSplit = flags.contains("noMux");
+        source.misc.generateThumbnails = flags.contains("thumbs");
+        source.misc.outputDir = QStringLiteral("/thumbs");
+        source.misc.thumbnailFrequencyType = QStringLiteral("every");
+        source.misc.thumbnailFrequency = QStringLiteral("1");
+        source.misc.thumbnailFormat = QStringLiteral("PNG");
+        source.misc.thumbResolutionType = QStringLiteral("source");
+        VideoCallContext context = source.x264Context();
+        bool first = true;
+        QStringList calls;
+        VideoCallTable table;
+        QVERIFY(VideoCallHandler::handleCall(first, calls, table, context));
+        JobCreator creator;
+        Emitted emitted(creator);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QCOMPARE(numbersAndKinds(emitted.records), kinds);
+        const Job video(emitted.records.first());
+        QCOMPARE(video.tempPath(), tempPath);
+        QCOMPARE(video.outputFolder(), outputFolder);
+        if (flags.contains("thumbs") && !flags.contains("noMux")) {
+            const Job thumb(emitted.records.last());
+            QCOMPARE(thumb.outputFolder(), QStringLiteral("/thumbs"));
+            QCOMPARE(thumb.length(), QStringLiteral("2"));
+        }
+    }
+
+    // Each source of a request works with its own output: the second source
+    // of "a.mp4 :*: b.mkv" is muxed by mkvmerge into b.mkv, with its own
+    // parent id and numbers from 01 again.
+    void eachSourceItsOwnOutput()
+    {
+        const QString outputs = QStringLiteral("/out/a.mp4 :*: /out/b.mkv");
+        const QString inputs = QStringLiteral("/media/a.mkv :*: /media/b.mkv");
+        JobCreator creator;
+        Emitted emitted(creator);
+        QStringList parents;
+        for (int n = 1; n <= 2; ++n) {
+            X264CreationSource source(inputs.split(CommandText::fieldSeparator()).at(n - 1));
+            source.main.output = outputs;
+            source.main.input = inputs;
+            source.main.currentSourceTitle = QString::number(n);
+            source.output = outputs.split(CommandText::fieldSeparator()).at(n - 1);
+            QString id = QString::number(n);
+            source.sourceId = id;
+            VideoCallContext context = source.x264Context();
+            bool first = n == 1;
+            QStringList calls;
+            VideoCallTable table;
+            QVERIFY(VideoCallHandler::handleCall(first, calls, table, context));
+            QCOMPARE(table.keys(), QStringList{"Source_" + id});
+            const int before = emitted.records.size();
+            creator.createJobs(context, table, inputs, false, QString());
+            const QStringList records = emitted.records.mid(before);
+            QVERIFY(!records.isEmpty());
+            QCOMPARE(numberAndKind(records.first()), QStringLiteral("01_video"));
+            parents << Job::parentIdOf(Job(records.first()).id());
+            QString muxing;
+            for (const QString &record : records) {
+                const Job job(record);
+                QCOMPARE(job.output(), source.output);
+                QCOMPARE(Job::parentIdOf(job.id()), parents.last());
+                if (job.id().endsWith(QLatin1String("_muxing")))
+                    muxing = job.call();
+            }
+            const QStringList args = CommandText::splitArguments(muxing);
+            QVERIFY2(!args.isEmpty(), qPrintable(muxing));
+            if (n == 2) {
+                QCOMPARE(args.first(), QStringLiteral("mkvmerge"));
+                QVERIFY2(args.contains("/out/b.mkv"), qPrintable(muxing));
+            } else {
+                QVERIFY2(args.first() != QLatin1String("mkvmerge"), qPrintable(muxing));
+            }
+        }
+        QVERIFY(parents.at(0) != parents.at(1));
+        QVERIFY(parents.at(1).endsWith(QLatin1String("21")));
+    }
+
     // The whole road for one real clip: x264 through an external decoder
     // into Matroska. The records come in the creators' order, every one of
     // the same parent job, numbered from 01; the video and muxing sub-jobs
