@@ -56,3 +56,33 @@ inline QStringList numbersAndKinds(const QStringList &records)
         result << numberAndKind(record);
     return result;
 }
+
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "support/CommandRun.h"
+
+#include <QFile>
+
+// Runs the records of one parent job as far as a test needs them: writes the
+// files of "_create" records and runs "_video" and "_muxing" calls in
+// tempFolder. Clean-ups are left out so the test can look at the files.
+// Empty when all went well, else what failed.
+inline QString runRecords(const QStringList &records, const QString &tempFolder)
+{
+    for (const QString &record : records) {
+        const Job job(record);
+        const QString kind = Job::kindOf(job.id());
+        if (kind == QLatin1String("_create")) {
+            const QString call = job.call();
+            QFile file(unquotePath(call.section(CommandText::listSeparator(), 0, 0)));
+            if (!file.open(QIODevice::WriteOnly))
+                return QStringLiteral("can't write ") + file.fileName();
+            file.write(call.section(CommandText::listSeparator(), 1).toUtf8());
+        } else if (kind == QLatin1String("_video") || kind == QLatin1String("_muxing")) {
+            const CommandRun::Result run = CommandRun::run(job.call(), tempFolder);
+            if (!run.succeeded())
+                return job.call() + QLatin1Char('\n') + run.standardOutput + run.standardError + run.parseError;
+        }
+    }
+    return QString();
+}
