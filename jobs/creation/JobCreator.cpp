@@ -2,6 +2,7 @@
 
 #include "calls/ffmpeg/FFmpegThumbnailCall.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
@@ -114,7 +115,7 @@ void JobCreator::setJobInput(const QStringList &inputs, int sourceIndex, const Q
 {
     m_jobInput = inputs.value(sourceIndex);
     if (!sourceCalls.isEmpty() && bluray)
-        m_jobInput = sourceCalls.first().split(listSeparator).value(8);
+        m_jobInput = unquotePath(splitCallInfos(sourceCalls.first()).value(CallInfo::Input));
 }
 
 QString JobCreator::chaptersForSource(const QString &chapters, const MainModelJobElement &main) const

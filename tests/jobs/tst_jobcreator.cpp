@@ -1,6 +1,7 @@
 #include "CreationFixture.h"
 
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/creation/JobCreator.h"
@@ -338,6 +339,71 @@ private slots:
         }
         QVERIFY(parents.at(0) != parents.at(1));
         QVERIFY(parents.at(1).endsWith(QLatin1String("21")));
+    }
+
+    // A Blu-ray source is known by the input its information entry names.
+    void blurayInputFromInformationEntry()
+    {
+        X264CreationSource source(QStringLiteral("/disc/BDMV/PLAYLIST/00001.mpls"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        source.main.BluraySupport = true;
+        source.main.currentSourceTitle = QStringLiteral("3");
+        QStringList infos;
+        for (int i = 0; i < CallInfo::Count; ++i)
+            infos << QString();
+        infos[CallInfo::Kind] = QStringLiteral("CUSTOM");
+        infos[CallInfo::Input] = QStringLiteral("\"/disc/BDMV/STREAM/00007 a.m2ts\"");
+        JobCreator creator;
+        source.main.input.clear();
+        creator.createJobs(source.context(), tableFor(1, {joinCallInfos(infos)}), source.misc.videoInput, false,
+                           QString());
+        QCOMPARE(creator.jobInput(), QStringLiteral("/disc/BDMV/STREAM/00007 a.m2ts"));
+    }
+
+    // Queue entries reach the creators only for this source's input; audio
+    // entries are filtered only when the request has several inputs, and a
+    // subtitle whose file is empty is dropped.
+    void queuesOfTheSource_data()
+    {
+        QTest::addColumn<QString>("inputs");
+        QTest::addColumn<QString>("audioQueue");
+        QTest::addColumn<int>("audioEntries");
+        QTest::newRow("one input: all audio entries")
+            << "/m/a.mkv" << "/m/a.mkv;0 ### /m/other.mkv;1 ### " << 2;
+        QTest::newRow("two inputs: the source's entries")
+            << "/m/a.mkv :*: /m/b.mkv" << "/m/a.mkv;0 ### /m/b.mkv;1 ### /m/a.mkv;2" << 2;
+    }
+    void queuesOfTheSource()
+    {
+        QFETCH(QString, inputs);
+        QFETCH(QString, audioQueue);
+        QFETCH(int, audioEntries);
+        QTemporaryDir dir;
+        const QString empty = dir.filePath("empty.srt"), full = dir.filePath("full.srt"),
+                      foreign = dir.filePath("foreign.srt");
+        for (const QString &file : {empty, full, foreign}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (file == full)
+                f.write("1\n00:00:00,000 --> 00:00:01,000\nhi\n");
+        }
+        X264CreationSource source(QStringLiteral("/m/a.mkv"));
+        const int inputCount = inputs.split(CommandText::fieldSeparator()).size();
+        source.main.output = inputCount == 1 ? QStringLiteral("/o/a.mkv") : QStringLiteral("/o/a.mkv :*: /o/b.mkv");
+        source.main.input.clear();
+        source.set(source.subtitles, "subtitleQueue",
+                   empty + ":*,*:false:*,*:/m/a.mkv ### " + full + ":*,*:false:*,*:/m/a.mkv ### " + foreign
+                       + ":*,*:false:*,*:/m/b.mkv");
+        VideoCallContext context(nullptr, source.main, source.misc, &source.filtering, nullptr, &source.subtitles,
+                                 nullptr, audioQueue, QString(), source.output, source.tempFolder, nullptr, nullptr,
+                                 QString(), nullptr, source.sourceId);
+        MessageRecorder messages;
+        JobCreator creator;
+        creator.createJobs(context, {}, inputs, false, QString());
+        QCOMPARE(messages.containing(LOG, "from subtitle queue, since it's empty.").size(), 1);
+        QVERIFY(messages.contains(LOG, "Removed " + empty));
+        // Audio sub-jobs are not made yet: the entries are refused, not lost.
+        QVERIFY(messages.contains(ERROR, QString::number(audioEntries) + " audio entries"));
     }
 
     // The whole road for one real clip: x264 through an external decoder
