@@ -1,0 +1,350 @@
+#include "jobs/execution/JobHandler.h"
+
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextFiles.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "jobs/execution/JobCommandHandler.h"
+#include "platform/NamedPipes.h"
+
+#include <QFileInfo>
+#include <QTime>
+
+namespace {
+
+// The id up to its second-to-last "_": the parent job's id.
+QString parentIdOf(const QString &id)
+{
+    QString parent = id;
+    for (int i = 0; i < 2; ++i) {
+        const int cut = parent.lastIndexOf(QLatin1Char('_'));
+        if (cut >= 0)
+            parent.truncate(cut);
+    }
+    return parent;
+}
+
+} // namespace
+
+JobHandler::JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting)
+    : QObject(parent)
+    , m_defaultColor(defaultColor)
+    , m_noOverwriting(noOverwriting)
+{
+    setObjectName(QStringLiteral("JobHandler"));
+    sendMessage(JOBS, QStringLiteral("JobHandler created with noOverwriting"), noOverwriting);
+    m_commandHandler = new JobCommandHandler(this);
+    connect(m_commandHandler, &JobCommandHandler::update, this, &JobHandler::passthroughUpdate);
+}
+
+JobHandler::~JobHandler()
+{
+    // A running chain goes to the process reaper with its ToolProcess.
+    dropProcess();
+}
+
+QString JobHandler::currentTimeText() const
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+void JobHandler::emitUpdate(const QString &progressMessage, JobState state)
+{
+    emit update(m_currentJobID, progressMessage, state);
+}
+
+void JobHandler::passthroughUpdate(const QString &id, const QString &progress_message, JobState status)
+{
+    emit update(id, progress_message, status);
+}
+
+void JobHandler::setJob(const QList<Job> &jobs)
+{
+    m_jobs.clear();
+    if (jobs.isEmpty()) {
+        emit error(tr("SetJob was called with an empty processList!"));
+        return;
+    }
+    for (const Job &job : jobs) {
+        if (job.state() == JobState::STOPPED || job.state() == JobState::WAITING)
+            m_jobs.append(job);
+    }
+    if (m_jobs.isEmpty())
+        emit update(jobs.last().id(), QStringLiteral("100 ### finished job queue"), JobState::FINISHED);
+}
+
+JobState JobHandler::state() const
+{
+    return m_currentJob.state();
+}
+
+void JobHandler::start()
+{
+    sendMessage(JOBS, QStringLiteral("JobHandler starting processing,..."));
+    killAllProcesses();
+    if (m_jobs.isEmpty() || m_aborted) {
+        emit finished(m_currentJobID);
+        return;
+    }
+    if (m_postpone) {
+        sendMessage(JOBS, QStringLiteral("Skipping"), m_jobs.first().id());
+        return;
+    }
+    m_currentJob = m_jobs.takeFirst();
+    m_currentJob.setState(JobState::STARTED);
+    runCurrentJob();
+}
+
+void JobHandler::startNextJob()
+{
+    // Not inside the handler of the signal that ended the last sub-job.
+    QMetaObject::invokeMethod(this, &JobHandler::start, Qt::QueuedConnection);
+}
+
+void JobHandler::abort(const QString &message)
+{
+    m_aborted = true;
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    sendMessage(INFO, tr("aborting,.. %1").arg(m_currentJobID));
+    m_stopped = true;
+    m_currentJob.setState(JobState::CRASHED);
+    emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
+    killAllProcesses();
+    m_renamed.clear();
+    emit finished(m_currentJobID);
+}
+
+void JobHandler::stop()
+{
+    m_stopped = true;
+    killAllProcesses();
+    m_currentJob.setState(JobState::STOPPED);
+    emitUpdate(QStringLiteral("0"), JobState::STOPPED);
+    m_jobs.prepend(m_currentJob);
+}
+
+void JobHandler::runCurrentJob()
+{
+    m_currentJobID = m_currentJob.id();
+    sendMessage(JOBS, QStringLiteral("Processing"), m_currentJobID);
+    m_mainCall.clear();
+    m_helperCall.clear();
+    m_helper2Call.clear();
+    m_chain.clear();
+    m_stopped = false;
+    m_split = false;
+    m_soxStatistics = false;
+    m_toolOutput.clear();
+    m_expectedOutput.clear();
+    m_subtitleContent.clear();
+    m_grab = m_currentJobID.endsWith(QStringLiteral("subs"))
+             && !m_currentJob.call().startsWith(QStringLiteral("bdsup2sub"));
+
+    QString call = m_currentJob.call();
+    const QString original = call;
+    for (auto it = m_renamed.cbegin(); it != m_renamed.cend(); ++it)
+        call.replace(it.key(), it.value());
+    if (call != original) {
+        m_currentJob.setCall(call);
+        sendMessage(LOG, htmlBold(QStringLiteral("Due to renaming:\r\n%1got adjusted to:\r\n%2")
+                                                    .arg(original, call)));
+    }
+
+    if (m_grab && !call.contains(QStringLiteral("MP4Box"))) {
+        // Text subtitle conversion has no converter on this platform yet.
+        abort(tr("ERROR: no converter for text subtitles,..."));
+        return;
+    }
+
+    setCurrentLengthAndFrameCount();
+    if (branchForJobTyp())
+        return;
+    runChain();
+}
+
+bool JobHandler::branchForJobTyp()
+{
+    const QString call = m_currentJob.call();
+    sendMessage(JOBS, QStringLiteral("branchForJobTyp"), call);
+    const QString &id = m_currentJobID;
+    if (id.endsWith(QStringLiteral("_index"))) {
+        indexJob(call);
+        return true;
+    }
+    if (id.endsWith(QStringLiteral("_create"))) {
+        if (call.contains(QStringLiteral(" --split-size=")))
+            m_split = true;
+        createJob();
+        return true;
+    }
+    for (const char *kind : {"_cleanUp", "_rename", "_copy", "_recalc"}) {
+        if (id.endsWith(QLatin1String(kind))) {
+            // Never reported as done when nothing was done.
+            abort(tr("ERROR: %1 sub-jobs can't be run by this handler,...").arg(QLatin1String(kind + 1)));
+            return true;
+        }
+    }
+    if (id.endsWith(QStringLiteral("_muxing"))) {
+        if ((call.contains(QStringLiteral(" --split ")) && !call.contains(QStringLiteral(" --split parts")))
+            || call.contains(QStringLiteral(" -splits "))) {
+            m_split = true;
+            sendMessage(JOBS, QStringLiteral(" split"), m_split);
+        }
+    }
+    return false;
+}
+
+void JobHandler::createJob()
+{
+    const QStringList items = m_currentJob.call().split(CommandText::listSeparator());
+    if (m_currentJob.call().trimmed().isEmpty() || items.size() < 2) {
+        sendMessage(ERROR, tr("CreateJob called with empty command!"));
+        abort(QString());
+        return;
+    }
+    const QString file = unquotePath(items.at(0).trimmed());
+    QString content = items.at(1).trimmed();
+    const bool timeCodes = file.endsWith(QStringLiteral(".tc"));
+    if (timeCodes)
+        content.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    emitUpdate(QStringLiteral("0 ### ") + (timeCodes ? tr("creating %1,...").arg(file) : content),
+               m_currentJob.state());
+    if (saveTextTo(content, file) != 0) {
+        m_currentJob.setState(JobState::CRASHED);
+        emitUpdate(QStringLiteral("-1 ### ") + tr("Couldn't create %1").arg(file), JobState::CRASHED);
+        abort(QString());
+        return;
+    }
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    m_expectedOutputs[parentIdOf(m_currentJobID)].append(file);
+    startNextJob();
+}
+
+ToolProcess *JobHandler::newProcess()
+{
+    dropProcess();
+    m_process = new ToolProcess(this);
+    m_process->setObjectName(QStringLiteral("process"));
+    return m_process;
+}
+
+void JobHandler::dropProcess()
+{
+    if (!m_process)
+        return;
+    ToolProcess *process = m_process;
+    m_process = nullptr;
+    QObject::disconnect(process, nullptr, this, nullptr);
+    process->stop();
+    // Its tools end through the process reaper; never deleted inside one of
+    // its own signals.
+    process->deleteLater();
+}
+
+void JobHandler::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (m_stopped || m_aborted) {
+        sendMessage(JOBS, QStringLiteral("stopped"), m_stopped);
+        sendMessage(JOBS, QStringLiteral("aborted"), m_aborted);
+        return;
+    }
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    const int elapsed = m_startTime < 0 ? 0 : (QTime::currentTime().msecsSinceStartOfDay() - m_startTime + 86400000) % 86400000;
+    QString text = m_reportPrefix + tr("finished after") + QLatin1Char(' ')
+                   + QTime::fromMSecsSinceStartOfDay(elapsed).toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (exitCode != 0)
+        text += QLatin1Char(' ') + tr("with exitCode %1").arg(exitCode);
+    sendMessage(LOG | REPORT, text);
+    // A crash or a failing exit code is never a finished sub-job, whatever
+    // files the tool left behind.
+    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+        reportCrash(exitStatus, m_currentJob.output());
+        return;
+    }
+    reportFinished(m_currentJob.output());
+    if (m_expectedOutput.isEmpty()) {
+        sendMessage(JOBS,
+                    QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));
+        startNextJob();
+        return;
+    }
+    if (checkExpectedOutput())
+        startNextJob();
+}
+
+bool JobHandler::checkExpectedOutput()
+{
+    const QStringList outputs = m_expectedOutput.split(CommandText::listSeparator());
+    if (outputs.size() > 1) {
+        bool missing = false;
+        for (const QString &output : outputs) {
+            if (!QFileInfo::exists(output)) {
+                sendMessage(JOBS, output + QStringLiteral(" does not exist!"));
+                missing = true;
+            }
+        }
+        if (missing) {
+            const QString text = tr("One or multiple files were not created properly!");
+            sendMessage(REPORT, m_reportPrefix + text);
+            abort(text);
+            return false;
+        }
+        return true;
+    }
+    if (QFileInfo::exists(m_expectedOutput)) {
+        return outputIsLargeEnough(m_expectedOutput);
+    }
+    if (m_split && checkForSplitFiles())
+        return true;
+    const QString missing = QStringLiteral("%1 was not created!").arg(m_expectedOutput);
+    sendMessage(JOBS | REPORT, m_reportPrefix + missing);
+    abort(QStringLiteral("ERROR: ") + missing);
+    return false;
+}
+
+bool JobHandler::outputIsLargeEnough(const QString &file)
+{
+    const qint64 size = fileSize(file);
+    static const char *const anySize[] = {".stats", ".jpg", ".png", ".ttf", ".ttc", ".otf", ".meta", ".txt"};
+    bool small = size == 0;
+    if (!small) {
+        bool exempt = false;
+        for (const char *suffix : anySize)
+            exempt = exempt || file.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+        if (!exempt && size < 50000 && m_inputSize > 600000)
+            small = true;
+    }
+    if (!small) {
+        sendMessage(JOBS | REPORT,
+                    m_reportPrefix + QStringLiteral("Created ") + file + QStringLiteral(" (")
+                        + QString::number(size / 1024.0 / 1024.0, 'g', 6) + QStringLiteral(" MB)"));
+        return true;
+    }
+    sendMessage(JOBS | REPORT, m_reportPrefix + QStringLiteral("%1 too small").arg(file));
+    abort(QStringLiteral("ERROR: %1 is too small! (byteSize: %2byte)").arg(file).arg(size));
+    return false;
+}
+
+// Indexers run as one tool; their end is checked against the index file.
+void JobHandler::indexerFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+        const QString text = QStringLiteral("Indexer crashed: %1 - %2!").arg(exitCode).arg(int(exitStatus));
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return;
+    }
+    if (m_stopped || m_aborted)
+        return;
+    if (m_expectedOutput.isEmpty() || !QFileInfo::exists(m_expectedOutput)) {
+        const QString text = QStringLiteral("Indexer didn't create: %1!").arg(m_expectedOutput);
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return;
+    }
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    startNextJob();
+}

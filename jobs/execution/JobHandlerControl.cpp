@@ -1,0 +1,171 @@
+#include "jobs/execution/JobHandler.h"
+
+#include "core/messaging/Messaging.h"
+
+namespace {
+
+QString errorName(QProcess::ProcessError error)
+{
+    switch (error) {
+    case QProcess::FailedToStart:
+        return QStringLiteral("QProcess::FailedToStart");
+    case QProcess::Crashed:
+        return QStringLiteral("QProcess::Crashed");
+    case QProcess::Timedout:
+        return QStringLiteral("QProcess::Timedout");
+    case QProcess::ReadError:
+        return QStringLiteral("QProcess::ReadError");
+    case QProcess::WriteError:
+        return QStringLiteral("QProcess::WriteError");
+    default:
+        return QStringLiteral("QProcess::UnknownError");
+    }
+}
+
+} // namespace
+
+// Raising a child above normal needs a privilege an ordinary user lacks, so
+// "above normal" runs as normal.
+Platform::ProcessPriority JobHandler::priorityForLevel(int level, bool *known)
+{
+    *known = true;
+    switch (level) {
+    case -19:
+        return Platform::ProcessPriority::Idle;
+    case 0:
+    case 19:
+        return Platform::ProcessPriority::Normal;
+    default:
+        *known = false;
+        return Platform::ProcessPriority::Normal;
+    }
+}
+
+void JobHandler::setPriority(int level)
+{
+    m_priority = level;
+    bool known = false;
+    const Platform::ProcessPriority priority = priorityForLevel(level, &known);
+    if (!known || !m_process || !m_process->isRunning())
+        return;
+    for (int i = 0; i < m_chain.size(); ++i) {
+        // sox keeps the priority it started with.
+        const QString command = m_chain.at(i).program + QLatin1Char(' ') + m_chain.at(i).arguments.join(QLatin1Char(' '));
+        if (command.contains(QStringLiteral("sox")))
+            continue;
+        const qint64 pid = m_process->processId(i);
+        if (pid > 0)
+            Platform::setProcessPriority(pid, priority);
+    }
+}
+
+void JobHandler::pause(bool pause)
+{
+    // The helper feeds the chain: holding it holds the whole chain.
+    const qint64 pid = m_process && m_process->isRunning() ? m_process->processId(0) : 0;
+    if (pid <= 0) {
+        sendMessage(JOBS, QStringLiteral("no helper, no process -> nothing to do,..."));
+        return;
+    }
+    pauseProcesses(pause, pid);
+}
+
+void JobHandler::pauseProcesses(bool pause, qint64 processId)
+{
+    if (processId <= 0)
+        return;
+    sendMessage(JOBS, QStringLiteral("pauseWindows"), pause);
+    // Only our own children are ever signalled.
+    bool own = false;
+    for (int i = 0; m_process && i < m_chain.size(); ++i)
+        own = own || m_process->processId(i) == processId;
+    if (!own) {
+        sendMessage(ERROR, tr("couldn't get a process handle,..."));
+        return;
+    }
+    const bool done = pause ? Platform::suspendProcess(processId) : Platform::resumeProcess(processId);
+    if (!done) {
+        sendMessage(ERROR, pause ? tr("couldn't get a NtSuspendProcess handle,...")
+                                               : tr("couldn't get a NtResumeProcess handle,..."));
+        return;
+    }
+    if (pause) {
+        sendMessage(JOBS, QStringLiteral("JobHandler paused"), m_currentJobID);
+        m_currentJob.setState(JobState::PAUSED);
+        emitUpdate(QStringLiteral("-1 ### PAUSED"), JobState::PAUSED);
+    } else {
+        sendMessage(JOBS, QStringLiteral("JobHandler resumed"), m_currentJobID);
+        m_currentJob.setState(JobState::STARTED);
+        emitUpdate(QStringLiteral("-1 ### STARTED"), JobState::STARTED);
+    }
+}
+
+void JobHandler::setPostpone(bool postpone)
+{
+    sendMessage(JOBS, QStringLiteral("jobHandler, set postpone to"), postpone);
+    m_postpone = postpone;
+}
+
+void JobHandler::setTsMuxeRVersion(const QString &version)
+{
+    m_tsMuxeRVersion = version;
+}
+
+void JobHandler::killMainProcess()
+{
+    if (!m_process)
+        return;
+    sendMessage(JOBS, QStringLiteral("Killing process,..."));
+    dropProcess();
+}
+
+void JobHandler::killHelper()
+{
+    if (!m_process || m_helperCall.isEmpty())
+        return;
+    sendMessage(JOBS, QStringLiteral("Killing helper,..."));
+    dropProcess();
+}
+
+void JobHandler::killHelper2()
+{
+    if (!m_process || m_helper2Call.isEmpty())
+        return;
+    sendMessage(JOBS, QStringLiteral("Killing helper2,..."));
+    dropProcess();
+}
+
+void JobHandler::killAllProcesses()
+{
+    killHelper();
+    killHelper2();
+    killMainProcess();
+}
+
+void JobHandler::helperError(QProcess::ProcessError error)
+{
+    if (m_stopped)
+        return;
+    const QString text = tr("helper send out an error:") + QLatin1Char(' ') + errorName(error);
+    m_aborted = true;
+    if (!m_currentJob.output().isEmpty()) {
+        sendMessage(REPORT, m_reportPrefix + text);
+        sendMessage(JOBS, QStringLiteral("HELPER CRASHED"), text);
+    }
+    m_currentJob.setState(JobState::CRASHED);
+    emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
+}
+
+void JobHandler::processError(QProcess::ProcessError error)
+{
+    if (m_stopped)
+        return;
+    const QString text = tr("main send out an error:") + QLatin1Char(' ') + errorName(error);
+    if (!m_aborted) {
+        m_currentJob.setState(JobState::CRASHED);
+        emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
+        sendMessage(JOBS, QStringLiteral("MAIN CALL CRASHED"), text);
+    }
+    if (!m_currentJob.output().isEmpty())
+        sendMessage(REPORT, m_reportPrefix + text);
+}

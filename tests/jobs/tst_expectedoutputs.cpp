@@ -1,0 +1,139 @@
+#include "jobs/execution/ExpectedOutputs.h"
+
+#include <QtTest>
+
+class TestExpectedOutputs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void expectedOutput_data();
+    void expectedOutput();
+    void namedPipePrefix_data();
+    void namedPipePrefix();
+    void adjustNamedPipeCommandKeepsOriginal();
+};
+
+void TestExpectedOutputs::expectedOutput_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("subJobOutput");
+    QTest::addColumn<QString>("expected");
+
+    const QString none;
+    QTest::newRow("x264 output") << QStringList{R"(x264 --crf 20 --output "/t/a b.264" "/in.y4m")"} << none
+                                 << "/t/a b.264";
+    QTest::newRow("x264 last output wins")
+        << QStringList{R"(x264 --output "/t/first.264" --output "/t/second.264" -)"} << none << "/t/second.264";
+    QTest::newRow("x264 stats without output")
+        << QStringList{R"(x264 --pass 1 --stats "/t/x.stats" --output NUL -)"} << none << "/t/x.stats";
+    QTest::newRow("x264 neither") << QStringList{"x264 --pass 1 -"} << none << "x264 --pass 1 -";
+    QTest::newRow("x264 escaped quote in name")
+        << QStringList{R"(x264 --output "/t/say \"hi\".264" -)"} << none << R"(/t/say "hi".264)";
+    QTest::newRow("ffmpeg helper then x264")
+        << QStringList{R"(ffmpeg -i "/in.mkv" -f yuv4mpegpipe -)", R"(x264 --output "/t/v.264" --demuxer y4m -)"}
+        << none << "/t/v.264";
+    QTest::newRow("vpxenc single pass") << QStringList{R"(vpxenc --passes=1 --pass=1 -o "/t/v.webm" -)"} << none
+                                        << "/t/v.webm";
+    QTest::newRow("vpxenc first pass stats")
+        << QStringList{R"(vpxenc --passes=2 --pass=1 --fpf="/t/v.fpf" -o "/t/v.webm" -)"} << none << "/t/v.fpf";
+    QTest::newRow("mencoder output") << QStringList{R"(mencoder "/in.avi" -ovc copy -o "/t/m.avi")"} << none
+                                     << "/t/m.avi";
+    QTest::newRow("mencoder passlog")
+        << QStringList{R"(mencoder "/in.avi" -passlogfile "/t/m.log" -o NUL)"} << none << "/t/m.log";
+    QTest::newRow("mkvmerge") << QStringList{R"(mkvmerge -o "/o/out.mkv" "/t/v.264")"} << none << "/o/out.mkv";
+    QTest::newRow("mkvextract single")
+        << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a.ac3")"} << none << "/t/a.ac3";
+    QTest::newRow("mkvextract three, long ids")
+        << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a.ac3" 12:"/t/b.dts" 103:"/t/c.aac" --fullraw)"}
+        << none << R"("/t/a.ac3" ### "/t/b.dts" ### "/t/c.aac")";
+    QTest::newRow("mkvextract attachments")
+        << QStringList{R"(mkvextract attachments "/in.mkv" 1:"/t/f1.ttf" 2:"/t/f 2.otf")"} << none
+        << R"("/t/f1.ttf" ### "/t/f 2.otf")";
+    QTest::newRow("MP4Box new") << QStringList{R"(MP4Box -add "/t/v.264" -new "/o/out.mp4")"} << none
+                                << "/o/out.mp4";
+    QTest::newRow("MP4Box hint") << QStringList{R"(MP4Box -hint "/o/out.mp4")"} << none << "/o/out.mp4";
+    QTest::newRow("MP4Box splits") << QStringList{R"(MP4Box -splits 700 "/t/out.mp4")"} << none << "/t/out.mp4";
+    QTest::newRow("mplayer wave file")
+        << QStringList{R"(mplayer "/in.vob" -ao pcm:fast:waveheader:file=""""/t/a.wav"""" -vc null -vo null)"}
+        << none << "/t/a.wav";
+    QTest::newRow("mplayer dumpfile") << QStringList{R"(mplayer dvd://1 -dumpstream -dumpfile "/t/d.vob")"} << none
+                                      << "/t/d.vob";
+    QTest::newRow("ffmpeg plain") << QStringList{R"(ffmpeg -y -i "/in.mkv" -c:v libx264 "/t/o.mp4")"} << none
+                                  << "/t/o.mp4";
+    QTest::newRow("ffmpeg vcodec copy avi")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -vcodec copy -f avi "/t/o.avi")"} << none << "/t/o.avi";
+    QTest::newRow("ffmpeg acodec copy")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -vn -acodec copy "/t/a.ac3")"} << none << "/t/a.ac3";
+    QTest::newRow("ffmpeg one handler name")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -map 0:1 -metadata handler_name="Sound" "/t/a.m4a")"} << none
+        << "/t/a.m4a";
+    QTest::newRow("ffmpeg two handler names")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -map 0:1 -acodec copy -metadata handler_name="A" "/t/a.ac3" )"
+                       R"(-map 0:2 -acodec copy -metadata handler_name="B" "/t/b.dts")"}
+        << none << R"("/t/a.ac3" ### "/t/b.dts")";
+    QTest::newRow("sox wav") << QStringList{R"(sox "/in.flac" -t wav "/t/a.wav")"} << none << "/t/a.wav";
+    QTest::newRow("sox neither wav") << QStringList{R"(sox "/in.wav" -t flac "/t/a.flac")"} << "/sub.flac"
+                                     << QString();
+    QTest::newRow("lame keeps quotes") << QStringList{R"(lame -V 2 - "/t/a.mp3")"} << none << R"("/t/a.mp3")";
+    QTest::newRow("opusenc") << QStringList{R"(opusenc --bitrate 96 - "/t/a.opus")"} << none << "/t/a.opus";
+    QTest::newRow("oggenc") << QStringList{R"(oggenc -q 5 -o "/t/a.ogg" -)"} << none << "/t/a.ogg";
+    QTest::newRow("aften") << QStringList{R"(aften -b 448 - "/t/a.ac3")"} << none << "/t/a.ac3";
+    QTest::newRow("x265") << QStringList{R"(x265 --crf 22 --output "/t/v.265" -)"} << none << "/t/v.265";
+    QTest::newRow("named pipe neroAacEnc")
+        << QStringList{R"(ffmpeg -i "/in.mkv" -f wav PIPE_PLACEHOLDER)",
+                       R"(NamedPipe -o 1 PIPE_PLACEHOLDER neroAacEnc -if PIPE_PLACEHOLDER -of "/t/a.m4a")"}
+        << none << "/t/a.m4a";
+    QTest::newRow("no rule uses sub-job output") << QStringList{R"(tsMuxeR "/t/x.meta" "/o/out.m2ts")"}
+                                                 << " /o/out.m2ts " << "/o/out.m2ts";
+    QTest::newRow("no rule, no output") << QStringList{R"(tsMuxeR "/t/x.meta" "/o/out.m2ts")"} << none
+                                        << QString();
+    QTest::newRow("std falls back to first command")
+        << QStringList{R"( "/t/first.txt" )", "unknowntool -std"} << "/ignored" << "/t/first.txt";
+    QTest::newRow("X264 is not x264") << QStringList{R"(X264 --output "/t/v.264" -)"} << none << QString();
+}
+
+void TestExpectedOutputs::expectedOutput()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QString, subJobOutput);
+    QFETCH(QString, expected);
+    const QStringList before = commands;
+    QString outputs;
+    QString mainCall;
+    setTempFile(commands, subJobOutput, outputs, mainCall);
+    QCOMPARE(outputs, expected);
+    QCOMPARE(commands, before);
+}
+
+void TestExpectedOutputs::namedPipePrefix_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("prefix dropped") << R"(NamedPipe -a 1 PIPE_PLACEHOLDER  neroAacEnc -if x )"
+                                    << "neroAacEnc -if x";
+    QTest::newRow("no placeholder only trimmed") << "  lame - x  " << "lame - x";
+    QTest::newRow("placeholder last") << "NamedPipe PIPE_PLACEHOLDER" << QString();
+}
+
+void TestExpectedOutputs::namedPipePrefix()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    stripNamedPipePrefix(command);
+    QCOMPARE(command, expected);
+}
+
+void TestExpectedOutputs::adjustNamedPipeCommandKeepsOriginal()
+{
+    QString command = "NamedPipe PIPE_PLACEHOLDER neroAacEnc -if x";
+    const QString original = command;
+    QString before;
+    bool namedPipe = false;
+    adjustNamedPipeCommand(before, command, namedPipe);
+    QVERIFY(namedPipe);
+    QCOMPARE(before, original);
+    QCOMPARE(command, QStringLiteral("neroAacEnc -if x"));
+}
+
+QTEST_GUILESS_MAIN(TestExpectedOutputs)
+#include "tst_expectedoutputs.moc"
