@@ -1,6 +1,5 @@
 #include "jobs/creation/JobCreator.h"
 
-#include "calls/ffmpeg/FFmpegThumbnailCall.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
@@ -10,6 +9,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
+#include "jobs/creation/SubJobRecords.h"
 #include "jobs/creation/SubtitleJobCreator.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/execution/JobRecord.h"
@@ -88,11 +88,18 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
     m_audioEntryCount = nonEmptyEntries(audio).size();
     m_jobRecords.clear();
+    m_recordRefused = false;
     const QString tags = context.taggingList.trimmed();
 
     createJobsForSource(main, sourceCalls, context.miscElement, audio, subtitles, chapters, tags,
                         context.avisynthGenerator, parentId, tsMuxeRCantBeUsed, tsMuxeRVersion);
 
+    if (m_recordRefused) {
+        // A parent job without one of its sub-jobs would run to a wrong end.
+        sendMessage(ERROR, MessageText(tr("No jobs were queued for %1.")).arg(m_jobOutput));
+        m_jobRecords.clear();
+        return;
+    }
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();
@@ -336,24 +343,14 @@ void JobCreator::emitJobs()
 
 // --- records ---
 
-void JobCreator::appendRecord(const QString &id, const QString &length, const QString &call,
-                              const QString &tempPath, const QString &outputPath, const QString &options,
-                              const QString &subJobOutput)
+void JobCreator::appendRecord(const QString &record)
 {
-    Job record;
-    record.setId(id);
-    record.setProgress(QStringLiteral("0"));
-    record.setLength(length);
-    record.setState(WAITING);
-    record.setCall(call);
-    record.setTempPath(tempPath);
-    record.setOutputFolder(outputPath);
-    record.setOutput(m_jobOutput);
-    record.setOptions(options);
-    record.setSubJobOutput(subJobOutput);
-    record.setStartTime(QString());
-    record.setEndTime(QString());
-    m_jobRecords << record.toString();
+    // The record builder has sent an ERROR for a record it can't write; the
+    // parent job is then dropped as a whole.
+    if (record.isNull())
+        m_recordRefused = true;
+    else
+        m_jobRecords << record;
 }
 
 void JobCreator::newSubJobCounter(int subJobCounter)
@@ -364,114 +361,96 @@ void JobCreator::newSubJobCounter(int subJobCounter)
 void JobCreator::newVideoJob(const QString &commandLine, const QString &length, const QString &tempPath,
                              const QString &outputPath, const QString &id, const QString &output)
 {
-    sendMessage(JOBS, QStringLiteral("newVideoJob called,...(") + id + QLatin1Char(')'), commandLine);
-    appendRecord(id + QStringLiteral("_video"), length, commandLine, tempPath, outputPath, QString(), output);
+    appendRecord(SubJobRecords::videoJob(commandLine, length, tempPath, outputPath, id, m_jobOutput, output));
 }
 
 void JobCreator::newExtractAttachmentJob(const QString &commandLine, const QString &length, const QString &tempPath,
                                          const QString &outputPath, const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newExtractAttachmentJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_attach"), length, commandLine, tempPath, outputPath);
+    appendRecord(SubJobRecords::extractAttachmentJob(commandLine, length, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newAdjustSizeJob(const QStringList &files, const QString &infos, const QString &length,
                                   const QString &tempPath, const QString &outputPath, const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newAdjustSizeJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_recalc"), infos, (QStringList{length} + files).join(QStringLiteral("_:_")),
-                 tempPath, outputPath);
+    appendRecord(SubJobRecords::adjustSizeJob(files, infos, length, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newIndexingJob(const QString &commandLine, bool useBad, const QString &tempPath,
                                 const QString &outputPath, const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newIndexingJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_index"), QString(), commandLine, tempPath, outputPath,
-                 useBad ? QStringLiteral("useBadIndex") : QString());
+    appendRecord(SubJobRecords::indexingJob(commandLine, useBad, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newCreateJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                               const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newCreateJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_create"), QString(), commandLine, tempPath, outputPath);
+    appendRecord(SubJobRecords::createJob(commandLine, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newCleanUpJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                                const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newCleanUpJob called,...(") + id + QLatin1Char(')'), commandLine);
-    const QString call = commandLine.startsWith(QLatin1Char('"')) ? commandLine : quotePath(commandLine);
-    appendRecord(id + QStringLiteral("_cleanUp"), QString(), call, tempPath, outputPath);
+    appendRecord(SubJobRecords::cleanUpJob(commandLine, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newRenameJob(const QString &from, const QString &to, const QString &tempPath,
                               const QString &outputPath, const QString &id)
 {
-    sendMessage(JOBS, MessageText(tr("newRenameJob called for %1 to %2")).arg(from, to));
-    appendRecord(id + QStringLiteral("_rename"), QString(),
-                 unquotePath(from) + listSeparator + withoutTrailingSeparator(to), tempPath, outputPath);
+    appendRecord(SubJobRecords::renameJob(from, to, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newCopyJob(const QString &from, const QString &to, const QString &tempPath,
                             const QString &outputPath, const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newCopyJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_copy"), QString(), to + listSeparator + from, tempPath, outputPath);
+    appendRecord(SubJobRecords::copyJob(from, to, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newMuxingJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                               const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newMuxingJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_muxing"), QString(), commandLine, tempPath, outputPath);
+    appendRecord(SubJobRecords::muxingJob(commandLine, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newSubtitleJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                                 const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newSubtitleJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_subs"), QString(), commandLine, tempPath, outputPath);
+    appendRecord(SubJobRecords::subtitleJob(commandLine, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newAftenJob(const QString &commandLine, const QString &length, const QString &samplerate,
                              const QString &tempPath, const QString &outputPath, const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newAftenJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_audio"), length, commandLine, tempPath, outputPath, samplerate);
+    appendRecord(SubJobRecords::aftenJob(commandLine, length, samplerate, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newAudioJob(const QString &commandLine, const QString &length, const QString &samplerate,
                              const QString &tempPath, const QString &outputPath, const QString &id,
                              const QStringList &outputFiles)
 {
-    sendMessage(JOBS, QStringLiteral("newAudioJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_audio"), length, commandLine, tempPath, outputPath, samplerate,
-                 outputFiles.join(listSeparator));
+    appendRecord(SubJobRecords::audioJob(commandLine, length, samplerate, tempPath, outputPath, id, m_jobOutput,
+                                         outputFiles));
 }
 
 void JobCreator::newSplitJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                              const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newSplitJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_muxing"), QString(), commandLine, tempPath, outputPath);
+    appendRecord(SubJobRecords::splitJob(commandLine, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                                 const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newTimecodeJob called,...(") + id + QLatin1Char(')'));
-    appendRecord(id + QStringLiteral("_tc"), QString(), commandLine, tempPath, outputPath);
+    appendRecord(SubJobRecords::timecodeJob(commandLine, tempPath, outputPath, id, m_jobOutput));
 }
 
 void JobCreator::newThumbnailGenerationJob(double width, double height, double par, double length, double fps,
                                            MiscModelJobElement misc, const QString &id)
 {
-    sendMessage(JOBS, QStringLiteral("newThumbnailGenerationJob called,...(") + id + QLatin1Char(')'));
-    const QString call = generateThumbnailCall(width, height, par, fps, misc, misc.outputDir, m_jobOutput);
-    if (call.isEmpty())
-        return; // the call builder has said why; a record without a call would only fail when it runs
-    appendRecord(id + QStringLiteral("_thumb"), QString::number(length, 'g', 6), call, misc.defaultTempPath,
-                 misc.outputDir);
+    // Without a thumbnail call (its builder has said why) the job runs
+    // without the thumbnail rather than not at all.
+    const QString record = SubJobRecords::thumbnailGenerationJob(width, height, par, length, fps, misc, id,
+                                                                 m_jobOutput);
+    if (!record.isNull())
+        m_jobRecords << record;
 }

@@ -102,9 +102,7 @@ private:
     void prepareVideoJobCreator();
     void prepareMuxAndCleanUpJobCreator();
     void emitJobs();
-    void appendRecord(const QString &id, const QString &length, const QString &call, const QString &tempPath,
-                      const QString &outputPath, const QString &options = QString(),
-                      const QString &subJobOutput = QString());
+    void appendRecord(const QString &record);
 
     QString m_jobOutput;
     QString m_jobContainer;
@@ -112,6 +110,7 @@ private:
     int m_audioEntryCount = 0;
     QStringList m_jobRecords;
     QString m_jobInput;
+    bool m_recordRefused = false; // a record of the current source could not be written
     AudioJobCreator *m_audioJobCreator = nullptr;
     JobOptimizer *m_optimizer = nullptr;
     VideoJobCreator *m_videoJobCreator = nullptr;

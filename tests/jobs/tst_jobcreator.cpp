@@ -5,6 +5,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/VideoJobCreator.h"
 #include "jobs/creation/VideoCallHandler.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
@@ -98,6 +99,41 @@ private slots:
         QTest::newRow("separator inside a name survives")
             << "awkward" << rec("P_03_video", "", "x264 --output \"/o/a :*: b.264\" -", "", "/o/a :*: b.264");
     }
+    // A sub-job whose record can't be written (a name holding the separator
+    // that joins the rename's two paths) drops its whole parent job: nothing
+    // of it is queued, and the next source is queued as usual.
+    void unwritableRecordDropsTheParentJob()
+    {
+        X264CreationSource source(QStringLiteral("/media/clip.mkv"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        VideoCallContext context = source.x264Context();
+        bool first = true;
+        QStringList calls;
+        VideoCallTable table;
+        QVERIFY(VideoCallHandler::handleCall(first, calls, table, context));
+        JobCreator creator;
+        Emitted emitted(creator);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        const int plain = emitted.records.size();
+        QVERIFY(plain > 0);
+
+        // The video creator reports a bad rename along with its video sub-job.
+        auto *video = creator.findChild<VideoJobCreator *>();
+        QVERIFY(video);
+        QMetaObject::Connection bad = connect(video, &VideoJobCreator::newVideoJob, &creator, [&creator] {
+            creator.newRenameJob("/tmp/a ### b", "/tmp/c", "/tmp", "/out", "P_09");
+        });
+        MessageRecorder messages;
+        emitted.records.clear();
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QVERIFY(emitted.records.isEmpty());
+        QVERIFY(messages.contains(ERROR, "No jobs were queued for /out/film.mkv."));
+
+        disconnect(bad);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QCOMPARE(emitted.records.size(), plain);
+    }
+
     void slotRecords()
     {
         QFETCH(QString, slot);
