@@ -200,59 +200,64 @@ QStringList JobGeneration::filterTagsForSource(const QStringList &entries, const
     return kept;
 }
 
+QStringList JobGeneration::passVideoTitleAndLanguage(QStringList entries, bool titlePass, const QString &title,
+                                                     bool languagePass, const QString &language,
+                                                     const QString &inputPath)
+{
+    if (titlePass && title.isEmpty()) {
+        sendMessage(GUI, QStringLiteral("    -> found not video title for videoTitlePassthrough"));
+        titlePass = false;
+    }
+    if (languagePass && language.isEmpty()) {
+        sendMessage(GUI, QStringLiteral("    -> found not video language for videoLanguagePassthrough"));
+        languagePass = false;
+    }
+    if (!titlePass && !languagePass)
+        return entries;
+    // The input's video entry: kind "Video", the input as its stream
+    // identification (after kind, title and language).
+    QString videoEntry;
+    for (const QString &entry : qAsConst(entries)) {
+        if (entry.startsWith(QLatin1String("Video;")) && entry.section(QLatin1Char(';'), 3) == inputPath) {
+            videoEntry = entry;
+            break;
+        }
+    }
+    if (videoEntry.isNull()) {
+        entries << QStringLiteral("Video;") + (titlePass ? title : QString()) + QLatin1Char(';')
+                       + (languagePass ? language : QString()) + QLatin1Char(';') + inputPath;
+        return entries;
+    }
+    int idx = -1;
+    for (int i = 0; i < entries.size() && idx < 0; ++i) {
+        if (entries.at(i).contains(videoEntry, Qt::CaseInsensitive))
+            idx = i;
+    }
+    QStringList fields = videoEntry.split(QLatin1Char(';'));
+    if (titlePass && fields.size() > 1 && fields.at(1).trimmed().isEmpty())
+        fields[1] = title;
+    if (languagePass && fields.size() > 2 && fields.at(2).trimmed().isEmpty())
+        fields[2] = language;
+    entries.removeAt(idx);
+    entries.insert(idx, fields.join(QLatin1Char(';')));
+    return entries;
+}
+
 QString JobGeneration::adjustTagsForSource(const QString &taggingList, const VidraxModel *globalDataModel,
                                            const QString &inputPath) const
 {
     sendMessage(GUI, QStringLiteral("  setting tag list for source"));
     const QStringList entries = taggingList.split(listSeparator);
     sendMessage(GUI, QStringLiteral("   input tag list"), entries);
-    QStringList kept = filterTagsForSource(entries, inputPath);
+    const QStringList kept = filterTagsForSource(entries, inputPath);
     sendMessage(GUI, QStringLiteral("   filtered tag list"), kept);
-
-    bool titlePass = globalDataModel->getBool(QStringLiteral("videoTitlePassthrough"));
-    const QString title = m_currentVideoStream->getValue(QStringLiteral("Clip Title"));
-    if (titlePass && title.isEmpty()) {
-        sendMessage(GUI, QStringLiteral("    -> found not video title for videoTitlePassthrough"));
-        titlePass = false;
-    }
-    bool langPass = globalDataModel->getBool(QStringLiteral("videoLanguagePassthrough"));
-    const QString language = m_currentVideoStream->getValue(QStringLiteral("Language"));
-    if (langPass && language.isEmpty()) {
-        sendMessage(GUI, QStringLiteral("    -> found not video language for videoLanguagePassthrough"));
-        langPass = false;
-    }
-    if (titlePass || langPass) {
-        const QString videoMark = QStringLiteral("Video;") + inputPath;
-        QString videoEntry;
-        for (const QString &entry : qAsConst(kept)) {
-            if (entry.contains(videoMark)) {
-                videoEntry = entry;
-                break;
-            }
-        }
-        if (videoEntry.isNull()) {
-            kept << QStringLiteral("Video;") + (titlePass ? title : QString()) + QLatin1Char(';')
-                        + (langPass ? language : QString()) + QLatin1Char(';') + inputPath;
-        } else {
-            int idx = -1;
-            for (int i = 0; i < kept.size(); ++i) {
-                if (kept.at(i).contains(videoEntry, Qt::CaseInsensitive)) {
-                    idx = i;
-                    break;
-                }
-            }
-            QStringList fields = videoEntry.split(QLatin1Char(';'));
-            if (titlePass && fields.size() > 1 && fields.at(1).trimmed().isEmpty())
-                fields[1] = title;
-            if (langPass && fields.size() > 2 && fields.at(2).trimmed().isEmpty())
-                fields[2] = language;
-            if (idx >= 0 && idx < kept.size())
-                kept.removeAt(idx);
-            kept.insert(qBound(0, idx, kept.size()), fields.join(QLatin1Char(';')));
-        }
-    }
-    sendMessage(GUI, QStringLiteral(" -> current tag list"), kept);
-    return kept.join(listSeparator);
+    const QStringList adjusted = passVideoTitleAndLanguage(
+        kept, globalDataModel->getBool(QStringLiteral("videoTitlePassthrough")),
+        m_currentVideoStream->getValue(QStringLiteral("Clip Title")),
+        globalDataModel->getBool(QStringLiteral("videoLanguagePassthrough")),
+        m_currentVideoStream->getValue(QStringLiteral("Language")), inputPath);
+    sendMessage(GUI, QStringLiteral(" -> current tag list"), adjusted);
+    return adjusted.join(listSeparator);
 }
 
 QString JobGeneration::tempFolderForSource(const Request &request, const QString &outputName) const

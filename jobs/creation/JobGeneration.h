@@ -49,6 +49,12 @@ public:
     static QString outputNameForSource(const QString &output, const QString &sourceId);
     // The tag entries that belong to the input, and the container entries.
     static QStringList filterTagsForSource(const QStringList &entries, const QString &inputPath);
+    // The video tag entry of the input with the stream's title and language
+    // filled in where they are passed through and the entry has none (a new
+    // entry when there is none); a pass-through without a value is off.
+    static QStringList passVideoTitleAndLanguage(QStringList entries, bool titlePass, const QString &title,
+                                                 bool languagePass, const QString &language,
+                                                 const QString &inputPath);
     // The audio entries that name the input.
     static QString filterAudioQueueForSource(const QString &audioQueue, const QString &inputPath);
 

@@ -158,6 +158,42 @@ private slots:
                  (QStringList{"Container;t", "Audio;y;/m/a.mkv"}));
     }
 
+    void videoTitleAndLanguage_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("titlePass");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("languagePass");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("result");
+        const QStringList base{"Container;t;;", "Video;;;/m/a.mkv", "Audio;x;/m/a.mkv"};
+        QTest::newRow("nothing passed") << base << false << "T" << false << "eng" << base;
+        QTest::newRow("both filled in place")
+            << base << true << "T" << true << "eng"
+            << QStringList{"Container;t;;", "Video;T;eng;/m/a.mkv", "Audio;x;/m/a.mkv"};
+        QTest::newRow("user's title kept")
+            << QStringList{"Video;Mine;;/m/a.mkv"} << true << "T" << true << "eng"
+            << QStringList{"Video;Mine;eng;/m/a.mkv"};
+        QTest::newRow("title without value is off")
+            << base << true << "" << true << "eng"
+            << QStringList{"Container;t;;", "Video;;eng;/m/a.mkv", "Audio;x;/m/a.mkv"};
+        QTest::newRow("no video entry: one is added")
+            << QStringList{"Container;t;;"} << true << "T" << false << "eng"
+            << QStringList{"Container;t;;", "Video;T;;/m/a.mkv"};
+    }
+    void videoTitleAndLanguage()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, titlePass);
+        QFETCH(QString, title);
+        QFETCH(bool, languagePass);
+        QFETCH(QString, language);
+        QFETCH(QStringList, result);
+        QCOMPARE(JobGeneration::passVideoTitleAndLanguage(entries, titlePass, title, languagePass, language,
+                                                          "/m/a.mkv"),
+                 result);
+    }
+
     // The call table: what a generator returns follows the entries already
     // in the call list, under the source's key; nothing is stored for an
     // empty result or an unknown model.
