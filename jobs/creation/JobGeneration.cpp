@@ -299,10 +299,10 @@ void JobGeneration::prepareThumbnailInterval(Request &request, MiscModelJobEleme
         misc.thumbnailFrequency = QString::number(static_cast<qint64>(std::trunc(duration / 2.0)));
         return;
     }
-    request.thumbnailInterval = request.globalDataModel->getString(QStringLiteral("thumbnailFrequency")).toInt();
+    request.thumbnailInterval = request.globalDataModel->getInt(QStringLiteral("thumbnailFrequency"));
     if (request.thumbnailInterval > duration) {
         sendMessage(LOG, tr("Thumbnail frequency to high, fallback to 5s."));
-        request.globalDataModel->setValue(QStringLiteral("thumbnailFrequency"), QStringLiteral("5"));
+        request.globalDataModel->setValue(QStringLiteral("thumbnailFrequency"), 5);
     }
 }
 

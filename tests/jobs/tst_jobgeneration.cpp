@@ -298,6 +298,33 @@ private slots:
         }
     }
 
+    // A thumbnail interval longer than the 2 s source falls back to 5 s, for
+    // this and later requests; "middle" leaves the setting alone.
+    void thumbnailInterval_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<int>("after");
+        QTest::newRow("longer than the source") << "every" << 10 << 5;
+        QTest::newRow("within the source") << "every" << 1 << 1;
+        QTest::newRow("middle") << "middle" << 10 << 10;
+    }
+    void thumbnailInterval()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, frequency);
+        QFETCH(int, after);
+        Request request({QStringLiteral("/m/a.mkv")});
+        request.global.setValue(QStringLiteral("generateThumbnails"), true);
+        request.global.setValue(QStringLiteral("thumbnailFrequencyType"), type);
+        request.global.setValue(QStringLiteral("thumbnailFrequency"), frequency);
+        request.sources.front()->setFiltering(QStringLiteral("outputFramerate"), QStringLiteral("25"));
+        MessageRecorder messages;
+        QVERIFY(request.run(QStringLiteral("/o/a.mkv"), QStringLiteral("ignore")));
+        QCOMPARE(request.global.getInt("thumbnailFrequency"), after);
+        QCOMPARE(messages.contains(LOG, "Thumbnail frequency to high, fallback to 5s."), after != frequency);
+    }
+
     // Sources that produce no jobs: re-encoding without an encoder model,
     // and video ignored with nothing else to do.
     void sourcesWithoutJobs_data()
