@@ -16,6 +16,7 @@
 #include "jobs/execution/SubJobOptimiser.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -150,9 +151,11 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
     if (main.DVDSupport && kept.join(QLatin1Char('_')).contains(QLatin1String("TITLE_"))) {
         const QString filter = CommandText::subListSeparator() + QStringLiteral("SOURCE_")
                                + QString::number(main.currentVTS.trimmed().toInt());
+        // Title set 1 must not take the subtitles of title set 12.
+        const QRegularExpression exactFilter(QRegularExpression::escape(filter) + QStringLiteral("(?!\\d)"));
         QStringList filtered;
         for (const QString &entry : qAsConst(kept)) {
-            if (entry.contains(filter))
+            if (entry.contains(exactFilter))
                 filtered << entry;
         }
         kept = filtered;

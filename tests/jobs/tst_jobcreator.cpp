@@ -442,6 +442,34 @@ private slots:
         QVERIFY(messages.contains(ERROR, QString::number(audioEntries) + " audio entries"));
     }
 
+    // A DVD source keeps the subtitles of its own title set only.
+    void dvdSubtitlesOfTheTitleSet()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        for (const QString &name : {"vts1.idx", "vts12.idx"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# VobSub index file\n");
+            files << f.fileName();
+        }
+        X264CreationSource source(QStringLiteral("/dvd/VIDEO_TS"));
+        source.main.output = QStringLiteral("/o/a.mkv");
+        source.main.input.clear();
+        source.main.DVDSupport = true;
+        source.main.currentVTS = QStringLiteral("1");
+        source.set(source.subtitles, "subtitleQueue",
+                   files.at(1) + ":*,*:TITLE_1:*,*:SOURCE_12:*,*:/dvd/VIDEO_TS ### " + files.at(0)
+                       + ":*,*:TITLE_1:*,*:SOURCE_1:*,*:/dvd/VIDEO_TS");
+        MessageRecorder messages;
+        JobCreator creator;
+        creator.createJobs(source.context(), {}, QStringLiteral("/dvd/VIDEO_TS"), false, QString());
+        const QStringList filtered = messages.containing(JOBS, "Filtered subtitle queue for :*,*:SOURCE_1");
+        QCOMPARE(filtered.size(), 1);
+        QVERIFY2(filtered.first().contains(files.at(0)), qPrintable(filtered.first()));
+        QVERIFY2(!filtered.first().contains(files.at(1)), qPrintable(filtered.first()));
+    }
+
     // The whole road for one real clip: x264 through an external decoder
     // into Matroska. The records come in the creators' order, every one of
     // the same parent job, numbered from 01; the video and muxing sub-jobs
