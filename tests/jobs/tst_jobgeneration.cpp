@@ -325,6 +325,19 @@ private slots:
         QCOMPARE(messages.contains(LOG, "Thumbnail frequency to high, fallback to 5s."), after != frequency);
     }
 
+    // A raw audio input has no video to encode: its source is handled as
+    // "ignore" and no encoder call is attempted.
+    void rawAudioInputIgnoresVideo()
+    {
+        Request request({QStringLiteral("/m/a.ac3"), QStringLiteral("/m/b.mkv")});
+        request.generation.setCurrentVideoStream(nullptr);
+        MessageRecorder messages;
+        QVERIFY(request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), QStringLiteral("x264")));
+        QCOMPARE(messages.containing(LOG, "Forcing videoHandling to 'ignore'").size(), 1);
+        QCOMPARE(messages.containing(LOG, "adding x264 calls for source: ").size(), 1);
+        QVERIFY(messages.contains(LOG, "adding x264 calls for source: 2"));
+    }
+
     // Sources that produce no jobs: re-encoding without an encoder model,
     // and video ignored with nothing else to do.
     void sourcesWithoutJobs_data()
