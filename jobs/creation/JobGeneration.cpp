@@ -108,9 +108,10 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
     request.toolVersions = &toolVersions;
     request.firstSourceInProgress = &firstSourceInProgress;
 
-    request.sourceCount = input.contains(fieldSeparator)
-                              ? static_cast<int>(mainTabModel->getMaximum(QStringLiteral("currentSourceTitle")))
-                              : 1;
+    // A source beyond the inputs would have no input of its own.
+    const int sourceTitles = static_cast<int>(mainTabModel->getMaximum(QStringLiteral("currentSourceTitle")));
+    request.sourceCount =
+        input.contains(fieldSeparator) ? qBound(1, sourceTitles, int(input.split(fieldSeparator).size())) : 1;
     sendMessage(GUI, QStringLiteral("SourceCount"), request.sourceCount);
     const int previousSource = mainTabModel->getInt(QStringLiteral("currentSourceTitle"));
     request.outputs = output.split(fieldSeparator);
@@ -308,7 +309,8 @@ void JobGeneration::prepareThumbnailInterval(Request &request, MiscModelJobEleme
 
 void JobGeneration::createJobsForSource(Request &request, int n, const QString &attachment)
 {
-    sendMessage(LOG, MessageText(QStringLiteral(" -> ") + tr("Creating jobs for source %1,...")).arg(QString::number(n)));
+    sendMessage(LOG,
+                MessageText(QStringLiteral(" -> ") + tr("Creating jobs for source %1,...")).arg(QString::number(n)));
     QString sourceId = QString::number(n);
     const bool disc = request.dvd || request.bluray;
     if (!disc && request.chapterModel)

@@ -79,7 +79,8 @@ private slots:
         QTest::newRow("attachment") << "attach" << rec("P_03_attach", "2", "mkvextract x", "", "");
         QTest::newRow("size adjustment")
             << "recalc" << rec("P_03_recalc", "I", "L_:_x_:_y", "", "");
-        QTest::newRow("index, bad index allowed") << "indexGood" << rec("P_03_index", "", "ffmsindex a", "useBadIndex", "");
+        QTest::newRow("index, bad index allowed")
+            << "indexGood" << rec("P_03_index", "", "ffmsindex a", "useBadIndex", "");
         QTest::newRow("index") << "indexBad" << rec("P_03_index", "", "ffmsindex a", "", "");
         QTest::newRow("create") << "create" << rec("P_03_create", "", "/tmp/t/a.txt ### text", "", "");
         QTest::newRow("clean-up, plain path quoted")
@@ -92,7 +93,8 @@ private slots:
         QTest::newRow("muxing") << "muxing" << rec("P_03_muxing", "", "mkvmerge x", "", "");
         QTest::newRow("subtitle") << "subs" << rec("P_03_subs", "", "ffmpeg s", "", "");
         QTest::newRow("aften") << "aften" << rec("P_03_audio", "2", "aften a", "48000", "");
-        QTest::newRow("audio with outputs") << "audio2" << rec("P_03_audio", "2", "ffmpeg a", "48000", "/t/a.ac3 ### /t/b.ac3");
+        QTest::newRow("audio with outputs")
+            << "audio2" << rec("P_03_audio", "2", "ffmpeg a", "48000", "/t/a.ac3 ### /t/b.ac3");
         QTest::newRow("audio without outputs") << "audio0" << rec("P_03_audio", "2", "ffmpeg a", "48000", "");
         QTest::newRow("split") << "split" << rec("P_03_muxing", "", "mkvmerge --split", "", "");
         QTest::newRow("timecodes") << "tc" << rec("P_03_tc", "", "mkvextract t", "", "");
@@ -159,7 +161,8 @@ private slots:
         else if (slot == "audio0") creator.newAudioJob("ffmpeg a", "2", "48000", t, o, id);
         else if (slot == "split") creator.newSplitJob("mkvmerge --split", t, o, id);
         else if (slot == "tc") creator.newTimecodeJob("mkvextract t", t, o, id);
-        else if (slot == "awkward") creator.newVideoJob("x264 --output \"/o/a :*: b.264\" -", "", t, o, id, "/o/a :*: b.264");
+        else if (slot == "awkward")
+            creator.newVideoJob("x264 --output \"/o/a :*: b.264\" -", "", t, o, id, "/o/a :*: b.264");
         QCOMPARE(creator.jobRecords().size(), 1);
         const QString record = creator.jobRecords().first();
         QVERIFY(Job(record).isValid());

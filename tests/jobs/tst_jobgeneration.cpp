@@ -354,6 +354,8 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, message);
         Request request({QStringLiteral("/m/a.mkv"), QStringLiteral("/m/b.mkv")});
+        // Only as many sources as inputs, whatever the range says.
+        request.mainTab.setMaximum(QStringLiteral("currentSourceTitle"), 5);
         request.mainTab.setValue(QStringLiteral("videoHandling"), videoHandling);
         MessageRecorder messages;
         QVERIFY(request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), videoHandling));
