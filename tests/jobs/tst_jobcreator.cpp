@@ -450,7 +450,7 @@ private slots:
     {
         QTemporaryDir dir;
         QStringList files;
-        for (const QString &name : {"vts1.idx", "vts12.idx"}) {
+        for (const char *name : {"vts1.idx", "vts12.idx"}) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("# VobSub index file\n");
