@@ -285,6 +285,7 @@ private slots:
         QTest::addColumn<QString>("outputFolder");
         const QStringList muxed{"01_video", "02_create", "03_muxing", "04_cleanUp", "05_cleanUp"};
         QTest::newRow("plain") << QStringList{} << muxed << "/work/temp" << "/out";
+        QTest::newRow("optimised: nothing to merge") << QStringList{"optimize"} << muxed << "/work/temp" << "/out";
         QTest::newRow("keep intermediate files") << QStringList{"keep"}
                                                  << QStringList{"01_video", "02_create", "03_muxing"}
                                                  << "/out" << "/out";
@@ -305,6 +306,7 @@ private slots:
         source.misc.keepIntermediate = flags.contains("keep");
         source.misc.noMuxAndSplit = flags.contains("noMux");
         source.misc.generateThumbnails = flags.contains("thumbs");
+        source.misc.optimizeJobs = flags.contains("optimize");
         source.misc.outputDir = QStringLiteral("/thumbs");
         source.misc.thumbnailFrequencyType = QStringLiteral("every");
         source.misc.thumbnailFrequency = QStringLiteral("1");
