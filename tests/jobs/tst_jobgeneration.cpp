@@ -338,6 +338,28 @@ private slots:
         QVERIFY(messages.contains(LOG, "adding x264 calls for source: 2"));
     }
 
+    // A disc request never switches the program's current source; a file
+    // request switches to every source and back.
+    void sourceSwitching_data()
+    {
+        QTest::addColumn<bool>("dvd");
+        QTest::addColumn<QList<int>>("sources");
+        QTest::newRow("files") << false << QList<int>{2, 1};
+        QTest::newRow("dvd") << true << QList<int>{};
+    }
+    void sourceSwitching()
+    {
+        QFETCH(bool, dvd);
+        QFETCH(QList<int>, sources);
+        Request request({QStringLiteral("/m/a.mkv"), QStringLiteral("/m/b.mkv")});
+        request.mainTab.setValue(QStringLiteral("DVDSupport"), dvd);
+        QList<int> seen;
+        connect(&request.chapters, &VidraxModel::changed, this,
+                [&] { seen << request.chapters.getInt(QStringLiteral("currentVideoSource")); });
+        QVERIFY(request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), QStringLiteral("ignore")));
+        QCOMPARE(seen, sources);
+    }
+
     // Sources that produce no jobs: re-encoding without an encoder model,
     // and video ignored with nothing else to do.
     void sourcesWithoutJobs_data()
