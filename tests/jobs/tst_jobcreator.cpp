@@ -56,6 +56,17 @@ void useOutput(JobCreator &creator, const QString &output)
     QVERIFY(creator.jobRecords().isEmpty());
 }
 
+// The call table of a source, as job generation makes it (empty when the
+// generator refused the source).
+VideoCallTable callTableOf(VideoCallContext &context)
+{
+    bool first = true;
+    QStringList calls;
+    VideoCallTable table;
+    VideoCallHandler::handleCall(first, calls, table, context);
+    return table;
+}
+
 } // namespace
 
 class TestJobCreator : public QObject
@@ -109,10 +120,8 @@ private slots:
         X264CreationSource source(QStringLiteral("/media/clip.mkv"));
         source.main.output = QStringLiteral("/out/film.mkv");
         VideoCallContext context = source.x264Context();
-        bool first = true;
-        QStringList calls;
-        VideoCallTable table;
-        QVERIFY(VideoCallHandler::handleCall(first, calls, table, context));
+        const VideoCallTable table = callTableOf(context);
+        QVERIFY(!table.isEmpty());
         JobCreator creator;
         Emitted emitted(creator);
         creator.createJobs(context, table, source.main.input, false, QString());
@@ -313,10 +322,8 @@ private slots:
         source.misc.thumbnailFormat = QStringLiteral("PNG");
         source.misc.thumbResolutionType = QStringLiteral("source");
         VideoCallContext context = source.x264Context();
-        bool first = true;
-        QStringList calls;
-        VideoCallTable table;
-        QVERIFY(VideoCallHandler::handleCall(first, calls, table, context));
+        const VideoCallTable table = callTableOf(context);
+        QVERIFY(!table.isEmpty());
         JobCreator creator;
         Emitted emitted(creator);
         creator.createJobs(context, table, source.main.input, false, QString());
