@@ -1,0 +1,459 @@
+#include "jobs/creation/JobCreator.h"
+
+#include "calls/records/VideoCallContext.h"
+#include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextFiles.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "jobs/creation/AudioJobCreator.h"
+#include "jobs/creation/MuxAndCleanUpJobCreator.h"
+#include "jobs/creation/SubJobRecords.h"
+#include "jobs/creation/SubtitleJobCreator.h"
+#include "jobs/creation/VideoJobCreator.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/execution/SubJobOptimiser.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+const QString fieldSeparator = CommandText::fieldSeparator();
+const QString listSeparator = CommandText::listSeparator();
+
+QStringList nonEmptyEntries(const QString &text)
+{
+    QStringList entries = CommandText::splitOutsideQuotes(text, listSeparator);
+    entries.removeAll(QString());
+    return entries;
+}
+
+} // namespace
+
+JobCreator::JobCreator(QObject *parent) : QObject(parent), m_optimizer(new JobOptimizer(this))
+{
+    setObjectName(QStringLiteral("JobCreator"));
+}
+
+JobCreator::~JobCreator() = default;
+
+void JobCreator::setSelectionHelper(SelectionHelper *selectionHelper)
+{
+    m_selectionHelper = selectionHelper;
+}
+
+QString JobCreator::parentJobId(const QTime &time, const QString &sourceTitle, int sourceIndex)
+{
+    // Hundredths of a second are enough: one request makes its sources one
+    // after another, and the title and index tell them apart.
+    return time.toString(QStringLiteral("hh_mm_ss_zzz")).chopped(1) + sourceTitle + QString::number(sourceIndex);
+}
+
+void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls,
+                            const QString &inputs, bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion)
+{
+    sendMessage(INFO, tr("createJobs called..."));
+    const MainModelJobElement &main = context.mainElement;
+    if (main.output.isEmpty()) {
+        sendMessage(INFO, tr("empty output -> nothing to to"));
+        return;
+    }
+    const QStringList outputs = main.output.split(fieldSeparator);
+    const QStringList inputList = inputs.split(fieldSeparator);
+    if (outputs.size() != inputList.size()) {
+        sendMessage(ERROR, tr("Input count != output count"));
+        return;
+    }
+    const bool dvd = main.DVDSupport;
+    const bool bluray = main.BluraySupport;
+    int sourceIndex = 0;
+    if (!dvd && !bluray) {
+        bool ok = false;
+        sourceIndex = main.currentSourceTitle.trimmed().toInt(&ok) - 1;
+        if (!ok || sourceIndex < 0 || sourceIndex >= outputs.size()) {
+            // Any other index would give this source another source's names.
+            sendMessage(ERROR, MessageText(tr("No source %1 among the %2 outputs -> no jobs created."))
+                                   .arg(main.currentSourceTitle, QString::number(outputs.size())));
+            return;
+        }
+    }
+    const QString parentId = parentJobId(QTime::currentTime(), main.currentSourceTitle, sourceIndex);
+    setJobOutput(outputs, sourceIndex, context.miscElement.itunesCompatible);
+
+    const QStringList sourceCalls = videoCalls.value(VideoCallHandler::sourceKey(QString::number(sourceIndex + 1)));
+    setJobInput(inputList, sourceIndex, sourceCalls, bluray);
+    const QString chapters = chaptersForSource(context.chapters, main);
+    const QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
+    m_audioEntryCount = nonEmptyEntries(audio).size();
+    m_jobRecords.clear();
+    m_recordRefused = false;
+    const QString tags = context.taggingList.trimmed();
+
+    createJobsForSource(main, sourceCalls, context.miscElement, audio, subtitles, chapters, tags,
+                        context.avisynthGenerator, parentId, tsMuxeRCantBeUsed, tsMuxeRVersion);
+
+    if (m_recordRefused) {
+        // A parent job without one of its sub-jobs would run to a wrong end.
+        sendMessage(ERROR, MessageText(tr("No jobs were queued for %1.")).arg(m_jobOutput));
+        m_jobRecords.clear();
+        return;
+    }
+    if (context.miscElement.optimizeJobs)
+        m_optimizer->optimizeJobs(m_jobRecords);
+    emitJobs();
+}
+
+bool JobCreator::setJobOutput(const QStringList &outputs, int sourceIndex, bool itunesCompatible)
+{
+    m_jobOutput = outputs.value(sourceIndex).trimmed();
+    m_jobContainer = containerForExtension(m_jobOutput);
+    if (!m_jobOutput.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive) && itunesCompatible
+        && isMp4File(m_jobOutput)) {
+        const int dot = m_jobOutput.lastIndexOf(QLatin1Char('.'));
+        m_jobOutput = (dot >= 0 ? m_jobOutput.left(dot) : m_jobOutput) + QStringLiteral(".m4v");
+    }
+    sendMessage(LOG, MessageText(tr("createJobs for %1")).arg(m_jobOutput));
+    return true;
+}
+
+void JobCreator::setJobInput(const QStringList &inputs, int sourceIndex, const QStringList &sourceCalls, bool bluray)
+{
+    m_jobInput = inputs.value(sourceIndex);
+    if (!sourceCalls.isEmpty() && bluray)
+        m_jobInput = unquotePath(splitCallInfos(sourceCalls.first()).value(CallInfo::Input));
+}
+
+QString JobCreator::chaptersForSource(const QString &chapters, const MainModelJobElement &main) const
+{
+    const QString dvdMark = QStringLiteral("Source_") + main.currentSourceTitle + fieldSeparator;
+    QStringList kept;
+    for (const QString &entry : chapters.split(listSeparator, Qt::SkipEmptyParts)) {
+        if (!entry.contains(m_jobInput))
+            continue;
+        if (main.DVDSupport && !entry.contains(dvdMark))
+            continue;
+        kept << entry;
+    }
+    return kept.join(listSeparator);
+}
+
+QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const MainModelJobElement &main) const
+{
+    sendMessage(JOBS, QStringLiteral("Initial subtitle queue"), subtitleQueue);
+    QStringList kept;
+    for (const QString &entry : subtitleQueue.split(listSeparator, Qt::SkipEmptyParts)) {
+        if (entry.contains(m_jobInput))
+            kept << entry;
+    }
+    if (main.DVDSupport && kept.join(QLatin1Char('_')).contains(QLatin1String("TITLE_"))) {
+        const QString filter = CommandText::subListSeparator() + QStringLiteral("SOURCE_")
+                               + QString::number(main.currentVTS.trimmed().toInt());
+        // Title set 1 must not take the subtitles of title set 12.
+        const QRegularExpression exactFilter(QRegularExpression::escape(filter) + QStringLiteral("(?!\\d)"));
+        QStringList filtered;
+        for (const QString &entry : qAsConst(kept)) {
+            if (entry.contains(exactFilter))
+                filtered << entry;
+        }
+        kept = filtered;
+        sendMessage(JOBS, QStringLiteral("Filtered subtitle queue for ") + filter, kept);
+    }
+    for (int i = kept.size() - 1; i >= 0; --i) {
+        const QString file = kept.at(i).section(CommandText::subListSeparator(), 0, 0);
+        if (readTextFrom(unquotePath(file), QStringLiteral("auto")).trimmed().isEmpty()) {
+            kept.removeAt(i);
+            sendMessage(LOG, MessageText(QObject::tr("Removed %1 from subtitle queue, since it's empty.")).arg(file));
+        }
+    }
+    return kept.join(listSeparator);
+}
+
+QString JobCreator::audioQueueForSource(const QString &audioQueue, int inputCount) const
+{
+    QStringList entries = audioQueue.split(listSeparator, Qt::SkipEmptyParts);
+    if (inputCount > 1) {
+        QStringList kept;
+        for (const QString &entry : qAsConst(entries)) {
+            if (entry.contains(m_jobInput))
+                kept << entry;
+        }
+        entries = kept;
+    }
+    return entries.join(listSeparator);
+}
+
+QString JobCreator::outputFolderFor(const QString &jobOutput, bool generateStructure)
+{
+    // Each source's folder comes from its own output, so a second source never
+    // writes into the first one's disc structure.
+    QString folder = jobOutput.trimmed();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int cut = generateStructure ? folder.lastIndexOf(QLatin1Char('.')) : folder.lastIndexOf(QLatin1Char('/'));
+    if (cut >= 0)
+        folder.truncate(cut);
+    return QDir::toNativeSeparators(folder);
+}
+
+void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourceCalls, MiscModelJobElement misc,
+                                     const QString &audioQueue, QString subtitleQueue, const QString &chapters,
+                                     const QString &tags, AvisynthFileGenerator *scriptGenerator,
+                                     const QString &parentId, bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion)
+{
+    sendMessage(JOBS, QStringLiteral("Job creation,.."));
+    if (sourceCalls.isEmpty())
+        sendMessage(JOBS, QStringLiteral("no video calls detected"));
+    if (tags.isEmpty())
+        sendMessage(JOBS, QStringLiteral("called with empty tag list"));
+    else
+        sendMessage(JOBS, QStringLiteral(" tag list"), tags);
+    if (chapters.isEmpty())
+        sendMessage(JOBS, QStringLiteral("called with empty chapter queue"));
+
+    m_subJobCounter = 0;
+    prepareAudioJobCreator();
+    const QStringList audioStreams =
+        m_audioJobCreator->createJob(main, misc, audioQueue, tags, parentId, tsMuxeRVersion);
+
+    QString tempFolder = misc.defaultTempPath;
+    const QString outputFolder = outputFolderFor(m_jobOutput, main.generateStructure);
+    if (misc.keepIntermediate)
+        tempFolder = outputFolder;
+
+    prepareSubtitleJobCreator();
+    QStringList muxStreams;
+    QStringList subtitleFilesToDelete;
+    double frameRate = 25.0;
+    if (!sourceCalls.isEmpty()) {
+        m_subtitleJobCreator->createJob(misc, sourceCalls, m_jobOutput, subtitleFilesToDelete, subtitleQueue,
+                                        frameRate, tempFolder, outputFolder, parentId, muxStreams);
+    }
+
+    double width = 0.0;
+    double height = 0.0;
+    double length = 0.0;
+    double par = 1.0;
+    QStringList attachments;
+    const bool videoPart = !main.input.isEmpty() && main.videoHandling != tr("ignore") && !sourceCalls.isEmpty();
+    if (videoPart) {
+        prepareVideoJobCreator();
+        muxStreams = m_videoJobCreator->createJob(audioStreams, sourceCalls, par, width, height, frameRate, length,
+                                                  misc, attachments, tempFolder, outputFolder, parentId, tags,
+                                                  subtitleQueue, misc.keepIntermediate, scriptGenerator);
+    } else if (audioQueue.isEmpty()) {
+        sendMessage(LOG, tr("No video or audio to handle -> nothing to do"));
+        return;
+    }
+    if (misc.noMuxAndSplit || (audioStreams.isEmpty() && muxStreams.isEmpty()))
+        return;
+
+    prepareMuxAndCleanUpJobCreator();
+    sendMessage(JOBS, QStringLiteral("generating muxing calls,..."));
+    m_muxAndCleanUpJobCreator->createJob(muxStreams, audioStreams, attachments, chapters, subtitleQueue, tags,
+                                         m_jobOutput, misc, length, tsMuxeRCantBeUsed, main.tsMuxeRVersion,
+                                         tempFolder, outputFolder, parentId, subtitleFilesToDelete,
+                                         misc.keepIntermediate, main.generateStructure, main.targetStructure);
+
+    if (misc.generateThumbnails && videoPart) {
+        sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
+        ++m_subJobCounter;
+        newThumbnailGenerationJob(width, height, par, length, frameRate, misc,
+                                  parentId + QLatin1Char('_') + Job::subJobNumber(m_subJobCounter));
+    }
+}
+
+void JobCreator::prepareAudioJobCreator()
+{
+    if (!m_audioJobCreator) {
+        m_audioJobCreator =
+            new AudioJobCreator(this, m_subJobCounter, m_jobOutput, m_jobContainer, m_audioEntryCount);
+        AudioJobCreator *c = m_audioJobCreator;
+        connect(c, &AudioJobCreator::newSubJobCounter, this, &JobCreator::newSubJobCounter);
+        connect(c, &AudioJobCreator::newAdjustSizeJob, this, &JobCreator::newAdjustSizeJob);
+        connect(c, &AudioJobCreator::newCreateJob, this, &JobCreator::newCreateJob);
+        connect(c, &AudioJobCreator::newCleanUpJob, this, &JobCreator::newCleanUpJob);
+        connect(c, &AudioJobCreator::newRenameJob, this, &JobCreator::newRenameJob);
+        connect(c, &AudioJobCreator::newCopyJob, this, &JobCreator::newCopyJob);
+        connect(c, &AudioJobCreator::newIndexingJob, this, &JobCreator::newIndexingJob);
+        connect(c, &AudioJobCreator::newAftenJob, this, &JobCreator::newAftenJob);
+        connect(c, &AudioJobCreator::newAudioJob, this, &JobCreator::newAudioJob);
+    } else {
+        m_audioJobCreator->setSubJobCounter(m_subJobCounter);
+        m_audioJobCreator->setJobOutput(m_jobOutput);
+        m_audioJobCreator->setOutputContainer(m_jobContainer);
+        m_audioJobCreator->setAudioEntryCount(m_audioEntryCount);
+    }
+    m_audioJobCreator->setSelectionHelper(m_selectionHelper);
+}
+
+void JobCreator::prepareSubtitleJobCreator()
+{
+    if (!m_subtitleJobCreator) {
+        m_subtitleJobCreator = new SubtitleJobCreator(this, m_jobOutput, m_subJobCounter);
+        connect(m_subtitleJobCreator, &SubtitleJobCreator::newSubJobCounter, this, &JobCreator::newSubJobCounter);
+        connect(m_subtitleJobCreator, &SubtitleJobCreator::newSubtitleJob, this, &JobCreator::newSubtitleJob);
+        return;
+    }
+    m_subtitleJobCreator->setSubJobCounter(m_subJobCounter);
+    m_subtitleJobCreator->setJobOutput(m_jobOutput);
+}
+
+void JobCreator::prepareVideoJobCreator()
+{
+    if (!m_videoJobCreator) {
+        m_videoJobCreator = new VideoJobCreator(this, m_subJobCounter, m_jobInput, m_jobOutput, m_jobContainer);
+        VideoJobCreator *c = m_videoJobCreator;
+        connect(c, &VideoJobCreator::newSubJobCounter, this, &JobCreator::newSubJobCounter);
+        connect(c, &VideoJobCreator::newAdjustSizeJob, this, &JobCreator::newAdjustSizeJob);
+        connect(c, &VideoJobCreator::newCreateJob, this, &JobCreator::newCreateJob);
+        connect(c, &VideoJobCreator::newCleanUpJob, this, &JobCreator::newCleanUpJob);
+        connect(c, &VideoJobCreator::newRenameJob, this, &JobCreator::newRenameJob);
+        connect(c, &VideoJobCreator::newCopyJob, this, &JobCreator::newCopyJob);
+        connect(c, &VideoJobCreator::newIndexingJob, this, &JobCreator::newIndexingJob);
+        connect(c, &VideoJobCreator::newVideoJob, this, &JobCreator::newVideoJob);
+        connect(c, &VideoJobCreator::newExtractAttachmentJob, this, &JobCreator::newExtractAttachmentJob);
+        return;
+    }
+    m_videoJobCreator->setSubJobCounter(m_subJobCounter);
+    m_videoJobCreator->setCurrentInput(m_jobInput);
+    m_videoJobCreator->setJobOutput(m_jobOutput);
+    m_videoJobCreator->setOutputContainer(m_jobContainer);
+}
+
+void JobCreator::prepareMuxAndCleanUpJobCreator()
+{
+    // This creator takes its output and counter only when it is made, so each
+    // source gets a fresh one; the previous one is idle by now.
+    delete m_muxAndCleanUpJobCreator;
+    m_muxAndCleanUpJobCreator = new MuxAndCleanUpJobCreator(this, m_jobOutput, m_subJobCounter);
+    MuxAndCleanUpJobCreator *c = m_muxAndCleanUpJobCreator;
+    connect(c, &MuxAndCleanUpJobCreator::newSubJobCounter, this, &JobCreator::newSubJobCounter);
+    connect(c, &MuxAndCleanUpJobCreator::newCreateJob, this, &JobCreator::newCreateJob);
+    connect(c, &MuxAndCleanUpJobCreator::newCleanUpJob, this, &JobCreator::newCleanUpJob);
+    connect(c, &MuxAndCleanUpJobCreator::newRenameJob, this, &JobCreator::newRenameJob);
+    connect(c, &MuxAndCleanUpJobCreator::newCopyJob, this, &JobCreator::newCopyJob);
+    connect(c, &MuxAndCleanUpJobCreator::newMuxingJob, this, &JobCreator::newMuxingJob);
+}
+
+void JobCreator::emitJobs()
+{
+    const QStringList records = m_jobRecords;
+    for (const QString &record : records)
+        emit newJob(record);
+}
+
+// --- records ---
+
+void JobCreator::appendRecord(const QString &record)
+{
+    // The record builder has sent an ERROR for a record it can't write; the
+    // parent job is then dropped as a whole.
+    if (record.isNull())
+        m_recordRefused = true;
+    else
+        m_jobRecords << record;
+}
+
+void JobCreator::newSubJobCounter(int subJobCounter)
+{
+    m_subJobCounter = subJobCounter;
+}
+
+void JobCreator::newVideoJob(const QString &commandLine, const QString &length, const QString &tempPath,
+                             const QString &outputPath, const QString &id, const QString &output)
+{
+    appendRecord(SubJobRecords::videoJob(commandLine, length, tempPath, outputPath, id, m_jobOutput, output));
+}
+
+void JobCreator::newExtractAttachmentJob(const QString &commandLine, const QString &length, const QString &tempPath,
+                                         const QString &outputPath, const QString &id)
+{
+    appendRecord(SubJobRecords::extractAttachmentJob(commandLine, length, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newAdjustSizeJob(const QStringList &files, const QString &infos, const QString &length,
+                                  const QString &tempPath, const QString &outputPath, const QString &id)
+{
+    appendRecord(SubJobRecords::adjustSizeJob(files, infos, length, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newIndexingJob(const QString &commandLine, bool useBad, const QString &tempPath,
+                                const QString &outputPath, const QString &id)
+{
+    appendRecord(SubJobRecords::indexingJob(commandLine, useBad, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newCreateJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                              const QString &id)
+{
+    appendRecord(SubJobRecords::createJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newCleanUpJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                               const QString &id)
+{
+    appendRecord(SubJobRecords::cleanUpJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newRenameJob(const QString &from, const QString &to, const QString &tempPath,
+                              const QString &outputPath, const QString &id)
+{
+    appendRecord(SubJobRecords::renameJob(from, to, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newCopyJob(const QString &from, const QString &to, const QString &tempPath,
+                            const QString &outputPath, const QString &id)
+{
+    appendRecord(SubJobRecords::copyJob(from, to, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newMuxingJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                              const QString &id)
+{
+    appendRecord(SubJobRecords::muxingJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newSubtitleJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                                const QString &id)
+{
+    appendRecord(SubJobRecords::subtitleJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newAftenJob(const QString &commandLine, const QString &length, const QString &samplerate,
+                             const QString &tempPath, const QString &outputPath, const QString &id)
+{
+    appendRecord(SubJobRecords::aftenJob(commandLine, length, samplerate, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newAudioJob(const QString &commandLine, const QString &length, const QString &samplerate,
+                             const QString &tempPath, const QString &outputPath, const QString &id,
+                             const QStringList &outputFiles)
+{
+    appendRecord(SubJobRecords::audioJob(commandLine, length, samplerate, tempPath, outputPath, id, m_jobOutput,
+                                         outputFiles));
+}
+
+void JobCreator::newSplitJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                             const QString &id)
+{
+    appendRecord(SubJobRecords::splitJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                                const QString &id)
+{
+    appendRecord(SubJobRecords::timecodeJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+}
+
+void JobCreator::newThumbnailGenerationJob(double width, double height, double par, double length, double fps,
+                                           MiscModelJobElement misc, const QString &id)
+{
+    // Without a thumbnail call (its builder has said why) the job runs
+    // without the thumbnail rather than not at all.
+    const QString record = SubJobRecords::thumbnailGenerationJob(width, height, par, length, fps, misc, id,
+                                                                 m_jobOutput);
+    if (!record.isNull())
+        m_jobRecords << record;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "calls/records/JobElements.h"
+#include "jobs/creation/VideoCallHandler.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+class AudioJobCreator;
+class AvisynthFileGenerator;
+class JobOptimizer;
+class MuxAndCleanUpJobCreator;
+class SelectionHelper;
+class SubtitleJobCreator;
+class VideoJobCreator;
+struct VideoCallContext;
+
+// Turns one source of a queue request into the ordered sub-job records of one
+// parent job. The creators (audio, subtitle, video, muxing/clean-up) run in
+// that order and report every sub-job through a signal; the slots below turn
+// each into a record text and append it to jobRecords, so the records keep
+// the creators' order. Each finished record leaves through newJob.
+class JobCreator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JobCreator(QObject *parent = nullptr);
+    ~JobCreator() override;
+
+    void setSelectionHelper(SelectionHelper *selectionHelper);
+
+    // One source: context of the source, the call table of the request (key
+    // "Source_" + n), all inputs of the request joined by " :*: ".
+    void createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls, const QString &inputs,
+                    bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion);
+
+    // The thumbnail record, appended last; its folders come from misc.
+    void newThumbnailGenerationJob(double width, double height, double par, double length, double fps,
+                                   MiscModelJobElement misc, const QString &id);
+
+    // The parent id of a source: hh_mm_ss and hundredths of a second, the
+    // source title text and the source index.
+    static QString parentJobId(const QTime &time, const QString &sourceTitle, int sourceIndex);
+
+    // State of the current source (for the creators' slots and for tests).
+    QString jobOutput() const { return m_jobOutput; }
+    QString jobContainer() const { return m_jobContainer; }
+    QString jobInput() const { return m_jobInput; }
+    int subJobCounter() const { return m_subJobCounter; }
+    QStringList jobRecords() const { return m_jobRecords; }
+
+signals:
+    void newJob(const QString &newjob);
+
+public slots:
+    void newSubJobCounter(int subJobCounter);
+    void newVideoJob(const QString &commandLine, const QString &length, const QString &tempPath,
+                     const QString &outputPath, const QString &id, const QString &output = QString());
+    void newExtractAttachmentJob(const QString &commandLine, const QString &length, const QString &tempPath,
+                                 const QString &outputPath, const QString &id);
+    void newAdjustSizeJob(const QStringList &files, const QString &infos, const QString &length,
+                          const QString &tempPath, const QString &outputPath, const QString &id);
+    void newIndexingJob(const QString &commandLine, bool useBad, const QString &tempPath, const QString &outputPath,
+                        const QString &id);
+    void newCreateJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                      const QString &id);
+    void newCleanUpJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                       const QString &id);
+    void newRenameJob(const QString &from, const QString &to, const QString &tempPath, const QString &outputPath,
+                      const QString &id);
+    void newCopyJob(const QString &from, const QString &to, const QString &tempPath, const QString &outputPath,
+                    const QString &id);
+    void newMuxingJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                      const QString &id);
+    void newSubtitleJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                        const QString &id);
+    void newAftenJob(const QString &commandLine, const QString &length, const QString &samplerate,
+                     const QString &tempPath, const QString &outputPath, const QString &id);
+    void newAudioJob(const QString &commandLine, const QString &length, const QString &samplerate,
+                     const QString &tempPath, const QString &outputPath, const QString &id,
+                     const QStringList &outputFiles = QStringList());
+    void newSplitJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                     const QString &id);
+    void newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                        const QString &id);
+
+private:
+    bool setJobOutput(const QStringList &outputs, int sourceIndex, bool itunesCompatible);
+    void setJobInput(const QStringList &inputs, int sourceIndex, const QStringList &sourceCalls, bool bluray);
+    QString chaptersForSource(const QString &chapters, const MainModelJobElement &main) const;
+    QString subtitleQueueForSource(const QString &subtitleQueue, const MainModelJobElement &main) const;
+    QString audioQueueForSource(const QString &audioQueue, int inputCount) const;
+    void createJobsForSource(MainModelJobElement main, QStringList sourceCalls, MiscModelJobElement misc,
+                             const QString &audioQueue, QString subtitleQueue, const QString &chapters,
+                             const QString &tags, AvisynthFileGenerator *scriptGenerator, const QString &parentId,
+                             bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion);
+    static QString outputFolderFor(const QString &jobOutput, bool generateStructure);
+    void prepareAudioJobCreator();
+    void prepareSubtitleJobCreator();
+    void prepareVideoJobCreator();
+    void prepareMuxAndCleanUpJobCreator();
+    void emitJobs();
+    void appendRecord(const QString &record);
+
+    QString m_jobOutput;
+    QString m_jobContainer;
+    int m_subJobCounter = 0;
+    int m_audioEntryCount = 0;
+    QStringList m_jobRecords;
+    QString m_jobInput;
+    bool m_recordRefused = false; // a record of the current source could not be written
+    AudioJobCreator *m_audioJobCreator = nullptr;
+    JobOptimizer *m_optimizer = nullptr;
+    VideoJobCreator *m_videoJobCreator = nullptr;
+    SubtitleJobCreator *m_subtitleJobCreator = nullptr;
+    MuxAndCleanUpJobCreator *m_muxAndCleanUpJobCreator = nullptr;
+    SelectionHelper *m_selectionHelper = nullptr; // not owned
+};

@@ -1,0 +1,560 @@
+#include "CreationFixture.h"
+
+#include "calls/records/VideoCallContext.h"
+#include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/creation/VideoJobCreator.h"
+#include "jobs/creation/VideoCallHandler.h"
+#include "support/CommandRun.h"
+#include "support/MessageRecorder.h"
+#include "core/tables/ResourceTables.h"
+#include "support/TestMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Every record the job creator emits, in order.
+struct Emitted
+{
+    explicit Emitted(JobCreator &creator)
+    {
+        QObject::connect(&creator, &JobCreator::newJob, [this](const QString &record) { records << record; });
+    }
+    QStringList records;
+};
+
+QStringList fieldsOf(const QString &record)
+{
+    const Job job(record);
+    return {job.id(),      job.progress(),     job.length(),       jobStateName(job.state()),
+            job.call(),    job.tempPath(),     job.outputFolder(), job.output(),
+            job.options(), job.subJobOutput(), job.startTime(),    job.endTime()};
+}
+
+VideoCallTable tableFor(int source, const QStringList &calls)
+{
+    return {{QStringLiteral("Source_") + QString::number(source), calls}};
+}
+
+// Lets the creator take output as its current job output, through a source
+// without video or audio (which makes no records).
+void useOutput(JobCreator &creator, const QString &output)
+{
+    X264CreationSource source(QStringLiteral("/media/a.mkv"));
+    source.main.output = output;
+    source.main.input.clear();
+    creator.createJobs(source.context(), {}, QStringLiteral("/media/a.mkv"), false, QString());
+    QCOMPARE(creator.jobOutput(), output);
+    QVERIFY(creator.jobRecords().isEmpty());
+}
+
+// The call table of a source, as job generation makes it (empty when the
+// generator refused the source).
+VideoCallTable callTableOf(VideoCallContext &context)
+{
+    bool first = true;
+    QStringList calls;
+    VideoCallTable table;
+    VideoCallHandler::handleCall(first, calls, table, context);
+    return table;
+}
+
+} // namespace
+
+class TestJobCreator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadResources(); }
+
+    // What each slot writes into which field of its record.
+    void slotRecords_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QStringList>("fields");
+        const QString t = QStringLiteral("/tmp/t"), o = QStringLiteral("/out");
+        auto rec = [&](const QString &id, const QString &length, const QString &call, const QString &options,
+                       const QString &subOutput) {
+            return QStringList{id, "0", length, "WAITING", call, t, o, "/out/film.mkv", options, subOutput, "", ""};
+        };
+        QTest::newRow("video") << "video" << rec("P_03_video", "50/25", "x264 a", "", "/tmp/t/v.264");
+        QTest::newRow("attachment") << "attach" << rec("P_03_attach", "2", "mkvextract x", "", "");
+        QTest::newRow("size adjustment")
+            << "recalc" << rec("P_03_recalc", "I", "L_:_x_:_y", "", "");
+        QTest::newRow("index, bad index allowed")
+            << "indexGood" << rec("P_03_index", "", "ffmsindex a", "useBadIndex", "");
+        QTest::newRow("index") << "indexBad" << rec("P_03_index", "", "ffmsindex a", "", "");
+        QTest::newRow("create") << "create" << rec("P_03_create", "", "/tmp/t/a.txt ### text", "", "");
+        QTest::newRow("clean-up, plain path quoted")
+            << "cleanUpPlain" << rec("P_03_cleanUp", "", "\"/tmp/t/a b.264\"", "", "");
+        QTest::newRow("clean-up, leading quote kept as is")
+            << "cleanUpQuoted" << rec("P_03_cleanUp", "", "\"/tmp/t/open", "", "");
+        QTest::newRow("rename: source unquoted, target without trailing separator")
+            << "rename" << rec("P_03_rename", "", "/tmp/t/A ### /out/B", "", "");
+        QTest::newRow("copy: target first") << "copy" << rec("P_03_copy", "", "B ### A", "", "");
+        QTest::newRow("muxing") << "muxing" << rec("P_03_muxing", "", "mkvmerge x", "", "");
+        QTest::newRow("subtitle") << "subs" << rec("P_03_subs", "", "ffmpeg s", "", "");
+        QTest::newRow("aften") << "aften" << rec("P_03_audio", "2", "aften a", "48000", "");
+        QTest::newRow("audio with outputs")
+            << "audio2" << rec("P_03_audio", "2", "ffmpeg a", "48000", "/t/a.ac3 ### /t/b.ac3");
+        QTest::newRow("audio without outputs") << "audio0" << rec("P_03_audio", "2", "ffmpeg a", "48000", "");
+        QTest::newRow("split") << "split" << rec("P_03_muxing", "", "mkvmerge --split", "", "");
+        QTest::newRow("timecodes") << "tc" << rec("P_03_tc", "", "mkvextract t", "", "");
+        QTest::newRow("separator inside a name survives")
+            << "awkward" << rec("P_03_video", "", "x264 --output \"/o/a :*: b.264\" -", "", "/o/a :*: b.264");
+    }
+    // A sub-job whose record can't be written (a name holding the separator
+    // that joins the rename's two paths) drops its whole parent job: nothing
+    // of it is queued, and the next source is queued as usual.
+    void unwritableRecordDropsTheParentJob()
+    {
+        X264CreationSource source(QStringLiteral("/media/clip.mkv"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        VideoCallContext context = source.x264Context();
+        const VideoCallTable table = callTableOf(context);
+        QVERIFY(!table.isEmpty());
+        JobCreator creator;
+        Emitted emitted(creator);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        const int plain = emitted.records.size();
+        QVERIFY(plain > 0);
+
+        // The video creator reports a bad rename along with its video sub-job.
+        auto *video = creator.findChild<VideoJobCreator *>();
+        QVERIFY(video);
+        QMetaObject::Connection bad = connect(video, &VideoJobCreator::newVideoJob, &creator, [&creator] {
+            creator.newRenameJob("/tmp/a ### b", "/tmp/c", "/tmp", "/out", "P_09");
+        });
+        MessageRecorder messages;
+        emitted.records.clear();
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QVERIFY(emitted.records.isEmpty());
+        QVERIFY(messages.contains(ERROR, "No jobs were queued for /out/film.mkv."));
+
+        disconnect(bad);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QCOMPARE(emitted.records.size(), plain);
+    }
+
+    void slotRecords()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QStringList, fields);
+        JobCreator creator;
+        useOutput(creator, QStringLiteral("/out/film.mkv"));
+        const QString t = QStringLiteral("/tmp/t"), o = QStringLiteral("/out"), id = QStringLiteral("P_03");
+
+        if (slot == "video") creator.newVideoJob("x264 a", "50/25", t, o, id, "/tmp/t/v.264");
+        else if (slot == "attach") creator.newExtractAttachmentJob("mkvextract x", "2", t, o, id);
+        else if (slot == "recalc") creator.newAdjustSizeJob({"x", "y"}, "I", "L", t, o, id);
+        else if (slot == "indexGood") creator.newIndexingJob("ffmsindex a", true, t, o, id);
+        else if (slot == "indexBad") creator.newIndexingJob("ffmsindex a", false, t, o, id);
+        else if (slot == "create") creator.newCreateJob("/tmp/t/a.txt ### text", t, o, id);
+        else if (slot == "cleanUpPlain") creator.newCleanUpJob(" /tmp/t/a b.264 ", t, o, id);
+        else if (slot == "cleanUpQuoted") creator.newCleanUpJob("\"/tmp/t/open", t, o, id);
+        else if (slot == "rename") creator.newRenameJob("\"/tmp/t/A\"", "/out/B/", t, o, id);
+        else if (slot == "copy") creator.newCopyJob("A", "B", t, o, id);
+        else if (slot == "muxing") creator.newMuxingJob("mkvmerge x", t, o, id);
+        else if (slot == "subs") creator.newSubtitleJob("ffmpeg s", t, o, id);
+        else if (slot == "aften") creator.newAftenJob("aften a", "2", "48000", t, o, id);
+        else if (slot == "audio2") creator.newAudioJob("ffmpeg a", "2", "48000", t, o, id, {"/t/a.ac3", "/t/b.ac3"});
+        else if (slot == "audio0") creator.newAudioJob("ffmpeg a", "2", "48000", t, o, id);
+        else if (slot == "split") creator.newSplitJob("mkvmerge --split", t, o, id);
+        else if (slot == "tc") creator.newTimecodeJob("mkvextract t", t, o, id);
+        else if (slot == "awkward")
+            creator.newVideoJob("x264 --output \"/o/a :*: b.264\" -", "", t, o, id, "/o/a :*: b.264");
+        QCOMPARE(creator.jobRecords().size(), 1);
+        const QString record = creator.jobRecords().first();
+        QVERIFY(Job(record).isValid());
+        QCOMPARE(fieldsOf(record), fields);
+    }
+
+    void thumbnailRecord_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<QString>("lengthField");
+        QTest::newRow("whole seconds") << 5400.0 << "5400";
+        QTest::newRow("six significant digits") << 1234567.0 << "1.23457e+06";
+    }
+    void thumbnailRecord()
+    {
+        QFETCH(double, length);
+        QFETCH(QString, lengthField);
+        JobCreator creator;
+        useOutput(creator, QStringLiteral("/out/film.mkv"));
+        MiscModelJobElement misc;
+        misc.defaultTempPath = QStringLiteral("/tmp/misc");
+        misc.outputDir = QStringLiteral("/thumbs");
+        misc.thumbnailFrequencyType = QStringLiteral("every");
+        misc.thumbnailFrequency = QStringLiteral("5");
+        misc.thumbnailFormat = QStringLiteral("PNG");
+        misc.lavThreadsValue = QStringLiteral("2");
+        misc.thumbResolutionType = QStringLiteral("source");
+        misc.thumbFitting = QStringLiteral("resize");
+        creator.newThumbnailGenerationJob(320, 240, 1.0, length, 25.0, misc, QStringLiteral("P_07"));
+        QCOMPARE(creator.jobRecords().size(), 1);
+        const Job job(creator.jobRecords().first());
+        QCOMPARE(job.id(), QStringLiteral("P_07_thumb"));
+        QCOMPARE(job.length(), lengthField);
+        QCOMPARE(job.tempPath(), QStringLiteral("/tmp/misc"));
+        QCOMPARE(job.outputFolder(), QStringLiteral("/thumbs"));
+        QVERIFY2(job.call().startsWith(QLatin1String("ffmpeg")), qPrintable(job.call()));
+    }
+
+    void parentId()
+    {
+        QCOMPARE(JobCreator::parentJobId(QTime(14, 3, 27, 123), "2", 1), QStringLiteral("14_03_27_1221"));
+        QCOMPARE(JobCreator::parentJobId(QTime(0, 0, 0, 5), "1", 0), QStringLiteral("00_00_00_0010"));
+        QCOMPARE(Job::parentIdOf(JobCreator::parentJobId(QTime(9, 8, 7, 654), "3", 2) + "_04_cleanUp"),
+                 QStringLiteral("09_08_07_6532"));
+    }
+
+    // Requests the job creator refuses: nothing is emitted.
+    void refusedRequests_data()
+    {
+        QTest::addColumn<QString>("outputs");
+        QTest::addColumn<QString>("inputs");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty output") << "" << "/m/a.mkv" << "1" << int(INFO) << "empty output -> nothing to to";
+        QTest::newRow("counts differ") << "/o/a.mkv :*: /o/b.mkv" << "/m/a.mkv" << "1" << int(ERROR)
+                                       << "Input count != output count";
+        QTest::newRow("source beyond the outputs") << "/o/a.mkv" << "/m/a.mkv" << "2" << int(ERROR) << "No source 2";
+        QTest::newRow("source title not a number") << "/o/a.mkv" << "/m/a.mkv" << "x" << int(ERROR) << "No source x";
+    }
+    void refusedRequests()
+    {
+        QFETCH(QString, outputs);
+        QFETCH(QString, inputs);
+        QFETCH(QString, title);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        X264CreationSource source(QStringLiteral("/m/a.mkv"));
+        source.main.output = outputs;
+        source.main.currentSourceTitle = title;
+        JobCreator creator;
+        Emitted emitted(creator);
+        MessageRecorder messages;
+        creator.createJobs(source.x264Context(), tableFor(1, {QStringLiteral("INFOS")}), inputs, false, QString());
+        QVERIFY(emitted.records.isEmpty());
+        QVERIFY(messages.contains(MessageTypes(type), message));
+    }
+
+    // The output of the source: its own entry of the output list; an mp4
+    // output becomes .m4v for iTunes, a .mov never, and the container stays.
+    void jobOutput_data()
+    {
+        QTest::addColumn<QString>("outputs");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("itunes");
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("second source") << "/o/a.mkv :*: /o/b.mkv" << "2" << false << "/o/b.mkv" << "mkv" << "/m/b.ts";
+        QTest::newRow("itunes mp4") << "/o/a.mp4 :*: /o/b.mp4" << "1" << true << "/o/a.m4v" << "mp4" << "/m/a.ts";
+        QTest::newRow("itunes off") << "/o/a.mp4 :*: /o/b.mp4" << "1" << false << "/o/a.mp4" << "mp4" << "/m/a.ts";
+        QTest::newRow("itunes mov") << "/o/a.MOV :*: /o/b.mov" << "1" << true << "/o/a.MOV" << "mov" << "/m/a.ts";
+    }
+    void jobOutput()
+    {
+        QFETCH(QString, outputs);
+        QFETCH(QString, title);
+        QFETCH(bool, itunes);
+        QFETCH(QString, jobOutput);
+        QFETCH(QString, container);
+        QFETCH(QString, input);
+        X264CreationSource source(QStringLiteral("/m/a.ts"));
+        source.main.output = outputs;
+        source.main.currentSourceTitle = title;
+        source.misc.itunesCompatible = itunes;
+        JobCreator creator;
+        creator.createJobs(source.context(), {}, QStringLiteral("/m/a.ts :*: /m/b.ts"), false, QString());
+        QCOMPARE(creator.jobOutput(), jobOutput);
+        QCOMPARE(creator.jobContainer(), container);
+        QCOMPARE(creator.jobInput(), input);
+    }
+
+    // The flags of the settings snapshot that shape a source's records: the
+    // folders, whether muxing and a thumbnail follow.
+    void sourceSettings_data()
+    {
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("tempPath");
+        QTest::addColumn<QString>("outputFolder");
+        const QStringList muxed{"01_video", "02_create", "03_muxing", "04_cleanUp", "05_cleanUp"};
+        QTest::newRow("plain") << QStringList{} << muxed << "/work/temp" << "/out";
+        QTest::newRow("optimised: nothing to merge") << QStringList{"optimize"} << muxed << "/work/temp" << "/out";
+        QTest::newRow("keep intermediate files") << QStringList{"keep"}
+                                                 << QStringList{"01_video", "02_create", "03_muxing"}
+                                                 << "/out" << "/out";
+        QTest::newRow("no muxing") << QStringList{"noMux"} << QStringList{"01_video"} << "/work/temp" << "/out";
+        QTest::newRow("no muxing, no thumbnail") << QStringList{"noMux", "thumbs"} << QStringList{"01_video"}
+                                                 << "/work/temp" << "/out";
+        QTest::newRow("thumbnail last") << QStringList{"thumbs"} << (QStringList(muxed) << "06_thumb")
+                                        << "/work/temp" << "/out";
+    }
+    void sourceSettings()
+    {
+        QFETCH(QStringList, flags);
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, tempPath);
+        QFETCH(QString, outputFolder);
+        X264CreationSource source(QStringLiteral("/media/clip.mkv"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        source.misc.keepIntermediate = flags.contains("keep");
+        source.misc.noMuxAndSplit = flags.contains("noMux");
+        source.misc.generateThumbnails = flags.contains("thumbs");
+        source.misc.optimizeJobs = flags.contains("optimize");
+        source.misc.outputDir = QStringLiteral("/thumbs");
+        source.misc.thumbnailFrequencyType = QStringLiteral("every");
+        source.misc.thumbnailFrequency = QStringLiteral("1");
+        source.misc.thumbnailFormat = QStringLiteral("PNG");
+        source.misc.thumbResolutionType = QStringLiteral("source");
+        VideoCallContext context = source.x264Context();
+        const VideoCallTable table = callTableOf(context);
+        QVERIFY(!table.isEmpty());
+        JobCreator creator;
+        Emitted emitted(creator);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QCOMPARE(numbersAndKinds(emitted.records), kinds);
+        const Job video(emitted.records.first());
+        QCOMPARE(video.tempPath(), tempPath);
+        QCOMPARE(video.outputFolder(), outputFolder);
+        if (flags.contains("thumbs") && !flags.contains("noMux")) {
+            const Job thumb(emitted.records.last());
+            QCOMPARE(thumb.outputFolder(), QStringLiteral("/thumbs"));
+            QCOMPARE(thumb.length(), QStringLiteral("2"));
+        }
+    }
+
+    // Each source of a request works with its own output: the second source
+    // of "a.mp4 :*: b.mkv" is muxed by mkvmerge into b.mkv, with its own
+    // parent id and numbers from 01 again.
+    void eachSourceItsOwnOutput()
+    {
+        const QString outputs = QStringLiteral("/out/a.mp4 :*: /out/b.mkv");
+        const QString inputs = QStringLiteral("/media/a.mkv :*: /media/b.mkv");
+        JobCreator creator;
+        Emitted emitted(creator);
+        QStringList parents;
+        for (int n = 1; n <= 2; ++n) {
+            X264CreationSource source(inputs.split(CommandText::fieldSeparator()).at(n - 1));
+            source.main.output = outputs;
+            source.main.input = inputs;
+            source.main.currentSourceTitle = QString::number(n);
+            source.output = outputs.split(CommandText::fieldSeparator()).at(n - 1);
+            QString id = QString::number(n);
+            source.sourceId = id;
+            VideoCallContext context = source.x264Context();
+            bool first = n == 1;
+            QStringList calls;
+            VideoCallTable table;
+            QVERIFY(VideoCallHandler::handleCall(first, calls, table, context));
+            QCOMPARE(table.keys(), QStringList{"Source_" + id});
+            const int before = emitted.records.size();
+            creator.createJobs(context, table, inputs, false, QString());
+            const QStringList records = emitted.records.mid(before);
+            QVERIFY(!records.isEmpty());
+            QCOMPARE(numberAndKind(records.first()), QStringLiteral("01_video"));
+            parents << Job::parentIdOf(Job(records.first()).id());
+            QString muxing;
+            for (const QString &record : records) {
+                const Job job(record);
+                QCOMPARE(job.output(), source.output);
+                QCOMPARE(Job::parentIdOf(job.id()), parents.last());
+                if (job.id().endsWith(QLatin1String("_muxing")))
+                    muxing = job.call();
+            }
+            const QStringList args = CommandText::splitArguments(muxing);
+            QVERIFY2(!args.isEmpty(), qPrintable(muxing));
+            if (n == 2) {
+                QCOMPARE(args.first(), QStringLiteral("mkvmerge"));
+                QVERIFY2(args.contains("/out/b.mkv"), qPrintable(muxing));
+            } else {
+                QVERIFY2(args.first() != QLatin1String("mkvmerge"), qPrintable(muxing));
+            }
+        }
+        QVERIFY(parents.at(0) != parents.at(1));
+        QVERIFY(parents.at(1).endsWith(QLatin1String("21")));
+    }
+
+    // A Blu-ray source is known by the input its information entry names.
+    void blurayInputFromInformationEntry()
+    {
+        X264CreationSource source(QStringLiteral("/disc/BDMV/PLAYLIST/00001.mpls"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        source.main.BluraySupport = true;
+        source.main.currentSourceTitle = QStringLiteral("3");
+        QStringList infos;
+        for (int i = 0; i < CallInfo::Count; ++i)
+            infos << QString();
+        infos[CallInfo::Kind] = QStringLiteral("CUSTOM");
+        infos[CallInfo::Input] = QStringLiteral("\"/disc/BDMV/STREAM/00007 a.m2ts\"");
+        JobCreator creator;
+        source.main.input.clear();
+        creator.createJobs(source.context(), tableFor(1, {joinCallInfos(infos)}), source.misc.videoInput, false,
+                           QString());
+        QCOMPARE(creator.jobInput(), QStringLiteral("/disc/BDMV/STREAM/00007 a.m2ts"));
+    }
+
+    // Queue entries reach the creators only for this source's input; audio
+    // entries are filtered only when the request has several inputs, and a
+    // subtitle whose file is empty is dropped.
+    void queuesOfTheSource_data()
+    {
+        QTest::addColumn<QString>("inputs");
+        QTest::addColumn<QString>("audioQueue");
+        QTest::addColumn<int>("audioEntries");
+        QTest::newRow("one input: all audio entries")
+            << "/m/a.mkv" << "/m/a.mkv;0 ### /m/other.mkv;1 ### " << 2;
+        QTest::newRow("two inputs: the source's entries")
+            << "/m/a.mkv :*: /m/b.mkv" << "/m/a.mkv;0 ### /m/b.mkv;1 ### /m/a.mkv;2" << 2;
+    }
+    void queuesOfTheSource()
+    {
+        QFETCH(QString, inputs);
+        QFETCH(QString, audioQueue);
+        QFETCH(int, audioEntries);
+        QTemporaryDir dir;
+        const QString empty = dir.filePath("empty.srt"), full = dir.filePath("full.srt"),
+                      foreign = dir.filePath("foreign.srt");
+        for (const QString &file : {empty, full, foreign}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (file == full)
+                f.write("1\n00:00:00,000 --> 00:00:01,000\nhi\n");
+        }
+        X264CreationSource source(QStringLiteral("/m/a.mkv"));
+        const int inputCount = inputs.split(CommandText::fieldSeparator()).size();
+        source.main.output = inputCount == 1 ? QStringLiteral("/o/a.mkv") : QStringLiteral("/o/a.mkv :*: /o/b.mkv");
+        source.main.input.clear();
+        source.set(source.subtitles, "subtitleQueue",
+                   empty + ":*,*:false:*,*:/m/a.mkv ### " + full + ":*,*:false:*,*:/m/a.mkv ### " + foreign
+                       + ":*,*:false:*,*:/m/b.mkv");
+        VideoCallContext context(nullptr, source.main, source.misc, &source.filtering, nullptr, &source.subtitles,
+                                 nullptr, audioQueue, QString(), source.output, source.tempFolder, nullptr, nullptr,
+                                 QString(), nullptr, source.sourceId);
+        MessageRecorder messages;
+        JobCreator creator;
+        creator.createJobs(context, {}, inputs, false, QString());
+        QCOMPARE(messages.containing(LOG, "from subtitle queue, since it's empty.").size(), 1);
+        QVERIFY(messages.contains(LOG, "Removed " + empty));
+        // Audio sub-jobs are not made yet: the entries are refused, not lost.
+        QVERIFY(messages.contains(ERROR, QString::number(audioEntries) + " audio entries"));
+    }
+
+    // A DVD source keeps the subtitles of its own title set only.
+    void dvdSubtitlesOfTheTitleSet()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        for (const char *name : {"vts1.idx", "vts12.idx"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# VobSub index file\n");
+            files << f.fileName();
+        }
+        X264CreationSource source(QStringLiteral("/dvd/VIDEO_TS"));
+        source.main.output = QStringLiteral("/o/a.mkv");
+        source.main.input.clear();
+        source.main.DVDSupport = true;
+        source.main.currentVTS = QStringLiteral("1");
+        source.set(source.subtitles, "subtitleQueue",
+                   files.at(1) + ":*,*:TITLE_1:*,*:SOURCE_12:*,*:/dvd/VIDEO_TS ### " + files.at(0)
+                       + ":*,*:TITLE_1:*,*:SOURCE_1:*,*:/dvd/VIDEO_TS");
+        MessageRecorder messages;
+        JobCreator creator;
+        creator.createJobs(source.context(), {}, QStringLiteral("/dvd/VIDEO_TS"), false, QString());
+        const QStringList filtered = messages.containing(JOBS, "Filtered subtitle queue for :*,*:SOURCE_1");
+        QCOMPARE(filtered.size(), 1);
+        QVERIFY2(filtered.first().contains(files.at(0)), qPrintable(filtered.first()));
+        QVERIFY2(!filtered.first().contains(files.at(1)), qPrintable(filtered.first()));
+    }
+
+    // The whole road for one real clip: x264 through an external decoder
+    // into Matroska. The records come in the creators' order, every one of
+    // the same parent job, numbered from 01; the video and muxing sub-jobs
+    // run for real and give the output.
+    void realClipRecordsInOrder()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString temp = work.filePath("temp");
+        QVERIFY(QDir().mkpath(temp));
+        X264CreationSource source(clip);
+        source.output = work.filePath("film.mkv");
+        source.main.output = source.output;
+        source.tempFolder = temp;
+        source.misc.defaultTempPath = temp;
+
+        VideoCallContext context = source.x264Context();
+        bool first = true;
+        QStringList callList;
+        VideoCallTable table;
+        QVERIFY(VideoCallHandler::handleCall(first, callList, table, context));
+        QCOMPARE(table.keys(), QStringList{"Source_1"});
+
+        JobCreator creator;
+        Emitted emitted(creator);
+        creator.createJobs(context, table, clip, false, QString());
+        const QStringList &records = emitted.records;
+        QCOMPARE(records, creator.jobRecords());
+        QCOMPARE(numbersAndKinds(records),
+                 (QStringList{"01_video", "02_create", "03_muxing", "04_cleanUp", "05_cleanUp"}));
+        const QString parent = Job::parentIdOf(Job(records.first()).id());
+        QVERIFY(parent.endsWith(QLatin1String("10"))); // title 1, index 0
+        for (const QString &record : records) {
+            const Job job(record);
+            QVERIFY(job.isValid());
+            QCOMPARE(Job::parentIdOf(job.id()), parent);
+            QCOMPARE(job.state(), WAITING);
+            QCOMPARE(job.output(), source.output);
+            QCOMPARE(job.tempPath(), temp);
+            QCOMPARE(job.outputFolder(), work.path());
+        }
+
+        // Run them as the job handler would: decoder | x264, the tag file,
+        // mkvmerge.
+        const Job video(records.at(0));
+        const QStringList chain = CommandText::splitOutsideQuotes(video.call(), CommandText::chainSeparator());
+        QCOMPARE(chain.size(), 2);
+        QVERIFY2(chain.at(0).startsWith(QLatin1String("ffmpeg")), qPrintable(chain.at(0)));
+        QVERIFY2(chain.at(1).startsWith(QLatin1String("x264")), qPrintable(chain.at(1)));
+        const CommandRun::Result encode = CommandRun::run(video.call(), temp);
+        QVERIFY2(encode.succeeded(), qPrintable(video.call() + '\n' + encode.standardError));
+        const QString create = Job(records.at(1)).call();
+        QFile tags(unquotePath(create.section(CommandText::listSeparator(), 0, 0)));
+        QVERIFY(tags.open(QIODevice::WriteOnly));
+        tags.write(create.section(CommandText::listSeparator(), 1).toUtf8());
+        tags.close();
+        const Job muxing(records.at(2));
+        QVERIFY2(muxing.call().startsWith(QLatin1String("mkvmerge")), qPrintable(muxing.call()));
+        const CommandRun::Result mux = CommandRun::run(muxing.call(), temp);
+        QVERIFY2(mux.succeeded(), qPrintable(muxing.call() + '\n' + mux.standardOutput + mux.standardError));
+        QVERIFY(QFileInfo(source.output).size() > 0);
+        // The clean-ups name exactly the intermediate files the job wrote.
+        QStringList intermediate = QDir(temp).entryList(QDir::Files);
+        QStringList cleaned;
+        for (const QString &record : records.mid(3))
+            cleaned << QFileInfo(unquotePath(Job(record).call())).fileName();
+        intermediate.sort();
+        cleaned.sort();
+        QCOMPARE(cleaned, intermediate);
+    }
+};
+
+QTEST_MAIN(TestJobCreator)
+#include "tst_jobcreator.moc"
