@@ -88,6 +88,8 @@ void JobHandler::startNextJob()
 void JobHandler::abort(const QString &message)
 {
     m_aborted = true;
+    m_outputState.aborted = true;
+    m_outputState.stopped = true;
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
     sendMessage(INFO, tr("aborting,.. %1").arg(m_currentJobID));
     m_stopped = true;
@@ -101,6 +103,7 @@ void JobHandler::abort(const QString &message)
 void JobHandler::stop()
 {
     m_stopped = true;
+    m_outputState.stopped = true;
     killAllProcesses();
     m_currentJob.setState(JobState::STOPPED);
     emitUpdate(QStringLiteral("0"), JobState::STOPPED);
@@ -115,6 +118,7 @@ void JobHandler::runCurrentJob()
     m_helperCall.clear();
     m_helper2Call.clear();
     m_chain.clear();
+    m_indexing = false;
     m_stopped = false;
     m_split = false;
     m_soxStatistics = false;

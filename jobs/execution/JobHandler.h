@@ -4,6 +4,7 @@
 #include "platform/NamedPipes.h"
 #include "platform/ProcessControl.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/parsers/ToolOutputParser.h"
 
 #include <QHash>
 #include <QList>
@@ -76,6 +77,7 @@ public:
     QString expectedOutput() const { return m_expectedOutput; }
     // Parent id -> files the parent job's sub-jobs were to produce.
     const QHash<QString, QStringList> &expectedOutputs() const { return m_expectedOutputs; }
+    ToolOutputState &outputState() { return m_outputState; }
 
     // --- chain assembly (exposed for the steps that build on them) -------
     void takeCountPrefix(QString &command);
@@ -201,4 +203,6 @@ private:
     qint64 m_inputSize = 0;
     QHash<QString, QStringList> m_expectedOutputs;
     QMap<QString, QString> m_renamed;
+    // What the output parsers of the running sub-job read and write.
+    ToolOutputState m_outputState;
 };

@@ -48,9 +48,10 @@ void JobHandler::setPriority(int level)
     const Platform::ProcessPriority priority = priorityForLevel(level, &known);
     if (!known || !m_process || !m_process->isRunning())
         return;
-    for (int i = 0; i < m_chain.size(); ++i) {
+    const QVector<CommandText::Command> chain = m_process->commands();
+    for (int i = 0; i < chain.size(); ++i) {
         // sox keeps the priority it started with.
-        const QString command = m_chain.at(i).program + QLatin1Char(' ') + m_chain.at(i).arguments.join(QLatin1Char(' '));
+        const QString command = chain.at(i).program + QLatin1Char(' ') + chain.at(i).arguments.join(QLatin1Char(' '));
         if (command.contains(QStringLiteral("sox")))
             continue;
         const qint64 pid = m_process->processId(i);
@@ -77,7 +78,7 @@ void JobHandler::pauseProcesses(bool pause, qint64 processId)
     sendMessage(JOBS, QStringLiteral("pauseWindows"), pause);
     // Only our own children are ever signalled.
     bool own = false;
-    for (int i = 0; m_process && i < m_chain.size(); ++i)
+    for (int i = 0; m_process && i < ToolProcess::maxChainLength; ++i)
         own = own || m_process->processId(i) == processId;
     if (!own) {
         sendMessage(ERROR, tr("couldn't get a process handle,..."));
@@ -148,6 +149,7 @@ void JobHandler::helperError(QProcess::ProcessError error)
         return;
     const QString text = tr("helper send out an error:") + QLatin1Char(' ') + errorName(error);
     m_aborted = true;
+    m_outputState.aborted = true;
     if (!m_currentJob.output().isEmpty()) {
         sendMessage(REPORT, m_reportPrefix + text);
         sendMessage(JOBS, QStringLiteral("HELPER CRASHED"), text);
