@@ -15,14 +15,10 @@ namespace {
 
 const QString placeholder = QStringLiteral("PIPE_PLACEHOLDER");
 
-// MP4Box -splits names only its input; a helper's arguments are what the
-// chain reads.
+// A helper's arguments are what the chain reads.
 bool isChainInput(const QStringList &commands, const QString &entry)
 {
     const QString file = unquotePath(entry);
-    const QString main = commands.last().trimmed();
-    if (main.startsWith(QStringLiteral("MP4Box")) && main.contains(QStringLiteral(" -splits ")))
-        return true;
     for (int i = 0; i + 1 < commands.size(); ++i) {
         if (CommandText::splitArguments(commands.at(i)).contains(file))
             return true;

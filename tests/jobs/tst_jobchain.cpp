@@ -38,9 +38,11 @@ public:
                          });
     }
 
-    void add(const QString &kind, const QString &call, const QString &subJobOutput = QString())
+    void add(const QString &kind, const QString &call, const QString &subJobOutput = QString(),
+             const QString &tempPath = QString())
     {
         Job job;
+        job.setTempPath(tempPath);
         job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
         job.setCall(call);
         job.setState(JobState::WAITING);
@@ -131,6 +133,7 @@ private slots:
     void exitCodeOfMuxer();
     void everyCommandOfThreeRuns();
     void splitInputIsNeverDeleted();
+    void fileTheHelperReadsIsNeverDeleted();
 };
 
 void TestJobChain::realChainRunsToFinished()
@@ -514,6 +517,29 @@ void TestJobChain::splitInputIsNeverDeleted()
     QVERIFY(run.run(30000));
     QCOMPARE(box.invocations().size(), 1);
     QCOMPARE(QFileInfo(input).size(), qint64(70000));
+}
+
+// The main tool's rule names the file the helper reads: a stale-output
+// clean-up must not delete it before the chain runs.
+void TestJobChain::fileTheHelperReadsIsNeverDeleted()
+{
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("a.wav"));
+    {
+        QFile file(shared);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(70000, 'x'));
+    }
+    FakeTool helper(QStringLiteral("vidraxa"), QStringLiteral("exit 0\n"), dir.path());
+    VERIFY_FAKE_TOOL(helper);
+    FakeTool main(QStringLiteral("oggenc"), QStringLiteral("stdin\nexit 0\n"), dir.path());
+    VERIFY_FAKE_TOOL(main);
+    HandlerRun run({{QStringLiteral("vidraxa"), helper.path()}, {QStringLiteral("oggenc"), main.path()}});
+    run.add(QStringLiteral("audio"), QStringLiteral("vidraxa -i %1 | oggenc -o %1 -").arg(q(shared)), QString(),
+            dir.path());
+    QVERIFY(run.run(30000));
+    QCOMPARE(helper.invocations().value(0).arguments, (QStringList{QStringLiteral("-i"), shared}));
+    QCOMPARE(QFileInfo(shared).size(), qint64(70000));
 }
 
 QTEST_GUILESS_MAIN(TestJobChain)
