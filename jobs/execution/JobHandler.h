@@ -142,6 +142,11 @@ private:
     bool branchForJobTyp();
     void startNextJob();
     void createJob();
+    void copyJob();
+    void renameJob();
+    void cleanUpJob();
+    // Inserts "_new" before the extension until the name is free.
+    static QString freeFileName(const QString &path);
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();

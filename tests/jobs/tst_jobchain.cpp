@@ -134,6 +134,8 @@ private slots:
     void everyCommandOfThreeRuns();
     void splitInputIsNeverDeleted();
     void fileTheHelperReadsIsNeverDeleted();
+    void fileSubJobsRunInOrder();
+    void renameKeepsExistingTargetWithoutOverwriting();
 };
 
 void TestJobChain::realChainRunsToFinished()
@@ -540,6 +542,66 @@ void TestJobChain::fileTheHelperReadsIsNeverDeleted()
     QVERIFY(run.run(30000));
     QCOMPARE(helper.invocations().value(0).arguments, (QStringList{QStringLiteral("-i"), shared}));
     QCOMPARE(QFileInfo(shared).size(), qint64(70000));
+}
+
+// Create, copy, rename and clean-up sub-jobs of one parent job; the clean-up
+// deletes what the job made and leaves a user's file alone.
+void TestJobChain::fileSubJobsRunInOrder()
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made.txt"));
+    const QString copied = dir.filePath(QStringLiteral("copied.txt"));
+    const QString final = dir.filePath(QStringLiteral("final.txt"));
+    const QString users = dir.filePath(QStringLiteral("users.txt"));
+    {
+        QFile file(users);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    HandlerRun run({});
+    run.add(QStringLiteral("create"), q(made) + QStringLiteral(" ### hello"));
+    run.add(QStringLiteral("copy"), q(copied) + QStringLiteral(" ### ") + q(made));
+    run.add(QStringLiteral("rename"), q(copied) + QStringLiteral(" ### ") + q(final));
+    run.add(QStringLiteral("cleanUp"), q(made));
+    run.add(QStringLiteral("cleanUp"), q(users));
+    QVERIFY(run.run(10000));
+
+    for (const QString id : {"P_01_create", "P_02_copy", "P_03_rename", "P_04_cleanUp"})
+        QVERIFY2(run.sawState(id, JobState::FINISHED), qPrintable(id));
+    QCOMPARE(run.updatesOf(QStringLiteral("P_05_cleanUp")).last().state, JobState::WARNING);
+    QFile file(final);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The text writer may lead with a byte-order mark.
+    QCOMPARE(QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)), QStringLiteral("hello"));
+    QVERIFY(!QFileInfo::exists(made));
+    QVERIFY(!QFileInfo::exists(copied));
+    QVERIFY(QFileInfo::exists(users));
+}
+
+void TestJobChain::renameKeepsExistingTargetWithoutOverwriting()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.mkv"));
+    const QString target = dir.filePath(QStringLiteral("b.mkv"));
+    for (const QString &path : {source, target}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    }
+    JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
+    QSignalSpy finished(&handler, &JobHandler::finished);
+    Job job;
+    job.setId(QStringLiteral("P_01_rename"));
+    job.setState(JobState::WAITING);
+    job.setCall(q(source) + QStringLiteral(" ### ") + q(target));
+    handler.setJob({job});
+    handler.start();
+    QVERIFY(finished.count() > 0 || finished.wait(TestTimeouts::ms(5000)));
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), target.toUtf8());
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("b_new.mkv"))));
+    QVERIFY(!QFileInfo::exists(source));
 }
 
 QTEST_GUILESS_MAIN(TestJobChain)
