@@ -152,6 +152,8 @@ void JobHandler::runCurrentJob()
     setCurrentLengthAndFrameCount();
     if (branchForJobTyp())
         return;
+    if (m_noOverwriting && m_currentJobID.endsWith(QStringLiteral("_muxing")))
+        renameForNoOverwriting();
     runChain();
 }
 
@@ -481,4 +483,38 @@ void JobHandler::cleanUpJob()
         emitUpdate(QStringLiteral("0 ### couldn't delete ") + path, JobState::WARNING);
     }
     startNextJob();
+}
+
+// The muxer's output gets a free name when a file of that name exists, and
+// later sub-jobs follow the new name.
+void JobHandler::renameForNoOverwriting()
+{
+    const QString call = m_currentJob.call();
+    const QStringList arguments = CommandText::splitArguments(call);
+    if (arguments.isEmpty())
+        return;
+    int outputIndex = -1;
+    if (call.startsWith(QStringLiteral("mkvmerge"))) {
+        const int option = arguments.indexOf(QStringLiteral("-o"));
+        outputIndex = option < 0 ? -1 : option + 1;
+    } else if (call.startsWith(QStringLiteral("ffmpeg")) || call.startsWith(QStringLiteral("tsMuxeR"))) {
+        outputIndex = arguments.size() - 1;
+    }
+    if (outputIndex <= 0 || outputIndex >= arguments.size())
+        return;
+    const QString output = arguments.at(outputIndex);
+    if (!QFileInfo::exists(output))
+        return;
+    const QString renamed = freeFileName(output);
+    QStringList changed = arguments;
+    changed[outputIndex] = renamed;
+    QString problem;
+    const QString newCall = CommandText::join(changed, &problem);
+    if (newCall.isNull())
+        return;
+    m_currentJob.setCall(newCall);
+    const QString text = tr("%1 already existed, renamed it to %2!").arg(output, renamed);
+    sendMessage(REPORT, m_reportPrefix + text);
+    sendMessage(LOG, htmlBold(text));
+    m_renamed.insert(output, renamed);
 }

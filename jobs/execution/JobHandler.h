@@ -145,6 +145,7 @@ private:
     void copyJob();
     void renameJob();
     void cleanUpJob();
+    void renameForNoOverwriting();
     // Inserts "_new" before the extension until the name is free.
     static QString freeFileName(const QString &path);
     // The one place that turns the chain's outcome into the slots above.

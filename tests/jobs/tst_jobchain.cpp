@@ -136,6 +136,7 @@ private slots:
     void fileTheHelperReadsIsNeverDeleted();
     void fileSubJobsRunInOrder();
     void renameKeepsExistingTargetWithoutOverwriting();
+    void muxingOutputGetsFreeNameWithoutOverwriting();
 };
 
 void TestJobChain::realChainRunsToFinished()
@@ -602,6 +603,42 @@ void TestJobChain::renameKeepsExistingTargetWithoutOverwriting()
     QCOMPARE(kept.readAll(), target.toUtf8());
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("b_new.mkv"))));
     QVERIFY(!QFileInfo::exists(source));
+}
+
+void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("movie.mkv"));
+    const QString renamed = dir.filePath(QStringLiteral("movie_new.mkv"));
+    const QString copy = dir.filePath(QStringLiteral("copy.mkv"));
+    {
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    }
+    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write {after:-o} 80K\n"));
+    VERIFY_FAKE_TOOL(muxer);
+    JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
+    QSignalSpy finished(&handler, &JobHandler::finished);
+    QList<Job> jobs;
+    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 %2").arg(q(output), q(dir.filePath("v.264")))},
+                                   {"P_02_copy", q(copy) + QStringLiteral(" ### ") + q(output)}}) {
+        Job job;
+        job.setId(id);
+        job.setState(JobState::WAITING);
+        job.setCall(call);
+        job.setTools({{QStringLiteral("mkvmerge"), muxer.path()}});
+        jobs << job;
+    }
+    MessageRecorder messages;
+    handler.setJob(jobs);
+    handler.start();
+    QVERIFY(finished.wait(TestTimeouts::ms(30000)));
+    QCOMPARE(QFileInfo(output).size(), qint64(5));
+    QCOMPARE(QFileInfo(renamed).size(), qint64(80 * 1024));
+    // The later sub-job follows the new name.
+    QCOMPARE(QFileInfo(copy).size(), qint64(80 * 1024));
+    QVERIFY(messages.contains(REPORT, QStringLiteral("%1 already existed, renamed it to %2!").arg(output, renamed)));
 }
 
 QTEST_GUILESS_MAIN(TestJobChain)
