@@ -174,6 +174,11 @@ void TestJobChain::realChainRunsToFinished()
     }
     QVERIFY(QFileInfo(video).size() > 0);
     QVERIFY(QFileInfo(muxed).size() > QFileInfo(video).size());
+    // The muxer's own progress reached the handler's updates.
+    bool progress = false;
+    for (const Update &update : run.updatesOf(QStringLiteral("P_02_muxing")))
+        progress = progress || update.text.endsWith(QStringLiteral("% processed (mkvmerge)"));
+    QVERIFY(progress);
     QCOMPARE(run.handler.expectedOutputs().value(QStringLiteral("P")), (QStringList{video, muxed}));
 }
 
