@@ -63,7 +63,10 @@ void JobHandler::setPriority(int level)
 void JobHandler::pause(bool pause)
 {
     // The helper feeds the chain: holding it holds the whole chain.
-    const qint64 pid = m_process && m_process->isRunning() ? m_process->processId(0) : 0;
+    // A helper that has already ended leaves the main tool to hold.
+    qint64 pid = 0;
+    for (int i = 0; m_process && m_process->isRunning() && pid <= 0 && i < ToolProcess::maxChainLength; ++i)
+        pid = m_process->processId(i);
     if (pid <= 0) {
         sendMessage(JOBS, QStringLiteral("no helper, no process -> nothing to do,..."));
         return;

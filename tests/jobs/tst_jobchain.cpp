@@ -137,6 +137,7 @@ private slots:
     void fileSubJobsRunInOrder();
     void renameKeepsExistingTargetWithoutOverwriting();
     void muxingOutputGetsFreeNameWithoutOverwriting();
+    void pauseAfterHelperEndedSuspendsMain();
 };
 
 void TestJobChain::realChainRunsToFinished()
@@ -644,6 +645,26 @@ void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
     // The later sub-job follows the new name.
     QCOMPARE(QFileInfo(copy).size(), qint64(80 * 1024));
     QVERIFY(messages.contains(REPORT, QStringLiteral("%1 already existed, renamed it to %2!").arg(output, renamed)));
+}
+
+void TestJobChain::pauseAfterHelperEndedSuspendsMain()
+{
+    QTemporaryDir dir;
+    FakeTool helper(QStringLiteral("vidraxfeed"), QStringLiteral("exit 0\n"), dir.path());
+    VERIFY_FAKE_TOOL(helper);
+    FakeTool main(QStringLiteral("vidraxmain"), QStringLiteral("stdin\nerr fed\nhang\n"), dir.path());
+    VERIFY_FAKE_TOOL(main);
+    HandlerRun run({{QStringLiteral("vidraxfeed"), helper.path()}, {QStringLiteral("vidraxmain"), main.path()}});
+    run.add(QStringLiteral("video"), QStringLiteral("vidraxfeed | vidraxmain -"));
+    run.startOnly();
+    ToolProcess *process = run.handler.mainProcess();
+    const qint64 mainPid = process->processId(1);
+    QTRY_COMPARE_WITH_TIMEOUT(process->processId(0), qint64(0), TestTimeouts::ms(10000));
+    run.handler.pause(true);
+    QCOMPARE(run.updates.last().state, JobState::PAUSED);
+    QTRY_COMPARE_WITH_TIMEOUT(procStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    run.handler.abort(QStringLiteral("P"));
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }
 
 QTEST_GUILESS_MAIN(TestJobChain)
