@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ enum JobState {
     CRASHED = 256,
     PAUSED = 512
 };
+Q_DECLARE_METATYPE(JobState)
 
 // Name of a state as written in the record text; empty for a value outside
 // the ten states.
