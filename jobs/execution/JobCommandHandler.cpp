@@ -6,6 +6,9 @@
 
 #include <QTime>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using Channel = ToolProcess::Channel;
@@ -158,19 +161,144 @@ void JobCommandHandler::handleCommands(const QStringList &commands, ToolProcess 
     dispatchMain(context);
 }
 
+namespace {
+
+// What a row adds to connecting its parser.
+enum class Extra {
+    None,
+    Mplayer,
+    ImgBurn,
+    Delaycut,
+    MP4Box,
+    Mencoder,
+    X264,
+    Cuda,
+    X265,
+    VpxEnc,
+    DivX265,
+    Kvazaar,
+    Faac,
+    Aften,
+    FlacCL,
+};
+
+// How the report line follows from the start text: not at all, the start
+// text itself, a blank and the start text, or a text of its own.
+enum class Report { None, Same, Blank, Own, OwnFixed };
+
+struct DispatchRow
+{
+    const char *word;
+    Qt::CaseSensitivity cs;
+    Tool tool;
+    const char *parser;
+    const QVector<Channel> *channels;
+    const char *log;        // "connecting main to ..." unless empty
+    const char *startText;  // translatable; empty where a label is made
+    Report report;
+    const char *reportText; // Own: translatable, OwnFixed: as it is
+    bool helperProgress;
+    Extra extra;
+};
+
+// In the order the main command is tested; the first row whose word starts
+// it decides.
+const DispatchRow dispatchRows[] = {
+    {"ImgBurn", Qt::CaseSensitive, Tool::ImgBurn, "handleImgBurnOutput", &kOut, "handleImgBurntOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "ImgBurn processing started"), Report::OwnFixed, "ImgBurn started...", false,
+     Extra::ImgBurn},
+    {"delaycut", Qt::CaseSensitive, Tool::Delaycut, "handleDelaycutOutput", &kErrOut, "handleDelaycutOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "delaycut processing started..."), Report::None, "", false, Extra::Delaycut},
+    {"tsMuxeR", Qt::CaseInsensitive, Tool::TsMuxeR, "handleTsMuxerOutput", &kOut, "handleTsMuxerOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "tsMuxeR processing started"), Report::None, "", false, Extra::None},
+    {"mkvextract", Qt::CaseInsensitive, Tool::MkvExtract, "handleMkvExtractOutput", &kOut, "handleMkvExtractOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "mkvextract processing started"), Report::OwnFixed, "mkvextract started...",
+     false, Extra::None},
+    {"mkvmerge", Qt::CaseInsensitive, Tool::MkvMerge, "handleMkvMergeOutput", &kOut, "handleMkvMergeOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "mkvmerge processing started"), Report::OwnFixed, "mkvmerge started...",
+     false, Extra::None},
+    {"MP4Box", Qt::CaseInsensitive, Tool::MP4Box, "handleMP4BoxOutput", &kErr, "handleMP4BoxOutput", "", Report::None,
+     "", false, Extra::MP4Box},
+    {"mencoder", Qt::CaseInsensitive, Tool::Mencoder, "handleMencoderOutput", &kOut, "handleMencoderOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "mencoder extraction processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "mencoder/mplayer started..."), false, Extra::Mencoder},
+    {"ffmpeg", Qt::CaseInsensitive, Tool::FFmpeg, "handleFFmpegOutput", &kErr, "handleFFmpegOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "ffmpeg processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "ffmpeg started..."), false, Extra::None},
+    {"x264", Qt::CaseSensitive, Tool::X264, "handleX264Output", &kErr, "handleX264Output", "", Report::Same, "", false,
+     Extra::X264},
+    {"cuda", Qt::CaseSensitive, Tool::Cuda, "handleCudaOutput", &kErr, "handleCudaOutput", "", Report::Blank, "", false,
+     Extra::Cuda},
+    {"mp4fpsmod", Qt::CaseSensitive, Tool::Mp4fpsmod, "handleMp4fpsmodOutput", &kErrOut, "handleMp4fpsmodOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "mp4fpsmod muxing processing started"), Report::Blank, "", false,
+     Extra::None},
+    {"bdsup2sub++", Qt::CaseSensitive, Tool::Bdsup2Sub, "handleBdsup2supOutput", &kOutErr, "bdsup22sup++",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "subtitle conversion processing started"), Report::Blank, "", false,
+     Extra::None},
+    {"fhgaacenc", Qt::CaseInsensitive, Tool::Sox, "handleSoxOutput", &kErr, "handleSoxOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "sox processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Sox processing started..."), true, Extra::None},
+    {"qaac", Qt::CaseInsensitive, Tool::Qaac, "handleQaacOutput", &kErr, "handleQaacOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Qaac processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Qaac started..."), false, Extra::None},
+    {"fdkaac", Qt::CaseInsensitive, Tool::Fdkaac, "handleFdkaacOutput", &kErr, "handleFdkaacOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "fdkaac processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "FDKaac started..."), false, Extra::None},
+    {"dcaenc", Qt::CaseInsensitive, Tool::Dcaenc, "handleDcaencOutput", &kErr, "handleDcaencOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "dcaenc processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "DCAEnc started..."), false, Extra::None},
+    {"opusenc", Qt::CaseInsensitive, Tool::Opusenc, "handleOpusencOutput", &kErr, "handleOpusencOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "opusenc processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "OpusEnc started..."), false, Extra::None},
+    {"lame", Qt::CaseInsensitive, Tool::Lame, "handleLameOutput", &kErrOut, "handleLameOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "LAME processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "LAME started..."), true, Extra::None},
+    {"faac", Qt::CaseInsensitive, Tool::Faac, "handleFaacOutput", &kOut, "handleFaacOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Faac processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "FAAC started..."), false, Extra::Faac},
+    {"neroaacenc", Qt::CaseInsensitive, Tool::NeroAacEnc, "handleNeroAACEncOutput", &kErr, "handleNeroAACEncOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "NeroAACEnc processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "NeroAACEnc started..."), false, Extra::None},
+    {"aften", Qt::CaseInsensitive, Tool::Aften, "handleAftenOutput", &kErr, "handleAftenOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Aften processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Aften started..."), false, Extra::Aften},
+    {"oggenc", Qt::CaseInsensitive, Tool::OggEnc, "handleOggEncOutput", &kErr, "handleOggEncOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "OggEnc processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "OggEnc started..."), true, Extra::None},
+    {"sox", Qt::CaseSensitive, Tool::Sox, "handleSoxOutput", &kErr, "handleSoxOutput",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "sox processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "Sox processing started..."), false, Extra::None},
+    {"FLACCL", Qt::CaseSensitive, Tool::FlacCL, "handleFlacCLOutput", &kErr, "",
+     QT_TRANSLATE_NOOP("JobCommandHandler", "FlacCL processing started"), Report::Own,
+     QT_TRANSLATE_NOOP("JobCommandHandler", "FlacCL started..."), false, Extra::FlacCL},
+    {"vpxenc", Qt::CaseInsensitive, Tool::VpxEnc, "handlevpxEncOutput", &kErr, "handlevpxEncOutput", "", Report::Same,
+     "", false, Extra::VpxEnc},
+    {"DivX265", Qt::CaseSensitive, Tool::DivX265, "handleDivX265Output", &kErrOut, "handleDivX265Output", "",
+     Report::Blank, "", true, Extra::DivX265},
+    {"kvazaar", Qt::CaseSensitive, Tool::Kvazaar, "handleKvazaarOutput", &kErrOut, "handleCommandKvazaar", "",
+     Report::Blank, "", true, Extra::Kvazaar},
+    {"x265", Qt::CaseSensitive, Tool::X265, "handleX265Output", &kErrOut, "handleX265Output", "", Report::Blank, "",
+     false, Extra::X265},
+};
+
+int rowOf(Extra extra)
+{
+    return int(std::find_if(std::begin(dispatchRows), std::end(dispatchRows),
+                            [extra](const DispatchRow &row) { return row.extra == extra; })
+               - std::begin(dispatchRows));
+}
+
+} // namespace
+
 void JobCommandHandler::dispatchMain(Context &c)
 {
     const QString &m = c.main;
     JobCommandValues &v = c.values;
-    const auto cs = Qt::CaseSensitive;
-    const auto ci = Qt::CaseInsensitive;
 
-    if (startsWith(m, "mplayer", ci)) {
+    if (m.startsWith(QLatin1String("mplayer"), Qt::CaseInsensitive)) {
         if (c.commands.size() > 1) {
-            connectMain(c, Tool::Mencoder, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
-            v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));
-            announce(c, tr("mencoder extraction processing started"));
-            report(c, tr("mencoder/mplayer started..."));
+            // Behind another tool mplayer reads like mencoder.
+            dispatchRow(c, rowOf(Extra::Mencoder));
             return;
         }
         connectMain(c, Tool::Mplayer, "handleMplayerOutput", kOut, QStringLiteral("connecting main to handleMplayerOutput"));
@@ -180,16 +308,31 @@ void JobCommandHandler::dispatchMain(Context &c)
         announce(c, tr("mplayer processing started..."));
         return;
     }
-    if (startsWith(m, "ImgBurn", cs)) {
-        connectMain(c, Tool::ImgBurn, "handleImgBurnOutput", kOut, QStringLiteral("connecting main to handleImgBurntOutput"));
-        announce(c, tr("ImgBurn processing started"));
-        emit update(v.subJobId, QStringLiteral("FINISHED ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
-                    v.state);
-        report(c, QStringLiteral("ImgBurn started..."));
-        return;
+    for (int index = 0; index < int(std::size(dispatchRows)); ++index) {
+        if (m.startsWith(QLatin1String(dispatchRows[index].word), dispatchRows[index].cs)) {
+            dispatchRow(c, index);
+            return;
+        }
     }
-    if (startsWith(m, "delaycut", cs)) {
-        connectMain(c, Tool::Delaycut, "handleDelaycutOutput", kErrOut, QStringLiteral("connecting main to handleDelaycutOutput"));
+}
+
+void JobCommandHandler::dispatchRow(Context &c, int index)
+{
+    const DispatchRow &row = dispatchRows[index];
+    const QString &m = c.main;
+    JobCommandValues &v = c.values;
+
+    if (row.extra == Extra::FlacCL)
+        sendMessage(JOBS, QStringLiteral("Connecting flaccl to flacclOutputHandler."));
+    const QString log = *row.log ? QStringLiteral("connecting main to ") + QLatin1String(row.log) : QString();
+    connectMain(c, row.tool, row.parser, *row.channels, log);
+    if (row.helperProgress)
+        v.helperProgress = true;
+
+    QString startText = *row.startText ? tr(row.startText) : QString();
+    QString reportLine;
+    switch (row.extra) {
+    case Extra::Delaycut: {
         const int option = m.indexOf(QLatin1String(" -i \""));
         if (option >= 0) {
             const QString input = quotedAfter(m, option);
@@ -198,198 +341,88 @@ void JobCommandHandler::dispatchMain(Context &c)
             sendMessage(JOBS, QStringLiteral(" delay input size"), qlonglong(v.inputSize));
         }
         v.extraction = false;
-        announce(c, tr("delaycut processing started..."));
-        return;
+        break;
     }
-    if (startsWith(m, "tsMuxeR", ci)) {
-        connectMain(c, Tool::TsMuxeR, "handleTsMuxerOutput", kOut, QStringLiteral("connecting main to handleTsMuxerOutput"));
-        announce(c, tr("tsMuxeR processing started"));
-        return;
-    }
-    if (startsWith(m, "mkvextract", ci)) {
-        connectMain(c, Tool::MkvExtract, "handleMkvExtractOutput", kOut, QStringLiteral("connecting main to handleMkvExtractOutput"));
-        announce(c, tr("mkvextract processing started"));
-        report(c, QStringLiteral("mkvextract started..."));
-        return;
-    }
-    if (startsWith(m, "mkvmerge", ci)) {
-        connectMain(c, Tool::MkvMerge, "handleMkvMergeOutput", kOut, QStringLiteral("connecting main to handleMkvMergeOutput"));
-        announce(c, tr("mkvmerge processing started"));
-        report(c, QStringLiteral("mkvmerge started..."));
-        return;
-    }
-    if (startsWith(m, "MP4Box", ci)) {
-        connectMain(c, Tool::MP4Box, "handleMP4BoxOutput", kErr, QStringLiteral("connecting main to handleMP4BoxOutput"));
-        if (v.grabMode) {
-            announce(c, tr("subtitle processing started"));
-            report(c, tr("subtitle convertion started..."));
-        } else {
-            announce(c, tr("mp4Box processing started"));
-        }
-        return;
-    }
-    if (startsWith(m, "mencoder", ci)) {
-        connectMain(c, Tool::Mencoder, "handleMencoderOutput", kOut, QStringLiteral("connecting main to handleMencoderOutput"));
+    case Extra::MP4Box:
+        // Whether a split failed is read from what MP4Box said, after its end.
+        if (c.mainProcess && m.contains(QLatin1String(" -splits ")))
+            c.mainProcess->setCollectOutput(true);
+        startText = v.grabMode ? tr("subtitle processing started") : tr("mp4Box processing started");
+        if (v.grabMode)
+            reportLine = tr("subtitle convertion started...");
+        break;
+    case Extra::Mencoder:
         v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));
-        announce(c, tr("mencoder extraction processing started"));
-        report(c, tr("mencoder/mplayer started..."));
-        return;
-    }
-    if (startsWith(m, "ffmpeg", ci)) {
-        connectMain(c, Tool::FFmpeg, "handleFFmpegOutput", kErr, QStringLiteral("connecting main to handleFFmpegOutput"));
-        announce(c, tr("ffmpeg processing started"));
-        report(c, tr("ffmpeg started..."));
-        return;
-    }
-    if (startsWith(m, "x264", cs)) {
-        connectMain(c, Tool::X264, "handleX264Output", kErr, QStringLiteral("connecting main to handleX264Output"));
-        const QString label = x264Label(m);
-        announce(c, label);
-        report(c, label);
-        return;
-    }
-    if (startsWith(m, "cuda", cs)) {
-        connectMain(c, Tool::Cuda, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
-        const QString label = cudaLabel(m);
-        announce(c, label);
-        report(c, QLatin1Char(' ') + label);
-        return;
-    }
-    if (startsWith(m, "mp4fpsmod", cs)) {
-        connectMain(c, Tool::Mp4fpsmod, "handleMp4fpsmodOutput", kErrOut, QStringLiteral("connecting main to handleMp4fpsmodOutput"));
-        const QString text = tr("mp4fpsmod muxing processing started");
-        announce(c, text);
-        report(c, QLatin1Char(' ') + text);
-        return;
-    }
-    if (startsWith(m, "bdsup2sub++", cs)) {
-        connectMain(c, Tool::Bdsup2Sub, "handleBdsup2supOutput", kOutErr, QStringLiteral("connecting main to bdsup22sup++"));
-        const QString text = tr("subtitle conversion processing started");
-        announce(c, text);
-        report(c, QLatin1Char(' ') + text);
-        return;
-    }
-    if (startsWith(m, "fhgaacenc", ci)) {
-        connectMain(c, Tool::Sox, "handleSoxOutput", kErr, QStringLiteral("connecting main to handleSoxOutput"));
-        v.helperProgress = true;
-        announce(c, tr("sox processing started"));
-        report(c, tr("Sox processing started..."));
-        return;
-    }
-    if (startsWith(m, "qaac", ci)) {
-        connectMain(c, Tool::Qaac, "handleQaacOutput", kErr, QStringLiteral("connecting main to handleQaacOutput"));
-        announce(c, tr("Qaac processing started"));
-        report(c, tr("Qaac started..."));
-        return;
-    }
-    if (startsWith(m, "fdkaac", ci)) {
-        connectMain(c, Tool::Fdkaac, "handleFdkaacOutput", kErr, QStringLiteral("connecting main to handleFdkaacOutput"));
-        announce(c, tr("fdkaac processing started"));
-        report(c, tr("FDKaac started..."));
-        return;
-    }
-    if (startsWith(m, "dcaenc", ci)) {
-        connectMain(c, Tool::Dcaenc, "handleDcaencOutput", kErr, QStringLiteral("connecting main to handleDcaencOutput"));
-        announce(c, tr("dcaenc processing started"));
-        report(c, tr("DCAEnc started..."));
-        return;
-    }
-    if (startsWith(m, "opusenc", ci)) {
-        connectMain(c, Tool::Opusenc, "handleOpusencOutput", kErr, QStringLiteral("connecting main to handleOpusencOutput"));
-        announce(c, tr("opusenc processing started"));
-        report(c, tr("OpusEnc started..."));
-        return;
-    }
-    if (startsWith(m, "lame", ci)) {
-        connectMain(c, Tool::Lame, "handleLameOutput", kErrOut, QStringLiteral("connecting main to handleLameOutput"));
-        v.helperProgress = true;
-        announce(c, tr("LAME processing started"));
-        report(c, tr("LAME started..."));
-        return;
-    }
-    if (startsWith(m, "faac", ci)) {
-        connectMain(c, Tool::Faac, "handleFaacOutput", kOut, QStringLiteral("connecting main to handleFaacOutput"));
+        break;
+    case Extra::X264:
+        startText = x264Label(m);
+        break;
+    case Extra::Cuda:
+        startText = cudaLabel(m);
+        break;
+    case Extra::X265:
+        startText = x265Label(m);
+        break;
+    case Extra::VpxEnc:
+        startText = vpxencLabel(m);
+        break;
+    case Extra::DivX265:
+        startText = divX265Label();
+        break;
+    case Extra::Kvazaar:
+        startText = kvazaarLabel();
+        break;
+    case Extra::Faac: {
         const double sampleRate = optionsAsNumber(v.options);
         sendMessage(JOBS, QStringLiteral("FaacFrameCount, sampleRate"), sampleRate);
         sendMessage(JOBS, QStringLiteral("FaacFrameCount, m_currentLength"), v.currentLength);
         v.faacFrameTotal = sampleRate * v.currentLength / 1024.0;
-        announce(c, tr("Faac processing started"));
-        report(c, tr("FAAC started..."));
-        return;
+        break;
     }
-    if (startsWith(m, "neroaacenc", ci)) {
-        connectMain(c, Tool::NeroAacEnc, "handleNeroAACEncOutput", kErr, QStringLiteral("connecting main to handleNeroAACEncOutput"));
-        announce(c, tr("NeroAACEnc processing started"));
-        report(c, tr("NeroAACEnc started..."));
-        return;
-    }
-    if (startsWith(m, "aften", ci)) {
-        connectMain(c, Tool::Aften, "handleAftenOutput", kErr, QStringLiteral("connecting main to handleAftenOutput"));
+    case Extra::Aften:
         v.aftenFrameTotal = optionsAsNumber(v.options) * v.currentLength / 1536.0;
-        report(c, tr("Aften started..."));
-        announce(c, tr("Aften processing started"));
-        return;
+        break;
+    case Extra::None:
+    case Extra::Mplayer:
+    case Extra::ImgBurn:
+    case Extra::FlacCL:
+        break;
     }
-    if (startsWith(m, "oggenc", ci)) {
-        connectMain(c, Tool::OggEnc, "handleOggEncOutput", kErr, QStringLiteral("connecting main to handleOggEncOutput"));
-        v.helperProgress = true;
-        announce(c, tr("OggEnc processing started"));
-        report(c, tr("OggEnc started..."));
-        return;
+
+    switch (row.report) {
+    case Report::None:
+        break;
+    case Report::Same:
+        reportLine = startText;
+        break;
+    case Report::Blank:
+        reportLine = QLatin1Char(' ') + startText;
+        break;
+    case Report::Own:
+        reportLine = tr(row.reportText);
+        break;
+    case Report::OwnFixed:
+        reportLine = QString::fromLatin1(row.reportText);
+        break;
     }
-    if (startsWith(m, "sox", cs)) {
-        connectMain(c, Tool::Sox, "handleSoxOutput", kErr, QStringLiteral("connecting main to handleSoxOutput"));
-        announce(c, tr("sox processing started"));
-        report(c, tr("Sox processing started..."));
-        return;
-    }
-    if (startsWith(m, "FLACCL", cs)) {
-        sendMessage(JOBS, QStringLiteral("Connecting flaccl to flacclOutputHandler."));
-        connectMain(c, Tool::FlacCL, "handleFlacCLOutput", kErr, QString());
-        report(c, tr("FlacCL started..."));
-        announce(c, tr("FlacCL processing started"));
-        return;
-    }
-    if (startsWith(m, "vpxenc", ci)) {
-        connectMain(c, Tool::VpxEnc, "handlevpxEncOutput", kErr, QStringLiteral("connecting main to handlevpxEncOutput"));
-        const QString label = vpxencLabel(m);
-        announce(c, label);
-        report(c, label);
-        return;
-    }
-    if (startsWith(m, "DivX265", cs)) {
-        connectMain(c, Tool::DivX265, "handleDivX265Output", kErrOut, QStringLiteral("connecting main to handleDivX265Output"));
-        v.helperProgress = true;
-        const QString label = divX265Label();
-        announce(c, label);
-        report(c, QLatin1Char(' ') + label);
-        return;
-    }
-    if (startsWith(m, "kvazaar", cs)) {
-        connectMain(c, Tool::Kvazaar, "handleKvazaarOutput", kErrOut, QStringLiteral("connecting main to handleCommandKvazaar"));
-        v.helperProgress = true;
-        const QString label = kvazaarLabel();
-        announce(c, label);
-        report(c, QLatin1Char(' ') + label);
-        return;
-    }
-    if (startsWith(m, "x265", cs)) {
-        connectMain(c, Tool::X265, "handleX265Output", kErrOut, QStringLiteral("connecting main to handleX265Output"));
-        const QString label = x265Label(m);
-        announce(c, label);
-        report(c, QLatin1Char(' ') + label);
-        return;
-    }
+
+    // Aften and FlacCL report before they announce.
+    const bool reportFirst = row.extra == Extra::Aften || row.extra == Extra::FlacCL;
+    if (reportFirst && !reportLine.isEmpty())
+        report(c, reportLine);
+    announce(c, startText);
+    if (row.extra == Extra::ImgBurn)
+        emit update(v.subJobId, QStringLiteral("FINISHED ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
+                    v.state);
+    if (!reportFirst && !reportLine.isEmpty())
+        report(c, reportLine);
 }
 
 void JobCommandHandler::dispatchPair(Context &c)
 {
     const QString &m = c.main;
     if (startsWith(m, "x264", Qt::CaseInsensitive)) {
-        connectMain(c, Tool::X264, "handleX264Output", kErr, QStringLiteral("connecting main to handleX264Output"));
-        const QString label = x264Label(m);
-        announce(c, label);
-        report(c, label);
+        dispatchRow(c, rowOf(Extra::X264));
         return;
     }
     if (startsWith(m, "mencoder", Qt::CaseSensitive)) {
@@ -399,10 +432,7 @@ void JobCommandHandler::dispatchPair(Context &c)
         return;
     }
     if (startsWith(m, "vpxenc", Qt::CaseInsensitive)) {
-        connectMain(c, Tool::VpxEnc, "handlevpxEncOutput", kErr, QStringLiteral("connecting main to handlevpxEncOutput"));
-        const QString label = vpxencLabel(m);
-        announce(c, label);
-        report(c, label);
+        dispatchRow(c, rowOf(Extra::VpxEnc));
         return;
     }
     if (startsWith(m, "cuda", Qt::CaseSensitive)) {
@@ -443,15 +473,15 @@ ToolOutputParser *JobCommandHandler::connectParser(ToolProcess *process, ToolOut
         }
         return nullptr;
     }
+    // Whole lines, the unfinished last one included, all before the process
+    // reports its end: the last progress never follows the result check.
     for (ToolProcess::Channel channel : channels) {
-        QObject::connect(process, &ToolProcess::outputRead, parser,
-                         [parser, channel](ToolProcess::Channel from, const QString &text) {
+        QObject::connect(process, &ToolProcess::linesRead, parser,
+                         [parser, channel](ToolProcess::Channel from, const QStringList &lines) {
                              if (from == channel)
-                                 parser->addText(from, text);
+                                 parser->addLines(from, lines);
                          });
     }
-    // The unfinished last lines count too, before the end is judged.
-    QObject::connect(process, &ToolProcess::finished, parser, &ToolOutputParser::finish);
     return parser;
 }
 

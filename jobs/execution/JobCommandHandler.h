@@ -51,8 +51,8 @@ struct JobCommandValues
 // and works out the values some parsers need. It starts nothing and changes no
 // command.
 //
-// The parser gets the decoded output of the tied channels as it arrives and
-// is finished when the process ends; the job handler ties the parser's
+// The parser gets the lines of the tied channels as they arrive, the last
+// one before the process reports its end; the job handler ties the parser's
 // signals to its own. A parser that cannot be made is reported as a failed
 // connection (ERROR) and the sub-job runs without one.
 class JobCommandHandler : public QObject
@@ -85,6 +85,8 @@ signals:
 private:
     struct Context;
     void dispatchMain(Context &context);
+    // index: a row of the dispatch table
+    void dispatchRow(Context &context, int index);
     void dispatchPair(Context &context);
     void connectMain(Context &context, ToolOutputParser::Tool tool, const char *parserName,
                      const QVector<ToolProcess::Channel> &channels, const QString &logText);

@@ -47,7 +47,7 @@ private:
         if (m_state.soxFedUpdates == 0 || m_state.soxCachedUpdates == 0)
             return false;
         const int progress = toIntClamped(m_state.soxFedUpdates * 100.0 / m_state.soxCachedUpdates);
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% fed to encoder").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% fed to encoder"));
         return true;
     }
 
@@ -57,11 +57,12 @@ private:
             return;
         cutAtMarker(QStringLiteral("["), text);
         int progress = 0;
+        // Nearly done caching is not worth showing: feeding takes over.
         if (!percentOfTime(timeStringToSeconds(text), m_state.currentLength, progress) || progress < 0
             || progress > 98) {
             return;
         }
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% cached by sox").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% cached by sox"));
     }
 };
 
@@ -89,14 +90,9 @@ protected:
         const int bracket = tail.indexOf(QLatin1Char('['));
         if (bracket < 0)
             return;
-        int progress = 0;
-        if (!percentOfTime(timeStringToSeconds(tail.left(bracket).trimmed()), m_state.currentLength, progress)
-            || progress < 0) {
-            return;
-        }
-        sendUpdate(QString::number(progress) + separator()
-                   + (analyses() ? ToolOutputParser::tr("%1% analysed by sox") : ToolOutputParser::tr("%1% encoded by sox"))
-                         .arg(progress));
+        sendPercentOfTime(timeStringToSeconds(tail.left(bracket).trimmed()),
+                          analyses() ? ToolOutputParser::tr("%1% analysed by sox")
+                                     : ToolOutputParser::tr("%1% encoded by sox"));
     }
 
 private:
@@ -166,7 +162,7 @@ protected:
         }
         if (progress < 0)
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (oggenc)").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (oggenc)"));
     }
 
 private:
@@ -213,7 +209,7 @@ protected:
         const int progress = toIntClamped(number(text) / m_state.aftenFrameTotal * 100 + 0.5);
         if (progress == 0)
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (Aften)").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (Aften)"));
     }
 };
 
@@ -269,10 +265,7 @@ protected:
         if (close < 0)
             return;
         text = text.mid(close + 1).trimmed();
-        int progress = 0;
-        if (!percentOfTime(timeStringToSeconds(text), m_state.currentLength, progress) || progress < 0)
-            return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (Qaac)").arg(progress));
+        sendPercentOfTime(timeStringToSeconds(text), ToolOutputParser::tr("%1% processed (Qaac)"));
     }
 };
 
@@ -294,10 +287,7 @@ protected:
         const int close = text.lastIndexOf(QLatin1Char(')'));
         if (close >= 0)
             text = text.mid(close + 1);
-        int progress = 0;
-        if (!percentOfTime(timeStringToSeconds(text.trimmed()), m_state.currentLength, progress) || progress < 0)
-            return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (fdkaac)").arg(progress));
+        sendPercentOfTime(timeStringToSeconds(text.trimmed()), ToolOutputParser::tr("%1% processed (fdkaac)"));
     }
 };
 
@@ -319,7 +309,7 @@ protected:
         if (end < 0 || m_state.faacFrameTotal == 0)
             return;
         const int progress = toIntClamped(number(line.left(end)) / m_state.faacFrameTotal * 100);
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (FAAC)").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (FAAC)"));
     }
 };
 
@@ -351,11 +341,7 @@ protected:
         }
         if (text.isEmpty())
             return;
-        int progress = 0;
-        if (!percentOfTime(number(text), m_state.currentLength, progress) || progress < 0)
-            return;
-        sendUpdate(QString::number(progress) + separator()
-                   + ToolOutputParser::tr("%1% processed (NeroAACEnc)").arg(progress));
+        sendPercentOfTime(number(text), ToolOutputParser::tr("%1% processed (NeroAACEnc)"));
     }
 };
 
@@ -437,7 +423,7 @@ protected:
             return;
         if (progress < 0)
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (opusenc)").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (opusenc)"));
     }
 };
 

@@ -92,6 +92,18 @@ void ToolOutputParser::sendUpdate(const QString &progressText)
     emit update(progressText);
 }
 
+void ToolOutputParser::sendPercent(int percent, const QString &form)
+{
+    sendUpdate(QString::number(percent) + QStringLiteral(" ### ") + form.arg(percent));
+}
+
+void ToolOutputParser::sendPercentOfTime(double seconds, const QString &form)
+{
+    int percent = 0;
+    if (ToolParsing::percentOfTime(seconds, m_state.currentLength, percent) && percent >= 0)
+        sendPercent(percent, form);
+}
+
 void ToolOutputParser::report(const QString &line)
 {
     sendMessage(LOG | REPORT, MessageText(QStringLiteral("%1%2")).arg(m_state.reportPrefix, line));

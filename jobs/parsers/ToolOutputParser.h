@@ -162,6 +162,11 @@ protected:
 
     // Signals update() unless the text equals the last one.
     void sendUpdate(const QString &progressText);
+    // "<percent> ### <form with %1 as the percent>".
+    void sendPercent(int percent, const QString &form);
+    // The same with the percent of seconds in the current length; nothing
+    // while the length is unknown or for a time before the start.
+    void sendPercentOfTime(double seconds, const QString &form);
     // The report prefix and the line, to the job report and the user log.
     void report(const QString &line);
     void reportOnly(const QString &line);

@@ -222,10 +222,13 @@ protected:
         const int bracket = tail.indexOf(QLatin1Char('('));
         if (bracket < 0)
             return;
+        // Today's Kvazaar prints more fields before the bracket
+        // ("POC  25 QP 22 AQP 22.00 (B-frame)"): the frame is the first.
+        const QString frame = tail.left(bracket).simplified().section(QLatin1Char(' '), 0, 0);
         int progress = 0;
-        if (!percentOfFrames(number(tail.left(bracket)), m_state.currentFrameCount, progress))
+        if (!percentOfFrames(number(frame), m_state.currentFrameCount, progress))
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed"));
     }
 };
 
@@ -305,7 +308,7 @@ protected:
         int progress = 0;
         if (!percentOfFrames(number(done), m_state.currentFrameCount, progress) || progress <= 0)
             return;
-        sendUpdate(QString::number(progress) + separator() + ToolOutputParser::tr("%1% processed (vp8/9)").arg(progress));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (vp8/9)"));
     }
 };
 
@@ -402,12 +405,7 @@ protected:
             if (time.isEmpty())
                 return;
             m_state.encoderProgress = true;
-            int progress = 0;
-            // Before its first frame ffmpeg shows a negative or "N/A" time.
-            if (!percentOfTime(timeStringToSeconds(time), m_state.currentLength, progress) || progress < 0)
-                return;
-            sendUpdate(QString::number(progress) + separator()
-                       + ToolOutputParser::tr("%1% processed (ffmpeg)").arg(progress));
+            sendPercentOfTime(timeStringToSeconds(time), ToolOutputParser::tr("%1% processed (ffmpeg)"));
             return;
         }
         if (m_state.currentLength == 0 && line.contains(QLatin1String("Duration: "))) {
@@ -427,12 +425,9 @@ private:
         cutAtMarker(QStringLiteral(" bitrate="), time);
         if (time.isEmpty())
             return;
-        int progress = 0;
-        if (!percentOfTime(timeStringToSeconds(time), m_state.currentLength, progress) || progress < 0)
-            return;
-        const QString message = m_state.divX265 ? ToolOutputParser::tr("%1% processed (DivX265 encoding)")
-                                                : ToolOutputParser::tr("%1% processed (audio encoding)");
-        sendUpdate(QString::number(progress) + separator() + message.arg(progress));
+        sendPercentOfTime(timeStringToSeconds(time), m_state.divX265
+                                                         ? ToolOutputParser::tr("%1% processed (DivX265 encoding)")
+                                                         : ToolOutputParser::tr("%1% processed (audio encoding)"));
     }
 };
 

@@ -236,6 +236,10 @@ void TestCommandHandler::dispatch()
         QCOMPARE(updates.entries.first().id, QStringLiteral("P_01_video"));
         QCOMPARE(updates.entries.first().message, QStringLiteral("0 ### ") + startText);
         QCOMPARE(updates.entries.first().state, WAITING);
+        // ImgBurn's run is announced as finished at once; nothing else says more.
+        QCOMPARE(updates.entries.size(), slot == QLatin1String("handleImgBurnOutput") ? 2 : 1);
+        if (updates.entries.size() == 2)
+            QVERIFY(updates.entries.last().message.startsWith(QLatin1String("FINISHED ")));
     }
     const QStringList reports = messages.texts(REPORT);
     if (reportLine.isEmpty())
@@ -353,6 +357,9 @@ void TestCommandHandler::realFFmpegProgressReachesItsParser()
     auto *handler = new JobCommandHandler(&receiver);
     auto *process = new ToolProcess(&receiver);
     process->setCommand(CommandText::parse(commands.first()));
+    // Connected first, as the job handler does: no progress may come after it.
+    bool ended = false;
+    connect(process, &ToolProcess::finished, this, [&ended] { ended = true; });
     ToolOutputState state;
     state.currentLength = 1.0;
     JobCommandValues values = freshValues();
@@ -363,7 +370,8 @@ void TestCommandHandler::realFFmpegProgressReachesItsParser()
     QCOMPARE(values.parser->parent(), process);
     QCOMPARE(values.parser->tool(), ToolOutputParser::Tool::FFmpeg);
     QStringList progress;
-    connect(values.parser, &ToolOutputParser::update, this, [&progress](const QString &text) { progress << text; });
+    connect(values.parser, &ToolOutputParser::update, this,
+            [&progress, &ended](const QString &text) { progress << (ended ? QStringLiteral("late: ") : QString()) + text; });
 
     QSignalSpy done(process, &ToolProcess::finished);
     QVERIFY(process->start());

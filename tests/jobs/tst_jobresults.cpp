@@ -112,6 +112,8 @@ private slots:
     void splitsOptionRemoved();
     void staleOutputsBeforeTheRun_data();
     void staleOutputsBeforeTheRun();
+    void imageSequenceCheckedByFirstPicture_data();
+    void imageSequenceCheckedByFirstPicture();
     void crashReport();
     void videoOverheadPerContainer_data();
     void videoOverheadPerContainer();
@@ -121,6 +123,8 @@ private slots:
     void indexOutputOfCall_data();
     void indexOutputOfCall();
     void realFfmsindexSubJobFinishes();
+    void fakeDGIndexersRunFromTheToolTable_data();
+    void fakeDGIndexersRunFromTheToolTable();
     void indexCallsOutsideTheToolTableNeverRun_data();
     void indexCallsOutsideTheToolTableNeverRun();
     void realMkvmergeSplitPassesByFirstPart();
@@ -240,6 +244,27 @@ void TestJobResults::staleOutputsBeforeTheRun()
 
     QCOMPARE(expected, checked.isEmpty() ? stale : QFileInfo(stale).dir().filePath(checked));
     QCOMPARE(!QFileInfo::exists(stale), deleted);
+}
+
+void TestJobResults::imageSequenceCheckedByFirstPicture_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("png") << "\"/t/shot %d.png\"" << "/t/shot 1.png";
+    QTest::newRow("jpg, every %d") << "/t/%d/img%d.jpg" << "/t/1/img1.jpg";
+    QTest::newRow("case matters") << "/t/img%d.PNG" << "/t/img%d.PNG";
+    QTest::newRow("not at the end") << "/t/img%d.png.txt" << "/t/img%d.png.txt";
+}
+
+void TestJobResults::imageSequenceCheckedByFirstPicture()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, checked);
+    JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
+    MessageRecorder messages;
+    handler.prepareExpectedOutput(entry, QStringLiteral("ffmpeg -i \"/s/a.mkv\" -vframes 3 ") + q(entry));
+    QCOMPARE(entry, checked);
+    QVERIFY(messages.contains(INFO, QStringLiteral(" -> should be there after processing: ") + checked));
 }
 
 void TestJobResults::crashReport()
@@ -386,9 +411,53 @@ void TestJobResults::realFfmsindexSubJobFinishes()
     QVERIFY(job.run());
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_index")), FINISHED);
-    QVERIFY(job.textsOf(QStringLiteral("P_01_index")).first().startsWith(QLatin1String("STARTED ")));
+    const QStringList texts = job.textsOf(QStringLiteral("P_01_index"));
+    QVERIFY(texts.first().startsWith(QLatin1String("STARTED ")));
+    // ffmsindex's own progress came through its parser.
+    QVERIFY2(texts.contains(QStringLiteral("100 ### Indexing, please wait... 100%")), qPrintable(texts.join('|')));
     QVERIFY(QFileInfo(index).size() > 0);
     QCOMPARE(job.handler.expectedOutput(), index);
+}
+
+void TestJobResults::fakeDGIndexersRunFromTheToolTable_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("call");     // %1 the source, %2 the -o argument
+    QTest::addColumn<QString>("target");   // what the fake writes, relative to the temp folder
+    QTest::addColumn<QString>("progress"); // an update the parser makes of "57"
+    QTest::addColumn<bool>("finished");
+
+    QTest::newRow("DGIndex adds .d2v") << "DGIndex" << "DGIndex -i %1 -o %2 -hide -exit" << "p q.d2v"
+                                       << "57 ### indexing,..." << true;
+    QTest::newRow("DGIndex without its .d2v") << "DGIndex" << "DGIndex -i %1 -o %2 -hide -exit" << "p q"
+                                              << "57 ### indexing,..." << false;
+    QTest::newRow("DGIndexNV exact name") << "DGIndexNV" << "DGIndexNV -i %1 -o %2 -h" << "p q"
+                                          << "57 ### building DGDecodeNV index - 57%" << true;
+}
+
+void TestJobResults::fakeDGIndexersRunFromTheToolTable()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, call);
+    QFETCH(QString, target);
+    QFETCH(QString, progress);
+    QFETCH(bool, finished);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString written = temp.filePath(target);
+    FakeTool indexer(tool, QStringLiteral("out 57\nwrite %1 2K\nexit 0\n").arg(written));
+    QVERIFY2(indexer.isValid(), qPrintable(indexer.errorString()));
+
+    ParentJob job({{tool, indexer.path()}});
+    job.add(QStringLiteral("index"), call.arg(q(QStringLiteral("/s/a.mpg")), q(temp.filePath(QStringLiteral("p q")))),
+            temp.path());
+    QVERIFY(job.run());
+
+    QCOMPARE(indexer.invocations().size(), 1);
+    QCOMPARE(indexer.invocations().first().arguments.at(3), temp.filePath(QStringLiteral("p q")));
+    QVERIFY2(job.textsOf(QStringLiteral("P_01_index")).contains(progress),
+             qPrintable(job.textsOf(QStringLiteral("P_01_index")).join('|')));
+    QCOMPARE(job.lastState(QStringLiteral("P_01_index")) == FINISHED, finished);
 }
 
 void TestJobResults::indexCallsOutsideTheToolTableNeverRun_data()
@@ -449,17 +518,20 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart_data()
 {
     QTest::addColumn<QString>("scenario"); // %1: the first part
     QTest::addColumn<bool>("finished");
-    QTest::newRow("parts written") << "write %1 80K\nexit 0\n" << true;
+    QTest::addColumn<bool>("changed"); // the record's call lost its split
+    QTest::newRow("parts written") << "write %1 80K\nexit 0\n" << true << false;
     QTest::newRow("cannot split") << "out Cannot split file (Not enough sync samples, duration too large or size too "
                                      "big)\nexit 0\n"
-                                  << false;
-    QTest::newRow("fails") << "err Error: no such option\nexit 1\n" << false;
+                                  << false << true;
+    QTest::newRow("fails") << "err Error: no such option\nexit 1\n" << false << false;
 }
 
 void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
 {
     QFETCH(QString, scenario);
     QFETCH(bool, finished);
+    QFETCH(bool, changed);
+    MessageRecorder messages;
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString muxed = temp.filePath(QStringLiteral("m.mp4"));
@@ -473,6 +545,7 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_muxing")) == FINISHED, finished);
     QCOMPARE(mp4box.invocations().size(), 1);
+    QCOMPARE(messages.contains(REPORT, QStringLiteral("Changed muxing command to MP4Box.")), changed);
     // Its own input survives, whatever the run did.
     QCOMPARE(QFileInfo(muxed).size(), qint64(60000));
 }
