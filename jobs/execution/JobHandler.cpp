@@ -253,7 +253,7 @@ void JobHandler::dropProcess()
     process->deleteLater();
 }
 
-void JobHandler::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
 {
     if (m_stopped || m_aborted) {
         sendMessage(JOBS, QStringLiteral("stopped"), m_stopped);
@@ -269,7 +269,7 @@ void JobHandler::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
     sendMessage(LOG | REPORT, text);
     // A crash or a failing exit code is never a finished sub-job, whatever
     // files the tool left behind.
-    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
         reportCrash(exitStatus, m_currentJob.output());
         return;
     }
@@ -338,10 +338,10 @@ bool JobHandler::outputIsLargeEnough(const QString &file)
 }
 
 // Indexers run as one tool; their end is checked against the index file.
-void JobHandler::indexerFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
 {
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
         const QString text = QStringLiteral("Indexer crashed: %1 - %2!").arg(exitCode).arg(int(exitStatus));
         sendMessage(REPORT, m_reportPrefix + text);
         abort(text);

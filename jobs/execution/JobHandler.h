@@ -10,7 +10,6 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -103,7 +102,7 @@ public:
     void setCurrentLengthAndFrameCount();
     void prepareExpectedOutput(QString &expectedOutput, const QString &mainCall);
     void reportFinished(const QString &jobOutput);
-    void reportCrash(QProcess::ExitStatus exitStatus, const QString &jobOutput);
+    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
     bool checkForSplitFiles();
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
@@ -120,16 +119,16 @@ signals:
 
 public slots:
     void passthroughUpdate(const QString &id, const QString &progress_message, JobState status);
-    void helperError(QProcess::ProcessError error);
-    void processError(QProcess::ProcessError error);
+    void helperError(ToolProcessError error);
+    void processError(ToolProcessError error);
     void mainCallStarted();
     void helper2CallStarted();
     void helperCallStarted();
     void processStarted();
     void grabSubtibleContent();
     // The end of the main process of an ordinary chain, and of an indexer.
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void indexerFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void processFinished(int exitCode, ToolExitStatus exitStatus);
+    void indexerFinished(int exitCode, ToolExitStatus exitStatus);
 
 private:
     friend class JobCommandHandler;

@@ -488,7 +488,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
     }
     if (m_indexing) {
         indexerFinished(outcome.exited() ? outcome.exitCode : -1,
-                        outcome.result == ToolProcess::Result::Crashed ? QProcess::CrashExit : QProcess::NormalExit);
+                        outcome.result == ToolProcess::Result::Crashed ? ToolExitStatus::CrashExit : ToolExitStatus::NormalExit);
         return;
     }
     if (m_aborted) {
@@ -499,14 +499,14 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
     const bool main = outcome.processIndex == m_chain.size() - 1;
     switch (outcome.result) {
     case ToolProcess::Result::Finished:
-        processFinished(0, QProcess::NormalExit);
+        processFinished(0, ToolExitStatus::NormalExit);
         return;
     case ToolProcess::Result::NonZeroExit:
         if (main) {
             // mkvmerge ends with 1 when it only warned.
             const bool warningsOnly = outcome.exitCode == 1
                                       && m_chain.last().program.endsWith(QStringLiteral("mkvmerge"));
-            processFinished(warningsOnly ? 0 : outcome.exitCode, QProcess::NormalExit);
+            processFinished(warningsOnly ? 0 : outcome.exitCode, ToolExitStatus::NormalExit);
             if (m_aborted && !m_stopped)
                 endAfterFailure();
             return;
@@ -519,24 +519,24 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
     case ToolProcess::Result::Crashed:
     case ToolProcess::Result::TimedOut:
         if (main) {
-            processError(outcome.result == ToolProcess::Result::Crashed ? QProcess::Crashed : QProcess::Timedout);
-            processFinished(-1, QProcess::CrashExit);
+            processError(outcome.result == ToolProcess::Result::Crashed ? ToolProcessError::Crashed : ToolProcessError::Timedout);
+            processFinished(-1, ToolExitStatus::CrashExit);
             if (!m_stopped)
                 endAfterFailure();
             return;
         }
-        helperError(outcome.result == ToolProcess::Result::Crashed ? QProcess::Crashed : QProcess::Timedout);
+        helperError(outcome.result == ToolProcess::Result::Crashed ? ToolProcessError::Crashed : ToolProcessError::Timedout);
         endAfterFailure();
         return;
     case ToolProcess::Result::FailedToStart:
         if (main) {
             const bool wasAborted = m_aborted;
-            processError(QProcess::FailedToStart);
+            processError(ToolProcessError::FailedToStart);
             // A tool that never started never finishes: the sub-job ends here.
             if (wasAborted)
                 sendMessage(JOBS, QStringLiteral("main failed to start after a helper error"));
         } else {
-            helperError(QProcess::FailedToStart);
+            helperError(ToolProcessError::FailedToStart);
         }
         endAfterFailure();
         return;

@@ -4,18 +4,18 @@
 
 namespace {
 
-QString errorName(QProcess::ProcessError error)
+QString errorName(ToolProcessError error)
 {
     switch (error) {
-    case QProcess::FailedToStart:
+    case ToolProcessError::FailedToStart:
         return QStringLiteral("QProcess::FailedToStart");
-    case QProcess::Crashed:
+    case ToolProcessError::Crashed:
         return QStringLiteral("QProcess::Crashed");
-    case QProcess::Timedout:
+    case ToolProcessError::Timedout:
         return QStringLiteral("QProcess::Timedout");
-    case QProcess::ReadError:
+    case ToolProcessError::ReadError:
         return QStringLiteral("QProcess::ReadError");
-    case QProcess::WriteError:
+    case ToolProcessError::WriteError:
         return QStringLiteral("QProcess::WriteError");
     default:
         return QStringLiteral("QProcess::UnknownError");
@@ -146,7 +146,7 @@ void JobHandler::killAllProcesses()
     killMainProcess();
 }
 
-void JobHandler::helperError(QProcess::ProcessError error)
+void JobHandler::helperError(ToolProcessError error)
 {
     if (m_stopped)
         return;
@@ -161,7 +161,7 @@ void JobHandler::helperError(QProcess::ProcessError error)
     emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
 }
 
-void JobHandler::processError(QProcess::ProcessError error)
+void JobHandler::processError(ToolProcessError error)
 {
     if (m_stopped)
         return;
