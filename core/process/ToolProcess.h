@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,8 +16,12 @@
 #include <memory>
 #include <vector>
 
-class QProcess;
 class QTimer;
+
+// The exit status and error kinds of a tool, for code outside this folder
+// that reports them by these names.
+using ToolExitStatus = QProcess::ExitStatus;
+using ToolProcessError = QProcess::ProcessError;
 
 // Runs one external tool, or a chain of up to three joined stdout to stdin,
 // for every part of the program that starts a tool. Program and arguments

@@ -7,7 +7,12 @@
 #include "jobs/execution/JobCommandHandler.h"
 #include "platform/NamedPipes.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QTime>
 
 JobHandler::JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting)
@@ -88,6 +93,8 @@ void JobHandler::startNextJob()
 void JobHandler::abort(const QString &message)
 {
     m_aborted = true;
+    m_outputState.aborted = true;
+    m_outputState.stopped = true;
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
     sendMessage(INFO, tr("aborting,.. %1").arg(m_currentJobID));
     m_stopped = true;
@@ -101,6 +108,7 @@ void JobHandler::abort(const QString &message)
 void JobHandler::stop()
 {
     m_stopped = true;
+    m_outputState.stopped = true;
     killAllProcesses();
     m_currentJob.setState(JobState::STOPPED);
     emitUpdate(QStringLiteral("0"), JobState::STOPPED);
@@ -115,6 +123,7 @@ void JobHandler::runCurrentJob()
     m_helperCall.clear();
     m_helper2Call.clear();
     m_chain.clear();
+    m_indexing = false;
     m_stopped = false;
     m_split = false;
     m_soxStatistics = false;
@@ -143,6 +152,8 @@ void JobHandler::runCurrentJob()
     setCurrentLengthAndFrameCount();
     if (branchForJobTyp())
         return;
+    if (m_noOverwriting && m_currentJobID.endsWith(QStringLiteral("_muxing")))
+        renameForNoOverwriting();
     runChain();
 }
 
@@ -161,12 +172,22 @@ bool JobHandler::branchForJobTyp()
         createJob();
         return true;
     }
-    for (const char *kind : {"_cleanUp", "_rename", "_copy", "_recalc"}) {
-        if (id.endsWith(QLatin1String(kind))) {
-            // Never reported as done when nothing was done.
-            abort(tr("ERROR: %1 sub-jobs can't be run by this handler,...").arg(QLatin1String(kind + 1)));
-            return true;
-        }
+    if (id.endsWith(QStringLiteral("_cleanUp"))) {
+        cleanUpJob();
+        return true;
+    }
+    if (id.endsWith(QStringLiteral("_rename"))) {
+        renameJob();
+        return true;
+    }
+    if (id.endsWith(QStringLiteral("_copy"))) {
+        copyJob();
+        return true;
+    }
+    if (id.endsWith(QStringLiteral("_recalc"))) {
+        // Never reported as done when nothing was done.
+        abort(tr("ERROR: recalc sub-jobs can't be run by this handler,..."));
+        return true;
     }
     if (id.endsWith(QStringLiteral("_muxing"))) {
         if ((call.contains(QStringLiteral(" --split ")) && !call.contains(QStringLiteral(" --split parts")))
@@ -232,7 +253,7 @@ void JobHandler::dropProcess()
     process->deleteLater();
 }
 
-void JobHandler::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
 {
     if (m_stopped || m_aborted) {
         sendMessage(JOBS, QStringLiteral("stopped"), m_stopped);
@@ -248,7 +269,7 @@ void JobHandler::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
     sendMessage(LOG | REPORT, text);
     // A crash or a failing exit code is never a finished sub-job, whatever
     // files the tool left behind.
-    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
         reportCrash(exitStatus, m_currentJob.output());
         return;
     }
@@ -317,10 +338,10 @@ bool JobHandler::outputIsLargeEnough(const QString &file)
 }
 
 // Indexers run as one tool; their end is checked against the index file.
-void JobHandler::indexerFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
 {
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
         const QString text = QStringLiteral("Indexer crashed: %1 - %2!").arg(exitCode).arg(int(exitStatus));
         sendMessage(REPORT, m_reportPrefix + text);
         abort(text);
@@ -337,4 +358,163 @@ void JobHandler::indexerFinished(int exitCode, QProcess::ExitStatus exitStatus)
     m_currentJob.setState(JobState::FINISHED);
     emitUpdate(QStringLiteral("100"), JobState::FINISHED);
     startNextJob();
+}
+
+QString JobHandler::freeFileName(const QString &path)
+{
+    QString name = path;
+    while (QFileInfo::exists(name)) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        // A name without an extension gets the mark at its end.
+        if (dot > slash)
+            name.insert(dot, QStringLiteral("_new"));
+        else
+            name += QStringLiteral("_new");
+    }
+    return name;
+}
+
+void JobHandler::copyJob()
+{
+    const QStringList items = m_currentJob.call().split(CommandText::listSeparator());
+    const QString target = unquotePath(items.value(0));
+    const QString source = unquotePath(items.value(1));
+    emitUpdate(QStringLiteral("0 ### ") + tr("coyping %1 to %2").arg(source, target), m_currentJob.state());
+    QString failure;
+    if (items.size() != 2 || source.isEmpty() || target.isEmpty())
+        failure = tr("Couldn't copy: %1").arg(m_currentJob.call());
+    else if (!QFileInfo::exists(source))
+        failure = tr("Couldn't open %1").arg(source);
+    else if (QFileInfo::exists(target) && !QFile::remove(target))
+        failure = tr("Couldn't delete %1!").arg(target);
+    else if (!QFile::copy(source, target) || !QFileInfo::exists(target))
+        failure = tr("Couldn't copy %1 to %2!").arg(source, target);
+    if (!failure.isEmpty()) {
+        sendMessage(REPORT, m_reportPrefix + failure);
+        abort(failure);
+        return;
+    }
+    sendMessage(REPORT, m_reportPrefix + QStringLiteral("copied %1 to %2").arg(source, target));
+    m_expectedOutputs[Job::parentIdOf(m_currentJobID)].append(target);
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    startNextJob();
+}
+
+void JobHandler::renameJob()
+{
+    const QStringList items = m_currentJob.call().split(CommandText::listSeparator());
+    const QString source = unquotePath(items.value(0));
+    QString target = unquotePath(items.value(1));
+    if (items.size() != 2 || source.isEmpty() || !QFileInfo::exists(source)) {
+        const QString text = tr("Couldn't rename %1, since it doesn't exist!").arg(source);
+        sendMessage(POPUP | REPORT, text);
+        abort(text);
+        return;
+    }
+    if (QFileInfo::exists(target)) {
+        if (m_noOverwriting) {
+            sendMessage(LOG, tr("Renaming since %1 since it already exists!").arg(target));
+            target = freeFileName(target);
+        } else {
+            sendMessage(LOG, tr("Deleting %1 since I rename %2 to %1").arg(target, source));
+            QFile::remove(target);
+        }
+    }
+    if (!QFile::rename(source, target)) {
+        const QString text = tr("Couldn't rename %1 to %2!").arg(source, target);
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return;
+    }
+    if (!QFileInfo::exists(target)) {
+        const QString text = tr("%1 was not renamed to %2").arg(source, target);
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return;
+    }
+    sendMessage(INFO | REPORT, m_reportPrefix + QStringLiteral("renamed %1 to %2").arg(source, target));
+    m_expectedOutputs[Job::parentIdOf(m_currentJobID)].append(target);
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    startNextJob();
+}
+
+// Deletes only what this parent job itself produced: a file its sub-jobs
+// were to write, or a folder holding nothing else.
+void JobHandler::cleanUpJob()
+{
+    const QString path = unquotePath(m_currentJob.call());
+    QStringList &created = m_expectedOutputs[Job::parentIdOf(m_currentJobID)];
+    const auto isCreated = [&created](const QString &file) {
+        const QString clean = QDir::cleanPath(file);
+        for (const QString &entry : qAsConst(created)) {
+            if (QDir::cleanPath(entry) == clean)
+                return true;
+        }
+        return false;
+    };
+    const QFileInfo info(path);
+    bool deleted = false;
+    if (info.isDir()) {
+        bool onlyOwn = true;
+        QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (onlyOwn && it.hasNext())
+            onlyOwn = isCreated(it.next());
+        deleted = onlyOwn && QDir(path).removeRecursively();
+    } else if (info.exists() && isCreated(path)) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        deleted = QFile::remove(path);
+    }
+    if (deleted) {
+        sendMessage(REPORT, m_reportPrefix + QStringLiteral("deleted ") + path);
+        const QString clean = QDir::cleanPath(path);
+        created.erase(std::remove_if(created.begin(), created.end(),
+                                     [&clean](const QString &entry) {
+                                         const QString entryPath = QDir::cleanPath(entry);
+                                         return entryPath == clean || entryPath.startsWith(clean + QLatin1Char('/'));
+                                     }),
+                      created.end());
+        m_currentJob.setState(JobState::FINISHED);
+        emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    } else {
+        m_currentJob.setState(JobState::WARNING);
+        emitUpdate(QStringLiteral("0 ### couldn't delete ") + path, JobState::WARNING);
+    }
+    startNextJob();
+}
+
+// The muxer's output gets a free name when a file of that name exists, and
+// later sub-jobs follow the new name.
+void JobHandler::renameForNoOverwriting()
+{
+    const QString call = m_currentJob.call();
+    const QStringList arguments = CommandText::splitArguments(call);
+    if (arguments.isEmpty())
+        return;
+    int outputIndex = -1;
+    if (call.startsWith(QStringLiteral("mkvmerge"))) {
+        const int option = arguments.indexOf(QStringLiteral("-o"));
+        outputIndex = option < 0 ? -1 : option + 1;
+    } else if (call.startsWith(QStringLiteral("ffmpeg")) || call.startsWith(QStringLiteral("tsMuxeR"))) {
+        outputIndex = arguments.size() - 1;
+    }
+    if (outputIndex <= 0 || outputIndex >= arguments.size())
+        return;
+    const QString output = arguments.at(outputIndex);
+    if (!QFileInfo::exists(output))
+        return;
+    const QString renamed = freeFileName(output);
+    QStringList changed = arguments;
+    changed[outputIndex] = renamed;
+    QString problem;
+    const QString newCall = CommandText::join(changed, &problem);
+    if (newCall.isNull())
+        return;
+    m_currentJob.setCall(newCall);
+    const QString text = tr("%1 already existed, renamed it to %2!").arg(output, renamed);
+    sendMessage(REPORT, m_reportPrefix + text);
+    sendMessage(LOG, htmlBold(text));
+    m_renamed.insert(output, renamed);
 }

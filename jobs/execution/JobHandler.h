@@ -4,12 +4,12 @@
 #include "platform/NamedPipes.h"
 #include "platform/ProcessControl.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/parsers/ToolOutputParser.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +76,7 @@ public:
     QString expectedOutput() const { return m_expectedOutput; }
     // Parent id -> files the parent job's sub-jobs were to produce.
     const QHash<QString, QStringList> &expectedOutputs() const { return m_expectedOutputs; }
+    ToolOutputState &outputState() { return m_outputState; }
 
     // --- chain assembly (exposed for the steps that build on them) -------
     void takeCountPrefix(QString &command);
@@ -101,7 +102,7 @@ public:
     void setCurrentLengthAndFrameCount();
     void prepareExpectedOutput(QString &expectedOutput, const QString &mainCall);
     void reportFinished(const QString &jobOutput);
-    void reportCrash(QProcess::ExitStatus exitStatus, const QString &jobOutput);
+    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
     bool checkForSplitFiles();
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
@@ -118,16 +119,16 @@ signals:
 
 public slots:
     void passthroughUpdate(const QString &id, const QString &progress_message, JobState status);
-    void helperError(QProcess::ProcessError error);
-    void processError(QProcess::ProcessError error);
+    void helperError(ToolProcessError error);
+    void processError(ToolProcessError error);
     void mainCallStarted();
     void helper2CallStarted();
     void helperCallStarted();
     void processStarted();
     void grabSubtibleContent();
     // The end of the main process of an ordinary chain, and of an indexer.
-    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void indexerFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void processFinished(int exitCode, ToolExitStatus exitStatus);
+    void indexerFinished(int exitCode, ToolExitStatus exitStatus);
 
 private:
     friend class JobCommandHandler;
@@ -140,6 +141,12 @@ private:
     bool branchForJobTyp();
     void startNextJob();
     void createJob();
+    void copyJob();
+    void renameJob();
+    void cleanUpJob();
+    void renameForNoOverwriting();
+    // Inserts "_new" before the extension until the name is free.
+    static QString freeFileName(const QString &path);
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
@@ -201,4 +208,6 @@ private:
     qint64 m_inputSize = 0;
     QHash<QString, QStringList> m_expectedOutputs;
     QMap<QString, QString> m_renamed;
+    // What the output parsers of the running sub-job read and write.
+    ToolOutputState m_outputState;
 };

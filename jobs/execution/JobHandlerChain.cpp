@@ -15,6 +15,17 @@ namespace {
 
 const QString placeholder = QStringLiteral("PIPE_PLACEHOLDER");
 
+// A helper's arguments are what the chain reads.
+bool isChainInput(const QStringList &commands, const QString &entry)
+{
+    const QString file = unquotePath(entry);
+    for (int i = 0; i + 1 < commands.size(); ++i) {
+        if (CommandText::splitArguments(commands.at(i)).contains(file))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void JobHandler::runChain()
@@ -58,11 +69,37 @@ void JobHandler::runChain()
     values.inputSize = m_inputSize;
     values.faacFrameTotal = m_faacFrameCount;
     values.aftenFrameTotal = m_aftenFrameCount;
+    m_outputState.reportPrefix = m_reportPrefix;
+    m_outputState.currentCall = call;
+    m_outputState.lengthText = m_currentJob.length();
+    m_outputState.stopped = m_stopped;
+    m_outputState.aborted = m_aborted;
+    m_outputState.currentLength = m_currentLength;
+    m_outputState.currentFrameCount = m_currentFrameCount;
+    m_outputState.expectedCellCount = m_expectedCells;
+    m_outputState.finishedCells = m_finishedCells;
+    m_outputState.commandCount = m_commandCount;
+    m_outputState.mainCommand = commands.last().trimmed();
+    m_outputState.helperCommand = m_commandCount > 1 ? commands.first().trimmed() : QString();
+    m_outputState.secondHelperCommand = m_commandCount > 2 ? commands.at(1).trimmed() : QString();
+    values.parserState = &m_outputState;
     m_commandHandler->handleCommands(commands, process, values);
+    if (values.parser) {
+        connect(values.parser, &ToolOutputParser::update, this,
+                [this](const QString &text) { emitUpdate(text, m_currentJob.state()); });
+        connect(values.parser, &ToolOutputParser::failed, this, [this](const QString &text) {
+            m_aborted = true;
+            m_currentJob.setState(JobState::CRASHED);
+            emitUpdate(text, JobState::CRASHED);
+        });
+    }
     m_inputSize = values.inputSize;
     m_faacFrameCount = values.faacFrameTotal;
     m_aftenFrameCount = values.aftenFrameTotal;
     m_extraction = values.extraction;
+    m_outputState.extraction = m_extraction;
+    m_outputState.aftenFrameTotal = m_aftenFrameCount;
+    m_outputState.faacFrameTotal = m_faacFrameCount;
     m_namedPipe = values.namedPipe;
     m_helperProgress = values.helperProgress;
     m_mencoderFFmpeg = values.mencoderFFmpeg;
@@ -80,8 +117,13 @@ void JobHandler::runChain()
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + mainCall);
     } else {
         QStringList entries = QDir::toNativeSeparators(expected).split(CommandText::listSeparator());
-        for (QString &entry : entries)
-            prepareExpectedOutput(entry, mainCall);
+        for (QString &entry : entries) {
+            // A file the chain reads is never deleted as a stale output.
+            if (isChainInput(commands, entry))
+                entry = unquotePath(entry);
+            else
+                prepareExpectedOutput(entry, mainCall);
+        }
         m_expectedOutput = entries.join(CommandText::listSeparator());
         m_expectedOutputs[Job::parentIdOf(m_currentJobID)] << entries;
     }
@@ -431,6 +473,8 @@ void JobHandler::endAfterFailure()
 {
     m_aborted = true;
     m_stopped = true;
+    m_outputState.aborted = true;
+    m_outputState.stopped = true;
     killAllProcesses();
     m_renamed.clear();
     emit finished(m_currentJobID);
@@ -444,20 +488,25 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
     }
     if (m_indexing) {
         indexerFinished(outcome.exited() ? outcome.exitCode : -1,
-                        outcome.result == ToolProcess::Result::Crashed ? QProcess::CrashExit : QProcess::NormalExit);
+                        outcome.result == ToolProcess::Result::Crashed ? ToolExitStatus::CrashExit : ToolExitStatus::NormalExit);
+        return;
+    }
+    if (m_aborted) {
+        // A parser already failed the sub-job (the tool refused its call).
+        endAfterFailure();
         return;
     }
     const bool main = outcome.processIndex == m_chain.size() - 1;
     switch (outcome.result) {
     case ToolProcess::Result::Finished:
-        processFinished(0, QProcess::NormalExit);
+        processFinished(0, ToolExitStatus::NormalExit);
         return;
     case ToolProcess::Result::NonZeroExit:
         if (main) {
             // mkvmerge ends with 1 when it only warned.
             const bool warningsOnly = outcome.exitCode == 1
                                       && m_chain.last().program.endsWith(QStringLiteral("mkvmerge"));
-            processFinished(warningsOnly ? 0 : outcome.exitCode, QProcess::NormalExit);
+            processFinished(warningsOnly ? 0 : outcome.exitCode, ToolExitStatus::NormalExit);
             if (m_aborted && !m_stopped)
                 endAfterFailure();
             return;
@@ -470,24 +519,24 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
     case ToolProcess::Result::Crashed:
     case ToolProcess::Result::TimedOut:
         if (main) {
-            processError(outcome.result == ToolProcess::Result::Crashed ? QProcess::Crashed : QProcess::Timedout);
-            processFinished(-1, QProcess::CrashExit);
+            processError(outcome.result == ToolProcess::Result::Crashed ? ToolProcessError::Crashed : ToolProcessError::Timedout);
+            processFinished(-1, ToolExitStatus::CrashExit);
             if (!m_stopped)
                 endAfterFailure();
             return;
         }
-        helperError(outcome.result == ToolProcess::Result::Crashed ? QProcess::Crashed : QProcess::Timedout);
+        helperError(outcome.result == ToolProcess::Result::Crashed ? ToolProcessError::Crashed : ToolProcessError::Timedout);
         endAfterFailure();
         return;
     case ToolProcess::Result::FailedToStart:
         if (main) {
             const bool wasAborted = m_aborted;
-            processError(QProcess::FailedToStart);
+            processError(ToolProcessError::FailedToStart);
             // A tool that never started never finishes: the sub-job ends here.
             if (wasAborted)
                 sendMessage(JOBS, QStringLiteral("main failed to start after a helper error"));
         } else {
-            helperError(QProcess::FailedToStart);
+            helperError(ToolProcessError::FailedToStart);
         }
         endAfterFailure();
         return;

@@ -4,18 +4,18 @@
 
 namespace {
 
-QString errorName(QProcess::ProcessError error)
+QString errorName(ToolProcessError error)
 {
     switch (error) {
-    case QProcess::FailedToStart:
+    case ToolProcessError::FailedToStart:
         return QStringLiteral("QProcess::FailedToStart");
-    case QProcess::Crashed:
+    case ToolProcessError::Crashed:
         return QStringLiteral("QProcess::Crashed");
-    case QProcess::Timedout:
+    case ToolProcessError::Timedout:
         return QStringLiteral("QProcess::Timedout");
-    case QProcess::ReadError:
+    case ToolProcessError::ReadError:
         return QStringLiteral("QProcess::ReadError");
-    case QProcess::WriteError:
+    case ToolProcessError::WriteError:
         return QStringLiteral("QProcess::WriteError");
     default:
         return QStringLiteral("QProcess::UnknownError");
@@ -48,9 +48,10 @@ void JobHandler::setPriority(int level)
     const Platform::ProcessPriority priority = priorityForLevel(level, &known);
     if (!known || !m_process || !m_process->isRunning())
         return;
-    for (int i = 0; i < m_chain.size(); ++i) {
+    const QVector<CommandText::Command> chain = m_process->commands();
+    for (int i = 0; i < chain.size(); ++i) {
         // sox keeps the priority it started with.
-        const QString command = m_chain.at(i).program + QLatin1Char(' ') + m_chain.at(i).arguments.join(QLatin1Char(' '));
+        const QString command = chain.at(i).program + QLatin1Char(' ') + chain.at(i).arguments.join(QLatin1Char(' '));
         if (command.contains(QStringLiteral("sox")))
             continue;
         const qint64 pid = m_process->processId(i);
@@ -62,7 +63,10 @@ void JobHandler::setPriority(int level)
 void JobHandler::pause(bool pause)
 {
     // The helper feeds the chain: holding it holds the whole chain.
-    const qint64 pid = m_process && m_process->isRunning() ? m_process->processId(0) : 0;
+    // A helper that has already ended leaves the main tool to hold.
+    qint64 pid = 0;
+    for (int i = 0; m_process && m_process->isRunning() && pid <= 0 && i < ToolProcess::maxChainLength; ++i)
+        pid = m_process->processId(i);
     if (pid <= 0) {
         sendMessage(JOBS, QStringLiteral("no helper, no process -> nothing to do,..."));
         return;
@@ -77,7 +81,7 @@ void JobHandler::pauseProcesses(bool pause, qint64 processId)
     sendMessage(JOBS, QStringLiteral("pauseWindows"), pause);
     // Only our own children are ever signalled.
     bool own = false;
-    for (int i = 0; m_process && i < m_chain.size(); ++i)
+    for (int i = 0; m_process && i < ToolProcess::maxChainLength; ++i)
         own = own || m_process->processId(i) == processId;
     if (!own) {
         sendMessage(ERROR, tr("couldn't get a process handle,..."));
@@ -142,12 +146,13 @@ void JobHandler::killAllProcesses()
     killMainProcess();
 }
 
-void JobHandler::helperError(QProcess::ProcessError error)
+void JobHandler::helperError(ToolProcessError error)
 {
     if (m_stopped)
         return;
     const QString text = tr("helper send out an error:") + QLatin1Char(' ') + errorName(error);
     m_aborted = true;
+    m_outputState.aborted = true;
     if (!m_currentJob.output().isEmpty()) {
         sendMessage(REPORT, m_reportPrefix + text);
         sendMessage(JOBS, QStringLiteral("HELPER CRASHED"), text);
@@ -156,7 +161,7 @@ void JobHandler::helperError(QProcess::ProcessError error)
     emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
 }
 
-void JobHandler::processError(QProcess::ProcessError error)
+void JobHandler::processError(ToolProcessError error)
 {
     if (m_stopped)
         return;
