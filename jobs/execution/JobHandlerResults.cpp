@@ -69,7 +69,7 @@ void JobHandler::reportFinished(const QString &jobOutput)
     emitUpdate(QStringLiteral("100 ### finished..."), JobState::FINISHED);
 }
 
-void JobHandler::reportCrash(QProcess::ExitStatus exitStatus, const QString &jobOutput)
+void JobHandler::reportCrash(ToolExitStatus exitStatus, const QString &jobOutput)
 {
     const QString message = tr("Crash: %1").arg(int(exitStatus));
     if (!jobOutput.isEmpty())
