@@ -63,12 +63,12 @@ bool isPlainDecimal(const QString &text, bool allowSign)
 // What sox's remix effect takes, and nothing more: output channels separated
 // by blanks, each a comma-separated list of input channel numbers with an
 // optional v (factor) or p (dB) gain.
-bool isRemixSpecification(const QString &text)
+bool isRemixText(const QString &text)
 {
-    static const QRegularExpression specification(
+    static const QRegularExpression remixPattern(
         QStringLiteral("^\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?(,\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?)*"
                        "( +\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?(,\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?)*)*$"));
-    return specification.match(text).hasMatch();
+    return remixPattern.match(text).hasMatch();
 }
 
 QString soxBaseCall(const MiscModelJobElement &misc, Refusal &refusal)
@@ -166,13 +166,13 @@ QString soxRemixCall(int count, const QString &downmix, const QString &custom, R
     sendMessage(JOBS, QStringLiteral("soxRemixCall input count ") + QString::number(count) + QStringLiteral(", mode"),
                 downmix);
     if (downmix == mode(Custom) && !custom.isEmpty()) {
-        const QString specification = custom.trimmed();
-        if (!isRemixSpecification(specification)) {
-            refusal.refuse(QStringLiteral("The custom sox remix is no channel specification"), custom);
+        const QString remix = custom.trimmed();
+        if (!isRemixText(remix)) {
+            refusal.refuse(QStringLiteral("The custom sox remix is no list of channel mixes"), custom);
             return QString();
         }
-        sendMessage(LOG, QStringLiteral("Using unverified sox-remix"), specification);
-        return specification;
+        sendMessage(LOG, QStringLiteral("Using unverified sox-remix"), remix);
+        return remix;
     }
     // A blank, not a comma: the one channel goes to two outputs (a comma
     // would sum it twice into one).
@@ -198,10 +198,10 @@ QString soxRemix(const QStringList &entry, Refusal &refusal)
                 return QString();
         }
     }
-    const QString specification = soxRemixCall(count, downmix, entry.value(CustomRemix), refusal);
-    if (specification.isEmpty())
+    const QString remix = soxRemixCall(count, downmix, entry.value(CustomRemix), refusal);
+    if (remix.isEmpty())
         return QString();
-    QString fragment = QStringLiteral(" remix -m ") + specification;
+    QString fragment = QStringLiteral(" remix -m ") + remix;
     if (entry.value(Volume).isEmpty())
         fragment += QStringLiteral(" norm");
     return fragment;

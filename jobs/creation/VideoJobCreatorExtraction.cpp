@@ -1,4 +1,5 @@
 #include "jobs/creation/VideoJobCreator.h"
+#include "jobs/creation/EncoderSubJobTexts.h"
 
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
@@ -9,19 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+using EncoderSubJobTexts::withTextBeforeSuffix;
+
 namespace {
 
 const QString infosMark = QStringLiteral("INFOS ### ");
-
-// text goes before the last "." of the file name (a dot in a folder does not
-// count); a name without one gets it at the end.
-QString insertBeforeExtension(const QString &path, const QString &text)
-{
-    const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    QString result = path;
-    return dot >= nameStart ? result.insert(dot, text) : result + text;
-}
 
 // The name a tool writes for sub-job id: the id in place of "_JOBID", or
 // "_" + id before the extension. The re-muxing step finds the file by the
@@ -32,7 +25,7 @@ QString withSubJobId(const QString &path, const QString &id)
         QString result = path;
         return result.replace(QStringLiteral("_JOBID"), id);
     }
-    return insertBeforeExtension(path, QLatin1Char('_') + id);
+    return withTextBeforeSuffix(path, QLatin1Char('_') + id);
 }
 
 QString joinPath(const QString &folder, const QString &name)
@@ -60,7 +53,7 @@ QString stretchTagged(const QString &file, const QString &stretch)
 {
     QString factor = stretch;
     factor.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return insertBeforeExtension(file, QStringLiteral("_VdxMkvStretch") + factor + QLatin1Char('V'));
+    return withTextBeforeSuffix(file, QStringLiteral("_VdxMkvStretch") + factor + QLatin1Char('V'));
 }
 
 // An attachment's stored name as a plain file name: no folders, no control
@@ -313,7 +306,7 @@ void VideoJobCreator::redirectMkvextractInput(ExtractionState &state, QString &c
     }
     if (path.isEmpty())
         return;
-    const QString redirected = insertBeforeExtension(path, QLatin1Char('_') + subJobId(state.parentJobId));
+    const QString redirected = withTextBeforeSuffix(path, QLatin1Char('_') + subJobId(state.parentJobId));
     replacePathInCall(command, path, redirected);
 }
 
@@ -348,7 +341,7 @@ void VideoJobCreator::renameRawOutput(ExtractionState &state, const QString &fil
     QString target =
         joinPath(folderPart(file), getFileName(m_jobOutput) + QLatin1Char('.') + QFileInfo(file).suffix());
     while (QFileInfo::exists(target))
-        target = insertBeforeExtension(target, QStringLiteral("_new"));
+        target = withTextBeforeSuffix(target, QStringLiteral("_new"));
     emit newRenameJob(file, target, state.tempPath, state.outputPath, newSubJobId(state.parentJobId));
 }
 

@@ -41,7 +41,7 @@ QString withoutDownToDts(QString text)
 struct MkvextractCall
 {
     QString source;        // "mkvextract tracks" and the quoted input
-    QString specification; // the track options, the track id, ":" and the quoted output
+    QString trackPart; // the track options, the track id, ":" and the quoted output
     qulonglong track = 0;
     QString output;        // the quoted output
 };
@@ -58,14 +58,14 @@ MkvextractCall mkvextractCall(const QString &call)
         if (!arguments.at(i).startsWith(QLatin1String("--")))
             return result;
     }
-    static const QRegularExpression trackSpecification(QStringLiteral("^([0-9]+):(\".*)$"));
-    const QRegularExpressionMatch match = trackSpecification.match(arguments.last());
+    static const QRegularExpression trackPattern(QStringLiteral("^([0-9]+):(\".*)$"));
+    const QRegularExpressionMatch match = trackPattern.match(arguments.last());
     bool isNumber = false;
     const qulonglong track = match.hasMatch() ? match.captured(1).toULongLong(&isNumber) : 0;
     if (!isNumber)
         return result;
     result.source = arguments.mid(0, 3).join(QLatin1Char(' '));
-    result.specification = arguments.mid(3).join(QLatin1Char(' '));
+    result.trackPart = arguments.mid(3).join(QLatin1Char(' '));
     result.track = track;
     result.output = match.captured(2);
     return result;
@@ -322,7 +322,7 @@ void JobOptimizer::joinMkvextractJobs()
         const QString tabled = outputs.value(parts.track);
         if (tabled.trimmed().isEmpty()) {
             outputs.insert(parts.track, parts.output);
-            call += QLatin1Char(' ') + parts.specification;
+            call += QLatin1Char(' ') + parts.trackPart;
             extracting << candidates.at(i);
             continue;
         }

@@ -284,17 +284,17 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString custom = QStringLiteral("16=custom");
         QTest::newRow("remix adding an output") << QStringList{custom, QStringLiteral("40=1 2 /tmp/evil.wav")}
-                                                << QStringLiteral("The custom sox remix is no channel specification");
+                                                << QStringLiteral("The custom sox remix is no list of channel mixes");
         QTest::newRow("remix adding an option") << QStringList{custom, QStringLiteral("40=1v0.5 -t raw")}
-                                                << QStringLiteral("The custom sox remix is no channel specification");
+                                                << QStringLiteral("The custom sox remix is no list of channel mixes");
         QTest::newRow("remix with a quote") << QStringList{custom, QStringLiteral("40=1 \"2 3\"")}
-                                            << QStringLiteral("The custom sox remix is no channel specification");
+                                            << QStringLiteral("The custom sox remix is no list of channel mixes");
         QTest::newRow("remix with a tab") << QStringList{custom, QStringLiteral("40=1\t2")}
-                                          << QStringLiteral("The custom sox remix is no channel specification");
+                                          << QStringLiteral("The custom sox remix is no list of channel mixes");
         QTest::newRow("remix with a dangling comma") << QStringList{custom, QStringLiteral("40=1, 2")}
-                                                     << QStringLiteral("The custom sox remix is no channel specification");
+                                                     << QStringLiteral("The custom sox remix is no list of channel mixes");
         QTest::newRow("remix gain without number") << QStringList{custom, QStringLiteral("40=1v 2")}
-                                                   << QStringLiteral("The custom sox remix is no channel specification");
+                                                   << QStringLiteral("The custom sox remix is no list of channel mixes");
         QTest::newRow("volume with options") << QStringList{QStringLiteral("9=3 -t raw /tmp/x")}
                                              << QStringLiteral("The volume change is no number of dB");
         QTest::newRow("gain method not offered") << QStringList{QStringLiteral("9=3"), QStringLiteral("62=-n --temp /")}
