@@ -487,6 +487,9 @@ void TestAVStats::showsAnAnalysedClipInTheInputTab()
     // Two seconds at 25 frames per second; the label follows the model.
     QCOMPARE(model.getString("frameCount"), QStringLiteral("50"));
     QCOMPARE(text("videoFrameCountLabel"), QStringLiteral("50"));
+    // The panel's clearing before a stream is shown leaves no placeholder behind.
+    QVERIFY2(model.getString("selectionStart").startsWith("00:00:00"), qPrintable(model.getString("selectionStart")));
+    QVERIFY2(model.getString("selectionEnd").startsWith("00:00:0"), qPrintable(model.getString("selectionEnd")));
 
     // The audio streams, through the tab's choice.
     auto *audioChoice = tab.findChild<QComboBox *>("currentAudioComboBox");
