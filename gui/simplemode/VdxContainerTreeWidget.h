@@ -23,6 +23,7 @@ class VdxContainerTreeWidget : public QTreeWidget
     Q_OBJECT
 public:
     explicit VdxContainerTreeWidget(QWidget *parent = nullptr);
+    ~VdxContainerTreeWidget() override;
 
     // Lists one container with its streams; a container whose input is
     // already listed, or whose source names a folder, is left out.
