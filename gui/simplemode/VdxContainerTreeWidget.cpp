@@ -4,6 +4,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 
 #include <QComboBox>
@@ -57,7 +58,8 @@ void VdxContainerTreeWidget::addContainer(ContainerNode *container)
     const QString source = container->source();
     const QString label = container->type() == QLatin1String("DVD") ? source : getWholeFileName(source).trimmed();
     if (label.isEmpty()) {
-        sendMessage(POPUP, tr("Ignored %1: it's no file!").arg(source));
+        // The name is outside text: it is shown as written, never as markup.
+        sendMessage(POPUP, MessageText(tr("Ignored %1: it's no file!")).arg(source));
         return;
     }
     m_shownInputs << input;

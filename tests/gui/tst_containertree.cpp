@@ -5,6 +5,7 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/MessageText.h"
 #include "gui/simplemode/VdxContainerTreeWidget.h"
 #include "platform/Paths.h"
 #include "support/MessageRecorder.h"
@@ -183,6 +184,7 @@ void TestContainerTree::label_data()
     QTest::newRow("dvd keeps its folder") << "DVD" << "/disc/VIDEO_TS" << "/disc/VIDEO_TS";
     QTest::newRow("folder ending in a separator") << "File" << "/media/some folder/" << "";
     QTest::newRow("existing folder") << "File" << QDir::tempPath() << "";
+    QTest::newRow("folder named like markup") << "File" << "/media/<b>bold</b> & co/" << "";
 }
 
 void TestContainerTree::label()
@@ -198,7 +200,11 @@ void TestContainerTree::label()
     if (label.isEmpty()) {
         QCOMPARE(tree.topLevelItemCount(), 0);
         QVERIFY(tree.shownInputs().isEmpty());
-        QCOMPARE(messages.texts(POPUP), QStringList{QString("Ignored %1: it's no file!").arg(source)});
+        const QStringList popups = messages.texts(POPUP);
+        QCOMPARE(popups.size(), 1);
+        // Shown as written, whatever the box makes of markup.
+        QCOMPARE(MessageText::plainText(popups.first()), QString("Ignored %1: it's no file!").arg(source));
+        QVERIFY(!popups.first().contains("<b>bold"));
         return;
     }
     QCOMPARE(tree.topLevelItemCount(), 1);
