@@ -39,7 +39,6 @@ VdxContainerTreeWidget::VdxContainerTreeWidget(QWidget *parent)
     setHeaderLabels(labels);
     // QTreeWidget::clear resets the model: what was listed is forgotten too.
     connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_shownInputs.clear(); });
-    connect(model(), &QAbstractItemModel::dataChanged, this, &VdxContainerTreeWidget::adaptColumns);
 }
 
 VdxContainerTreeWidget::~VdxContainerTreeWidget()

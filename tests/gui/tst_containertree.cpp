@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -117,6 +118,7 @@ private slots:
     void handlingChoicesComeFromTheProfileFolders();
     void newChoicesReachOnlyRowsAddedLater();
     void theUsersChoiceStaysWithItsStream();
+    void adaptColumnsResizesTheColumnsOfARange();
 };
 
 void TestContainerTree::aContainerGetsItsRowsAndFacts()
@@ -387,6 +389,37 @@ void TestContainerTree::theUsersChoiceStaysWithItsStream()
     QCOMPARE(tree.handlingBox(audioLabel->child(0))->currentText(), QStringLiteral("passthrough"));
     QCOMPARE(tree.handlingBox(audioLabel->child(1))->currentText(), QStringLiteral("aac"));
     QCOMPARE(tree.handlingBox(tree.topLevelItem(0)->child(0)->child(0))->currentText(), QStringLiteral("ignore"));
+}
+
+void TestContainerTree::adaptColumnsResizesTheColumnsOfARange()
+{
+    VdxContainerTreeWidget tree;
+    tree.header()->setStretchLastSection(false);
+    auto *row = new QTreeWidgetItem(&tree);
+    for (int column = 0; column < 9; ++column)
+        row->setText(column, QString(40, QLatin1Char('w')));
+    QList<int> narrow;
+    const auto narrowAll = [&] {
+        narrow.clear();
+        for (int column = 0; column < 9; ++column) {
+            tree.setColumnWidth(column, 1);
+            narrow << tree.columnWidth(column);
+        }
+    };
+    const auto resized = [&] {
+        QList<int> columns;
+        for (int column = 0; column < 9; ++column) {
+            if (tree.columnWidth(column) > narrow.at(column))
+                columns << column;
+        }
+        return columns;
+    };
+    narrowAll();
+    tree.adaptColumns(tree.model()->index(0, 2), tree.model()->index(0, 5));
+    QCOMPARE(resized(), (QList<int>{2, 3, 4}));
+    narrowAll();
+    tree.adaptColumns(tree.model()->index(0, 6), tree.model()->index(0, 3));
+    QCOMPARE(resized(), QList<int>{6});
 }
 
 QTEST_MAIN(TestContainerTree)

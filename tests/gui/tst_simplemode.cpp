@@ -6,6 +6,7 @@
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxLineEdit.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
@@ -331,6 +332,9 @@ void TestSimpleMode::droppedFilesAreAskedForAsInput_data()
     QTest::newRow("blanks and quotes") << QStringList{"/media/my \"best\" clip.mkv"}
                                        << "/media/my \"best\" clip.mkv";
     QTest::newRow("two files") << QStringList{"/media/a.mkv", "/media/b c.mp4"} << "/media/a.mkv :*: /media/b c.mp4";
+    // The input tab splits outside quotes only: such a name stays one input.
+    QTest::newRow("name holding the list separator")
+        << QStringList{"/media/a :*: b.mkv", "/media/c.mkv"} << quotePath("/media/a :*: b.mkv") + " :*: /media/c.mkv";
 }
 
 void TestSimpleMode::droppedFilesAreAskedForAsInput()
