@@ -146,6 +146,8 @@ private:
     std::unique_ptr<JobManager> newManager(int slotCount = 2);
     QString ffmpegCall(const QString &source, const QString &output, bool realTime = false) const;
     QHash<QString, QString> ffmpegTools() const;
+    // A real ffmpeg run at real-time speed that lasts minutes unless ended.
+    void addLongJob(JobManager &manager, const QString &id, const QString &folder) const;
     // Waits until the record reaches the state.
     bool waitForState(JobManager &manager, const QString &id, JobState state);
 
@@ -181,6 +183,14 @@ QString TestJobManager::ffmpegCall(const QString &source, const QString &output,
 QHash<QString, QString> TestJobManager::ffmpegTools() const
 {
     return {{QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))}};
+}
+
+void TestJobManager::addLongJob(JobManager &manager, const QString &id, const QString &folder) const
+{
+    const QString output = QDir(folder).filePath(id + QStringLiteral(".mkv"));
+    manager.addJob(
+        record(id, WAITING, ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=5:duration=120"), output, true))
+            .toString());
 }
 
 bool TestJobManager::waitForState(JobManager &manager, const QString &id, JobState state)
@@ -600,12 +610,10 @@ void TestJobManager::stopPauseResumeAndAbortRealJob()
     QTemporaryDir folder;
     auto manager = newManager(2);
     manager->setToolPaths(ffmpegTools());
-    const QString output = QDir(folder.path()).filePath(QStringLiteral("long.mkv"));
-    manager->addJob(record(QStringLiteral("L_01_video"), WAITING,
-                           ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=5:duration=120"), output, true))
-                        .toString());
+    addLongJob(*manager, QStringLiteral("L_01_video"), folder.path());
     manager->addJob(record(QStringLiteral("L_02_video"), WAITING,
-                           ffmpegCall(QStringLiteral("testsrc=size=32x32:duration=0.2"), output + QStringLiteral("2.mkv")))
+                           ffmpegCall(QStringLiteral("testsrc=size=32x32:duration=0.2"),
+                                      QDir(folder.path()).filePath(QStringLiteral("short.mkv"))))
                         .toString());
     const QString sub = QStringLiteral("L_01_video");
     manager->startJobs({QStringLiteral("L")});
@@ -644,10 +652,7 @@ void TestJobManager::postponeAndRemoveRunningJob()
     QTemporaryDir folder;
     auto manager = newManager(2);
     manager->setToolPaths(ffmpegTools());
-    const QString output = QDir(folder.path()).filePath(QStringLiteral("long.mkv"));
-    manager->addJob(record(QStringLiteral("R_01_video"), WAITING,
-                           ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=5:duration=120"), output, true))
-                        .toString());
+    addLongJob(*manager, QStringLiteral("R_01_video"), folder.path());
     manager->addJob(record(QStringLiteral("R_02_video"), WAITING).toString());
     manager->startJobs({QStringLiteral("R")});
     QVERIFY(waitForState(*manager, QStringLiteral("R_01_video"), STARTED));
