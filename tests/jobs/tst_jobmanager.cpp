@@ -540,8 +540,9 @@ void TestJobManager::stateNames()
 
 void TestJobManager::tabWiring()
 {
-    auto manager = newManager();
     MessageRecorder messages;
+    auto manager = newManager();
+    QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't connect")), QStringList());
     manager->connectToTab(nullptr);
     QVERIFY(messages.contains(ERROR, QStringLiteral("JobManager::connectToTab with tab NULL!")));
     messages.clear();
