@@ -141,6 +141,7 @@ private slots:
     void stopPauseResumeAndAbortRealJob();
     void postponeAndRemoveRunningJob();
     void failedJobIsResetForRestart();
+    void runningJobEndsWithManager();
 
 private:
     std::unique_ptr<JobManager> newManager(int slotCount = 2);
@@ -702,6 +703,24 @@ void TestJobManager::failedJobIsResetForRestart()
         QVERIFY(manager->job(id)->startTime().isEmpty());
     }
     QVERIFY(manager->clientOf(QStringLiteral("F")).isEmpty());
+}
+
+void TestJobManager::runningJobEndsWithManager()
+{
+    QTemporaryDir folder;
+    auto manager = newManager(2);
+    manager->setToolPaths(ffmpegTools());
+    addLongJob(*manager, QStringLiteral("D_01_video"), folder.path());
+    manager->startJobs({QStringLiteral("D")});
+    QVERIFY(waitForState(*manager, QStringLiteral("D_01_video"), STARTED));
+    QSignalSpy finished(manager.get(), &JobManager::jobFinished);
+    QSignalSpy starts(manager.get(), QOverload<>::of(&JobManager::startJobs));
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Gone quietly: nobody is asked to start or show anything of it.
+    QVERIFY(finished.isEmpty());
+    QVERIFY(starts.isEmpty());
+    QVERIFY(!m_power.isSleepInhibited());
 }
 
 QTEST_GUILESS_MAIN(TestJobManager)
