@@ -147,6 +147,10 @@ private:
     void lowerParallelJobCount(const QStringList &pausedParents);
     void resetRowTexts(QTreeWidgetItem *row) const;
     bool outputFolderExists(const QString &parentID, QTreeWidgetItem *row, const QString &marker);
+    // A parent handed to a client whose last sub-job has ended while its
+    // next one has not started yet: its row reads FINISHED (or WARNING), yet
+    // the job still runs.
+    bool isBetweenSubJobs(const QTreeWidgetItem *row) const;
     void openOutputFolder();
     void changePriority(int level);
 
@@ -159,4 +163,7 @@ private:
     int m_progressParentIndex = 0;
     QString m_oldOutputName;
     QMenu *m_jobMenu = nullptr;
+    // Parents a client took (startingClientFor) that have not finished,
+    // been reset or removed since.
+    QSet<QString> m_runningParents;
 };
