@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTime>
+
+#include <functional>
 
 class QTimer;
 
@@ -17,7 +20,9 @@ class QTimer;
 //
 // "externalCall" names a program the queue end starts, so it is kept out of
 // everything the XML form reads and writes (defaults, profiles, global
-// profiles): only the user's own entry in the tab sets it.
+// profiles): only the user's own entry in the tab sets it. It is kept in the
+// user's own settings file instead ("JobQueue.ini" in the settings folder),
+// read when the model is made and written whenever it changes.
 class JobManagerModel : public VidraxModel
 {
     Q_OBJECT
@@ -30,6 +35,11 @@ public:
     static QStringList noticeChoices();
     // A text of this model's translation context.
     static QString translated(const char *text);
+    // Where the user's queue-end command is kept.
+    static QString externalCallStorePath();
+
+private slots:
+    void storeExternalCall(const VidraxModel *model, const QSet<QString> &changes);
 
 public slots:
     // The queue settings follow no other model.
@@ -68,6 +78,8 @@ public:
     // Seconds from nowSeconds (seconds after midnight) until startSeconds;
     // a full day when they are equal or the start has passed today.
     static int secondsUntil(int startSeconds, int nowSeconds);
+    // The clock the arming reads (the local time of day unless set).
+    void setClock(const std::function<QTime()> &clock) { m_clock = clock; }
 
 signals:
     void startQueue();
@@ -80,4 +92,5 @@ private:
     void armTimer(bool armed);
 
     QTimer *m_timer = nullptr;
+    std::function<QTime()> m_clock;
 };
