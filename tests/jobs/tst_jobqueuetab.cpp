@@ -180,6 +180,7 @@ private slots:
     void sameOutputReplacesQueuedJob();
     void minimizeSwitchRewritesCalls();
     void startOnEmptyQueueFinishes();
+    void parentBetweenSubJobsStillRuns();
     void parallelCountFollowsPausedParents();
     void stopTakesParentsByOwnState();
     void outputNameEditing_data();
@@ -559,6 +560,42 @@ void TestJobQueueTab::startOnEmptyQueueFinishes()
     QCOMPARE(starts.count(), 0);
     QCOMPARE(queue.finishedAll->count(), 1);
     QCOMPARE(queue.sounds.size(), 1);
+}
+
+// Between two sub-jobs a parent's row reads FINISHED (its last update); it
+// still runs until the manager reports the whole parent finished.
+void TestJobQueueTab::parentBetweenSubJobsStillRuns()
+{
+    Queue queue(2);
+    const QString out = m_folder.filePath(QStringLiteral("b.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), out);
+    queue.addRecord(QStringLiteral("A_02_muxing"), QStringLiteral("mkvmerge -o a"), out);
+    queue.addRecord(QStringLiteral("B_01_video"), QStringLiteral("x264 -o b"), out + QStringLiteral("b"),
+                    FINISHED);
+    queue.mediator->setValue(QStringLiteral("autoDeleteFinished"), true);
+    emit queue.manager->startingClientFor(QStringLiteral("A"));
+    Job *video = queue.manager->job(QStringLiteral("A_01_video"));
+    video->setState(FINISHED);
+    video->setProgress(QStringLiteral("100 ### finished..."));
+    emit queue.manager->updateJob(video);
+    QCOMPARE(queue.state(QStringLiteral("A")), QStringLiteral("FINISHED"));
+
+    queue.tab->startJobs();
+    QCOMPARE(queue.finishedAll->count(), 0);
+    // Another parent's end removes the finished ones, not the running one.
+    queue.tab->jobFinished(QStringLiteral("B"), QString());
+    QVERIFY(!queue.row(QStringLiteral("B")));
+    QVERIFY(queue.row(QStringLiteral("A")));
+    QCOMPARE(queue.finishedAll->count(), 0);
+
+    Job *muxing = queue.manager->job(QStringLiteral("A_02_muxing"));
+    muxing->setState(FINISHED);
+    muxing->setProgress(QStringLiteral("100 ### finished..."));
+    emit queue.manager->updateJob(muxing);
+    queue.tab->jobFinished(QStringLiteral("A"), QString());
+    QVERIFY(!queue.row(QStringLiteral("A")));
+    queue.tab->startJobs();
+    QCOMPARE(queue.finishedAll->count(), 1);
 }
 
 void TestJobQueueTab::parallelCountFollowsPausedParents()
