@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -156,6 +157,17 @@ public:
     QStringList sounds;
 };
 
+// Takes the URLs the desktop would open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
 } // namespace
 
 class TestJobQueueTab : public QObject
@@ -190,6 +202,7 @@ private slots:
     void columnSettings();
     void contextMenuRunsActions();
     void toolTipsTellWhatRuns();
+    void iconsDisabledKeepTexts();
 
 private:
     QTemporaryDir m_folder;
@@ -794,6 +807,11 @@ void TestJobQueueTab::contextMenuRunsActions()
     QCOMPARE(priorities.last(), (QList<QVariant>{QStringLiteral("A"), 19}));
     menu->actions().at(6)->trigger();
     QCOMPARE(priorities.last(), (QList<QVariant>{QStringLiteral("A"), -19}));
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    menu->actions().at(0)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(desktop.urls, (QList<QUrl>{QUrl::fromLocalFile(QDir(m_folder.path()).absolutePath())}));
     menu->actions().at(1)->trigger();
     QCOMPARE(removes.last().at(0).toStringList(), QStringList{QStringLiteral("A")});
 }
@@ -807,6 +825,16 @@ void TestJobQueueTab::toolTipsTellWhatRuns()
     const QString sameOutput = queue.tab->findChild<QCheckBox *>(QStringLiteral("deleteSameOutputCheckBox"))->toolTip();
     QVERIFY(sameOutput.contains(QStringLiteral("same output")));
     QVERIFY(!sameOutput.contains(QStringLiteral("all finished jobs")));
+}
+
+void TestJobQueueTab::iconsDisabledKeepTexts()
+{
+    Queue queue(1);
+    auto *start = queue.tab->findChild<QPushButton *>(QStringLiteral("startJobPushButton"));
+    queue.tab->setIconsDisabled(true);
+    queue.tab->setIcons();
+    QCOMPARE(start->text(), QStringLiteral("Start"));
+    QVERIFY(start->icon().isNull());
 }
 
 QTEST_MAIN(TestJobQueueTab)
