@@ -80,6 +80,7 @@ private:
     void postPendingMessages();
     void writeLine(const QString &line);
     bool ctcpAnswerAllowed();
+    void logIgnored(const QString &sender, const QString &message);
     QString ownNick() const;
 
     QSslSocket *socket;
@@ -93,6 +94,7 @@ private:
     bool registrationPending = false;
     bool joined = false;    // JOIN sent on this connection
     bool inChannel = false; // the server echoed our JOIN
+    bool leaving = false;   // QUIT sent, the connection is closing
     QString nick;
     QHash<int, QString> socketErrorTexts;
     QVector<QDeadlineTimer> ctcpAnswerTimes;
