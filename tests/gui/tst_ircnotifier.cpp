@@ -43,6 +43,7 @@ private slots:
     void disconnectCommand_data();
     void disconnectCommand();
     void noticeBeforeServerDataWaitsForIt();
+    void destroyedClientSaysGoodbye();
 
 private:
     // A server and a client that has joined the channel.
@@ -326,6 +327,14 @@ void TestIrcNotifier::noticeBeforeServerDataWaitsForIt()
     client.sendToChannel(QStringLiteral("second"));
     QTRY_COMPARE_WITH_TIMEOUT(server.privmsgs().size(), 2, TestTimeouts::ms(10000));
     QCOMPARE(server.privmsgs(), (QList<QByteArray>{"PRIVMSG #encodes :first\r\n", "PRIVMSG #encodes :second\r\n"}));
+}
+
+void TestIrcNotifier::destroyedClientSaysGoodbye()
+{
+    std::unique_ptr<Session> session = joinedSession();
+    QVERIFY(session);
+    session->client.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(session->server->received("QUIT :Vidrax shutting down! Good bye!"), TestTimeouts::ms(10000));
 }
 
 QTEST_GUILESS_MAIN(TestIrcNotifier)

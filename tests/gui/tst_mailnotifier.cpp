@@ -92,6 +92,9 @@ private slots:
     void silentServerDoesNotStallTheQueue();
 
 private:
+    enum class Outcome { Sent, NotSent, NoEnd };
+    // One mail through a fresh notifier, to its end.
+    Outcome sendOneMail(const TestSmtpServer &server);
     bool startServer(TestSmtpServer &server);
     void prepare(SendSSLMail &mailer, const TestSmtpServer &server, const QString &password, int timeout = 30000);
 
@@ -125,6 +128,16 @@ void TestMailNotifier::prepare(SendSSLMail &mailer, const TestSmtpServer &server
 {
     mailer.addCaCertificates({m_certificates.ca()});
     mailer.setServerData(User, password, QStringLiteral("localhost"), server.serverPort(), timeout);
+}
+
+TestMailNotifier::Outcome TestMailNotifier::sendOneMail(const TestSmtpServer &server)
+{
+    SendSSLMail mailer(nullptr);
+    prepare(mailer, server, Password);
+    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
+    if (!mailer.send(Sender, Recipient, QStringLiteral("s"), QStringLiteral("body")) || !done.wait(TestTimeouts::ms(10000)))
+        return Outcome::NoEnd;
+    return done.at(0).at(0).toBool() ? Outcome::Sent : Outcome::NotSent;
 }
 
 void TestMailNotifier::jobAndQueueNoticesAreDelivered()
@@ -311,13 +324,8 @@ void TestMailNotifier::replySplitAcrossPackets()
     TestSmtpServer server;
     server.splitEhloReply = true;
     QVERIFY(startServer(server));
-    SendSSLMail mailer(nullptr);
-    prepare(mailer, server, Password);
-    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
     MessageRecorder messages;
-    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("split"), QStringLiteral("body")));
-    QVERIFY(done.wait(TestTimeouts::ms(10000)));
-    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(sendOneMail(server), Outcome::Sent);
     QCOMPARE(server.mails.size(), 1);
     QCOMPARE(server.linesStartingWith("EHLO").size(), 2);
     QCOMPARE(server.linesStartingWith("AUTH").size(), 1);
@@ -329,13 +337,8 @@ void TestMailNotifier::refusedLoginEndsTheDialogue()
     TestSmtpServer server;
     server.acceptedPassword = "another";
     QVERIFY(startServer(server));
-    SendSSLMail mailer(nullptr);
-    prepare(mailer, server, Password);
-    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
     MessageRecorder messages;
-    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("s"), QStringLiteral("body")));
-    QVERIFY(done.wait(TestTimeouts::ms(10000)));
-    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(sendOneMail(server), Outcome::NotSent);
     const QStringList errors = messages.texts(ERROR);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().startsWith(QStringLiteral("Unexpected reply from SMTP server:\n\n535 5.7.8")));
