@@ -80,11 +80,7 @@ SendSSLMail::~SendSSLMail()
 void SendSSLMail::setServerData(const QString &user, const QString &password, const QString &host, int port,
                                 int timeout)
 {
-    this->user = user;
-    this->password = password;
-    this->host = host;
-    this->port = port;
-    this->timeout = timeout;
+    m_serverData = {user, password, host, port, timeout};
 }
 
 void SendSSLMail::addCaCertificates(const QList<QSslCertificate> &certificates)
@@ -169,7 +165,7 @@ bool SendSSLMail::send(const QString &sender, const QString &recipient, const QS
         sendMessage(ERROR, tr("Couldn't send the e-mail notice: its subject holds a line break or a NUL."));
         return false;
     }
-    m_queue.enqueue({composeMessage(sender, recipient, subject, body), sender, recipient});
+    m_queue.enqueue({composeMessage(sender, recipient, subject, body), sender, recipient, m_serverData});
     startNextDialogue();
     return true;
 }
@@ -204,7 +200,10 @@ void SendSSLMail::startNextDialogue()
     message = next.message;
     sender = next.sender;
     recipient = next.recipient;
+    m_dialogueServer = next.server;
     responseText.clear();
+    const QString &host = m_dialogueServer.host;
+    const int port = m_dialogueServer.port;
     if (host.trimmed().isEmpty() || port <= 0 || port > 65535) {
         sendMessage(TOOLS, QStringLiteral("SendSSLMail"), tr("no SMTP server set, the notice is not sent"));
         emit messageDone(false);
@@ -282,14 +281,14 @@ void SendSSLMail::handleReply(const QString &code)
         if (reply != 334)
             break;
         sendMessage(TOOLS, QStringLiteral("SendSSLMail, state: Username"));
-        writeCommand(user.toUtf8().toBase64() + "\r\n");
+        writeCommand(m_dialogueServer.user.toUtf8().toBase64() + "\r\n");
         m_state = AwaitPasswordPrompt;
         return;
     case AwaitPasswordPrompt:
         if (reply != 334)
             break;
         sendMessage(TOOLS, QStringLiteral("SendSSLMail, state: Pass"));
-        writeCommand(password.toUtf8().toBase64() + "\r\n");
+        writeCommand(m_dialogueServer.password.toUtf8().toBase64() + "\r\n");
         m_state = AwaitAuthResult;
         return;
     case AwaitAuthResult:
@@ -350,6 +349,7 @@ void SendSSLMail::restartWatchdog()
 {
     // Every wait on the server is bounded; without a configured timeout the
     // main window's 30 s apply.
+    const int timeout = m_dialogueServer.timeout;
     m_watchdog.start(timeout > 0 ? timeout : 30000);
 }
 

@@ -95,11 +95,22 @@ private slots:
     void timedOut();
 
 private:
+    // The server a message goes to is the one set when it was handed over,
+    // even if the settings change while it waits.
+    struct ServerData
+    {
+        QString user;
+        QString password;
+        QString host;
+        int port = 0;
+        int timeout = 0;
+    };
     struct Outgoing
     {
         QByteArray message;
         QString sender;
         QString recipient;
+        ServerData server;
     };
 
     void startNextDialogue();
@@ -113,11 +124,8 @@ private:
     QString sender;
     QString recipient;
     QString responseText;
-    QString user;
-    QString password;
-    QString host;
-    int port = 0;
-    int timeout = 0;
+    ServerData m_serverData; // as last set
+    ServerData m_dialogueServer; // of the running dialogue
     State m_state = Closed;
     QQueue<Outgoing> m_queue;
     QTimer m_watchdog;

@@ -90,6 +90,7 @@ private slots:
     void replySplitAcrossPackets();
     void refusedLoginEndsTheDialogue();
     void silentServerDoesNotStallTheQueue();
+    void serverDataIsTakenAtSend();
 
 private:
     enum class Outcome { Sent, NotSent, NoEnd };
@@ -366,6 +367,28 @@ void TestMailNotifier::silentServerDoesNotStallTheQueue()
     QCOMPARE(server.mails.size(), 1);
     QCOMPARE(headerValue(server.mails.first().data, "Subject"), QByteArray("second"));
     QVERIFY(messages.contains(TOOLS, QStringLiteral("SendSSLMail: ")));
+}
+
+void TestMailNotifier::serverDataIsTakenAtSend()
+{
+    // New settings while a mail waits apply to the mails sent after them.
+    TestSmtpServer first;
+    TestSmtpServer second;
+    QVERIFY(startServer(first));
+    QVERIFY(startServer(second));
+    SendSSLMail mailer(nullptr);
+    prepare(mailer, first, QStringLiteral("one"));
+    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
+    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("to first"), QStringLiteral("a")));
+    prepare(mailer, second, QStringLiteral("two"));
+    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("to second"), QStringLiteral("b")));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, TestTimeouts::ms(20000));
+    QCOMPARE(first.mails.size(), 1);
+    QCOMPARE(second.mails.size(), 1);
+    QCOMPARE(first.mails.first().password, QByteArray("one"));
+    QCOMPARE(headerValue(first.mails.first().data, "Subject"), QByteArray("to first"));
+    QCOMPARE(second.mails.first().password, QByteArray("two"));
+    QCOMPARE(headerValue(second.mails.first().data, "Subject"), QByteArray("to second"));
 }
 
 QTEST_GUILESS_MAIN(TestMailNotifier)
