@@ -115,6 +115,7 @@ private:
 
     void startNextDialogue();
     void handleReply(const QString &code);
+    QByteArray commandEntering(State next) const;
     void endDialogue(bool sent);
     void writeCommand(const QByteArray &command);
     void restartWatchdog();
