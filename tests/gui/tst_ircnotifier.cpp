@@ -125,19 +125,14 @@ void TestIrcNotifier::jobAndQueueNoticesReachTheChannel()
 
 void TestIrcNotifier::untrustedServerIsRefused_data()
 {
-    QTest::addColumn<bool>("rogueCertificate");
-    QTest::addColumn<bool>("trustTestCa");
-    QTest::newRow("self-signed certificate") << true << true;
-    QTest::newRow("CA not trusted") << false << false;
+    addUntrustedServerRows();
 }
 
 void TestIrcNotifier::untrustedServerIsRefused()
 {
-    QFETCH(bool, rogueCertificate);
     QFETCH(bool, trustTestCa);
     TestIrcServer server;
-    QVERIFY(server.start(rogueCertificate ? m_certificates.rogueCertificate() : m_certificates.serverCertificate(),
-                         rogueCertificate ? m_certificates.rogueKey() : m_certificates.serverKey()));
+    QVERIFY(startUntrustedServer(server, m_certificates));
     SendIRCMessage client(nullptr, QStringLiteral("Vidrax IRC"));
     if (trustTestCa)
         client.addCaCertificates({m_certificates.ca()});

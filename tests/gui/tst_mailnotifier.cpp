@@ -202,19 +202,14 @@ void TestMailNotifier::jobAndQueueNoticesAreDelivered()
 
 void TestMailNotifier::untrustedServerIsRefused_data()
 {
-    QTest::addColumn<bool>("rogueCertificate");
-    QTest::addColumn<bool>("trustTestCa");
-    QTest::newRow("self-signed certificate") << true << true;
-    QTest::newRow("CA not trusted") << false << false;
+    addUntrustedServerRows();
 }
 
 void TestMailNotifier::untrustedServerIsRefused()
 {
-    QFETCH(bool, rogueCertificate);
     QFETCH(bool, trustTestCa);
     TestSmtpServer server;
-    QVERIFY(server.start(rogueCertificate ? m_certificates.rogueCertificate() : m_certificates.serverCertificate(),
-                         rogueCertificate ? m_certificates.rogueKey() : m_certificates.serverKey()));
+    QVERIFY(startUntrustedServer(server, m_certificates));
     SendSSLMail mailer(nullptr);
     if (trustTestCa)
         mailer.addCaCertificates({m_certificates.ca()});
