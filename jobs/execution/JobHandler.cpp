@@ -4,6 +4,7 @@
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/JobCommandHandler.h"
 #include "platform/NamedPipes.h"
 
@@ -185,8 +186,7 @@ bool JobHandler::branchForJobTyp()
         return true;
     }
     if (id.endsWith(QStringLiteral("_recalc"))) {
-        // Never reported as done when nothing was done.
-        abort(tr("ERROR: recalc sub-jobs can't be run by this handler,..."));
+        BitrateRecalculation(*this, m_jobs).recalcJob();
         return true;
     }
     if (id.endsWith(QStringLiteral("_muxing"))) {
