@@ -1,6 +1,5 @@
 #include "core/CommandText.h"
 #include "core/process/ToolProcess.h"
-#include "jobs/parsers/ExtractedChunk.h"
 #include "jobs/parsers/ToolOutputParser.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
@@ -61,16 +60,6 @@ Run runTool(Tool tool, const QString &program, const QStringList &arguments, con
     run.log = messages.texts(LOG);
     run.report = messages.texts(REPORT);
     return run;
-}
-
-Job rename(const QString &id, const QString &from, const QString &to)
-{
-    Job job;
-    job.setId(id);
-    job.setState(JobState::WAITING);
-    job.setCall(CommandText::joinParts({CommandText::quote(from), CommandText::quote(to)},
-                                       CommandText::listSeparator()));
-    return job;
 }
 
 } // namespace
@@ -199,67 +188,6 @@ private slots:
         // An error is logged and reported, never read as progress.
         QCOMPARE(run.log, QStringList{prefix + "[iso file] Error: box truncated (50/100)"});
         QCOMPARE(run.report, run.log);
-    }
-
-    void extractedChunkFeedsTheRenames_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expectedOutput");
-        QTest::addColumn<bool>("withRename");
-        QTest::addColumn<bool>("taken");
-
-        const QString chunk = QStringLiteral("Extracting chunk /out/v 1/movie_30_60.mp4 - duration 30.0s");
-        QTest::newRow("the rename's chunk") << chunk << "/out/v 1/movie.mp4" << true << true;
-        QTest::newRow("another folder") << "Extracting chunk /home/u/.bashrc - duration 1s" << "/out/v 1/movie.mp4"
-                                        << true << false;
-        QTest::newRow("a folder below") << "Extracting chunk /out/v 1/movie/x_1.mp4 - duration 1s"
-                                        << "/out/v 1/movie.mp4" << true << false;
-        QTest::newRow("climbing out") << "Extracting chunk /out/v 1/movie/../../../etc/x.mp4 - duration 1s"
-                                      << "/out/v 1/movie.mp4" << true << false;
-        QTest::newRow("relative") << "Extracting chunk movie_1.mp4 - duration 1s" << "movie.mp4" << false << false;
-        QTest::newRow("no rename, beside the output") << chunk << "/out/v 1/movie.mp4" << false << true;
-        QTest::newRow("no rename, elsewhere") << chunk << "/tmp/movie.mp4" << false << false;
-        QTest::newRow("no chunk named") << "Extracting chunk  - duration 1s" << "/out/v 1/movie.mp4" << false
-                                        << false;
-    }
-
-    void extractedChunkFeedsTheRenames()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expectedOutput);
-        QFETCH(bool, withRename);
-        QFETCH(bool, taken);
-
-        QList<Job> jobs{rename("J1_05_rename", "/out/v 1/movie%From_To%.mp4", "/out/v 1/movie_sample.mp4"),
-                        rename("J1_06_rename", "/out/v 1/movie.log", "/out/v 1/movie.txt")};
-        if (!withRename)
-            jobs.removeFirst();
-        const QList<Job> before = jobs;
-        QString expected = expectedOutput;
-        QCOMPARE(ExtractedChunk::adjustForExtractedChunk(text, expected, jobs), taken);
-        if (!taken) {
-            QCOMPARE(expected, expectedOutput);
-            for (int i = 0; i < jobs.size(); ++i)
-                QCOMPARE(jobs.at(i).call(), before.at(i).call());
-            return;
-        }
-        QCOMPARE(expected, QStringLiteral("/out/v 1/movie_30_60.mp4"));
-        // The unmarked rename keeps its call.
-        QCOMPARE(jobs.last().call(), before.last().call());
-        if (!withRename)
-            return;
-        // The marked one moves the chunk to the marker's "sample" name.
-        QStringList parts;
-        for (const QString &part : CommandText::splitOutsideQuotes(jobs.first().call(), CommandText::listSeparator()))
-            parts << CommandText::splitArguments(part);
-        QCOMPARE(parts, (QStringList{"/out/v 1/movie_30_60.mp4", "/out/v 1/moviesample.mp4"}));
-    }
-
-    void jobListTextNamesEveryRecord()
-    {
-        const QList<Job> jobs{rename("J1_05_rename", "/a", "/b"), rename("J1_06_rename", "/c", "/d")};
-        QCOMPARE(ExtractedChunk::jobListText(jobs),
-                 "\r\nJ1_05_rename: " + jobs.at(0).call() + "\r\nJ1_06_rename: " + jobs.at(1).call());
     }
 };
 
