@@ -94,11 +94,11 @@ void JobHandler::pauseProcesses(bool pause, qint64 processId)
         return;
     }
     if (pause) {
-        sendMessage(JOBS, QStringLiteral("JobHandler paused"), m_currentJobID);
+        sendMessage(JOBS, QStringLiteral("JobHandler paused"), m_currentJobId);
         m_currentJob.setState(JobState::PAUSED);
         emitUpdate(QStringLiteral("-1 ### PAUSED"), JobState::PAUSED);
     } else {
-        sendMessage(JOBS, QStringLiteral("JobHandler resumed"), m_currentJobID);
+        sendMessage(JOBS, QStringLiteral("JobHandler resumed"), m_currentJobId);
         m_currentJob.setState(JobState::STARTED);
         emitUpdate(QStringLiteral("-1 ### STARTED"), JobState::STARTED);
     }
@@ -115,7 +115,7 @@ void JobHandler::setTsMuxeRVersion(const QString &version)
     m_tsMuxeRVersion = version;
 }
 
-void JobHandler::killMainProcess()
+void JobHandler::killProcess()
 {
     if (!m_process)
         return;
@@ -139,11 +139,11 @@ void JobHandler::killHelper2()
     dropProcess();
 }
 
-void JobHandler::killAllProcesses()
+void JobHandler::killAll()
 {
     killHelper();
     killHelper2();
-    killMainProcess();
+    killProcess();
 }
 
 void JobHandler::helperError(ToolProcessError error)
@@ -151,7 +151,7 @@ void JobHandler::helperError(ToolProcessError error)
     if (m_stopped)
         return;
     const QString text = tr("helper send out an error:") + QLatin1Char(' ') + errorName(error);
-    m_aborted = true;
+    m_crashed = true;
     m_outputState.aborted = true;
     if (!m_currentJob.output().isEmpty()) {
         sendMessage(REPORT, m_reportPrefix + text);
@@ -166,7 +166,7 @@ void JobHandler::processError(ToolProcessError error)
     if (m_stopped)
         return;
     const QString text = tr("main send out an error:") + QLatin1Char(' ') + errorName(error);
-    if (!m_aborted) {
+    if (!m_crashed) {
         m_currentJob.setState(JobState::CRASHED);
         emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
         sendMessage(JOBS, QStringLiteral("MAIN CALL CRASHED"), text);

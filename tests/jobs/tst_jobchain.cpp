@@ -180,7 +180,8 @@ void TestJobChain::realChainRunsToFinished()
     for (const Update &update : run.updatesOf(QStringLiteral("P_02_muxing")))
         progress = progress || update.text.endsWith(QStringLiteral("% processed (mkvmerge)"));
     QVERIFY(progress);
-    QCOMPARE(run.handler.expectedOutputs().value(QStringLiteral("P")), (QStringList{video, muxed}));
+    // Newest first.
+    QCOMPARE(run.handler.tempFiles().values(QStringLiteral("P")), (QStringList{muxed, video}));
 }
 
 void TestJobChain::faultEndsSubJob_data()
@@ -566,11 +567,11 @@ void TestJobChain::fileSubJobsRunInOrder()
         file.write("mine");
     }
     HandlerRun run({});
-    run.add(QStringLiteral("create"), q(made) + QStringLiteral(" ### hello"));
-    run.add(QStringLiteral("copy"), q(copied) + QStringLiteral(" ### ") + q(made));
-    run.add(QStringLiteral("rename"), q(copied) + QStringLiteral(" ### ") + q(final));
-    run.add(QStringLiteral("cleanUp"), q(made));
-    run.add(QStringLiteral("cleanUp"), q(users));
+    run.add(QStringLiteral("create"), q(made) + QStringLiteral(" ### hello"), QString(), dir.path());
+    run.add(QStringLiteral("copy"), q(copied) + QStringLiteral(" ### ") + q(made), QString(), dir.path());
+    run.add(QStringLiteral("rename"), q(copied) + QStringLiteral(" ### ") + q(final), QString(), dir.path());
+    run.add(QStringLiteral("cleanUp"), q(made), QString(), dir.path());
+    run.add(QStringLiteral("cleanUp"), q(users), QString(), dir.path());
     QVERIFY(run.run(10000));
 
     for (const QString id : {"P_01_create", "P_02_copy", "P_03_rename", "P_04_cleanUp"})
@@ -599,6 +600,7 @@ void TestJobChain::renameKeepsExistingTargetWithoutOverwriting()
     QSignalSpy finished(&handler, &JobHandler::finished);
     Job job;
     job.setId(QStringLiteral("P_01_rename"));
+    job.setTempPath(dir.path());
     job.setState(JobState::WAITING);
     job.setCall(q(source) + QStringLiteral(" ### ") + q(target));
     handler.setJob({job});
@@ -633,6 +635,7 @@ void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
         job.setId(id);
         job.setState(JobState::WAITING);
         job.setCall(call);
+        job.setOutputFolder(dir.path());
         job.setTools({{QStringLiteral("mkvmerge"), muxer.path()}});
         jobs << job;
     }
