@@ -171,9 +171,10 @@ private slots:
             << "1500"
             << QList<QStringList>{{"x264", "--pass", "2", "--bitrate", "1200", "--stats", "/t/a.stats",
                                    "--vbv-maxrate", "1500", "--bitrate", "1200", "-o", "/t/a.264", "-"}};
-        QTest::newRow("first pass") << "x264 --pass 1 --bitrate 900 -o /dev/null -" << "900"
-                                    << QList<QStringList>{{"x264", "--pass", "1", "--bitrate", "1200", "-o",
-                                                           "/dev/null", "-"}};
+        QTest::newRow("first pass") << "x264 --pass 1 --bitrate 900 --stats \"/t/a.stats\" --output \"/dev/null\" -"
+                                    << "900"
+                                    << QList<QStringList>{{"x264", "--pass", "1", "--bitrate", "1200", "--stats",
+                                                           "/t/a.stats", "--output", "/dev/null", "-"}};
         QTest::newRow("placeholder") << "x264 --pass 2 --bitrate XY -o /t/a.264 -" << "XY"
                                      << QList<QStringList>{{"x264", "--pass", "2", "--bitrate", "1200", "-o",
                                                             "/t/a.264", "-"}};
@@ -219,6 +220,8 @@ private slots:
         }
         QCOMPARE(old, oldValue);
         QCOMPARE(commandsOf(call), expected);
+        // Nothing else of the text changes: the output checks read its quoting.
+        QCOMPARE(QString(call).replace(QStringLiteral("1200"), oldValue), before);
     }
 
     void onlyWaitingVideoPassesAreRewritten()
