@@ -28,8 +28,8 @@ QString tr(const char *text)
 QString recalcSeparator() { return QStringLiteral("_:_"); }
 QString placeholder() { return QStringLiteral("XY"); }
 
-// Where a pass keeps its bitrate: the argument index of the value, and for
-// the Xvid options the old value inside that argument.
+// How a pass names its bitrate, and the value it names ("XY" while job
+// creation could not know it).
 struct BitrateMarker
 {
     enum Kind { None, X264Style, Xvid } kind = None;
