@@ -5,6 +5,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/JobCommandHandler.h"
 
 #include <QFileInfo>
@@ -201,7 +202,7 @@ bool JobHandler::branchForJobTyp(const QString &call)
         return true;
     }
     if (id.endsWith(QStringLiteral("_recalc"))) {
-        recalcJob();
+        BitrateRecalculation(*this, m_jobs).recalcJob();
         return true;
     }
     if (id.endsWith(QStringLiteral("_index"))) {
