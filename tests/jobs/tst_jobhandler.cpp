@@ -135,6 +135,7 @@ private slots:
     void fakeMP4BoxSampleChunk_data();
     void fakeMP4BoxSampleChunk();
     void renamedOutputFollowsIntoLaterCalls();
+    void fakeCrfPassSetsBitrateOfLaterPass();
 };
 
 void TestJobHandler::listWithNothingToRun()
@@ -413,6 +414,29 @@ void TestJobHandler::renamedOutputFollowsIntoLaterCalls()
     QVERIFY(messages.contains(LOG, QStringLiteral("Due to renaming:")));
     QCOMPARE(QFileInfo(folder.filePath("c.mkv")).size(), qint64(80 * 1024));
     QCOMPARE(readFile(output), QByteArray("older"));
+}
+
+// x264's average bitrate of a constant-quality pass becomes the bitrate of
+// the pass still waiting.
+void TestJobHandler::fakeCrfPassSetsBitrateOfLaterPass()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    FakeTool x264(QStringLiteral("x264"), QStringLiteral("[match --crf]\nerr x264 [info]: kb/s:2345.67\n"
+                                                         "write {after:--output} 80K\nexit 0\n"
+                                                         "[default]\nwrite {after:--output} 80K\nexit 0\n"));
+    VERIFY_FAKE_TOOL(x264);
+    ParentRun run(dir.path(), {{QStringLiteral("x264"), x264.path()}});
+    const QString first = folder.filePath(QStringLiteral("1.264"));
+    const QString second = folder.filePath(QStringLiteral("2.264"));
+    run.add(QStringLiteral("video"), QStringLiteral("x264 --crf 20 --output %1 in.y4m").arg(q(first))).setSubJobOutput(first);
+    run.add(QStringLiteral("video"), QStringLiteral("x264 --pass 2 --bitrate 1000 --output %1 in.y4m").arg(q(second)))
+        .setSubJobOutput(second);
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_02_video")), FINISHED);
+    QCOMPARE(x264.invocations().size(), 2);
+    const QStringList arguments = x264.invocations().at(1).arguments;
+    QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--bitrate")) + 1), QStringLiteral("2345"));
 }
 
 QTEST_GUILESS_MAIN(TestJobHandler)
