@@ -134,7 +134,6 @@ public:
     void copyJob(const QString &call);
     void renameJob(const QString &call);
     void cleanUpJob();
-    void recalcJob();
     void renameForNoOverwriting(QString &call);
     void addTempFiles(const QString &files, const QString &call);
     // MP4Box named the sample chunk it wrote: it becomes the expected output

@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
 #include "platform/Paths.h"
@@ -91,6 +92,12 @@ void JobHandler::runChain(const QString &call)
         connect(values.parser, &ToolOutputParser::update, this,
                 [this](const QString &text) { emitUpdate(text, m_currentJob.state()); });
         connect(values.parser, &ToolOutputParser::chunkReported, this, &JobHandler::adjustForExtractedChunk);
+        // A constant-quality first pass decides the bitrate of the passes
+        // still waiting.
+        connect(values.parser, &ToolOutputParser::bitrateReported, this, [this](int kbitPerSecond) {
+            if (!m_stopped && !m_crashed)
+                BitrateRecalculation(*this, m_jobs).adjust2PassBitrate(kbitPerSecond);
+        });
         connect(values.parser, &ToolOutputParser::failed, this, [this](const QString &text) {
             m_crashed = true;
             m_currentJob.setState(JobState::CRASHED);

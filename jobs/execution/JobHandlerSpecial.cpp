@@ -423,13 +423,6 @@ void JobHandler::cleanUpJob()
     startNextJob();
 }
 
-void JobHandler::recalcJob()
-{
-    // Never reported as done when nothing was done.
-    emitUpdate(QStringLiteral("STARTED ") + currentTimeText(), m_currentJob.state());
-    abort(tr("ERROR: recalc sub-jobs can't be run by this handler,..."));
-}
-
 QString JobHandler::freeFileName(const QString &path)
 {
     QString name = path;
