@@ -227,18 +227,18 @@ void BitrateRecalculation::recalcJob()
         sendMessage(JOBS, QStringLiteral("unusable recalculation"), reason);
     }
 
+    if (kbitPerSecond >= 1)
+        adjust2PassBitrate(kbitPerSecond);
+    if (holdsPlaceholder(m_jobs)) {
+        // A pass made without a bitrate of its own cannot run.
+        const QString text = tr("Couldn't calculate the bitrate of the video passes, the job can't go on.");
+        report(text);
+        m_handler.abort(text);
+        return;
+    }
     if (kbitPerSecond < 1) {
-        if (holdsPlaceholder(m_jobs)) {
-            // The pass was made without a bitrate of its own: it cannot run.
-            const QString text = tr("Couldn't calculate the bitrate of the video passes, the job can't go on.");
-            report(text);
-            m_handler.abort(text);
-            return;
-        }
         job.setState(JobState::WARNING);
         sendUpdate(QStringLiteral("-1 ### ") + tr("Couldn't adjust 2nd pass bitrate.."), JobState::WARNING);
-    } else {
-        adjust2PassBitrate(kbitPerSecond);
     }
 
     sendStamp("FINISHED");

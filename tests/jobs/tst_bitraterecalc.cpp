@@ -268,6 +268,9 @@ private slots:
                                                   << "x264 --pass 2 --bitrate XY -" << "" << true;
         QTest::newRow("no frames, placeholder left") << "avi;false;700" << "0/25"
                                                      << "x264 --pass 2 --bitrate XY -" << "" << true;
+        // Found, but no text that reads back as intended: never run with "XY".
+        QTest::newRow("placeholder out of reach") << "avi;false;700" << "90000/25"
+                                                  << "x264 --pass 2 --bitrate  XY -" << "" << true;
         QTest::newRow("head too short") << "avi;700" << "90000/25" << "x264 --pass 2 --bitrate 1500 -" << ""
                                         << false;
         QTest::newRow("length without rate") << "avi;0;700" << "3600" << "x264 --pass 2 --bitrate XY -" << ""
