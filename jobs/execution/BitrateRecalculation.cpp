@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QTime>
 
 #include <cmath>
 #include <limits>
@@ -164,13 +163,12 @@ BitrateRecalculation::BitrateRecalculation(JobHandler &handler, QList<Job> &wait
 
 void BitrateRecalculation::sendUpdate(const QString &text, JobState state)
 {
-    emit m_handler.update(m_handler.currentJobId(), text, state);
+    m_handler.emitUpdate(text, state);
 }
 
 void BitrateRecalculation::sendStamp(const char *word)
 {
-    sendUpdate(QLatin1String(word) + QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
-               m_handler.currentJob().state());
+    sendUpdate(QLatin1String(word) + QLatin1Char(' ') + JobHandler::currentTimeText(), m_handler.currentJob().state());
 }
 
 void BitrateRecalculation::report(const QString &text)
