@@ -50,6 +50,7 @@ public:
     // here: it runs as normal); other levels change nothing.
     void setPriority(int level);
     int priority() const { return m_priority; }
+    // Suspends or resumes every process of the running chain.
     void pause(bool pause);
     // Suspends or resumes one of our own child processes and reports the
     // sub-job PAUSED or STARTED.
@@ -185,6 +186,8 @@ private:
     // Ends the parent job after a failure that already reported itself.
     void endAfterFailure();
     static Platform::ProcessPriority priorityForLevel(int level, bool *known);
+    bool signalOwnProcess(bool pause, qint64 processId);
+    void reportPaused(bool pause);
     bool branchForJobTyp(const QString &call);
     void startNextJob();
     // Where this parent job's file operations may act.
