@@ -128,6 +128,7 @@ public:
     bool checkMultipleOutputs();
     bool checkOutputSize(const QString &name);
     bool useBadIndex();
+    void convertTextSubtitles(const QStringList &parts);
     void removeTempFile(const QString &parentId, const QString &path);
 
     // --- special sub-jobs (JobHandlerSpecial.cpp) ------------------------
@@ -173,6 +174,7 @@ public slots:
     // The end of the main process of an ordinary chain, and of an indexer.
     void processFinished(int exitCode, ToolExitStatus exitStatus);
     void indexerFinished(int exitCode, ToolExitStatus exitStatus);
+    void textSubsToTtxtFinished(const QString &errormessage);
 
 private:
     friend class JobCommandHandler;
