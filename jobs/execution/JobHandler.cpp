@@ -158,10 +158,7 @@ void JobHandler::runCurrentJob()
 {
     QString call = prepareCurrentJob();
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
-        // No timed-text converter on this platform: never reported as done
-        // when nothing was converted.
-        emitUpdate(QStringLiteral("STARTED ") + currentTimeText(), m_currentJob.state());
-        abort(tr("ERROR: no converter for text subtitles,..."));
+        convertTextSubtitles(call.split(QStringLiteral(":*,*:")));
         return;
     }
     setCurrentLengthAndFrameCount();

@@ -50,6 +50,7 @@ public:
     // here: it runs as normal); other levels change nothing.
     void setPriority(int level);
     int priority() const { return m_priority; }
+    // Suspends or resumes every process of the running chain.
     void pause(bool pause);
     // Suspends or resumes one of our own child processes and reports the
     // sub-job PAUSED or STARTED.
@@ -127,6 +128,7 @@ public:
     bool checkMultipleOutputs();
     bool checkOutputSize(const QString &name);
     bool useBadIndex();
+    void convertTextSubtitles(const QStringList &parts);
     void removeTempFile(const QString &parentId, const QString &path);
 
     // --- special sub-jobs (JobHandlerSpecial.cpp) ------------------------
@@ -172,6 +174,7 @@ public slots:
     // The end of the main process of an ordinary chain, and of an indexer.
     void processFinished(int exitCode, ToolExitStatus exitStatus);
     void indexerFinished(int exitCode, ToolExitStatus exitStatus);
+    void textSubsToTtxtFinished(const QString &errormessage);
 
 private:
     friend class JobCommandHandler;
@@ -185,6 +188,8 @@ private:
     // Ends the parent job after a failure that already reported itself.
     void endAfterFailure();
     static Platform::ProcessPriority priorityForLevel(int level, bool *known);
+    bool signalOwnProcess(bool pause, qint64 processId);
+    void reportPaused(bool pause);
     bool branchForJobTyp(const QString &call);
     void startNextJob();
     // Where this parent job's file operations may act.

@@ -211,3 +211,35 @@ void JobHandler::saveGrabbedSubtitle()
     if (saveTextTo(content, target) != 0)
         sendMessage(ERROR, MessageText(tr("Couldn't create %1")).arg(target));
 }
+
+void JobHandler::convertTextSubtitles(const QStringList &parts)
+{
+    emitUpdate(QStringLiteral("STARTED ") + currentTimeText(), m_currentJob.state());
+    if (parts.size() < 2) {
+        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+        abort(QStringLiteral("ERROR: convertSrt called with not enough parameters!") + parts.join(QStringLiteral("\r\n")));
+        return;
+    }
+    const QString input = unquotePath(parts.at(1));
+    if (!QFileInfo::exists(input)) {
+        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+        abort(tr("ERROR: There exists no file named: %1").arg(input));
+        return;
+    }
+    emitUpdate(QStringLiteral("0 ### starting srt/ass to ttxt conversion,..."), m_currentJob.state());
+    // The SRT and ASS timed-text converters are not part of this program
+    // yet: the sub-job is never reported as done when nothing was converted.
+    textSubsToTtxtFinished(tr("ERROR: no converter for text subtitles,..."));
+}
+
+void JobHandler::textSubsToTtxtFinished(const QString &errormessage)
+{
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    if (!errormessage.isEmpty()) {
+        abort(errormessage);
+        return;
+    }
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    startNextJob();
+}

@@ -125,7 +125,7 @@ private slots:
     void stopKeepsSubJobForNextStart();
     void priorityFollowsLevel_data();
     void priorityFollowsLevel();
-    void pauseSuspendsHelperOnly();
+    void pauseSuspendsWholeChain();
     void pauseSingleToolSuspendsMain();
     void pipeStringNeverReachesTool();
     void unknownToolEndsBeforeStart();
@@ -327,10 +327,10 @@ void TestJobChain::priorityFollowsLevel_data()
     QTest::addColumn<int>("helperNice");
 
     const int own = getpriority(PRIO_PROCESS, 0);
-    // The children start at the level, then change to the new one; the sox
-    // helper keeps its start priority.
+    // The children start at the level, then every process of the chain
+    // changes to the new one.
     QTest::newRow("idle at start") << -19 << -19 << 19 << 19;
-    QTest::newRow("normal, then idle") << 0 << -19 << 19 << own;
+    QTest::newRow("normal, then idle") << 0 << -19 << 19 << 19;
     QTest::newRow("above normal runs as normal") << 19 << 19 << own << own;
     QTest::newRow("unknown level changes nothing") << 0 << 7 << own << own;
 }
@@ -366,7 +366,7 @@ void TestJobChain::priorityFollowsLevel()
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }
 
-void TestJobChain::pauseSuspendsHelperOnly()
+void TestJobChain::pauseSuspendsWholeChain()
 {
     QTemporaryDir dir;
     FakeTool helper(QStringLiteral("vidraxfeed"), QStringLiteral("hang\n"), dir.path());
@@ -385,12 +385,13 @@ void TestJobChain::pauseSuspendsHelperOnly()
     QCOMPARE(run.updates.last().state, JobState::PAUSED);
     QCOMPARE(run.handler.state(), JobState::PAUSED);
     QTRY_COMPARE_WITH_TIMEOUT(procStatField(helperPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
-    QVERIFY(procStatField(mainPid, 3) != QLatin1String("T"));
+    QTRY_COMPARE_WITH_TIMEOUT(procStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
 
     run.handler.pause(false);
     QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### STARTED"));
     QCOMPARE(run.handler.state(), JobState::STARTED);
     QTRY_VERIFY_WITH_TIMEOUT(procStatField(helperPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(procStatField(mainPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
     run.handler.abort(QStringLiteral("P"));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }

@@ -136,6 +136,8 @@ private slots:
     void fakeMP4BoxSampleChunk();
     void renamedOutputFollowsIntoLaterCalls();
     void fakeCrfPassSetsBitrateOfLaterPass();
+    void textSubtitleConversionNeverEndsAsDone_data();
+    void textSubtitleConversionNeverEndsAsDone();
 };
 
 void TestJobHandler::listWithNothingToRun()
@@ -437,6 +439,35 @@ void TestJobHandler::fakeCrfPassSetsBitrateOfLaterPass()
     QCOMPARE(x264.invocations().size(), 2);
     const QStringList arguments = x264.invocations().at(1).arguments;
     QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--bitrate")) + 1), QStringLiteral("2345"));
+}
+
+void TestJobHandler::textSubtitleConversionNeverEndsAsDone_data()
+{
+    QTest::addColumn<QString>("call");      // %1 the folder
+    QTest::addColumn<QString>("lastText");  // %1 the folder
+
+    QTest::newRow("one part") << "%1/t.ttxt" << "-1 ### ERROR: convertSrt called with not enough parameters!%1/t.ttxt";
+    QTest::newRow("missing input") << "%1/t.ttxt:*,*:\"%1/no.srt\""
+                                   << "-1 ### ERROR: There exists no file named: %1/no.srt";
+    QTest::newRow("no converter here") << "%1/t.ttxt:*,*:%1/in.srt" << "-1 ### ERROR: no converter for text subtitles,...";
+}
+
+void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, lastText);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(QDir(dir.path()).filePath(QStringLiteral("in.srt")), "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("subs"), call.replace(QStringLiteral("%1"), dir.path()));
+    const QString next = QDir(dir.path()).filePath(QStringLiteral("next.txt"));
+    run.add(QStringLiteral("create"), q(next) + QStringLiteral(" ### n"));
+    QVERIFY(run.run());
+    const QStringList texts = run.textsOf(QStringLiteral("P_01_subs"));
+    QVERIFY(texts.first().startsWith(QStringLiteral("STARTED ")));
+    QCOMPARE(texts.last(), lastText.replace(QStringLiteral("%1"), dir.path()));
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
+    QVERIFY(!QFileInfo::exists(next));
 }
 
 QTEST_GUILESS_MAIN(TestJobHandler)
