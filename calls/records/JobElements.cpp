@@ -1,11 +1,12 @@
 #include "calls/records/JobElements.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "platform/Paths.h"
 
-#include <QDir>
+#include <cmath>
 
 namespace {
 
@@ -14,6 +15,12 @@ QString versionOf(const QHash<QString, QString> &toolVersions, const QString &to
     const QString version = toolVersions.value(tool).trimmed();
     sendMessage(GUI, label, version);
     return version;
+}
+
+QString inProgramFolder(const QString &name)
+{
+    const QString folder = Platform::programFolder();
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 QString orProgramFolder(const QString &folder)
@@ -41,7 +48,7 @@ MainModelJobElement::MainModelJobElement(const VidraxModel &m, const QHash<QStri
     , DVDSupport(m.getBool(QStringLiteral("DVDSupport")))
     , BluraySupport(m.getBool(QStringLiteral("BluraySupport")))
     , cutSupport(m.getInt(QStringLiteral("cutStack")) != 1)
-    , videoStreamCount(int(m.getMaximum(QStringLiteral("currentVideoTitle"))))
+    , videoStreamCount(truncateToward0<int>(m.getMaximum(QStringLiteral("currentVideoTitle"))))
     , currentVTS(m.getString(QStringLiteral("currentVTS")))
 {
     mkvmergeVersion = versionOf(toolVersions, QStringLiteral("mkvmerge"), QStringLiteral(" mkvmerge version"));
@@ -49,7 +56,8 @@ MainModelJobElement::MainModelJobElement(const VidraxModel &m, const QHash<QStri
     bool ok = false;
     const double delaycut =
         versionOf(toolVersions, QStringLiteral("delaycut"), QStringLiteral(" delaycut version")).toDouble(&ok);
-    delaycutVersion = ok ? delaycut : 0.0;
+    // "1.4.3.7", "nan" and "inf" are no versions to compare with.
+    delaycutVersion = ok && std::isfinite(delaycut) ? delaycut : 0.0;
 }
 
 MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
@@ -59,9 +67,9 @@ MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
 
     defaultTempPath = orProgramFolder(s("defaultTempPath"));
     videoInput = s("videoInput");
-    // A bare file name means a file beside the program.
+    // A bare file name (or none) means a file beside the program.
     if (getFolder(videoInput).isEmpty())
-        videoInput = QDir(Platform::programFolder()).filePath(videoInput);
+        videoInput = inProgramFolder(videoInput);
     currentVideo = s("currentVideo");
     currentAngle = s("currentAngle");
     outputDir = orProgramFolder(s("outputDir"));

@@ -6,9 +6,11 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMultiMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,14 @@ class JobCommandHandler;
 // Runs the sub-jobs of one parent job, one after another. Each ordinary
 // sub-job is a chain of up to three tools (helper | second helper | main),
 // started as program + argument lists on one ToolProcess; special kinds
-// (indexing, file creation) run their own steps. Progress, state changes and
-// the end of the parent job leave through the signals.
+// (indexing, create, copy, rename, clean-up, recalculation) run their own
+// steps. Progress, state changes and the end of the parent job leave through
+// the signals.
+//
+// A job list may come from a file, so its file operations are confined: they
+// act only inside the temp and output folders named in the parent's own
+// records (never the root or the home folder, never through a link), and
+// delete only what this run registered or wrote there.
 class JobHandler : public QObject
 {
     Q_OBJECT
@@ -42,6 +50,7 @@ public:
     // here: it runs as normal); other levels change nothing.
     void setPriority(int level);
     int priority() const { return m_priority; }
+    // Suspends or resumes every process of the running chain.
     void pause(bool pause);
     // Suspends or resumes one of our own child processes and reports the
     // sub-job PAUSED or STARTED.
@@ -52,15 +61,15 @@ public:
     QString tsMuxeRVersion() const { return m_tsMuxeRVersion; }
     // The processes of one chain live and die together: each of these ends
     // the running chain.
-    void killMainProcess();
+    void killProcess();
     void killHelper();
     void killHelper2();
-    void killAllProcesses();
+    void killAll();
 
     // --- what the command handler and the output parsers read ------------
     const Job &currentJob() const { return m_currentJob; }
     Job &currentJob() { return m_currentJob; }
-    QString currentJobId() const { return m_currentJobID; }
+    QString currentJobId() const { return m_currentJobId; }
     QString reportPrefix() const { return m_reportPrefix; }
     ToolProcess *mainProcess() const { return m_process; }
     QString mainCall() const { return m_mainCall; }
@@ -68,15 +77,21 @@ public:
     QString helper2Call() const { return m_helper2Call; }
     int commandCount() const { return m_commandCount; }
     bool isStopped() const { return m_stopped; }
-    bool isAborted() const { return m_aborted; }
-    bool grabMode() const { return m_grab; }
+    bool isCrashed() const { return m_crashed; }
+    bool grabMode() const { return m_textSubtitleJob; }
     double currentLength() const { return m_currentLength; }
-    double currentFrameCount() const { return m_currentFrameCount; }
+    double currentFrameCount() const { return m_frameCount; }
     qint64 inputSize() const { return m_inputSize; }
-    QString expectedOutput() const { return m_expectedOutput; }
-    // Parent id -> files the parent job's sub-jobs were to produce.
-    const QHash<QString, QStringList> &expectedOutputs() const { return m_expectedOutputs; }
+    QString expectedOutput() const { return shouldBeThere; }
+    void setExpectedOutput(const QString &files) { shouldBeThere = files; }
+    // Parent id -> files (" ### " lists) the parent job's sub-jobs produced.
+    const QMultiMap<QString, QString> &tempFiles() const { return m_tempFiles; }
+    // The sub-jobs still to run, first one next (later passes get rewritten).
+    QList<Job> &pendingJobs() { return m_jobs; }
     ToolOutputState &outputState() { return m_outputState; }
+    void emitUpdate(const QString &progressMessage, JobState state);
+    // "hh:mm:ss.zzz", local time: the stamp of STARTED and FINISHED.
+    static QString currentTimeText();
 
     // --- chain assembly (exposed for the steps that build on them) -------
     void takeCountPrefix(QString &command);
@@ -85,31 +100,61 @@ public:
     void connectHelperOutput(const QString &helperCall);
     void setUpSecondHelper(QString &helper2Call, const QStringList &commands, const QString &secondCommand,
                            bool namedPipe, bool mencoderFFmpeg);
-    bool replaceNamedPipes(bool namedPipe, int commandCount, QString &mainCall, QString &helperCall,
-                           QString &helper2Call);
-    bool resolveNamedPipeTool(QString &command, QString &namedPipePath, QString &pipedTool, const Job &job);
-    bool setAbsolute();
+    bool replacePipePlaceholders(bool namedPipe, int commandCount, QString &mainCall, QString &helperCall,
+                                 QString &helper2Call);
+    // A leading "NamedPipe" goes: the FIFO itself joins the tools here.
+    // Gives the word of the tool that reads the pipe.
+    bool replaceNamedPipes(QString &pipedTool, QString &command, const Job &job);
     void connectProcesses(bool namedPipe, const QString &helperCall, const QString &helper2Call);
     void startProcesses(bool namedPipe, const QString &helperCall, const QString &helper2Call);
 
-    // Tool path rules of the absolute-path step.
-    static QString adjustX264Path(const QString &x264Path, const QString &variant);
-    static QString adjustX265Path(const QString &x265Path, const QString &variant);
-    static void completeRelativeToolPath(QString &toolPath);
-    static void addJavaForJar(QString &toolPath);
+    // --- tool paths (JobHandlerChain.cpp) -------------------------------
+    // Every command of the chain gets its tool's absolute path; false when
+    // any of them cannot (the chain never starts without one of its tools).
+    bool setAbsolute(QString &mainCall, QString &helperCall, QString &helper2Call);
+    QString absoluteCall(QString command);
+    bool resolveToolPath(QString &command, QString &toolPath, QString &toolWord);
+    static bool shortenPathOfInputFiles(QString &command);
+    static QString variantToolPath(const QString &baseToolPath, const QString &variant);
+    static void makeToolPathAbsolute(QString &toolPath);
+    // Quotes the path; a ".jar" tool runs through java (false without java).
+    bool quoteToolPath(QString &toolPath) const;
 
     // --- results, split outputs, overhead (JobHandlerResults.cpp) --------
     void setCurrentLengthAndFrameCount();
-    void prepareExpectedOutput(QString &expectedOutput, const QString &mainCall);
+    void prepareOutputFile(QString &file, const QString &mainCall);
+    // Output checks after a normal end; false when the parent job was ended.
+    bool checkOutputs();
+    bool checkMultipleOutputs();
+    bool checkOutputSize(const QString &name);
+    bool useBadIndex();
+    void convertTextSubtitles(const QStringList &parts);
+    void removeTempFile(const QString &parentId, const QString &path);
+
+    // --- special sub-jobs (JobHandlerSpecial.cpp) ------------------------
+    void createJob(const QString &call);
+    void copyJob(const QString &call);
+    void renameJob(const QString &call);
+    void cleanUpJob();
+    void renameForNoOverwriting(QString &call);
+    void addTempFiles(const QString &files, const QString &call);
+    // MP4Box named the sample chunk it wrote: it becomes the expected output
+    // and the source of the pending renames.
+    void adjustForExtractedChunk(const QString &text);
+    static QString jobListText(const QList<Job> &jobs);
+    // Inserts "_new" before the file name's extension (or at its end) until
+    // the name is free.
+    static QString freeFileName(const QString &path);
     void reportFinished(const QString &jobOutput);
     void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
-    bool checkForSplitFiles();
+    bool checkSplitOutput();
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
-    void saveGrabbedSubtitles();
+    void saveGrabbedSubtitle();
 
     // --- indexing (JobHandlerIndexing.cpp) --------------------------------
     void indexJob(const QString &call);
+    void noteIndexerLog(const CommandText::Command &command);
 
 signals:
     void finished(const QString &id);
@@ -129,39 +174,45 @@ public slots:
     // The end of the main process of an ordinary chain, and of an indexer.
     void processFinished(int exitCode, ToolExitStatus exitStatus);
     void indexerFinished(int exitCode, ToolExitStatus exitStatus);
+    void textSubsToTtxtFinished(const QString &errormessage);
 
 private:
     friend class JobCommandHandler;
 
+    QString prepareCurrentJob();
+    QString applyRenamedOutputs(QString call);
     void runCurrentJob();
-    void runChain();
+    void runChain(const QString &call);
+    QStringList splitCall(const QString &call);
+    void failRunStep(const QString &message);
     // Ends the parent job after a failure that already reported itself.
     void endAfterFailure();
     static Platform::ProcessPriority priorityForLevel(int level, bool *known);
-    bool branchForJobTyp();
+    bool signalOwnProcess(bool pause, qint64 processId);
+    void reportPaused(bool pause);
+    bool branchForJobTyp(const QString &call);
     void startNextJob();
-    void createJob();
-    void copyJob();
-    void renameJob();
-    void cleanUpJob();
-    void renameForNoOverwriting();
-    // Inserts "_new" before the extension until the name is free.
-    static QString freeFileName(const QString &path);
+    // Where this parent job's file operations may act.
+    void collectJobFolders(const QList<Job> &jobs);
+    bool insideJobFolders(const QString &path, bool folderItself = false) const;
+    bool isRegisteredTempFile(const QString &path) const;
+    bool writtenByThisJob(const QString &path) const;
+    QString refusalToWrite(const QString &path) const;
+    QString refusalToDelete(const QString &path) const;
+    bool deleteOwnFolder(const QString &path);
+    void failCopy(const QString &text);
+    void failRename(const QString &text, const QString &progress, JobState);
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
     void dropProcess();
-    bool outputIsLargeEnough(const QString &file);
-    QString currentTimeText() const;
-    void emitUpdate(const QString &progressMessage, JobState state);
-    bool checkExpectedOutput();
 
     QString m_defaultColor;
     bool m_noOverwriting = false;
     JobCommandHandler *m_commandHandler = nullptr;
 
     Job m_currentJob;
-    QString m_currentJobID;
+    QString m_currentJobId;
     QList<Job> m_jobs;
 
     // The running chain (helper | second helper | main) or indexer.
@@ -173,6 +224,7 @@ private:
     int m_commandCount = 0;
     // Commands as the chain will run them (paths made absolute, pipes set).
     QVector<CommandText::Command> m_chain;
+    QStringList m_chainCommands;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
 
     bool m_namedPipe = false;
@@ -180,34 +232,44 @@ private:
     bool m_mencoderFFmpeg = false;
 
     bool m_stopped = false;
-    bool m_aborted = false;
-    bool m_grab = false;
-    QString m_subtitleContent;
-    QString m_grabTarget;
+    bool m_crashed = false;
+    bool m_textSubtitleJob = false;
+    QString m_grabbedSubtitle;
+    QString m_subtitleTarget;
     QString m_toolOutput;
-    int m_expectedCells = 0;
-    int m_finishedCells = 0;
+    int m_countTarget = 0;
+    int m_countDone = 0;
     bool m_postpone = false;
-    QString m_expectedOutput;
+    QString shouldBeThere;
     bool m_split = false;
     QString m_reportPrefix;
     int m_startTime = -1;
     bool m_extraction = false;
-    bool m_divx265 = false;
+    bool m_divX265Call = false;
     bool m_encoderProgress = false;
-    bool m_soxStatistics = false;
-    bool m_lameAfterSox = false;
-    int m_soxCaching1 = 0;
-    int m_soxCaching2 = 0;
+    bool m_soxFlag = false;
+    bool m_lameHelper2 = false;
+    int m_soxCacheTotal = 0;
+    int m_soxCacheFed = 0;
     double m_aftenFrameCount = 0;
     double m_faacFrameCount = 0;
     int m_priority = -19;
     QString m_tsMuxeRVersion;
     double m_currentLength = 0;
-    double m_currentFrameCount = 0;
+    double m_frameCount = 0;
     qint64 m_inputSize = 0;
-    QHash<QString, QStringList> m_expectedOutputs;
-    QMap<QString, QString> m_renamed;
+    QMultiMap<QString, QString> m_tempFiles;
+    QMap<QString, QString> m_renamedOutputs;
+    // Canonical temp and output folders of the parent's records.
+    QStringList m_jobFolders;
+    QStringList m_tempFolders;
+    QStringList m_finalOutputs;
+    // Files written since then are this run's own.
+    QDateTime m_runStart;
+    // The indexer's log file, and whether it was there before the indexer ran.
+    QString m_indexerLog;
+    bool m_indexerLogExisted = true;
+    QString m_parentJobId;
     // What the output parsers of the running sub-job read and write.
     ToolOutputState m_outputState;
 };

@@ -3,68 +3,72 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTime>
 
 namespace {
 
 const QString placeholder = QStringLiteral("PIPE_PLACEHOLDER");
 
-// A helper's arguments are what the chain reads.
-bool isChainInput(const QStringList &commands, const QString &entry)
-{
-    const QString file = unquotePath(entry);
-    for (int i = 0; i + 1 < commands.size(); ++i) {
-        if (CommandText::splitArguments(commands.at(i)).contains(file))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-void JobHandler::runChain()
+QStringList JobHandler::splitCall(const QString &call)
 {
-    ToolProcess *process = newProcess();
-    connect(process, &ToolProcess::finished, this, &JobHandler::chainFinished);
-
-    const QString call = m_currentJob.call();
     QStringList commands;
-    if (m_grab)
+    if (m_textSubtitleJob) {
+        // "<target> ### <MP4Box call>": the tool's standard output is the
+        // timed text.
         commands = call.split(CommandText::listSeparator());
-    else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:")))
+        if (commands.size() > 1) {
+            m_subtitleTarget = unquotePath(commands.first().trimmed());
+            commands = commands.mid(commands.size() - 1);
+        }
+        connect(m_process, &ToolProcess::outputRead, this, [this](ToolProcess::Channel channel, const QString &text) {
+            if (channel == ToolProcess::Channel::StandardOutput && !m_stopped && !m_crashed)
+                m_grabbedSubtitle += text;
+        });
+    } else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:"))) {
         commands = CommandText::splitOutsideQuotes(call, QStringLiteral(":_*_:"));
-    else
+    } else {
         commands = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
+    }
+    m_commandCount = commands.size();
+    sendMessage(JOBS, QStringLiteral(" -> Command size"), m_commandCount);
     for (QString &command : commands) {
         if (command.endsWith(QStringLiteral("\"extract\"")))
             command.chop(9);
         takeCountPrefix(command);
     }
-    m_commandCount = commands.size();
-    if (m_grab) {
-        connect(process, &ToolProcess::outputRead, this, [this](ToolProcess::Channel channel, const QString &text) {
-            if (channel == ToolProcess::Channel::StandardOutput && !m_stopped && !m_aborted)
-                m_subtitleContent += text;
-        });
-        commands = commands.mid(0, 1);
-        m_commandCount = 1;
+    return commands;
+}
+
+void JobHandler::runChain(const QString &call)
+{
+    ToolProcess *process = newProcess();
+    connect(process, &ToolProcess::finished, this, &JobHandler::chainFinished);
+    m_commandCount = 0;
+    QStringList commands = splitCall(call);
+    if (commands.isEmpty() || commands.last().trimmed().isEmpty()) {
+        failRunStep(tr("set absolute paths crashed,..."));
+        return;
     }
 
-    m_reportPrefix = m_currentJobID + CommandText::listSeparator() + m_currentJob.output()
+    m_reportPrefix = m_currentJobId + CommandText::listSeparator() + m_currentJob.output()
                      + CommandText::listSeparator();
     m_namedPipe = m_helperProgress = m_mencoderFFmpeg = m_extraction = false;
     JobCommandValues values;
-    values.subJobId = m_currentJobID;
+    values.subJobId = m_currentJobId;
     values.reportPrefix = m_reportPrefix;
     values.state = m_currentJob.state();
     values.options = m_currentJob.options();
-    values.grabMode = m_grab;
+    values.grabMode = m_textSubtitleJob;
     values.currentLength = m_currentLength;
     values.inputSize = m_inputSize;
     values.faacFrameTotal = m_faacFrameCount;
@@ -73,11 +77,11 @@ void JobHandler::runChain()
     m_outputState.currentCall = call;
     m_outputState.lengthText = m_currentJob.length();
     m_outputState.stopped = m_stopped;
-    m_outputState.aborted = m_aborted;
+    m_outputState.aborted = m_crashed;
     m_outputState.currentLength = m_currentLength;
-    m_outputState.currentFrameCount = m_currentFrameCount;
-    m_outputState.expectedCellCount = m_expectedCells;
-    m_outputState.finishedCells = m_finishedCells;
+    m_outputState.currentFrameCount = m_frameCount;
+    m_outputState.expectedCellCount = m_countTarget;
+    m_outputState.finishedCells = m_countDone;
     m_outputState.commandCount = m_commandCount;
     m_outputState.mainCommand = commands.last().trimmed();
     m_outputState.helperCommand = m_commandCount > 1 ? commands.first().trimmed() : QString();
@@ -87,8 +91,15 @@ void JobHandler::runChain()
     if (values.parser) {
         connect(values.parser, &ToolOutputParser::update, this,
                 [this](const QString &text) { emitUpdate(text, m_currentJob.state()); });
+        connect(values.parser, &ToolOutputParser::chunkReported, this, &JobHandler::adjustForExtractedChunk);
+        // A constant-quality first pass decides the bitrate of the passes
+        // still waiting.
+        connect(values.parser, &ToolOutputParser::bitrateReported, this, [this](int kbitPerSecond) {
+            if (!m_stopped && !m_crashed)
+                BitrateRecalculation(*this, m_jobs).adjust2PassBitrate(kbitPerSecond);
+        });
         connect(values.parser, &ToolOutputParser::failed, this, [this](const QString &text) {
-            m_aborted = true;
+            m_crashed = true;
             m_currentJob.setState(JobState::CRASHED);
             emitUpdate(text, JobState::CRASHED);
         });
@@ -113,41 +124,26 @@ void JobHandler::runChain()
     QString expected;
     setTempFile(commands, m_currentJob.subJobOutput(), expected, mainCall);
     mainCall = commands.last().trimmed();
-    if (expected.isEmpty()) {
-        sendMessage(JOBS, QStringLiteral("Empty file path for ") + mainCall);
-    } else {
-        QStringList entries = QDir::toNativeSeparators(expected).split(CommandText::listSeparator());
-        for (QString &entry : entries) {
-            // A file the chain reads is never deleted as a stale output.
-            if (isChainInput(commands, entry))
-                entry = unquotePath(entry);
-            else
-                prepareExpectedOutput(entry, mainCall);
-        }
-        m_expectedOutput = entries.join(CommandText::listSeparator());
-        m_expectedOutputs[Job::parentIdOf(m_currentJobID)] << entries;
+    if (!shouldBeThere.isEmpty() && expected.isEmpty()) {
+        // The disc image named by its "_create" record.
+        expected = shouldBeThere;
     }
+    m_chainCommands = commands;
+    addTempFiles(expected, mainCall);
 
     // The FIFO itself joins the tools here: no NamedPipe program runs.
+    QString pipedTool;
     if (mainCall.startsWith(QStringLiteral("NamedPipe")))
-        stripNamedPipePrefix(mainCall);
+        replaceNamedPipes(pipedTool, mainCall, m_currentJob);
     if (helper2Call.startsWith(QStringLiteral("NamedPipe")))
-        stripNamedPipePrefix(helper2Call);
-    if (!replaceNamedPipes(m_namedPipe, m_commandCount, mainCall, helperCall, helper2Call)) {
-        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-        m_currentJob.setState(JobState::CRASHED);
-        emitUpdate(QStringLiteral("-1 ### ") + tr("PIPE_PLACEHOLDER replacement crashed,..."), JobState::CRASHED);
-        m_aborted = true;
-        abort(QString());
+        replaceNamedPipes(pipedTool, helper2Call, m_currentJob);
+    if (!replacePipePlaceholders(m_namedPipe, m_commandCount, mainCall, helperCall, helper2Call)) {
+        failRunStep(tr("PIPE_PLACEHOLDER replacement crashed,..."));
         return;
     }
     sendMessage(JOBS, QStringLiteral("Adjusting calls to absolute paths,..."));
-    if (!setAbsolute()) {
-        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-        m_currentJob.setState(JobState::CRASHED);
-        emitUpdate(QStringLiteral("-1 ### ") + tr("set absolute paths crashed,..."), JobState::CRASHED);
-        m_aborted = true;
-        abort(QString());
+    if (!setAbsolute(mainCall, helperCall, helper2Call)) {
+        failRunStep(tr("set absolute paths crashed,..."));
         return;
     }
     startProcesses(m_namedPipe, m_helperCall, m_helper2Call);
@@ -161,18 +157,18 @@ void JobHandler::takeCountPrefix(QString &command)
     if (underscore < 0)
         return;
     const QString number = command.left(underscore).trimmed().mid(5);
-    m_finishedCells = 0;
+    m_countDone = 0;
     bool ok = false;
-    m_expectedCells = number.toInt(&ok);
+    m_countTarget = number.toInt(&ok);
     if (!ok)
-        m_expectedCells = 0;
+        m_countTarget = 0;
     command.remove(0, number.size() + 6);
 }
 
 void JobHandler::setUpHelpers(const QStringList &commands, QString &helperCall, QString &helper2Call,
                               QString &mainCandidate, bool namedPipe, bool helperProgress, bool mencoderFFmpeg)
 {
-    if (commands.size() < 2 || m_grab)
+    if (commands.size() < 2 || m_textSubtitleJob)
         return;
     sendMessage(JOBS, QStringLiteral("Setting helper,..."));
     helperCall = commands.first().trimmed();
@@ -204,28 +200,28 @@ void JobHandler::connectHelperOutput(const QString &helperCall)
 void JobHandler::setUpSecondHelper(QString &helper2Call, const QStringList &commands, const QString &secondCommand,
                                    bool namedPipe, bool mencoderFFmpeg)
 {
-    m_lameAfterSox = false;
+    m_lameHelper2 = false;
     // Every command of a chain runs: a middle filter is never skipped.
     if (commands.size() != 3)
         return;
     m_encoderProgress = false;
-    m_lameAfterSox = commands.last().trimmed().startsWith(QStringLiteral("lame"));
+    m_lameHelper2 = commands.last().trimmed().startsWith(QStringLiteral("lame"));
     const bool soxChain = secondCommand.contains(QStringLiteral("-t sox - -t"))
                           || secondCommand.contains(QStringLiteral("-t sox - -b"));
     if (soxChain || namedPipe || mencoderFFmpeg) {
-        if (m_lameAfterSox && commands.first().trimmed().startsWith(QStringLiteral("sox")))
+        if (m_lameHelper2 && commands.first().trimmed().startsWith(QStringLiteral("sox")))
             sendMessage(JOBS, QStringLiteral("connecting main to handleSoxCachingOutput"));
         else
             sendMessage(JOBS, QStringLiteral("connecting helper2 to handleSoxCachingOutput"));
     }
     helper2Call = secondCommand.trimmed();
     m_helper2Call = helper2Call;
-    m_soxCaching1 = 0;
-    m_soxCaching2 = 0;
+    m_soxCacheTotal = 0;
+    m_soxCacheFed = 0;
 }
 
-bool JobHandler::replaceNamedPipes(bool namedPipe, int commandCount, QString &mainCall, QString &helperCall,
-                                   QString &helper2Call)
+bool JobHandler::replacePipePlaceholders(bool namedPipe, int commandCount, QString &mainCall, QString &helperCall,
+                                         QString &helper2Call)
 {
     if (commandCount == 1 || !namedPipe) {
         m_mainCall = mainCall;
@@ -262,114 +258,142 @@ bool JobHandler::replaceNamedPipes(bool namedPipe, int commandCount, QString &ma
 
 // Here the FIFO itself joins the two tools: the NamedPipe prefix goes and the
 // piped tool reads the FIFO.
-bool JobHandler::resolveNamedPipeTool(QString &command, QString &namedPipePath, QString &pipedTool, const Job &job)
+bool JobHandler::replaceNamedPipes(QString &pipedTool, QString &command, const Job &job)
 {
     Q_UNUSED(job)
-    namedPipePath.clear();
     stripNamedPipePrefix(command);
+    command = command.trimmed();
     pipedTool = command.section(QLatin1Char(' '), 0, 0);
-    sendMessage(JOBS, QStringLiteral("adjusted ") + m_currentJobID
-                                        + QStringLiteral(" path to named pipe,.."));
+    sendMessage(JOBS, QStringLiteral("adjusted ") + m_currentJobId + QStringLiteral(" path to named pipe,.."));
     return !pipedTool.isEmpty();
 }
 
-namespace {
-
-// The variant executable beside the tool: its name in the file name only.
-QString variantPath(const QString &toolPath, const QString &tool, const QString &variant)
+QString JobHandler::variantToolPath(const QString &baseToolPath, const QString &variant)
 {
-    sendMessage(JOBS, QStringLiteral("  -> calling %1 adjustment for").arg(tool), toolPath);
-    const QFileInfo info(toolPath);
-    const QString path = QDir(info.path()).filePath(info.fileName().replace(tool, variant));
+    // The variant executable beside the tool: the word in the file name only.
+    const QString base = variant.startsWith(QStringLiteral("x265")) ? QStringLiteral("x265") : QStringLiteral("x264");
+    sendMessage(JOBS, QStringLiteral("  -> calling %1 adjustment for").arg(base), baseToolPath);
+    const QFileInfo info(baseToolPath);
+    const QString path = QDir(info.path()).filePath(info.fileName().replace(base, variant));
     sendMessage(JOBS, QStringLiteral("   -> ") + path);
     return path;
 }
 
-} // namespace
-
-QString JobHandler::adjustX264Path(const QString &x264Path, const QString &variant)
-{
-    return variantPath(x264Path, QStringLiteral("x264"), variant);
-}
-
-QString JobHandler::adjustX265Path(const QString &x265Path, const QString &variant)
-{
-    return variantPath(x265Path, QStringLiteral("x265"), variant);
-}
-
-void JobHandler::completeRelativeToolPath(QString &toolPath)
+void JobHandler::makeToolPathAbsolute(QString &toolPath)
 {
     if (toolPath.startsWith(QStringLiteral("./")) || toolPath.startsWith(QStringLiteral(".\\")))
-        toolPath = QDir(Platform::programFolder()).filePath(toolPath.mid(2));
+        toolPath = QDir(Platform::programFolder()).filePath(QString(toolPath.mid(2)).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
-void JobHandler::addJavaForJar(QString &toolPath)
+bool JobHandler::quoteToolPath(QString &toolPath) const
 {
+    const bool jar = toolPath.endsWith(QStringLiteral(".jar"), Qt::CaseInsensitive);
     toolPath = CommandText::quote(toolPath);
-    if (toolPath.endsWith(QStringLiteral(".jar\""), Qt::CaseInsensitive)) {
-        toolPath = QStringLiteral("java -jar ") + toolPath;
-        sendMessage(JOBS, QStringLiteral(" adding 'java -jar ' since ") + toolPath
-                                            + QStringLiteral(" is a jar-file"));
+    if (!jar)
+        return true;
+    // java itself by its absolute path, never found late through PATH.
+    QString java = m_currentJob.toolPath(QStringLiteral("java"));
+    if (java.isEmpty())
+        java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (java.isEmpty()) {
+        sendMessage(ERROR, tr("Couldn't find java to run %1").arg(toolPath));
+        return false;
     }
+    toolPath = CommandText::quote(java) + QStringLiteral(" -jar ") + toolPath;
+    sendMessage(JOBS, QStringLiteral(" adding 'java -jar ' since ") + toolPath + QStringLiteral(" is a jar-file"));
+    return true;
 }
 
-namespace {
+// MP4Box reads its inputs by the path given: short names are the paths
+// themselves here.
+bool JobHandler::shortenPathOfInputFiles(QString &command)
+{
+    if (!command.startsWith(QStringLiteral("MP4Box")))
+        return true;
+    sendMessage(INFO, QStringLiteral(" shortenPathOfInputFiles"));
+    sendMessage(INFO, QStringLiteral(" shortened call to"), command);
+    return true;
+}
 
-// Replaces the leading tool word of a command by its path; false when the
-// tool has no usable path.
-bool makeAbsolute(QString &command, const Job &job, bool &divX265)
+bool JobHandler::resolveToolPath(QString &command, QString &toolPath, QString &toolWord)
+{
+    m_divX265Call = command.startsWith(QStringLiteral("DivX265"));
+    if (command.startsWith(QStringLiteral("NamedPipe"))) {
+        if (!replaceNamedPipes(toolWord, command, m_currentJob))
+            return false;
+    } else {
+        toolWord = command.section(QLatin1Char(' '), 0, 0);
+    }
+    if (toolWord == QStringLiteral("x264-9bit") || toolWord == QStringLiteral("x264-10bit")) {
+        const QString base = m_currentJob.toolPath(QStringLiteral("x264"));
+        toolPath = base.isEmpty() ? QString() : variantToolPath(base, toolWord);
+    } else if (toolWord == QStringLiteral("x265-16bit")) {
+        const QString base = m_currentJob.toolPath(QStringLiteral("x265"));
+        toolPath = base.isEmpty() ? QString() : variantToolPath(base, toolWord);
+    } else {
+        toolPath = m_currentJob.toolPath(toolWord == QStringLiteral("FLACCL") ? QStringLiteral("flaccl") : toolWord);
+    }
+    return true;
+}
+
+QString JobHandler::absoluteCall(QString command)
 {
     sendMessage(JOBS, QStringLiteral("setting absolute path for"), command);
     command = command.trimmed();
     if (command.isEmpty()) {
         sendMessage(ERROR, QStringLiteral(" MainCall is empty!"));
-        return false;
+        return QString();
     }
-    if (command.startsWith(QStringLiteral("NamedPipe")))
-        stripNamedPipePrefix(command);
-    const int blank = command.indexOf(QLatin1Char(' '));
-    const QString tool = blank < 0 ? command : command.left(blank);
-    const QString rest = blank < 0 ? QString() : command.mid(blank);
-    if (tool.startsWith(QStringLiteral("DivX265")))
-        divX265 = true;
-    QString path;
-    if (tool == QStringLiteral("x264-9bit") || tool == QStringLiteral("x264-10bit"))
-        path = JobHandler::adjustX264Path(job.toolPath(QStringLiteral("x264")), tool);
-    else if (tool == QStringLiteral("x265-16bit"))
-        path = JobHandler::adjustX265Path(job.toolPath(QStringLiteral("x265")), tool);
-    else
-        path = job.toolPath(tool == QStringLiteral("FLACCL") ? QStringLiteral("flaccl") : tool);
-    if (path.isEmpty()) {
-        sendMessage(ERROR, QStringLiteral("Couldn't find an absolute path for %1").arg(tool));
-        return false;
+    shortenPathOfInputFiles(command);
+    QString toolPath;
+    QString toolWord;
+    if (!resolveToolPath(command, toolPath, toolWord))
+        return QString();
+    makeToolPathAbsolute(toolPath);
+    if (toolPath.trimmed().isEmpty()) {
+        sendMessage(ERROR, tr("Couldn't find an absolute path for %1").arg(toolWord));
+        return QString();
     }
-    JobHandler::completeRelativeToolPath(path);
-    if (!QFileInfo::exists(path)) {
-        sendMessage(ERROR, QStringLiteral("%1 doesn't exist!").arg(path));
-        return false;
+    if (!QFileInfo::exists(toolPath)) {
+        sendMessage(ERROR, tr("%1 doesn't exist!").arg(toolPath));
+        return QString();
     }
-    JobHandler::addJavaForJar(path);
-    command = path + rest;
-    return true;
+    if (!quoteToolPath(toolPath))
+        return QString();
+    sendMessage(JOBS, QStringLiteral(" replacing ") + toolWord + QStringLiteral(" with ") + toolPath);
+    // Only the leading tool word is the program; the same word further on
+    // is an argument and stays.
+    command = toolPath + command.mid(toolWord.size());
+    sendMessage(JOBS, QStringLiteral(" -> ") + command);
+    return command;
 }
 
-} // namespace
-
-bool JobHandler::setAbsolute()
+bool JobHandler::setAbsolute(QString &mainCall, QString &helperCall, QString &helper2Call)
 {
-    if (m_mainCall.trimmed().isEmpty()) {
+    if (mainCall.trimmed().isEmpty()) {
         sendMessage(INFO, QStringLiteral("setAbsolute called for empty mainCall!"));
         return false;
     }
-    m_divx265 = false;
-    if (!makeAbsolute(m_mainCall, m_currentJob, m_divx265))
+    m_mainCall = absoluteCall(mainCall);
+    if (m_mainCall.isEmpty())
         return false;
+    const bool divX265 = m_divX265Call;
     // Unlike a lone tool, a chain whose helper can't be resolved can't run
     // at all: every command of it runs or none.
-    if (!m_helperCall.isEmpty() && !makeAbsolute(m_helperCall, m_currentJob, m_divx265))
-        return false;
-    if (!m_helper2Call.isEmpty() && !makeAbsolute(m_helper2Call, m_currentJob, m_divx265))
-        return false;
+    if (!helperCall.isEmpty()) {
+        helperCall = absoluteCall(helperCall);
+        if (helperCall.isEmpty())
+            return false;
+        m_helperCall = helperCall;
+    }
+    if (!helper2Call.isEmpty()) {
+        helper2Call = absoluteCall(helper2Call);
+        if (helper2Call.isEmpty())
+            return false;
+        m_helper2Call = helper2Call;
+    }
+    m_divX265Call = divX265;
+    mainCall = m_mainCall;
     return true;
 }
 
@@ -464,20 +488,20 @@ void JobHandler::processStarted()
 
 void JobHandler::grabSubtibleContent()
 {
-    if (m_stopped || m_aborted || !m_process)
+    if (m_stopped || m_crashed || !m_process)
         return;
-    m_subtitleContent += m_process->takeCollectedText(ToolProcess::Channel::StandardOutput);
+    m_grabbedSubtitle += m_process->takeCollectedText(ToolProcess::Channel::StandardOutput);
 }
 
 void JobHandler::endAfterFailure()
 {
-    m_aborted = true;
+    m_crashed = true;
     m_stopped = true;
     m_outputState.aborted = true;
     m_outputState.stopped = true;
-    killAllProcesses();
-    m_renamed.clear();
-    emit finished(m_currentJobID);
+    killAll();
+    m_renamedOutputs.clear();
+    emit finished(m_currentJobId);
 }
 
 void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
@@ -491,7 +515,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
                         outcome.result == ToolProcess::Result::Crashed ? ToolExitStatus::CrashExit : ToolExitStatus::NormalExit);
         return;
     }
-    if (m_aborted) {
+    if (m_crashed) {
         // A parser already failed the sub-job (the tool refused its call).
         endAfterFailure();
         return;
@@ -507,7 +531,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
             const bool warningsOnly = outcome.exitCode == 1
                                       && m_chain.last().program.endsWith(QStringLiteral("mkvmerge"));
             processFinished(warningsOnly ? 0 : outcome.exitCode, ToolExitStatus::NormalExit);
-            if (m_aborted && !m_stopped)
+            if (m_crashed && !m_stopped)
                 endAfterFailure();
             return;
         }
@@ -530,7 +554,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         return;
     case ToolProcess::Result::FailedToStart:
         if (main) {
-            const bool wasAborted = m_aborted;
+            const bool wasAborted = m_crashed;
             processError(ToolProcessError::FailedToStart);
             // A tool that never started never finishes: the sub-job ends here.
             if (wasAborted)

@@ -48,12 +48,8 @@ void JobHandler::setPriority(int level)
     const Platform::ProcessPriority priority = priorityForLevel(level, &known);
     if (!known || !m_process || !m_process->isRunning())
         return;
-    const QVector<CommandText::Command> chain = m_process->commands();
-    for (int i = 0; i < chain.size(); ++i) {
-        // sox keeps the priority it started with.
-        const QString command = chain.at(i).program + QLatin1Char(' ') + chain.at(i).arguments.join(QLatin1Char(' '));
-        if (command.contains(QStringLiteral("sox")))
-            continue;
+    // Every process of the chain runs at the job's priority.
+    for (int i = 0; i < ToolProcess::maxChainLength; ++i) {
         const qint64 pid = m_process->processId(i);
         if (pid > 0)
             Platform::setProcessPriority(pid, priority);
@@ -62,16 +58,55 @@ void JobHandler::setPriority(int level)
 
 void JobHandler::pause(bool pause)
 {
-    // The helper feeds the chain: holding it holds the whole chain.
-    // A helper that has already ended leaves the main tool to hold.
-    qint64 pid = 0;
-    for (int i = 0; m_process && m_process->isRunning() && pid <= 0 && i < ToolProcess::maxChainLength; ++i)
-        pid = m_process->processId(i);
-    if (pid <= 0) {
+    // Every process of the chain is held: a helper that kept running would
+    // fill the pipe, a main tool that kept running would spin on it.
+    QVector<qint64> pids;
+    for (int i = 0; m_process && m_process->isRunning() && i < ToolProcess::maxChainLength; ++i) {
+        const qint64 pid = m_process->processId(i);
+        if (pid > 0)
+            pids << pid;
+    }
+    if (pids.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("no helper, no process -> nothing to do,..."));
         return;
     }
-    pauseProcesses(pause, pid);
+    sendMessage(JOBS, QStringLiteral("pauseWindows"), pause);
+    for (const qint64 pid : qAsConst(pids)) {
+        if (!signalOwnProcess(pause, pid))
+            return;
+    }
+    reportPaused(pause);
+}
+
+bool JobHandler::signalOwnProcess(bool pause, qint64 processId)
+{
+    // Only our own children are ever signalled.
+    bool own = false;
+    for (int i = 0; m_process && i < ToolProcess::maxChainLength; ++i)
+        own = own || m_process->processId(i) == processId;
+    if (!own) {
+        sendMessage(ERROR, tr("couldn't get a process handle,..."));
+        return false;
+    }
+    const bool done = pause ? Platform::suspendProcess(processId) : Platform::resumeProcess(processId);
+    if (!done) {
+        sendMessage(ERROR, pause ? tr("couldn't get a NtSuspendProcess handle,...")
+                                 : tr("couldn't get a NtResumeProcess handle,..."));
+    }
+    return done;
+}
+
+void JobHandler::reportPaused(bool pause)
+{
+    if (pause) {
+        sendMessage(JOBS, QStringLiteral("JobHandler paused"), m_currentJobId);
+        m_currentJob.setState(JobState::PAUSED);
+        emitUpdate(QStringLiteral("-1 ### PAUSED"), JobState::PAUSED);
+    } else {
+        sendMessage(JOBS, QStringLiteral("JobHandler resumed"), m_currentJobId);
+        m_currentJob.setState(JobState::STARTED);
+        emitUpdate(QStringLiteral("-1 ### STARTED"), JobState::STARTED);
+    }
 }
 
 void JobHandler::pauseProcesses(bool pause, qint64 processId)
@@ -79,29 +114,8 @@ void JobHandler::pauseProcesses(bool pause, qint64 processId)
     if (processId <= 0)
         return;
     sendMessage(JOBS, QStringLiteral("pauseWindows"), pause);
-    // Only our own children are ever signalled.
-    bool own = false;
-    for (int i = 0; m_process && i < ToolProcess::maxChainLength; ++i)
-        own = own || m_process->processId(i) == processId;
-    if (!own) {
-        sendMessage(ERROR, tr("couldn't get a process handle,..."));
-        return;
-    }
-    const bool done = pause ? Platform::suspendProcess(processId) : Platform::resumeProcess(processId);
-    if (!done) {
-        sendMessage(ERROR, pause ? tr("couldn't get a NtSuspendProcess handle,...")
-                                               : tr("couldn't get a NtResumeProcess handle,..."));
-        return;
-    }
-    if (pause) {
-        sendMessage(JOBS, QStringLiteral("JobHandler paused"), m_currentJobID);
-        m_currentJob.setState(JobState::PAUSED);
-        emitUpdate(QStringLiteral("-1 ### PAUSED"), JobState::PAUSED);
-    } else {
-        sendMessage(JOBS, QStringLiteral("JobHandler resumed"), m_currentJobID);
-        m_currentJob.setState(JobState::STARTED);
-        emitUpdate(QStringLiteral("-1 ### STARTED"), JobState::STARTED);
-    }
+    if (signalOwnProcess(pause, processId))
+        reportPaused(pause);
 }
 
 void JobHandler::setPostpone(bool postpone)
@@ -115,7 +129,7 @@ void JobHandler::setTsMuxeRVersion(const QString &version)
     m_tsMuxeRVersion = version;
 }
 
-void JobHandler::killMainProcess()
+void JobHandler::killProcess()
 {
     if (!m_process)
         return;
@@ -139,11 +153,11 @@ void JobHandler::killHelper2()
     dropProcess();
 }
 
-void JobHandler::killAllProcesses()
+void JobHandler::killAll()
 {
     killHelper();
     killHelper2();
-    killMainProcess();
+    killProcess();
 }
 
 void JobHandler::helperError(ToolProcessError error)
@@ -151,7 +165,7 @@ void JobHandler::helperError(ToolProcessError error)
     if (m_stopped)
         return;
     const QString text = tr("helper send out an error:") + QLatin1Char(' ') + errorName(error);
-    m_aborted = true;
+    m_crashed = true;
     m_outputState.aborted = true;
     if (!m_currentJob.output().isEmpty()) {
         sendMessage(REPORT, m_reportPrefix + text);
@@ -166,7 +180,7 @@ void JobHandler::processError(ToolProcessError error)
     if (m_stopped)
         return;
     const QString text = tr("main send out an error:") + QLatin1Char(' ') + errorName(error);
-    if (!m_aborted) {
+    if (!m_crashed) {
         m_currentJob.setState(JobState::CRASHED);
         emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
         sendMessage(JOBS, QStringLiteral("MAIN CALL CRASHED"), text);

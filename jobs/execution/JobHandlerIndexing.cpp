@@ -6,6 +6,8 @@
 #include "jobs/execution/ResultRules.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
 
 namespace {
@@ -19,6 +21,84 @@ public:
 };
 
 } // namespace
+
+// DGIndex and DGIndexNV leave "<input>.log" beside their input; it goes at
+// the end only when this run made it.
+void JobHandler::noteIndexerLog(const CommandText::Command &command)
+{
+    m_indexerLog.clear();
+    m_indexerLogExisted = true;
+    const ResultRules::Indexer indexer = ResultRules::indexerOf(m_mainCall);
+    if (indexer != ResultRules::Indexer::DGIndex && indexer != ResultRules::Indexer::DGIndexNV)
+        return;
+    int at = command.arguments.indexOf(QStringLiteral("-i"));
+    if (at < 0)
+        at = command.arguments.indexOf(QStringLiteral("-ai"));
+    const QString input = at < 0 ? QString() : command.arguments.value(at + 1).trimmed();
+    if (input.isEmpty()) {
+        sendMessage(JOBS, QStringLiteral(" found no input file,.."));
+        return;
+    }
+    const int dot = input.lastIndexOf(QLatin1Char('.'));
+    m_indexerLog = (dot > input.lastIndexOf(QLatin1Char('/')) ? input.left(dot) : input) + QStringLiteral(".log");
+    m_indexerLogExisted = QFileInfo::exists(m_indexerLog) || QFileInfo(m_indexerLog).isSymLink();
+}
+
+void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
+{
+    sendMessage(JOBS, QStringLiteral("indexerFinished,..."));
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    if (m_stopped || m_crashed)
+        return;
+    // A crash and a failing exit code both end the parent job.
+    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
+        const QString text = QStringLiteral("Indexer crashed: %1 - %2!").arg(exitCode).arg(int(exitStatus));
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return;
+    }
+    killProcess();
+    if (shouldBeThere.isEmpty() || !QFileInfo::exists(shouldBeThere)) {
+        const QString text = QStringLiteral("Indexer didn't create: %1!").arg(shouldBeThere);
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return;
+    }
+    sendMessage(JOBS, QStringLiteral(" checking for .log file"), m_mainCall);
+    if (!m_indexerLog.isEmpty() && !m_indexerLogExisted && QFileInfo(m_indexerLog).isFile()
+        && !QFileInfo(m_indexerLog).isSymLink()) {
+        sendMessage(JOBS, QStringLiteral(" removing"), m_indexerLog);
+        QFile::remove(m_indexerLog);
+    }
+    if (shouldBeThere.endsWith(QStringLiteral(".d2v"), Qt::CaseInsensitive)
+        && m_currentJob.options() == QLatin1String("useBadIndex") && !useBadIndex())
+        return;
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    startNextJob();
+}
+
+bool JobHandler::useBadIndex()
+{
+    const QString bad = shouldBeThere + QStringLiteral(".bad");
+    if (!QFileInfo::exists(bad))
+        return true;
+    sendMessage(JOBS, QStringLiteral("Handling "), bad);
+    sendMessage(JOBS, QStringLiteral("Deleting"), shouldBeThere);
+    QString text;
+    if (!QFile::remove(shouldBeThere))
+        text = tr("Couldn't delete %1!").arg(shouldBeThere);
+    else if (!QFile::rename(bad, shouldBeThere))
+        text = tr("Couldn't rename %1 to %2!").arg(bad, shouldBeThere);
+    if (!text.isEmpty()) {
+        sendMessage(ERROR, text);
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return false;
+    }
+    sendMessage(JOBS, QStringLiteral("Using .d2v.bad instead of .d2v!"));
+    return true;
+}
 
 void JobHandler::indexJob(const QString &call)
 {
@@ -74,9 +154,10 @@ void JobHandler::indexJob(const QString &call)
                 [this](const QString &progress) { emitUpdate(progress, m_currentJob.state()); });
     }
 
-    m_expectedOutput = ResultRules::indexOutput(call, indexer);
-    if (m_expectedOutput.isEmpty())
+    shouldBeThere = ResultRules::indexOutput(call, indexer);
+    if (shouldBeThere.isEmpty())
         sendMessage(POPUP, MessageText(QStringLiteral("%1")).arg(call));
+    noteIndexerLog(command);
 
     m_startTime = QTime::currentTime().msecsSinceStartOfDay();
     emitUpdate(QStringLiteral("STARTED ")

@@ -18,7 +18,7 @@ void JobHandler::setCurrentLengthAndFrameCount()
     const QString text = m_currentJob.length().trimmed();
     sendMessage(JOBS, QStringLiteral("m_currentJob.length()"), text);
     const ResultRules::Length length = ResultRules::readLength(text);
-    m_currentFrameCount = length.frameCount;
+    m_frameCount = length.frameCount;
     m_currentLength = length.seconds;
     if (length.framed) {
         sendMessage(JOBS, QStringLiteral("current frame count: ") + QString::number(length.frameCount, 'g', 6)
@@ -31,8 +31,9 @@ void JobHandler::setCurrentLengthAndFrameCount()
     sendMessage(JOBS, QStringLiteral("-> current length"), m_currentLength);
 }
 
-void JobHandler::prepareExpectedOutput(QString &expectedOutput, const QString &mainCall)
+void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
 {
+    QString &expectedOutput = file;
     expectedOutput = ResultRules::firstPictureName(ResultRules::repairedExpectedOutput(
         unquotePath(expectedOutput), mainCall, m_currentJob.subJobOutput()));
     sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("-> should be there after processing: %1")).arg(expectedOutput));
@@ -59,10 +60,83 @@ void JobHandler::prepareExpectedOutput(QString &expectedOutput, const QString &m
         sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("could't delete %1")).arg(expectedOutput));
 }
 
+bool JobHandler::checkOutputs()
+{
+    if (m_crashed || m_stopped)
+        return false;
+    sendMessage(JOBS, QStringLiteral("Checking for ") + shouldBeThere);
+    if (shouldBeThere.contains(CommandText::listSeparator()))
+        return checkMultipleOutputs();
+    if (QFileInfo::exists(shouldBeThere) && checkOutputSize(shouldBeThere))
+        return true;
+    if (m_crashed || m_stopped)
+        return false;
+    if (m_split && checkSplitOutput())
+        return checkOutputSize(shouldBeThere);
+    if (m_crashed || m_stopped)
+        return false;
+    const QString missing = tr("%1 was not created!").arg(shouldBeThere);
+    sendMessage(JOBS | REPORT, m_reportPrefix + missing);
+    abort(QStringLiteral("ERROR: ") + missing);
+    return false;
+}
+
+bool JobHandler::checkMultipleOutputs()
+{
+    const QStringList files = shouldBeThere.split(CommandText::listSeparator());
+    sendMessage(JOBS, QStringLiteral("checking multiple files"), files.join(QStringLiteral(", ")));
+    bool missing = false;
+    for (const QString &file : files) {
+        if (!QFileInfo::exists(unquotePath(file.trimmed())) || file.trimmed().isEmpty()) {
+            sendMessage(JOBS, quotePath(file) + QStringLiteral(" does not exist!"));
+            missing = true;
+        }
+    }
+    if (missing) {
+        const QString text = tr("One or multiple files were not created properly!");
+        sendMessage(REPORT, m_reportPrefix + text);
+        abort(text);
+        return false;
+    }
+    // Each of them is measured, not only the first.
+    for (const QString &file : files) {
+        if (!checkOutputSize(unquotePath(file.trimmed())))
+            return false;
+    }
+    return true;
+}
+
+bool JobHandler::checkOutputSize(const QString &name)
+{
+    if (m_stopped)
+        return false;
+    sendMessage(JOBS, QStringLiteral("Checking size of"), name);
+    // The file named is the one measured.
+    const qint64 size = fileSize(name);
+    static const char *const anySize[] = {".stats", ".jpg", ".png", ".ttf", ".ttc", ".otf", ".meta", ".txt"};
+    bool exempt = false;
+    for (const char *suffix : anySize)
+        exempt = exempt || name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+    if (size == 0 || (!exempt && size < 50000 && m_inputSize > 600000)) {
+        sendMessage(JOBS | REPORT, m_reportPrefix + MessageText(tr("%1 too small")).arg(name));
+        const QString text = QStringLiteral("ERROR: %1 is too small! (byteSize: %2byte)").arg(name, QString::number(size));
+        sendMessage(JOBS | REPORT, text);
+        abort(text);
+        return false;
+    }
+    if (exempt) {
+        sendMessage(JOBS, QStringLiteral(" -> gets ignored due to extension"), true);
+        return true;
+    }
+    sendMessage(JOBS | REPORT, m_reportPrefix + QStringLiteral("Created ") + name + QStringLiteral(" (")
+                                   + QString::number(size / 1048576.0, 'g', 6) + QStringLiteral(" MB)"));
+    return true;
+}
+
 void JobHandler::reportFinished(const QString &jobOutput)
 {
-    if (m_grab)
-        saveGrabbedSubtitles();
+    if (m_textSubtitleJob)
+        saveGrabbedSubtitle();
     if (!jobOutput.isEmpty())
         sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix) + QStringLiteral("finished...\r\n"));
     m_currentJob.setState(JobState::FINISHED);
@@ -74,19 +148,19 @@ void JobHandler::reportCrash(ToolExitStatus exitStatus, const QString &jobOutput
     const QString message = tr("Crash: %1").arg(int(exitStatus));
     if (!jobOutput.isEmpty())
         sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix) + message);
-    m_aborted = true;
+    m_crashed = true;
     m_currentJob.setState(JobState::CRASHED);
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
 }
 
-bool JobHandler::checkForSplitFiles()
+bool JobHandler::checkSplitOutput()
 {
-    if (m_aborted || m_stopped)
+    if (m_crashed || m_stopped)
         return false;
-    sendMessage(INFO, MessageText(tr("Couldn't find %1, checking for split files.")).arg(m_expectedOutput));
-    const QString firstPart = ResultRules::firstSplitFile(m_expectedOutput);
+    sendMessage(INFO, MessageText(tr("Couldn't find %1, checking for split files.")).arg(shouldBeThere));
+    const QString firstPart = ResultRules::firstSplitFile(shouldBeThere);
     if (QFileInfo::exists(firstPart)) {
-        m_expectedOutput = firstPart;
+        shouldBeThere = firstPart;
         return true;
     }
     QString output = m_toolOutput;
@@ -122,18 +196,50 @@ qint64 JobHandler::videoOverhead(const QString &container, double frameCount, do
     return overhead;
 }
 
-void JobHandler::saveGrabbedSubtitles()
+void JobHandler::saveGrabbedSubtitle()
 {
     // The sub-job's own output names the file unless a target was set.
-    const QString target = m_grabTarget.isEmpty() ? unquotePath(m_currentJob.subJobOutput()) : m_grabTarget;
+    const QString target = m_subtitleTarget.isEmpty() ? unquotePath(m_currentJob.subJobOutput()) : m_subtitleTarget;
     if (target.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("no target for the grabbed subtitles"));
         return;
     }
-    const int first = m_subtitleContent.indexOf(QLatin1Char('<'));
-    const int last = m_subtitleContent.lastIndexOf(QLatin1Char('>'));
-    const QString content = first >= 0 && last >= first ? m_subtitleContent.mid(first, last - first + 1) : QString();
-    m_subtitleContent.clear();
+    const int first = m_grabbedSubtitle.indexOf(QLatin1Char('<'));
+    const int last = m_grabbedSubtitle.lastIndexOf(QLatin1Char('>'));
+    const QString content = first >= 0 && last >= first ? m_grabbedSubtitle.mid(first, last - first + 1) : QString();
+    m_grabbedSubtitle.clear();
     if (saveTextTo(content, target) != 0)
         sendMessage(ERROR, MessageText(tr("Couldn't create %1")).arg(target));
+}
+
+void JobHandler::convertTextSubtitles(const QStringList &parts)
+{
+    emitUpdate(QStringLiteral("STARTED ") + currentTimeText(), m_currentJob.state());
+    if (parts.size() < 2) {
+        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+        abort(QStringLiteral("ERROR: convertSrt called with not enough parameters!") + parts.join(QStringLiteral("\r\n")));
+        return;
+    }
+    const QString input = unquotePath(parts.at(1));
+    if (!QFileInfo::exists(input)) {
+        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+        abort(tr("ERROR: There exists no file named: %1").arg(input));
+        return;
+    }
+    emitUpdate(QStringLiteral("0 ### starting srt/ass to ttxt conversion,..."), m_currentJob.state());
+    // The SRT and ASS timed-text converters are not part of this program
+    // yet: the sub-job is never reported as done when nothing was converted.
+    textSubsToTtxtFinished(tr("ERROR: no converter for text subtitles,..."));
+}
+
+void JobHandler::textSubsToTtxtFinished(const QString &errormessage)
+{
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    if (!errormessage.isEmpty()) {
+        abort(errormessage);
+        return;
+    }
+    m_currentJob.setState(JobState::FINISHED);
+    emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    startNextJob();
 }

@@ -398,7 +398,8 @@ private:
 };
 
 // "[|] 58% 00:00:35.04 35x realtime, 101.5 kbit/s" while the length of the
-// input is known, "[|] 00:00:35.04 35x realtime" otherwise.
+// input is known, "[|] 00:00:35.04 35x realtime" otherwise; at the end
+// "Encoding complete" and a summary of the encode.
 class OpusencParser : public SingleChannelParser
 {
 public:
@@ -410,6 +411,17 @@ public:
 protected:
     void parseLine(Channel, const QString &line) override
     {
+        if (m_complete) {
+            const QString summary = line.trimmed();
+            if (!summary.isEmpty() && !summary.startsWith(QLatin1Char('-')))
+                reportOnly(summary);
+            return;
+        }
+        if (line.contains(QLatin1String("Encoding complete"))) {
+            m_complete = true;
+            sendUpdate(QStringLiteral("100") + separator() + ToolOutputParser::tr("finished (opus)"));
+            return;
+        }
         static const QRegularExpression status(
             QStringLiteral("^\\s*\\[.\\]\\s+(?:([0-9]+)%\\s+)?([0-9:.]+)\\s+\\S+x realtime"));
         const QRegularExpressionMatch match = status.match(line);
@@ -417,14 +429,18 @@ protected:
             return;
         m_state.encoderProgress = true;
         int progress = 0;
+        // Today's opusenc shows the percentage itself when it knows the length.
         if (!match.captured(1).isEmpty())
             progress = toIntClamped(number(match.captured(1)));
         else if (!percentOfTime(timeStringToSeconds(match.captured(2)), m_state.currentLength, progress))
             return;
         if (progress < 0)
             return;
-        sendPercent(progress, ToolOutputParser::tr("%1% processed (opusenc)"));
+        sendPercent(progress, ToolOutputParser::tr("%1% processed (opus)"));
     }
+
+private:
+    bool m_complete = false;
 };
 
 } // namespace

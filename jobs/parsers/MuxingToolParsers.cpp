@@ -86,7 +86,8 @@ protected:
         if (text.contains(QLatin1String("Extracting chunk ")) && text.contains(QLatin1String(" - duration")))
             emit chunkReported(text);
         if (text.contains(QLatin1String("Error"))) {
-            sendMessage(LOG | REPORT, MessageText(text));
+            // With the prefix, so that the job report takes it too.
+            report(text);
             return;
         }
         QString label;

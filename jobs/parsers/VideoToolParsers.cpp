@@ -83,9 +83,15 @@ private:
 
     bool handleOptionError(const QString &line)
     {
-        if (!line.startsWith(QLatin1String("x264: unrecognized option")))
+        // x264 names itself as it was started: "x264: unrecognized option
+        // '--x'", or with the whole path when started by path, as jobs are.
+        const int mark = line.indexOf(QLatin1String(": unrecognized option"));
+        if (mark < 0)
             return false;
-        const int first = line.indexOf(QLatin1Char('-'));
+        const QString program = line.left(mark);
+        if (!program.mid(program.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1String("x264")))
+            return false;
+        const int first = line.indexOf(QLatin1Char('-'), mark);
         const int last = line.lastIndexOf(QLatin1Char('\''));
         const QString option = first >= 0 && last > first ? line.mid(first, last - first) : QString();
         const QString message = QStringLiteral("THE OPTION ") + quotePath(option)

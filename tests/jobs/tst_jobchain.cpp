@@ -125,7 +125,7 @@ private slots:
     void stopKeepsSubJobForNextStart();
     void priorityFollowsLevel_data();
     void priorityFollowsLevel();
-    void pauseSuspendsHelperOnly();
+    void pauseSuspendsWholeChain();
     void pauseSingleToolSuspendsMain();
     void pipeStringNeverReachesTool();
     void unknownToolEndsBeforeStart();
@@ -180,7 +180,8 @@ void TestJobChain::realChainRunsToFinished()
     for (const Update &update : run.updatesOf(QStringLiteral("P_02_muxing")))
         progress = progress || update.text.endsWith(QStringLiteral("% processed (mkvmerge)"));
     QVERIFY(progress);
-    QCOMPARE(run.handler.expectedOutputs().value(QStringLiteral("P")), (QStringList{video, muxed}));
+    // Newest first.
+    QCOMPARE(run.handler.tempFiles().values(QStringLiteral("P")), (QStringList{muxed, video}));
 }
 
 void TestJobChain::faultEndsSubJob_data()
@@ -326,10 +327,10 @@ void TestJobChain::priorityFollowsLevel_data()
     QTest::addColumn<int>("helperNice");
 
     const int own = getpriority(PRIO_PROCESS, 0);
-    // The children start at the level, then change to the new one; the sox
-    // helper keeps its start priority.
+    // The children start at the level, then every process of the chain
+    // changes to the new one.
     QTest::newRow("idle at start") << -19 << -19 << 19 << 19;
-    QTest::newRow("normal, then idle") << 0 << -19 << 19 << own;
+    QTest::newRow("normal, then idle") << 0 << -19 << 19 << 19;
     QTest::newRow("above normal runs as normal") << 19 << 19 << own << own;
     QTest::newRow("unknown level changes nothing") << 0 << 7 << own << own;
 }
@@ -365,7 +366,7 @@ void TestJobChain::priorityFollowsLevel()
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }
 
-void TestJobChain::pauseSuspendsHelperOnly()
+void TestJobChain::pauseSuspendsWholeChain()
 {
     QTemporaryDir dir;
     FakeTool helper(QStringLiteral("vidraxfeed"), QStringLiteral("hang\n"), dir.path());
@@ -384,12 +385,13 @@ void TestJobChain::pauseSuspendsHelperOnly()
     QCOMPARE(run.updates.last().state, JobState::PAUSED);
     QCOMPARE(run.handler.state(), JobState::PAUSED);
     QTRY_COMPARE_WITH_TIMEOUT(procStatField(helperPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
-    QVERIFY(procStatField(mainPid, 3) != QLatin1String("T"));
+    QTRY_COMPARE_WITH_TIMEOUT(procStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
 
     run.handler.pause(false);
     QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### STARTED"));
     QCOMPARE(run.handler.state(), JobState::STARTED);
     QTRY_VERIFY_WITH_TIMEOUT(procStatField(helperPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(procStatField(mainPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
     run.handler.abort(QStringLiteral("P"));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }
@@ -566,11 +568,11 @@ void TestJobChain::fileSubJobsRunInOrder()
         file.write("mine");
     }
     HandlerRun run({});
-    run.add(QStringLiteral("create"), q(made) + QStringLiteral(" ### hello"));
-    run.add(QStringLiteral("copy"), q(copied) + QStringLiteral(" ### ") + q(made));
-    run.add(QStringLiteral("rename"), q(copied) + QStringLiteral(" ### ") + q(final));
-    run.add(QStringLiteral("cleanUp"), q(made));
-    run.add(QStringLiteral("cleanUp"), q(users));
+    run.add(QStringLiteral("create"), q(made) + QStringLiteral(" ### hello"), QString(), dir.path());
+    run.add(QStringLiteral("copy"), q(copied) + QStringLiteral(" ### ") + q(made), QString(), dir.path());
+    run.add(QStringLiteral("rename"), q(copied) + QStringLiteral(" ### ") + q(final), QString(), dir.path());
+    run.add(QStringLiteral("cleanUp"), q(made), QString(), dir.path());
+    run.add(QStringLiteral("cleanUp"), q(users), QString(), dir.path());
     QVERIFY(run.run(10000));
 
     for (const QString id : {"P_01_create", "P_02_copy", "P_03_rename", "P_04_cleanUp"})
@@ -599,6 +601,7 @@ void TestJobChain::renameKeepsExistingTargetWithoutOverwriting()
     QSignalSpy finished(&handler, &JobHandler::finished);
     Job job;
     job.setId(QStringLiteral("P_01_rename"));
+    job.setTempPath(dir.path());
     job.setState(JobState::WAITING);
     job.setCall(q(source) + QStringLiteral(" ### ") + q(target));
     handler.setJob({job});
@@ -633,6 +636,7 @@ void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
         job.setId(id);
         job.setState(JobState::WAITING);
         job.setCall(call);
+        job.setOutputFolder(dir.path());
         job.setTools({{QStringLiteral("mkvmerge"), muxer.path()}});
         jobs << job;
     }

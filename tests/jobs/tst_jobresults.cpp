@@ -240,7 +240,7 @@ void TestJobResults::staleOutputsBeforeTheRun()
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
     handler.currentJob().setTempPath(temp);
     QString expected = q(stale);
-    handler.prepareExpectedOutput(expected, call);
+    handler.prepareOutputFile(expected, call);
 
     QCOMPARE(expected, checked.isEmpty() ? stale : QFileInfo(stale).dir().filePath(checked));
     QCOMPARE(!QFileInfo::exists(stale), deleted);
@@ -262,7 +262,7 @@ void TestJobResults::imageSequenceCheckedByFirstPicture()
     QFETCH(QString, checked);
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
     MessageRecorder messages;
-    handler.prepareExpectedOutput(entry, QStringLiteral("ffmpeg -i \"/s/a.mkv\" -vframes 3 ") + q(entry));
+    handler.prepareOutputFile(entry, QStringLiteral("ffmpeg -i \"/s/a.mkv\" -vframes 3 ") + q(entry));
     QCOMPARE(entry, checked);
     QVERIFY(messages.contains(INFO, QStringLiteral(" -> should be there after processing: ") + checked));
 }
@@ -278,7 +278,7 @@ void TestJobResults::crashReport()
     MessageRecorder messages;
     handler.reportCrash(QProcess::CrashExit, QStringLiteral("/out/P.mkv"));
 
-    QVERIFY(handler.isAborted());
+    QVERIFY(handler.isCrashed());
     QCOMPARE(updates.size(), 1);
     QCOMPARE(updates.first().text, QStringLiteral("-1 ### Crash: 1"));
     QCOMPARE(updates.first().state, CRASHED);

@@ -263,7 +263,7 @@ void TestParsers::transcripts_data()
     QTest::newRow("oggenc") << Tool::OggEnc << QString("oggenc.txt") << err << QString("length=60")
                             << QString("1 ### 1% processed (oggenc)") << QString("99 ### 99% processed (oggenc)");
     QTest::newRow("opusenc") << Tool::Opusenc << QString("opusenc.txt") << err << QString("length=60")
-                             << QString("0 ### 0% processed (opusenc)") << QString("58 ### 58% processed (opusenc)");
+                             << QString("0 ### 0% processed (opus)") << QString("100 ### finished (opus)");
     QTest::newRow("flac") << Tool::FlacCL << QString("flac.txt") << err << QString("") << QString("") << QString("");
     QTest::newRow("ffmsindex") << Tool::FFMSIndex << QString("ffmsindex.txt") << out << QString("")
                                << QString("0 ### Indexing, please wait... 0%") << QString("100 ### Indexing, please wait... 100%");
@@ -539,7 +539,7 @@ void TestParsers::lines_data()
         << QStringList{"33.33 ### 33.33% processed (dcaenc)"} << QStringList{};
     QTest::newRow("opusenc without a known length")
         << Tool::Opusenc << QString("length=60") << QString("[|] 00:00:15.00   35x realtime,  101.5 kbit/s\r")
-        << QStringList{"25 ### 25% processed (opusenc)"} << QStringList{};
+        << QStringList{"25 ### 25% processed (opus)"} << QStringList{};
     QTest::newRow("fhgaacenc logs both channels")
         << Tool::FhgAac << QString("") << QString("err:bad\nout:good\n") << QStringList{}
         << QStringList{"JOBS=handleFhgAacOutput error: bad", "JOBS=handleFhgAacOutput output: good"};
@@ -567,7 +567,7 @@ void TestParsers::lines_data()
         << QStringList{"37 ### 37% (MP4Box iso file writing)"} << QStringList{};
     QTest::newRow("MP4Box error")
         << Tool::MP4Box << QString("") << QString("Error opening file x.h264\n") << QStringList{}
-        << QStringList{"LOG|REPORT=Error opening file x.h264"};
+        << QStringList{"LOG|REPORT=" + prefix + "Error opening file x.h264"};
     QTest::newRow("mp4fpsmod chunks")
         << Tool::Mp4fpsmod << QString("") << QString("err:Writing chunk 25/100\r") << QStringList{"25% ### 25% written,.."}
         << QStringList{};

@@ -1,0 +1,474 @@
+#include "core/CommandText.h"
+#include "jobs/execution/JobHandler.h"
+#include "jobs/execution/LocalClient.h"
+#include "support/FakeTool.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Update
+{
+    QString id;
+    QString text;
+    JobState state;
+};
+
+QString q(const QString &path)
+{
+    return CommandText::quote(path);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Parent job "P" in one folder (its temp and output folder), run by one
+// handler, every update kept.
+class ParentRun
+{
+public:
+    ParentRun(const QString &folder, const QHash<QString, QString> &tools)
+        : m_folder(folder)
+        , m_tools(tools)
+    {
+        QObject::connect(&handler, &JobHandler::update, &handler,
+                         [this](const QString &id, const QString &text, JobState state) {
+                             updates.append({id, text, state});
+                         });
+    }
+
+    Job &add(const QString &kind, const QString &call, JobState state = JobState::WAITING)
+    {
+        Job job;
+        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
+        job.setCall(call);
+        job.setState(state);
+        job.setTempPath(m_folder);
+        job.setOutputFolder(m_folder);
+        job.setOutput(QDir(m_folder).filePath(QStringLiteral("P.mkv")));
+        job.setTools(m_tools);
+        m_jobs.append(job);
+        return m_jobs.last();
+    }
+
+    bool run(int timeoutMs = 30000)
+    {
+        handler.setJob(m_jobs);
+        handler.start();
+        return finished.count() > 0 || finished.wait(TestTimeouts::ms(timeoutMs));
+    }
+
+    QStringList textsOf(const QString &id) const
+    {
+        QStringList texts;
+        for (const Update &update : updates) {
+            if (update.id == id)
+                texts << update.text;
+        }
+        return texts;
+    }
+
+    JobState lastState(const QString &id) const
+    {
+        JobState state = UNINITIALIZED;
+        for (const Update &update : updates) {
+            if (update.id == id)
+                state = update.state;
+        }
+        return state;
+    }
+
+    QStringList ranIds() const
+    {
+        QStringList ids;
+        for (const Update &update : updates) {
+            if (!ids.contains(update.id))
+                ids << update.id;
+        }
+        return ids;
+    }
+
+    JobHandler handler{nullptr, QStringLiteral("#ffffff"), false};
+    QSignalSpy finished{&handler, &JobHandler::finished};
+    QList<Update> updates;
+
+private:
+    QString m_folder;
+    QHash<QString, QString> m_tools;
+    QList<Job> m_jobs;
+};
+
+} // namespace
+
+class TestJobHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listWithNothingToRun();
+    void onlyWaitingAndStoppedRecordsRun();
+    void outputChecks_data();
+    void outputChecks();
+    void realChainMeasuresEveryOutputOfTheJob_data();
+    void realChainMeasuresEveryOutputOfTheJob();
+    void fakeCrashedToolFreesTheClientSlot();
+    void fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt_data();
+    void fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt();
+    void fakeDGIndexFallsBackToBadIndex();
+    void fakeMP4BoxSampleChunk_data();
+    void fakeMP4BoxSampleChunk();
+    void renamedOutputFollowsIntoLaterCalls();
+    void fakeCrfPassSetsBitrateOfLaterPass();
+    void textSubtitleConversionNeverEndsAsDone_data();
+    void textSubtitleConversionNeverEndsAsDone();
+};
+
+void TestJobHandler::listWithNothingToRun()
+{
+    QTemporaryDir dir;
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("video"), QStringLiteral("x -"), JobState::FINISHED);
+    run.add(QStringLiteral("muxing"), QStringLiteral("y -"), JobState::FINISHED);
+    run.handler.setJob({});
+    QCOMPARE(run.updates.size(), 0);
+    QVERIFY(run.run());
+    QCOMPARE(run.updates.size(), 1);
+    QCOMPARE(run.updates.first().id, QStringLiteral("P_02_muxing"));
+    QCOMPARE(run.updates.first().text, QStringLiteral("100 ### finished job queue"));
+    QCOMPARE(run.updates.first().state, FINISHED);
+    QCOMPARE(run.finished.first().first().toString(), QString());
+}
+
+void TestJobHandler::onlyWaitingAndStoppedRecordsRun()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("create"), q(folder.filePath("1.txt")) + " ### 1");
+    run.add(QStringLiteral("create"), q(folder.filePath("2.txt")) + " ### 2", JobState::STOPPED);
+    run.add(QStringLiteral("create"), q(folder.filePath("3.txt")) + " ### 3", JobState::FINISHED);
+    run.add(QStringLiteral("create"), q(folder.filePath("4.txt")) + " ### 4");
+    QVERIFY(run.run());
+    QCOMPARE(run.ranIds(), (QStringList{"P_01_create", "P_02_create", "P_04_create"}));
+    QVERIFY(!QFileInfo::exists(folder.filePath("3.txt")));
+    QCOMPARE(run.finished.first().first().toString(), QStringLiteral("P_04_create"));
+}
+
+void TestJobHandler::outputChecks_data()
+{
+    QTest::addColumn<QStringList>("files");      // name:size, size -1 for none
+    QTest::addColumn<QString>("expected");       // " ### " list of names
+    QTest::addColumn<bool>("passes");
+    QTest::addColumn<QString>("abortText");      // %1 the folder
+
+    QTest::newRow("one file") << QStringList{"a.mkv:60000"} << "a.mkv" << true << "";
+    QTest::newRow("one empty file") << QStringList{"a.mkv:0"} << "a.mkv" << false
+                                    << "ERROR: %1/a.mkv is too small! (byteSize: 0byte)";
+    QTest::newRow("one missing") << QStringList{} << "a.mkv" << false << "ERROR: %1/a.mkv was not created!";
+    QTest::newRow("small text file") << QStringList{"x.txt:10"} << "x.txt" << true << "";
+    QTest::newRow("empty text file") << QStringList{"x.txt:0"} << "x.txt" << false
+                                     << "ERROR: %1/x.txt is too small! (byteSize: 0byte)";
+    QTest::newRow("two files") << QStringList{"a.mkv:100", "b.mkv:100"} << "a.mkv ### b.mkv" << true << "";
+    QTest::newRow("second missing") << QStringList{"a.mkv:100"} << "a.mkv ### b.mkv" << false
+                                    << "One or multiple files were not created properly!";
+    QTest::newRow("empty last part") << QStringList{"a.mkv:100"} << "a.mkv ### " << false
+                                     << "One or multiple files were not created properly!";
+    // Every named file is measured, not only the first.
+    QTest::newRow("second empty") << QStringList{"a.mkv:100", "b.mkv:0"} << "a.mkv ### b.mkv" << false
+                                  << "ERROR: %1/b.mkv is too small! (byteSize: 0byte)";
+}
+
+void TestJobHandler::outputChecks()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    QFETCH(bool, passes);
+    QFETCH(QString, abortText);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (const QString &file : files) {
+        const QStringList parts = file.split(QLatin1Char(':'));
+        QVERIFY(writeFile(folder.filePath(parts.first()), QByteArray(parts.last().toInt(), 'x')));
+    }
+    QStringList names = expected.split(CommandText::listSeparator());
+    for (QString &name : names)
+        name = name.isEmpty() ? name : folder.filePath(name);
+
+    ParentRun run(dir.path(), {});
+    MessageRecorder messages;
+    run.handler.setExpectedOutput(names.join(CommandText::listSeparator()));
+    QCOMPARE(run.handler.checkOutputs(), passes);
+    QCOMPARE(run.finished.count(), passes ? 0 : 1);
+    if (!passes) {
+        QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### ") + abortText.replace(QStringLiteral("%1"), dir.path()));
+        QCOMPARE(run.updates.last().state, CRASHED);
+    }
+}
+
+void TestJobHandler::realChainMeasuresEveryOutputOfTheJob_data()
+{
+    QTest::addColumn<QByteArray>("extraContent");
+    QTest::addColumn<bool>("finishes");
+
+    QTest::newRow("further output written") << QByteArray("chapters") << true;
+    QTest::newRow("further output empty") << QByteArray() << false;
+}
+
+// A real ffmpeg | x264 chain: the sub-job's own output passes, and the
+// further outputs of the job's output field are measured themselves.
+void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
+{
+    QFETCH(QByteArray, extraContent);
+    QFETCH(bool, finishes);
+    QHash<QString, QString> tools;
+    for (const QString &tool : {QStringLiteral("ffmpeg"), QStringLiteral("x264")}) {
+        const QString path = QStandardPaths::findExecutable(tool);
+        if (path.isEmpty())
+            QSKIP("ffmpeg and x264 are needed");
+        tools.insert(tool, path);
+    }
+    const QString clip = TestMedia::y4mClip();
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("v \"1\".264"));
+    const QString extra = dir.filePath(QStringLiteral("extra.txt"));
+    QVERIFY(writeFile(extra, extraContent));
+
+    ParentRun run(dir.path(), tools);
+    Job &job = run.add(QStringLiteral("video"),
+                       QStringLiteral("ffmpeg -v error -i %1 -an -f yuv4mpegpipe -pix_fmt yuv420p - | "
+                                      "x264 --preset ultrafast --demuxer y4m --output %2 -")
+                           .arg(q(clip), q(video)));
+    job.setSubJobOutput(video);
+    job.setOutput(video + CommandText::listSeparator() + extra);
+    MessageRecorder messages;
+    QVERIFY(run.run());
+    QVERIFY(QFileInfo(video).size() > 0);
+    QCOMPARE(run.lastState(QStringLiteral("P_01_video")), finishes ? FINISHED : CRASHED);
+    QVERIFY(messages.contains(JOBS, QStringLiteral("Checking size of: ") + extra));
+    if (!finishes)
+        QCOMPARE(run.textsOf(QStringLiteral("P_01_video")).last(),
+                 QStringLiteral("-1 ### ERROR: %1 is too small! (byteSize: 0byte)").arg(extra));
+}
+
+// A tool killed by a signal ends its parent job: the client reports it
+// finished and frees the slot, so the queue goes on.
+void TestJobHandler::fakeCrashedToolFreesTheClientSlot()
+{
+    QTemporaryDir dir;
+    FakeTool tool(QStringLiteral("vidraxcrash"), QStringLiteral("err working\ncrash SEGV\n"));
+    VERIFY_FAKE_TOOL(tool);
+    Job job;
+    job.setId(QStringLiteral("C_01_video"));
+    job.setState(JobState::WAITING);
+    job.setCall(QStringLiteral("vidraxcrash -o %1").arg(q(dir.filePath("o.bin"))));
+    job.setTempPath(dir.path());
+    job.setTools({{QStringLiteral("vidraxcrash"), tool.path()}});
+    Client client(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy finished(&client, &Client::finished);
+    QSignalSpy freeJobs(&client, &Client::freeJobs);
+    QSignalSpy updates(&client, &Client::update);
+    client.addJob({job});
+    client.startJob(QStringLiteral("C"));
+    QCOMPARE(client.freeJobCount(), 0);
+    QVERIFY(finished.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(finished.first().first().toString(), QStringLiteral("C"));
+    QCOMPARE(updates.last().at(2).value<JobState>(), CRASHED);
+    QCOMPARE(freeJobs.size(), 1);
+    QCOMPARE(freeJobs.first().at(1).toInt(), 1);
+    QVERIFY(!client.jobHandler(QStringLiteral("C")));
+}
+
+void TestJobHandler::fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt_data()
+{
+    QTest::addColumn<bool>("userLog"); // a movie.log was there before
+    QTest::newRow("log of the run") << false;
+    QTest::newRow("user's own log") << true;
+}
+
+void TestJobHandler::fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt()
+{
+    QFETCH(bool, userLog);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString input = folder.filePath(QStringLiteral("in put/movie.m2v"));
+    const QString log = folder.filePath(QStringLiteral("in put/movie.log"));
+    QVERIFY(folder.mkpath(QStringLiteral("in put")));
+    QVERIFY(writeFile(input, "video"));
+    if (userLog)
+        QVERIFY(writeFile(log, "the user's notes"));
+    FakeTool indexer(QStringLiteral("DGIndex"),
+                     QStringLiteral("out 50\nwrite {after:-o}.d2v 2K\ntext {after:-i}.log indexer\nexit 0\n"));
+    VERIFY_FAKE_TOOL(indexer);
+    // The fake writes "<input>.log"; DGIndex itself replaces the extension.
+    QVERIFY(indexer.setScenario(QStringLiteral("out 50\nwrite {after:-o}.d2v 2K\n") +
+                                (userLog ? QString() : QStringLiteral("text %1 indexer\n").arg(QString(log).replace(' ', "\\x20"))) +
+                                QStringLiteral("exit 0\n")));
+    ParentRun run(dir.path(), {{QStringLiteral("DGIndex"), indexer.path()}});
+    run.add(QStringLiteral("index"), QStringLiteral("DGIndex -i %1 -o %2 -hide -exit").arg(q(input), q(folder.filePath("x"))));
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_index")), FINISHED);
+    QCOMPARE(QFileInfo::exists(log), userLog);
+    if (userLog)
+        QCOMPARE(readFile(log), QByteArray("the user's notes"));
+}
+
+void TestJobHandler::fakeDGIndexFallsBackToBadIndex()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString index = folder.filePath(QStringLiteral("x.d2v"));
+    FakeTool indexer(QStringLiteral("DGIndex"), QStringLiteral("text %1 good\ntext %1.bad kept\nexit 0\n").arg(index));
+    VERIFY_FAKE_TOOL(indexer);
+    ParentRun run(dir.path(), {{QStringLiteral("DGIndex"), indexer.path()}});
+    run.add(QStringLiteral("index"), QStringLiteral("DGIndex -i %1 -o %2 -hide -exit").arg(q("/s/a.m2v"), q(folder.filePath("x"))))
+        .setOptions(QStringLiteral("useBadIndex"));
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_index")), FINISHED);
+    QCOMPARE(run.textsOf(QStringLiteral("P_01_index")).last(), QStringLiteral("100"));
+    QCOMPARE(readFile(index), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(index + QStringLiteral(".bad")));
+}
+
+void TestJobHandler::fakeMP4BoxSampleChunk_data()
+{
+    QTest::addColumn<QString>("chunk"); // %1 the job folder, %2 a folder of nobody's job
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("sample beside the output") << "%1/movie_10_40.mp4" << true;
+    QTest::newRow("outside the job's folders") << "%2/movie_10_40.mp4" << false;
+    QTest::newRow("another name") << "%1/other.mp4" << false;
+    QTest::newRow("relative climb") << "%1/../movie_10_40.mp4" << false;
+}
+
+// MP4Box names the chunk it wrote; that path decides what gets renamed, so it
+// is taken only as the sample the job expects.
+void TestJobHandler::fakeMP4BoxSampleChunk()
+{
+    QFETCH(QString, chunk);
+    QFETCH(bool, accepted);
+    QTemporaryDir job;
+    QTemporaryDir other;
+    chunk.replace(QStringLiteral("%1"), job.path()).replace(QStringLiteral("%2"), other.path());
+    const QDir folder(job.path());
+    const QString sample = folder.filePath(QStringLiteral("moviesample.mp4"));
+    FakeTool mp4box(QStringLiteral("MP4Box"),
+                    QStringLiteral("write %1 80K\nerr Extracting chunk %1 - duration 30.0s\nerr Splitting: |====| (100/100)\nexit 0\n")
+                        .arg(QString(chunk).replace(' ', "\\x20")));
+    VERIFY_FAKE_TOOL(mp4box);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("user.mp4")), "user"));
+    ParentRun run(job.path(), {{QStringLiteral("MP4Box"), mp4box.path()}});
+    run.add(QStringLiteral("sample"), QStringLiteral("MP4Box -splitx 10:40 %1 -out %2")
+                                          .arg(q(folder.filePath("in.mp4")), q(folder.filePath("movie.mp4"))));
+    run.add(QStringLiteral("rename"), folder.filePath(QStringLiteral("movie%From_To%.mp4")) + QStringLiteral(" ### ")
+                                          + folder.filePath(QStringLiteral("unused.mp4")));
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_sample")), accepted ? FINISHED : CRASHED);
+    QCOMPARE(run.lastState(QStringLiteral("P_02_rename")), accepted ? FINISHED : UNINITIALIZED);
+    QCOMPARE(QFileInfo::exists(sample), accepted);
+    if (accepted)
+        QVERIFY(!QFileInfo::exists(chunk));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("user.mp4"))), QByteArray("user"));
+}
+
+void TestJobHandler::renamedOutputFollowsIntoLaterCalls()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("m.mkv")), "older"));
+    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write {after:-o} 80K\n"));
+    VERIFY_FAKE_TOOL(muxer);
+    JobHandler handler(nullptr, QString(), true);
+    QSignalSpy finished(&handler, &JobHandler::finished);
+    MessageRecorder messages;
+    QList<Job> jobs;
+    const QString output = folder.filePath(QStringLiteral("m.mkv"));
+    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 v").arg(q(output))},
+                                   {"P_02_copy", q(folder.filePath("c.mkv")) + QStringLiteral(" ### ") + q(output)}}) {
+        Job job;
+        job.setId(id);
+        job.setState(JobState::WAITING);
+        job.setCall(call);
+        job.setTempPath(dir.path());
+        job.setTools({{QStringLiteral("mkvmerge"), muxer.path()}});
+        jobs << job;
+    }
+    handler.setJob(jobs);
+    handler.start();
+    QVERIFY(finished.wait(TestTimeouts::ms(20000)));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Due to renaming:")));
+    QCOMPARE(QFileInfo(folder.filePath("c.mkv")).size(), qint64(80 * 1024));
+    QCOMPARE(readFile(output), QByteArray("older"));
+}
+
+// x264's average bitrate of a constant-quality pass becomes the bitrate of
+// the pass still waiting.
+void TestJobHandler::fakeCrfPassSetsBitrateOfLaterPass()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    FakeTool x264(QStringLiteral("x264"), QStringLiteral("[match --crf]\nerr x264 [info]: kb/s:2345.67\n"
+                                                         "write {after:--output} 80K\nexit 0\n"
+                                                         "[default]\nwrite {after:--output} 80K\nexit 0\n"));
+    VERIFY_FAKE_TOOL(x264);
+    ParentRun run(dir.path(), {{QStringLiteral("x264"), x264.path()}});
+    const QString first = folder.filePath(QStringLiteral("1.264"));
+    const QString second = folder.filePath(QStringLiteral("2.264"));
+    run.add(QStringLiteral("video"), QStringLiteral("x264 --crf 20 --output %1 in.y4m").arg(q(first))).setSubJobOutput(first);
+    run.add(QStringLiteral("video"), QStringLiteral("x264 --pass 2 --bitrate 1000 --output %1 in.y4m").arg(q(second)))
+        .setSubJobOutput(second);
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_02_video")), FINISHED);
+    QCOMPARE(x264.invocations().size(), 2);
+    const QStringList arguments = x264.invocations().at(1).arguments;
+    QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--bitrate")) + 1), QStringLiteral("2345"));
+}
+
+void TestJobHandler::textSubtitleConversionNeverEndsAsDone_data()
+{
+    QTest::addColumn<QString>("call");      // %1 the folder
+    QTest::addColumn<QString>("lastText");  // %1 the folder
+
+    QTest::newRow("one part") << "%1/t.ttxt" << "-1 ### ERROR: convertSrt called with not enough parameters!%1/t.ttxt";
+    QTest::newRow("missing input") << "%1/t.ttxt:*,*:\"%1/no.srt\""
+                                   << "-1 ### ERROR: There exists no file named: %1/no.srt";
+    QTest::newRow("no converter here") << "%1/t.ttxt:*,*:%1/in.srt" << "-1 ### ERROR: no converter for text subtitles,...";
+}
+
+void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, lastText);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(QDir(dir.path()).filePath(QStringLiteral("in.srt")), "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("subs"), call.replace(QStringLiteral("%1"), dir.path()));
+    const QString next = QDir(dir.path()).filePath(QStringLiteral("next.txt"));
+    run.add(QStringLiteral("create"), q(next) + QStringLiteral(" ### n"));
+    QVERIFY(run.run());
+    const QStringList texts = run.textsOf(QStringLiteral("P_01_subs"));
+    QVERIFY(texts.first().startsWith(QStringLiteral("STARTED ")));
+    QCOMPARE(texts.last(), lastText.replace(QStringLiteral("%1"), dir.path()));
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
+    QVERIFY(!QFileInfo::exists(next));
+}
+
+QTEST_GUILESS_MAIN(TestJobHandler)
+#include "tst_jobhandler.moc"

@@ -1,0 +1,506 @@
+#include "core/CommandText.h"
+#include "jobs/execution/JobHandler.h"
+#include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+struct Update
+{
+    QString id;
+    QString text;
+    JobState state;
+};
+
+QString q(const QString &path)
+{
+    return CommandText::quote(path);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file as if the user had it long before the job ran.
+bool makeOld(const QString &path)
+{
+    QFile file(path);
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime);
+}
+
+// File sub-jobs of parent "P" whose records name folder as their temp folder
+// (and the output folder, when given), run by one handler.
+class FileJobs
+{
+public:
+    explicit FileJobs(const QString &folder, bool noOverwriting = false, const QString &outputFolder = QString())
+        : handler(nullptr, QStringLiteral("#ffffff"), noOverwriting)
+        , m_folder(folder)
+        , m_outputFolder(outputFolder)
+    {
+        QObject::connect(&handler, &JobHandler::update, &handler,
+                         [this](const QString &id, const QString &text, JobState state) {
+                             updates.append({id, text, state});
+                         });
+    }
+
+    QString add(const QString &kind, const QString &call)
+    {
+        Job job;
+        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
+        job.setCall(call);
+        job.setState(JobState::WAITING);
+        job.setTempPath(m_folder);
+        job.setOutputFolder(m_outputFolder);
+        job.setOutput(QStringLiteral("/out/P.mkv"));
+        m_jobs.append(job);
+        return job.id();
+    }
+
+    bool run()
+    {
+        handler.setJob(m_jobs);
+        handler.start();
+        return finished.count() > 0 || finished.wait(TestTimeouts::ms(10000));
+    }
+
+    QStringList textsOf(const QString &id) const
+    {
+        QStringList texts;
+        for (const Update &update : updates) {
+            if (update.id == id)
+                texts << update.text;
+        }
+        return texts;
+    }
+
+    JobState lastState(const QString &id) const
+    {
+        JobState state = UNINITIALIZED;
+        for (const Update &update : updates) {
+            if (update.id == id)
+                state = update.state;
+        }
+        return state;
+    }
+
+    bool ran(const QString &id) const { return !textsOf(id).isEmpty(); }
+
+    JobHandler handler;
+    QSignalSpy finished{&handler, &JobHandler::finished};
+    QList<Update> updates;
+
+private:
+    QString m_folder;
+    QString m_outputFolder;
+    QList<Job> m_jobs;
+};
+
+} // namespace
+
+class TestSpecialSubJobs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createWritesTimecodeLines();
+    void createPieces_data();
+    void createPieces();
+    void emptyCreateEndsParentJob();
+    void copyReplacesTargetAndRegistersIt();
+    void renameChoosesFreeNameWithoutOverwriting();
+    void renameDeletesExistingTargetOtherwise();
+    void renameOfMissingFileEndsParentJob();
+    void freeFileName_data();
+    void freeFileName();
+    void loadedListOperationsStayInJobFolders_data();
+    void loadedListOperationsStayInJobFolders();
+    void cleanUpDeletesOnlyWhatTheRunWrote_data();
+    void cleanUpDeletesOnlyWhatTheRunWrote();
+    void cleanUpOfIndexTakesCompanions_data();
+    void cleanUpOfIndexTakesCompanions();
+    void cleanUpNeverTakesTheHomeFolder();
+    void failedCleanUpKeepsReadPermission();
+    void renameForNoOverwritingLeavesOtherToolsAlone();
+};
+
+void TestSpecialSubJobs::createWritesTimecodeLines()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("v 1.tc"));
+    FileJobs jobs(dir.path());
+    const QString id = jobs.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### 0;40;80"));
+    jobs.add(QStringLiteral("cleanUp"), q(dir.filePath(QStringLiteral("none"))));
+    QVERIFY(jobs.run());
+
+    QVERIFY(jobs.textsOf(id).first().startsWith(QStringLiteral("STARTED ")));
+    QVERIFY(jobs.textsOf(id).contains(QStringLiteral("0 ### creating %1,...").arg(file)));
+    QCOMPARE(jobs.lastState(id), FINISHED);
+    QCOMPARE(jobs.textsOf(id).last(), QStringLiteral("100"));
+    const QStringList lines = QString::fromUtf8(readFile(file)).remove(QChar(0xFEFF)).remove(QLatin1Char('\r'))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{"0", "40", "80"}));
+    QCOMPARE(jobs.handler.tempFiles().values(QStringLiteral("P")), QStringList{file});
+}
+
+void TestSpecialSubJobs::createPieces_data()
+{
+    QTest::addColumn<QString>("rest"); // after the file path
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("registered");
+
+    QTest::newRow("three pieces: only the second") << " ### second ### third" << "second" << true;
+    QTest::newRow("content trimmed") << " ###   text  " << "text" << true;
+    // Nothing written: the path never becomes a file this job may delete.
+    QTest::newRow("no content") << "" << "" << false;
+}
+
+void TestSpecialSubJobs::createPieces()
+{
+    QFETCH(QString, rest);
+    QFETCH(QString, written);
+    QFETCH(bool, registered);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    FileJobs jobs(dir.path());
+    const QString id = jobs.add(QStringLiteral("create"), q(file) + rest);
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), FINISHED);
+    QCOMPARE(QString::fromUtf8(readFile(file)).remove(QChar(0xFEFF)), written);
+    QCOMPARE(jobs.handler.tempFiles().contains(QStringLiteral("P"), file), registered);
+}
+
+// A create sub-job without a call ends its parent job as failed instead of
+// leaving it hanging.
+void TestSpecialSubJobs::emptyCreateEndsParentJob()
+{
+    QTemporaryDir dir;
+    FileJobs jobs(dir.path());
+    MessageRecorder messages;
+    const QString id = jobs.add(QStringLiteral("create"), QStringLiteral("  "));
+    const QString next = jobs.add(QStringLiteral("create"), q(dir.filePath(QStringLiteral("b.txt"))) + " ### b");
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.finished.count(), 1);
+    QVERIFY(messages.contains(ERROR, QStringLiteral("CreateJob called with empty command!")));
+    QCOMPARE(jobs.lastState(id), CRASHED);
+    QVERIFY(jobs.textsOf(id).contains(QStringLiteral("-1 ### CreateJob called with empty command!")));
+    QVERIFY(!jobs.ran(next));
+}
+
+void TestSpecialSubJobs::copyReplacesTargetAndRegistersIt()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("s \"1\".bin"));
+    const QString target = dir.filePath(QStringLiteral("t | 1.bin"));
+    QVERIFY(writeFile(source, "new content"));
+    QVERIFY(writeFile(target, "old"));
+    FileJobs jobs(dir.path());
+    MessageRecorder messages;
+    const QString id = jobs.add(QStringLiteral("copy"), q(target) + QStringLiteral(" ### ") + q(source));
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), FINISHED);
+    QVERIFY(jobs.textsOf(id).contains(QStringLiteral("0 ### coyping %1 to %2").arg(source, target)));
+    QCOMPARE(readFile(target), QByteArray("new content"));
+    QCOMPARE(jobs.handler.tempFiles().values(QStringLiteral("P")), QStringList{target});
+}
+
+void TestSpecialSubJobs::renameChoosesFreeNameWithoutOverwriting()
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("x.mkv"));
+    const QString wanted = dir.filePath(QStringLiteral("a.mkv"));
+    const QString taken = dir.filePath(QStringLiteral("a_new.mkv"));
+    const QString chosen = dir.filePath(QStringLiteral("a_new_new.mkv"));
+    QVERIFY(writeFile(old, "job"));
+    QVERIFY(writeFile(wanted, "user 1"));
+    QVERIFY(writeFile(taken, "user 2"));
+    FileJobs jobs(dir.path(), true);
+    MessageRecorder messages;
+    const QString id = jobs.add(QStringLiteral("rename"), old + QStringLiteral(" ### ") + wanted);
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), FINISHED);
+    QCOMPARE(readFile(chosen), QByteArray("job"));
+    QCOMPARE(readFile(wanted), QByteArray("user 1"));
+    QCOMPARE(readFile(taken), QByteArray("user 2"));
+    // The note comes after the line of the rename itself.
+    const QStringList reports = messages.texts(REPORT);
+    const int renamed = reports.indexOf(QRegularExpression(QStringLiteral(".*renamed .* to .*a_new_new\\.mkv$")));
+    const int note = reports.indexOf(QRegularExpression(QStringLiteral(".*already existed, renamed it to .*")));
+    QVERIFY2(renamed >= 0 && note > renamed, qPrintable(reports.join('\n')));
+    QCOMPARE(jobs.handler.tempFiles().values(QStringLiteral("P")), QStringList{chosen});
+}
+
+void TestSpecialSubJobs::renameDeletesExistingTargetOtherwise()
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("KEEP:x.mkv"));
+    const QString target = dir.filePath(QStringLiteral("a.mkv"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("x.mkv")), "job"));
+    QVERIFY(writeFile(target, "older"));
+    FileJobs jobs(dir.path());
+    MessageRecorder messages;
+    // The queue-entry marker in front of the old path goes.
+    const QString id = jobs.add(QStringLiteral("rename"),
+                                QStringLiteral("KEEP:") + dir.filePath(QStringLiteral("x.mkv")) + QStringLiteral(" ### ") + target);
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), FINISHED);
+    QCOMPARE(readFile(target), QByteArray("job"));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Deleting %1 since I rename %2 to %1")
+                                       .arg(target, dir.filePath(QStringLiteral("x.mkv")))));
+    Q_UNUSED(old)
+}
+
+void TestSpecialSubJobs::renameOfMissingFileEndsParentJob()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.mkv"));
+    FileJobs jobs(dir.path());
+    MessageRecorder messages;
+    const QString id = jobs.add(QStringLiteral("rename"), missing + QStringLiteral(" ### ") + dir.filePath("b.mkv"));
+    const QString next = jobs.add(QStringLiteral("create"), q(dir.filePath(QStringLiteral("c.txt"))) + " ### c");
+    QVERIFY(jobs.run());
+    const QString text = QStringLiteral("Couldn't rename %1, since it doesn't exist!").arg(missing);
+    QVERIFY(messages.contains(POPUP, text));
+    QVERIFY(jobs.textsOf(id).contains(QStringLiteral("-1 ### ") + text));
+    QCOMPARE(jobs.lastState(id), CRASHED);
+    QVERIFY(!jobs.ran(next));
+}
+
+void TestSpecialSubJobs::freeFileName_data()
+{
+    QTest::addColumn<QString>("name"); // relative to a temp folder; it exists
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("extension") << "a.mkv" << "a_new.mkv";
+    QTest::newRow("last dot of the name") << "a.b.mkv" << "a.b_new.mkv";
+    // A dot in a folder name never takes the mark.
+    QTest::newRow("dot only in the folder") << "v1.2/movie" << "v1.2/movie_new";
+    QTest::newRow("hidden file") << ".config" << ".config_new";
+}
+
+void TestSpecialSubJobs::freeFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path()));
+    QVERIFY(writeFile(dir.filePath(name), "x"));
+    QCOMPARE(JobHandler::freeFileName(dir.filePath(name)), dir.filePath(expected));
+}
+
+void TestSpecialSubJobs::loadedListOperationsStayInJobFolders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("call"); // %1 the job's folder, %2 a folder of nobody's job
+    QTest::addColumn<QString>("untouched");  // %1/%2 as above: must be as it was
+    QTest::addColumn<QByteArray>("content"); // its content before and after
+
+    QTest::newRow("create outside") << "create" << "\"%2/new.txt\" ### text" << "%2/new.txt" << QByteArray();
+    QTest::newRow("create over a link") << "create" << "\"%1/link.txt\" ### text" << "%2/user.txt"
+                                        << QByteArray("user");
+    QTest::newRow("copy over a file outside") << "copy" << "\"%2/user.txt\" ### \"%1/job.txt\"" << "%2/user.txt"
+                                              << QByteArray("user");
+    QTest::newRow("rename a file outside") << "rename" << "%2/user.txt ### %1/moved.txt" << "%2/user.txt"
+                                           << QByteArray("user");
+    QTest::newRow("rename onto a file outside") << "rename" << "%1/job.txt ### %2/user.txt" << "%2/user.txt"
+                                                << QByteArray("user");
+    QTest::newRow("relative path") << "create" << "\"relative.txt\" ### text" << "%2/user.txt" << QByteArray("user");
+}
+
+// A job list read from a file can't reach outside the folders its records
+// name: the sub-job fails and nothing outside changes.
+void TestSpecialSubJobs::loadedListOperationsStayInJobFolders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, call);
+    QFETCH(QString, untouched);
+    QFETCH(QByteArray, content);
+    QTemporaryDir job;
+    QTemporaryDir other;
+    QVERIFY(writeFile(job.filePath(QStringLiteral("job.txt")), "job"));
+    QVERIFY(writeFile(other.filePath(QStringLiteral("user.txt")), "user"));
+    QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), job.filePath(QStringLiteral("link.txt"))));
+    const auto fill = [&](QString text) {
+        return text.replace(QStringLiteral("%1"), job.path()).replace(QStringLiteral("%2"), other.path());
+    };
+    const QString path = fill(untouched);
+
+    FileJobs jobs(job.path());
+    const QString id = jobs.add(kind, fill(call));
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), CRASHED);
+    QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
+    QCOMPARE(readFile(path), content);
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("relative.txt"))));
+}
+
+void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote_data()
+{
+    QTest::addColumn<QString>("target");  // relative to the job folder
+    QTest::addColumn<bool>("inOutputFolder"); // the job folder is the output folder, not the temp folder
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("file the run wrote") << "run.stats" << false << true;
+    QTest::newRow("file the run wrote, output folder") << "run.stats" << true << true;
+    QTest::newRow("user's older file") << "old.txt" << false << false;
+    QTest::newRow("link to a file outside") << "link.txt" << false << false;
+    QTest::newRow("folder of the run's files") << "runfolder" << false << true;
+    QTest::newRow("folder holding a user's file") << "mixed" << false << false;
+    QTest::newRow("folder holding a link") << "linked" << false << false;
+    QTest::newRow("the temp folder itself") << "." << false << false; // holds the user's file
+    QTest::newRow("missing") << "none.txt" << false << false;
+}
+
+void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, inOutputFolder);
+    QFETCH(bool, deleted);
+    QTemporaryDir job;
+    QTemporaryDir other;
+    const QDir folder(job.path());
+    QVERIFY(writeFile(other.filePath(QStringLiteral("user.txt")), "user"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("old.txt")), "user"));
+    QVERIFY(makeOld(folder.filePath(QStringLiteral("old.txt"))));
+    QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), folder.filePath(QStringLiteral("link.txt"))));
+    QVERIFY(folder.mkpath(QStringLiteral("mixed")) && folder.mkpath(QStringLiteral("linked"))
+            && folder.mkpath(QStringLiteral("runfolder/deeper")));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("mixed/old.txt")), "user"));
+    QVERIFY(makeOld(folder.filePath(QStringLiteral("mixed/old.txt"))));
+    QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), folder.filePath(QStringLiteral("linked/l"))));
+
+    FileJobs jobs(inOutputFolder ? other.path() : job.path(), false, inOutputFolder ? job.path() : QString());
+    // The run writes these, a little after it started.
+    const QString writer = jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
+    Q_UNUSED(writer)
+    QObject::connect(&jobs.handler, &JobHandler::update, &jobs.handler,
+                     [&](const QString &id, const QString &text, JobState) {
+                         if (id == QLatin1String("P_01_create") && text.startsWith(QLatin1String("STARTED "))) {
+                             QTest::qWait(20);
+                             writeFile(folder.filePath(QStringLiteral("run.stats")), "stats");
+                             writeFile(folder.filePath(QStringLiteral("mixed/new.txt")), "new");
+                             writeFile(folder.filePath(QStringLiteral("runfolder/a.bin")), "a");
+                             writeFile(folder.filePath(QStringLiteral("runfolder/deeper/b.bin")), "b");
+                         }
+                     });
+    const QString path = QDir::cleanPath(folder.filePath(target));
+    const QString id = jobs.add(QStringLiteral("cleanUp"), q(path));
+    const QString next = jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("after.txt"))) + " ### a");
+    QVERIFY(jobs.run());
+
+    QCOMPARE(jobs.lastState(id), deleted ? FINISHED : WARNING);
+    if (!deleted && target != QLatin1String("none.txt"))
+        QVERIFY(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+    if (deleted)
+        QVERIFY(!QFileInfo::exists(path));
+    // Whatever the clean-up did, the user's files stay and the job goes on.
+    QCOMPARE(readFile(other.filePath(QStringLiteral("user.txt"))), QByteArray("user"));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("old.txt"))), QByteArray("user"));
+    QCOMPARE(jobs.lastState(next), FINISHED);
+}
+
+void TestSpecialSubJobs::cleanUpOfIndexTakesCompanions_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("fix");
+
+    QTest::newRow("d2v") << "x.d2v" << "x.fix.txt";
+    QTest::newRow("upper case") << "X.D2V" << "X.fix.txt";
+    QTest::newRow("dgi") << "y.dgi" << "y.fix.txt";
+}
+
+void TestSpecialSubJobs::cleanUpOfIndexTakesCompanions()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, fix);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    FileJobs jobs(dir.path());
+    jobs.add(QStringLiteral("create"), q(folder.filePath(index)) + " ### index");
+    jobs.add(QStringLiteral("create"), q(folder.filePath(index + QStringLiteral(".bad"))) + " ### bad");
+    jobs.add(QStringLiteral("create"), q(folder.filePath(fix)) + " ### fix");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), q(folder.filePath(index)));
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), FINISHED);
+    QCOMPARE(folder.entryList(QDir::Files), QStringList());
+}
+
+// The home folder is never a job's folder, whatever a record says.
+void TestSpecialSubJobs::cleanUpNeverTakesTheHomeFolder()
+{
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    FileJobs jobs(home.path());
+    jobs.add(QStringLiteral("create"), q(QDir(home.path()).filePath(QStringLiteral("made.txt"))) + " ### m");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), q(home.path()));
+    const bool ran = jobs.run();
+    qputenv("HOME", realHome);
+    QVERIFY(ran);
+    QVERIFY(QFileInfo(home.path()).isDir());
+    QVERIFY(jobs.lastState(QStringLiteral("P_01_create")) == CRASHED || jobs.lastState(id) == WARNING);
+}
+
+// A delete that fails leaves the file readable: only the write bit is added.
+void TestSpecialSubJobs::failedCleanUpKeepsReadPermission()
+{
+    if (::geteuid() == 0)
+        QSKIP("root deletes from read-only folders");
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    QVERIFY(folder.mkpath(QStringLiteral("locked")));
+    const QString file = folder.filePath(QStringLiteral("locked/r.txt"));
+    FileJobs jobs(dir.path());
+    jobs.add(QStringLiteral("create"), q(file) + " ### r");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), q(file));
+    QObject::connect(&jobs.handler, &JobHandler::update, &jobs.handler,
+                     [&](const QString &sub, const QString &text, JobState) {
+                         if (sub == QLatin1String("P_01_create") && text == QLatin1String("100")) {
+                             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+                             QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
+                                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                         }
+                     });
+    QVERIFY(jobs.run());
+    QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(jobs.lastState(id), WARNING);
+    QVERIFY(QFile::permissions(file) & QFileDevice::ReadOwner);
+    QVERIFY(QFile::permissions(file) & QFileDevice::ReadGroup);
+}
+
+void TestSpecialSubJobs::renameForNoOverwritingLeavesOtherToolsAlone()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("m.mp4"));
+    QVERIFY(writeFile(output, "older"));
+    JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
+    QString call = QStringLiteral("MP4Box -add %1 -new %1").arg(q(output));
+    const QString before = call;
+    handler.renameForNoOverwriting(call);
+    QCOMPARE(call, before);
+
+    QString mkvmerge = QStringLiteral("mkvmerge --ui-language en -o %1 %2").arg(q(output), q(dir.filePath("v.264")));
+    handler.renameForNoOverwriting(mkvmerge);
+    QCOMPARE(CommandText::splitArguments(mkvmerge).at(4), dir.filePath(QStringLiteral("m_new.mp4")));
+}
+
+QTEST_GUILESS_MAIN(TestSpecialSubJobs)
+#include "tst_specialsubjobs.moc"
