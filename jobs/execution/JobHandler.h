@@ -78,6 +78,8 @@ public:
     int commandCount() const { return m_commandCount; }
     bool isStopped() const { return m_stopped; }
     bool isCrashed() const { return m_crashed; }
+    // The running muxing or image sub-job splits its output.
+    bool splitsOutput() const { return m_split; }
     bool grabMode() const { return m_textSubtitleJob; }
     double currentLength() const { return m_currentLength; }
     double currentFrameCount() const { return m_frameCount; }

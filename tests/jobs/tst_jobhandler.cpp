@@ -76,6 +76,13 @@ public:
         return finished.count() > 0 || finished.wait(TestTimeouts::ms(timeoutMs));
     }
 
+    // Starts without waiting for the end.
+    void startOnly()
+    {
+        handler.setJob(m_jobs);
+        handler.start();
+    }
+
     QStringList textsOf(const QString &id) const
     {
         QStringList texts;
@@ -138,6 +145,9 @@ private slots:
     void fakeCrfPassSetsBitrateOfLaterPass();
     void textSubtitleConversionNeverEndsAsDone_data();
     void textSubtitleConversionNeverEndsAsDone();
+    void postponedHandlerRunsNothing();
+    void fakeMuxerSplitFlag_data();
+    void fakeMuxerSplitFlag();
 };
 
 void TestJobHandler::listWithNothingToRun()
@@ -468,6 +478,53 @@ void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
     QCOMPARE(texts.last(), lastText.replace(QStringLiteral("%1"), dir.path()));
     QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
     QVERIFY(!QFileInfo::exists(next));
+}
+
+void TestJobHandler::postponedHandlerRunsNothing()
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("a.txt"));
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### a"));
+    MessageRecorder messages;
+    run.handler.setPostpone(true);
+    run.startOnly();
+    QVERIFY(messages.contains(JOBS, QStringLiteral("Skipping: P_01_create")));
+    QVERIFY(run.updates.isEmpty());
+    QVERIFY(run.finished.isEmpty());
+    QVERIFY(!QFileInfo::exists(file));
+    run.handler.setPostpone(false);
+    run.handler.start();
+    QVERIFY(run.finished.count() > 0 || run.finished.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(run.lastState(QStringLiteral("P_01_create")), FINISHED);
+}
+
+void TestJobHandler::fakeMuxerSplitFlag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("split");
+
+    QTest::newRow("split parts") << "muxing" << "--split parts:00:00:01-00:00:02" << false;
+    QTest::newRow("split by size") << "muxing" << "--split size:1G" << true;
+    QTest::newRow("MP4Box splits") << "muxing" << "-splits 4000" << true;
+    QTest::newRow("no split") << "muxing" << "--title x" << false;
+    QTest::newRow("not a muxing sub-job") << "video" << "--split size:1G" << false;
+}
+
+void TestJobHandler::fakeMuxerSplitFlag()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, options);
+    QFETCH(bool, split);
+    QTemporaryDir dir;
+    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(muxer);
+    ParentRun run(dir.path(), {{QStringLiteral("mkvmerge"), muxer.path()}});
+    run.add(kind, QStringLiteral("mkvmerge %1 -o %2 v").arg(options, q(QDir(dir.path()).filePath("m.mkv"))));
+    run.startOnly();
+    QCOMPARE(run.handler.splitsOutput(), split);
+    run.handler.abort(QStringLiteral("P"));
 }
 
 QTEST_GUILESS_MAIN(TestJobHandler)
