@@ -1,3 +1,4 @@
+#include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
@@ -16,111 +17,19 @@
 
 namespace {
 
-struct Update
-{
-    QString id;
-    QString text;
-    JobState state;
-};
-
 QString q(const QString &path)
 {
-    return CommandText::quote(path);
+    return quoted(path);
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Parent job "P" in one folder (its temp and output folder), run by one
-// handler, every update kept.
-class ParentRun
+// Parent job "P" in one folder, its temp and its output folder.
+class ParentRun : public ParentJobRun
 {
 public:
     ParentRun(const QString &folder, const QHash<QString, QString> &tools)
-        : m_folder(folder)
-        , m_tools(tools)
+        : ParentJobRun(folder, folder, tools)
     {
-        QObject::connect(&handler, &JobHandler::update, &handler,
-                         [this](const QString &id, const QString &text, JobState state) {
-                             updates.append({id, text, state});
-                         });
     }
-
-    Job &add(const QString &kind, const QString &call, JobState state = JobState::WAITING)
-    {
-        Job job;
-        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
-        job.setCall(call);
-        job.setState(state);
-        job.setTempPath(m_folder);
-        job.setOutputFolder(m_folder);
-        job.setOutput(QDir(m_folder).filePath(QStringLiteral("P.mkv")));
-        job.setTools(m_tools);
-        m_jobs.append(job);
-        return m_jobs.last();
-    }
-
-    bool run(int timeoutMs = 30000)
-    {
-        handler.setJob(m_jobs);
-        handler.start();
-        return finished.count() > 0 || finished.wait(TestTimeouts::ms(timeoutMs));
-    }
-
-    // Starts without waiting for the end.
-    void startOnly()
-    {
-        handler.setJob(m_jobs);
-        handler.start();
-    }
-
-    QStringList textsOf(const QString &id) const
-    {
-        QStringList texts;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                texts << update.text;
-        }
-        return texts;
-    }
-
-    JobState lastState(const QString &id) const
-    {
-        JobState state = UNINITIALIZED;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                state = update.state;
-        }
-        return state;
-    }
-
-    QStringList ranIds() const
-    {
-        QStringList ids;
-        for (const Update &update : updates) {
-            if (!ids.contains(update.id))
-                ids << update.id;
-        }
-        return ids;
-    }
-
-    JobHandler handler{nullptr, QStringLiteral("#ffffff"), false};
-    QSignalSpy finished{&handler, &JobHandler::finished};
-    QList<Update> updates;
-
-private:
-    QString m_folder;
-    QHash<QString, QString> m_tools;
-    QList<Job> m_jobs;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
@@ -14,28 +15,9 @@
 
 namespace {
 
-struct Update
-{
-    QString id;
-    QString text;
-    JobState state;
-};
-
 QString q(const QString &path)
 {
-    return CommandText::quote(path);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return quoted(path);
 }
 
 // A file as if the user had it long before the job ran.
@@ -47,71 +29,20 @@ bool makeOld(const QString &path)
 }
 
 // File sub-jobs of parent "P" whose records name folder as their temp folder
-// (and the output folder, when given), run by one handler.
-class FileJobs
+// (and the output folder, when given).
+class FileJobs : public ParentJobRun
 {
 public:
     explicit FileJobs(const QString &folder, bool noOverwriting = false, const QString &outputFolder = QString())
-        : handler(nullptr, QStringLiteral("#ffffff"), noOverwriting)
-        , m_folder(folder)
-        , m_outputFolder(outputFolder)
+        : ParentJobRun(folder, outputFolder, {}, noOverwriting)
     {
-        QObject::connect(&handler, &JobHandler::update, &handler,
-                         [this](const QString &id, const QString &text, JobState state) {
-                             updates.append({id, text, state});
-                         });
     }
 
-    QString add(const QString &kind, const QString &call)
-    {
-        Job job;
-        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
-        job.setCall(call);
-        job.setState(JobState::WAITING);
-        job.setTempPath(m_folder);
-        job.setOutputFolder(m_outputFolder);
-        job.setOutput(QStringLiteral("/out/P.mkv"));
-        m_jobs.append(job);
-        return job.id();
-    }
+    QString add(const QString &kind, const QString &call) { return ParentJobRun::add(kind, call).id(); }
 
-    bool run()
-    {
-        handler.setJob(m_jobs);
-        handler.start();
-        return finished.count() > 0 || finished.wait(TestTimeouts::ms(10000));
-    }
-
-    QStringList textsOf(const QString &id) const
-    {
-        QStringList texts;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                texts << update.text;
-        }
-        return texts;
-    }
-
-    JobState lastState(const QString &id) const
-    {
-        JobState state = UNINITIALIZED;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                state = update.state;
-        }
-        return state;
-    }
+    bool run() { return ParentJobRun::run(10000); }
 
     bool ran(const QString &id) const { return !textsOf(id).isEmpty(); }
-
-    JobHandler handler;
-    QSignalSpy finished{&handler, &JobHandler::finished};
-    QList<Update> updates;
-
-private:
-    QString m_folder;
-    QString m_outputFolder;
-    QList<Job> m_jobs;
 };
 
 } // namespace
