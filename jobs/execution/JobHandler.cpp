@@ -254,6 +254,14 @@ void JobHandler::dropProcess()
     process->deleteLater();
 }
 
+bool JobHandler::isToleratedExitCode(const QString &program, int exitCode)
+{
+    // The mkvtoolnix tools end with 1 when they only warned.
+    static const QHash<QString, QVector<int>> tolerated{{QStringLiteral("mkvmerge"), {1}},
+                                                        {QStringLiteral("mkvextract"), {1}}};
+    return tolerated.value(program).contains(exitCode);
+}
+
 void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
 {
     if (m_stopped || m_crashed) {
@@ -269,7 +277,8 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     sendMessage(LOG | REPORT, text);
     // A crash or a failing exit code is never a finished sub-job, whatever
     // files the tool left behind.
-    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
+    const QString program = m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName();
+    if (exitStatus == ToolExitStatus::CrashExit || (exitCode != 0 && !isToleratedExitCode(program, exitCode))) {
         reportCrash(exitStatus, m_currentJob.output());
         return;
     }

@@ -158,6 +158,9 @@ public:
     void indexJob(const QString &call);
     void noteIndexerLog(const CommandText::Command &command);
 
+    // Non-zero exit codes a tool gives on success (with warnings).
+    static bool isToleratedExitCode(const QString &program, int exitCode);
+
 signals:
     void finished(const QString &id);
     void error(const QString &errorMessage);

@@ -542,10 +542,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         return;
     case ToolProcess::Result::NonZeroExit:
         if (main) {
-            // mkvmerge ends with 1 when it only warned.
-            const bool warningsOnly = outcome.exitCode == 1
-                                      && m_chain.last().program.endsWith(QStringLiteral("mkvmerge"));
-            processFinished(warningsOnly ? 0 : outcome.exitCode, ToolExitStatus::NormalExit);
+            processFinished(outcome.exitCode, ToolExitStatus::NormalExit);
             if (m_crashed && !m_stopped)
                 endAfterFailure();
             return;

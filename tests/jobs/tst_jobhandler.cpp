@@ -1,5 +1,6 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "support/FakeTool.h"
@@ -38,10 +39,12 @@ class TestJobHandler : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { loadResources(); }
     void listWithNothingToRun();
     void onlyWaitingAndStoppedRecordsRun();
     void outputChecks_data();
     void outputChecks();
+    void createdLineTellsRawStreamBitrate();
     void realChainMeasuresEveryOutputOfTheJob_data();
     void realChainMeasuresEveryOutputOfTheJob();
     void fakeCrashedToolFreesTheClientSlot();
@@ -139,6 +142,21 @@ void TestJobHandler::outputChecks()
         QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### ") + abortText.replace(QStringLiteral("%1"), dir.path()));
         QCOMPARE(run.updates.last().state, CRASHED);
     }
+}
+
+void TestJobHandler::createdLineTellsRawStreamBitrate()
+{
+    QTemporaryDir dir;
+    const QString stream = QDir(dir.path()).filePath(QStringLiteral("v.264"));
+    QVERIFY(writeFile(stream, QByteArray(62500, 'x')));
+    ParentRun run(dir.path(), {});
+    run.handler.currentJob().setLength(QStringLiteral("50/25"));
+    run.handler.setExpectedOutput(stream);
+    MessageRecorder messages;
+    QVERIFY(run.handler.checkOutputs());
+    // 62500 bytes in 2 seconds.
+    QVERIFY2(messages.contains(REPORT, QStringLiteral("Created %1 (0.0596046 MB ~250kBit/s)").arg(stream)),
+             qPrintable(messages.texts(REPORT).join('\n')));
 }
 
 void TestJobHandler::realChainMeasuresEveryOutputOfTheJob_data()
