@@ -11,9 +11,9 @@
 #include <QFileInfo>
 #include <QTime>
 
-JobHandler::JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting)
+JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOverwriting)
     : QObject(parent)
-    , m_defaultColor(defaultColor)
+    , m_converterText(converterText)
     , m_noOverwriting(noOverwriting)
 {
     setObjectName(QStringLiteral("JobHandler"));

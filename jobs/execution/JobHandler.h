@@ -35,7 +35,7 @@ class JobHandler : public QObject
 {
     Q_OBJECT
 public:
-    JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting);
+    JobHandler(QObject *parent, const QString &converterText, bool noOverwriting);
     ~JobHandler() override;
 
     // --- running the sub-jobs -------------------------------------------
@@ -212,7 +212,7 @@ private:
     ToolProcess *newProcess();
     void dropProcess();
 
-    QString m_defaultColor;
+    QString m_converterText;
     bool m_noOverwriting = false;
     JobCommandHandler *m_commandHandler = nullptr;
 

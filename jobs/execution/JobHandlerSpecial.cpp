@@ -127,12 +127,9 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 
 bool JobHandler::writtenByThisJob(const QString &path) const
 {
-    if (isRegisteredTempFile(path))
-        return true;
-    const QFileInfo info(path);
     // Coarse file-system clocks only ever make a file look older: never a
     // user's file taken for the run's own.
-    return m_runStart.isValid() && insideJobFolders(path) && info.lastModified() > m_runStart;
+    return m_runStart.isValid() && QFileInfo(path).lastModified() > m_runStart;
 }
 
 QString JobHandler::refusalToWrite(const QString &path) const
@@ -146,11 +143,16 @@ QString JobHandler::refusalToWrite(const QString &path) const
     return QString();
 }
 
+// Only what this run wrote goes: in the job's folders, or an output this
+// handler registered for the parent job.
 QString JobHandler::refusalToDelete(const QString &path) const
 {
-    const QString refusal = refusalToWrite(path);
-    if (!refusal.isEmpty())
-        return refusal;
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return tr("%1 is no absolute path").arg(path);
+    if (QFileInfo(path).isSymLink())
+        return tr("%1 is a link").arg(path);
+    if (isProtectedFolder(path) || !(isRegisteredTempFile(path) || insideJobFolders(path)))
+        return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
     if (!writtenByThisJob(path))
         return tr("%1 was not written by job %2").arg(path, m_parentJobId);
     return QString();

@@ -58,6 +58,7 @@ private slots:
     void textSubtitleConversionNeverEndsAsDone_data();
     void textSubtitleConversionNeverEndsAsDone();
     void postponedHandlerRunsNothing();
+    void fakeToolOutputElsewhereIsTheJobsToCleanUp();
     void fakeMuxerSplitFlag_data();
     void fakeMuxerSplitFlag();
 };
@@ -452,6 +453,32 @@ void TestJobHandler::fakeMuxerSplitFlag()
     run.startOnly();
     QCOMPARE(run.handler.splitsOutput(), split);
     run.handler.abort(QStringLiteral("P"));
+}
+
+// An output the job's own tool wrote may be cleaned up wherever it lies; a
+// user's file beside it stays.
+void TestJobHandler::fakeToolOutputElsewhereIsTheJobsToCleanUp()
+{
+    QTemporaryDir job;
+    QTemporaryDir elsewhere;
+    const QString output = QDir(elsewhere.path()).filePath(QStringLiteral("o u t.bin"));
+    const QString users = QDir(elsewhere.path()).filePath(QStringLiteral("user.bin"));
+    QVERIFY(writeFile(users, "user"));
+    QFile file(users);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    file.close();
+    FakeTool tool(QStringLiteral("vidraxwrite"), QStringLiteral("write {after:-o} 80K\nexit 0\n"));
+    VERIFY_FAKE_TOOL(tool);
+    ParentRun run(job.path(), {{QStringLiteral("vidraxwrite"), tool.path()}});
+    run.add(QStringLiteral("video"), QStringLiteral("vidraxwrite -o %1").arg(q(output))).setSubJobOutput(output);
+    const QString own = run.add(QStringLiteral("cleanUp"), q(output)).id();
+    const QString user = run.add(QStringLiteral("cleanUp"), q(users)).id();
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(own), FINISHED);
+    QVERIFY(!QFileInfo::exists(output));
+    QCOMPARE(run.lastState(user), WARNING);
+    QCOMPARE(readFile(users), QByteArray("user"));
 }
 
 QTEST_GUILESS_MAIN(TestJobHandler)
