@@ -30,7 +30,7 @@ class JobCommandHandler;
 // A job list may come from a file, so its file operations are confined: they
 // act only inside the temp and output folders named in the parent's own
 // records (never the root or the home folder, never through a link), and
-// delete only what this run registered or wrote there.
+// delete only files this run wrote there or registered as its outputs.
 class JobHandler : public QObject
 {
     Q_OBJECT
@@ -132,6 +132,14 @@ public:
     bool useBadIndex();
     void convertTextSubtitles(const QStringList &parts);
     void removeTempFile(const QString &parentId, const QString &path);
+    void reportFinished(const QString &jobOutput);
+    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
+    bool checkSplitOutput();
+    qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
+                         qint64 sizeLeft);
+    void saveGrabbedSubtitle();
+    // Non-zero exit codes a tool gives on success (with warnings).
+    static bool isToleratedExitCode(const QString &program, int exitCode);
 
     // --- special sub-jobs (JobHandlerSpecial.cpp) ------------------------
     void createJob(const QString &call);
@@ -147,19 +155,10 @@ public:
     // Inserts "_new" before the file name's extension (or at its end) until
     // the name is free.
     static QString freeFileName(const QString &path);
-    void reportFinished(const QString &jobOutput);
-    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
-    bool checkSplitOutput();
-    qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
-                         qint64 sizeLeft);
-    void saveGrabbedSubtitle();
 
     // --- indexing (JobHandlerIndexing.cpp) --------------------------------
     void indexJob(const QString &call);
     void noteIndexerLog(const CommandText::Command &command);
-
-    // Non-zero exit codes a tool gives on success (with warnings).
-    static bool isToleratedExitCode(const QString &program, int exitCode);
 
 signals:
     void finished(const QString &id);
