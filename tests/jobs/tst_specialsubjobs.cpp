@@ -181,7 +181,6 @@ void TestSpecialSubJobs::renameChoosesFreeNameWithoutOverwriting()
 void TestSpecialSubJobs::renameDeletesExistingTargetOtherwise()
 {
     QTemporaryDir dir;
-    const QString old = dir.filePath(QStringLiteral("KEEP:x.mkv"));
     const QString target = dir.filePath(QStringLiteral("a.mkv"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("x.mkv")), "job"));
     QVERIFY(writeFile(target, "older"));
@@ -195,7 +194,6 @@ void TestSpecialSubJobs::renameDeletesExistingTargetOtherwise()
     QCOMPARE(readFile(target), QByteArray("job"));
     QVERIFY(messages.contains(LOG, QStringLiteral("Deleting %1 since I rename %2 to %1")
                                        .arg(target, dir.filePath(QStringLiteral("x.mkv")))));
-    Q_UNUSED(old)
 }
 
 void TestSpecialSubJobs::renameOfMissingFileEndsParentJob()
@@ -319,8 +317,7 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
 
     FileJobs jobs(inOutputFolder ? other.path() : job.path(), false, inOutputFolder ? job.path() : QString());
     // The run writes these, a little after it started.
-    const QString writer = jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
-    Q_UNUSED(writer)
+    jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
     QObject::connect(&jobs.handler, &JobHandler::update, &jobs.handler,
                      [&](const QString &id, const QString &text, JobState) {
                          if (id == QLatin1String("P_01_create") && text.startsWith(QLatin1String("STARTED "))) {
