@@ -19,7 +19,8 @@ JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOve
     setObjectName(QStringLiteral("JobHandler"));
     sendMessage(JOBS, QStringLiteral("JobHandler created with noOverwriting"), noOverwriting);
     m_commandHandler = new JobCommandHandler(this);
-    connect(m_commandHandler, &JobCommandHandler::update, this, &JobHandler::passthroughUpdate);
+    checkedConnect(m_commandHandler, SIGNAL(update(QString, QString, JobState)), this,
+                   SLOT(passthroughUpdate(QString, QString, JobState)), Qt::AutoConnection);
 }
 
 JobHandler::~JobHandler()
@@ -144,8 +145,14 @@ QString JobHandler::prepareCurrentJob()
 QString JobHandler::applyRenamedOutputs(QString call)
 {
     const QString original = call;
-    for (auto it = m_renamedOutputs.cbegin(); it != m_renamedOutputs.cend(); ++it)
-        call.replace(it.key(), it.value());
+    for (auto it = m_renamedOutputs.cbegin(); it != m_renamedOutputs.cend(); ++it) {
+        // A name that quoting escapes stands in the call in its quoted form.
+        const QString quotedOld = CommandText::quote(it.key());
+        if (quotedOld == QLatin1Char('"') + it.key() + QLatin1Char('"'))
+            call.replace(it.key(), it.value());
+        else
+            call.replace(quotedOld, CommandText::quote(it.value()));
+    }
     if (call != original) {
         m_currentJob.setCall(call);
         sendMessage(LOG, htmlBold(tr("Due to renaming:\r\n%1got adjusted to:\r\n%2").arg(original, call)));

@@ -53,6 +53,7 @@ private slots:
     void fakeDGIndexFallsBackToBadIndex();
     void fakeMP4BoxSampleChunk_data();
     void fakeMP4BoxSampleChunk();
+    void renamedOutputFollowsIntoLaterCalls_data();
     void renamedOutputFollowsIntoLaterCalls();
     void fakeCrfPassSetsBitrateOfLaterPass();
     void textSubtitleConversionNeverEndsAsDone_data();
@@ -326,18 +327,26 @@ void TestJobHandler::fakeMP4BoxSampleChunk()
     QCOMPARE(readFile(folder.filePath(QStringLiteral("user.mp4"))), QByteArray("user"));
 }
 
+void TestJobHandler::renamedOutputFollowsIntoLaterCalls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "m.mkv";
+    QTest::newRow("quote and backslash") << "m \"q\" \\.mkv";
+}
+
 void TestJobHandler::renamedOutputFollowsIntoLaterCalls()
 {
+    QFETCH(QString, name);
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("m.mkv")), "older"));
+    QVERIFY(writeFile(folder.filePath(name), "older"));
     FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write {after:-o} 80K\n"));
     VERIFY_FAKE_TOOL(muxer);
     JobHandler handler(nullptr, QString(), true);
     QSignalSpy finished(&handler, &JobHandler::finished);
     MessageRecorder messages;
     QList<Job> jobs;
-    const QString output = folder.filePath(QStringLiteral("m.mkv"));
+    const QString output = folder.filePath(name);
     for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 v").arg(q(output))},
                                    {"P_02_copy", q(folder.filePath("c.mkv")) + QStringLiteral(" ### ") + q(output)}}) {
         Job job;
