@@ -22,6 +22,20 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("startQueue.png"), QStringLiteral("media-playback-start")},
         {QStringLiteral("preview.png"), QStringLiteral("video-display")},
         {QStringLiteral("previewSubs.png"), QStringLiteral("video-display")},
+        // the job queue's buttons
+        {QStringLiteral("start.png"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("pause.png"), QStringLiteral("media-playback-pause")},
+        {QStringLiteral("stop.png"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("stop_all.png"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("postpone.png"), QStringLiteral("media-seek-forward")},
+        {QStringLiteral("reset.png"), QStringLiteral("edit-undo")},
+        {QStringLiteral("reset_all.png"), QStringLiteral("view-refresh")},
+        {QStringLiteral("abort.png"), QStringLiteral("process-stop")},
+        {QStringLiteral("abort_all.png"), QStringLiteral("process-stop")},
+        {QStringLiteral("remove.png"), QStringLiteral("list-remove")},
+        {QStringLiteral("remove_all.png"), QStringLiteral("edit-delete")},
+        {QStringLiteral("clean.png"), QStringLiteral("edit-clear")},
+        {QStringLiteral("down.png"), QStringLiteral("document-save")},
     };
     return table;
 }

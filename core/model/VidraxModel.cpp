@@ -413,7 +413,9 @@ void VidraxModel::registerService(VidraxModelService *service)
 
 void VidraxModel::addExcludedFields(const QStringList &names)
 {
-    m_excludedFields = names;
+    // Adds: a model may keep a field out of its XML form itself, and its tab
+    // adds further names later.
+    m_excludedFields += names;
 }
 
 void VidraxModel::clear()

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "jobs/execution/JobRecord.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class Client;
+class VidraxModel;
+
+// The keeper of the job queue: every sub-job record, filed by id, the one
+// local client that runs parent jobs, and the link from each started parent
+// to its client. The queue tab commands it through the slots below (wired
+// once by connectToTab); every change of a record reaches the tab as
+// updateJob, whose receivers read the record at once and never keep the
+// pointer. GUI thread only.
+//
+// A parent's sub-jobs are the records whose id, cut at the last "_" twice,
+// equals the parent id exactly, so "J1" never takes the records of "J10".
+class JobManager : public QObject
+{
+    Q_OBJECT
+public:
+    JobManager(QObject *parent, const QString &settingsFolder, int parallelCount, bool local,
+               const QString &defaultColor, bool noOverwriting);
+    ~JobManager() override;
+
+    // Wires the tab's commands to the manager and the manager's notices to
+    // the tab; a null tab is reported and changes nothing.
+    void connectToTab(QObject *tab);
+    // The tool table given to every record; the model fields of these names
+    // update it later (see update).
+    void setToolPaths(const QHash<QString, QString> &tools);
+    void setTsMuxeRVersion(const QString &version);
+
+    // The whole queue as one text: the records in id order, joined by
+    // "**:::**"; empty for an empty queue.
+    QString jobListText() const;
+
+    static QString stateName(JobState state);
+    // Sum of the free slots of all clients.
+    int freeSlotCount() const;
+    // The client with the most free slots relative to its size; null when
+    // none has a free slot.
+    Client *leastStressedClient() const;
+    void startParentJob(const QString &parentId);
+    void resetJob(const QString &jobId);
+    // False exactly when the records (ids) are a run of neither waiting,
+    // aborted nor crashed ones followed by waiting ones up to the last.
+    bool needsReset(const QStringList &jobIds) const;
+
+    // --- reading the queue (tests, tab) ---
+    // The record filed under an id, or null.
+    Job *job(const QString &jobId) const { return m_jobs.value(jobId); }
+    // Ids of all records, in id order.
+    QStringList jobIds() const { return m_jobs.keys(); }
+    // Ids of the sub-jobs of a parent, in id order.
+    QStringList subJobIds(const QString &parentId) const;
+    // The client id a parent is linked to; empty when it is not linked.
+    QString clientOf(const QString &parentId) const { return m_parentClients.value(parentId); }
+    Client *localClient() const;
+
+signals:
+    void startJobs();
+    void getParallelLocalJobCount();
+    void updateJob(Job *job);
+    void removeJobs(const QString &parentID);
+    void jobFinished(const QString &jobParentID, const QString &info);
+    void finishedAll();
+    void startingClientFor(const QString &parentID);
+    void startEndFor(const QString &parentID, const QString &start, const QString &end);
+
+public slots:
+    // Files one record text; the record's start and end times go to the two
+    // outputs when it is accepted. False when the text was refused.
+    bool addJob(const QString &job, QString &startTime, QString &endTime);
+    void addJob(const QString &job);
+    void parallelLocalJobs(int value);
+    void startJobs(const QStringList &parentIDs);
+    void postponeJobs(const QStringList &parentIDs);
+    void abortJobs(const QStringList &parentIDs);
+    void stopJobs(const QStringList &parentIDs);
+    void resetJobs(const QStringList &parentIDs, bool onlyIfNeeded);
+    void removeJobs(const QStringList &parentIDs);
+    void updateAllJobs();
+    void update(const VidraxModel *model, const QSet<QString> &changes);
+    void pause(bool pause, const QString &parentID);
+    // False when the list could not be written (the old file then stays).
+    bool saveJobList(const QString &to);
+    // Adds the records of a job list file; false when the file was refused
+    // as a whole (nothing of it is added then).
+    bool loadJobList(const QString &text);
+    void changeJobs(const QString &parentID, const QString &from, const QString &to);
+    void changeJobPriority(const QString &parentID, const int level);
+
+protected slots:
+    void handleError(const QString &errorMessage);
+    void handleError(const QString &id, const QString &errorMessage);
+    void handleUpdate(const QString &jobID, const QString &progressMessage, JobState status);
+    void handleFeedback(const QString &jobID, const QString &type, const QString &text);
+    void adjustFreeJobs(const QString &clientID, int free);
+    void finishedJob(const QString &jobParentID);
+
+private:
+    void addLocalClient(const QString &settingsFolder, int parallelCount, bool local,
+                        const QString &defaultColor, bool noOverwriting);
+    Client *clientFor(const QString &parentId) const;
+    // Files a record (replacing one of the same id) and announces it.
+    void fileRecord(Job *record);
+    // Why a record read from a job list file must not be queued; empty when
+    // it may.
+    QString loadedRecordRefusal(const Job &record) const;
+
+    // QMap keeps the ids in their case-sensitive order, which is the id order.
+    QMap<QString, Job *> m_jobs;
+    QMap<QString, Client *> m_clients;
+    QHash<QString, QString> m_parentClients;
+    QString m_localClientId;
+    QHash<QString, QString> m_tools;
+    QStringList m_toolNames;
+    QString m_tsMuxeRVersion;
+};

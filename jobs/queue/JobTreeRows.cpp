@@ -1,0 +1,288 @@
+#include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+
+#include "ui_VdxJobManagerTab.h"
+
+#include "core/messaging/Messaging.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
+
+#include <QTime>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace JobTreeRows {
+
+bool hasState(const QString &stateText, int mask)
+{
+    JobState state = UNINITIALIZED;
+    if (!jobStateFromName(stateText, &state))
+        state = UNINITIALIZED;
+    return (mask & int(state)) != 0;
+}
+
+QString subJobRowId(const QString &subJobId, const QString &parentId)
+{
+    const QString prefix = parentId + QLatin1Char('_');
+    return subJobId.startsWith(prefix) ? subJobId.mid(prefix.size()) : subJobId;
+}
+
+void setCellText(QTreeWidgetItem *row, int column, const QString &text)
+{
+    if (row && row->text(column) != text)
+        row->setText(column, text);
+}
+
+QString cellText(const QTreeWidgetItem *row, int column)
+{
+    return row ? row->text(column) : QString();
+}
+
+} // namespace JobTreeRows
+
+using namespace JobTreeRows;
+
+namespace {
+
+const QString hintImage = QStringLiteral(":/resources/jobQueue.png");
+const QString startedName = QStringLiteral("STARTED");
+const QString postponedName = QStringLiteral("POSTPONED");
+const QString crashedName = QStringLiteral("CRASHED");
+
+QString currentTimeText()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+} // namespace
+
+int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
+{
+    const QTreeWidget *tree = ui->jobTreeWidget;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        if (tree->topLevelItem(i)->text(IdColumn) == parentID)
+            return i;
+    }
+    return -1;
+}
+
+void VdxJobManagerTab::updateJob(Job *job)
+{
+    if (!job)
+        return;
+    // The record stays the manager's: everything needed is read here, since
+    // removing rows of the same output below may make the manager drop
+    // records.
+    const Job record = *job;
+    const QString id = record.id();
+    const QString parentID = Job::parentIdOf(id);
+    const QString progress = record.progress();
+    const QStringList parts = progress.split(QStringLiteral(" ### "), Qt::KeepEmptyParts);
+    if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty())
+        sendMessage(LOG, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
+
+    QString message;
+    if (parts.size() == 2)
+        message = parts.at(1);
+    else if (progress == QLatin1String("100%") || progress == QLatin1String("100"))
+        message = tr("finished,...");
+    else if (progress != QLatin1String("0%") && progress != QLatin1String("0") && progress != QLatin1String("-1"))
+        message = progress;
+
+    int index = parentRowIndex(parentID);
+    bool created = false;
+    QTreeWidgetItem *parent = parentRow(record, index, parentID, message, created);
+    if (!parent) {
+        sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
+        return;
+    }
+    QTreeWidgetItem *subJob = subJobRow(parent, id, parentID);
+
+    QString percent = parts.at(0);
+    percent.remove(QLatin1Char('%'));
+    percent = percent.trimmed();
+    bool isNumber = false;
+    double value = percent.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(value))
+        value = 0;
+    if (value >= 0)
+        updateProgress(index, parent, subJob, value, percent + QLatin1Char('%'), message);
+
+    setCellText(subJob, OutputColumn, record.subJobOutput());
+    setCellText(subJob, StartTimeColumn, record.startTime());
+    setCellText(subJob, EndTimeColumn, record.endTime());
+    updateStateColumns(record, id, message, parent, subJob);
+    describeSubJob(record, id, subJob);
+    if (created)
+        sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentID));
+}
+
+QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,
+                                             QString &message, bool &created)
+{
+    QTreeWidget *tree = ui->jobTreeWidget;
+    if (index == -1) {
+        if (fieldBool(QStringLiteral("deleteOldWithSameOutput")))
+            removeJobsWithOutput(job.output());
+        createParentRow(parentID, message);
+        index = parentRowIndex(parentID);
+        QTreeWidgetItem *row = tree->topLevelItem(index);
+        if (!row)
+            return nullptr;
+        setCellText(row, OutputColumn, job.output());
+        created = true;
+        return row;
+    }
+    QTreeWidgetItem *row = tree->topLevelItem(index);
+    if (!row)
+        return nullptr;
+    const QLatin1String at(" @ ");
+    const int atPosition = message.indexOf(at);
+    if (atPosition >= 0)
+        message = message.mid(atPosition + at.size());
+    // A notice in parentheses (a postponed start) stays; a crash without a
+    // message keeps the last one.
+    const bool notice = row->text(CallColumn).startsWith(QLatin1Char('('));
+    if (!notice && !(job.state() == CRASHED && message.trimmed().isEmpty()))
+        setCellText(row, CallColumn, message);
+    return row;
+}
+
+QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message)
+{
+    sendMessage(GUI, QStringLiteral("creating new TopLevelItem,..."));
+    auto *row = new QTreeWidgetItem;
+    row->setText(IdColumn, parentID);
+    row->setText(ProgressColumn, QStringLiteral("0%"));
+    row->setText(StateColumn, tr("WAITING"));
+    row->setText(CallColumn, message);
+    // Rows may be moved between parents, never dropped onto one.
+    row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
+    QTreeWidget *tree = ui->jobTreeWidget;
+    tree->addTopLevelItem(row);
+    if (!tree->styleSheet().isEmpty())
+        setBackgroundImage(false, tree, hintImage);
+    return row;
+}
+
+void VdxJobManagerTab::removeJobsWithOutput(const QString &output)
+{
+    const QTreeWidget *tree = ui->jobTreeWidget;
+    QStringList ids;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem *row = tree->topLevelItem(i);
+        if (row->text(OutputColumn) == output)
+            ids << row->text(IdColumn);
+    }
+    if (!ids.isEmpty())
+        emit removeJobs(ids);
+}
+
+QTreeWidgetItem *VdxJobManagerTab::subJobRow(QTreeWidgetItem *parent, const QString &id, const QString &parentID)
+{
+    const QString rowId = subJobRowId(id, parentID);
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem *child = parent->child(i);
+        if (child->text(IdColumn) == rowId)
+            return child;
+    }
+    auto *child = new QTreeWidgetItem(parent);
+    child->setText(IdColumn, rowId);
+    sendMessage(GUI, QStringLiteral("Added new sub-job with id"), id);
+    return child;
+}
+
+void VdxJobManagerTab::updateProgress(int index, QTreeWidgetItem *parent, QTreeWidgetItem *subJob, double value,
+                                      const QString &percent, const QString &message)
+{
+    if (index != m_progressParentIndex) {
+        if (fieldInt(QStringLiteral("parallelJobs")) == 1) {
+            m_progressParentIndex = index;
+        } else {
+            // Another parent takes the bar only once the followed one has
+            // stopped running and the other shows real progress.
+            const QTreeWidgetItem *followed = ui->jobTreeWidget->topLevelItem(m_progressParentIndex);
+            if ((!followed || followed->text(StateColumn) != startedName) && value > 0)
+                m_progressParentIndex = index;
+        }
+    }
+    if (index == m_progressParentIndex) {
+        // Tool output decides the value: keep it a percentage.
+        const double shown = qBound(0.0, value, 100.0);
+        ui->codingProgressBar->setValue(int(shown));
+        sendProgress(shown, MessageText(QStringLiteral("%1")).arg(message));
+    }
+    setCellText(subJob, ProgressColumn, percent);
+    setCellText(parent, ProgressColumn, percent);
+}
+
+void VdxJobManagerTab::updateStateColumns(const Job &job, const QString &id, const QString &message,
+                                          QTreeWidgetItem *parent, QTreeWidgetItem *subJob)
+{
+    QString report = message;
+    if (report.isEmpty() && id.endsWith(QLatin1String("_cleanUp")))
+        report = job.call();
+    reportSubJobState(job, id, report, subJob);
+    const QString state = JobManager::stateName(job.state());
+    // Once per crash: records sent again (a changed view setting) stay quiet.
+    if (job.state() == CRASHED && subJob->text(StateColumn) != crashedName)
+        playSoundOf(QStringLiteral("playAtJobCrash"));
+    setCellText(subJob, StateColumn, state);
+    if (parent->text(StateColumn) != postponedName)
+        setCellText(parent, StateColumn, state);
+}
+
+void VdxJobManagerTab::reportSubJobState(const Job &job, const QString &id, const QString &text,
+                                         const QTreeWidgetItem *subJob) const
+{
+    // A sub-job reports its first message when it leaves WAITING and stays
+    // silent while it runs.
+    if (job.state() == WAITING || subJob->text(StateColumn) == startedName)
+        return;
+    if (text.isEmpty()) {
+        sendMessage(STATUS, id + QLatin1String(": "));
+        return;
+    }
+    if (text != id && !text.startsWith(QLatin1Char('#')))
+        sendMessage(INFO | STATUS, MessageText(QStringLiteral("%1: %2")).arg(id, text));
+}
+
+void VdxJobManagerTab::remove(const QString &parentID)
+{
+    QTreeWidget *tree = ui->jobTreeWidget;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        if (tree->topLevelItem(i)->text(IdColumn) != parentID)
+            continue;
+        sendMessage(GUI, MessageText(QStringLiteral("remove %1 position: %2")).arg(parentID).arg(i));
+        delete tree->takeTopLevelItem(i);
+    }
+    m_runningParents.remove(parentID);
+    if (tree->topLevelItemCount() == 0)
+        setBackgroundImage(true, tree, hintImage);
+}
+
+void VdxJobManagerTab::startingClientFor(const QString &parentID)
+{
+    const int index = parentRowIndex(parentID);
+    if (index < 0)
+        return;
+    m_runningParents.insert(parentID);
+    setCellText(ui->jobTreeWidget->topLevelItem(index), StartTimeColumn, currentTimeText());
+}
+
+void VdxJobManagerTab::startEndFor(const QString &parentID, const QString &start, const QString &end)
+{
+    const int index = parentRowIndex(parentID);
+    if (index < 0)
+        return;
+    QTreeWidgetItem *row = ui->jobTreeWidget->topLevelItem(index);
+    setCellText(row, StartTimeColumn, start);
+    setCellText(row, EndTimeColumn, end);
+}
+
+bool VdxJobManagerTab::isBetweenSubJobs(const QTreeWidgetItem *row) const
+{
+    return row && m_runningParents.contains(row->text(IdColumn))
+           && hasState(row->text(StateColumn), FINISHED | WARNING);
+}
