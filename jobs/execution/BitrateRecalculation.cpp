@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QTime>
 
 #include <cmath>
 #include <limits>
@@ -28,8 +27,8 @@ QString tr(const char *text)
 QString recalcSeparator() { return QStringLiteral("_:_"); }
 QString placeholder() { return QStringLiteral("XY"); }
 
-// Where a pass keeps its bitrate: the argument index of the value, and for
-// the Xvid options the old value inside that argument.
+// How a pass names its bitrate, and the value it names ("XY" while job
+// creation could not know it).
 struct BitrateMarker
 {
     enum Kind { None, X264Style, Xvid } kind = None;
@@ -95,6 +94,29 @@ BitrateMarker markerOf(const QString &call)
     return findMarker(commands);
 }
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Every occurrence of from outside quoted spans that stands between blanks
+// (or the ends of the text, or one of the extra characters) becomes to.
+QString replaceOutsideQuotes(const QString &text, const QString &from, const QString &to,
+                             const QString &extraBefore, const QString &extraAfter)
+{
+    const QStringList pieces = CommandText::splitOutsideQuotes(text, from);
+    QString result = pieces.first();
+    for (int i = 1; i < pieces.size(); ++i) {
+        const bool startsClear =
+            result.isEmpty() || isBlank(result.back()) || extraBefore.contains(result.back());
+        const QString &next = pieces.at(i);
+        const bool endsClear = next.isEmpty() ? i == pieces.size() - 1
+                                              : isBlank(next.front()) || extraAfter.contains(next.front());
+        result += (startsClear && endsClear ? to : from) + next;
+    }
+    return result;
+}
+
 bool isVideoPass(const Job &job)
 {
     return job.id().endsWith(QLatin1String("_video"));
@@ -141,13 +163,12 @@ BitrateRecalculation::BitrateRecalculation(JobHandler &handler, QList<Job> &wait
 
 void BitrateRecalculation::sendUpdate(const QString &text, JobState state)
 {
-    emit m_handler.update(m_handler.currentJobId(), text, state);
+    m_handler.emitUpdate(text, state);
 }
 
 void BitrateRecalculation::sendStamp(const char *word)
 {
-    sendUpdate(QLatin1String(word) + QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
-               m_handler.currentJob().state());
+    sendUpdate(QLatin1String(word) + QLatin1Char(' ') + JobHandler::currentTimeText(), m_handler.currentJob().state());
 }
 
 void BitrateRecalculation::report(const QString &text)
@@ -204,18 +225,18 @@ void BitrateRecalculation::recalcJob()
         sendMessage(JOBS, QStringLiteral("unusable recalculation"), reason);
     }
 
+    if (kbitPerSecond >= 1)
+        adjust2PassBitrate(kbitPerSecond);
+    if (holdsPlaceholder(m_jobs)) {
+        // A pass made without a bitrate of its own cannot run.
+        const QString text = tr("Couldn't calculate the bitrate of the video passes, the job can't go on.");
+        report(text);
+        m_handler.abort(text);
+        return;
+    }
     if (kbitPerSecond < 1) {
-        if (holdsPlaceholder(m_jobs)) {
-            // The pass was made without a bitrate of its own: it cannot run.
-            const QString text = tr("Couldn't calculate the bitrate of the video passes, the job can't go on.");
-            report(text);
-            m_handler.abort(text);
-            return;
-        }
         job.setState(JobState::WARNING);
         sendUpdate(QStringLiteral("-1 ### ") + tr("Couldn't adjust 2nd pass bitrate.."), JobState::WARNING);
-    } else {
-        adjust2PassBitrate(kbitPerSecond);
     }
 
     sendStamp("FINISHED");
@@ -375,44 +396,40 @@ bool BitrateRecalculation::rewriteBitrate(QString &call, int kbitPerSecond, QStr
         *oldValue = marker.oldValue;
     const QString value = QString::number(kbitPerSecond);
     const QString oldEntry = QStringLiteral("bitrate=") + marker.oldValue;
-    for (int c = 0; c < commands.size(); ++c) {
-        QStringList &args = commands[c];
-        bool changed = false;
+    const QString newEntry = QStringLiteral("bitrate=") + value;
+
+    // What the commands are to hold afterwards, argument by argument.
+    QVector<QStringList> expected = commands;
+    for (QStringList &args : expected) {
         for (int i = 0; i + 1 < args.size(); ++i) {
             if (marker.kind == BitrateMarker::X264Style) {
                 // Whole arguments only: "--bitrate 150" is no "--bitrate 1500".
-                if (args.at(i) == QLatin1String("--bitrate") && args.at(i + 1) == marker.oldValue) {
+                if (args.at(i) == QLatin1String("--bitrate") && args.at(i + 1) == marker.oldValue)
                     args[i + 1] = value;
-                    changed = true;
-                }
             } else if (args.at(i) == QLatin1String("-xvidencopts")) {
                 QStringList entries = args.at(i + 1).split(QLatin1Char(':'));
                 for (QString &entry : entries) {
-                    if (entry == oldEntry) {
-                        entry = QStringLiteral("bitrate=") + value;
-                        changed = true;
-                    }
+                    if (entry == oldEntry)
+                        entry = newEntry;
                 }
                 args[i + 1] = entries.join(QLatin1Char(':'));
             }
         }
-        if (!changed)
-            continue;
-        QString error;
-        const QString text = CommandText::join(args, &error);
-        if (!error.isEmpty())
-            return false;
-        // Blanks around the command (none when split at " | ") stay as they were.
-        const QString &old = parts.at(c);
-        const QString trimmed = old.trimmed();
-        const int start = trimmed.isEmpty() ? 0 : old.indexOf(trimmed);
-        parts[c] = old.left(start) + text + old.mid(start + trimmed.size());
     }
-    QString error;
-    const QString joined = CommandText::joinParts(parts, CommandText::chainSeparator(), &error);
-    if (!error.isEmpty())
+
+    // The text changes only where the value stands, so the rest of the call
+    // (its quoting included, which the output checks read) stays as it was.
+    const QString rewritten =
+        marker.kind == BitrateMarker::X264Style
+            ? replaceOutsideQuotes(call, QStringLiteral("--bitrate ") + marker.oldValue,
+                                   QStringLiteral("--bitrate ") + value, QString(), QString())
+            : replaceOutsideQuotes(call, oldEntry, newEntry, QStringLiteral(":"), QStringLiteral(":"));
+    QStringList newParts;
+    QVector<QStringList> newCommands;
+    // Only a text that reads back as intended is taken.
+    if (!splitCall(rewritten, newParts, newCommands) || newCommands != expected)
         return false;
-    call = joined;
+    call = rewritten;
     return true;
 }
 

@@ -4,10 +4,12 @@
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
-#include "support/TestFiles.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -171,9 +173,10 @@ private slots:
             << "1500"
             << QList<QStringList>{{"x264", "--pass", "2", "--bitrate", "1200", "--stats", "/t/a.stats",
                                    "--vbv-maxrate", "1500", "--bitrate", "1200", "-o", "/t/a.264", "-"}};
-        QTest::newRow("first pass") << "x264 --pass 1 --bitrate 900 -o /dev/null -" << "900"
-                                    << QList<QStringList>{{"x264", "--pass", "1", "--bitrate", "1200", "-o",
-                                                           "/dev/null", "-"}};
+        QTest::newRow("first pass") << "x264 --pass 1 --bitrate 900 --stats \"/t/a.stats\" --output \"/dev/null\" -"
+                                    << "900"
+                                    << QList<QStringList>{{"x264", "--pass", "1", "--bitrate", "1200", "--stats",
+                                                           "/t/a.stats", "--output", "/dev/null", "-"}};
         QTest::newRow("placeholder") << "x264 --pass 2 --bitrate XY -o /t/a.264 -" << "XY"
                                      << QList<QStringList>{{"x264", "--pass", "2", "--bitrate", "1200", "-o",
                                                             "/t/a.264", "-"}};
@@ -219,6 +222,8 @@ private slots:
         }
         QCOMPARE(old, oldValue);
         QCOMPARE(commandsOf(call), expected);
+        // Nothing else of the text changes: the output checks read its quoting.
+        QCOMPARE(QString(call).replace(QStringLiteral("1200"), oldValue), before);
     }
 
     void onlyWaitingVideoPassesAreRewritten()
@@ -263,6 +268,9 @@ private slots:
                                                   << "x264 --pass 2 --bitrate XY -" << "" << true;
         QTest::newRow("no frames, placeholder left") << "avi;false;700" << "0/25"
                                                      << "x264 --pass 2 --bitrate XY -" << "" << true;
+        // Found, but no text that reads back as intended: never run with "XY".
+        QTest::newRow("placeholder out of reach") << "avi;false;700" << "90000/25"
+                                                  << "x264 --pass 2 --bitrate  XY -" << "" << true;
         QTest::newRow("head too short") << "avi;700" << "90000/25" << "x264 --pass 2 --bitrate 1500 -" << ""
                                         << false;
         QTest::newRow("length without rate") << "avi;0;700" << "3600" << "x264 --pass 2 --bitrate XY -" << ""
@@ -317,6 +325,49 @@ private slots:
         // The next sub-job is started afterwards, not from inside this one.
         QSignalSpy skipped(MessageDispatcher::instance(), &MessageDispatcher::messageSignal);
         QTRY_VERIFY(!skipped.isEmpty());
+    }
+
+    void recalculatedPassRunsWithTheRealX264()
+    {
+        const QString x264 = QStandardPaths::findExecutable(QStringLiteral("x264"));
+        QVERIFY(!x264.isEmpty());
+        const QString clip = TestMedia::y4mClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/recalc job XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString audio = folder.filePath(QStringLiteral("a b.ac3"));
+        QFile sound(audio);
+        QVERIFY(sound.open(QIODevice::WriteOnly) && sound.resize(10000));
+        sound.close();
+        const QString output = folder.filePath(QStringLiteral("video \"1\".264"));
+        const QString stats = folder.filePath(QStringLiteral("video.stats"));
+        const QString pass = CommandText::join({"x264", "--preset", "ultrafast", "--pass", "1", "--bitrate", "XY",
+                                                "--stats", stats, "--output", output, clip});
+        // The output check reads the quoted output.
+        QVERIFY(pass.contains("--output \""));
+        QList<Job> jobs{record("P_01_recalc", "10/25", "avi;0;0.05_:_" + CommandText::quote(audio)),
+                        record("P_02_video", "10/25", pass)};
+        for (Job &job : jobs) {
+            job.setTools({{QStringLiteral("x264"), x264}});
+            job.setTempPath(folder.path());
+            job.setOutputFolder(folder.path());
+            job.setSubJobOutput(CommandText::quote(output));
+        }
+        JobHandler handler(nullptr, QString(), false);
+        handler.setJob(jobs);
+        QSignalSpy updates(&handler, &JobHandler::update);
+        QSignalSpy feedback(&handler, &JobHandler::feedback);
+        QSignalSpy finished(&handler, &JobHandler::finished);
+        handler.start();
+        QVERIFY(finished.wait(TestTimeouts::ms(60000)));
+        // 52,428 - 10,000 bytes over 0.4 s: 848.56 -> 849 kbit/s.
+        QCOMPARE(feedback.size(), 1);
+        QCOMPARE(feedback.first(), (QList<QVariant>{"P_02_video", "NEWBITRATE", "849"}));
+        for (const QList<QVariant> &update : updates)
+            QVERIFY2(update.at(2).value<JobState>() != JobState::CRASHED, qPrintable(update.at(1).toString()));
+        QCOMPARE(updates.last().at(0).toString(), QStringLiteral("P_02_video"));
+        QCOMPARE(updates.last().at(2).value<JobState>(), JobState::FINISHED);
+        QVERIFY(QFileInfo(output).size() > 0);
     }
 
     void rawStreamsShowTheirBitrate_data()
