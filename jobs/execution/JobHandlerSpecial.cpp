@@ -128,8 +128,9 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 bool JobHandler::writtenByThisJob(const QString &path) const
 {
     // Coarse file-system clocks only ever make a file look older: never a
-    // user's file taken for the run's own.
-    return m_runStart.isValid() && QFileInfo(path).lastModified() > m_runStart;
+    // user's file taken for the run's own. Both times count whole
+    // milliseconds, so a file written right at the start is still the run's.
+    return m_runStart.isValid() && QFileInfo(path).lastModified() >= m_runStart;
 }
 
 QString JobHandler::refusalToWrite(const QString &path) const
