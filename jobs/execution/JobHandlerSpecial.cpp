@@ -32,7 +32,7 @@ QString resolvedPath(const QString &path)
         canonical = folder;
     for (const QString &part : qAsConst(missing))
         canonical = QDir(canonical).filePath(part);
-    return QDir(canonical).filePath(info.fileName());
+    return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
 }
 
 // The whole file system or the whole home folder is never a job's own.

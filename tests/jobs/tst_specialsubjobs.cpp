@@ -68,6 +68,8 @@ private slots:
     void cleanUpOfIndexTakesCompanions_data();
     void cleanUpOfIndexTakesCompanions();
     void cleanUpNeverTakesTheHomeFolder();
+    void rootIsNeverAJobFolder_data();
+    void rootIsNeverAJobFolder();
     void failedCleanUpKeepsReadPermission();
     void renameForNoOverwritingLeavesOtherToolsAlone();
 };
@@ -384,6 +386,27 @@ void TestSpecialSubJobs::cleanUpNeverTakesTheHomeFolder()
     QVERIFY(ran);
     QVERIFY(QFileInfo(home.path()).isDir());
     QVERIFY(jobs.lastState(QStringLiteral("P_01_create")) == CRASHED || jobs.lastState(id) == WARNING);
+}
+
+void TestSpecialSubJobs::rootIsNeverAJobFolder_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::newRow("root") << "/";
+    QTest::newRow("root with dots") << "/tmp/..";
+    QTest::newRow("doubled slash") << "//";
+}
+
+// A record naming the file system's root gives no folder to act in.
+void TestSpecialSubJobs::rootIsNeverAJobFolder()
+{
+    QFETCH(QString, root);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("r.txt"));
+    FileJobs jobs(root, false, root);
+    const QString id = jobs.add(QStringLiteral("create"), q(file) + " ### r");
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), CRASHED);
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 // A delete that fails leaves the file readable: only the write bit is added.
