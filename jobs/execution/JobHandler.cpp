@@ -11,15 +11,16 @@
 #include <QFileInfo>
 #include <QTime>
 
-JobHandler::JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting)
+JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOverwriting)
     : QObject(parent)
-    , m_defaultColor(defaultColor)
+    , m_converterText(converterText)
     , m_noOverwriting(noOverwriting)
 {
     setObjectName(QStringLiteral("JobHandler"));
     sendMessage(JOBS, QStringLiteral("JobHandler created with noOverwriting"), noOverwriting);
     m_commandHandler = new JobCommandHandler(this);
-    connect(m_commandHandler, &JobCommandHandler::update, this, &JobHandler::passthroughUpdate);
+    checkedConnect(m_commandHandler, SIGNAL(update(QString, QString, JobState)), this,
+                   SLOT(passthroughUpdate(QString, QString, JobState)), Qt::AutoConnection);
 }
 
 JobHandler::~JobHandler()
@@ -144,8 +145,14 @@ QString JobHandler::prepareCurrentJob()
 QString JobHandler::applyRenamedOutputs(QString call)
 {
     const QString original = call;
-    for (auto it = m_renamedOutputs.cbegin(); it != m_renamedOutputs.cend(); ++it)
-        call.replace(it.key(), it.value());
+    for (auto it = m_renamedOutputs.cbegin(); it != m_renamedOutputs.cend(); ++it) {
+        // A name that quoting escapes stands in the call in its quoted form.
+        const QString quotedOld = CommandText::quote(it.key());
+        if (quotedOld == QLatin1Char('"') + it.key() + QLatin1Char('"'))
+            call.replace(it.key(), it.value());
+        else
+            call.replace(quotedOld, CommandText::quote(it.value()));
+    }
     if (call != original) {
         m_currentJob.setCall(call);
         sendMessage(LOG, htmlBold(tr("Due to renaming:\r\n%1got adjusted to:\r\n%2").arg(original, call)));
@@ -254,6 +261,14 @@ void JobHandler::dropProcess()
     process->deleteLater();
 }
 
+bool JobHandler::isToleratedExitCode(const QString &program, int exitCode)
+{
+    // The mkvtoolnix tools end with 1 when they only warned.
+    static const QHash<QString, QVector<int>> tolerated{{QStringLiteral("mkvmerge"), {1}},
+                                                        {QStringLiteral("mkvextract"), {1}}};
+    return tolerated.value(program).contains(exitCode);
+}
+
 void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
 {
     if (m_stopped || m_crashed) {
@@ -269,7 +284,8 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     sendMessage(LOG | REPORT, text);
     // A crash or a failing exit code is never a finished sub-job, whatever
     // files the tool left behind.
-    if (exitStatus == ToolExitStatus::CrashExit || exitCode != 0) {
+    const QString program = m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName();
+    if (exitStatus == ToolExitStatus::CrashExit || (exitCode != 0 && !isToleratedExitCode(program, exitCode))) {
         reportCrash(exitStatus, m_currentJob.output());
         return;
     }

@@ -30,12 +30,12 @@ class JobCommandHandler;
 // A job list may come from a file, so its file operations are confined: they
 // act only inside the temp and output folders named in the parent's own
 // records (never the root or the home folder, never through a link), and
-// delete only what this run registered or wrote there.
+// delete only files this run wrote there or registered as its outputs.
 class JobHandler : public QObject
 {
     Q_OBJECT
 public:
-    JobHandler(QObject *parent, const QString &defaultColor, bool noOverwriting);
+    JobHandler(QObject *parent, const QString &converterText, bool noOverwriting);
     ~JobHandler() override;
 
     // --- running the sub-jobs -------------------------------------------
@@ -78,6 +78,8 @@ public:
     int commandCount() const { return m_commandCount; }
     bool isStopped() const { return m_stopped; }
     bool isCrashed() const { return m_crashed; }
+    // The running muxing or image sub-job splits its output.
+    bool splitsOutput() const { return m_split; }
     bool grabMode() const { return m_textSubtitleJob; }
     double currentLength() const { return m_currentLength; }
     double currentFrameCount() const { return m_frameCount; }
@@ -130,6 +132,14 @@ public:
     bool useBadIndex();
     void convertTextSubtitles(const QStringList &parts);
     void removeTempFile(const QString &parentId, const QString &path);
+    void reportFinished(const QString &jobOutput);
+    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
+    bool checkSplitOutput();
+    qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
+                         qint64 sizeLeft);
+    void saveGrabbedSubtitle();
+    // Non-zero exit codes a tool gives on success (with warnings).
+    static bool isToleratedExitCode(const QString &program, int exitCode);
 
     // --- special sub-jobs (JobHandlerSpecial.cpp) ------------------------
     void createJob(const QString &call);
@@ -145,12 +155,6 @@ public:
     // Inserts "_new" before the file name's extension (or at its end) until
     // the name is free.
     static QString freeFileName(const QString &path);
-    void reportFinished(const QString &jobOutput);
-    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
-    bool checkSplitOutput();
-    qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
-                         qint64 sizeLeft);
-    void saveGrabbedSubtitle();
 
     // --- indexing (JobHandlerIndexing.cpp) --------------------------------
     void indexJob(const QString &call);
@@ -207,7 +211,7 @@ private:
     ToolProcess *newProcess();
     void dropProcess();
 
-    QString m_defaultColor;
+    QString m_converterText;
     bool m_noOverwriting = false;
     JobCommandHandler *m_commandHandler = nullptr;
 

@@ -36,6 +36,9 @@ QStringList JobHandler::splitCall(const QString &call)
         });
     } else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:"))) {
         commands = CommandText::splitOutsideQuotes(call, QStringLiteral(":_*_:"));
+        // The part after the pipe tool may itself be a chain.
+        const QString last = commands.takeLast();
+        commands += CommandText::splitOutsideQuotes(last, CommandText::chainSeparator());
     } else {
         commands = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
     }
@@ -175,7 +178,19 @@ void JobHandler::setUpHelpers(const QStringList &commands, QString &helperCall, 
     if (helperProgress)
         connectHelperOutput(helperCall);
     if (helperProgress && helperCall.startsWith(QStringLiteral("ffmpeg"))) {
-        helperCall.remove(QStringLiteral(" -v -10"));
+        // As arguments: a file name holding the same text stays as it is.
+        QStringList arguments = CommandText::splitArguments(helperCall);
+        for (int i = arguments.indexOf(QStringLiteral("-v")); i >= 0 && i + 1 < arguments.size();
+             i = arguments.indexOf(QStringLiteral("-v"), i + 1)) {
+            if (arguments.at(i + 1) == QLatin1String("-10")) {
+                arguments.erase(arguments.begin() + i, arguments.begin() + i + 2);
+                --i;
+            }
+        }
+        QString problem;
+        const QString joined = CommandText::join(arguments, &problem);
+        if (!joined.isNull())
+            helperCall = joined;
         sendMessage(JOBS, tr("removing ' -v -10' from ffmpeg call,..")
                                             + tr("ffmpegs console output is needed for progress indication,.."));
     }
@@ -527,10 +542,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         return;
     case ToolProcess::Result::NonZeroExit:
         if (main) {
-            // mkvmerge ends with 1 when it only warned.
-            const bool warningsOnly = outcome.exitCode == 1
-                                      && m_chain.last().program.endsWith(QStringLiteral("mkvmerge"));
-            processFinished(warningsOnly ? 0 : outcome.exitCode, ToolExitStatus::NormalExit);
+            processFinished(outcome.exitCode, ToolExitStatus::NormalExit);
             if (m_crashed && !m_stopped)
                 endAfterFailure();
             return;

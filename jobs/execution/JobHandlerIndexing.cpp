@@ -81,7 +81,8 @@ void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
 bool JobHandler::useBadIndex()
 {
     const QString bad = shouldBeThere + QStringLiteral(".bad");
-    if (!QFileInfo::exists(bad))
+    // Only a ".bad" index the indexer wrote in this run takes the index's place.
+    if (!QFileInfo::exists(bad) || QFileInfo(bad).isSymLink() || !writtenByThisJob(bad))
         return true;
     sendMessage(JOBS, QStringLiteral("Handling "), bad);
     sendMessage(JOBS, QStringLiteral("Deleting"), shouldBeThere);

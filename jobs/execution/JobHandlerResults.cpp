@@ -5,6 +5,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ResultRules.h"
 
 #include <QFile>
@@ -128,8 +129,11 @@ bool JobHandler::checkOutputSize(const QString &name)
         sendMessage(JOBS, QStringLiteral(" -> gets ignored due to extension"), true);
         return true;
     }
-    sendMessage(JOBS | REPORT, m_reportPrefix + QStringLiteral("Created ") + name + QStringLiteral(" (")
-                                   + QString::number(size / 1048576.0, 'g', 6) + QStringLiteral(" MB)"));
+    QString line = QStringLiteral("Created ") + name + QStringLiteral(" (") + QString::number(size / 1048576.0, 'g', 6)
+                   + QStringLiteral(" MB");
+    // A raw audio or video stream also tells its bitrate.
+    BitrateRecalculation::appendRawStreamBitrate(line, size, name, m_currentJob.length());
+    sendMessage(JOBS | REPORT, m_reportPrefix + line + QLatin1Char(')'));
     return true;
 }
 

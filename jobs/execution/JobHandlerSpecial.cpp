@@ -32,7 +32,7 @@ QString resolvedPath(const QString &path)
         canonical = folder;
     for (const QString &part : qAsConst(missing))
         canonical = QDir(canonical).filePath(part);
-    return QDir(canonical).filePath(info.fileName());
+    return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
 }
 
 // The whole file system or the whole home folder is never a job's own.
@@ -127,12 +127,10 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 
 bool JobHandler::writtenByThisJob(const QString &path) const
 {
-    if (isRegisteredTempFile(path))
-        return true;
-    const QFileInfo info(path);
     // Coarse file-system clocks only ever make a file look older: never a
-    // user's file taken for the run's own.
-    return m_runStart.isValid() && insideJobFolders(path) && info.lastModified() > m_runStart;
+    // user's file taken for the run's own. Both times count whole
+    // milliseconds, so a file written right at the start is still the run's.
+    return m_runStart.isValid() && QFileInfo(path).lastModified() >= m_runStart;
 }
 
 QString JobHandler::refusalToWrite(const QString &path) const
@@ -146,11 +144,16 @@ QString JobHandler::refusalToWrite(const QString &path) const
     return QString();
 }
 
+// Only what this run wrote goes: in the job's folders, or an output this
+// handler registered for the parent job.
 QString JobHandler::refusalToDelete(const QString &path) const
 {
-    const QString refusal = refusalToWrite(path);
-    if (!refusal.isEmpty())
-        return refusal;
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return tr("%1 is no absolute path").arg(path);
+    if (QFileInfo(path).isSymLink())
+        return tr("%1 is a link").arg(path);
+    if (isProtectedFolder(path) || !(isRegisteredTempFile(path) || insideJobFolders(path)))
+        return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
     if (!writtenByThisJob(path))
         return tr("%1 was not written by job %2").arg(path, m_parentJobId);
     return QString();

@@ -485,8 +485,11 @@ void TestJobChain::exitCodeOfMuxer()
     const QString output = dir.filePath(QStringLiteral("m.mkv"));
     HandlerRun run({{QStringLiteral("mkvmerge"), muxer.path()}});
     run.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o %1 %2").arg(q(output), q(dir.filePath("v.264"))));
+    MessageRecorder messages;
     QVERIFY(run.run(30000));
     QCOMPARE(int(run.updates.last().state), state);
+    // The report tells the code the muxer ended with, also when tolerated.
+    QCOMPARE(messages.contains(REPORT, QStringLiteral("with exitCode %1").arg(exitCode)), exitCode != 0);
 }
 
 // A middle command is never skipped: all three run, joined stdout to stdin.

@@ -1,4 +1,6 @@
+#include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "support/FakeTool.h"
@@ -16,104 +18,19 @@
 
 namespace {
 
-struct Update
-{
-    QString id;
-    QString text;
-    JobState state;
-};
-
 QString q(const QString &path)
 {
-    return CommandText::quote(path);
+    return quoted(path);
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Parent job "P" in one folder (its temp and output folder), run by one
-// handler, every update kept.
-class ParentRun
+// Parent job "P" in one folder, its temp and its output folder.
+class ParentRun : public ParentJobRun
 {
 public:
     ParentRun(const QString &folder, const QHash<QString, QString> &tools)
-        : m_folder(folder)
-        , m_tools(tools)
+        : ParentJobRun(folder, folder, tools)
     {
-        QObject::connect(&handler, &JobHandler::update, &handler,
-                         [this](const QString &id, const QString &text, JobState state) {
-                             updates.append({id, text, state});
-                         });
     }
-
-    Job &add(const QString &kind, const QString &call, JobState state = JobState::WAITING)
-    {
-        Job job;
-        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
-        job.setCall(call);
-        job.setState(state);
-        job.setTempPath(m_folder);
-        job.setOutputFolder(m_folder);
-        job.setOutput(QDir(m_folder).filePath(QStringLiteral("P.mkv")));
-        job.setTools(m_tools);
-        m_jobs.append(job);
-        return m_jobs.last();
-    }
-
-    bool run(int timeoutMs = 30000)
-    {
-        handler.setJob(m_jobs);
-        handler.start();
-        return finished.count() > 0 || finished.wait(TestTimeouts::ms(timeoutMs));
-    }
-
-    QStringList textsOf(const QString &id) const
-    {
-        QStringList texts;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                texts << update.text;
-        }
-        return texts;
-    }
-
-    JobState lastState(const QString &id) const
-    {
-        JobState state = UNINITIALIZED;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                state = update.state;
-        }
-        return state;
-    }
-
-    QStringList ranIds() const
-    {
-        QStringList ids;
-        for (const Update &update : updates) {
-            if (!ids.contains(update.id))
-                ids << update.id;
-        }
-        return ids;
-    }
-
-    JobHandler handler{nullptr, QStringLiteral("#ffffff"), false};
-    QSignalSpy finished{&handler, &JobHandler::finished};
-    QList<Update> updates;
-
-private:
-    QString m_folder;
-    QHash<QString, QString> m_tools;
-    QList<Job> m_jobs;
 };
 
 } // namespace
@@ -122,10 +39,12 @@ class TestJobHandler : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { loadResources(); }
     void listWithNothingToRun();
     void onlyWaitingAndStoppedRecordsRun();
     void outputChecks_data();
     void outputChecks();
+    void createdLineTellsRawStreamBitrate();
     void realChainMeasuresEveryOutputOfTheJob_data();
     void realChainMeasuresEveryOutputOfTheJob();
     void fakeCrashedToolFreesTheClientSlot();
@@ -134,10 +53,15 @@ private slots:
     void fakeDGIndexFallsBackToBadIndex();
     void fakeMP4BoxSampleChunk_data();
     void fakeMP4BoxSampleChunk();
+    void renamedOutputFollowsIntoLaterCalls_data();
     void renamedOutputFollowsIntoLaterCalls();
     void fakeCrfPassSetsBitrateOfLaterPass();
     void textSubtitleConversionNeverEndsAsDone_data();
     void textSubtitleConversionNeverEndsAsDone();
+    void postponedHandlerRunsNothing();
+    void fakeToolOutputElsewhereIsTheJobsToCleanUp();
+    void fakeMuxerSplitFlag_data();
+    void fakeMuxerSplitFlag();
 };
 
 void TestJobHandler::listWithNothingToRun()
@@ -220,6 +144,21 @@ void TestJobHandler::outputChecks()
         QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### ") + abortText.replace(QStringLiteral("%1"), dir.path()));
         QCOMPARE(run.updates.last().state, CRASHED);
     }
+}
+
+void TestJobHandler::createdLineTellsRawStreamBitrate()
+{
+    QTemporaryDir dir;
+    const QString stream = QDir(dir.path()).filePath(QStringLiteral("v.264"));
+    QVERIFY(writeFile(stream, QByteArray(62500, 'x')));
+    ParentRun run(dir.path(), {});
+    run.handler.currentJob().setLength(QStringLiteral("50/25"));
+    run.handler.setExpectedOutput(stream);
+    MessageRecorder messages;
+    QVERIFY(run.handler.checkOutputs());
+    // 62500 bytes in 2 seconds.
+    QVERIFY2(messages.contains(REPORT, QStringLiteral("Created %1 (0.0596046 MB ~250kBit/s)").arg(stream)),
+             qPrintable(messages.texts(REPORT).join('\n')));
 }
 
 void TestJobHandler::realChainMeasuresEveryOutputOfTheJob_data()
@@ -388,18 +327,26 @@ void TestJobHandler::fakeMP4BoxSampleChunk()
     QCOMPARE(readFile(folder.filePath(QStringLiteral("user.mp4"))), QByteArray("user"));
 }
 
+void TestJobHandler::renamedOutputFollowsIntoLaterCalls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "m.mkv";
+    QTest::newRow("quote and backslash") << "m \"q\" \\.mkv";
+}
+
 void TestJobHandler::renamedOutputFollowsIntoLaterCalls()
 {
+    QFETCH(QString, name);
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("m.mkv")), "older"));
+    QVERIFY(writeFile(folder.filePath(name), "older"));
     FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write {after:-o} 80K\n"));
     VERIFY_FAKE_TOOL(muxer);
     JobHandler handler(nullptr, QString(), true);
     QSignalSpy finished(&handler, &JobHandler::finished);
     MessageRecorder messages;
     QList<Job> jobs;
-    const QString output = folder.filePath(QStringLiteral("m.mkv"));
+    const QString output = folder.filePath(name);
     for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 v").arg(q(output))},
                                    {"P_02_copy", q(folder.filePath("c.mkv")) + QStringLiteral(" ### ") + q(output)}}) {
         Job job;
@@ -468,6 +415,79 @@ void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
     QCOMPARE(texts.last(), lastText.replace(QStringLiteral("%1"), dir.path()));
     QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
     QVERIFY(!QFileInfo::exists(next));
+}
+
+void TestJobHandler::postponedHandlerRunsNothing()
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("a.txt"));
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### a"));
+    MessageRecorder messages;
+    run.handler.setPostpone(true);
+    run.startOnly();
+    QVERIFY(messages.contains(JOBS, QStringLiteral("Skipping: P_01_create")));
+    QVERIFY(run.updates.isEmpty());
+    QVERIFY(run.finished.isEmpty());
+    QVERIFY(!QFileInfo::exists(file));
+    run.handler.setPostpone(false);
+    run.handler.start();
+    QVERIFY(run.finished.count() > 0 || run.finished.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(run.lastState(QStringLiteral("P_01_create")), FINISHED);
+}
+
+void TestJobHandler::fakeMuxerSplitFlag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("split");
+
+    QTest::newRow("split parts") << "muxing" << "--split parts:00:00:01-00:00:02" << false;
+    QTest::newRow("split by size") << "muxing" << "--split size:1G" << true;
+    QTest::newRow("MP4Box splits") << "muxing" << "-splits 4000" << true;
+    QTest::newRow("no split") << "muxing" << "--title x" << false;
+    QTest::newRow("not a muxing sub-job") << "video" << "--split size:1G" << false;
+}
+
+void TestJobHandler::fakeMuxerSplitFlag()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, options);
+    QFETCH(bool, split);
+    QTemporaryDir dir;
+    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(muxer);
+    ParentRun run(dir.path(), {{QStringLiteral("mkvmerge"), muxer.path()}});
+    run.add(kind, QStringLiteral("mkvmerge %1 -o %2 v").arg(options, q(QDir(dir.path()).filePath("m.mkv"))));
+    run.startOnly();
+    QCOMPARE(run.handler.splitsOutput(), split);
+    run.handler.abort(QStringLiteral("P"));
+}
+
+// An output the job's own tool wrote may be cleaned up wherever it lies; a
+// user's file beside it stays.
+void TestJobHandler::fakeToolOutputElsewhereIsTheJobsToCleanUp()
+{
+    QTemporaryDir job;
+    QTemporaryDir elsewhere;
+    const QString output = QDir(elsewhere.path()).filePath(QStringLiteral("o u t.bin"));
+    const QString users = QDir(elsewhere.path()).filePath(QStringLiteral("user.bin"));
+    QVERIFY(writeFile(users, "user"));
+    QFile file(users);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    file.close();
+    FakeTool tool(QStringLiteral("vidraxwrite"), QStringLiteral("write {after:-o} 80K\nexit 0\n"));
+    VERIFY_FAKE_TOOL(tool);
+    ParentRun run(job.path(), {{QStringLiteral("vidraxwrite"), tool.path()}});
+    run.add(QStringLiteral("video"), QStringLiteral("vidraxwrite -o %1").arg(q(output))).setSubJobOutput(output);
+    const QString own = run.add(QStringLiteral("cleanUp"), q(output)).id();
+    const QString user = run.add(QStringLiteral("cleanUp"), q(users)).id();
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(own), FINISHED);
+    QVERIFY(!QFileInfo::exists(output));
+    QCOMPARE(run.lastState(user), WARNING);
+    QCOMPARE(readFile(users), QByteArray("user"));
 }
 
 QTEST_GUILESS_MAIN(TestJobHandler)

@@ -1,3 +1,4 @@
+#include "ParentJobRun.h"
 #include "calls/calculator/ContainerOverheads.h"
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
@@ -17,68 +18,21 @@
 
 namespace {
 
-struct Update
-{
-    QString id;
-    QString text;
-    JobState state;
-};
-
-// One parent job "P" on one handler, every update kept.
-struct ParentJob
+// One parent job "P" on one handler, every update kept; each record names
+// its own temp folder.
+struct ParentJob : ParentJobRun
 {
     explicit ParentJob(const QHash<QString, QString> &toolTable = {})
-        : tools(toolTable)
+        : ParentJobRun(QString(), QString(), toolTable)
     {
-        QObject::connect(&handler, &JobHandler::update, &handler,
-                         [this](const QString &id, const QString &text, JobState state) {
-                             updates.append({id, text, state});
-                         });
     }
 
     void add(const QString &kind, const QString &call, const QString &tempPath = QString())
     {
-        Job job;
-        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(jobs.size() + 1), kind));
-        job.setCall(call);
-        job.setState(JobState::WAITING);
-        job.setOutput(QStringLiteral("/out/P.mkv"));
-        job.setTempPath(tempPath);
-        job.setTools(tools);
-        jobs.append(job);
+        ParentJobRun::add(kind, call).setTempPath(tempPath);
     }
 
-    bool run(int timeoutMs = 60000)
-    {
-        handler.setJob(jobs);
-        handler.start();
-        return finishedSpy.count() > 0 || finishedSpy.wait(TestTimeouts::ms(timeoutMs));
-    }
-
-    JobState lastState(const QString &id) const
-    {
-        JobState state = UNINITIALIZED;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                state = update.state;
-        }
-        return state;
-    }
-    QStringList textsOf(const QString &id) const
-    {
-        QStringList texts;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                texts << update.text;
-        }
-        return texts;
-    }
-
-    QHash<QString, QString> tools;
-    QList<Job> jobs;
-    JobHandler handler{nullptr, QStringLiteral("#ffffff"), false};
-    QSignalSpy finishedSpy{&handler, &JobHandler::finished};
-    QVector<Update> updates;
+    bool run(int timeoutMs = 60000) { return ParentJobRun::run(timeoutMs); }
 };
 
 QString q(const QString &path)
@@ -270,7 +224,7 @@ void TestJobResults::imageSequenceCheckedByFirstPicture()
 void TestJobResults::crashReport()
 {
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
-    QVector<Update> updates;
+    QVector<ParentJobRun::Update> updates;
     QObject::connect(&handler, &JobHandler::update, &handler,
                      [&updates](const QString &id, const QString &text, JobState state) {
                          updates.append({id, text, state});

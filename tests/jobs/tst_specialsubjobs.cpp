@@ -1,3 +1,4 @@
+#include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
@@ -14,28 +15,9 @@
 
 namespace {
 
-struct Update
-{
-    QString id;
-    QString text;
-    JobState state;
-};
-
 QString q(const QString &path)
 {
-    return CommandText::quote(path);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return quoted(path);
 }
 
 // A file as if the user had it long before the job ran.
@@ -47,71 +29,20 @@ bool makeOld(const QString &path)
 }
 
 // File sub-jobs of parent "P" whose records name folder as their temp folder
-// (and the output folder, when given), run by one handler.
-class FileJobs
+// (and the output folder, when given).
+class FileJobs : public ParentJobRun
 {
 public:
     explicit FileJobs(const QString &folder, bool noOverwriting = false, const QString &outputFolder = QString())
-        : handler(nullptr, QStringLiteral("#ffffff"), noOverwriting)
-        , m_folder(folder)
-        , m_outputFolder(outputFolder)
+        : ParentJobRun(folder, outputFolder, {}, noOverwriting)
     {
-        QObject::connect(&handler, &JobHandler::update, &handler,
-                         [this](const QString &id, const QString &text, JobState state) {
-                             updates.append({id, text, state});
-                         });
     }
 
-    QString add(const QString &kind, const QString &call)
-    {
-        Job job;
-        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(m_jobs.size() + 1), kind));
-        job.setCall(call);
-        job.setState(JobState::WAITING);
-        job.setTempPath(m_folder);
-        job.setOutputFolder(m_outputFolder);
-        job.setOutput(QStringLiteral("/out/P.mkv"));
-        m_jobs.append(job);
-        return job.id();
-    }
+    QString add(const QString &kind, const QString &call) { return ParentJobRun::add(kind, call).id(); }
 
-    bool run()
-    {
-        handler.setJob(m_jobs);
-        handler.start();
-        return finished.count() > 0 || finished.wait(TestTimeouts::ms(10000));
-    }
-
-    QStringList textsOf(const QString &id) const
-    {
-        QStringList texts;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                texts << update.text;
-        }
-        return texts;
-    }
-
-    JobState lastState(const QString &id) const
-    {
-        JobState state = UNINITIALIZED;
-        for (const Update &update : updates) {
-            if (update.id == id)
-                state = update.state;
-        }
-        return state;
-    }
+    bool run() { return ParentJobRun::run(10000); }
 
     bool ran(const QString &id) const { return !textsOf(id).isEmpty(); }
-
-    JobHandler handler;
-    QSignalSpy finished{&handler, &JobHandler::finished};
-    QList<Update> updates;
-
-private:
-    QString m_folder;
-    QString m_outputFolder;
-    QList<Job> m_jobs;
 };
 
 } // namespace
@@ -137,6 +68,8 @@ private slots:
     void cleanUpOfIndexTakesCompanions_data();
     void cleanUpOfIndexTakesCompanions();
     void cleanUpNeverTakesTheHomeFolder();
+    void rootIsNeverAJobFolder_data();
+    void rootIsNeverAJobFolder();
     void failedCleanUpKeepsReadPermission();
     void renameForNoOverwritingLeavesOtherToolsAlone();
 };
@@ -250,7 +183,6 @@ void TestSpecialSubJobs::renameChoosesFreeNameWithoutOverwriting()
 void TestSpecialSubJobs::renameDeletesExistingTargetOtherwise()
 {
     QTemporaryDir dir;
-    const QString old = dir.filePath(QStringLiteral("KEEP:x.mkv"));
     const QString target = dir.filePath(QStringLiteral("a.mkv"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("x.mkv")), "job"));
     QVERIFY(writeFile(target, "older"));
@@ -264,7 +196,6 @@ void TestSpecialSubJobs::renameDeletesExistingTargetOtherwise()
     QCOMPARE(readFile(target), QByteArray("job"));
     QVERIFY(messages.contains(LOG, QStringLiteral("Deleting %1 since I rename %2 to %1")
                                        .arg(target, dir.filePath(QStringLiteral("x.mkv")))));
-    Q_UNUSED(old)
 }
 
 void TestSpecialSubJobs::renameOfMissingFileEndsParentJob()
@@ -388,8 +319,7 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
 
     FileJobs jobs(inOutputFolder ? other.path() : job.path(), false, inOutputFolder ? job.path() : QString());
     // The run writes these, a little after it started.
-    const QString writer = jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
-    Q_UNUSED(writer)
+    jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
     QObject::connect(&jobs.handler, &JobHandler::update, &jobs.handler,
                      [&](const QString &id, const QString &text, JobState) {
                          if (id == QLatin1String("P_01_create") && text.startsWith(QLatin1String("STARTED "))) {
@@ -456,6 +386,27 @@ void TestSpecialSubJobs::cleanUpNeverTakesTheHomeFolder()
     QVERIFY(ran);
     QVERIFY(QFileInfo(home.path()).isDir());
     QVERIFY(jobs.lastState(QStringLiteral("P_01_create")) == CRASHED || jobs.lastState(id) == WARNING);
+}
+
+void TestSpecialSubJobs::rootIsNeverAJobFolder_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::newRow("root") << "/";
+    QTest::newRow("root with dots") << "/tmp/..";
+    QTest::newRow("doubled slash") << "//";
+}
+
+// A record naming the file system's root gives no folder to act in.
+void TestSpecialSubJobs::rootIsNeverAJobFolder()
+{
+    QFETCH(QString, root);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("r.txt"));
+    FileJobs jobs(root, false, root);
+    const QString id = jobs.add(QStringLiteral("create"), q(file) + " ### r");
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), CRASHED);
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 // A delete that fails leaves the file readable: only the write bit is added.
