@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 class AvisynthPluginHandler;
 class VidraxModel;
 
@@ -48,7 +51,6 @@ private:
 
     const VidraxModel *m_model;
     QString m_line;
-    QString m_function;
     QString m_error;
     bool m_first = true;
 };
@@ -79,10 +81,16 @@ protected:
     // A list setting's text, to be compared with the section's choices only.
     QString choice(const QString &key) const;
     FilterLine line(const QString &clip, const QString &function) const;
+    // The fixed text a choice stands for in the table (choice, text); empty
+    // for a choice the table lacks. Choices compare exactly.
+    using ChoiceTable = std::initializer_list<std::pair<const char *, const char *>>;
+    static QString mapChoice(const QString &choice, ChoiceTable table);
 
     // Sends the refusal of an invalid line as an ERROR; true when the line
     // is valid and may be written.
     bool accept(const FilterLine &filterLine, const QString &filterName) const;
+    // The ERROR for a filter line that is left out, and why.
+    static void refuse(const QString &filterName, const QString &reason);
     // The trace "label: value" (or the label alone for an empty value).
     void trace(const QString &label, const QString &value = QString()) const;
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "avisynth/sections/FilterSection.h"
+
+// The sharpening of the script: LimitedSharpenFaster or FineSharp.
+class AvisynthSharpening : public FilterSection
+{
+public:
+    using FilterSection::FilterSection;
+
+    // True whenever sharpening is switched on.
+    bool add(QStringList &script, const QString &clip);
+    // Set by the last add when it wrote FineSharp, which must not run
+    // behind the script's distributor() line.
+    bool noDistributor() const { return m_noDistributor; }
+
+private:
+    void addLimitedSharpen(QStringList &script, const QString &clip);
+    void addFineSharp(QStringList &script, const QString &clip);
+
+    bool m_noDistributor = false;
+};
