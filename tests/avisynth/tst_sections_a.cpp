@@ -53,6 +53,18 @@ QString import(const QString &file)
 const QString mt2 = QStringLiteral("SetMTMode(2) # change MT mode");
 const QString mt3 = QStringLiteral("SetMTMode(3) # change MT mode");
 
+// No ERROR for an empty error, else exactly one that names it.
+void verifyErrors(const MessageRecorder &messages, const QString &error)
+{
+    const QStringList errors = messages.texts(ERROR);
+    if (error.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+        return;
+    }
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Flags)
@@ -208,12 +220,7 @@ void TestSectionsA::dehalo()
     QStringList script = head;
     QCOMPARE(section.add(script, flags.clip), result);
     QCOMPARE(script, inFolder(expected));
-    if (error.isEmpty()) {
-        QCOMPARE(messages.texts(ERROR), QStringList());
-    } else {
-        QCOMPARE(messages.texts(ERROR).size(), 1);
-        QVERIFY2(messages.texts(ERROR).first().contains(error), qPrintable(messages.texts(ERROR).first()));
-    }
+    verifyErrors(messages, error);
     if (settings.value("useDehalo").toBool())
         QVERIFY(messages.contains(PROCESSING, "   adding dehaloing: " + m_model->getString("deHaloFilter")));
 }
@@ -302,12 +309,7 @@ void TestSectionsA::sharpening()
     QCOMPARE(section.add(script, flags.clip), on);
     QCOMPARE(script, inFolder(expected));
     QCOMPARE(section.noDistributor(), noDistributor);
-    if (error.isEmpty()) {
-        QCOMPARE(messages.texts(ERROR), QStringList());
-    } else {
-        QCOMPARE(messages.texts(ERROR).size(), 1);
-        QVERIFY2(messages.texts(ERROR).first().contains(error), qPrintable(messages.texts(ERROR).first()));
-    }
+    verifyErrors(messages, error);
 }
 
 // ---------------------------------------------------------- colour filters
@@ -389,12 +391,7 @@ void TestSectionsA::colorModification()
     QCOMPARE(section.add(script, flags.clip), result);
     QCOMPARE(script, inFolder(expected));
     QCOMPARE(section.colorSamplingUnchanged(), !result);
-    if (error.isEmpty()) {
-        QCOMPARE(messages.texts(ERROR), QStringList());
-    } else {
-        QCOMPARE(messages.texts(ERROR).size(), 1);
-        QVERIFY2(messages.texts(ERROR).first().contains(error), qPrintable(messages.texts(ERROR).first()));
-    }
+    verifyErrors(messages, error);
 }
 
 void TestSectionsA::colorMatrix_data()
