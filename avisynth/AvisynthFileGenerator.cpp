@@ -20,8 +20,14 @@ AvisynthFileGenerator::AvisynthFileGenerator(const VidraxModel *filteringModel, 
     , m_pluginHandler(pluginFolder, filteringModel)
     , m_cropResize(filteringModel, m_pluginHandler)
     , m_colorModification(filteringModel, m_pluginHandler)
+    , m_deblocking(filteringModel, m_pluginHandler)
     , m_sharpening(filteringModel, m_pluginHandler)
+    , m_deringing(filteringModel, m_pluginHandler)
     , m_deHalo(filteringModel, m_pluginHandler)
+    , m_grainHandling(filteringModel, m_pluginHandler)
+    , m_antiAliasing(filteringModel, m_pluginHandler)
+    , m_lineDarkening(filteringModel, m_pluginHandler)
+    , m_debanding(filteringModel, m_pluginHandler)
 {
 }
 
@@ -110,8 +116,9 @@ void AvisynthFileGenerator::prepareFilterSections(bool progressiveInput, const Q
         sendMessage(INFO, QStringLiteral(" disabling MT due to low cpu count."));
         m_mtDisabled = true;
     }
-    for (FilterSection *section : std::initializer_list<FilterSection *>{&m_colorModification, &m_sharpening,
-                                                                          &m_deHalo}) {
+    for (FilterSection *section : std::initializer_list<FilterSection *>{
+             &m_colorModification, &m_deblocking, &m_sharpening, &m_deringing, &m_deHalo, &m_grainHandling,
+             &m_antiAliasing, &m_lineDarkening, &m_debanding}) {
         section->setInputColorSampling(inputColorSampling);
         section->setProgressiveInput(progressiveInput);
         section->setMtDisabled(m_mtDisabled);
@@ -148,6 +155,28 @@ QStringList geometryClips(bool dualView, const QString &clip)
 }
 
 } // namespace
+
+bool AvisynthFileGenerator::deblockBeforeDeinterlacing() const
+{
+    return m_deinterlaceNeeded && m_filteringModel
+           && m_filteringModel->getBool(QStringLiteral("avisynthDeblockBeforeDeinterlace"));
+}
+
+bool AvisynthFileGenerator::deringBeforeDeinterlacing() const
+{
+    return m_filteringModel && m_filteringModel->getBool(QStringLiteral("avisynthDeRingingBeforeDeinterlace"));
+}
+
+bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, const QString &clip)
+{
+    bool filtered = false;
+    if (deblockBeforeDeinterlacing())
+        filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); });
+    if (deringBeforeDeinterlacing())
+        filtered = runSection(m_deringing, [&] { return m_deringing.addDeringing(script, clip); }) || filtered;
+    m_filterNeeded = m_filterNeeded || filtered;
+    return filtered;
+}
 
 void AvisynthFileGenerator::addCrop(QStringList &script, bool dualView)
 {
@@ -188,14 +217,24 @@ bool AvisynthFileGenerator::addFilterBlock(QStringList &script, const QString &c
 {
     AvisynthPluginHandler::addSectionComment(script, QStringLiteral("filtering"));
     bool filtered = runSection(m_colorModification, [&] { return m_colorModification.add(script, clip); });
-    // The chroma denoisers, deblocking, vinverse and the early denoising
-    // come here once they exist.
+    // The chroma denoisers come here once they exist.
+    if (!deblockBeforeDeinterlacing())
+        filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); }) || filtered;
+    // Vinverse and the early denoising come here once they exist.
     filtered = runSection(m_sharpening, [&] { return m_sharpening.add(script, clip); }) || filtered;
     m_noDistributor = m_sharpening.noDistributor();
-    // Deringing and edge cleaning come here.
+    if (!deringBeforeDeinterlacing())
+        filtered = runSection(m_deringing, [&] { return m_deringing.addDeringing(script, clip); }) || filtered;
+    filtered = runSection(m_deringing, [&] { return m_deringing.addEdgeCleaner(script, clip); }) || filtered;
     filtered = runSection(m_deHalo, [&] { return m_deHalo.add(script, clip); }) || filtered;
-    // The late denoising, grain removal, stabilisation, anti-aliasing, line
-    // darkening, debanding and noise generation come here.
+    // The late denoising comes here once it exists.
+    filtered = runSection(m_grainHandling, [&] { return m_grainHandling.addGrainHandling(script, clip); }) || filtered;
+    // The stabilisation comes here once it exists.
+    filtered = runSection(m_antiAliasing, [&] { return m_antiAliasing.add(script, clip); }) || filtered;
+    filtered = runSection(m_lineDarkening, [&] { return m_lineDarkening.add(script, clip); }) || filtered;
+    filtered = runSection(m_debanding, [&] { return m_debanding.add(script, clip); }) || filtered;
+    filtered =
+        runSection(m_grainHandling, [&] { return m_grainHandling.addNoiseGeneration(script, clip); }) || filtered;
     if (!script.isEmpty()
         && (script.last().contains(QLatin1String("VD_")) || script.last().contains(QLatin1String("RGBAdjust")))) {
         script.append(QStringLiteral("# adjust color space due to rgb filter"));

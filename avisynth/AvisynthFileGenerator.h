@@ -1,9 +1,15 @@
 #pragma once
 
 #include "avisynth/AvisynthScriptGenerator.h"
+#include "avisynth/sections/AvisynthAntiAliasing.h"
 #include "avisynth/sections/AvisynthColorModification.h"
 #include "avisynth/sections/AvisynthCropResize.h"
 #include "avisynth/sections/AvisynthDeHalo.h"
+#include "avisynth/sections/AvisynthDebanding.h"
+#include "avisynth/sections/AvisynthDeblocking.h"
+#include "avisynth/sections/AvisynthDeringing.h"
+#include "avisynth/sections/AvisynthGrainHandling.h"
+#include "avisynth/sections/AvisynthLineDarkening.h"
 #include "avisynth/sections/AvisynthPluginHandler.h"
 #include "avisynth/sections/AvisynthSharpening.h"
 
@@ -78,6 +84,10 @@ public:
                                bool avisynthPreview, bool useDGDecode);
     // Right after the source lines.
     bool addColorMatrix(QStringList &script, const QString &clip);
+    // In the block of filters placed before the deinterlacer: deblocking
+    // (when the script deinterlaces) and deringing, where the settings put
+    // them there.
+    bool addFiltersBeforeDeinterlacing(QStringList &script, const QString &clip);
     // After the deinterlacer; for "Source" and "SourceFiltered" in the dual view.
     void addCrop(QStringList &script, bool dualView);
     // The filter block with the resize before or after it, as the settings
@@ -96,6 +106,8 @@ public:
 private:
     // Runs one section operation with the generator's colour-sampling state.
     bool runSection(FilterSection &section, const std::function<bool()> &operation);
+    bool deblockBeforeDeinterlacing() const;
+    bool deringBeforeDeinterlacing() const;
     void addResize(QStringList &script, const QString &clip, bool dualView, bool scaleWithPar);
 
     const VidraxModel *m_filteringModel = nullptr;
@@ -103,8 +115,14 @@ private:
     AvisynthPluginHandler m_pluginHandler;
     AvisynthCropResize m_cropResize;
     AvisynthColorModification m_colorModification;
+    AvisynthDeblocking m_deblocking;
     AvisynthSharpening m_sharpening;
+    AvisynthDeringing m_deringing;
     AvisynthDeHalo m_deHalo;
+    AvisynthGrainHandling m_grainHandling;
+    AvisynthAntiAliasing m_antiAliasing;
+    AvisynthLineDarkening m_lineDarkening;
+    AvisynthDebanding m_debanding;
     QString m_inputColorSampling;
     bool m_colorSamplingUnchanged = true;
     bool m_progressiveInput = true;

@@ -95,6 +95,8 @@ private slots:
 
     void sectionsShareLoadLines();
     void generatorRunsTheSectionsInOrder();
+    void generatorRunsEverySectionInOrder();
+    void generatorPlacesDeblockingAndDeringingBeforeDeinterlacing();
     void generatorDisablesMtOnFewCores();
     void generatorDualView();
 
@@ -666,6 +668,74 @@ void TestSectionsA::generatorRunsTheSectionsInOrder()
     QVERIFY(!generator.filterNeeded());
     QVERIFY(!generator.noDistributor());
     QCOMPARE(script, head + QStringList({"# scaling", "Spline36Resize(640,480)", "# filtering"}));
+}
+
+namespace {
+
+// The section comments of a script, in order.
+QStringList comments(const QStringList &script)
+{
+    QStringList result;
+    for (const QString &line : script) {
+        if (line.startsWith(QLatin1String("# ")))
+            result << line.mid(2);
+    }
+    return result;
+}
+
+const Settings everyFilter{{"useLineDarken", true}, {"useDeband", true}, {"generateNoise", true},
+                           {"useAntiAliasing", true}, {"handleGrain", true}, {"useDehalo", true},
+                           {"useEdgeCleaner", true}, {"avsDeRinging", true}, {"avsSharpening", true},
+                           {"useDeblocker", true}, {"useTweak", true}, {"disableMT", true}};
+
+} // namespace
+
+void TestSectionsA::generatorRunsEverySectionInOrder()
+{
+    // Switched on in the reverse of the script's order; plugins of the other
+    // sections are missing here, which only leaves out their load lines.
+    apply(everyFilter);
+    AvisynthFileGenerator generator(m_model, m_plugins.path());
+    generator.prepareFilterSections(true, QStringLiteral("4:2:0"), true, false, false);
+    MessageRecorder messages;
+    QStringList script;
+    QVERIFY(!generator.addFiltersBeforeDeinterlacing(script, QString()));
+    QCOMPARE(script, QStringList());
+    QVERIFY(generator.addFilterBlock(script, QString()));
+    QVERIFY(generator.filterNeeded());
+    QCOMPARE(comments(script), QStringList({"color modifications", "deblocking", "sharpening", "deringing",
+                                            "dehaloing", "grain handling", "anti-aliasing",
+                                            "line darkening", "debanding", "noise generation"}));
+    // The edge cleaner writes no comment of its own: it follows deringing.
+    const int edgeCleaner = script.indexOf(QRegularExpression("EdgeCleaner\\(.*"));
+    QVERIFY(edgeCleaner > script.indexOf("# deringing"));
+    QVERIFY(edgeCleaner < script.indexOf("# dehaloing"));
+    QVERIFY2(messages.containing(ERROR, "AviSynth script: no").isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
+}
+
+void TestSectionsA::generatorPlacesDeblockingAndDeringingBeforeDeinterlacing()
+{
+    apply({{"useDeblocker", true}, {"avsDeRinging", true}, {"avisynthDeblockBeforeDeinterlace", true},
+           {"avisynthDeRingingBeforeDeinterlace", true}, {"disableMT", true}});
+    AvisynthFileGenerator generator(m_model, m_plugins.path());
+    MessageRecorder messages; // the plugins of these sections are missing here
+    generator.prepareFilterSections(true, QStringLiteral("4:2:0"), true, false, false);
+    QStringList early;
+    QVERIFY(generator.addFiltersBeforeDeinterlacing(early, QString()));
+    QCOMPARE(comments(early), QStringList({"deblocking", "deringing"}));
+    QStringList block;
+    QVERIFY(!generator.addFilterBlock(block, QString()));
+    QCOMPARE(block, QStringList({"# filtering"}));
+    QVERIFY(generator.filterNeeded());
+
+    // Deblocking goes before the deinterlacer only where there is one.
+    generator.prepareFilterSections(true, QStringLiteral("4:2:0"), false, false, false);
+    early.clear();
+    block.clear();
+    generator.addFiltersBeforeDeinterlacing(early, QString());
+    generator.addFilterBlock(block, QString());
+    QCOMPARE(comments(early), QStringList({"deringing"}));
+    QCOMPARE(comments(block), QStringList({"deblocking"}));
 }
 
 void TestSectionsA::generatorDisablesMtOnFewCores()
