@@ -99,6 +99,7 @@ private slots:
     void generatorPlacesDeblockingAndDeringingBeforeDeinterlacing();
     void generatorDisablesMtOnFewCores();
     void generatorDualView();
+    void generatorWithoutSettings();
 
 private:
     void apply(const Settings &settings);
@@ -196,6 +197,9 @@ void TestSectionsA::dehalo_data()
     QTest::newRow("script code in a value: no filter, no loads")
         << Settings{{"useDehalo", true}, {"dehaloAlphaDarkstr", unsafe}} << Flags()
         << (head + QStringList{"# dehaloing"}) << false << "dehaloAlphaDarkstr";
+    QTest::newRow("an empty value is no number either")
+        << Settings{{"useDehalo", true}, {"dehaloAlphaLowsens", ""}} << Flags() << (head + QStringList{"# dehaloing"})
+        << false << "dehaloAlphaLowsens";
     QTest::newRow("value beyond its range")
         << Settings{{"useDehalo", true}, {"deHaloFilter", "BlindDeHalo"}, {"blindDeHaloPPmode", "4"}} << Flags()
         << (head + QStringList{"# dehaloing"}) << false << "blindDeHaloPPmode";
@@ -775,6 +779,20 @@ void TestSectionsA::generatorDualView()
                                   "SourceFiltered = SourceFiltered.Levels(0,1,255,0,255,coring=true,dither=false)",
                                   "# scaling", "Source = Source.Spline36Resize(640,480)",
                                   "SourceFiltered = SourceFiltered.Spline36Resize(640,480)"}));
+}
+
+void TestSectionsA::generatorWithoutSettings()
+{
+    // The generator the call builders make without settings writes no filter.
+    AvisynthFileGenerator generator;
+    generator.prepareFilterSections(false, QStringLiteral("4:2:2"), true, true, true);
+    QStringList script = head;
+    QVERIFY(!generator.addColorMatrix(script, QString()));
+    generator.addCrop(script, true);
+    QVERIFY(!generator.addFiltersBeforeDeinterlacing(script, QString()));
+    QVERIFY(!generator.addFiltering(script, QString(), false, true));
+    QCOMPARE(script, head + QStringList{"# filtering"});
+    QVERIFY(!generator.filterNeeded());
 }
 
 QTEST_GUILESS_MAIN(TestSectionsA)
