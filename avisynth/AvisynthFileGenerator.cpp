@@ -139,11 +139,19 @@ bool AvisynthFileGenerator::addColorMatrix(QStringList &script, const QString &c
     return written;
 }
 
+namespace {
+
+// The clips a geometry line is written for: both of the dual view, else one.
+QStringList geometryClips(bool dualView, const QString &clip)
+{
+    return dualView ? QStringList{QStringLiteral("Source"), QStringLiteral("SourceFiltered")} : QStringList{clip};
+}
+
+} // namespace
+
 void AvisynthFileGenerator::addCrop(QStringList &script, bool dualView)
 {
-    const QStringList clips = dualView ? QStringList{QStringLiteral("Source"), QStringLiteral("SourceFiltered")}
-                                       : QStringList{QString()};
-    for (const QString &clip : clips)
+    for (const QString &clip : geometryClips(dualView, QString()))
         runSection(m_cropResize, [&] {
             m_cropResize.addCrop(script, clip);
             return false;
@@ -152,9 +160,7 @@ void AvisynthFileGenerator::addCrop(QStringList &script, bool dualView)
 
 void AvisynthFileGenerator::addResize(QStringList &script, const QString &clip, bool dualView, bool scaleWithPar)
 {
-    const QStringList clips = dualView ? QStringList{QStringLiteral("Source"), QStringLiteral("SourceFiltered")}
-                                       : QStringList{clip};
-    for (const QString &each : clips)
+    for (const QString &each : geometryClips(dualView, clip))
         runSection(m_cropResize, [&] {
             m_cropResize.addResize(script, each, scaleWithPar);
             return false;
