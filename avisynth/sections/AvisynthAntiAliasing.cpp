@@ -66,8 +66,10 @@ bool AvisynthAntiAliasing::addCommon(QStringList &script, const QString &clip, c
 {
     const ChoiceLoads *loads = nullptr;
     for (const ChoiceLoads &entry : choiceLoads) {
-        if (aliaser == QLatin1String(entry.choice))
+        if (aliaser == QLatin1String(entry.choice)) {
             loads = &entry;
+            break;
+        }
     }
     const bool isMaa2 = aliaser == QLatin1String("maa2");
     const FilterLine maa2 = isMaa2 ? maa2Line(clip) : FilterLine(nullptr, clip, QString());
@@ -90,8 +92,7 @@ bool AvisynthAntiAliasing::addCommon(QStringList &script, const QString &clip, c
     } else if (aliaser == QLatin1String("nediaa")) {
         appendLine(script, prefix + nnediPass(clip, "FTurnleft"));
     } else if (aliaser == QLatin1String("nediaa x2")) {
-        // Two passes, then each pixel keeps the original unless the passes
-        // moved it by more than one step.
+        // Two passes, then merged with the clip as it was before them (o).
         script << QStringLiteral("o = (") + (clip.isEmpty() ? QStringLiteral("last") : clip) + QLatin1Char(')');
         const QString pass = prefix + nnediPass(clip, "FTurnLeft");
         script << pass << pass;

@@ -100,6 +100,8 @@ private slots:
     void scriptCodeInASettingIsRefused_data();
     void scriptCodeInASettingIsRefused();
     void unknownDeringingChoiceIsAnError();
+    void unknownChoices_data();
+    void unknownChoices();
     void missingPluginLeavesOnlyItsLoadLineOut();
     void sectionsShareTheirLoadLinesAndMTLine();
     void conversionStateIsHandedOn();
@@ -802,6 +804,62 @@ void TestSectionsB::unknownDeringingChoiceIsAnError()
     QVERIFY(!run(Operation::Deringing, script, ""));
     QCOMPARE(script, QStringList{"# deringing"});
     QCOMPARE(messages.texts(ERROR), QStringList{"Unknown deringing choice: Dering"});
+}
+
+void TestSectionsB::unknownChoices_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QVariantHash>("switches");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("result");
+
+    const auto row = [](const char *name, Operation operation, const QVariantHash &switches, const char *key,
+                        const QStringList &expected, bool result) {
+        QTest::newRow(name) << int(operation) << switches << QString::fromLatin1(key) << expected << result;
+    };
+    row("deblocker", Operation::Deblocking, {{"useDeblocker", true}}, "deblocker", {"# deblocking"}, true);
+    row("grain remover", Operation::GrainHandling, {{"handleGrain", true}}, "grainHandling", {"# grain handling"},
+        false);
+    row("noise generator", Operation::NoiseGeneration, {{"generateNoise", true}}, "noiseGenerationFilter",
+        {"# noise generation"}, true);
+    // The MT step comes before the anti-aliaser is told apart.
+    row("anti-aliaser", Operation::AntiAliasing, {{"useAntiAliasing", true}}, "antiAliasingTyp",
+        {"# anti-aliasing", mtLine}, true);
+    row("line darkener", Operation::LineDarkening, {{"useLineDarken", true}}, "lineDarken", {"# line darkening"},
+        true);
+    row("debander", Operation::Debanding, {{"useDeband", true}}, "deBandFilter", {"# debanding"}, true);
+    row("f3kdb sample mode", Operation::Debanding, {{"useDeband", true}, {"deBandFilter", "Flash3k deband"}},
+        "flash3kdbSMode",
+        {load("flash3kyuu_deband.dll"), "# debanding", mtLine,
+         "f3kdb(range=15,dither_algo=3,grainY=64,grainC=64,dynamic_grain=true,Y=64,Cb=64,Cr=64,blur_first=true,"
+         "keep_tv_range=false)"},
+        true);
+    row("f3kdb precision", Operation::Debanding, {{"useDeband", true}, {"deBandFilter", "Flash3k deband"}},
+        "flash3kdbPrecision",
+        {load("flash3kyuu_deband.dll"), "# debanding", mtLine,
+         "f3kdb(range=15,sample_mode=2,grainY=64,grainC=64,dynamic_grain=true,Y=64,Cb=64,Cr=64,blur_first=true,"
+         "keep_tv_range=false)"},
+        true);
+}
+
+// A list setting outside its choices (a profile of another version) selects
+// nothing: no load and no line of its own, no text of it in the script.
+void TestSectionsB::unknownChoices()
+{
+    QFETCH(int, operation);
+    QFETCH(QVariantHash, switches);
+    QFETCH(QString, key);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, result);
+
+    applySettings(switches);
+    QVERIFY(m_model->field(key)->VidraxField::setValue(QStringLiteral("Other)")));
+    MessageRecorder messages;
+    QStringList script = startScript;
+    QCOMPARE(run(Operation(operation), script, ""), result);
+    QCOMPARE(script, golden(expected));
+    QCOMPARE(messages.texts(ERROR), QStringList());
 }
 
 void TestSectionsB::missingPluginLeavesOnlyItsLoadLineOut()
