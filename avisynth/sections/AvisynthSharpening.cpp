@@ -9,13 +9,13 @@ bool AvisynthSharpening::add(QStringList &script, const QString &clip)
     const QString sharpener = choice(QStringLiteral("avsSharpener"));
     trace(QStringLiteral("   adding sharpening"), sharpener);
     if (sharpener == QLatin1String("LimitedSharpen"))
-        addLimitedSharpen(script, clip);
-    else if (sharpener == QLatin1String("FineSharp"))
-        addFineSharp(script, clip);
+        return addLimitedSharpen(script, clip);
+    if (sharpener == QLatin1String("FineSharp"))
+        return addFineSharp(script, clip);
     return true;
 }
 
-void AvisynthSharpening::addLimitedSharpen(QStringList &script, const QString &clip)
+bool AvisynthSharpening::addLimitedSharpen(QStringList &script, const QString &clip)
 {
     const QString mode = choice(QStringLiteral("lsSharpenMode"));
     QString smode = mapChoice(mode, {{"UnsharpMask", "1"}, {"Sharpen", "2"}, {"Range sharpening", "3"}});
@@ -46,15 +46,16 @@ void AvisynthSharpening::addLimitedSharpen(QStringList &script, const QString &c
     if (!edgemode.isEmpty())
         filter.fixed(QStringLiteral("edgemode"), edgemode);
     if (!accept(filter, QStringLiteral("LimitedSharpenFaster")))
-        return;
+        return false;
     load(script,
          {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("RemoveGrainSSE2.dll"), QStringLiteral("warpsharp.dll")},
          {QStringLiteral("LimitedSharpenFaster.avs")});
     convertToYv12(script, clip);
     appendLine(script, filter);
+    return true;
 }
 
-void AvisynthSharpening::addFineSharp(QStringList &script, const QString &clip)
+bool AvisynthSharpening::addFineSharp(QStringList &script, const QString &clip)
 {
     FilterLine filter = line(clip, QStringLiteral("FineSharp"));
     filter.number(QStringLiteral("mode"), QStringLiteral("fineSharpMode"))
@@ -65,11 +66,12 @@ void AvisynthSharpening::addFineSharp(QStringList &script, const QString &clip)
         .number(QStringLiteral("lstr"), QStringLiteral("fineSharpModNonLinSharp"))
         .number(QStringLiteral("pstr"), QStringLiteral("fineSharpExpNonLinSharp"));
     if (!accept(filter, QStringLiteral("FineSharp")))
-        return;
+        return false;
     load(script,
          {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("RemoveGrainSSE2.dll"), QStringLiteral("RepairSSE2.dll")},
          {QStringLiteral("FineSharp.avsi")});
     changeMTMode(script, QStringLiteral("3"));
     appendLine(script, filter);
     m_noDistributor = true;
+    return true;
 }

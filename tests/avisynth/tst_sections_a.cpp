@@ -133,8 +133,17 @@ void TestSectionsA::cleanup()
 void TestSectionsA::apply(const Settings &settings)
 {
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        m_model->set(it.key(), QStringLiteral("value"), it.value());
-        QCOMPARE(m_model->getString(it.key()), it.value().toString());
+        // A key marked "!" gets its value past the field's own check, as a
+        // list text outside the choices or a number beyond the range that
+        // an edited profile might hold.
+        QString key = it.key();
+        if (key.startsWith(QLatin1Char('!'))) {
+            key.remove(0, 1);
+            QVERIFY(m_model->field(key)->VidraxField::setValue(it.value()));
+        } else {
+            m_model->set(key, QStringLiteral("value"), it.value());
+        }
+        QCOMPARE(m_model->getString(key), it.value().toString());
     }
 }
 
@@ -197,11 +206,14 @@ void TestSectionsA::dehalo_data()
     QTest::newRow("script code in a value: no filter, no loads")
         << Settings{{"useDehalo", true}, {"dehaloAlphaDarkstr", unsafe}} << Flags()
         << (head + QStringList{"# dehaloing"}) << false << "dehaloAlphaDarkstr";
+    QTest::newRow("unknown choice: the comment alone")
+        << Settings{{"useDehalo", true}, {"!deHaloFilter", "Other)"}} << Flags() << (head + QStringList{"# dehaloing"})
+        << false << "";
     QTest::newRow("an empty value is no number either")
         << Settings{{"useDehalo", true}, {"dehaloAlphaLowsens", ""}} << Flags() << (head + QStringList{"# dehaloing"})
         << false << "dehaloAlphaLowsens";
     QTest::newRow("value beyond its range")
-        << Settings{{"useDehalo", true}, {"deHaloFilter", "BlindDeHalo"}, {"blindDeHaloPPmode", "4"}} << Flags()
+        << Settings{{"useDehalo", true}, {"deHaloFilter", "BlindDeHalo"}, {"!blindDeHaloPPmode", "4"}} << Flags()
         << (head + QStringList{"# dehaloing"}) << false << "blindDeHaloPPmode";
 }
 
@@ -212,12 +224,6 @@ void TestSectionsA::dehalo()
     QFETCH(QStringList, expected);
     QFETCH(bool, result);
     QFETCH(QString, error);
-    // The field refuses an out-of-range number itself; one stored anyway
-    // is set past its check.
-    if (settings.value("blindDeHaloPPmode") == "4") {
-        settings.remove("blindDeHaloPPmode");
-        QVERIFY(m_model->field(QStringLiteral("blindDeHaloPPmode"))->VidraxField::setValue(4));
-    }
     apply(settings);
     AvisynthPluginHandler handler(m_plugins.path(), m_model);
     AvisynthDeHalo section(m_model, handler);
@@ -279,6 +285,14 @@ void TestSectionsA::sharpening_data()
         << withLoads(fineLoads, {"# sharpening", "SourceFiltered = SourceFiltered.FineSharp(mode=3,sstr=2,cstr=0.5,"
                                                  "xstr=0.19,lstr=1.49,pstr=1.272)"})
         << true << "";
+    QTest::newRow("unknown limit and edge choices: no Lmode, no edgemode")
+        << Settings{{"avsSharpening", true}, {"!lsSharpLimit", "Other)"}, {"!lsSharpEdge", "Other)"}} << Flags()
+        << withLoads(lsfLoads, {"# sharpening", "LimitedSharpenFaster(ss_x=1.5,ss_y=1.5,Smode=3,strength=100,"
+                                                "wide=false,overshoot=1,undershoot=1,soft=0)"})
+        << false << "";
+    QTest::newRow("unknown sharpener: the comment alone")
+        << Settings{{"avsSharpening", true}, {"!avsSharpener", "Other)"}} << Flags()
+        << (head + QStringList{"# sharpening"}) << false << "";
     QTest::newRow("script code in a value")
         << Settings{{"avsSharpening", true}, {"lssharpStrength", "100) Import(\"evil.avs\") #"}} << Flags()
         << (head + QStringList{"# sharpening"}) << false << "lssharpStrength";
@@ -307,12 +321,12 @@ void TestSectionsA::sharpening()
     section.add(earlier, QString());
     apply(settings);
     m_model->setValue(QStringLiteral("avsSharpening"), on);
-    if (!settings.contains("avsSharpener"))
+    if (!settings.contains("avsSharpener") && !settings.contains("!avsSharpener"))
         m_model->set(QStringLiteral("avsSharpener"), QStringLiteral("value"), QStringLiteral("LimitedSharpen"));
     messages.clear();
     setFlags(section, flags);
 
-    QCOMPARE(section.add(script, flags.clip), on);
+    QCOMPARE(section.add(script, flags.clip), on && error.isEmpty());
     QCOMPARE(script, inFolder(expected));
     QCOMPARE(section.noDistributor(), noDistributor);
     verifyErrors(messages, error);
@@ -428,6 +442,16 @@ void TestSectionsA::colorMatrix_data()
                      {"# colorspace adjustment", "S = S.ConvertToYv12(interlaced=true)",
                       "S = S.ColorMatrix(mode=\"SMPTE 240M->Rec.601\",clamp=0,interlaced=true)"})
         << true;
+    QTest::newRow("unknown clipping mode: clamp 0")
+        << Settings{{"useColorMatrix", true}, {"colorMatrixFrom", "FCC"}, {"colorMatrixTo", "Rec.709"},
+                    {"!colorMatrixClippingMode", "Other)"}}
+        << Flags{true, "4:2:0", true, ""} << false
+        << withLoads({plugin("ColorMatrix.dll")},
+                     {"# colorspace adjustment", "ColorMatrix(mode=\"FCC->Rec.709\",clamp=0,interlaced=false)"})
+        << true;
+    QTest::newRow("a matrix outside the choices never reaches the string")
+        << Settings{{"useColorMatrix", true}, {"!colorMatrixFrom", "Rec.709\") Import(\"evil.avs"}}
+        << Flags() << false << head << false;
     QTest::newRow("pre and pre-and-post clipping map to 1 and 3")
         << Settings{{"useColorMatrix", true}, {"colorMatrixFrom", "Rec.709"}, {"colorMatrixTo", "FCC"},
                     {"colorMatrixClippingMode", "pre clipping"}}
@@ -453,7 +477,7 @@ void TestSectionsA::colorMatrix()
     QStringList script = head;
     QCOMPARE(section.addColorMatrix(script, flags.clip), result);
     QCOMPARE(script, inFolder(expected));
-    QCOMPARE(messages.texts(ERROR), QStringList());
+    QCOMPARE(messages.containing(ERROR, "ColorMatrix").size(), settings.contains("!colorMatrixFrom") ? 1 : 0);
     QCOMPARE(messages.contains(PROCESSING, "Not using ColorMatrix since source and target color to not differ!"),
              settings.value("colorMatrixFrom") == "FCC" && settings.value("colorMatrixTo") == "FCC");
 }
@@ -546,6 +570,11 @@ void TestSectionsA::resize_data()
     QTest::newRow("area falls back to bicubic")
         << area << true << false << (head + QStringList{"# scaling", "BicubicResize(704,576)"})
         << "'5 - area' is not available in avisynth -> select another resize,..";
+    Settings unknown = base;
+    unknown.insert("!resizer", "Other)");
+    QTest::newRow("unknown resizer falls back to bicubic")
+        << unknown << true << false << (head + QStringList{"# scaling", "BicubicResize(704,576)"})
+        << "'Other)' is not available in avisynth -> select another resize,..";
     Settings bilinear = base;
     bilinear.insert("resizer", "1 - bilinear");
     QTest::newRow("bilinear") << bilinear << true << false
