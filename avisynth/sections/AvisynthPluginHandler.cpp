@@ -135,22 +135,17 @@ void AvisynthPluginHandler::insertLoadLine(QStringList &script, const QString &l
 {
     if (script.contains(line))
         return;
-    // The script's own load lines come first, each after the last of its
-    // kind, so the order of first request is kept.
-    for (const QString &anchor : anchors) {
+    // Each line goes after the last line of its own kind, then of the plugin
+    // loads, so the load lines keep the order they were first asked for.
+    // LoadDll.dll must come before every plugin it may be needed for.
+    QStringList places = anchors;
+    if (file != loadDllFile)
+        places << QStringLiteral("LoadPlugin(") << QStringLiteral("LoadCPlugin");
+    for (const QString &anchor : qAsConst(places)) {
         const int index = lastLineContaining(script, anchor);
         if (index >= 0) {
             script.insert(index + 1, line);
             return;
-        }
-    }
-    if (file != loadDllFile) {
-        for (const QString &anchor : {QStringLiteral("LoadPlugin("), QStringLiteral("LoadCPlugin")}) {
-            const int index = lastLineContaining(script, anchor);
-            if (index >= 0) {
-                script.insert(index + 1, line);
-                return;
-            }
         }
     }
     const int mtLine = firstLineContaining(script, mtCall, Qt::CaseInsensitive);
