@@ -5,6 +5,7 @@
 
 #include "AudioRuleRows.h"
 
+#include "audio/AudioQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 
 #include <QtTest>
@@ -16,12 +17,13 @@ namespace {
 // A queue entry of 67 positions: the source at 0, the default flag at 26.
 QString entry(const QString &source, bool defaultTrack)
 {
-    QStringList positions;
-    for (int i = 0; i < 67; ++i)
-        positions << QStringLiteral("x");
-    positions[0] = source;
-    positions[26] = defaultTrack ? QStringLiteral("true") : QStringLiteral("false");
-    return positions.join(QLatin1Char(';'));
+    // Filled: an empty last value would put "; " into the row texts.
+    QStringList values = AudioQueue::blank();
+    for (QString &value : values)
+        value = QStringLiteral("x");
+    values[AudioQueue::Input] = source;
+    values[AudioQueue::DefaultTrack] = defaultTrack ? QStringLiteral("true") : QStringLiteral("false");
+    return AudioQueue::joinEntry(values);
 }
 
 QString queue(const QStringList &entries)
@@ -129,6 +131,10 @@ void TestAudioStretchRules::oneChange_data()
     QTest::newRow("several inputs: the current source has its default")
         << "multiInput=/media/1.mkv :*: /media/2.mkv; currentSource=1; mkvDefault=true"
         << "audioQueue=" + queue({first, second})
+        << "mkvDefault=false; mkvDefault.enabled=false";
+    QTest::newRow("several inputs: a source path written escaped still counts")
+        << "multiInput=/media/#1;a.mkv :*: /media/2.mkv; currentSource=1; mkvDefault=true"
+        << "audioQueue=" + queue({second, entry(QStringLiteral("/media/#1;a.mkv"), true)})
         << "mkvDefault=false; mkvDefault.enabled=false";
     QTest::newRow("several inputs and no such source: every entry counts")
         << "multiInput=/media/1.mkv :*: /media/2.mkv; currentSource=5; mkvDefault=true"
