@@ -264,9 +264,10 @@ bool AudioModel::isSoxRemix(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return true;
-    // gain: v factor, p dB (may be negative), i inverted factor
+    // gain: v factor, p dB, i inverted factor; sox takes each with or
+    // without a (signed) number
     static const QString number = QStringLiteral("(\\d+(\\.\\d*)?|\\.\\d+)");
-    static const QString gain = QStringLiteral("([vi]") + number + QStringLiteral("|p-?") + number + QStringLiteral(")");
+    static const QString gain = QStringLiteral("([vpi](-?") + number + QStringLiteral(")?)");
     static const QString channels = QStringLiteral("(\\d+(-\\d*)?|-\\d+)");
     static const QString item = channels + gain + QStringLiteral("?");
     static const QString word = QStringLiteral("(0|-|") + item + QStringLiteral("(,") + item + QStringLiteral(")*)");

@@ -13,12 +13,16 @@ const QString kFhgCbr = fhgBitrateModes.at(0);
 } // namespace
 
 // Clears the other aac encoder programs in the order given; each write runs
-// that flag's own rule before the next.
+// that flag's own rule before the next. Only set flags are written: the
+// fhgaacenc flag is a text that starts empty, and writing "false" over the
+// empty text would run its rule, which undoes the chosen program's settings.
 static void clearAacEncoders(AudioInternalLogicService *service, VidraxModel *model,
                              std::initializer_list<const char *> fields)
 {
-    for (const char *field : fields)
-        service->setValue(model, QLatin1String(field), false);
+    for (const char *field : fields) {
+        if (model->getBool(QLatin1String(field)))
+            service->setValue(model, QLatin1String(field), false);
+    }
 }
 
 void AudioInternalLogicService::useNeroAACChanged(VidraxModel *model, bool value)

@@ -1,5 +1,6 @@
 #include "audio/AudioInternalLogicService.h"
 
+#include "audio/AudioQueueEntry.h"
 #include "audio/AudioRulesAccess.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/messaging/Messaging.h"
@@ -13,8 +14,6 @@ namespace {
 
 const QString kInputSeparator = QStringLiteral(" :*: ");
 const QString kEntrySeparator = QStringLiteral(" ### ");
-// Position of the Matroska default flag in a queue entry.
-const int kDefaultTrackPosition = 26;
 
 enum Stretch {
     PassThroughInverted = 2,
@@ -35,9 +34,27 @@ bool usable(double value)
     return std::isfinite(value) && value > 0;
 }
 
-bool carriesDefaultFlag(const QString &entry)
+// The decoded values of a queue entry; none for an entry that does not read
+// as a whole (it then counts for nothing).
+QStringList valuesOf(const QString &entry)
 {
-    return entry.split(QLatin1Char(';')).value(kDefaultTrackPosition) == QLatin1String("true");
+    return AudioQueue::splitEntry(entry);
+}
+
+bool carriesDefaultFlag(const QStringList &values)
+{
+    return values.value(AudioQueue::DefaultTrack) == QLatin1String("true");
+}
+
+// Whether an entry belongs to a source: a value names it (paths are compared
+// decoded, so that an escaped path still matches).
+bool belongsTo(const QStringList &values, const QString &source)
+{
+    for (const QString &value : values) {
+        if (value.contains(source))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -161,24 +178,20 @@ void AudioInternalLogicService::adjustMkvDefault(VidraxModel *model, const QStri
         return;
     }
     const bool severalInputs = inputs.contains(kInputSeparator);
-    QStringList counted = entries;
+    QString source;
     if (severalInputs) {
         const QStringList sources = inputs.split(kInputSeparator);
         const int current = number(model, "currentSource");
-        if (current >= 1 && current <= sources.size()) {
-            const QString source = sources.at(current - 1);
-            counted.clear();
-            for (const QString &entry : entries) {
-                if (entry.contains(source))
-                    counted << entry;
-            }
-        } else {
-            // No valid source: every entry counts, so that no second default track is offered.
+        if (current >= 1 && current <= sources.size())
+            source = sources.at(current - 1);
+        else // no valid source: every entry counts, so that no second default track is offered
             sendMessage(AUDIO, QStringLiteral(" no input at source number"), current);
-        }
     }
-    for (const QString &entry : qAsConst(counted)) {
-        if (carriesDefaultFlag(entry)) {
+    for (const QString &entry : entries) {
+        const QStringList values = valuesOf(entry);
+        if (!source.isEmpty() && !belongsTo(values, source))
+            continue;
+        if (carriesDefaultFlag(values)) {
             setValue(model, QStringLiteral("mkvDefault"), false);
             setEnabled(model, QStringLiteral("mkvDefault"), false);
             return;
