@@ -24,6 +24,13 @@ const QString kAudioQueue = QStringLiteral("audioQueue");
 const QString kAudioInput = QStringLiteral("audioInput");
 const QString kCurrentAudio = QStringLiteral("currentAudio");
 
+// A stream choice is the stream's number and its language, which comes from
+// the input: it must not hold the separator of the element list.
+QString choiceText(const QString &text)
+{
+    return QString(text).replace(QLatin1String(" ### "), QLatin1String(" # "));
+}
+
 bool holdsSeveralInputs(const QString &multiInput)
 {
     return multiInput.contains(QLatin1String(" :*: "));
@@ -241,7 +248,9 @@ void AudioModelMediator::audioComboBoxToAudioContainer(const QString &preferred)
         sendMessage(AUDIO, QStringLiteral(" AudioModelMediator audioComboBoxToAudioContainer(3),.. finished"));
         return;
     }
-    const QStringList elements = ModelHelper::audioComboElementsFor(m_audioContainer);
+    QStringList elements = ModelHelper::audioComboElementsFor(m_audioContainer);
+    for (QString &element : elements)
+        element = choiceText(element);
     setElements(kCurrentAudio, elements);
     const bool enabled = !elements.isEmpty() && !m_autoLoading;
     setEnabled(kCurrentAudio, enabled);
@@ -266,8 +275,9 @@ void AudioModelMediator::adjustToEmptyContainer()
     resetCurrentAudioInfos();
 }
 
-void AudioModelMediator::setCurrentAudioInput(const QString &value)
+void AudioModelMediator::setCurrentAudioInput(const QString &choice)
 {
+    const QString value = choiceText(choice);
     if (value.isEmpty()) {
         sendMessage(AUDIO, QStringLiteral("AudioModelMediator setCurrentAudioInput ignored empty value"));
         return;

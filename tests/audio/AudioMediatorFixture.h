@@ -3,6 +3,7 @@
 // An audio area without its tab: the model, its mediator, a global model and
 // hand-built input containers whose stream facts a test chooses.
 
+#include "audio/AudioInternalLogicService.h"
 #include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
 #include "audio/AudioQueueEntry.h"
@@ -106,7 +107,8 @@ inline std::unique_ptr<ContainerNode> makeContainer(const QString &input, const 
 struct AudioArea
 {
     AudioArea()
-        : mediator(nullptr, &model)
+        : model(nullptr, AudioInternalLogicService::instance())
+        , mediator(nullptr, &model)
     {
         mediator.setGlobalModel(&global);
         // The tab binds widgets; one is enough to have the base refresh them.
