@@ -44,6 +44,16 @@ int choiceNumber(const QString &choice)
     return text.toInt();
 }
 
+// The ffmpeg map id of the stream; a TrueHD stream with its AC-3 core has
+// two ("core/whole"), and the chosen part decides which is read.
+QString ffmpegIdOf(const StreamNode *stream, bool trueHdCore)
+{
+    const QString id = stream->getValue(QStringLiteral("ffmpegID"));
+    if (!id.contains(QLatin1Char('/')))
+        return id;
+    return trueHdCore ? id.section(QLatin1Char('/'), 0, 0) : id.section(QLatin1Char('/'), 1);
+}
+
 bool isHandling(const QString &handling, int position)
 {
     return handling == MainTabModel::audioHandlingChoices().value(position);
@@ -197,10 +207,7 @@ QStringList AudioModelMediator::buildQueueEntry(const QString &path, StreamNode 
     QString mkvDelayFix = QStringLiteral("0");
     const QString delay = getEffectiveDelay(settings.format, delayAsSet, settings.mode, settings.channels,
                                             settings.outputRate, mkvDelayFix, changeSpeed);
-    const bool trueHdCore = getBool(QStringLiteral("downsampleTrueHDtoAC3"));
-    QString ffmpegId = stream->getValue(QStringLiteral("ffmpegID"));
-    if (ffmpegId.contains(QLatin1Char('/')))
-        ffmpegId = trueHdCore ? ffmpegId.section(QLatin1Char('/'), 0, 0) : ffmpegId.section(QLatin1Char('/'), 1);
+    const QString ffmpegId = ffmpegIdOf(stream, getBool(QStringLiteral("downsampleTrueHDtoAC3")));
     const QString mix = settings.reduced && settings.mix == QLatin1String("to5.1") ? tr("don't change") : settings.mix;
     const bool useAften = getBool(QStringLiteral("useAften"));
 
@@ -282,10 +289,9 @@ QStringList AudioModelMediator::buildPassthroughEntry(const QString &path, Strea
     QString unusedExtra;
     getAudioExtra(format, extra, unusedExtra, stream->getValue(QStringLiteral("Channels")).toInt());
     const bool trueHdCore = getBool(QStringLiteral("downsampleTrueHDtoAC3"));
-    QString ffmpegId = stream->getValue(QStringLiteral("ffmpegID"));
-    if (ffmpegId.contains(QLatin1Char('/'))) {
-        ffmpegId = trueHdCore ? ffmpegId.section(QLatin1Char('/'), 0, 0) : ffmpegId.section(QLatin1Char('/'), 1);
-    } else if (label == QLatin1String("truehd / ac-3") && trueHdCore) {
+    QString ffmpegId = ffmpegIdOf(stream, trueHdCore);
+    if (!stream->getValue(QStringLiteral("ffmpegID")).contains(QLatin1Char('/'))
+        && label == QLatin1String("truehd / ac-3") && trueHdCore) {
         bool ok = false;
         const int id = ffmpegId.toInt(&ok);
         if (ok)

@@ -58,6 +58,8 @@ private slots:
     void matroskaPassthroughWithoutTrackId();
     void addAllKeepsToChosenLanguages();
     void defaultFlagPerInput();
+    void trueHdCore_data();
+    void trueHdCore();
     void streamChoiceAddressesStream_data();
     void streamChoiceAddressesStream();
     void analysedClipEntries();
@@ -453,6 +455,45 @@ void TestAudioQueueAdding::defaultFlagPerInput()
     QCOMPARE(area.entry(1).at(AudioQueue::DefaultTrack), QStringLiteral("false"));
     QCOMPARE(area.entry(2).at(AudioQueue::Input), kMovie);
     QCOMPARE(area.entry(2).at(AudioQueue::DefaultTrack), QStringLiteral("true"));
+}
+
+void TestAudioQueueAdding::trueHdCore_data()
+{
+    QTest::addColumn<bool>("reencode");
+    QTest::addColumn<QString>("ffmpegId");
+    QTest::addColumn<bool>("core");
+    QTest::addColumn<QString>("expectedId");
+    QTest::addColumn<QString>("extra");
+    QTest::newRow("re-encoded, core of 1/2") << true << "1/2" << true << "1" << "downsampleTrueHDtoAC3";
+    QTest::newRow("re-encoded, whole of 1/2") << true << "1/2" << false << "2" << "";
+    QTest::newRow("pass-through, core after the id") << false << "3" << true << "4" << "downsampleTrueHDtoAC3";
+    QTest::newRow("pass-through, whole") << false << "3" << false << "3" << "";
+}
+
+void TestAudioQueueAdding::trueHdCore()
+{
+    QFETCH(bool, reencode);
+    QFETCH(QString, ffmpegId);
+    QFETCH(bool, core);
+    QFETCH(QString, expectedId);
+    QFETCH(QString, extra);
+    AudioArea area;
+    Facts facts = withFact(ac3Facts(), QStringLiteral("Format"), QStringLiteral("truehd / ac-3"));
+    facts = withFact(facts, QStringLiteral("ffmpegID"), ffmpegId);
+    auto container = makeContainer(kMovie, {facts});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("downsampleTrueHDtoAC3"), core);
+    area.mediator.setValue(QStringLiteral("fixInputStreamWithDelayCut"), true);
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), reencode);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("flac"));
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QStringList entry = area.entry(0);
+    QCOMPARE(entry.at(AudioQueue::FFmpegId), expectedId);
+    QCOMPARE(entry.at(AudioQueue::AudioExtra), extra);
+    QCOMPARE(entry.at(AudioQueue::InputFormat), QStringLiteral("truehd"));
+    // delaycut cannot repair TrueHD.
+    QCOMPARE(entry.at(AudioQueue::FixInputWithDelayCut), QStringLiteral("false"));
 }
 
 void TestAudioQueueAdding::streamChoiceAddressesStream_data()
