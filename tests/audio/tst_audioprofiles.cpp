@@ -355,8 +355,13 @@ void AudioProfilesTest::meguiSettings_data()
                          << "bitrateEncode" << "false";
     QTest::newRow("keep sample rate") << profile("GenericProfileOfMP3Settings", "<SampleRateType>0</SampleRateType>")
                                       << "keepInputSampleRate" << "true";
-    QTest::newRow("22050") << profile("GenericProfileOfMP3Settings", "<SampleRateType>3</SampleRateType>")
-                           << "targetSamplerate" << "22050";
+    QTest::newRow("44100") << profile("GenericProfileOfMP3Settings", "<SampleRateType>4</SampleRateType>")
+                           << "targetSamplerate" << "44100";
+    QTest::newRow("22050 for ogg") << profile("GenericProfileOfOggVorbisSettings", "<SampleRateType>3</SampleRateType>")
+                                   << "targetSamplerate" << "22050";
+    // The rules offer mp3 no 22050 Hz; the validating setter refuses it.
+    QTest::newRow("rate mp3 does not offer")
+        << profile("GenericProfileOfMP3Settings", "<SampleRateType>3</SampleRateType>") << "targetSamplerate" << "48000";
     QTest::newRow("unknown rate type") << profile("GenericProfileOfMP3Settings", "<SampleRateType>9</SampleRateType>")
                                        << "targetSamplerate" << "48000";
     QTest::newRow("unknown setting ignored") << profile("GenericProfileOfMP3Settings", "<soxCustom>1 2 synth</soxCustom>")
