@@ -3,6 +3,7 @@
 
 #include "core/gui/ModelGuiMediator.h"
 #include "core/gui/Presenter.h"
+#include "platform/Paths.h"
 #include "support/FileSizeLimit.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,6 +91,8 @@ private slots:
     void deleteRemovesOnlyTheChosenProfile();
     void listingSkipsNamesWithOuterBlanks();
     void missingProfileIsReported();
+    void profileOfAnotherModelIsNotApplied();
+    void programRelativeSettingsFolder();
     void dialogNormalisationFromTheStream_data();
     void dialogNormalisationFromTheStream();
     void meguiSettings_data();
@@ -272,6 +276,45 @@ void AudioProfilesTest::missingProfileIsReported()
     area.profiles.loadProfile(QStringLiteral("Nowhere"));
     QVERIFY(messages.contains(ERROR, QStringLiteral("There's no profile ") + area.file(QStringLiteral("Nowhere"))));
     QCOMPARE(adjust.count(), 0);
+}
+
+void AudioProfilesTest::profileOfAnotherModelIsNotApplied()
+{
+    Area area;
+    area.profiles.getProfilePath();
+    GenericModel video(QStringLiteral("x264Model"));
+    video.addRangeField(QStringLiteral("lameVBR"), 9, 0, 9, 1);
+    QDomDocument document;
+    document.appendChild(video.toXml(QString(), document));
+    writeFile(area.file(QStringLiteral("Video")), document.toByteArray());
+    QSignalSpy adjust(&area.profiles, &AudioProfiles::adjustAudioModelToGlobal);
+    area.profiles.loadProfile(QStringLiteral("Video"));
+    QCOMPARE(area.model.getInt(QStringLiteral("lameVBR")), 5);
+    QCOMPARE(adjust.count(), 0);
+}
+
+void AudioProfilesTest::programRelativeSettingsFolder()
+{
+    // Listing, saving, loading and deleting all count a "./" settings folder
+    // from the program folder, so a saved profile is found again wherever the
+    // program was started from.
+    Area area;
+    const QString name = QStringLiteral("audio-profiles-test-%1").arg(QCoreApplication::applicationPid());
+    const QString resolved = QDir(Platform::programFolder()).filePath(name);
+    QVERIFY(!QFileInfo::exists(resolved));
+    QVERIFY(QDir().mkpath(resolved));
+    const auto cleanUp = qScopeGuard([resolved] { QDir(resolved).removeRecursively(); });
+    area.global.setValue(QStringLiteral("defaultVidraxPath"), QStringLiteral("./") + name);
+    const QString folder = area.profiles.getProfilePath();
+    QCOMPARE(folder, QDir(resolved).filePath(QStringLiteral("profiles/audio")));
+    area.mediator.setValue(QStringLiteral("lameVBR"), 2);
+    area.profiles.saveCurrentProfile(QDir(folder).filePath(QStringLiteral("Relative.xml")));
+    QCOMPARE(area.value(QStringLiteral("audioProfiles")), QStringLiteral("Relative"));
+    area.mediator.setValue(QStringLiteral("lameVBR"), 6);
+    area.profiles.loadCurrentProfile();
+    QCOMPARE(area.model.getInt(QStringLiteral("lameVBR")), 2);
+    area.profiles.deleteCurrentProfile();
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Relative.xml"))));
 }
 
 void AudioProfilesTest::dialogNormalisationFromTheStream_data()
