@@ -1,11 +1,11 @@
 #include "audio/AudioModel.h"
 
-#include "core/CommandText.h"
+#include "audio/AudioInternalLogicService.h"
+
+#include "core/helpers/SoxRemix.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
 #include "core/tables/Vocabularies.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
             return;
         }
         sendMessage(ERROR, MessageText(AudioModel::tr("The custom sox remix \"%1\" is no remix specification "
-                                                      "(channel numbers with optional v, p or i gains, joined "
+                                                      "(channel numbers with optional v or p gains, joined "
                                                       "by commas, one word per output channel); it was not "
                                                       "taken."))
                                .arg(text));
@@ -86,7 +86,7 @@ AudioModel::~AudioModel()
 
 VidraxModelService *AudioModel::defaultLogicService()
 {
-    return nullptr;
+    return AudioInternalLogicService::instance();
 }
 
 QStringList AudioModel::xmlExcludedFields()
@@ -262,25 +262,13 @@ void AudioModel::initFields()
 
 bool AudioModel::isSoxRemix(const QString &text)
 {
-    if (text.trimmed().isEmpty())
-        return true;
-    // gain: v factor, p dB, i inverted factor; sox takes each with or
-    // without a (signed) number
-    static const QString number = QStringLiteral("(\\d+(\\.\\d*)?|\\.\\d+)");
-    static const QString gain = QStringLiteral("([vpi](-?") + number + QStringLiteral(")?)");
-    static const QString channels = QStringLiteral("(\\d+(-\\d*)?|-\\d+)");
-    static const QString item = channels + gain + QStringLiteral("?");
-    static const QString word = QStringLiteral("(0|-|") + item + QStringLiteral("(,") + item + QStringLiteral(")*)");
-    static const QRegularExpression remix(QStringLiteral("^") + word + QStringLiteral("([ \\t]+") + word
-                                          + QStringLiteral(")*$"));
-    return remix.match(text.trimmed()).hasMatch();
+    const QString remix = text.trimmed();
+    return remix.isEmpty() || isSoxRemixText(remix);
 }
 
 QStringList AudioModel::soxRemixWords(const QString &text)
 {
-    if (!isSoxRemix(text))
-        return QStringList();
-    return CommandText::splitArguments(text);
+    return ::soxRemixWords(text.trimmed());
 }
 
 // ------------------------------------------------------- following models

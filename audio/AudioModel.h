@@ -89,12 +89,9 @@ public:
     // neither write nor read them.
     static QStringList xmlExcludedFields();
 
-    // What sox's remix effect takes, and nothing more: one word per output
-    // channel, separated by blanks; a word is "0" (silence), "-" (every
-    // input channel), or a comma-separated list of input channels or channel
-    // ranges ("1", "2-4", "3-", "-2"), each with an optional gain: "v" and a
-    // factor, "p" and dB, or "i" and an inverted factor. The empty text means
-    // no custom remix.
+    // A custom remix text the model takes: empty (no custom remix) or a sox
+    // remix specification as core/helpers/SoxRemix.h describes it; outer
+    // blanks do not count.
     static bool isSoxRemix(const QString &text);
     // The remix words as separate arguments, split by the command-text
     // module; empty when the text is no remix specification.

@@ -1,7 +1,9 @@
 #include "audio/AudioModel.h"
 
+#include "support/CommandRun.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -453,13 +455,16 @@ void AudioModelTest::soxRemixTexts_data()
     QTest::addColumn<QStringList>("words");
     QTest::newRow("none") << QString() << true << QStringList();
     QTest::newRow("gains and commas") << "1v0.5,3 2,3v0.5" << true << QStringList({"1v0.5,3", "2,3v0.5"});
-    QTest::newRow("channel range") << "1-2 3" << true << QStringList({"1-2", "3"});
-    QTest::newRow("open ranges") << "3- -2" << true << QStringList({"3-", "-2"});
     QTest::newRow("silence") << "0 1" << true << QStringList({"0", "1"});
-    QTest::newRow("all channels") << "-" << true << QStringList({"-"});
-    QTest::newRow("dB and inverted") << "1p-3 2i0.5" << true << QStringList({"1p-3", "2i0.5"});
-    QTest::newRow("negative factor, bare gain") << "1v-0.5 2i" << true << QStringList({"1v-0.5", "2i"});
-    QTest::newRow("outer and inner blanks") << "  1  2\t3 " << true << QStringList({"1", "2", "3"});
+    QTest::newRow("dB gains") << "1p-3 2p6" << true << QStringList({"1p-3", "2p6"});
+    QTest::newRow("negative factor") << "1v-0.5 2" << true << QStringList({"1v-0.5", "2"});
+    QTest::newRow("outer and inner blanks") << "  1  2 3 " << true << QStringList({"1", "2", "3"});
+    // Forms sox knows too, but the call builder refuses; the model must not
+    // take what a job would then refuse.
+    QTest::newRow("channel range") << "1-2 3" << false << QStringList();
+    QTest::newRow("all channels") << "-" << false << QStringList();
+    QTest::newRow("gain without number") << "1v 2" << false << QStringList();
+    QTest::newRow("tab") << "1\t2" << false << QStringList();
     QTest::newRow("a further sox effect") << "1 2 synth" << false << QStringList();
     QTest::newRow("effect writing a file") << "1 noiseprof /tmp/x" << false << QStringList();
     QTest::newRow("option") << "-m 1 2" << false << QStringList();
@@ -484,6 +489,21 @@ void AudioModelTest::soxRemixTexts()
     model.setValue(QStringLiteral("soxCustom"), text);
     QCOMPARE(model.getString(QStringLiteral("soxCustom")), remix ? text.trimmed() : QString());
     QCOMPARE(messages.contains(ERROR, QStringLiteral("custom sox remix")), !remix);
+
+    if (words.isEmpty())
+        return;
+    // What the model takes, the installed sox runs.
+    const QString threeChannels = TestMedia::makeClip(
+        QStringLiteral("remix-3ch.wav"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=8000:duration=0.2"), QStringLiteral("-ac"),
+         QStringLiteral("3")});
+    QVERIFY(!threeChannels.isEmpty());
+    const QString call = CommandText::join(QStringList{QStringLiteral("sox"), threeChannels, QStringLiteral("-n"),
+                                                       QStringLiteral("remix"), QStringLiteral("-m")}
+                                           + words);
+    const CommandRun::Result run = CommandRun::run(call);
+    QVERIFY2(run.succeeded(), qPrintable(run.standardError));
 }
 
 void AudioModelTest::refusedRemixKeepsTheLastGoodOne()
