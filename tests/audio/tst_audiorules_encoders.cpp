@@ -63,6 +63,13 @@ void TestAudioEncoderRules::oneChange_data()
     QTest::newRow("neither ac3 encoder: no ac3")
         << "aftenAvailable=false" << "ac3Available=false"
         << "audioTargetFormat.elements=aac ### mp3 ### ogg ### flac ### pcm ### dts ### opus";
+    QTest::newRow("a target no longer offered gives way with its choices")
+        << "audioTargetFormat=dts; stackedExtras=4; qualityEncode.enabled=false; "
+           "targetSamplerate.elements=48000 ### 44100 ### 32000"
+        << "dcaAvailable=false"
+        << "audioTargetFormat=aac; stackedExtras=0; qualityEncode.enabled=true; "
+           "targetSamplerate.elements=96000 ### 88200 ### 64000 ### 48000 ### 44100 ### 32000 ### 24000 ### "
+           "22050 ### 16000 ### 12000 ### 11025 ### 8000 ### 7350; useNeroAAC.enabled=true";
     QTest::newRow("mp3, flac and pcm are always offered")
         << "dcaAvailable=false; opusAvailable=false" << "mp3Available=false"
         << "audioTargetFormat.elements=aac ### mp3 ### ogg ### ac3 ### flac ### pcm";
