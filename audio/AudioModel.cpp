@@ -1,5 +1,7 @@
 #include "audio/AudioModel.h"
 
+#include "audio/AudioInternalLogicService.h"
+
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
@@ -86,7 +88,7 @@ AudioModel::~AudioModel()
 
 VidraxModelService *AudioModel::defaultLogicService()
 {
-    return nullptr;
+    return AudioInternalLogicService::instance();
 }
 
 QStringList AudioModel::xmlExcludedFields()
