@@ -24,6 +24,7 @@ private slots:
     void aDroppedFormatIsReportedOnlyWhenItIsTheTarget();
     void aLargeDialNormIsLimitedWithATrace();
     void theServiceIsNamed();
+    void aNewModelFollowsTheRules();
 };
 
 void TestAudioEncoderRules::oneChange_data()
@@ -266,6 +267,15 @@ void TestAudioEncoderRules::aLargeDialNormIsLimitedWithATrace()
 void TestAudioEncoderRules::theServiceIsNamed()
 {
     QCOMPARE(AudioInternalLogicService::instance()->name(), QStringLiteral("AudioInternalLogicService"));
+}
+
+void TestAudioEncoderRules::aNewModelFollowsTheRules()
+{
+    AudioModel model;
+    model.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("mp3"));
+    QCOMPARE(model.getElements(QStringLiteral("targetSamplerate")),
+             (QStringList{"48000", "44100", "32000"}));
+    QCOMPARE(model.getInt(QStringLiteral("stackedExtras")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAudioEncoderRules)
