@@ -130,7 +130,9 @@ void AudioInternalLogicService::adjustDtsBitrates(VidraxModel *model, int channe
 QStringList AudioInternalLogicService::ac3BitrateChoices(int channels, int sampleRate)
 {
     QStringList choices;
-    if (channels < 4 || (channels < 5 && sampleRate < 48000) || sampleRate < 44100)
+    // More than six channels leave only these; they stay offered then, so
+    // that the choice is never empty.
+    if (channels < 4 || (channels < 5 && sampleRate < 48000) || sampleRate < 44100 || channels >= 7)
         choices << texts({"32", "40", "48"});
     if (channels < 6 || (channels < 7 && sampleRate < 48000))
         choices << QStringLiteral("56");

@@ -200,6 +200,12 @@ void AudioInternalLogicService::adjustTargetFormats(VidraxModel *model)
     doSet(model, QStringLiteral("audioTargetFormat"), QStringLiteral("elements"),
           formats.join(QStringLiteral(" ### ")));
     adjustExtrasStack(model);
+    // A target that is no longer offered gives way to the first offered
+    // format inside the list field, which runs no rule; the new target's
+    // choices and pages must follow it.
+    const QString target = text(model, "audioTargetFormat");
+    if (target != current)
+        targetFormatChanged(model, target);
 }
 
 void AudioInternalLogicService::adjustQualityEncode(VidraxModel *model)

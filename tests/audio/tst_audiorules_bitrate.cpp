@@ -95,6 +95,12 @@ void TestAudioBitrateRules::oneChange_data()
         << "targetSamplerate=32000"
         << "audioTargetBitrate.elements=" + choices("32,40,48") + "; audioTargetBitrate=48";
 
+    QTest::newRow("ac3 with 7 channels at 48 kHz still has a choice")
+        << "audioTargetFormat=ac3; downMix=custom; soxCustom=1 2 3 4 5 6 7; targetChannelCount=7; "
+           "audioTargetBitrate=640"
+        << "targetSamplerate=44100"
+        << "audioTargetBitrate.elements=" + choices("32,40,48") + "; audioTargetBitrate=48";
+
     // --- mp3 and ogg
     QTest::newRow("mp3: the next larger choice")
         << "audioTargetBitrate=130" << "audioTargetFormat=mp3"

@@ -24,6 +24,7 @@ private slots:
     void aDroppedFormatIsReportedOnlyWhenItIsTheTarget();
     void aLargeDialNormIsLimitedWithATrace();
     void theServiceIsNamed();
+    void aNewModelFollowsTheRules();
 };
 
 void TestAudioEncoderRules::oneChange_data()
@@ -63,6 +64,13 @@ void TestAudioEncoderRules::oneChange_data()
     QTest::newRow("neither ac3 encoder: no ac3")
         << "aftenAvailable=false" << "ac3Available=false"
         << "audioTargetFormat.elements=aac ### mp3 ### ogg ### flac ### pcm ### dts ### opus";
+    QTest::newRow("a target no longer offered gives way with its choices")
+        << "audioTargetFormat=dts; stackedExtras=4; qualityEncode.enabled=false; "
+           "targetSamplerate.elements=48000 ### 44100 ### 32000"
+        << "dcaAvailable=false"
+        << "audioTargetFormat=aac; stackedExtras=0; qualityEncode.enabled=true; "
+           "targetSamplerate.elements=96000 ### 88200 ### 64000 ### 48000 ### 44100 ### 32000 ### 24000 ### "
+           "22050 ### 16000 ### 12000 ### 11025 ### 8000 ### 7350; useNeroAAC.enabled=true";
     QTest::newRow("mp3, flac and pcm are always offered")
         << "dcaAvailable=false; opusAvailable=false" << "mp3Available=false"
         << "audioTargetFormat.elements=aac ### mp3 ### ogg ### ac3 ### flac ### pcm";
@@ -259,6 +267,15 @@ void TestAudioEncoderRules::aLargeDialNormIsLimitedWithATrace()
 void TestAudioEncoderRules::theServiceIsNamed()
 {
     QCOMPARE(AudioInternalLogicService::instance()->name(), QStringLiteral("AudioInternalLogicService"));
+}
+
+void TestAudioEncoderRules::aNewModelFollowsTheRules()
+{
+    AudioModel model;
+    model.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("mp3"));
+    QCOMPARE(model.getElements(QStringLiteral("targetSamplerate")),
+             (QStringList{"48000", "44100", "32000"}));
+    QCOMPARE(model.getInt(QStringLiteral("stackedExtras")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAudioEncoderRules)
