@@ -2,6 +2,7 @@
 
 #include "core/gui/ModelGuiMediator.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
 #include "core/models/GlobalDataModel.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@
 class AudioProfiles;
 class DataNode;
 class QWidget;
-class StreamNode;
 class VdxFileInfoCollector;
 
 // The mediator of the audio settings area, bound to AudioModel. Beyond the
@@ -155,6 +155,7 @@ private:
     void adjustStretchToCurrentAudio(const QString &input, StreamNode *stream);
     void reportMissingAudioStream(int position);
     void deleteOwnAudioContainer();
+    void endSeparateAnalysis();
 
     // handling modes
     void adjustToNoAudioPresent();
@@ -211,4 +212,8 @@ private:
     double m_qaacVersion = 0;
     // The separately analysed container, when the audio source is one.
     ContainerNode *m_ownContainer = nullptr;
+    // analyzingSeparateAudio(true) went out and its false is still owed.
+    bool m_announcedAnalysis = false;
+    // The stream last handed to the preview.
+    QPointer<StreamNode> m_previewStream;
 };

@@ -171,15 +171,30 @@ void AudioModelMediator::analyseInput(const QString &input, const QString &mplay
     m_infoCollector->setToolPath(QStringLiteral("MediaInfo"), mediaInfo);
     m_infoCollector->setToolPath(QStringLiteral("ffmpeg"), ffmpeg);
     m_infoCollector->setToolPath(QStringLiteral("mkvmerge"), mkvmerge);
-    if (m_audioContainer == m_avContainer)
+    if (m_audioContainer == m_avContainer) {
+        m_announcedAnalysis = true;
         emit analyzingSeparateAudio(true);
+    }
     m_infoCollector->setInput(input);
+}
+
+// The input tab holds its own routines back from analyzingSeparateAudio(true)
+// until the false; a run that failed or found no audio owes it all the same.
+void AudioModelMediator::endSeparateAnalysis()
+{
+    if (!m_announcedAnalysis)
+        return;
+    m_announcedAnalysis = false;
+    emit analyzingSeparateAudio(false);
 }
 
 void AudioModelMediator::deleteOwnAudioContainer()
 {
     if (!m_ownContainer)
         return;
+    // The preview must not keep a stream that goes away with the container.
+    if (m_previewStream && m_previewStream->parent() == m_ownContainer)
+        emit currentAudioChanged(nullptr);
     if (m_audioContainer == m_ownContainer)
         m_audioContainer = nullptr;
     delete m_ownContainer;
@@ -192,6 +207,7 @@ void AudioModelMediator::collectAudioInfos(DataNode *root)
     if (!root) {
         // A failed or empty run ends the automatic load all the same.
         m_autoLoading = false;
+        endSeparateAnalysis();
         return;
     }
     const DataNode *inputNode = root->findChild<DataNode *>(QStringLiteral("Input"));
@@ -199,6 +215,7 @@ void AudioModelMediator::collectAudioInfos(DataNode *root)
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         sendMessage(ERROR, tr("Input does not exist!"));
         m_autoLoading = false;
+        endSeparateAnalysis();
         return;
     }
     sendMessage(AUDIO, QStringLiteral("Filling audio container,..."));
@@ -213,6 +230,7 @@ void AudioModelMediator::collectAudioInfos(DataNode *root)
         sendMessage(POPUP, tr("no audio in input,..."));
         adjustToEmptyContainer();
         m_autoLoading = false;
+        endSeparateAnalysis();
         return;
     }
     m_ownContainer = new ContainerNode();
@@ -234,8 +252,11 @@ void AudioModelMediator::collectAudioInfos(DataNode *root)
     if (getBool(QStringLiteral("autoPassthrough")) || getBool(QStringLiteral("customAddAll")))
         addCurrentAudioToList();
     m_autoLoading = false;
-    if (m_audioContainer != m_avContainer)
+    if (m_audioContainer != m_avContainer) {
+        m_announcedAnalysis = false;
         emit analyzingSeparateAudio(false);
+    }
+    endSeparateAnalysis();
 }
 
 // ---- the stream choices ----
@@ -343,8 +364,10 @@ void AudioModelMediator::adjustToCurrentAudio()
     const QString input = stream->input();
     adjustStretchToCurrentAudio(input, stream);
     setValue(kAudioInput, input);
-    if (globalString(QStringLiteral("videoInput")) == input)
+    if (globalString(QStringLiteral("videoInput")) == input) {
+        m_previewStream = stream;
         emit currentAudioChanged(stream);
+    }
 }
 
 void AudioModelMediator::showCurrentAudioInfos(StreamNode *stream)

@@ -80,6 +80,8 @@ private slots:
     void delayFromFileName();
     void analysisNeedsTools();
     void separateAudioFile();
+    void failedSeparateAnalysisReleasesInputTab_data();
+    void failedSeparateAnalysisReleasesInputTab();
     void currentAudioChangedOnlyForVideoInput();
     void handlingModes_data();
     void handlingModes();
@@ -391,6 +393,33 @@ void TestAudioMediator::separateAudioFile()
     area.mediator.resetToVideo();
     QCOMPARE(area.mediator.audioContainer(), container.get());
     QCOMPARE(area.model.getElements(QStringLiteral("currentAudio")), QStringList{QStringLiteral("1 - eng")});
+}
+
+void TestAudioMediator::failedSeparateAnalysisReleasesInputTab_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("no such file") << true;
+    QTest::newRow("video without audio") << false;
+}
+
+// The input tab waits for the false of analyzingSeparateAudio before it goes
+// on; a run that finds nothing must send it too.
+void TestAudioMediator::failedSeparateAnalysisReleasesInputTab()
+{
+    QFETCH(bool, missing);
+    const QString file = missing ? QStringLiteral("/nonexistent/none.ac3") : TestMedia::y4mClip();
+    QVERIFY(!file.isEmpty());
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setValue(QStringLiteral("main_audioHandling"), QStringLiteral("custom"));
+    area.mediator.setAVContainer(container.get());
+    answerAnalysisRequests(area.mediator);
+    QSignalSpy analysing(&area.mediator, &AudioModelMediator::analyzingSeparateAudio);
+    area.mediator.adjustAudioContainer(file);
+    QVERIFY(waitForAnalysis(area.mediator, analysing));
+    QCOMPARE(analysing.size(), 2);
+    QCOMPARE(analysing.first().at(0).toBool(), true);
+    QCOMPARE(analysing.last().at(0).toBool(), false);
 }
 
 void TestAudioMediator::currentAudioChangedOnlyForVideoInput()
