@@ -2,6 +2,7 @@
 
 #include "core/gui/Presenter.h"
 #include "core/tables/ResourceTables.h"
+#include "input/collectors/VdxFileInfoCollector.h"
 #include "support/GenericModel.h"
 #include "input/maintab/MainTabModel.h"
 #include "support/MessageRecorder.h"
@@ -83,6 +84,7 @@ private slots:
     void failedSeparateAnalysisReleasesInputTab_data();
     void failedSeparateAnalysisReleasesInputTab();
     void currentAudioChangedOnlyForVideoInput();
+    void previewReleasesReanalysedStream();
     void handlingModes_data();
     void handlingModes();
     void autoRoutinesFinishOnce_data();
@@ -433,6 +435,37 @@ void TestAudioMediator::currentAudioChangedOnlyForVideoInput()
     area.mediator.adjustToCurrentAudio();
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).value<StreamNode *>(), container->audioStreams().first());
+}
+
+// The main input chosen as separate audio is analysed again; a second
+// analysis deletes the first container, and the preview is told first.
+void TestAudioMediator::previewReleasesReanalysedStream()
+{
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    AudioArea area;
+    area.global.setValue(QStringLiteral("videoInput"), clip);
+    auto container = makeContainer(clip, {ac3Facts()});
+    area.mediator.setValue(QStringLiteral("main_audioHandling"), QStringLiteral("custom"));
+    area.mediator.setAVContainer(container.get());
+    answerAnalysisRequests(area.mediator);
+    QSignalSpy analysing(&area.mediator, &AudioModelMediator::analyzingSeparateAudio);
+    QSignalSpy preview(&area.mediator, &AudioModelMediator::currentAudioChanged);
+    area.mediator.adjustAudioContainer(clip);
+    QVERIFY(waitForAnalysis(area.mediator, analysing));
+    ContainerNode *separate = area.mediator.audioContainer();
+    QVERIFY(separate && separate != container.get());
+    QCOMPARE(separate->audioStreamCount(), 2);
+    QVERIFY(!preview.isEmpty());
+    QCOMPARE(preview.last().at(0).value<StreamNode *>(), separate->audioStreams().first());
+
+    preview.clear();
+    QSignalSpy again(area.mediator.infoCollector(), &VdxInfoCollector::finished);
+    area.mediator.analyseInput(clip, tool("mplayer"), tool("mediainfo"), tool("ffmpeg"), tool("mkvmerge"));
+    QVERIFY(again.wait(TestTimeouts::ms(60000)));
+    QVERIFY(preview.size() >= 2);
+    QCOMPARE(preview.first().at(0).value<StreamNode *>(), static_cast<StreamNode *>(nullptr));
+    QCOMPARE(preview.last().at(0).value<StreamNode *>(), area.mediator.audioContainer()->audioStreams().first());
 }
 
 void TestAudioMediator::handlingModes_data()
