@@ -2,6 +2,7 @@
 
 #include "ui_VdxAudioTab.h"
 
+#include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
@@ -92,20 +93,7 @@ void VdxAudioTab::init(ModelGuiMediator *mediator)
     }
     takeMediator(mediator);
     // State of the current input and of the tab, never settings.
-    m_mediator->excludeFields(
-        {QStringLiteral("audioQueue"), QStringLiteral("grabDelay"), QStringLiteral("currentAudio"),
-         QStringLiteral("audioInput"), QStringLiteral("audioProfiles"), QStringLiteral("multiInput"),
-         QStringLiteral("audioUpDown"), QStringLiteral("audioOnlyPreview"), QStringLiteral("audioIDLabel"),
-         QStringLiteral("audioLangLabel"), QStringLiteral("currentSource"), QStringLiteral("targetChannelCount"),
-         QStringLiteral("audioBitrateLabel"), QStringLiteral("audioFormatLabel"), QStringLiteral("stretchLabel"),
-         QStringLiteral("videoDelayLabel"), QStringLiteral("samplerateLabel"), QStringLiteral("audioChannelLabel"),
-         QStringLiteral("dcaAvailable"), QStringLiteral("oggAvailable"), QStringLiteral("reencodeGroup"),
-         QStringLiteral("streamFps"), QStringLiteral("containerFps"), QStringLiteral("mp3Available"),
-         QStringLiteral("aftenAvailable"), QStringLiteral("ac3Available"), QStringLiteral("aacAvailable"),
-         QStringLiteral("faacAvailable"), QStringLiteral("qaacAvailable"), QStringLiteral("fhgAvailable"),
-         QStringLiteral("neroAvailable"), QStringLiteral("audioDialNormLabel"), QStringLiteral("menus"),
-         QStringLiteral("downMix"), QStringLiteral("fdkAvailable"), QStringLiteral("ffmpegHasFdkAac"),
-         QStringLiteral("main_audioHandling"), QStringLiteral("audioDelay")});
+    m_mediator->excludeFields(AudioModel::xmlExcludedFields());
     registerWidgets();
     // The widgets show the model from the start.
     m_mediator->updateCompleteUI();
