@@ -69,6 +69,9 @@ AudioModel::AudioModel(QObject *parent, VidraxModelService *logicService)
 {
     setObjectName(QStringLiteral("AudioModel"));
     initFields();
+    // The tab excludes these too; kept out here already so that no profile
+    // or defaults file can reach the queue or the current stream's facts.
+    addExcludedFields(xmlExcludedFields());
     // Registered after the fields: building the model must run no rule.
     if (logicService)
         registerService(logicService);
