@@ -381,6 +381,9 @@ void VdxAudioTab::clearAudioQueue()
     if (m_mediator)
         m_mediator->setValue(QStringLiteral("audioQueue"), QString());
     m_ui->audioListWidget->removeAllItems();
+    // The binding may have emptied the list before the rows were taken out
+    // one by one; an empty queue shows its hint either way.
+    setQueueBackground(m_ui->audioListWidget->count() == 0);
 }
 
 void VdxAudioTab::audioListMenuRequested(const QPoint &position)
@@ -415,8 +418,9 @@ void VdxAudioTab::setQueueBackground(bool show)
 
 void VdxAudioTab::on_audioListWidget_currentTextChanged(const QString &currentText)
 {
-    // The current text empties while the last row is taken out.
-    setQueueBackground(m_ui->audioListWidget->count() == 1 && currentText.isEmpty());
+    // The current text empties while the last row is taken out, and when
+    // the binding clears the list.
+    setQueueBackground(m_ui->audioListWidget->count() <= 1 && currentText.isEmpty());
 }
 
 // ------------------------------------------------------------ direct reactions

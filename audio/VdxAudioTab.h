@@ -46,8 +46,6 @@ public:
     // The hint image behind the empty queue list.
     void setQueueBackground(bool show);
 
-    // The form, for the main window's tool-tip handling and for tests.
-    Ui::VdxAudioTabClass *form() const { return m_ui.get(); }
     QMenu *queueMenu() const { return m_queueMenu; }
 
 signals:

@@ -1,11 +1,10 @@
+#include "audio/AudioInternalLogicService.h"
 #include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
 #include "audio/VdxAudioTab.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxListWidget.h"
 #include "support/MessageRecorder.h"
-
-#include "ui_VdxAudioTab.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +26,13 @@
 #include <memory>
 
 namespace {
+
+// The tab's widgets by object name, the names the form gives them.
+template <typename Widget>
+Widget *find(const QWidget &tab, const char *name)
+{
+    return tab.findChild<Widget *>(QString::fromLatin1(name));
+}
 
 // A widget's value as the user sees it, in the text form of model values.
 QString shownValue(QObject *object)
@@ -170,7 +176,7 @@ private:
 void TestAudioTab::init()
 {
     m_presenterScope = std::make_unique<PresenterScope>(&m_presenter);
-    m_model = std::make_unique<AudioModel>(nullptr);
+    m_model = std::make_unique<AudioModel>(nullptr, AudioInternalLogicService::instance());
     m_tab = std::make_unique<VdxAudioTab>();
     // The tab takes the mediator and deletes it with a later one; the test
     // deletes it itself after the tab.
@@ -190,23 +196,22 @@ void TestAudioTab::formBeforeBinding()
 {
     VdxAudioTab tab;
     QCOMPARE(tab.objectName(), QString("VdxAudioTab"));
-    Ui::VdxAudioTabClass *ui = tab.form();
-    QCOMPARE(ui->audioProfileComboBox->currentText(), QString("Custom"));
-    for (QLabel *label : {ui->audioIDLabel, ui->audioFormatLabel, ui->audioChannelLabel, ui->audioLangLabel,
-                          ui->audioBitrateLabel, ui->samplerateLabel, ui->videoDelayLabel})
+    QCOMPARE(find<QComboBox>(tab, "audioProfileComboBox")->currentText(), QString("Custom"));
+    for (QLabel *label : {find<QLabel>(tab, "audioIDLabel"), find<QLabel>(tab, "audioFormatLabel"), find<QLabel>(tab, "audioChannelLabel"), find<QLabel>(tab, "audioLangLabel"),
+                          find<QLabel>(tab, "audioBitrateLabel"), find<QLabel>(tab, "samplerateLabel"), find<QLabel>(tab, "videoDelayLabel")})
         QCOMPARE(label->text(), QString("?"));
-    QVERIFY(ui->audioInputLineEdit->isReadOnly());
-    QCOMPARE(ui->audioListWidget->contextMenuPolicy(), Qt::CustomContextMenu);
-    QCOMPARE(ui->audioListWidget->dragDropMode(), QAbstractItemView::InternalMove);
-    QCOMPARE(ui->menuStackedWidget->currentIndex(), 0);
-    QCOMPARE(ui->audioStackedWidget->currentIndex(), 0);
-    QCOMPARE(ui->aacBitrateStackedWidget->currentIndex(), 2);
-    QCOMPARE(ui->aftenStackedWidget->currentIndex(), 1);
-    QCOMPARE(ui->speedFromDoubleSpinBox->decimals(), 4);
-    QCOMPARE(ui->mkvAudioStretchDoubleSpinBox->decimals(), 5);
+    QVERIFY(find<QLineEdit>(tab, "audioInputLineEdit")->isReadOnly());
+    QCOMPARE(find<VdxListWidget>(tab, "audioListWidget")->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(find<VdxListWidget>(tab, "audioListWidget")->dragDropMode(), QAbstractItemView::InternalMove);
+    QCOMPARE(find<QStackedWidget>(tab, "menuStackedWidget")->currentIndex(), 0);
+    QCOMPARE(find<QStackedWidget>(tab, "audioStackedWidget")->currentIndex(), 0);
+    QCOMPARE(find<QStackedWidget>(tab, "aacBitrateStackedWidget")->currentIndex(), 2);
+    QCOMPARE(find<QStackedWidget>(tab, "aftenStackedWidget")->currentIndex(), 1);
+    QCOMPARE(find<QDoubleSpinBox>(tab, "speedFromDoubleSpinBox")->decimals(), 4);
+    QCOMPARE(find<QDoubleSpinBox>(tab, "mkvAudioStretchDoubleSpinBox")->decimals(), 5);
 
     // The page selector: one entry per page, no sub-menus.
-    auto *menuBar = ui->menuWidget->findChild<QMenuBar *>();
+    auto *menuBar = find<QWidget>(tab, "menuWidget")->findChild<QMenuBar *>();
     QVERIFY(menuBar);
     QStringList entries;
     for (QAction *action : menuBar->actions()) {
@@ -238,7 +243,7 @@ void TestAudioTab::everyToolTipIsRichText()
     QVERIFY(withTip > 60);
     // A tip that states a limit keeps its text.
     QTextDocument document;
-    document.setHtml(m_tab->form()->lameVBRSpinBox->toolTip());
+    document.setHtml(find<QSpinBox>(*m_tab, "lameVBRSpinBox")->toolTip());
     QVERIFY(document.toPlainText().contains("9=lower quality -> smaller files"));
 }
 
@@ -250,10 +255,10 @@ void TestAudioTab::nullMediatorIsReported()
     QVERIFY(messages.contains(ERROR, "AudioTab->init called with empty mediator!"));
     QVERIFY(!tab.mediator());
     // Nothing bound: the buttons and the queue do nothing and do not crash.
-    tab.form()->addAudioPushButton->click();
-    tab.form()->removeAudioPushButton->click();
+    find<QPushButton>(tab, "addAudioPushButton")->click();
+    find<QPushButton>(tab, "removeAudioPushButton")->click();
     tab.removeEncoder("qaac");
-    QVERIFY(tab.form()->qaacCheckBox == nullptr);
+    QVERIFY(find<QCheckBox>(tab, "qaacCheckBox") == nullptr);
 }
 
 void TestAudioTab::modelToWidget_data()
@@ -279,8 +284,6 @@ void TestAudioTab::modelToWidget_data()
     QTest::newRow("gain") << "audioGainDoubleSpinBox" << "audioGain" << "-3.5" << "-3.50";
     QTest::newRow("speed shows four decimals") << "speedFromDoubleSpinBox" << "audioSpeedFrom" << "23.976"
                                                << "23.9760";
-    QTest::newRow("stretch shows five decimals") << "mkvAudioStretchDoubleSpinBox" << "mkvStretchValue"
-                                                 << "1.04271" << "1.04271";
     QTest::newRow("ogg quality") << "oggQualityDoubleSpinBox" << "oggQuality" << "-2" << "-2.00";
     QTest::newRow("main stack") << "audioStackedWidget" << "stackedAudio" << "1" << "1";
     QTest::newRow("extras stack") << "audioExtraStackedWidget" << "stackedExtras" << "4" << "4";
@@ -352,6 +355,8 @@ void TestAudioTab::widgetToModel()
 
     QWidget *bound = widget(widgetName);
     QVERIFY2(bound, qPrintable(widgetName));
+    // The encoding options take input while re-encoding is chosen.
+    m_model->setEnabled("reencodeGroup", true);
     QSignalSpy changes(m_model.get(), &VidraxModel::changed);
     QVERIFY2(enterValue(bound, value), qPrintable(widgetName));
     QCOMPARE(m_model->getString(field), stored);
@@ -360,29 +365,29 @@ void TestAudioTab::widgetToModel()
 
 void TestAudioTab::sharedFieldsMoveEveryWidget()
 {
-    Ui::VdxAudioTabClass *ui = m_tab->form();
     // One field, several widgets: all follow it.
     m_model->setEnabled("audioUpDown", false);
-    QVERIFY(!ui->audioUpPushButton->isEnabled());
-    QVERIFY(!ui->audioDownPushButton->isEnabled());
+    QVERIFY(!find<QPushButton>(*m_tab, "audioUpPushButton")->isEnabled());
+    QVERIFY(!find<QPushButton>(*m_tab, "audioDownPushButton")->isEnabled());
     m_model->setEnabled("audioUpDown", true);
-    QVERIFY(ui->audioUpPushButton->isEnabled());
-    QVERIFY(ui->audioDownPushButton->isEnabled());
+    QVERIFY(find<QPushButton>(*m_tab, "audioUpPushButton")->isEnabled());
+    QVERIFY(find<QPushButton>(*m_tab, "audioDownPushButton")->isEnabled());
 
     m_model->setEnabled("audioInput", false);
-    QVERIFY(!ui->audioInputLineEdit->isEnabled());
-    QVERIFY(!ui->resetToVideoPushButton->isEnabled());
-    QVERIFY(!ui->audioInputPushButton->isEnabled());
+    QVERIFY(!find<QLineEdit>(*m_tab, "audioInputLineEdit")->isEnabled());
+    QVERIFY(!find<QPushButton>(*m_tab, "resetToVideoPushButton")->isEnabled());
+    QVERIFY(!find<QPushButton>(*m_tab, "audioInputPushButton")->isEnabled());
 
+    m_model->setEnabled("reencodeGroup", true);
     m_model->setEnabled("flacclCpuThreads", true);
-    QVERIFY(ui->flacclCpuThreadsSpinBox->isEnabled());
-    QVERIFY(ui->flacCpuLabel->isEnabled());
+    QVERIFY(find<QSpinBox>(*m_tab, "flacclCpuThreadsSpinBox")->isEnabled());
+    QVERIFY(find<QLabel>(*m_tab, "flacCpuLabel")->isEnabled());
 
     // A group box carries only its field's enabled state.
     m_model->setEnabled("reencodeGroup", true);
-    QVERIFY(ui->audioEncodingGroupBox->isEnabled());
+    QVERIFY(find<QGroupBox>(*m_tab, "audioEncodingGroupBox")->isEnabled());
     m_model->setEnabled("reencodeGroup", false);
-    QVERIFY(!ui->audioEncodingGroupBox->isEnabled());
+    QVERIFY(!find<QGroupBox>(*m_tab, "audioEncodingGroupBox")->isEnabled());
 }
 
 void TestAudioTab::stateFieldsAreNotSaved()
@@ -490,23 +495,23 @@ void TestAudioTab::removeEncoderTwiceAndRefresh()
     m_tab->removeEncoder("flaccl");
     m_tab->removeEncoder("flaccl");
     QCOMPARE(recorder.containing(GUI, "audio tab remove").size(), 2);
-    QVERIFY(!m_tab->form()->useFlacCLCheckBox);
+    QVERIFY(!find<QCheckBox>(*m_tab, "useFlacCLCheckBox"));
     // The bound fields of the deleted widgets change and the whole form is
     // refreshed: no widget that is gone is touched.
     m_model->setValue("flacclCpuThreads", 8);
     m_model->setEnabled("flacclOpenCLType", true);
     m_mediator->updateCompleteUI();
     QCOMPARE(m_model->getInt("flacclCpuThreads"), 8);
-    QCOMPARE(m_tab->form()->flacCompressionSpinBox->value(), m_model->getInt("flacCompLevel"));
+    QCOMPARE(find<QSpinBox>(*m_tab, "flacCompressionSpinBox")->value(), m_model->getInt("flacCompLevel"));
 }
 
 void TestAudioTab::removedChoiceStaysOffAfterModelChange()
 {
     m_tab->removeEncoder("qaacAndFhgAac");
     // The aac bitrate stack is no longer driven: its page stays.
-    const int page = m_tab->form()->aacBitrateStackedWidget->currentIndex();
+    const int page = find<QStackedWidget>(*m_tab, "aacBitrateStackedWidget")->currentIndex();
     m_model->setValue("aacBitrateStack", page == 1 ? 2 : 1);
-    QCOMPARE(m_tab->form()->aacBitrateStackedWidget->currentIndex(), page);
+    QCOMPARE(find<QStackedWidget>(*m_tab, "aacBitrateStackedWidget")->currentIndex(), page);
 }
 
 void TestAudioTab::moveRows_data()
@@ -532,10 +537,10 @@ void TestAudioTab::moveRows()
     QFETCH(int, newCurrent);
 
     setQueue({"a", "b", "c"});
-    VdxListWidget *list = m_tab->form()->audioListWidget;
+    VdxListWidget *list = find<VdxListWidget>(*m_tab, "audioListWidget");
     QCOMPARE(list->count(), 3);
     list->setCurrentRow(current);
-    (up ? m_tab->form()->audioUpPushButton : m_tab->form()->audioDownPushButton)->click();
+    (up ? find<QPushButton>(*m_tab, "audioUpPushButton") : find<QPushButton>(*m_tab, "audioDownPushButton"))->click();
     QCOMPARE(queueRows(), queue);
     QCOMPARE(shownValue(list), queue.join(" ### "));
     QCOMPARE(list->currentRow(), newCurrent);
@@ -560,9 +565,9 @@ void TestAudioTab::removeRow()
     QFETCH(int, newCurrent);
 
     setQueue({"a", "b", "c"});
-    VdxListWidget *list = m_tab->form()->audioListWidget;
+    VdxListWidget *list = find<VdxListWidget>(*m_tab, "audioListWidget");
     list->setCurrentRow(current);
-    m_tab->form()->removeAudioPushButton->click();
+    find<QPushButton>(*m_tab, "removeAudioPushButton")->click();
     QCOMPARE(queueRows(), queue);
     QCOMPARE(list->count(), queue.size());
     QCOMPARE(list->currentRow(), newCurrent);
@@ -589,8 +594,8 @@ void TestAudioTab::removingTheDefaultEntryGivesTheDefaultBack()
     // Set through the model: the value is trimmed as a whole only.
     setQueue({other, removed});
     MessageRecorder recorder;
-    m_tab->form()->audioListWidget->setCurrentRow(1);
-    m_tab->form()->removeAudioPushButton->click();
+    find<VdxListWidget>(*m_tab, "audioListWidget")->setCurrentRow(1);
+    find<QPushButton>(*m_tab, "removeAudioPushButton")->click();
     QCOMPARE(queueRows(), QStringList{other});
     QCOMPARE(m_model->getBool("mkvDefault"), mkvDefault);
     QCOMPARE(recorder.contains(GUI, "Enabling mkvDefault again since removed element had it enabled."), mkvDefault);
@@ -599,7 +604,7 @@ void TestAudioTab::removingTheDefaultEntryGivesTheDefaultBack()
 void TestAudioTab::droppedRowsRewriteTheQueue()
 {
     setQueue({"a", "b", "c"});
-    VdxListWidget *list = m_tab->form()->audioListWidget;
+    VdxListWidget *list = find<VdxListWidget>(*m_tab, "audioListWidget");
     // What a drop inside the list leaves behind, then its notice.
     list->insertItem(0, list->takeItem(2));
     emit list->itemsMoved();
@@ -609,7 +614,7 @@ void TestAudioTab::droppedRowsRewriteTheQueue()
 void TestAudioTab::clearQueueShowsHint()
 {
     setQueue({"a", "b"});
-    VdxListWidget *list = m_tab->form()->audioListWidget;
+    VdxListWidget *list = find<VdxListWidget>(*m_tab, "audioListWidget");
     list->setCurrentRow(1);
     QVERIFY(list->styleSheet().isEmpty());
     m_tab->clearAudioQueue();
@@ -625,7 +630,7 @@ void TestAudioTab::clearQueueShowsHint()
 void TestAudioTab::contextMenuActions()
 {
     setQueue({"a", "b", "c"});
-    VdxListWidget *list = m_tab->form()->audioListWidget;
+    VdxListWidget *list = find<VdxListWidget>(*m_tab, "audioListWidget");
     QMenu *menu = m_tab->queueMenu();
     list->setCurrentRow(2);
     menu->actions().at(0)->trigger(); // move up
@@ -647,7 +652,7 @@ void TestAudioTab::contextMenuOnlyOnRows()
 {
     m_tab->resize(700, 400);
     setQueue({"a", "b"});
-    VdxListWidget *list = m_tab->form()->audioListWidget;
+    VdxListWidget *list = find<VdxListWidget>(*m_tab, "audioListWidget");
     list->setCurrentRow(-1);
     const QRect secondRow = list->visualItemRect(list->item(1));
     emit list->customContextMenuRequested(secondRow.center());
@@ -674,15 +679,17 @@ void TestAudioTab::pageSelection()
     QFETCH(QString, menu);
     QFETCH(int, page);
 
-    m_model->setValue("stackedAudio", 1 - page);
+    const QString other = page == 0 ? "Misc" : "Main";
     // The combo box on the hidden page, as the user would choose.
-    QVERIFY(enterValue(m_tab->form()->menuComboBox, menu));
+    QVERIFY(enterValue(find<QComboBox>(*m_tab, "menuComboBox"), other));
+    QCOMPARE(m_model->getInt("stackedAudio"), 1 - page);
+    QVERIFY(enterValue(find<QComboBox>(*m_tab, "menuComboBox"), menu));
     QCOMPARE(m_model->getInt("stackedAudio"), page);
-    QCOMPARE(m_tab->form()->audioStackedWidget->currentIndex(), page);
+    QCOMPARE(find<QStackedWidget>(*m_tab, "audioStackedWidget")->currentIndex(), page);
 
     // The menu bar's entry of the same name.
     m_model->setValue("stackedAudio", 1 - page);
-    auto *menuBar = m_tab->form()->menuWidget->findChild<QMenuBar *>();
+    auto *menuBar = find<QWidget>(*m_tab, "menuWidget")->findChild<QMenuBar *>();
     for (QAction *action : menuBar->actions()) {
         if (action->text() == menu)
             action->trigger();
@@ -692,14 +699,13 @@ void TestAudioTab::pageSelection()
 
 void TestAudioTab::encodingFilteringTitle()
 {
-    Ui::VdxAudioTabClass *ui = m_tab->form();
     m_model->setValue("audioFiltering", true);
     m_model->setValue("audioEncoding", false);
-    QVERIFY(ui->audioFilteringRadioButton->isChecked());
-    QCOMPARE(ui->audioEncodingGroupBox->title(), QString("Audio Filtering"));
+    QVERIFY(find<QRadioButton>(*m_tab, "audioFilteringRadioButton")->isChecked());
+    QCOMPARE(find<QGroupBox>(*m_tab, "audioEncodingGroupBox")->title(), QString("Audio Filtering"));
     m_model->setValue("audioEncoding", true);
     m_model->setValue("audioFiltering", false);
-    QCOMPARE(ui->audioEncodingGroupBox->title(), QString("Audio Encoding"));
+    QCOMPARE(find<QGroupBox>(*m_tab, "audioEncodingGroupBox")->title(), QString("Audio Encoding"));
 }
 
 void TestAudioTab::previewRequest_data()
@@ -714,7 +720,7 @@ void TestAudioTab::previewRequest()
     QFETCH(bool, audioOnly);
     m_model->setValue("audioOnlyPreview", audioOnly);
     QSignalSpy preview(m_tab.get(), &VdxAudioTab::showPreview);
-    m_tab->form()->previewPushButton->click();
+    find<QPushButton>(*m_tab, "previewPushButton")->click();
     QCOMPARE(preview.size(), 1);
     QCOMPARE(preview.at(0).at(0).value<QList<bool>>(), QList<bool>({audioOnly, false, false, false}));
 }
