@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/gui/ModelGuiMediator.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/models/GlobalDataModel.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-class ContainerNode;
+class AudioProfiles;
 class DataNode;
-class GlobalDataModel;
 class QWidget;
 class StreamNode;
 class VdxFileInfoCollector;
@@ -45,7 +46,9 @@ public:
     ~AudioModelMediator() override;
 
     // --- set by the main window ---
-    void setMkvVersion(int version);
+    // The mkvtoolnix version text ("74.0.0"), as the main tab gets it: it
+    // decides how Matroska track ids are counted.
+    void setMkvVersion(const QString &version);
     void setQaacVersion(double version);
     void setGlobalModel(GlobalDataModel *globalModel);
     // The main tab's current container (owned by the input tab; may be null).
@@ -78,7 +81,7 @@ public:
     // Appends one entry (67 values) unless the queue already holds it.
     void addToList(const QStringList &entry);
 
-    // --- profiles ---
+    // --- profiles (AudioProfiles does the work) ---
     QString getProfilePath();
     void collectAudioProfiles();
     void loadProfile(const QString &name);
@@ -91,7 +94,7 @@ public:
     // --- state, read by the tab and by tests ---
     ContainerNode *audioContainer() const { return m_audioContainer; }
     ContainerNode *avContainer() const { return m_avContainer; }
-    int mkvVersion() const { return m_mkvVersion; }
+    QString mkvVersion() const { return m_mkvVersion; }
     double qaacVersion() const { return m_qaacVersion; }
     bool isAutoLoading() const { return m_autoLoading; }
     VdxFileInfoCollector *infoCollector() const { return m_infoCollector; }
@@ -194,12 +197,14 @@ private:
     void guessFhgHeProfile(int channelCount, bool &heV2, bool &he);
 
     QString globalString(const QString &field) const;
+    static int takeEntryNumber();
 
     VdxFileInfoCollector *m_infoCollector = nullptr;
+    AudioProfiles *m_profiles = nullptr;
     QPointer<ContainerNode> m_audioContainer;
     QPointer<ContainerNode> m_avContainer;
     QPointer<GlobalDataModel> m_globalModel;
-    int m_mkvVersion = 0;
+    QString m_mkvVersion;
     bool m_addingAll = false;
     bool m_autoRoutines = false;
     bool m_autoLoading = false;
