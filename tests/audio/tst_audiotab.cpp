@@ -2,6 +2,9 @@
 #include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
 #include "audio/VdxAudioTab.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/DataNode.h"
+#include "core/inputtree/StreamNode.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxListWidget.h"
 #include "support/MessageRecorder.h"
@@ -108,6 +111,28 @@ QString entryWithDefaultFlag(const QString &flag, const QString &name)
     return values.join(';');
 }
 
+// A container of one file with audio streams of the given languages; the
+// streams' ids count from 1.
+std::unique_ptr<ContainerNode> audioContainer(const QString &path, const QStringList &languages)
+{
+    auto container = std::make_unique<ContainerNode>();
+    container->setType("File");
+    container->setSource(path);
+    container->setInput(path);
+    // The container lists the stream added last first.
+    for (int i = languages.size() - 1; i >= 0; --i) {
+        auto *stream = new StreamNode(container.get(), path);
+        stream->setData("Audio", new DataNode("Audio"));
+        stream->addString("AudioID", QString::number(i + 1));
+        stream->addString("Language", languages.at(i));
+        stream->addString("Format", i == 0 ? "AC-3" : "DTS");
+        stream->addString("Channels", i == 0 ? "6" : "2");
+        stream->addString("Video delay", "0");
+        container->addStream(stream);
+    }
+    return container;
+}
+
 } // namespace
 
 class TestAudioTab : public QObject
@@ -150,6 +175,9 @@ private slots:
     void encodingFilteringTitle();
     void previewRequest_data();
     void previewRequest();
+
+    void choosingAStreamAdjustsToIt();
+    void delayFromTheFileNameArrives();
 
 private:
     QWidget *widget(const QString &name) const
@@ -723,6 +751,38 @@ void TestAudioTab::previewRequest()
     find<QPushButton>(*m_tab, "previewPushButton")->click();
     QCOMPARE(preview.size(), 1);
     QCOMPARE(preview.at(0).at(0).value<QList<bool>>(), QList<bool>({audioOnly, false, false, false}));
+}
+
+void TestAudioTab::choosingAStreamAdjustsToIt()
+{
+    const auto container = audioContainer("/media/film.mkv", {"eng", "ger"});
+    m_mediator->setAVContainer(container.get());
+    auto *streams = find<QComboBox>(*m_tab, "currentAudioComboBox");
+    QCOMPARE(streams->count(), 2);
+    QCOMPARE(m_model->getString("audioIDLabel"), QString("1"));
+    // The user's choice: the stream facts follow the stream chosen, not the
+    // one chosen before.
+    streams->setCurrentIndex(1);
+    QCOMPARE(m_model->getString("currentAudio"), streams->itemText(1));
+    QCOMPARE(m_model->getString("audioIDLabel"), QString("2"));
+    QCOMPARE(m_model->getString("audioFormatLabel"), QString("DTS"));
+    QCOMPARE(find<QLabel>(*m_tab, "audioLangLabel")->text(), QString("ger"));
+    streams->setCurrentIndex(0);
+    QCOMPARE(m_model->getString("audioIDLabel"), QString("1"));
+    m_mediator->setAVContainer(nullptr);
+}
+
+void TestAudioTab::delayFromTheFileNameArrives()
+{
+    // The source line edit only changes through the binding; the delay in
+    // the file name still reaches the model once the update is over.
+    const auto container = audioContainer("/media/film T80 DELAY 120ms.mkv", {"eng"});
+    m_model->setValue("grabDelay", true);
+    m_mediator->setAVContainer(container.get());
+    QCOMPARE(find<QLineEdit>(*m_tab, "audioInputLineEdit")->text(), QString("/media/film T80 DELAY 120ms.mkv"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->getInt("audioDelay"), 120, TestTimeouts::ms(1000));
+    QCOMPARE(find<QSpinBox>(*m_tab, "audioDelaySpinBox")->value(), 120);
+    m_mediator->setAVContainer(nullptr);
 }
 
 QTEST_MAIN(TestAudioTab)
