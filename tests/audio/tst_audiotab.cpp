@@ -176,6 +176,8 @@ private slots:
     void previewRequest_data();
     void previewRequest();
 
+    void dialogButtonsAskThePresenter_data();
+    void dialogButtonsAskThePresenter();
     void choosingAStreamAdjustsToIt();
     void delayFromTheFileNameArrives();
 
@@ -751,6 +753,29 @@ void TestAudioTab::previewRequest()
     find<QPushButton>(*m_tab, "previewPushButton")->click();
     QCOMPARE(preview.size(), 1);
     QCOMPARE(preview.at(0).at(0).value<QList<bool>>(), QList<bool>({audioOnly, false, false, false}));
+}
+
+void TestAudioTab::dialogButtonsAskThePresenter_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("audio file") << "audioInputPushButton" << int(RecordingPresenter::Kind::OpenFileName);
+    QTest::newRow("save profile") << "saveAudioProfilePushButton" << int(RecordingPresenter::Kind::SaveFileName);
+    QTest::newRow("MeGUI import") << "importMeguiAudioPushButton" << int(RecordingPresenter::Kind::OpenFileName);
+}
+
+void TestAudioTab::dialogButtonsAskThePresenter()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(int, kind);
+
+    m_presenter.requests.clear();
+    // The recording presenter answers at once, as a cancelled dialog.
+    find<QPushButton>(*m_tab, qPrintable(buttonName))->click();
+    QCOMPARE(m_presenter.requests.size(), 1);
+    QCOMPARE(int(m_presenter.requests.at(0).kind), kind);
+    QCOMPARE(m_model->getString("audioInput"), QString());
 }
 
 void TestAudioTab::choosingAStreamAdjustsToIt()
