@@ -4,7 +4,6 @@
 
 #include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
-#include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
 
 #include <QAction>
