@@ -44,10 +44,14 @@ VdxAudioTab::~VdxAudioTab()
 void VdxAudioTab::setupUi()
 {
     // The form, its menus and its bindings are built once; a later call only
-    // brings the texts up to date and shows the menu bar again.
+    // brings the texts up to date and shows the menu bar again. Retranslating
+    // puts the form's own combo box items back, so bound widgets are shown
+    // from the model again.
     if (m_ui) {
         m_ui->retranslateUi(this);
         m_ui->menuStackedWidget->setCurrentIndex(0);
+        if (m_mediator)
+            m_mediator->updateCompleteUI();
         return;
     }
     m_ui = std::make_unique<Ui::VdxAudioTabClass>();

@@ -153,6 +153,7 @@ private slots:
     void widgetToModel();
     void sharedFieldsMoveEveryWidget();
     void stateFieldsAreNotSaved();
+    void setupAgainKeepsTheBinding();
 
     void removeEncoder_data();
     void removeEncoder();
@@ -434,6 +435,22 @@ void TestAudioTab::stateFieldsAreNotSaved()
     QVERIFY(names.contains("keepDownMix"));
     for (const QString &excluded : AudioModel::xmlExcludedFields())
         QVERIFY2(!names.contains(excluded), qPrintable(excluded));
+}
+
+void TestAudioTab::setupAgainKeepsTheBinding()
+{
+    m_model->setValue("audioTargetFormat", "flac");
+    m_tab->setupUi();
+    auto *formats = find<QComboBox>(*m_tab, "audioTargetFormatComboBox");
+    QStringList shown;
+    for (int i = 0; i < formats->count(); ++i)
+        shown << formats->itemText(i);
+    QCOMPARE(shown, m_model->getElements("audioTargetFormat"));
+    QCOMPARE(formats->currentText(), QString("flac"));
+    // Still bound both ways.
+    m_model->setEnabled("reencodeGroup", true);
+    QVERIFY(enterValue(find<QCheckBox>(*m_tab, "keepDownMixCheckBox"), "true"));
+    QVERIFY(m_model->getBool("keepDownMix"));
 }
 
 void TestAudioTab::removeEncoder_data()
