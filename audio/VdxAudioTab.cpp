@@ -29,6 +29,8 @@ VdxAudioTab::VdxAudioTab(QWidget *parent)
     : VdxTabWidget(parent)
     , m_pageIndicator(new QLabel(tr("nothing selected")))
 {
+    // The hint image of the empty queue lives in this static library.
+    Q_INIT_RESOURCE(audio);
     setObjectName(QStringLiteral("VdxAudioTab"));
     setupUi();
 }

@@ -328,7 +328,7 @@ void TestAudioTab::modelToWidget_data()
     QTest::newRow("source") << "currentSourceSpinBox" << "currentSource" << "7" << "7";
     QTest::newRow("flac level") << "flacCompressionSpinBox" << "flacCompLevel" << "8" << "8";
     QTest::newRow("opus bitrate") << "opusTargetBitrateSpinBox" << "opusTargetBitrate" << "510" << "510";
-    QTest::newRow("sox remix") << "soxCustomLineEdit" << "soxCustom" << "1v0.5,2 2-3" << "1v0.5,2 2-3";
+    QTest::newRow("sox remix") << "soxCustomLineEdit" << "soxCustom" << "1v0.5,2 2,3" << "1v0.5,2 2,3";
 }
 
 void TestAudioTab::modelToWidget()
