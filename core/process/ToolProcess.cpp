@@ -359,8 +359,6 @@ void ToolProcess::onPartFinished(Part *part, int exitCode, bool crashed)
         decide(Result::NonZeroExit, exitCode,
                tr("%1 exited with code %2.").arg(programName(part->index), QString::number(exitCode)),
                part->index);
-    else if (part->side)
-        releaseFifoReaders(m_run);
     partEnded(*part);
 }
 
@@ -382,36 +380,43 @@ void ToolProcess::partEnded(Part &part)
         part.counted = false;
         ToolProcessRegistry::instance()->processReaped();
     }
-    bool chainEnded = true;
-    bool writerRuns = false;
+    if (!m_runFifo.isEmpty())
+        releaseFifoPartner(m_run);
     for (const auto &other : m_parts) {
-        if (other->side)
-            writerRuns = writerRuns || !other->ended;
-        else
-            chainEnded = chainEnded && other->ended;
-    }
-    if (!chainEnded)
-        return;
-    if (writerRuns) {
-        // Nobody will read what it writes: a writer still waiting to open
-        // the FIFO fails at its first write instead of waiting for ever.
-        Platform::releaseFifoWriters(m_runFifo);
-        return;
+        if (!other->ended)
+            return;
     }
     flushAndFinish();
 }
 
-// The writer is gone: a reader still waiting to open the FIFO would wait for
-// ever. It may not have reached its open() yet, so this is tried again while
-// it runs.
-void ToolProcess::releaseFifoReaders(quint64 run)
+bool ToolProcess::chainEnded() const
 {
-    if (run != m_run || m_state != State::Running || m_runFifo.isEmpty())
+    for (size_t i = size_t(m_sideCount); i < m_parts.size(); ++i) {
+        if (!m_parts[i]->ended)
+            return false;
+    }
+    return true;
+}
+
+// One side of the FIFO is gone while the other may wait in open() for it for
+// ever: a reader is given the end of the data, a writer a failing write. The
+// waiting process may not have reached its open() yet, so this is tried
+// again while it runs. A failed or stopped run ends its tools anyway.
+void ToolProcess::releaseFifoPartner(quint64 run)
+{
+    if (run != m_run || m_state != State::Running || m_decided || m_parts.empty() || !m_parts.front()->side)
         return;
+    const Part *writer = m_parts.front().get();
     const Part *reader = firstChainPart();
-    if (!reader || reader->ended || Platform::releaseFifoReaders(m_runFifo))
-        return;
-    QTimer::singleShot(50, this, [this, run] { releaseFifoReaders(run); });
+    bool again = false;
+    if (writer->ended && reader && !reader->ended) {
+        again = !Platform::releaseFifoReaders(m_runFifo);
+    } else if (!writer->ended && chainEnded()) {
+        Platform::releaseFifoWriters(m_runFifo);
+        again = true;
+    }
+    if (again)
+        QTimer::singleShot(50, this, [this, run] { releaseFifoPartner(run); });
 }
 
 // The first result other than a clean exit decides the run; the rest of a

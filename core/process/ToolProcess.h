@@ -196,7 +196,8 @@ private:
     void armSilenceTimer();
     void onSilenceTick();
     void handOver(QProcess *process);
-    void releaseFifoReaders(quint64 run);
+    void releaseFifoPartner(quint64 run);
+    bool chainEnded() const;
     Part *firstChainPart() const;
     void emitChunk(Channel channel, ToolOutputReader &reader, const QByteArray &bytes);
     QString programName(int index) const;

@@ -18,13 +18,16 @@ namespace {
 
 const QString placeholder = QStringLiteral("PIPE_PLACEHOLDER");
 
-// How the writer names the FIFO. mplayer's sub-options end at ':' and ',':
-// its length-prefixed form "%<bytes>%<text>" carries any path.
+// How the writer names the FIFO. mplayer's sub-options end at ':', which its
+// length-prefixed form "%<bytes>%<text>" carries; its driver list ends at
+// ',', which a backslash in front keeps (and which the length never counts).
 QString fifoArgument(const QString &writer, const QString &fifo)
 {
-    if (writer.startsWith(QLatin1String("mplayer")))
-        return CommandText::quote(QStringLiteral("%%1%").arg(QFile::encodeName(fifo).size()) + fifo);
-    return CommandText::quote(fifo);
+    if (!writer.startsWith(QLatin1String("mplayer")))
+        return CommandText::quote(fifo);
+    QString escaped = fifo;
+    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
+    return CommandText::quote(QStringLiteral("%%1%").arg(QFile::encodeName(fifo).size()) + escaped);
 }
 
 } // namespace
