@@ -3,6 +3,7 @@
 // gone. Real coreutils play writer and readers.
 #include "core/process/ToolProcess.h"
 #include "platform/NamedPipes.h"
+#include "support/ProcessState.h"
 #include "support/TestTimeouts.h"
 
 #include <QFile>
@@ -11,25 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <cerrno>
 
 namespace {
 
 CommandText::Command tool(const QString &name, const QStringList &arguments)
 {
     return {QStandardPaths::findExecutable(name), arguments};
-}
-
-QString wchanOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/wchan").arg(pid));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
-}
-
-bool alive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
 }
 
 } // namespace
@@ -144,12 +132,12 @@ private slots:
         const qint64 writer = process.processId(0);
         const qint64 chain = process.processId(1);
         QVERIFY(writer > 0 && chain > 0 && writer != chain);
-        QTRY_COMPARE_WITH_TIMEOUT(wchanOf(writer), QStringLiteral("wait_for_partner"), TestTimeouts::ms(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessState::waitChannel(writer), QStringLiteral("wait_for_partner"), TestTimeouts::ms(10000));
         process.stop();
         QVERIFY(finished.wait(TestTimeouts::ms(10000)));
         QCOMPARE(finished.first().first().value<ToolProcess::Outcome>().result, ToolProcess::Result::Stopped);
-        QVERIFY(!alive(writer));
-        QVERIFY(!alive(chain));
+        QVERIFY(!ProcessState::exists(writer));
+        QVERIFY(!ProcessState::exists(chain));
         QVERIFY(ToolProcessRegistry::instance()->isAllReaped());
     }
 

@@ -5,6 +5,7 @@
 #include "core/process/ToolProcess.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/ProcessState.h"
 #include "support/TestTimeouts.h"
 #include "ParentJobRun.h"
 
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <csignal>
 
 namespace {
 
@@ -41,16 +40,6 @@ double durationOf(const QString &file)
     return TestMedia::probe(file).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
 
-QString wchanOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/wchan").arg(pid));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
-}
-
-bool alive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-}
 
 } // namespace
 
@@ -60,6 +49,28 @@ class TestNamedPipeChains : public QObject
 
 private:
     QHash<QString, QString> m_tools;
+
+    // A sub-job whose decoder waits for ever on the pipe: the tool behind it
+    // names the pipe but never opens it. Gives the decoder's process id once
+    // it waits, 0 when it never does.
+    qint64 startWithIdleReader(ParentJobRun &run, const QString &rest = QString())
+    {
+        run.add(QStringLiteral("audio"),
+                mplayerHead(TestMedia::wavClip(), 2) + QStringLiteral("vidraxidle -if PIPE_PLACEHOLDER") + rest);
+        run.startOnly();
+        const qint64 decoder = run.handler.mainProcess() ? run.handler.mainProcess()->processId(0) : 0;
+        const auto waits = [decoder] {
+            return ProcessState::waitChannel(decoder) == QLatin1String("wait_for_partner");
+        };
+        return decoder > 0 && QTest::qWaitFor(waits, TestTimeouts::ms(15000)) ? decoder : 0;
+    }
+
+    QHash<QString, QString> toolsWith(const FakeTool &idle) const
+    {
+        QHash<QString, QString> tools = m_tools;
+        tools.insert(QStringLiteral("vidraxidle"), idle.path());
+        return tools;
+    }
 
 private slots:
     void initTestCase()
@@ -175,65 +186,42 @@ private slots:
     // names the pipe but never opens it): every process ends, nothing hangs.
     void abortWhileDecoderWaitsOnPipe()
     {
-        const QString input = TestMedia::wavClip();
-        QVERIFY(!input.isEmpty());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         FakeTool idle(QStringLiteral("vidraxidle"), QStringLiteral("hang\n"), dir.path());
         VERIFY_FAKE_TOOL(idle);
-        QHash<QString, QString> tools = m_tools;
-        tools.insert(QStringLiteral("vidraxidle"), idle.path());
-        const QString output = dir.filePath(QStringLiteral("a.mp3"));
-        ParentJobRun run(dir.path(), dir.path(), tools);
-        run.add(QStringLiteral("audio"),
-                mplayerHead(input, 2) + QStringLiteral("vidraxidle -if PIPE_PLACEHOLDER -o ") + CommandText::quote(output));
-        run.startOnly();
-        QVERIFY(run.handler.mainProcess());
-        const qint64 decoder = run.handler.mainProcess()->processId(0);
+        ParentJobRun run(dir.path(), dir.path(), toolsWith(idle));
+        const qint64 decoder =
+            startWithIdleReader(run, QStringLiteral(" -o ") + CommandText::quote(dir.filePath(QStringLiteral("a.mp3"))));
+        QVERIFY(decoder > 0);
         const qint64 reader = run.handler.mainProcess()->processId(1);
-        QVERIFY(decoder > 0 && reader > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(wchanOf(decoder), QStringLiteral("wait_for_partner"), TestTimeouts::ms(15000));
+        QVERIFY(reader > 0);
         QCOMPARE(run.lastState(QStringLiteral("P_01_audio")), JobState::STARTED);
 
         run.handler.abort(QStringLiteral("P"));
         QVERIFY(run.finished.count() == 1 || run.finished.wait(TestTimeouts::ms(5000)));
         QCOMPARE(run.lastState(QStringLiteral("P_01_audio")), JobState::CRASHED);
         QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(15000));
-        QVERIFY(!alive(decoder));
-        QVERIFY(!alive(reader));
+        QVERIFY(!ProcessState::exists(decoder));
+        QVERIFY(!ProcessState::exists(reader));
     }
 
     // Pause holds the decoder beside the chain too, and priority reaches it.
     void pauseAndPriorityReachDecoder()
     {
-        const QString input = TestMedia::wavClip();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         FakeTool idle(QStringLiteral("vidraxidle"), QStringLiteral("hang\n"), dir.path());
         VERIFY_FAKE_TOOL(idle);
-        QHash<QString, QString> tools = m_tools;
-        tools.insert(QStringLiteral("vidraxidle"), idle.path());
-        ParentJobRun run(dir.path(), dir.path(), tools);
-        run.add(QStringLiteral("audio"), mplayerHead(input, 2) + QStringLiteral("vidraxidle -if PIPE_PLACEHOLDER"));
+        ParentJobRun run(dir.path(), dir.path(), toolsWith(idle));
         run.handler.setPriority(-19);
-        run.startOnly();
-        QVERIFY(run.handler.mainProcess());
-        const qint64 decoder = run.handler.mainProcess()->processId(0);
+        const qint64 decoder = startWithIdleReader(run);
         QVERIFY(decoder > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(wchanOf(decoder), QStringLiteral("wait_for_partner"), TestTimeouts::ms(15000));
-        const auto field = [decoder](int index) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(decoder));
-            if (!stat.open(QIODevice::ReadOnly))
-                return QString();
-            const QString text = QString::fromLatin1(stat.readAll());
-            // Fields after the command name, which is in parentheses.
-            return text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' ')).value(index - 3);
-        };
-        QCOMPARE(field(19), QStringLiteral("19")); // nice
+        QCOMPARE(ProcessState::statField(decoder, 19), QStringLiteral("19"));
         run.handler.pause(true);
-        QTRY_COMPARE_WITH_TIMEOUT(field(3), QStringLiteral("T"), TestTimeouts::ms(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessState::statField(decoder, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
         run.handler.pause(false);
-        QTRY_COMPARE_WITH_TIMEOUT(field(3), QStringLiteral("S"), TestTimeouts::ms(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessState::statField(decoder, 3), QStringLiteral("S"), TestTimeouts::ms(5000));
         run.handler.abort(QStringLiteral("P"));
         QVERIFY(run.finished.count() == 1 || run.finished.wait(TestTimeouts::ms(5000)));
         QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(15000));
