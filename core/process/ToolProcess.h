@@ -23,8 +23,9 @@ class QTimer;
 using ToolExitStatus = QProcess::ExitStatus;
 using ToolProcessError = QProcess::ProcessError;
 
-// Runs one external tool, or a chain of up to three joined stdout to stdin,
-// for every part of the program that starts a tool. Program and arguments
+// Runs one external tool, or a chain of up to three joined stdout to stdin
+// (with, beside it, a tool that writes into a FIFO the chain reads), for
+// every part of the program that starts a tool. Program and arguments
 // come as a list (CommandText::parse gives them from a command text); no
 // shell is ever involved. Standard input is the null device unless the caller
 // feeds it.

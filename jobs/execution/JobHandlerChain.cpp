@@ -286,9 +286,15 @@ bool JobHandler::replacePipePlaceholders(bool namedPipe, int commandCount, QStri
         sendMessage(ERROR, m_pipes->errorString());
         return false;
     }
-    helperCall.replace(placeholder, fifoArgument(helperCall, pipe));
+    const QString writerArgument = fifoArgument(helperCall, pipe);
+    const QString readerArgument = fifoArgument(piped, pipe);
+    if (writerArgument.isNull() || readerArgument.isNull()) {
+        sendMessage(ERROR, tr("The named pipe %1 cannot be named in a call").arg(pipe));
+        return false;
+    }
+    helperCall.replace(placeholder, writerArgument);
     m_fifoReadByName = piped.contains(placeholder);
-    piped.replace(placeholder, fifoArgument(piped, pipe));
+    piped.replace(placeholder, readerArgument);
     m_fifo = pipe;
     m_mainCall = mainCall;
     m_helperCall = helperCall;
