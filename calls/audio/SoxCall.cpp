@@ -3,6 +3,7 @@
 #include "calls/records/JobElements.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/SoxRemix.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
@@ -60,15 +61,9 @@ bool isPlainDecimal(const QString &text, bool allowSign)
     return (allowSign ? signedDecimal : unsignedDecimal).match(text).hasMatch();
 }
 
-// What sox's remix effect takes, and nothing more: output channels separated
-// by blanks, each a comma-separated list of input channel numbers with an
-// optional v (factor) or p (dB) gain.
 bool isRemixText(const QString &text)
 {
-    static const QRegularExpression remixPattern(
-        QStringLiteral("^\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?(,\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?)*"
-                       "( +\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?(,\\d+([vp]-?(\\d+(\\.\\d*)?|\\.\\d+))?)*)*$"));
-    return remixPattern.match(text).hasMatch();
+    return isSoxRemixText(text);
 }
 
 QString soxBaseCall(const MiscModelJobElement &misc, Refusal &refusal)

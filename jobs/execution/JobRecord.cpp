@@ -1,5 +1,6 @@
 #include "jobs/execution/JobRecord.h"
 
+#include "core/helpers/EscapedText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
@@ -7,9 +8,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QTextCodec>
-
-#include <cctype>
 
 namespace {
 
@@ -28,22 +26,11 @@ const StateName stateNames[] = {
 };
 
 QString fieldSeparator() { return QStringLiteral(" :*: "); }
-QString escapeMarker() { return QStringLiteral("%%"); }
 
 // Positions whose text is trimmed when read.
 bool isTrimmedField(int position)
 {
     return position == 1 || position == 2 || position == 3 || position == 7 || position == 8;
-}
-
-bool holdsControlCharacter(const QString &value)
-{
-    for (const QChar c : value) {
-        const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
-            return true;
-    }
-    return false;
 }
 
 // True when the plain value would not come back exactly from the text form:
@@ -54,7 +41,7 @@ bool needsEscaping(const QString &value, int position)
 {
     if (value.isEmpty())
         return false;
-    if (value.startsWith(escapeMarker()) || value.contains(QLatin1String(":*:"))
+    if (looksEscaped(value) || value.contains(QLatin1String(":*:"))
         || value.contains(QLatin1String(":::")) || value.startsWith(QLatin1Char('*'))
         || value.endsWith(QLatin1Char('*')) || holdsControlCharacter(value))
         return true;
@@ -67,41 +54,13 @@ QString encodeField(const QString &value, int position)
 {
     if (!needsEscaping(value, position))
         return value;
-    return escapeMarker() + QString::fromLatin1(value.toUtf8().toPercentEncoding());
-}
-
-bool isHexDigit(QChar c)
-{
-    return c.unicode() < 0x80 && std::isxdigit(static_cast<unsigned char>(c.unicode()));
+    return escapedValue(value);
 }
 
 // Reverses encodeField; false for a damaged escaped field.
 bool decodeField(const QString &field, QString *value)
 {
-    if (!field.startsWith(escapeMarker())) {
-        *value = field;
-        return true;
-    }
-    const QStringRef encoded = field.midRef(escapeMarker().size());
-    for (int i = 0; i < encoded.size(); ++i) {
-        const QChar c = encoded.at(i);
-        if (c == QLatin1Char('%')) {
-            if (i + 2 >= encoded.size() || !isHexDigit(encoded.at(i + 1)) || !isHexDigit(encoded.at(i + 2)))
-                return false;
-            i += 2;
-        } else if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-')
-                   && c != QLatin1Char('.') && c != QLatin1Char('_') && c != QLatin1Char('~')) {
-            return false;
-        }
-    }
-    const QByteArray utf8 = QByteArray::fromPercentEncoding(encoded.toLatin1());
-    QTextCodec::ConverterState state;
-    const QString decoded =
-        QTextCodec::codecForName("UTF-8")->toUnicode(utf8.constData(), utf8.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return false;
-    *value = decoded;
-    return true;
+    return fromEscapedValue(field, value);
 }
 
 } // namespace

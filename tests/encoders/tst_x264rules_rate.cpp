@@ -14,6 +14,7 @@
 #include "encoders/x264/X264InternalLogicService.h"
 #include "encoders/x264/x264Model.h"
 #include "support/MessageRecorder.h"
+#include "support/ModelRuleRows.h"
 
 #include <QtTest>
 
@@ -28,65 +29,9 @@ const QString kAverage = QStringLiteral("average bitrate (1-pass)");
 const QString kRateFactor = QStringLiteral("constant rate factor (1-pass)");
 const QString kQuantizer = QStringLiteral("constant quantizer (1-pass)");
 
-struct Setting
-{
-    QString field;
-    QString property;
-    QString value;
-};
-
-// "a=1; b.enabled=false" -> settings in the order written.
-QVector<Setting> parseSettings(const QString &text)
-{
-    QVector<Setting> settings;
-    const QStringList items = text.split(QStringLiteral("; "), Qt::SkipEmptyParts);
-    for (const QString &item : items) {
-        const int equals = item.indexOf(QLatin1Char('='));
-        Q_ASSERT(equals > 0);
-        QString name = item.left(equals).trimmed();
-        Setting setting;
-        setting.value = item.mid(equals + 1);
-        const int dot = name.indexOf(QLatin1Char('.'));
-        if (dot > 0) {
-            setting.field = name.left(dot);
-            setting.property = name.mid(dot + 1);
-        } else {
-            setting.field = name;
-            setting.property = QStringLiteral("value");
-        }
-        settings.append(setting);
-    }
-    return settings;
-}
-
-// The text of a setting as the property's own type, so that the field sees
-// what the tab would hand it.
-QVariant typed(const VidraxModel &model, const Setting &setting)
-{
-    const QString &text = setting.value;
-    if (setting.property == QLatin1String("enabled"))
-        return text == QLatin1String("true");
-    if (setting.property == QLatin1String("elements"))
-        return text;
-    const QString typ = model.getTyp(setting.field);
-    if (typ.contains(QLatin1String("Bool")))
-        return text == QLatin1String("true");
-    if (typ.contains(QLatin1String("DoubleRange")))
-        return text.toDouble();
-    if (typ.contains(QLatin1String("Range")))
-        return text.toInt();
-    return text;
-}
-
-QString actual(const VidraxModel &model, const Setting &setting)
-{
-    const QVariant value = model.get(setting.field, setting.property);
-    if (value.userType() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.userType() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
+using ModelRuleRows::Setting;
+using ModelRuleRows::parseSettings;
+using ModelRuleRows::typed;
 
 // Settings of a "before" that the model did not take; a row built on them
 // would test something else than it says.
@@ -96,27 +41,16 @@ QStringList beforeNotTaken;
 std::unique_ptr<x264Model> modelIn(const QString &before)
 {
     auto model = std::make_unique<x264Model>(nullptr, nullptr);
-    for (const Setting &setting : parseSettings(before)) {
-        model->set(setting.field, setting.property, typed(*model, setting));
-        const QString now = actual(*model, setting);
-        if (now != setting.value)
-            beforeNotTaken << QStringLiteral("%1.%2 is \"%3\", not \"%4\"")
-                                  .arg(setting.field, setting.property, now, setting.value);
-    }
+    ModelRuleRows::apply(*model, before, beforeNotTaken);
     model->registerService(X264InternalLogicService::instance());
     return model;
 }
 
 void compareAfter(const VidraxModel &model, const QString &after)
 {
-    for (const Setting &setting : parseSettings(after)) {
-        const QString name = setting.property == QLatin1String("value")
-            ? setting.field
-            : setting.field + QLatin1Char('.') + setting.property;
-        const QString now = actual(model, setting);
-        if (now != setting.value)
-            QFAIL(qPrintable(QStringLiteral("%1 is \"%2\", expected \"%3\"").arg(name, now, setting.value)));
-    }
+    const QStringList found = ModelRuleRows::differences(model, after);
+    if (!found.isEmpty())
+        QFAIL(qPrintable(found.first()));
 }
 
 } // namespace

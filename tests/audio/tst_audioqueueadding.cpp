@@ -1,0 +1,566 @@
+#include "audio/AudioMediatorFixture.h"
+
+#include "core/tables/ResourceTables.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+const QString kMovie = QStringLiteral("/media/in put/movie.mkv");
+
+using Settings = QList<QPair<QString, QVariant>>;
+
+void apply(AudioArea &area, const Settings &settings)
+{
+    for (const auto &setting : settings)
+        area.mediator.setValue(setting.first, setting.second);
+}
+
+// Entries are compared whole; only the program-wide entry number (55)
+// depends on what ran before, so the expectation names it "#".
+QString pinned(const QStringList &entry, int number)
+{
+    QStringList values = entry;
+    if (values.size() == AudioQueue::positionCount && values.at(AudioQueue::InternalId) == QString::number(number))
+        values[AudioQueue::InternalId] = QStringLiteral("#");
+    return values.join(QLatin1Char(';'));
+}
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestAudioQueueAdding : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void entriesForChoices_data();
+    void entriesForChoices();
+    void hostileMetadataKeepsPositions();
+    void duplicateIsIgnoredButCounted();
+    void passthroughBesideReencoded_data();
+    void passthroughBesideReencoded();
+    void ac3BitrateTooLowForChannels_data();
+    void ac3BitrateTooLowForChannels();
+    void encoderDelay_data();
+    void encoderDelay();
+    void unknownOutputRateSkipsCompensation();
+    void missingAacEncoderAddsNothing();
+    void matroskaPassthroughWithoutTrackId();
+    void addAllKeepsToChosenLanguages();
+    void defaultFlagPerInput();
+    void trueHdCore_data();
+    void trueHdCore();
+    void streamChoiceAddressesStream_data();
+    void streamChoiceAddressesStream();
+    void analysedClipEntries();
+};
+
+void TestAudioQueueAdding::initTestCase()
+{
+    loadResources();
+}
+
+void TestAudioQueueAdding::entriesForChoices_data()
+{
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QString>("expected");
+
+    const QString reencode = QStringLiteral("reencodeAudio");
+    const QString format = QStringLiteral("audioTargetFormat");
+    QTest::newRow("aac by nero, auto profile, 5.1 at 128 kbit/s")
+        << 1 << Settings{{reencode, true}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;aac;6;bitrate;128;nero;auto;48000;0;eng;-137;12.5;ac3;0;1;don't ch"
+           "ange;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Si"
+           "de: L R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n"
+           ";4;GPU;NVIDIA CUDA;");
+    QTest::newRow("aac by ffmpeg, low complexity, downmix toStereo, 160 kbit/s, delay 100")
+        << 1
+        << Settings{{reencode, true}, {QStringLiteral("useNeroAAC"), false}, {QStringLiteral("aacProfile"), QStringLiteral("low complexity")},
+                    {QStringLiteral("upDownMix"), QStringLiteral("toStereo")}, {QStringLiteral("audioTargetBitrate"), QStringLiteral("160")},
+                    {QStringLiteral("audioDelay"), 100}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;aac;6;bitrate;160;faac;low complexity;48000;0;eng;57;12.5;ac3;0;1;"
+           "toStereo;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R"
+           ", Side: L R, LFE;1/1;;100;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;1"
+           "6;-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("mp3 by lame, quality, 5.1 forced to stereo")
+        << 1
+        << Settings{{reencode, true}, {format, QStringLiteral("mp3")}, {QStringLiteral("useLame"), true},
+                    {QStringLiteral("bitrateEncode"), false}, {QStringLiteral("lameVBR"), 3}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;mp3;6;quality;3;LAME;false;48000;0;eng;-40;12.5;ac3;0;1;toStereo;;"
+           "false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side: L "
+           "R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n;4;GPU"
+           ";NVIDIA CUDA;");
+    QTest::newRow("ac3 by ffmpeg, 384 kbit/s, 5.1 kept")
+        << 1 << Settings{{reencode, true}, {format, QStringLiteral("ac3")}, {QStringLiteral("audioTargetBitrate"), QStringLiteral("384")}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;ac3;6;bitrate;384;;;48000;0;eng;-40;12.5;ac3;0;1;don't change;;fal"
+           "se;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side: L R, "
+           "LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n;4;GPU;NV"
+           "IDIA CUDA;");
+    QTest::newRow("ogg quality 5 asked for 96 kHz: 48 kHz")
+        << 2
+        << Settings{{reencode, true}, {format, QStringLiteral("ogg")}, {QStringLiteral("bitrateEncode"), false},
+                    {QStringLiteral("oggQuality"), 5.0}, {QStringLiteral("targetSamplerate"), QStringLiteral("96000")}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;3;ogg;2;quality;5;ogg;;44100;0;ger;0;12.5;AAC;1;2;don't change;;fals"
+           "e;;false;2;false;;;;false;true;;;true;48000;3;;;false;true;false;Front: L R;1/1;;0;0;;None;5"
+           "4:_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("flac level 8 at the input's rate")
+        << 2
+        << Settings{{reencode, true}, {format, QStringLiteral("flac")}, {QStringLiteral("flacCompLevel"), 8},
+                    {QStringLiteral("keepInputSampleRate"), true}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;3;flac;2;quality;8;;;44100;0;ger;0;12.5;AAC;1;2;don't change;;false;"
+           ";false;2;false;;;;false;true;;;false;44100;3;;;false;true;false;Front: L R;1/1;;0;0;;None;54"
+           ":_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("pcm in wav, mono")
+        << 2
+        << Settings{{reencode, true}, {format, QStringLiteral("pcm")}, {QStringLiteral("upDownMix"), QStringLiteral("Mono")}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;3;pcm;2;quality;16bit Little Endian;;wav;44100;0;ger;0;12.5;AAC;1;2;"
+           "Mono;;false;;false;2;false;;;;false;true;;;true;48000;3;;;false;true;false;Front: L R;1/1;;0"
+           ";0;;None;54:_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("opus 96 kbit/s, gain -3.5, drc custom")
+        << 2
+        << Settings{{reencode, true}, {format, QStringLiteral("opus")}, {QStringLiteral("opusTargetBitrate"), 96},
+                    {QStringLiteral("audioGain"), -3.5}, {QStringLiteral("dynamicRangeCompressionMode"), QStringLiteral("Custom Range")}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;3;opus;2;bitrate;96;opus;;44100;-3.5;ger;0;12.5;AAC;1;2;don't change"
+           ";;false;;false;2;false;;;;false;true;;;true;48000;3;;;false;true;false;Front: L R;1/1;;0;0;;"
+           "Custom Range;54:_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("dts, byte swap, speed change 25 -> 24")
+        << 1
+        << Settings{{reencode, true}, {format, QStringLiteral("dts")}, {QStringLiteral("dtsByteSwap"), true},
+                    {QStringLiteral("changeAudioSpeed"), true}, {QStringLiteral("audioSpeedTo"), 24.0}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;dts;6;bitrate;670;;;48000;0;eng;-40;12.5;ac3;0;1;don't change;;fal"
+           "se;;false;2;true;25;24;false;false;true;;;false;48000;2;;true;false;true;false;Front: L C R,"
+           " Side: L R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16"
+           ";-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("custom remix kept with its text")
+        << 1
+        << Settings{{reencode, true}, {format, QStringLiteral("ac3")}, {QStringLiteral("upDownMix"), QStringLiteral("custom")},
+                    {QStringLiteral("soxCustom"), QStringLiteral("1v0.5,3v0.5 2v0.5,3v0.5")}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;ac3;6;bitrate;128;;;48000;0;eng;-40;12.5;ac3;0;1;custom;;false;;fa"
+           "lse;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side: L R, LFE;1/"
+           "1;1v0.5,3v0.5 2v0.5,3v0.5;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix"
+           ";0;16;-n;4;GPU;NVIDIA CUDA;");
+    QTest::newRow("pass-through of the AC-3 track")
+        << 1 << Settings{{reencode, false}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;2;ac3;6;passthrough;448000;;;48000;;eng;-40;12.5;ac3;0;1;don't chang"
+           "e;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side:"
+           " L R, LFE;1/1;;;;;None;;;;;;;;;A_AC3;false;#;;;;Main mix;;;;;;;");
+    QTest::newRow("pass-through of the AAC track, Matroska flags passed on")
+        << 2 << Settings{{reencode, false}, {QStringLiteral("passthoughMkvFlags"), true}, {QStringLiteral("mkvForcedAudio"), true}}
+        << QStringLiteral(
+           "/media/in put/movie.mkv;3;aac;2;passthrough;128000;;;44100;;ger;0;12.5;AAC;1;2;don't change;"
+           ";false;;false;2;false;;;;false;true;;;false;44100;3;;;false;true;true;Front: L R;1/1;;;;;Non"
+           "e;;;;;;;;;A_AAC;false;#;;;;;;;;;;;");
+}
+
+void TestAudioQueueAdding::entriesForChoices()
+{
+    QFETCH(int, stream);
+    QFETCH(Settings, settings);
+    QFETCH(QString, expected);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts(), aacFacts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("currentAudio"), area.model.getElements(QStringLiteral("currentAudio")).value(stream - 1));
+    area.mediator.adjustToCurrentAudio();
+    apply(area, settings);
+    const int number = AudioModelMediator::nextEntryNumber();
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QStringList entry = area.entry(0);
+    QCOMPARE(entry.size(), AudioQueue::positionCount);
+    QCOMPARE(pinned(entry, number), expected);
+}
+
+// A track title, a language and a path that hold the queue's own separators
+// are carried as values: every later position stays where it is.
+void TestAudioQueueAdding::hostileMetadataKeepsPositions()
+{
+    AudioArea area;
+    const QString path = QStringLiteral("/media/a;b ### c/movie.mkv");
+    const QString title = QStringLiteral("Director; comments ### part 2");
+    Facts hostile = withFact(ac3Facts(), QStringLiteral("Title"), title);
+    hostile = withFact(hostile, QStringLiteral("Language"), QStringLiteral("eng;1 ### x"));
+    auto container = makeContainer(path, {hostile, withFact(aacFacts(), QStringLiteral("Title"), QStringLiteral(";;;"))});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("ac3"));
+    area.mediator.addAllFromContainer();
+
+    QCOMPARE(area.entries().size(), 2);
+    const QStringList first = area.entry(0);
+    QCOMPARE(first.size(), AudioQueue::positionCount);
+    QCOMPARE(first.at(AudioQueue::Input), path);
+    QCOMPARE(first.at(AudioQueue::Title), title);
+    QCOMPARE(first.at(AudioQueue::Language), QStringLiteral("eng;1 ### x"));
+    QCOMPARE(first.at(AudioQueue::ChannelMapping), QStringLiteral("Front: L C R, Side: L R, LFE"));
+    QCOMPARE(first.at(AudioQueue::MkvId), QStringLiteral("2"));
+    QCOMPARE(first.at(AudioQueue::TsMuxeRId), QString());
+    const QStringList second = area.entry(1);
+    QCOMPARE(second.size(), AudioQueue::positionCount);
+    QCOMPARE(second.at(AudioQueue::Title), QStringLiteral(";;;"));
+    QCOMPARE(second.at(AudioQueue::AudioId), QStringLiteral("3"));
+    QCOMPARE(second.at(AudioQueue::MkvId), QStringLiteral("3"));
+    // The same entry again is recognised as a duplicate despite the escapes.
+    area.mediator.addAllFromContainer();
+    QCOMPARE(area.entries().size(), 2);
+}
+
+void TestAudioQueueAdding::duplicateIsIgnoredButCounted()
+{
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    const int first = AudioModelMediator::nextEntryNumber();
+    area.mediator.addCurrentAudioToList();
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    QCOMPARE(area.entry(0).at(AudioQueue::InternalId), QString::number(first));
+    QCOMPARE(AudioModelMediator::nextEntryNumber(), first + 2);
+    // Another setting is another entry.
+    area.mediator.setValue(QStringLiteral("audioTargetBitrate"), QStringLiteral("192"));
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 2);
+    QCOMPARE(area.entry(1).at(AudioQueue::BitrateOrQuality), QStringLiteral("192"));
+}
+
+void TestAudioQueueAdding::passthroughBesideReencoded_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::newRow("after") << false;
+    QTest::newRow("before") << true;
+}
+
+void TestAudioQueueAdding::passthroughBesideReencoded()
+{
+    QFETCH(bool, before);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("autoAddPassthrough"), true);
+    area.mediator.setValue(QStringLiteral("autoAddBefore"), before);
+    QCOMPARE(area.model.getBool(QStringLiteral("autoAddBefore")), before);
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 2);
+    const QStringList passthrough = area.entry(before ? 0 : 1);
+    const QStringList reencoded = area.entry(before ? 1 : 0);
+    QCOMPARE(passthrough.at(AudioQueue::EncodingMode), QStringLiteral("passthrough"));
+    QCOMPARE(reencoded.at(AudioQueue::EncodingMode), QStringLiteral("bitrate"));
+    // The re-encoded entry is built first in both orders.
+    QVERIFY(passthrough.at(AudioQueue::InternalId).toInt() > reencoded.at(AudioQueue::InternalId).toInt());
+}
+
+void TestAudioQueueAdding::ac3BitrateTooLowForChannels_data()
+{
+    QTest::addColumn<QString>("downMix");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("don't change") << QStringLiteral("don't change") << false;
+    QTest::newRow("Mono") << QStringLiteral("Mono") << true;
+    QTest::newRow("toStereo (dpl2)") << QStringLiteral("toStereo (dpl2)") << true;
+}
+
+void TestAudioQueueAdding::ac3BitrateTooLowForChannels()
+{
+    QFETCH(QString, downMix);
+    QFETCH(bool, added);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("ac3"));
+    area.mediator.setValue(QStringLiteral("upDownMix"), downMix);
+    area.mediator.setValue(QStringLiteral("audioTargetBitrate"), QStringLiteral("64"));
+    QCOMPARE(area.model.getString(QStringLiteral("audioTargetBitrate")), QStringLiteral("64"));
+    MessageRecorder messages;
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), added ? 1 : 0);
+    QCOMPARE(messages.containing(POPUP, QStringLiteral("Bitrate is to low")).size(), added ? 0 : 1);
+}
+
+void TestAudioQueueAdding::encoderDelay_data()
+{
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<double>("qaacVersion");
+    QTest::addColumn<QString>("delay");
+    QTest::addColumn<QString>("asSet");
+    QTest::addColumn<QString>("mkvFix");
+
+    const QString nero = QStringLiteral("useNeroAAC");
+    const QString qaac = QStringLiteral("useQaac");
+    const QString profile = QStringLiteral("aacProfile");
+    const QString delay = QStringLiteral("audioDelay");
+    QTest::newRow("nero, low complexity, 48 kHz, 0 ms")
+        << Settings{{profile, QStringLiteral("low complexity")}, {delay, 0}} << 0.0 << "-55" << "0" << "0";
+    QTest::newRow("qaac, high efficency, version not reported")
+        << Settings{{nero, false}, {qaac, true}, {profile, QStringLiteral("high efficency")}, {delay, 0}} << 0.0
+        << "-108" << "0" << "64";
+    QTest::newRow("qaac 2.11 is still compensated")
+        << Settings{{nero, false}, {qaac, true}, {profile, QStringLiteral("high efficency")}, {delay, 0}} << 2.11
+        << "-108" << "0" << "64";
+    QTest::newRow("qaac 2.12 compensates itself")
+        << Settings{{nero, false}, {qaac, true}, {profile, QStringLiteral("high efficency")}, {delay, 30}} << 2.12
+        << "30" << "30" << "0";
+    QTest::newRow("nero, auto profile, quality 20 on stereo: HE-AAC")
+        << Settings{{profile, QStringLiteral("auto")}, {QStringLiteral("bitrateEncode"), false},
+                    {QStringLiteral("audioQuality"), 20}, {QStringLiteral("upDownMix"), QStringLiteral("toStereo")},
+                    {delay, 0}}
+        << 0.0 << "-97" << "0" << "0";
+    QTest::newRow("fdkaac, auto profile: low complexity")
+        << Settings{{nero, false}, {QStringLiteral("useFDKAac"), true}, {profile, QStringLiteral("auto")}, {delay, 10}}
+        << 0.0 << "-33" << "10" << "0";
+    QTest::newRow("compensation off")
+        << Settings{{QStringLiteral("compensateAacEncDelay"), false}, {delay, -20}} << 0.0 << "-20" << "-20" << "0";
+    QTest::newRow("ac3 is never compensated")
+        << Settings{{QStringLiteral("audioTargetFormat"), QStringLiteral("ac3")}, {delay, 0}} << 0.0 << "0" << "0"
+        << "0";
+    QTest::newRow("speed change 25 -> 23.976 scales the compensated delay")
+        << Settings{{profile, QStringLiteral("low complexity")}, {delay, -45},
+                    {QStringLiteral("changeAudioSpeed"), true}, {QStringLiteral("audioSpeedTo"), 23.976},
+                    {QStringLiteral("adjustDelayWithSpeedChange"), true}}
+        << 0.0 << "-103" << "-45" << "0";
+}
+
+void TestAudioQueueAdding::encoderDelay()
+{
+    QFETCH(Settings, settings);
+    QFETCH(double, qaacVersion);
+    QFETCH(QString, delay);
+    QFETCH(QString, asSet);
+    QFETCH(QString, mkvFix);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {withFact(ac3Facts(), QStringLiteral("Video delay"), QString())});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setQaacVersion(qaacVersion);
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    apply(area, settings);
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QStringList entry = area.entry(0);
+    QCOMPARE(entry.at(AudioQueue::TargetSampleRate), QStringLiteral("48000"));
+    QCOMPARE(entry.at(AudioQueue::Delay), delay);
+    QCOMPARE(entry.at(AudioQueue::UserDelay), asSet);
+    QCOMPARE(entry.at(AudioQueue::MkvDelayFix), mkvFix);
+    QCOMPARE(entry.at(AudioQueue::QaacVersion), QString::number(qaacVersion, 'g', 6));
+}
+
+// The compensation divides by the output rate: a stream without a usable
+// rate kept as it is gets the delay as set.
+void TestAudioQueueAdding::unknownOutputRateSkipsCompensation()
+{
+    AudioArea area;
+    auto container = makeContainer(kMovie, {withFact(ac3Facts(), QStringLiteral("Sample rate"), QStringLiteral("0"))});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("keepInputSampleRate"), true);
+    area.mediator.setValue(QStringLiteral("aacProfile"), QStringLiteral("low complexity"));
+    MessageRecorder messages;
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    QCOMPARE(area.entry(0).at(AudioQueue::TargetSampleRate), QStringLiteral("0"));
+    QCOMPARE(area.entry(0).at(AudioQueue::Delay), QStringLiteral("-40"));
+    QCOMPARE(messages.containing(AUDIO, QStringLiteral("Skipping encoder delay compensation")).size(), 1);
+}
+
+void TestAudioQueueAdding::missingAacEncoderAddsNothing()
+{
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("useNeroAAC"), false);
+    area.mediator.setValue(QStringLiteral("aacAvailable"), false);
+    MessageRecorder messages;
+    area.mediator.addCurrentAudioToList();
+    QVERIFY(area.queue().isEmpty());
+    QCOMPARE(messages.containing(ERROR, QStringLiteral("FFmpeg does not support aac encoding")).size(), 1);
+}
+
+// Without its track id the stream cannot be taken from the Matroska file:
+// the pass-through entry is refused rather than stored with an empty id.
+void TestAudioQueueAdding::matroskaPassthroughWithoutTrackId()
+{
+    AudioArea area;
+    auto container = makeContainer(kMovie, {withFact(ac3Facts(), QStringLiteral("mkvID"), QString())});
+    area.mediator.setAVContainer(container.get());
+    MessageRecorder messages;
+    area.mediator.addCurrentPassthroughAudioToList();
+    QVERIFY(area.queue().isEmpty());
+    QCOMPARE(messages.containing(ERROR, QStringLiteral("mkv ID missing for mkv input!!")).size(), 1);
+}
+
+void TestAudioQueueAdding::addAllKeepsToChosenLanguages()
+{
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts(), aacFacts(), withFact(aacFacts(), QStringLiteral("Language"), QString())});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("limitAudioAllLang"),
+                           QStringLiteral("German (ger/deu - de):true ### English (eng - en):false"));
+    area.mediator.setValue(QStringLiteral("main_audioHandling"), QStringLiteral("auto add (all)"));
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("ac3"));
+    area.mediator.addAllFromContainer();
+    QCOMPARE(area.entries().size(), 1);
+    QCOMPARE(area.entry(0).at(AudioQueue::Language), QStringLiteral("ger"));
+    // The walk ends on the first stream.
+    QCOMPARE(area.model.getString(QStringLiteral("currentAudio")), QStringLiteral("1 - eng"));
+}
+
+void TestAudioQueueAdding::defaultFlagPerInput()
+{
+    AudioArea area;
+    const QString other = QStringLiteral("/media/other.mkv");
+    auto first = makeContainer(other, {ac3Facts()});
+    auto second = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setValue(QStringLiteral("multiInput"), other + QLatin1String(" :*: ") + kMovie);
+    area.mediator.setValue(QStringLiteral("mkvDefault"), true);
+    area.mediator.setValue(QStringLiteral("currentSource"), 1);
+    area.mediator.setValue(QStringLiteral("main_audioHandling"), QStringLiteral("custom"));
+    area.mediator.setAVContainer(first.get());
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.addCurrentAudioToList();
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("ac3"));
+    area.mediator.addCurrentAudioToList();
+    area.mediator.setValue(QStringLiteral("currentSource"), 2);
+    area.mediator.setAVContainer(second.get());
+    // The default-track rule may have taken the flag back after the first
+    // entry; the user asks for it again.
+    area.mediator.setValue(QStringLiteral("mkvDefault"), true);
+    QVERIFY(area.model.getBool(QStringLiteral("mkvDefault")));
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 3);
+    QCOMPARE(area.entry(0).at(AudioQueue::DefaultTrack), QStringLiteral("true"));
+    QCOMPARE(area.entry(1).at(AudioQueue::DefaultTrack), QStringLiteral("false"));
+    QCOMPARE(area.entry(2).at(AudioQueue::Input), kMovie);
+    QCOMPARE(area.entry(2).at(AudioQueue::DefaultTrack), QStringLiteral("true"));
+}
+
+void TestAudioQueueAdding::trueHdCore_data()
+{
+    QTest::addColumn<bool>("reencode");
+    QTest::addColumn<QString>("ffmpegId");
+    QTest::addColumn<bool>("core");
+    QTest::addColumn<QString>("expectedId");
+    QTest::addColumn<QString>("extra");
+    QTest::newRow("re-encoded, core of 1/2") << true << "1/2" << true << "1" << "downsampleTrueHDtoAC3";
+    QTest::newRow("re-encoded, whole of 1/2") << true << "1/2" << false << "2" << "";
+    QTest::newRow("pass-through, core after the id") << false << "3" << true << "4" << "downsampleTrueHDtoAC3";
+    QTest::newRow("pass-through, whole") << false << "3" << false << "3" << "";
+}
+
+void TestAudioQueueAdding::trueHdCore()
+{
+    QFETCH(bool, reencode);
+    QFETCH(QString, ffmpegId);
+    QFETCH(bool, core);
+    QFETCH(QString, expectedId);
+    QFETCH(QString, extra);
+    AudioArea area;
+    Facts facts = withFact(ac3Facts(), QStringLiteral("Format"), QStringLiteral("truehd / ac-3"));
+    facts = withFact(facts, QStringLiteral("ffmpegID"), ffmpegId);
+    auto container = makeContainer(kMovie, {facts});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.setValue(QStringLiteral("downsampleTrueHDtoAC3"), core);
+    area.mediator.setValue(QStringLiteral("fixInputStreamWithDelayCut"), true);
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), reencode);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("flac"));
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QStringList entry = area.entry(0);
+    QCOMPARE(entry.at(AudioQueue::FFmpegId), expectedId);
+    QCOMPARE(entry.at(AudioQueue::AudioExtra), extra);
+    QCOMPARE(entry.at(AudioQueue::InputFormat), QStringLiteral("truehd"));
+    // delaycut cannot repair TrueHD.
+    QCOMPARE(entry.at(AudioQueue::FixInputWithDelayCut), QStringLiteral("false"));
+}
+
+void TestAudioQueueAdding::streamChoiceAddressesStream_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("audioId");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("3 - ger") << QStringLiteral("3 - ger") << QStringLiteral("4") << QStringLiteral("2");
+    QTest::newRow("2") << QStringLiteral("2") << QStringLiteral("3") << QStringLiteral("1");
+}
+
+void TestAudioQueueAdding::streamChoiceAddressesStream()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, audioId);
+    QFETCH(QString, index);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts(), withFact(aacFacts(), QStringLiteral("Language"), QString()),
+                                            withFact(aacFacts(), QStringLiteral("AudioID"), QStringLiteral("4"))});
+    area.mediator.setAVContainer(container.get());
+    QCOMPARE(area.model.getElements(QStringLiteral("currentAudio")),
+             (QStringList{QStringLiteral("1 - eng"), QStringLiteral("2"), QStringLiteral("3 - ger")}));
+    area.mediator.setValue(QStringLiteral("currentAudio"), choice);
+    area.mediator.adjustToCurrentAudio();
+    area.mediator.addCurrentPassthroughAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    QCOMPARE(area.entry(0).at(AudioQueue::AudioId), audioId);
+    QCOMPARE(area.entry(0).at(AudioQueue::StreamIndex), index);
+    QCOMPARE(area.entry(0).at(AudioQueue::StreamCount), QStringLiteral("3"));
+}
+
+// The facts of a clip analysed by the real tools become the entries of both
+// of its audio tracks.
+void TestAudioQueueAdding::analysedClipEntries()
+{
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    AudioArea area;
+    QSignalSpy analysing(&area.mediator, &AudioModelMediator::analyzingSeparateAudio);
+    area.mediator.analyseInput(clip, tool("mplayer"), tool("mediainfo"), tool("ffmpeg"), tool("mkvmerge"));
+    QVERIFY(analysing.wait(TestTimeouts::ms(60000)) || analysing.size() == 2);
+    if (analysing.size() < 2)
+        QVERIFY(analysing.wait(TestTimeouts::ms(60000)));
+    QCOMPARE(analysing.last().at(0).toBool(), false);
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("flac"));
+    area.mediator.addAllFromContainer();
+    QCOMPARE(area.entries().size(), 2);
+    const QStringList first = area.entry(0);
+    const QStringList second = area.entry(1);
+    QCOMPARE(first.at(AudioQueue::Input), clip);
+    // MediaInfo names the languages with their two-letter codes.
+    QCOMPARE(first.at(AudioQueue::Language), QStringLiteral("en"));
+    QCOMPARE(second.at(AudioQueue::Language), QStringLiteral("de"));
+    QCOMPARE(first.at(AudioQueue::Channels), QStringLiteral("2"));
+    QCOMPARE(first.at(AudioQueue::InputFormat).toLower(), QStringLiteral("aac"));
+    QCOMPARE(second.at(AudioQueue::InputFormat), QStringLiteral("ac3"));
+    QCOMPARE(first.at(AudioQueue::InputSampleRate), QStringLiteral("48000"));
+    QCOMPARE(first.at(AudioQueue::StreamIndex), QStringLiteral("0"));
+    QCOMPARE(second.at(AudioQueue::StreamIndex), QStringLiteral("1"));
+    QCOMPARE(first.at(AudioQueue::StreamCount), QStringLiteral("2"));
+    // Matroska track ids as mkvmerge counts them, distinct per track.
+    QVERIFY(!first.at(AudioQueue::MkvId).isEmpty());
+    QVERIFY(first.at(AudioQueue::MkvId) != second.at(AudioQueue::MkvId));
+    // A separately analysed file is not the main container.
+    QCOMPARE(first.at(AudioQueue::InVideoContainer), QStringLiteral("false"));
+}
+
+QTEST_MAIN(TestAudioQueueAdding)
+#include "tst_audioqueueadding.moc"
