@@ -6,8 +6,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -101,6 +103,42 @@ QString FifoFolder::createFifo(const QString &baseName)
 QString FifoFolder::errorString() const
 {
     return m_error;
+}
+
+namespace {
+
+// Opening the other side non-blocking wakes a process waiting in open() for
+// a partner; closing at once leaves it alone with an end of data.
+bool touchFifo(const QString &fifo, int mode)
+{
+    if (fifo.isEmpty())
+        return false;
+    const QByteArray encoded = QFile::encodeName(fifo);
+    struct stat info;
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+        return false;
+    int fd = -1;
+    do {
+        fd = ::open(encoded.constData(), mode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false; // ENXIO: nobody reads it (yet)
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+bool releaseFifoReaders(const QString &fifo)
+{
+    return touchFifo(fifo, O_WRONLY);
+}
+
+bool releaseFifoWriters(const QString &fifo)
+{
+    // A non-blocking read open always succeeds, so it cannot tell whether a
+    // writer was there.
+    return touchFifo(fifo, O_RDONLY);
 }
 
 } // namespace Platform

@@ -29,4 +29,13 @@ private:
     int m_counter = 0;
 };
 
+// A FIFO whose partner is gone would keep the other side waiting in open()
+// for ever. These wake such a waiter without blocking: a reader then reads
+// the end of the data, a writer fails at its first write.
+// True when a reader had the FIFO open or was waiting to open it; false
+// when none was there yet (or fifo is no FIFO).
+bool releaseFifoReaders(const QString &fifo);
+// False only when fifo is no FIFO.
+bool releaseFifoWriters(const QString &fifo);
+
 } // namespace Platform

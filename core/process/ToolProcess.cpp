@@ -1,5 +1,7 @@
 #include "core/process/ToolProcess.h"
 
+#include "platform/NamedPipes.h"
+
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QFileInfo>
@@ -15,7 +17,9 @@ struct ToolProcess::Part
     int index = 0;
     QProcess *process = nullptr;
     ToolOutputReader err;
+    ToolOutputReader out; // standard output of a FIFO writer
     bool last = false;
+    bool side = false; // runs beside the chain, joined to nothing
     bool counted = false; // counted as running by the registry
     bool ended = false;
 };
@@ -97,6 +101,12 @@ void ToolProcess::setChain(const QVector<CommandText::Command> &commands)
     m_commands = commands;
 }
 
+void ToolProcess::setFifoWriter(const CommandText::Command &writer, const QString &fifo)
+{
+    m_writer = writer.program.isEmpty() ? CommandText::Command() : writer;
+    m_writerFifo = m_writer.isEmpty() ? QString() : fifo;
+}
+
 QString ToolProcess::toolName() const
 {
     return programName(0);
@@ -104,9 +114,15 @@ QString ToolProcess::toolName() const
 
 QString ToolProcess::programName(int index) const
 {
-    if (index < 0 || index >= m_commands.size())
+    QVector<CommandText::Command> commands = m_runCommands;
+    if (commands.isEmpty()) {
+        commands = m_commands;
+        if (!m_writer.isEmpty())
+            commands.prepend(m_writer);
+    }
+    if (index < 0 || index >= commands.size())
         return QString();
-    return QFileInfo(m_commands.at(index).program).fileName();
+    return QFileInfo(commands.at(index).program).fileName();
 }
 
 void ToolProcess::setSilenceTimeout(int milliseconds)
@@ -149,6 +165,14 @@ bool ToolProcess::start()
     m_collected[1].clear();
     m_raw[0].clear();
     m_raw[1].clear();
+    m_runCommands = m_commands;
+    m_runFifo.clear();
+    m_sideCount = 0;
+    if (!m_writer.isEmpty()) {
+        m_runCommands.prepend(m_writer);
+        m_runFifo = m_writerFifo;
+        m_sideCount = 1;
+    }
     m_state = State::Running;
 
     if (m_commands.isEmpty() || m_commands.size() > maxChainLength) {
@@ -161,25 +185,26 @@ bool ToolProcess::start()
         flushAndFinish();
         return true;
     }
-    for (int i = 0; i < m_commands.size(); ++i) {
-        if (m_commands.at(i).program.trimmed().isEmpty()) {
+    for (int i = 0; i < m_runCommands.size(); ++i) {
+        if (m_runCommands.at(i).program.trimmed().isEmpty()) {
             decide(Result::FailedToStart, -1, tr("No program to start."), i);
             flushAndFinish();
             return true;
         }
     }
 
-    for (int i = 0; i < m_commands.size(); ++i) {
+    for (int i = 0; i < m_runCommands.size(); ++i) {
         auto part = std::make_unique<Part>();
         part->index = i;
-        part->last = i == m_commands.size() - 1;
+        part->side = i < m_sideCount;
+        part->last = i == m_runCommands.size() - 1;
         part->process = new QProcess(this);
         part->process->setObjectName(programName(i));
         part->process->setProcessChannelMode(QProcess::SeparateChannels);
         m_parts.push_back(std::move(part));
     }
     // Chains are joined before anything starts.
-    for (size_t i = 0; i + 1 < m_parts.size(); ++i)
+    for (size_t i = size_t(m_sideCount); i + 1 < m_parts.size(); ++i)
         m_parts[i]->process->setStandardOutputProcess(m_parts[i + 1]->process);
 
     m_clock.start();
@@ -207,8 +232,8 @@ void ToolProcess::startPart(int index)
 {
     Part *part = m_parts[size_t(index)].get();
     QProcess *process = part->process;
-    const CommandText::Command &command = m_commands.at(index);
-    if (index == 0 && !m_feedsInput)
+    const CommandText::Command &command = m_runCommands.at(index);
+    if (part->side || (index == m_sideCount && !m_feedsInput))
         process->setStandardInputFile(QProcess::nullDevice());
     if (m_discardStandardError)
         process->setStandardErrorFile(QProcess::nullDevice());
@@ -222,7 +247,7 @@ void ToolProcess::startPart(int index)
         if (!part->ended)
             readChannel(*part, Channel::StandardError);
     });
-    if (part->last) {
+    if (part->last || part->side) {
         connect(process, &QProcess::readyReadStandardOutput, this, [this, part] {
             if (!part->ended)
                 readChannel(*part, Channel::StandardOutput);
@@ -248,17 +273,24 @@ void ToolProcess::startPart(int index)
         Platform::setProcessPriority(pid, m_priority);
 }
 
+ToolProcess::Part *ToolProcess::firstChainPart() const
+{
+    return int(m_parts.size()) > m_sideCount ? m_parts[size_t(m_sideCount)].get() : nullptr;
+}
+
 qint64 ToolProcess::write(const QByteArray &bytes)
 {
-    if (!m_feedsInput || m_parts.empty() || m_parts.front()->ended || !m_parts.front()->process)
+    Part *first = firstChainPart();
+    if (!m_feedsInput || !first || first->ended || !first->process)
         return -1;
-    return m_parts.front()->process->write(bytes);
+    return first->process->write(bytes);
 }
 
 void ToolProcess::closeInput()
 {
-    if (m_feedsInput && !m_parts.empty() && m_parts.front()->process)
-        m_parts.front()->process->closeWriteChannel();
+    Part *first = firstChainPart();
+    if (m_feedsInput && first && first->process)
+        first->process->closeWriteChannel();
 }
 
 qint64 ToolProcess::processId(int index) const
@@ -272,7 +304,7 @@ qint64 ToolProcess::processId(int index) const
 void ToolProcess::readPart(Part &part)
 {
     readChannel(part, Channel::StandardError);
-    if (part.last)
+    if (part.last || part.side)
         readChannel(part, Channel::StandardOutput);
 }
 
@@ -287,9 +319,11 @@ void ToolProcess::readChannel(Part &part, Channel channel)
         return;
     if (m_state == State::Running)
         noteOutput();
+    // A FIFO writer's standard output feeds nothing: it reads as messages.
+    const Channel shown = out && part.side ? Channel::StandardError : channel;
     if (m_collectRawOutput)
-        m_raw[out ? 0 : 1] += bytes;
-    emitChunk(channel, out ? *m_outReader : part.err, bytes);
+        m_raw[shown == Channel::StandardOutput ? 0 : 1] += bytes;
+    emitChunk(shown, out ? (part.side ? part.out : *m_outReader) : part.err, bytes);
 }
 
 void ToolProcess::emitChunk(Channel channel, ToolOutputReader &reader, const QByteArray &bytes)
@@ -334,7 +368,7 @@ void ToolProcess::onPartError(Part *part, int error)
     if (part->ended || error != QProcess::FailedToStart)
         return;
     decide(Result::FailedToStart, -1,
-           tr("%1 could not be started: %2").arg(m_commands.at(part->index).program, part->process->errorString()),
+           tr("%1 could not be started: %2").arg(m_runCommands.at(part->index).program, part->process->errorString()),
            part->index);
     partEnded(*part);
 }
@@ -346,11 +380,43 @@ void ToolProcess::partEnded(Part &part)
         part.counted = false;
         ToolProcessRegistry::instance()->processReaped();
     }
+    if (!m_runFifo.isEmpty())
+        releaseFifoPartner(m_run);
     for (const auto &other : m_parts) {
         if (!other->ended)
             return;
     }
     flushAndFinish();
+}
+
+bool ToolProcess::chainEnded() const
+{
+    for (size_t i = size_t(m_sideCount); i < m_parts.size(); ++i) {
+        if (!m_parts[i]->ended)
+            return false;
+    }
+    return true;
+}
+
+// One side of the FIFO is gone while the other may wait in open() for it for
+// ever: a reader is given the end of the data, a writer a failing write. The
+// waiting process may not have reached its open() yet, so this is tried
+// again while it runs. A failed or stopped run ends its tools anyway.
+void ToolProcess::releaseFifoPartner(quint64 run)
+{
+    if (run != m_run || m_state != State::Running || m_decided || m_parts.empty() || !m_parts.front()->side)
+        return;
+    const Part *writer = m_parts.front().get();
+    const Part *reader = firstChainPart();
+    bool again = false;
+    if (writer->ended && reader && !reader->ended) {
+        again = !Platform::releaseFifoReaders(m_runFifo);
+    } else if (!writer->ended && chainEnded()) {
+        Platform::releaseFifoWriters(m_runFifo);
+        again = true;
+    }
+    if (again)
+        QTimer::singleShot(50, this, [this, run] { releaseFifoPartner(run); });
 }
 
 // The first result other than a clean exit decides the run; the rest of a
@@ -398,7 +464,7 @@ void ToolProcess::flushAndFinish()
     m_silenceTimer->stop();
     m_graceTimer->stop();
     if (!m_decided) {
-        const int index = m_commands.size() - 1;
+        const int index = m_runCommands.size() - 1;
         m_outcome = Outcome{Result::Finished, 0, tr("%1 finished.").arg(programName(index)), index};
         m_decided = true;
     }
@@ -407,11 +473,13 @@ void ToolProcess::flushAndFinish()
     const quint64 run = m_run;
     if (!m_stopRequested) {
         for (auto &part : m_parts) {
-            const QStringList lines = part->err.finish();
-            if (!lines.isEmpty())
-                emit linesRead(Channel::StandardError, lines);
-            if (run != m_run)
-                return;
+            for (ToolOutputReader *reader : {&part->err, &part->out}) {
+                const QStringList lines = reader->finish();
+                if (!lines.isEmpty())
+                    emit linesRead(Channel::StandardError, lines);
+                if (run != m_run)
+                    return;
+            }
         }
         if (m_outReader) {
             const QStringList lines = m_outReader->finish();

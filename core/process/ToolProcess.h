@@ -23,8 +23,9 @@ class QTimer;
 using ToolExitStatus = QProcess::ExitStatus;
 using ToolProcessError = QProcess::ProcessError;
 
-// Runs one external tool, or a chain of up to three joined stdout to stdin,
-// for every part of the program that starts a tool. Program and arguments
+// Runs one external tool, or a chain of up to three joined stdout to stdin
+// (with, beside it, a tool that writes into a FIFO the chain reads), for
+// every part of the program that starts a tool. Program and arguments
 // come as a list (CommandText::parse gives them from a command text); no
 // shell is ever involved. Standard input is the null device unless the caller
 // feeds it.
@@ -97,6 +98,19 @@ public:
     void setCommand(const QString &program, const QStringList &arguments);
     void setChain(const QVector<CommandText::Command> &commands);
     QVector<CommandText::Command> commands() const { return m_commands; }
+    // A tool that runs beside the chain, joined to nothing: it writes into
+    // the FIFO fifo, which the first tool of the chain opens and reads. It is process
+    // 0 of the run (processId, Outcome::processIndex; the chain's tools
+    // follow it) and lives and dies with the chain: stopped, prioritised and
+    // failed together with it. Its standard output and standard error both
+    // come on the StandardError channel. Neither side of the FIFO is left
+    // waiting for a partner that is gone: when the writer ends, a reader
+    // still waiting to open the FIFO reads an end of data; when the chain has
+    // ended, a writer still waiting fails at its first write. An empty
+    // program removes the writer. Takes effect at the next start().
+    void setFifoWriter(const CommandText::Command &writer, const QString &fifo);
+    // Processes of the run: the FIFO writer, if any, and the chain.
+    int processCount() const { return m_commands.size() + (m_writer.isEmpty() ? 0 : 1); }
     // File name of the first program, for messages ("ffmpeg").
     QString toolName() const;
 
@@ -133,7 +147,8 @@ public:
     // Terminates, then kills after the grace period; the run ends with
     // Stopped (unless it had already decided another result). Never blocks.
     void stop();
-    // Process id of the first (or index-th) tool; 0 when it does not run.
+    // Process id of the first (or index-th) tool, the FIFO writer counted
+    // first; 0 when it does not run.
     qint64 processId(int index = 0) const;
 
     // Whole decoded text of a channel so far (setCollectOutput); a reference,
@@ -182,10 +197,19 @@ private:
     void armSilenceTimer();
     void onSilenceTick();
     void handOver(QProcess *process);
+    void releaseFifoPartner(quint64 run);
+    bool chainEnded() const;
+    Part *firstChainPart() const;
     void emitChunk(Channel channel, ToolOutputReader &reader, const QByteArray &bytes);
     QString programName(int index) const;
 
     QVector<CommandText::Command> m_commands;
+    CommandText::Command m_writer;
+    QString m_writerFifo;
+    // Writer (if any) and chain, as the running processes were started.
+    QVector<CommandText::Command> m_runCommands;
+    QString m_runFifo;
+    int m_sideCount = 0; // processes of the run before the chain
     QString m_workingDirectory;
     Platform::ProcessPriority m_priority = Platform::ProcessPriority::Normal;
     bool m_feedsInput = false;

@@ -250,7 +250,7 @@ void JobHandler::dropProcess()
     m_process = nullptr;
     QObject::disconnect(process, nullptr, this, nullptr);
     // A suspended tool would not see the terminate request.
-    for (int i = 0; i < ToolProcess::maxChainLength; ++i) {
+    for (int i = 0; i < process->processCount(); ++i) {
         const qint64 pid = process->processId(i);
         if (pid > 0)
             Platform::resumeProcess(pid);

@@ -230,6 +230,11 @@ private:
     QVector<CommandText::Command> m_chain;
     QStringList m_chainCommands;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
+    // The FIFO of a named-pipe chain: the helper writes it beside the chain,
+    // a reader in front of the chain reads it.
+    QString m_fifo;
+    QString m_fifoReader; // empty when the piped tool opens the FIFO itself
+    bool m_fifoReadByName = false;
 
     bool m_namedPipe = false;
     bool m_helperProgress = false;

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTime>
@@ -16,6 +17,18 @@
 namespace {
 
 const QString placeholder = QStringLiteral("PIPE_PLACEHOLDER");
+
+// How the writer names the FIFO. mplayer's sub-options end at ':', which its
+// length-prefixed form "%<bytes>%<text>" carries; its driver list ends at
+// ',', which a backslash in front keeps (and which the length never counts).
+QString fifoArgument(const QString &writer, const QString &fifo)
+{
+    if (!writer.startsWith(QLatin1String("mplayer")))
+        return CommandText::quote(fifo);
+    QString escaped = fifo;
+    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
+    return CommandText::quote(QStringLiteral("%%1%").arg(QFile::encodeName(fifo).size()) + escaped);
+}
 
 } // namespace
 
@@ -34,7 +47,7 @@ QStringList JobHandler::splitCall(const QString &call)
             if (channel == ToolProcess::Channel::StandardOutput && !m_stopped && !m_crashed)
                 m_grabbedSubtitle += text;
         });
-    } else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:"))) {
+    } else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:NamedPipe"))) {
         commands = CommandText::splitOutsideQuotes(call, QStringLiteral(":_*_:"));
         // The part after the pipe tool may itself be a chain.
         const QString last = commands.takeLast();
@@ -66,6 +79,9 @@ void JobHandler::runChain(const QString &call)
     m_reportPrefix = m_currentJobId + CommandText::listSeparator() + m_currentJob.output()
                      + CommandText::listSeparator();
     m_namedPipe = m_helperProgress = m_mencoderFFmpeg = m_extraction = false;
+    m_fifo.clear();
+    m_fifoReader.clear();
+    m_fifoReadByName = false;
     JobCommandValues values;
     values.subJobId = m_currentJobId;
     values.reportPrefix = m_reportPrefix;
@@ -148,6 +164,15 @@ void JobHandler::runChain(const QString &call)
     if (!setAbsolute(mainCall, helperCall, helper2Call)) {
         failRunStep(tr("set absolute paths crashed,..."));
         return;
+    }
+    if (!m_fifo.isEmpty() && !m_fifoReadByName) {
+        // What reads the FIFO to standard output for the chain.
+        m_fifoReader = Platform::findExecutable(QStringLiteral("cat"));
+        if (m_fifoReader.isEmpty()) {
+            sendMessage(ERROR, tr("Couldn't find an absolute path for %1").arg(QStringLiteral("cat")));
+            failRunStep(tr("set absolute paths crashed,..."));
+            return;
+        }
     }
     startProcesses(m_namedPipe, m_helperCall, m_helper2Call);
 }
@@ -235,6 +260,10 @@ void JobHandler::setUpSecondHelper(QString &helper2Call, const QStringList &comm
     m_soxCacheFed = 0;
 }
 
+// The helper (mplayer) writes into the FIFO and runs beside the chain; the
+// command behind "NamedPipe PIPE_PLACEHOLDER" reads it, by its name where it
+// names it, otherwise through a reader in front of it. No other command may
+// name the pipe: two readers would share its data.
 bool JobHandler::replacePipePlaceholders(bool namedPipe, int commandCount, QString &mainCall, QString &helperCall,
                                          QString &helper2Call)
 {
@@ -243,6 +272,11 @@ bool JobHandler::replacePipePlaceholders(bool namedPipe, int commandCount, QStri
         return true;
     }
     sendMessage(JOBS, QStringLiteral("Replacing PIPE_PLACEHOLDER entries,..."));
+    QString &piped = commandCount == 2 ? mainCall : helper2Call;
+    if (!helperCall.contains(placeholder) || (commandCount > 2 && mainCall.contains(placeholder))) {
+        sendMessage(ERROR, tr("Only the decoder of a named-pipe chain may write the pipe: %1").arg(m_currentJob.call()));
+        return false;
+    }
     // A FIFO in a private folder with an unpredictable name, never a fixed
     // name in a shared folder.
     if (!m_pipes || !m_pipes->isValid())
@@ -252,17 +286,16 @@ bool JobHandler::replacePipePlaceholders(bool namedPipe, int commandCount, QStri
         sendMessage(ERROR, m_pipes->errorString());
         return false;
     }
-    const QString quoted = CommandText::quote(pipe);
-    const QString fourQuotes = QStringLiteral("\"\"\"\"") + pipe + QStringLiteral("\"\"\"\"");
-    if (commandCount == 2) {
-        mainCall.replace(placeholder, quoted);
-        helperCall.replace(placeholder, fourQuotes);
-    } else {
-        helperCall.replace(placeholder, fourQuotes);
-        helper2Call.replace(placeholder, quoted);
-    }
-    if (helperCall.contains(placeholder) || helper2Call.contains(placeholder) || mainCall.contains(placeholder))
+    const QString writerArgument = fifoArgument(helperCall, pipe);
+    const QString readerArgument = fifoArgument(piped, pipe);
+    if (writerArgument.isNull() || readerArgument.isNull()) {
+        sendMessage(ERROR, tr("The named pipe %1 cannot be named in a call").arg(pipe));
         return false;
+    }
+    helperCall.replace(placeholder, writerArgument);
+    m_fifoReadByName = piped.contains(placeholder);
+    piped.replace(placeholder, readerArgument);
+    m_fifo = pipe;
     m_mainCall = mainCall;
     m_helperCall = helperCall;
     m_helper2Call = helper2Call;
@@ -434,6 +467,8 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     QString chainText;
     if (!m_helperCall.isEmpty())
         chainText += QStringLiteral("\r\nhelperCall: ") + m_helperCall;
+    if (!m_fifoReader.isEmpty())
+        chainText += QStringLiteral("\r\npipe reader: ") + CommandText::join({m_fifoReader, m_fifo});
     if (!m_helper2Call.isEmpty())
         chainText += QStringLiteral("\r\nhelper2Call: ") + m_helper2Call;
     chainText += QStringLiteral("\r\nmainCall: ") + m_mainCall;
@@ -445,6 +480,8 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     for (const QString &command : {m_helperCall, m_helper2Call, m_mainCall}) {
         if (command.isEmpty())
             continue;
+        if (!m_fifoReader.isEmpty() && m_chain.size() == 1)
+            m_chain << CommandText::Command{m_fifoReader, {m_fifo}};
         QString problem;
         const CommandText::Command parsed = CommandText::parse(command, &problem);
         if (parsed.isEmpty()) {
@@ -463,7 +500,13 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     bool known = false;
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     m_process->setPriority(known ? priority : Platform::ProcessPriority::Normal);
-    m_process->setChain(m_chain);
+    if (m_fifo.isEmpty()) {
+        m_process->setChain(m_chain);
+    } else {
+        // The writer's output goes to the messages, never into the chain.
+        m_process->setFifoWriter(m_chain.first(), m_fifo);
+        m_process->setChain(m_chain.mid(1));
+    }
     m_process->start();
     if (m_process && m_process->isRunning() && m_process->processId(m_chain.size() - 1) > 0)
         mainCallStarted();

@@ -49,7 +49,7 @@ void JobHandler::setPriority(int level)
     if (!known || !m_process || !m_process->isRunning())
         return;
     // Every process of the chain runs at the job's priority.
-    for (int i = 0; i < ToolProcess::maxChainLength; ++i) {
+    for (int i = 0; i < m_process->processCount(); ++i) {
         const qint64 pid = m_process->processId(i);
         if (pid > 0)
             Platform::setProcessPriority(pid, priority);
@@ -61,7 +61,7 @@ void JobHandler::pause(bool pause)
     // Every process of the chain is held: a helper that kept running would
     // fill the pipe, a main tool that kept running would spin on it.
     QVector<qint64> pids;
-    for (int i = 0; m_process && m_process->isRunning() && i < ToolProcess::maxChainLength; ++i) {
+    for (int i = 0; m_process && m_process->isRunning() && i < m_process->processCount(); ++i) {
         const qint64 pid = m_process->processId(i);
         if (pid > 0)
             pids << pid;
@@ -82,7 +82,7 @@ bool JobHandler::signalOwnProcess(bool pause, qint64 processId)
 {
     // Only our own children are ever signalled.
     bool own = false;
-    for (int i = 0; m_process && i < ToolProcess::maxChainLength; ++i)
+    for (int i = 0; m_process && i < m_process->processCount(); ++i)
         own = own || m_process->processId(i) == processId;
     if (!own) {
         sendMessage(ERROR, tr("couldn't get a process handle,..."));
