@@ -1,0 +1,487 @@
+#include "app/system/ShutdownHibernate.h"
+#include "app/tools/ToolOutputRules.h"
+#include "core/CommandText.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
+#include "encoders/x264/x264Model.h"
+#include "gui/VidraxMainWindow.h"
+#include "gui/communication/SendSSLMail.h"
+#include "input/maintab/MainTabModel.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobManagerModel.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "platform/Power.h"
+#include "platform/RecordingPowerControl.h"
+#include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A real ffmpeg job of a few frames.
+QString quickJob(const QString &parentId, const QString &output)
+{
+    Job job;
+    job.setId(parentId + QStringLiteral("_01_video"));
+    job.setProgress(QStringLiteral("0"));
+    job.setLength(QStringLiteral("5/25"));
+    job.setState(WAITING);
+    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"),
+                                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=64x48:rate=25"), QStringLiteral("-frames:v"),
+                                   QStringLiteral("5"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), output}));
+    job.setOutputFolder(QFileInfo(output).path());
+    job.setOutput(output);
+    job.setSubJobOutput(output);
+    return job.toString();
+}
+
+QString toolOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(TestTimeouts::ms(20000)))
+        return QString();
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A window with its job area; settings folder in the test's folder.
+    std::unique_ptr<VidraxMainWindow> makeWindow(const MainWindowSettings &base = MainWindowSettings())
+    {
+        auto window = std::make_unique<VidraxMainWindow>(nullptr, m_startTime);
+        MainWindowSettings settings = base;
+        settings.settingsFolder = m_dir->path();
+        window->setStartUpSettings(settings);
+        window->globalModel()->setValue(QStringLiteral("ffmpeg"),
+                                        QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        window->createInputTab(true);
+        window->buildJobArea();
+        return window;
+    }
+
+private slots:
+    void initTestCase() { loadResources(); }
+    void init()
+    {
+        Platform::setCredentialStore(&m_store);
+        Platform::setPowerControl(&m_power);
+        m_power = Platform::RecordingPowerControl();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        Platform::setPowerControl(nullptr);
+        Platform::setCredentialStore(nullptr);
+        m_dir.reset();
+    }
+
+    void areasAreWired();
+    void guiLockCounts();
+    void progressInTheTitle();
+    void logWindowAndKeys();
+    void autosaveFollowsTheQueue();
+    void queueEndPowersOffThroughThePowerService();
+    void queueEndWithoutJobsDoesNothing();
+    void externalCallRunsWithoutShell();
+    void externalCallFailures_data();
+    void externalCallFailures();
+    void mailChecks_data();
+    void mailChecks();
+    void jobNoticeGoesOutWhenChosen_data();
+    void jobNoticeGoesOutWhenChosen();
+    void x264VersionRules_data();
+    void x264VersionRules();
+    void realX264KeepsItsOptions();
+    void mplayerLibBluray_data();
+    void mplayerLibBluray();
+    void realMplayerKeepsLibBluray();
+    void fontSizeSetsTheSideBar();
+
+private:
+    Platform::MemoryCredentialStore m_store;
+    Platform::RecordingPowerControl m_power;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTime m_startTime = QTime::currentTime();
+};
+
+void TestMainWindow::areasAreWired()
+{
+    auto window = makeWindow();
+    QTabWidget *tabs = window->tabWidget();
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->widget(1), window->jobTab());
+    QVERIFY(window->jobManager());
+    QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
+    // Without notices switched on there are no notifiers, and the choices stay "never".
+    QVERIFY(!window->mailNotifier());
+    QVERIFY(!window->ircNotifier());
+    QCOMPARE(window->jobManagerModel()->getString(QStringLiteral("sendEmail")), QStringLiteral("never"));
+
+    // A record of the job creator reaches the queue tab through the manager.
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+    QCOMPARE(window->jobManager()->jobIds(), QStringList{QStringLiteral("j1_01_video")});
+    QCOMPARE(window->jobTab()->jobCount(), 1);
+}
+
+void TestMainWindow::guiLockCounts()
+{
+    auto window = makeWindow();
+    QWidget *tabs = window->tabWidget();
+    window->enableGui(false);
+    window->enableGui(false);
+    window->enableGui(true);
+    QVERIFY(!tabs->isEnabled());
+    window->enableGui(true);
+    QVERIFY(tabs->isEnabled());
+
+    // An unbalanced release is reported and not banked: the next hold locks.
+    MessageRecorder messages;
+    window->enableGui(true);
+    QVERIFY(messages.contains(ERROR, QStringLiteral("EnableGUI value should not be > 0! value: 1")));
+    QVERIFY(tabs->isEnabled());
+    sendMessage(SYSTEM, QStringLiteral("disableGui"));
+    QVERIFY(!tabs->isEnabled());
+    sendMessage(SYSTEM, QStringLiteral("enableGui"));
+    QVERIFY(tabs->isEnabled());
+    QCOMPARE(window->enableGuiCount(), 0);
+}
+
+void TestMainWindow::progressInTheTitle()
+{
+    auto window = makeWindow();
+    MessageRecorder messages;
+    window->setProgress(0, QStringLiteral("x264 pass 1"));
+    QVERIFY(messages.texts(TITLE).isEmpty());
+    window->setProgress(42, QStringLiteral("x264 pass 1"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("x264 pass 1"));
+    window->globalModel()->setValue(QStringLiteral("onlyShowPrecentInProgress"), true);
+    sendProgress(43, QStringLiteral("x264 pass 1"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("43%"));
+    window->setProgress(100, QString());
+    QCOMPARE(window->windowTitle(), window->productTitle());
+}
+
+void TestMainWindow::logWindowAndKeys()
+{
+    auto window = makeWindow();
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
+    auto *log = window->findChild<QDialog *>(QStringLiteral("logDialog"));
+    QVERIFY(log);
+    QVERIFY(log->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
+    QVERIFY(!log->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
+    QVERIFY(log->isVisible());
+
+    const bool generated = window->mainTabModel()->getBool(QStringLiteral("generateOutputName"));
+    QTest::keyClick(window.get(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(window->mainTabModel()->getBool(QStringLiteral("generateOutputName")), !generated);
+    const bool tips = window->globalModel()->getBool(QStringLiteral("showToolTips"));
+    QTest::keyClick(window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QCOMPARE(window->globalModel()->getBool(QStringLiteral("showToolTips")), !tips);
+    // F3 selects the third tab; F5 asks for a fifth tab the window does not have.
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    QCOMPARE(window->tabWidget()->currentIndex(), 2);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QCOMPARE(window->tabWidget()->currentIndex(), 2);
+}
+
+void TestMainWindow::autosaveFollowsTheQueue()
+{
+    auto window = makeWindow();
+    const QString path = window->autosavePath();
+    // An empty queue leaves no list behind (an old one would bring back
+    // jobs that were removed).
+    QFile stale(path);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    window->saveJobListOnJobFinished();
+    QVERIFY(!QFile::exists(path));
+
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j2"), m_dir->filePath(QStringLiteral("b.mkv"))));
+    // Closing the window saves the queue.
+    window->close();
+    QVERIFY(QFile::exists(path));
+
+    auto again = makeWindow();
+    again->loadAutosavedJobs();
+    QCOMPARE(again->jobManager()->jobIds(), (QStringList{QStringLiteral("j1_01_video"), QStringLiteral("j2_01_video")}));
+    QCOMPARE(again->jobTab()->jobCount(), 2);
+}
+
+void TestMainWindow::queueEndPowersOffThroughThePowerService()
+{
+    auto window = makeWindow();
+    // As the application wires it.
+    ShutdownHibernate power;
+    connect(window.get(), &VidraxMainWindow::shutdownRequested, &power, &ShutdownHibernate::shutdown);
+    QSignalSpy closing(&power, &ShutdownHibernate::closeVidrax);
+    window->setQueueEndCountdown(50);
+    window->jobManagerModel()->setValue(QStringLiteral("onQueueFinishedDo"), QStringLiteral("shutdown"));
+    const QString output = m_dir->filePath(QStringLiteral("a.mkv"));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), output));
+    window->startJobs();
+    QVERIFY(closing.wait(TestTimeouts::ms(60000)));
+    QVERIFY(QFile::exists(output));
+    // (The client also keeps the system awake while the job runs.)
+    QCOMPARE(m_power.calls().filter(QRegularExpression(QStringLiteral("^(powerOff|hibernate)$"))),
+             QStringList{QStringLiteral("powerOff")});
+}
+
+void TestMainWindow::queueEndWithoutJobsDoesNothing()
+{
+    auto window = makeWindow();
+    ShutdownHibernate power;
+    connect(window.get(), &VidraxMainWindow::hibernateRequested, &power, &ShutdownHibernate::hibernate);
+    window->setQueueEndCountdown(0);
+    window->jobManagerModel()->setValue(QStringLiteral("onQueueFinishedDo"), QStringLiteral("hibernate"));
+    // Start on an empty queue: the queue "ends" at once, but nothing ran.
+    MessageRecorder messages;
+    window->jobTab()->startJobs();
+    QVERIFY(messages.contains(GUI, QStringLiteral("<<< QUEUE FINISHED !!!! >>>>")));
+    QCoreApplication::processEvents();
+    QVERIFY(!m_power.calls().contains(QStringLiteral("hibernate")));
+}
+
+void TestMainWindow::externalCallRunsWithoutShell()
+{
+    auto window = makeWindow();
+    // Quotes, blanks and shell syntax stay inside the arguments.
+    const QString first = m_dir->filePath(QStringLiteral("a b;c.txt"));
+    const QString second = m_dir->filePath(QStringLiteral("$(touch x)`y`"));
+    const QString command = CommandText::join({QStringLiteral("touch"), first, second});
+    window->jobManagerModel()->setValue(QStringLiteral("externalCall"), command);
+    MessageRecorder messages;
+    window->startExternal();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first) && QFile::exists(second), TestTimeouts::ms(10000));
+    QVERIFY(!QFile::exists(QStringLiteral("x")));
+    const QStringList log = messages.texts(LOG);
+    QCOMPARE(log, (QStringList{QStringLiteral("Calling: ") + command, QStringLiteral("Successfully called: ") + command}));
+}
+
+void TestMainWindow::externalCallFailures_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("no such program")
+        << "/nonexistent/program --x"
+        << QStringList{"Calling: /nonexistent/program --x", "An error occurred while calling: /nonexistent/program --x"};
+    QTest::newRow("open quote") << "touch \"a"
+                                << QStringList{"An error occurred while calling: touch \"a"};
+}
+
+void TestMainWindow::externalCallFailures()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, log);
+    auto window = makeWindow();
+    window->jobManagerModel()->setValue(QStringLiteral("externalCall"), command);
+    MessageRecorder messages;
+    window->startExternal();
+    QCOMPARE(messages.texts(GUI).filter(QStringLiteral("call external")).size(), 1);
+    QStringList written = messages.texts(LOG);
+    if (!log.isEmpty())
+        written = written.mid(0, log.size());
+    QCOMPARE(written, log);
+    if (!log.isEmpty())
+        QVERIFY(messages.contains(ERROR, QStringLiteral("An error occurred while calling")));
+}
+
+void TestMainWindow::mailChecks_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("keychainPassword");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("all given") << "me" << "s3cret!" << "mail.example" << "me@example" << true << "";
+    QTest::newRow("no user") << "" << "s3cret!" << "mail.example" << "me@example" << false
+                             << "smtp user password not specified";
+    QTest::newRow("no password") << "me" << "" << "mail.example" << "me@example" << false
+                                 << "smtp server password not specified";
+    QTest::newRow("no server") << "me" << "s3cret!" << "" << "me@example" << false << "smtp server not specified";
+    QTest::newRow("sender without at") << "me" << "s3cret!" << "mail.example" << "me.example" << false
+                                       << "invalid email sender: me.example";
+}
+
+void TestMainWindow::mailChecks()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, keychainPassword);
+    QFETCH(QString, host);
+    QFETCH(QString, from);
+    QFETCH(bool, ready);
+    QFETCH(QString, log);
+    MainWindowSettings settings;
+    settings.enableSSLMail = true;
+    settings.smtpUser = user;
+    settings.smtpFrom = from;
+    settings.smtpTo = QStringLiteral("you@example");
+    // The misc.ini password was moved to the keychain; the window reads it there.
+    settings.mailPassword = [keychainPassword] { return keychainPassword; };
+    auto window = makeWindow(settings);
+    QVERIFY(window->mailNotifier());
+    window->globalModel()->setValue(QStringLiteral("sslEmailSMTPServer"), host);
+    MessageRecorder messages;
+    QCOMPARE(window->sendJobMail(), ready);
+    if (!log.isEmpty())
+        QCOMPARE(messages.texts(LOG), QStringList{log});
+    for (const QString &text : messages.texts())
+        QVERIFY2(keychainPassword.isEmpty() || !text.contains(keychainPassword), qPrintable(text));
+}
+
+void TestMainWindow::jobNoticeGoesOutWhenChosen_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("afterJob");
+    QTest::addColumn<int>("afterQueue");
+    QTest::newRow("never") << "never" << 0 << 0;
+    QTest::newRow("job") << "on job finish" << 1 << 1;
+    QTest::newRow("queue") << "on queue finish" << 0 << 1;
+    QTest::newRow("both") << "on job & queue finish" << 1 << 2;
+}
+
+void TestMainWindow::jobNoticeGoesOutWhenChosen()
+{
+    QFETCH(QString, when);
+    QFETCH(int, afterJob);
+    QFETCH(int, afterQueue);
+    MainWindowSettings settings;
+    settings.enableSSLMail = true;
+    settings.smtpUser = QStringLiteral("me");
+    // A port nobody listens on: the messages wait in the notifier's queue.
+    settings.smtpHost = QStringLiteral("127.0.0.1");
+    settings.smtpPort = 9;
+    settings.smtpFrom = QStringLiteral("me@example");
+    settings.smtpTo = QStringLiteral("you@example");
+    auto window = makeWindow(settings);
+    window->globalModel()->setValue(QStringLiteral("sslEmailSMTPPassword"), QStringLiteral("pw"));
+    window->jobManagerModel()->setValue(QStringLiteral("sendEmail"), when);
+    QCOMPARE(window->jobManagerModel()->getString(QStringLiteral("sendEmail")), when);
+    window->jobFinished(QStringLiteral("3"), QStringLiteral("Output: x"));
+    QCOMPARE(window->mailNotifier()->pendingCount(), afterJob);
+    window->queueFinishedSendInfo();
+    QCOMPARE(window->mailNotifier()->pendingCount(), afterQueue);
+}
+
+void TestMainWindow::x264VersionRules_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("stitchable");
+    QTest::addColumn<bool>("mbTypes");
+    QTest::newRow("2344") << "2344" << false << false;
+    QTest::newRow("2345") << "2345" << true << false;
+    QTest::newRow("2377") << "2377" << true << false;
+    QTest::newRow("2378") << "2378" << true << true;
+    QTest::newRow("unknown") << "" << false << false;
+}
+
+void TestMainWindow::x264VersionRules()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, stitchable);
+    QFETCH(bool, mbTypes);
+    auto window = makeWindow();
+    x264Model &model = *window->x264SettingsModel();
+    model.setValue(QStringLiteral("stitchable"), true);
+    model.setValue(QStringLiteral("showMbTypes"), true);
+    bool bluray = false;
+    window->applyToolVersions({{QStringLiteral("x264"), version}}, bluray);
+    QCOMPARE(model.isEnabled(QStringLiteral("stitchable")), stitchable);
+    QCOMPARE(model.isEnabled(QStringLiteral("showMbTypes")), mbTypes);
+    if (!stitchable)
+        QVERIFY(!model.getBool(QStringLiteral("stitchable")));
+    if (!mbTypes)
+        QVERIFY(!model.getBool(QStringLiteral("showMbTypes")));
+}
+
+void TestMainWindow::realX264KeepsItsOptions()
+{
+    const QString x264 = QStandardPaths::findExecutable(QStringLiteral("x264"));
+    if (x264.isEmpty())
+        QSKIP("x264 is not installed");
+    const ToolOutputAnalysis analysis = analyseToolOutput(QStringLiteral("x264"), toolOutput(x264, {"--version"}));
+    QVERIFY2(analysis.version.toInt() > 2378, qPrintable(analysis.version));
+    auto window = makeWindow();
+    bool bluray = false;
+    window->applyToolVersions({{QStringLiteral("x264"), analysis.version}}, bluray);
+    QVERIFY(window->x264SettingsModel()->isEnabled(QStringLiteral("stitchable")));
+    QVERIFY(window->x264SettingsModel()->isEnabled(QStringLiteral("showMbTypes")));
+}
+
+void TestMainWindow::mplayerLibBluray_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("revision one below") << "36901-4.8.1" << false;
+    QTest::newRow("first usable revision") << "36902" << true;
+    QTest::newRow("release build without revision") << "UNKNOWN-12" << true;
+    QTest::newRow("release number") << "1.5" << true;
+}
+
+void TestMainWindow::mplayerLibBluray()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, kept);
+    auto window = makeWindow();
+    window->globalModel()->setValue(QStringLiteral("mplayerHasLibBluray"), true);
+    bool bluray = true;
+    MessageRecorder messages;
+    window->applyToolVersions({{QStringLiteral("mplayer"), version}}, bluray);
+    QCOMPARE(bluray, kept);
+    QCOMPARE(window->globalModel()->getBool(QStringLiteral("mplayerHasLibBluray")), kept);
+    QCOMPARE(messages.contains(LOG, QStringLiteral("Ignoring mplayers libbluray support")), !kept);
+}
+
+void TestMainWindow::realMplayerKeepsLibBluray()
+{
+    const QString mplayer = QStandardPaths::findExecutable(QStringLiteral("mplayer"));
+    if (mplayer.isEmpty())
+        QSKIP("mplayer is not installed");
+    const ToolOutputAnalysis analysis =
+        analyseToolOutput(QStringLiteral("mplayer"), toolOutput(mplayer, {QStringLiteral("-v")}));
+    QVERIFY(!analysis.version.isEmpty());
+    auto window = makeWindow();
+    bool bluray = true;
+    window->applyToolVersions({{QStringLiteral("mplayer"), analysis.version}}, bluray);
+    QVERIFY2(bluray, qPrintable(analysis.version));
+}
+
+void TestMainWindow::fontSizeSetsTheSideBar()
+{
+    auto window = makeWindow();
+    window->setFontSize(10);
+    QWidget *help = window->findChild<QWidget *>(QStringLiteral("helpGroupBox"));
+    QVERIFY(help);
+    QCOMPARE(help->maximumWidth(), 250);
+    QCOMPARE(window->font().pixelSize(), 10);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
