@@ -2,10 +2,10 @@
 
 #include "core/ProgramVersion.h"
 #include "core/messaging/Messaging.h"
+#include "gui/communication/TrustedIssuers.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QSslConfiguration>
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ SendIRCMessage::SendIRCMessage(QObject *owner, const QString &clientName)
     , socket(new QSslSocket(this))
     , m_clientName(clientName)
 {
-    socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    requireVerifiedPeer(socket);
     checkedConnect(socket, SIGNAL(readyRead()), this, SLOT(readData()));
     // Registration waits for the finished handshake, so nothing is written
     // before the server has proved who it is.
@@ -152,10 +152,7 @@ void SendIRCMessage::setServerData(const QString &host, int port, const QString 
 
 void SendIRCMessage::addCaCertificates(const QList<QSslCertificate> &certificates)
 {
-    QSslConfiguration configuration = socket->sslConfiguration();
-    configuration.setCaCertificates(configuration.caCertificates() + certificates);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    socket->setSslConfiguration(configuration);
+    addTrustedIssuers(socket, certificates);
 }
 
 void SendIRCMessage::sendJobNotice(const QString &jobId, const QString &info)
@@ -381,17 +378,24 @@ void SendIRCMessage::postPendingMessages()
         sendToUser(QLatin1Char('#') + channel, message);
 }
 
-void SendIRCMessage::sendToUser(const QString &target, const QString &text)
+bool SendIRCMessage::canSendToUser(const QString &text)
 {
     if (text.isEmpty()) {
         sendMessage(TOOLS, QStringLiteral("irc: nothing to send via private message"));
-        return;
+        return false;
     }
     if (!connectedToServer) {
         sendMessage(LOG, MessageText(tr("Couldn't send %1, via private message since Vidrax wasn't connected to IRC server!"))
                              .arg(text));
-        return;
+        return false;
     }
+    return true;
+}
+
+void SendIRCMessage::sendToUser(const QString &target, const QString &text)
+{
+    if (!canSendToUser(text))
+        return;
     sendMessage(TOOLS, MessageText(tr("sending:\r\n%1\r\nto: %2")).arg(text, target));
     // One message per line of the text, each within the line limit; no
     // character of the text can end the line or open a CTCP request.
@@ -409,15 +413,8 @@ void SendIRCMessage::sendToUser(const QString &target, const QString &text)
 
 void SendIRCMessage::noticeToUser(const QString &target, const QString &text)
 {
-    if (text.isEmpty()) {
-        sendMessage(TOOLS, QStringLiteral("irc: nothing to send via private message"));
+    if (!canSendToUser(text))
         return;
-    }
-    if (!connectedToServer) {
-        sendMessage(LOG, MessageText(tr("Couldn't send %1, via private message since Vidrax wasn't connected to IRC server!"))
-                             .arg(text));
-        return;
-    }
     sendMessage(TOOLS, MessageText(tr("sending notice:\r\n%1\r\nto: %2")).arg(text, target));
     // The text is our own CTCP answer, its parameters already cleaned.
     writeLine(QStringLiteral("NOTICE ") + cleanParameter(target) + QStringLiteral(" :") + text.trimmed());
@@ -443,6 +440,9 @@ void SendIRCMessage::quit(const QString &message)
     // Notices that come in while leaving wait for the next connection.
     inChannel = false;
     leaving = true;
+    // Handed to the connection now, so the goodbye also leaves when the client
+    // is being destroyed.
+    socket->flush();
     socket->disconnectFromHost();
 }
 

@@ -73,6 +73,7 @@ private:
     void connectToServer();
     void identify();
     void sendCommand(const QString &text);
+    bool canSendToUser(const QString &text);
     void sendToUser(const QString &target, const QString &text);
     void noticeToUser(const QString &target, const QString &text);
     void handleLine(const QString &line);

@@ -2,13 +2,13 @@
 
 #include "core/ProgramVersion.h"
 #include "core/messaging/Messaging.h"
+#include "gui/communication/TrustedIssuers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QMetaEnum>
-#include <QSslConfiguration>
 
 namespace {
 
@@ -58,7 +58,7 @@ SendSSLMail::SendSSLMail(QObject *owner)
     : QObject(owner)
     , socket(new QSslSocket(this))
 {
-    socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    requireVerifiedPeer(socket);
     checkedConnect(socket, SIGNAL(readyRead()), this, SLOT(readyRead()));
     checkedConnect(socket, SIGNAL(connected()), this, SLOT(connected()));
     checkedConnect(socket, SIGNAL(encrypted()), this, SLOT(encryptedConnection()));
@@ -89,10 +89,7 @@ void SendSSLMail::setServerData(const QString &user, const QString &password, co
 
 void SendSSLMail::addCaCertificates(const QList<QSslCertificate> &certificates)
 {
-    QSslConfiguration configuration = socket->sslConfiguration();
-    configuration.setCaCertificates(configuration.caCertificates() + certificates);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    socket->setSslConfiguration(configuration);
+    addTrustedIssuers(socket, certificates);
 }
 
 bool SendSSLMail::isSafeAddress(const QString &address)
@@ -216,7 +213,7 @@ void SendSSLMail::startNextDialogue()
     }
     m_state = AwaitGreeting;
     m_dialogueRunning = true;
-    m_watchdog.start(timeout > 0 ? timeout : 30000);
+    restartWatchdog();
     socket->connectToHostEncrypted(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -252,7 +249,7 @@ void SendSSLMail::writeCommand(const QByteArray &command)
 void SendSSLMail::handleReply(const QString &code)
 {
     if (m_state != Closed)
-        m_watchdog.start(timeout > 0 ? timeout : 30000);
+        restartWatchdog();
     const int reply = code.toInt();
     switch (m_state) {
     case AwaitGreeting:
@@ -326,7 +323,7 @@ void SendSSLMail::handleReply(const QString &code)
         sendMessage(TOOLS, QStringLiteral("SendSSLMail: message sent"));
         m_state = Closed;
         // The server's goodbye (or the watchdog) ends the connection.
-        m_watchdog.start(timeout > 0 ? timeout : 30000);
+        restartWatchdog();
         emit messageDone(true);
         return;
     case Closed:
@@ -347,6 +344,13 @@ void SendSSLMail::endDialogue(bool sent)
         socket->abort();
     emit messageDone(sent);
     QMetaObject::invokeMethod(this, &SendSSLMail::startNextDialogue, Qt::QueuedConnection);
+}
+
+void SendSSLMail::restartWatchdog()
+{
+    // Every wait on the server is bounded; without a configured timeout the
+    // main window's 30 s apply.
+    m_watchdog.start(timeout > 0 ? timeout : 30000);
 }
 
 void SendSSLMail::timedOut()
@@ -375,7 +379,7 @@ void SendSSLMail::encryptedConnection()
 {
     // The greeting is awaited from here, again within the timeout.
     if (m_dialogueRunning)
-        m_watchdog.start(timeout > 0 ? timeout : 30000);
+        restartWatchdog();
 }
 
 void SendSSLMail::disconnected()

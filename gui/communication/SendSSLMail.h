@@ -106,6 +106,7 @@ private:
     void handleReply(const QString &code);
     void endDialogue(bool sent);
     void writeCommand(const QByteArray &command);
+    void restartWatchdog();
 
     QByteArray message;
     QSslSocket *socket;

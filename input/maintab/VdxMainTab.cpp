@@ -12,7 +12,7 @@
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/collectors/DVDTitleSelector.h"
 #include "input/collectors/VdxInfoCollector.h"
-#include "input/maintab/AVStats.h"
+#include "input/maintab/InputStatisticsView.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 
@@ -33,7 +33,7 @@ const QString donationAddress = QStringLiteral("https://www.paypal.com/donate");
 
 } // namespace
 
-VdxMainTab::VdxMainTab(QWidget *parent, AVStats *stats)
+VdxMainTab::VdxMainTab(QWidget *parent, InputStatisticsView *stats)
     : VdxTabWidget(parent)
     , m_avStats(stats)
 {

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-class AVStats;
+class InputStatisticsView;
 class ContainerNode;
 class DataNode;
 class DVDTitleSelector;
@@ -59,7 +59,7 @@ class VdxMainTab : public VdxTabWidget, public Logger
     friend class TestMainTabRoutines;
 
 public:
-    VdxMainTab(QWidget *parent, AVStats *stats);
+    VdxMainTab(QWidget *parent, InputStatisticsView *stats);
     ~VdxMainTab() override;
 
     // --- VdxTabWidget ---
@@ -308,7 +308,7 @@ private:
 
     Ui::VdxMainTabClass *ui = nullptr;
     MainTabMediator *m_mainMediator = nullptr;
-    AVStats *m_avStats = nullptr;
+    InputStatisticsView *m_avStats = nullptr;
 
     QString m_defaultInputPath;
     QString m_defaultOutputPath;

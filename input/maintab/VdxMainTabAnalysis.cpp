@@ -17,7 +17,7 @@
 #include "core/tables/FileTypes.h"
 #include "input/collectors/DVDTitleSelector.h"
 #include "input/collectors/VdxInfoCollector.h"
-#include "input/maintab/AVStats.h"
+#include "input/maintab/InputStatisticsView.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 

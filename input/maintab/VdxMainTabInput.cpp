@@ -21,7 +21,7 @@
 #include "input/collectors/DVDTitleSelector.h"
 #include "input/collectors/VdxDVDInfoCollector.h"
 #include "input/collectors/VdxFileInfoCollector.h"
-#include "input/maintab/AVStats.h"
+#include "input/maintab/InputStatisticsView.h"
 #include "input/maintab/MPLSSelector.h"
 #include "input/maintab/MainTabModel.h"
 

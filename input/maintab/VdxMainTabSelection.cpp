@@ -12,7 +12,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/TimeCodeConversion.h"
-#include "input/maintab/AVStats.h"
+#include "input/maintab/InputStatisticsView.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 

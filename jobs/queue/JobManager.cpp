@@ -71,6 +71,9 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
 
 JobManager::~JobManager()
 {
+    // The aborts below report back through our signals; nobody may start
+    // or show jobs of a manager that is going away.
+    blockSignals(true);
     abortJobs(m_parentClients.keys());
     const QMap<QString, Job *> jobs = m_jobs;
     m_jobs.clear();

@@ -208,9 +208,10 @@ void VdxJobManagerTab::updateProgress(int index, QTreeWidgetItem *parent, QTreeW
         }
     }
     if (index == m_progressParentIndex) {
-        // Tool output decides the value: keep it within the bar.
-        ui->codingProgressBar->setValue(int(qBound(0.0, value, 100.0)));
-        sendProgress(value, MessageText(QStringLiteral("%1")).arg(message));
+        // Tool output decides the value: keep it a percentage.
+        const double shown = qBound(0.0, value, 100.0);
+        ui->codingProgressBar->setValue(int(shown));
+        sendProgress(shown, MessageText(QStringLiteral("%1")).arg(message));
     }
     setCellText(subJob, ProgressColumn, percent);
     setCellText(parent, ProgressColumn, percent);

@@ -18,6 +18,12 @@
 
 using namespace JobTreeRows;
 
+// The library is static: its resources are linked in only when named.
+static void initJobQueueResources()
+{
+    Q_INIT_RESOURCE(jobqueue);
+}
+
 namespace {
 
 const QString hintImage = QStringLiteral(":/resources/jobQueue.png");
@@ -27,6 +33,7 @@ const QString hintImage = QStringLiteral(":/resources/jobQueue.png");
 VdxJobManagerTab::VdxJobManagerTab(QWidget *parent)
     : VdxTabWidget(parent)
 {
+    initJobQueueResources();
     setObjectName(QStringLiteral("VdxJobManagerTab"));
     setupUi();
 }

@@ -17,7 +17,7 @@
 #include "core/tables/ResourceTables.h"
 #include "input/collectors/VdxDVDInfoCollector.h"
 #include "input/collectors/VdxFileInfoCollector.h"
-#include "input/maintab/AVStats.h"
+#include "input/maintab/InputStatisticsView.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -54,7 +54,7 @@ QString tool(const char *name)
 }
 
 // A statistics panel that notes what the tab asks of it.
-class RecordingStats : public AVStats
+class RecordingStats : public InputStatisticsView
 {
 public:
     // The tab takes the panel's widget into its own widget tree.

@@ -18,7 +18,7 @@
 #include "core/subtitles/SubtitleExtraction.h"
 #include "core/tables/ResourceTables.h"
 #include "input/collectors/VdxInfoCollector.h"
-#include "input/maintab/AVStats.h"
+#include "input/maintab/InputStatisticsView.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -53,7 +53,7 @@ void answer(Answer how, QObject *context, const std::function<void()> &work)
         QTimer::singleShot(0, context, work);
 }
 
-class NullStats : public AVStats
+class NullStats : public InputStatisticsView
 {
 public:
     QWidget *widget() override { return nullptr; }

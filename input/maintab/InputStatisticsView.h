@@ -11,14 +11,15 @@ class QWidget;
 // streams); the tab holds it through this interface and places its widget in
 // the form.
 //
-// The panel only displays. What follows from a shown stream in the model (the
-// range of "videoAngle", the angle page, the chapter selection) and emptying
-// the audio and subtitle choices on a reset are done by the tab itself, so
-// the tab works the same with any panel or with none.
-class AVStats
+// What follows from a shown stream in the model (the range of "videoAngle",
+// the angle page, the chapter selection) and emptying the audio and subtitle
+// choices on a reset are done by the tab itself, so the tab works the same
+// with any panel or with none; a panel that keeps those fields as well
+// writes the same values.
+class InputStatisticsView
 {
 public:
-    virtual ~AVStats() = default;
+    virtual ~InputStatisticsView() = default;
 
     // The panel's widget; the tab places it in its form, and from then on
     // it belongs to the tab's widget tree. Null for none.

@@ -1,0 +1,7 @@
+#include "gui/simplemode/SimpleModeMediator.h"
+
+SimpleModeMediator::SimpleModeMediator(QObject *parent, VidraxModel *model)
+    : ModelGuiMediator(parent, model)
+{
+    setObjectName(QStringLiteral("SimpleModeMediator"));
+}

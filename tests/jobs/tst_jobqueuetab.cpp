@@ -1,0 +1,841 @@
+#include "jobs/queue/VdxJobManagerTab.h"
+
+#include "core/CommandText.h"
+#include "core/gui/Presenter.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/process/ToolProcess.h"
+#include "jobs/execution/JobHandler.h"
+#include "jobs/execution/LocalClient.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobManagerModel.h"
+#include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+enum Column { Id = 0, Progress = 1, State = 2, Call = 3, Output = 4, StartTime = 5, EndTime = 6 };
+
+// Field of /proc/<pid>/stat, counted from 1 (3 is the state).
+QString procStatField(qint64 pid, int field)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromLatin1(file.readAll());
+    const QStringList rest = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+    return rest.value(field - 3);
+}
+
+double percentOf(const QString &text)
+{
+    QString number = text;
+    number.remove(QLatin1Char('%'));
+    return number.toDouble();
+}
+
+// The queue as the main window builds it: the tab with its settings, and
+// the job manager with its local client wired to it.
+class Queue
+{
+public:
+    explicit Queue(int parallelJobs)
+    {
+        tab = std::make_unique<VdxJobManagerTab>();
+        mediator = new JobMediator(tab.get(), &model);
+        tab->init(mediator);
+        manager = std::make_unique<JobManager>(nullptr, QString(), 1, true, QStringLiteral("00FF00FF"), false);
+        manager->connectToTab(tab.get());
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        manager->setToolPaths({{QStringLiteral("ffmpeg"), ffmpeg}});
+        // The spin box follows the field and tells the manager.
+        mediator->setValue(QStringLiteral("parallelJobs"), parallelJobs);
+        finishedAll = std::make_unique<QSignalSpy>(tab.get(), &VdxJobManagerTab::finishedAll);
+        setSoundPlayer([this](const QString &path) { sounds << QFileInfo(path).fileName(); });
+    }
+
+    ~Queue()
+    {
+        setSoundPlayer(SoundPlayer());
+        manager.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTreeWidget *tree() const { return tab->jobTree(); }
+
+    QTreeWidgetItem *row(const QString &parentId) const
+    {
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            if (tree()->topLevelItem(i)->text(Id) == parentId)
+                return tree()->topLevelItem(i);
+        }
+        return nullptr;
+    }
+
+    QString cell(const QString &parentId, int column) const
+    {
+        const QTreeWidgetItem *item = row(parentId);
+        return item ? item->text(column) : QStringLiteral("<no row>");
+    }
+
+    QString state(const QString &parentId) const { return cell(parentId, State); }
+
+    void select(const QStringList &parentIds)
+    {
+        tree()->clearSelection();
+        for (const QString &id : parentIds)
+            row(id)->setSelected(true);
+    }
+
+    void click(const char *button)
+    {
+        auto *push = tab->findChild<QPushButton *>(QLatin1String(button));
+        QVERIFY2(push, button);
+        push->click();
+    }
+
+    // A parent job of one sub-job: ffmpeg makes a clip in real time, so the
+    // job runs about as many seconds as the clip lasts.
+    void addFfmpegJob(const QString &parentId, int seconds, const QString &folder)
+    {
+        const QString output = QDir(folder).filePath(parentId + QStringLiteral(" clip.avi"));
+        Job job;
+        job.setId(parentId + QStringLiteral("_01_video"));
+        job.setProgress(QStringLiteral("-1"));
+        job.setState(WAITING);
+        job.setLength(QString::number(seconds));
+        job.setCall(QStringLiteral("ffmpeg -nostdin -v error -stats -re -f lavfi -i "
+                                   "testsrc=duration=%1:size=32x32:rate=10 -vcodec mpeg4 -y %2")
+                        .arg(seconds)
+                        .arg(CommandText::quote(output)));
+        job.setOutputFolder(folder);
+        job.setOutput(output);
+        job.setSubJobOutput(output);
+        manager->addJob(job.toString());
+    }
+
+    void addRecord(const QString &id, const QString &call, const QString &output, JobState state = WAITING)
+    {
+        Job job;
+        job.setId(id);
+        job.setProgress(QStringLiteral("-1"));
+        job.setState(state);
+        job.setCall(call);
+        job.setOutput(output);
+        job.setOutputFolder(QFileInfo(output).path());
+        job.setSubJobOutput(output);
+        manager->addJob(job.toString());
+    }
+
+    int runningRows() const
+    {
+        int running = 0;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            running += tree()->topLevelItem(i)->text(State) == QLatin1String("STARTED") ? 1 : 0;
+        return running;
+    }
+
+    JobManagerModel model;
+    JobMediator *mediator = nullptr;
+    std::unique_ptr<VdxJobManagerTab> tab;
+    std::unique_ptr<JobManager> manager;
+    std::unique_ptr<QSignalSpy> finishedAll;
+    QStringList sounds;
+};
+
+// Takes the URLs the desktop would open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+} // namespace
+
+class TestJobQueueTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    // real jobs
+    void runsJobsInParallelSlotsWithProgress();
+    void pausesResumesAndAborts();
+    void postponesResetsAndRemoves();
+
+    // rows and actions without running anything
+    void rowsOfParentsAndSubJobs();
+    void sameUpdateTouchesNoCell();
+    void progressFollowsOneParent();
+    void postponedParentKeepsItsState();
+    void missingOutputFolderPostpones();
+    void sameOutputReplacesQueuedJob();
+    void minimizeSwitchRewritesCalls();
+    void startOnEmptyQueueFinishes();
+    void parentBetweenSubJobsStillRuns();
+    void parallelCountFollowsPausedParents();
+    void stopTakesParentsByOwnState();
+    void outputNameEditing_data();
+    void outputNameEditing();
+    void jobListDialogs();
+    void noticeFieldsFollowSwitches();
+    void columnSettings();
+    void contextMenuRunsActions();
+    void toolTipsTellWhatRuns();
+    void iconsDisabledKeepTexts();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TestJobQueueTab::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed");
+    QVERIFY(m_folder.isValid());
+    qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
+}
+
+void TestJobQueueTab::cleanup()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
+}
+
+void TestJobQueueTab::runsJobsInParallelSlotsWithProgress()
+{
+    Queue queue(2);
+    QTemporaryDir folder(m_folder.filePath(QStringLiteral("parallel XXXXXX")));
+    // Any existing file will do: the recording player only notes the name.
+    const QString jobSound = folder.filePath(QStringLiteral("job.wav"));
+    const QString queueSound = folder.filePath(QStringLiteral("queue.wav"));
+    for (const QString &sound : {jobSound, queueSound}) {
+        QFile file(sound);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    queue.mediator->setValue(QStringLiteral("playAtJobFinished"), jobSound);
+    queue.mediator->setValue(QStringLiteral("playAtQueueFinished"), queueSound);
+    for (const QString &parent : {QStringLiteral("J1"), QStringLiteral("J2"), QStringLiteral("J3")})
+        queue.addFfmpegJob(parent, 2, folder.path());
+    QCOMPARE(queue.tab->jobCount(), 3);
+    QCOMPARE(queue.state(QStringLiteral("J3")), QStringLiteral("WAITING"));
+
+    int mostRunning = 0;
+    QSet<double> progressSeen;
+    QObject::connect(queue.manager.get(), &JobManager::updateJob, queue.tab.get(), [&](Job *job) {
+        mostRunning = qMax(mostRunning, queue.runningRows());
+        if (job->state() == STARTED)
+            progressSeen << percentOf(queue.cell(Job::parentIdOf(job->id()), Progress));
+    });
+
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    // Two slots: the first two parents run, the third waits for a slot.
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.state(QStringLiteral("J3")), QStringLiteral("WAITING"));
+    QVERIFY(!queue.cell(QStringLiteral("J1"), StartTime).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(percentOf(queue.cell(QStringLiteral("J1"), Progress)) > 0, TestTimeouts::ms(10000));
+    QVERIFY(queue.tab->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"))->value() > 0);
+
+    QVERIFY(queue.finishedAll->wait(TestTimeouts::ms(30000)));
+    QCOMPARE(queue.finishedAll->count(), 1);
+    QCOMPARE(mostRunning, 2);
+    // The tool's progress reached the rows on its way.
+    QVERIFY(std::any_of(progressSeen.cbegin(), progressSeen.cend(), [](double p) { return p > 0 && p < 100; }));
+    for (const QString &parent : {QStringLiteral("J1"), QStringLiteral("J2"), QStringLiteral("J3")}) {
+        QCOMPARE(queue.state(parent), QStringLiteral("FINISHED"));
+        QCOMPARE(queue.cell(parent, Progress), QStringLiteral("100%"));
+        QVERIFY(!queue.cell(parent, EndTime).isEmpty());
+        const QTreeWidgetItem *subJob = queue.row(parent)->child(0);
+        QCOMPARE(subJob->text(Id), QStringLiteral("01_video"));
+        QCOMPARE(subJob->text(State), QStringLiteral("FINISHED"));
+        QVERIFY(QFileInfo(queue.cell(parent, Output)).size() > 0);
+    }
+    QCOMPARE(queue.sounds.count(QStringLiteral("job.wav")), 3);
+    QCOMPARE(queue.sounds.count(QStringLiteral("queue.wav")), 1);
+}
+
+void TestJobQueueTab::pausesResumesAndAborts()
+{
+    Queue queue(1);
+    QTemporaryDir folder(m_folder.filePath(QStringLiteral("pause XXXXXX")));
+    queue.addFfmpegJob(QStringLiteral("J1"), 60, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J2"), 60, folder.path());
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("WAITING"));
+    QTRY_VERIFY_WITH_TIMEOUT(percentOf(queue.cell(QStringLiteral("J1"), Progress)) > 0, TestTimeouts::ms(10000));
+
+    const qint64 pid = queue.manager->localClient()->jobHandler(QStringLiteral("J1"))->mainProcess()->processId(0);
+    queue.select({QStringLiteral("J1")});
+    queue.click("pauseResumeJobsPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("PAUSED"));
+    QCOMPARE(queue.cell(QStringLiteral("J1"), Call), QStringLiteral("PAUSED"));
+    QTRY_COMPARE_WITH_TIMEOUT(procStatField(pid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    // The paused job keeps its slot; the count grows so one job still runs.
+    QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 2);
+    QCOMPARE(queue.manager->localClient()->parallelCount(), 2);
+
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("PAUSED"));
+
+    queue.select({QStringLiteral("J1")});
+    queue.click("pauseResumeJobsPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
+    QTRY_VERIFY_WITH_TIMEOUT(procStatField(pid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
+    QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 1);
+    QCOMPARE(queue.manager->localClient()->parallelCount(), 1);
+    QVERIFY(queue.finishedAll->isEmpty());
+
+    queue.tree()->clearSelection();
+    queue.click("abortAllPushButton");
+    QTRY_COMPARE_WITH_TIMEOUT(queue.state(QStringLiteral("J1")), QStringLiteral("CRASHED"), TestTimeouts::ms(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(queue.state(QStringLiteral("J2")), QStringLiteral("CRASHED"), TestTimeouts::ms(10000));
+    // Nothing waits and nothing runs: the queue has ended, once.
+    QTRY_COMPARE_WITH_TIMEOUT(queue.finishedAll->count(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(queue.row(QStringLiteral("J1"))->child(0)->text(State), QStringLiteral("CRASHED"));
+}
+
+void TestJobQueueTab::postponesResetsAndRemoves()
+{
+    Queue queue(1);
+    QTemporaryDir folder(m_folder.filePath(QStringLiteral("postpone XXXXXX")));
+    queue.addFfmpegJob(QStringLiteral("J1"), 60, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J2"), 1, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J3"), 1, folder.path());
+
+    queue.select({QStringLiteral("J2")});
+    queue.click("postponePushButton");
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("POSTPONED"));
+    QCOMPARE(queue.manager->job(QStringLiteral("J2_01_video"))->state(), POSTPONED);
+
+    queue.select({QStringLiteral("J3")});
+    queue.click("removeJobPushButton");
+    QVERIFY(!queue.row(QStringLiteral("J3")));
+    QVERIFY(queue.manager->subJobIds(QStringLiteral("J3")).isEmpty());
+
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("POSTPONED"));
+    QTRY_VERIFY_WITH_TIMEOUT(percentOf(queue.cell(QStringLiteral("J1"), Progress)) > 0, TestTimeouts::ms(10000));
+
+    queue.select({QStringLiteral("J1")});
+    queue.click("abortJobPushButton");
+    QTRY_COMPARE_WITH_TIMEOUT(queue.state(QStringLiteral("J1")), QStringLiteral("CRASHED"), TestTimeouts::ms(10000));
+    // A postponed parent does not keep the queue going.
+    QTRY_COMPARE_WITH_TIMEOUT(queue.finishedAll->count(), 1, TestTimeouts::ms(10000));
+
+    queue.select({QStringLiteral("J1")});
+    queue.click("resetToWaitingPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("WAITING"));
+    QCOMPARE(queue.cell(QStringLiteral("J1"), StartTime), QString());
+    QCOMPARE(queue.row(QStringLiteral("J1"))->child(0)->text(State), QStringLiteral("WAITING"));
+    QCOMPARE(queue.manager->job(QStringLiteral("J1_01_video"))->state(), WAITING);
+
+    queue.select({QStringLiteral("J2")});
+    queue.click("postponePushButton");
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("WAITING"));
+    QCOMPARE(queue.manager->job(QStringLiteral("J2_01_video"))->state(), WAITING);
+
+    // The reset parent runs again; removing it while it runs ends it and
+    // frees the slot for the other.
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.state(QStringLiteral("J2")), QStringLiteral("WAITING"));
+    const qint64 pid = queue.manager->localClient()->jobHandler(QStringLiteral("J1"))->mainProcess()->processId(0);
+    queue.select({QStringLiteral("J1")});
+    queue.click("removeJobPushButton");
+    QVERIFY(!queue.row(QStringLiteral("J1")));
+    QVERIFY(queue.manager->subJobIds(QStringLiteral("J1")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(procStatField(pid, 3).isEmpty() || procStatField(pid, 3) == QLatin1String("Z"),
+                             TestTimeouts::ms(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(queue.state(QStringLiteral("J2")), QStringLiteral("FINISHED"), TestTimeouts::ms(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(queue.finishedAll->count(), 2, TestTimeouts::ms(10000));
+    QCOMPARE(queue.tab->jobCount(), 1);
+}
+
+void TestJobQueueTab::rowsOfParentsAndSubJobs()
+{
+    Queue queue(1);
+    MessageRecorder messages;
+    const QString out = m_folder.filePath(QStringLiteral("P.mkv"));
+    queue.tab->showBackgroundImage(true);
+    QVERIFY(!queue.tree()->styleSheet().isEmpty());
+    queue.addRecord(QStringLiteral("P_01_video"), QStringLiteral("x264 --crf 20 -o x"), out);
+    // A parent id that also occurs inside another parent's ids, and one that
+    // occurs inside its own sub-job number.
+    queue.addRecord(QStringLiteral("P1_01_video"), QStringLiteral("x264 --crf 20 -o y"), out + QStringLiteral("1"));
+    queue.addRecord(QStringLiteral("1_01_video"), QStringLiteral("x264 -o z"), out + QStringLiteral("2"));
+    queue.addRecord(QStringLiteral("P_02_muxing"), QStringLiteral("mkvmerge -o x in"), out);
+
+    QCOMPARE(queue.tab->jobCount(), 3);
+    QVERIFY(queue.tree()->styleSheet().isEmpty());
+    QVERIFY(messages.contains(LOG, QStringLiteral("Added new job with id P")));
+    const QTreeWidgetItem *parent = queue.row(QStringLiteral("P"));
+    QCOMPARE(parent->childCount(), 2);
+    QCOMPARE(parent->child(0)->text(Id), QStringLiteral("01_video"));
+    QCOMPARE(parent->child(1)->text(Id), QStringLiteral("02_muxing"));
+    QCOMPARE(parent->child(0)->text(Call), QStringLiteral("encoding video to MPEG-4 AVC with x264 (1pass constant rate factor)"));
+    QCOMPARE(parent->child(1)->text(Call), QStringLiteral("creating mkv/webm file with mkvmerge"));
+    QCOMPARE(parent->text(Output), out);
+    QVERIFY(!(parent->flags() & Qt::ItemIsDropEnabled));
+    QCOMPARE(queue.row(QStringLiteral("P1"))->childCount(), 1);
+    QCOMPARE(queue.row(QStringLiteral("1"))->child(0)->text(Id), QStringLiteral("01_video"));
+
+    // Progress and message of an update.
+    Job *video = queue.manager->job(QStringLiteral("P_01_video"));
+    video->setProgress(QStringLiteral("45.2 ### x264 @ 12 fps"));
+    video->setState(STARTED);
+    emit queue.manager->updateJob(video);
+    QCOMPARE(parent->text(Progress), QStringLiteral("45.2%"));
+    QCOMPARE(parent->child(0)->text(Progress), QStringLiteral("45.2%"));
+    QCOMPARE(parent->text(Call), QStringLiteral("12 fps"));
+    QCOMPARE(parent->text(State), QStringLiteral("STARTED"));
+    QVERIFY(messages.contains(INFO, QStringLiteral("P_01_video: 12 fps")));
+
+    // A crash is logged and its sound played once, also when re-sent.
+    queue.mediator->setValue(QStringLiteral("playAtJobCrash"), QCoreApplication::applicationFilePath());
+    video->setProgress(QStringLiteral("-1 ### Crash: 1"));
+    video->setState(CRASHED);
+    emit queue.manager->updateJob(video);
+    emit queue.manager->updateJob(video);
+    QVERIFY(messages.contains(LOG, QStringLiteral("-> P_01_video crashed:Crash: 1")));
+    QCOMPARE(queue.sounds.size(), 1);
+    QCOMPARE(parent->text(Progress), QStringLiteral("45.2%"));
+
+    queue.manager->removeJobs({QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("1")});
+    QCOMPARE(queue.tab->jobCount(), 0);
+    QVERIFY(!queue.tree()->styleSheet().isEmpty());
+}
+
+void TestJobQueueTab::sameUpdateTouchesNoCell()
+{
+    Queue queue(1);
+    queue.addRecord(QStringLiteral("P_01_video"), QStringLiteral("x264 -o x"), m_folder.filePath(QStringLiteral("a.mkv")));
+    Job *video = queue.manager->job(QStringLiteral("P_01_video"));
+    video->setProgress(QStringLiteral("10 ### 10% processed (x264)"));
+    video->setState(STARTED);
+    emit queue.manager->updateJob(video);
+    QSignalSpy changes(queue.tree(), &QTreeWidget::itemChanged);
+    QVERIFY(changes.isValid());
+    for (int i = 0; i < 5; ++i)
+        emit queue.manager->updateJob(video);
+    QCOMPARE(changes.count(), 0);
+    video->setProgress(QStringLiteral("11 ### 11% processed (x264)"));
+    emit queue.manager->updateJob(video);
+    // Progress and message of the sub-job row and the parent row.
+    QCOMPARE(changes.count(), 3);
+}
+
+void TestJobQueueTab::progressFollowsOneParent()
+{
+    Queue queue(2);
+    auto *bar = queue.tab->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    const QString out = m_folder.filePath(QStringLiteral("x.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), out);
+    queue.addRecord(QStringLiteral("B_01_video"), QStringLiteral("x264 -o b"), out + QStringLiteral("b"));
+    Job *a = queue.manager->job(QStringLiteral("A_01_video"));
+    Job *b = queue.manager->job(QStringLiteral("B_01_video"));
+    a->setState(STARTED);
+    a->setProgress(QStringLiteral("30 ### a"));
+    emit queue.manager->updateJob(a);
+    QCOMPARE(bar->value(), 30);
+    // While the followed parent runs, another one does not take the bar.
+    b->setState(STARTED);
+    b->setProgress(QStringLiteral("60 ### b"));
+    emit queue.manager->updateJob(b);
+    QCOMPARE(bar->value(), 30);
+    QCOMPARE(queue.cell(QStringLiteral("B"), Progress), QStringLiteral("60%"));
+    a->setState(FINISHED);
+    a->setProgress(QStringLiteral("100"));
+    emit queue.manager->updateJob(a);
+    QCOMPARE(queue.cell(QStringLiteral("A"), Call), QStringLiteral("finished,..."));
+    QCOMPARE(bar->value(), 100);
+    b->setProgress(QStringLiteral("70 ### b"));
+    emit queue.manager->updateJob(b);
+    QCOMPARE(bar->value(), 70);
+    // Tool output beyond the bar's range is kept within it.
+    b->setProgress(QStringLiteral("1e300 ### b"));
+    emit queue.manager->updateJob(b);
+    QCOMPARE(bar->value(), 100);
+}
+
+void TestJobQueueTab::postponedParentKeepsItsState()
+{
+    Queue queue(1);
+    queue.addRecord(QStringLiteral("P_01_video"), QStringLiteral("x264 -o x"), m_folder.filePath(QStringLiteral("a.mkv")));
+    queue.addRecord(QStringLiteral("P_02_muxing"), QStringLiteral("mkvmerge -o x"), m_folder.filePath(QStringLiteral("a.mkv")));
+    queue.select({QStringLiteral("P")});
+    queue.click("postponePushButton");
+    QCOMPARE(queue.state(QStringLiteral("P")), QStringLiteral("POSTPONED"));
+    Job *video = queue.manager->job(QStringLiteral("P_01_video"));
+    video->setState(WAITING);
+    emit queue.manager->updateJob(video);
+    QCOMPARE(queue.state(QStringLiteral("P")), QStringLiteral("POSTPONED"));
+    QCOMPARE(queue.row(QStringLiteral("P"))->child(0)->text(State), QStringLiteral("WAITING"));
+}
+
+void TestJobQueueTab::missingOutputFolderPostpones()
+{
+    Queue queue(2);
+    MessageRecorder messages;
+    // Offering only: the manager would run the first.
+    QObject::disconnect(queue.tab.get(), &VdxJobManagerTab::start, nullptr, nullptr);
+    QSignalSpy starts(queue.tab.get(), &VdxJobManagerTab::start);
+    QSignalSpy postpones(queue.tab.get(), &VdxJobManagerTab::postpone);
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("nothing -o a"), m_folder.filePath(QStringLiteral("a.mkv")));
+    queue.addRecord(QStringLiteral("B_01_video"), QStringLiteral("nothing -o b"),
+                    m_folder.filePath(QStringLiteral("missing/b.mkv")));
+    queue.tab->startJobs();
+    QCOMPARE(postpones.last().at(0).toStringList(), QStringList{QStringLiteral("B")});
+    QCOMPARE(starts.last().at(0).toStringList(), QStringList{QStringLiteral("A")});
+    const QString notice = QStringLiteral("(Postponed: Output folder doesn't exist!)");
+    QCOMPARE(queue.cell(QStringLiteral("B"), Call), notice);
+    QCOMPARE(queue.state(QStringLiteral("B")), QStringLiteral("POSTPONED"));
+    QVERIFY(messages.contains(LOG, QStringLiteral("(3)Job B got ignored and postponed since ")));
+    // Later updates leave the notice.
+    Job *b = queue.manager->job(QStringLiteral("B_01_video"));
+    b->setProgress(QStringLiteral("5 ### five"));
+    emit queue.manager->updateJob(b);
+    QCOMPARE(queue.cell(QStringLiteral("B"), Call), notice);
+}
+
+void TestJobQueueTab::sameOutputReplacesQueuedJob()
+{
+    Queue queue(1);
+    const QString out = m_folder.filePath(QStringLiteral("same.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), out);
+    queue.addRecord(QStringLiteral("B_01_video"), QStringLiteral("x264 -o b"), out);
+    QCOMPARE(queue.tab->jobCount(), 2);
+    queue.mediator->setValue(QStringLiteral("deleteOldWithSameOutput"), true);
+    queue.addRecord(QStringLiteral("C_01_video"), QStringLiteral("x264 -o c"), out);
+    QCOMPARE(queue.tab->jobCount(), 1);
+    QVERIFY(queue.row(QStringLiteral("C")));
+    QVERIFY(queue.manager->subJobIds(QStringLiteral("A")).isEmpty());
+    QVERIFY(queue.manager->subJobIds(QStringLiteral("B")).isEmpty());
+    QVERIFY(queue.manager->job(QStringLiteral("C_01_video")));
+}
+
+void TestJobQueueTab::minimizeSwitchRewritesCalls()
+{
+    Queue queue(1);
+    const QString call = QStringLiteral("x264 --pass 1 --bitrate 900 -o x");
+    queue.addRecord(QStringLiteral("P_01_video"), call, m_folder.filePath(QStringLiteral("a.mkv")));
+    queue.addRecord(QStringLiteral("P_02_create"), QStringLiteral("/t/chapters.txt ### CHAPTER01=00:00:00.000"),
+                    m_folder.filePath(QStringLiteral("a.mkv")));
+    const QTreeWidgetItem *parent = queue.row(QStringLiteral("P"));
+    QCOMPARE(parent->child(0)->text(Call), QStringLiteral("encoding video to MPEG-4 AVC with x264 (2pass 1st pass)"));
+    const QString before = queue.manager->jobListText();
+    queue.tab->findChild<QCheckBox *>(QStringLiteral("minimizeJobCLCheckBox"))->click();
+    QVERIFY(!queue.model.getBool(QStringLiteral("minimizeJobCL")));
+    QCOMPARE(parent->child(0)->text(Call), call);
+    QCOMPARE(parent->child(1)->text(Call), QStringLiteral("generating chapter file: chapters.txt"));
+    QCOMPARE(queue.manager->jobListText(), before);
+}
+
+void TestJobQueueTab::startOnEmptyQueueFinishes()
+{
+    Queue queue(1);
+    QSignalSpy resets(queue.tab.get(), qOverload<const QStringList &, bool>(&VdxJobManagerTab::resetJobs));
+    QSignalSpy postpones(queue.tab.get(), &VdxJobManagerTab::postpone);
+    QSignalSpy starts(queue.tab.get(), &VdxJobManagerTab::start);
+    queue.mediator->setValue(QStringLiteral("playAtQueueFinished"), QCoreApplication::applicationFilePath());
+    queue.click("startJobPushButton");
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(resets.first().at(0).toStringList().isEmpty());
+    QVERIFY(resets.first().at(1).toBool());
+    QVERIFY(postpones.count() >= 1);
+    QCOMPARE(starts.count(), 0);
+    QCOMPARE(queue.finishedAll->count(), 1);
+    QCOMPARE(queue.sounds.size(), 1);
+}
+
+// Between two sub-jobs a parent's row reads FINISHED (its last update); it
+// still runs until the manager reports the whole parent finished.
+void TestJobQueueTab::parentBetweenSubJobsStillRuns()
+{
+    Queue queue(2);
+    const QString out = m_folder.filePath(QStringLiteral("b.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), out);
+    queue.addRecord(QStringLiteral("A_02_muxing"), QStringLiteral("mkvmerge -o a"), out);
+    queue.addRecord(QStringLiteral("B_01_video"), QStringLiteral("x264 -o b"), out + QStringLiteral("b"),
+                    FINISHED);
+    queue.mediator->setValue(QStringLiteral("autoDeleteFinished"), true);
+    emit queue.manager->startingClientFor(QStringLiteral("A"));
+    Job *video = queue.manager->job(QStringLiteral("A_01_video"));
+    video->setState(FINISHED);
+    video->setProgress(QStringLiteral("100 ### finished..."));
+    emit queue.manager->updateJob(video);
+    QCOMPARE(queue.state(QStringLiteral("A")), QStringLiteral("FINISHED"));
+
+    queue.tab->startJobs();
+    QCOMPARE(queue.finishedAll->count(), 0);
+    // Another parent's end removes the finished ones, not the running one.
+    queue.tab->jobFinished(QStringLiteral("B"), QString());
+    QVERIFY(!queue.row(QStringLiteral("B")));
+    QVERIFY(queue.row(QStringLiteral("A")));
+    QCOMPARE(queue.finishedAll->count(), 0);
+
+    Job *muxing = queue.manager->job(QStringLiteral("A_02_muxing"));
+    muxing->setState(FINISHED);
+    muxing->setProgress(QStringLiteral("100 ### finished..."));
+    emit queue.manager->updateJob(muxing);
+    queue.tab->jobFinished(QStringLiteral("A"), QString());
+    QVERIFY(!queue.row(QStringLiteral("A")));
+    queue.tab->startJobs();
+    QCOMPARE(queue.finishedAll->count(), 1);
+}
+
+void TestJobQueueTab::parallelCountFollowsPausedParents()
+{
+    Queue queue(2);
+    // Pausing is the client's; here only the rows and the count are looked at.
+    QObject::disconnect(queue.tab.get(), &VdxJobManagerTab::pause, nullptr, nullptr);
+    QObject::disconnect(queue.tab.get(), &VdxJobManagerTab::removeJobs, nullptr, nullptr);
+    QSignalSpy pauses(queue.tab.get(), &VdxJobManagerTab::pause);
+    const QString out = m_folder.filePath(QStringLiteral("p.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), out, STARTED);
+    // Records added as started come back aborted; show them running.
+    Job *a = queue.manager->job(QStringLiteral("A_01_video"));
+    a->setState(STARTED);
+    emit queue.manager->updateJob(a);
+    queue.select({QStringLiteral("A")});
+    queue.click("pauseResumeJobsPushButton");
+    QCOMPARE(pauses.last(), (QList<QVariant>{true, QStringLiteral("A")}));
+    QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 3);
+    a->setState(PAUSED);
+    emit queue.manager->updateJob(a);
+    queue.click("pauseResumeJobsPushButton");
+    QCOMPARE(pauses.last(), (QList<QVariant>{false, QStringLiteral("A")}));
+    QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 2);
+    // Removing a selected paused parent gives its slot back as well.
+    queue.mediator->setValue(QStringLiteral("parallelJobs"), 3);
+    queue.click("removeJobPushButton");
+    QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 2);
+    // Never below one.
+    queue.mediator->setValue(QStringLiteral("parallelJobs"), 1);
+    queue.click("pauseResumeJobsPushButton");
+    QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 1);
+}
+
+void TestJobQueueTab::stopTakesParentsByOwnState()
+{
+    Queue queue(2);
+    QObject::disconnect(queue.tab.get(), &VdxJobManagerTab::stop, nullptr, nullptr);
+    QSignalSpy stops(queue.tab.get(), &VdxJobManagerTab::stop);
+    const QString out = m_folder.filePath(QStringLiteral("s.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), out);
+    queue.addRecord(QStringLiteral("A_02_muxing"), QStringLiteral("mkvmerge -o a"), out);
+    Job *video = queue.manager->job(QStringLiteral("A_01_video"));
+    video->setState(STARTED);
+    emit queue.manager->updateJob(video);
+    // The waiting sub-job row of a started parent stops nothing.
+    queue.tree()->clearSelection();
+    queue.row(QStringLiteral("A"))->child(1)->setSelected(true);
+    queue.click("stopJobPushButton");
+    QCOMPARE(stops.count(), 0);
+    queue.tree()->clearSelection();
+    queue.row(QStringLiteral("A"))->child(0)->setSelected(true);
+    queue.click("stopJobPushButton");
+    QCOMPARE(stops.count(), 1);
+    QCOMPARE(stops.last().at(0).toStringList(), QStringList{QStringLiteral("A")});
+}
+
+void TestJobQueueTab::outputNameEditing_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("popup");
+
+    QTest::newRow("same extension") << "b.mkv" << true << "";
+    QTest::newRow("other extension") << "b.mp4" << false << "Reset output name since changing the extension is not allowed!";
+    QTest::newRow("empty") << "" << false << "Reset output name since empty values are not allowed!";
+    QTest::newRow("missing folder") << "missing/b.mkv" << false << "does not exist!";
+}
+
+void TestJobQueueTab::outputNameEditing()
+{
+    QFETCH(QString, newName);
+    QFETCH(bool, changed);
+    QFETCH(QString, popup);
+
+    Queue queue(1);
+    MessageRecorder messages;
+    QSignalSpy changes(queue.tab.get(), &VdxJobManagerTab::changeJobs);
+    const QString oldName = m_folder.filePath(QStringLiteral("a.mkv"));
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), oldName);
+    QTreeWidgetItem *row = queue.row(QStringLiteral("A"));
+    emit queue.tree()->itemDoubleClicked(row, Output);
+    QVERIFY(row->flags() & Qt::ItemIsEditable);
+    const QString typed = newName.isEmpty() ? QString() : m_folder.filePath(newName);
+    row->setText(Output, typed);
+    QVERIFY(!(row->flags() & Qt::ItemIsEditable));
+    if (changed) {
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first(), (QList<QVariant>{QStringLiteral("A"), oldName, typed}));
+        QCOMPARE(queue.manager->job(QStringLiteral("A_01_video"))->output(), typed);
+    } else {
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(row->text(Output), oldName);
+        QVERIFY(messages.contains(POPUP, popup));
+    }
+
+    // Later row updates are never taken for an edit.
+    Job *video = queue.manager->job(QStringLiteral("A_01_video"));
+    video->setSubJobOutput(m_folder.filePath(QStringLiteral("other.mp4")));
+    emit queue.manager->updateJob(video);
+    QCOMPARE(changes.count(), changed ? 1 : 0);
+}
+
+void TestJobQueueTab::jobListDialogs()
+{
+    Queue queue(1);
+    RecordingPresenter presenter;
+    PresenterScope scope(&presenter);
+    QSignalSpy saves(queue.tab.get(), &VdxJobManagerTab::saveJobList);
+    QSignalSpy loads(queue.tab.get(), &VdxJobManagerTab::loadJobList);
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), m_folder.filePath(QStringLiteral("a.mkv")));
+
+    const QString file = m_folder.filePath(QStringLiteral("queue"));
+    presenter.fileAnswers << file << m_folder.filePath(QStringLiteral("Other.JOBS")) << QString();
+    queue.click("savePushButton");
+    queue.click("savePushButton");
+    queue.click("savePushButton"); // cancelled
+    QCOMPARE(saves.count(), 2);
+    QCOMPARE(saves.at(0).at(0).toString(), file + QStringLiteral(".jobs"));
+    QCOMPARE(saves.at(1).at(0).toString(), m_folder.filePath(QStringLiteral("Other.JOBS")));
+    QCOMPARE(presenter.requests.first().title, QStringLiteral("Save jobs list"));
+    QCOMPARE(presenter.requests.first().filter, QStringLiteral("job list (*.jobs)"));
+    QVERIFY(QFileInfo(file + QStringLiteral(".jobs")).size() > 0);
+
+    queue.click("clearQueuePushButton");
+    QCOMPARE(queue.tab->jobCount(), 0);
+    presenter.fileAnswers << file + QStringLiteral(".jobs");
+    queue.click("loadPushButton");
+    QCOMPARE(loads.count(), 1);
+    QCOMPARE(queue.tab->jobCount(), 1);
+    QCOMPARE(queue.state(QStringLiteral("A")), QStringLiteral("WAITING"));
+
+    // A sound is chosen through the same presenter; cancelling clears it.
+    presenter.fileAnswers << QStringLiteral("/sounds/done.wav") << QString();
+    queue.click("selectJobFinishSoundPushButton");
+    QCOMPARE(queue.model.getString(QStringLiteral("playAtJobFinished")), QStringLiteral("/sounds/done.wav"));
+    QCOMPARE(presenter.requests.last().filter, QStringLiteral("wave (*.wav)"));
+    queue.click("selectJobFinishSoundPushButton");
+    QCOMPARE(queue.model.getString(QStringLiteral("playAtJobFinished")), QString());
+}
+
+void TestJobQueueTab::noticeFieldsFollowSwitches()
+{
+    Queue queue(1);
+    auto *combo = queue.tab->findChild<QComboBox *>(QStringLiteral("sendEmailComboBox"));
+    auto *label = queue.tab->findChild<QLabel *>(QStringLiteral("sendEmailLabel"));
+    queue.tab->setSendEmailEnabled(true);
+    QVERIFY(combo->isEnabled());
+    QVERIFY(label->isEnabled());
+    combo->setCurrentIndex(2);
+    const QString chosen = queue.model.getString(QStringLiteral("sendEmail"));
+    QCOMPARE(chosen, JobManagerModel::noticeChoices().at(2));
+    queue.tab->setSendEmailEnabled(true);
+    QCOMPARE(queue.model.getString(QStringLiteral("sendEmail")), chosen);
+    queue.tab->setSendEmailEnabled(false);
+    QCOMPARE(queue.model.getString(QStringLiteral("sendEmail")), QStringLiteral("never"));
+    QVERIFY(!combo->isEnabled());
+    QVERIFY(!label->isEnabled());
+    queue.tab->setSendIRCMessageEnabled(false);
+    QVERIFY(!queue.tab->findChild<QComboBox *>(QStringLiteral("sendIRCMessageComboBox"))->isEnabled());
+}
+
+void TestJobQueueTab::columnSettings()
+{
+    Queue queue(1);
+    QHeaderView *header = queue.tree()->header();
+    // The default order and visibility are applied.
+    QCOMPARE(header->logicalIndex(3), 5);
+    QVERIFY(header->isSectionHidden(5));
+    QVERIFY(!header->isSectionHidden(4));
+
+    header->moveSection(header->visualIndex(4), 0);
+    QCOMPARE(queue.model.getString(QStringLiteral("headerOrder")), QStringLiteral("4|0|1|2|5|6|3"));
+
+    QMetaObject::invokeMethod(queue.tab.get(), "showingSection", Q_ARG(int, 5));
+    QCOMPARE(queue.model.getString(QStringLiteral("headerVisibility")), QStringLiteral("++++++-"));
+    queue.mediator->setValue(QStringLiteral("headerVisibility"), QStringLiteral("+++"));
+    QMetaObject::invokeMethod(queue.tab.get(), "hidingSection", Q_ARG(int, 5));
+    QCOMPARE(queue.model.getString(QStringLiteral("headerVisibility")), QStringLiteral("+++  -"));
+}
+
+void TestJobQueueTab::contextMenuRunsActions()
+{
+    Queue queue(1);
+    QSignalSpy priorities(queue.tab.get(), &VdxJobManagerTab::changeJobPriority);
+    QObject::disconnect(queue.tab.get(), &VdxJobManagerTab::removeJobs, nullptr, nullptr);
+    QSignalSpy removes(queue.tab.get(), &VdxJobManagerTab::removeJobs);
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), m_folder.filePath(QStringLiteral("a.mkv")));
+    Job *video = queue.manager->job(QStringLiteral("A_01_video"));
+    video->setState(STARTED);
+    emit queue.manager->updateJob(video);
+    auto *menu = queue.tab->findChild<QMenu *>(QStringLiteral("jobMenu"));
+    QCOMPARE(menu->actions().size(), 9);
+    queue.select({QStringLiteral("A")});
+    menu->actions().at(8)->trigger();
+    QCOMPARE(priorities.last(), (QList<QVariant>{QStringLiteral("A"), 19}));
+    menu->actions().at(6)->trigger();
+    QCOMPARE(priorities.last(), (QList<QVariant>{QStringLiteral("A"), -19}));
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    menu->actions().at(0)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(desktop.urls, (QList<QUrl>{QUrl::fromLocalFile(QDir(m_folder.path()).absolutePath())}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(removes.last().at(0).toStringList(), QStringList{QStringLiteral("A")});
+}
+
+void TestJobQueueTab::toolTipsTellWhatRuns()
+{
+    Queue queue(1);
+    const QString queueEnd = queue.tab->findChild<QComboBox *>(QStringLiteral("onQueueFinishedComboBox"))->toolTip();
+    QVERIFY(queueEnd.contains(QStringLiteral("without a shell")));
+    QVERIFY(!queueEnd.contains(QStringLiteral("in a shell")));
+    const QString sameOutput = queue.tab->findChild<QCheckBox *>(QStringLiteral("deleteSameOutputCheckBox"))->toolTip();
+    QVERIFY(sameOutput.contains(QStringLiteral("same output")));
+    QVERIFY(!sameOutput.contains(QStringLiteral("all finished jobs")));
+}
+
+void TestJobQueueTab::iconsDisabledKeepTexts()
+{
+    Queue queue(1);
+    auto *start = queue.tab->findChild<QPushButton *>(QStringLiteral("startJobPushButton"));
+    queue.tab->setIconsDisabled(true);
+    queue.tab->setIcons();
+    QCOMPARE(start->text(), QStringLiteral("Start"));
+    QVERIFY(start->icon().isNull());
+}
+
+QTEST_MAIN(TestJobQueueTab)
+#include "tst_jobqueuetab.moc"
