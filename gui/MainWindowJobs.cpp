@@ -34,6 +34,23 @@ namespace {
 
 const QString waitingMarker = CommandText::fieldSeparator() + QStringLiteral("WAITING") + CommandText::fieldSeparator();
 
+// The queues of an area the window does not show yet (audio, subtitles):
+// always empty, so jobs carry no audio or subtitle entries. The checks and
+// job generation find the area's model under its usual name.
+class EmptyQueueModel : public VidraxModel
+{
+public:
+    EmptyQueueModel(QObject *parent, const QString &name, const QStringList &fields)
+        : VidraxModel(parent)
+    {
+        setObjectName(name);
+        for (const QString &field : fields)
+            addStringField(field, QString());
+    }
+    void adjustToModel(const VidraxModel *) override {}
+    void doUpdate(const VidraxModel *, const QSet<QString> &) override {}
+};
+
 } // namespace
 
 void VidraxMainWindow::initJobTab()
@@ -61,6 +78,9 @@ void VidraxMainWindow::initJobCreatorAndManager()
     sendMessage(INFO, QStringLiteral("  job creator and manager,..."));
     m_jobCreator = new JobCreator(this);
     m_jobCreator->setSelectionHelper(m_selectionHelper);
+    m_audioModel = new EmptyQueueModel(this, QStringLiteral("AudioModel"), {QStringLiteral("audioQueue")});
+    m_subtitleModel = new EmptyQueueModel(this, QStringLiteral("SubtitleModel"),
+                                          {QStringLiteral("subtitleQueue"), QStringLiteral("internalSubtitle")});
     m_jobGeneration = new JobGeneration(this);
     // tsMuxeR does not exist on this platform.
     m_jobGeneration->setTsMuxeRCantBeUsed(true);
@@ -115,6 +135,8 @@ void VidraxMainWindow::checkAndCreateJobs()
     inputs.globalModel = m_globalModel;
     inputs.mainTabModel = m_mainTabModel;
     inputs.filteringModel = m_filteringModel;
+    inputs.audioModel = m_audioModel;
+    inputs.subtitleModel = m_subtitleModel;
     inputs.x264Model = m_x264Model;
     inputs.toolVersions = m_toolVersions;
     inputs.tsMuxerCantBeUsed = true;
@@ -134,7 +156,8 @@ void VidraxMainWindow::createJobs()
     m_jobGeneration->createJobs(m_mainTabModel->getString(QStringLiteral("input")),
                                 m_mainTabModel->getString(QStringLiteral("output")),
                                 m_mainTabModel->getString(QStringLiteral("videoHandling")), QString(), m_mainTabModel,
-                                m_filteringModel, nullptr, nullptr, nullptr, nullptr, m_globalModel, m_x264Model,
+                                m_filteringModel, m_audioModel, m_subtitleModel, nullptr, nullptr, m_globalModel,
+                                m_x264Model,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, m_jobCreator,
                                 m_toolVersions, firstSourceInProgress, attachments);
 }

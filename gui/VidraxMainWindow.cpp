@@ -10,6 +10,7 @@
 #include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
+#include "gui/stats/AVStats.h"
 #include "input/maintab/MainTabMediator.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
@@ -73,7 +74,8 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     m_startUpSettings.disableIcons = disableIcons;
     m_mainTabModel = new MainTabModel(this);
     m_mainTabMediator = new MainTabMediator(this, m_mainTabModel);
-    m_mainTab = new VdxMainTab(this, nullptr);
+    m_avStats = new AVStats(this, m_mainTabModel);
+    m_mainTab = new VdxMainTab(this, m_avStats);
     m_mainTab->setIconsDisabled(disableIcons);
     m_mainTab->init(m_mainTabMediator);
     // The two models follow each other's paths and settings.
@@ -81,6 +83,7 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
     connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
     connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
+    connect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleMainTabChanges);
     // Direct: each queued step's jobs are made before the mediator moves on.
     connect(m_mainTabMediator, &MainTabMediator::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs,
             Qt::DirectConnection);
@@ -99,6 +102,13 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
     connect(m_x264Model, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update, Qt::QueuedConnection);
     m_mainTabModel->adjustToModel(m_globalModel);
+    // The filtering values follow the input's selection, the program-wide
+    // paths and the x264 restrictions.
+    for (VidraxModel *model : {static_cast<VidraxModel *>(m_mainTabModel), static_cast<VidraxModel *>(m_globalModel),
+                               static_cast<VidraxModel *>(m_x264Model)}) {
+        connect(model, &VidraxModel::changed, m_filteringModel, &VidraxModel::update);
+        m_filteringModel->adjustToModel(model);
+    }
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.
     m_mainTab->setTsMuxeRCantBeUsed(true);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -13,7 +14,9 @@
 
 #include <memory>
 
+class AVStats;
 class FilteringModel;
+class VidraxModel;
 class GlobalDataModel;
 class JobCreator;
 class JobGeneration;
@@ -73,6 +76,7 @@ public:
     FilteringModel *filteringModel() const { return m_filteringModel; }
     MessageCentral *messageCentral() const { return m_messageCentral; }
     VdxMainTab *mainTab() const { return m_mainTab; }
+    AVStats *statisticsPanel() const { return m_avStats; }
     QTabWidget *tabWidget() const;
     JobCreator *jobCreator() const { return m_jobCreator; }
     JobManager *jobManager() const { return m_jobManager; }
@@ -156,6 +160,9 @@ public slots:
     // Saves the queue and ends the program.
     void closeVidrax();
 
+private slots:
+    void handleMainTabChanges(const VidraxModel *model, const QSet<QString> &changes);
+
 signals:
     // Ends the program; main connects it to the application's quit().
     void closeApplication();
@@ -207,12 +214,15 @@ private:
     MainTabModel *m_mainTabModel = nullptr;
     x264Model *m_x264Model = nullptr;
     FilteringModel *m_filteringModel = nullptr;
+    VidraxModel *m_audioModel = nullptr;
+    VidraxModel *m_subtitleModel = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     MainWindowModel *m_mainWindowModel = nullptr;
     // The area tabs by their flag in MainWindowModel.
     QHash<QString, QWidget *> m_areaTabs;
     QList<QWidget *> m_tabWidgets;
     VdxMainTab *m_mainTab = nullptr;
+    AVStats *m_avStats = nullptr;
     VdxLog *m_log = nullptr;
     SelectionHelper *m_selectionHelper = nullptr;
     JobGeneration *m_jobGeneration = nullptr;

@@ -5,6 +5,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "encoders/x264/x264Model.h"
+#include "filtering/FilteringModel.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/communication/SendSSLMail.h"
 #include "input/maintab/MainTabModel.h"
@@ -17,7 +18,13 @@
 #include "platform/MemoryCredentialStore.h"
 #include "platform/Power.h"
 #include "platform/RecordingPowerControl.h"
+#include "core/gui/Presenter.h"
+#include "gui/simplemode/SimpleModeTab.h"
+#include "gui/stats/AVStats.h"
+#include "input/InputTabTools.h"
+#include "input/maintab/VdxMainTab.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
 #include <QDialog>
@@ -99,6 +106,8 @@ private slots:
     }
 
     void areasAreWired();
+    void simpleModeTabReachesTheWindow();
+    void queueingAnAnalysedClipRunsRealJobs();
     void guiLockCounts();
     void progressInTheTitle();
     void logWindowAndKeys();
@@ -144,6 +153,100 @@ void TestMainWindow::areasAreWired()
     emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
     QCOMPARE(window->jobManager()->jobIds(), QStringList{QStringLiteral("j1_01_video")});
     QCOMPARE(window->jobTab()->jobCount(), 1);
+}
+
+void TestMainWindow::simpleModeTabReachesTheWindow()
+{
+    auto plain = makeWindow();
+    QVERIFY(!plain->simpleModeTab());
+    QVERIFY(plain->mainTab()->isAncestorOf(plain->statisticsPanel()));
+
+    MainWindowSettings settings;
+    settings.simpleMode = true;
+    auto window = makeWindow(settings);
+    QVERIFY(window->simpleModeTab());
+    QCOMPARE(window->tabWidget()->currentWidget(), window->simpleModeTab());
+    QCOMPARE(window->simpleModeTab()->homeDir(), m_dir->path());
+    MessageRecorder messages;
+    emit window->simpleModeTab()->addJobToQueue();
+    QCOMPARE(messages.containing(LOG, QStringLiteral("Queueing a job: source ")).size(), 1);
+}
+
+// "Add to queue" on a clip the input tab analysed with the real tools: the
+// checks pass, job generation and the job creator make the records, the
+// manager queues them and the queue runs them to the output file.
+void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
+{
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "x264"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    RecordingPresenter presenter;
+    PresenterScope scope(&presenter);
+    auto window = makeWindow();
+    for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+        window->globalModel()->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
+    const QString temp = m_dir->filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), temp);
+    useRealTools(*window->mainTabModel(), *window->mainTab(), temp);
+    // The versions as the tool check reads them from the real tools.
+    QHash<QString, QString> versions;
+    for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
+        const QString tool = QLatin1String(name);
+        versions.insert(tool, analyseToolOutput(tool, toolOutput(QStandardPaths::findExecutable(tool),
+                                                                 {QStringLiteral("--version")}))
+                                  .version);
+    }
+    bool bluray = false;
+    window->applyToolVersions(versions, bluray);
+
+    QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    window->mainTab()->setInput(clip);
+    if (analysed.isEmpty())
+        QVERIFY(analysed.wait(TestTimeouts::ms(90000)));
+    const QString output = m_dir->filePath(QStringLiteral("queued.mkv"));
+    MainTabModel &model = *window->mainTabModel();
+    model.setValue(QStringLiteral("generateOutputName"), false);
+    model.setValue(QStringLiteral("output"), output);
+    model.setValue(QStringLiteral("videoHandling"), QStringLiteral("x264"));
+    // The output frame figures come from the filtering area, which this
+    // window does not have yet: set as it would set them for the clip.
+    window->filteringModel()->setValue(QStringLiteral("outputFramecount"), 50);
+    window->filteringModel()->setValue(QStringLiteral("outputFramerate"), QStringLiteral("25"));
+    window->filteringModel()->setValue(QStringLiteral("outputWidth"), 320);
+    window->filteringModel()->setValue(QStringLiteral("outputHeight"), 240);
+    window->x264SettingsModel()->setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
+    window->x264SettingsModel()->setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
+    window->x264SettingsModel()->setValue(QStringLiteral("videoFramerate"), QStringLiteral("25"));
+    model.setValue(QStringLiteral("audioHandling"), QStringLiteral("ignore"));
+
+    MessageRecorder messages;
+    emit window->mainTab()->addJobToQueue();
+    const QStringList ids = window->jobManager()->jobIds();
+    QVERIFY2(!ids.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY2(!ids.filter(QStringLiteral("_video")).isEmpty(), qPrintable(ids.join(' ')));
+    QCOMPARE(window->jobTab()->jobCount(), 1);
+
+    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
+    window->startJobs();
+    QVERIFY(finished.wait(TestTimeouts::ms(180000)));
+    // Every sub-job ran to its end (a clean-up of a file the encoder did not
+    // leave may warn).
+    for (const QString &id : window->jobManager()->jobIds()) {
+        const JobState state = window->jobManager()->job(id)->state();
+        QVERIFY2(state == FINISHED || (state == WARNING && id.endsWith(QLatin1String("_cleanUp"))),
+                 qPrintable(id + ' ' + JobManager::stateName(state)));
+    }
+    QVERIFY(QFileInfo(output).size() > 0);
+    // What the queue wrote is the clip's picture, encoded.
+    const QString probe = toolOutput(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                      QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                      QStringLiteral("csv=p=0"), output});
+    QCOMPARE(probe.trimmed(), QStringLiteral("h264,320,240"));
 }
 
 void TestMainWindow::guiLockCounts()
