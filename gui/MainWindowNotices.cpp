@@ -7,6 +7,8 @@
 #include "gui/communication/SendSSLMail.h"
 #include "jobs/queue/JobManagerModel.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const int mailTimeoutMs = 30000;
@@ -117,6 +119,10 @@ bool VidraxMainWindow::sendJobIrcMessage()
     QString nick = effectiveText(m_startUpSettings.ircNick, "ircNick");
     if (nick.isEmpty())
         nick = QStringLiteral("Vidrax IRC");
+    // A nick is one word on IRC: "NICK Vidrax IRC" would register "Vidrax",
+    // and the client would never see its own JOIN.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    nick.replace(blanks, QStringLiteral("_"));
     QString channel = withoutLeadingHash(m_startUpSettings.ircChannel.trimmed());
     if (channel.isEmpty())
         channel = withoutLeadingHash(m_globalModel->getString(QStringLiteral("ircChannel")));

@@ -23,6 +23,9 @@
 #include "gui/stats/AVStats.h"
 #include "input/InputTabTools.h"
 #include "input/maintab/VdxMainTab.h"
+#include "TlsTestServers.h"
+#include "core/ProgramVersion.h"
+#include "gui/communication/SendIRCMessage.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -119,6 +122,7 @@ private slots:
     void externalCallFailures();
     void mailChecks_data();
     void mailChecks();
+    void noticesReachLocalServers();
     void jobNoticeGoesOutWhenChosen_data();
     void jobNoticeGoesOutWhenChosen();
     void x264VersionRules_data();
@@ -457,6 +461,61 @@ void TestMainWindow::mailChecks()
         QCOMPARE(messages.texts(LOG), QStringList{log});
     for (const QString &text : messages.texts())
         QVERIFY2(keychainPassword.isEmpty() || !text.contains(keychainPassword), qPrintable(text));
+}
+
+// A real job through the queue; a TLS SMTP and IRC server of the test's own
+// CA on loopback receive the job and the queue notices.
+void TestMainWindow::noticesReachLocalServers()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt was built without TLS support");
+    TestCertificates certificates;
+    QString error;
+    QVERIFY2(certificates.make(&error), qPrintable(error));
+    TestSmtpServer smtp;
+    TestIrcServer irc;
+    QVERIFY(smtp.start(certificates.serverCertificate(), certificates.serverKey()));
+    QVERIFY(irc.start(certificates.serverCertificate(), certificates.serverKey()));
+
+    MainWindowSettings settings;
+    settings.enableSSLMail = true;
+    settings.enableIRCSupport = true;
+    settings.smtpUser = QStringLiteral("me");
+    settings.smtpHost = QStringLiteral("localhost");
+    settings.smtpPort = smtp.serverPort();
+    settings.smtpFrom = QStringLiteral("me@example.org");
+    settings.smtpTo = QStringLiteral("you@example.org");
+    settings.mailPassword = [] { return QStringLiteral("s3cret"); };
+    settings.ircUser = QStringLiteral("owner");
+    settings.ircChannel = QStringLiteral("#encodes");
+    settings.ircServer = QStringLiteral("localhost");
+    settings.ircPort = irc.serverPort();
+    auto window = makeWindow(settings);
+    window->mailNotifier()->addCaCertificates({certificates.ca()});
+    window->ircNotifier()->addCaCertificates({certificates.ca()});
+    const QString choice = QStringLiteral("on job & queue finish");
+    window->jobManagerModel()->setValue(QStringLiteral("sendEmail"), choice);
+    window->jobManagerModel()->setValue(QStringLiteral("sendIRCMessage"), choice);
+
+    MessageRecorder messages;
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+    window->startJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(smtp.mails.size(), 2, TestTimeouts::ms(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(irc.privmsgs().size(), 3, TestTimeouts::ms(20000)); 
+
+    const QString title = QStringLiteral("Vidrax ") + programVersion();
+    QCOMPARE(smtp.mails.at(0).password, QByteArray("s3cret"));
+    QVERIFY(smtp.mails.at(0).data.contains(("Subject: " + title + " - job j1 finished").toUtf8()));
+    QVERIFY(smtp.mails.at(1).data.contains(("Subject: " + title + " - job queue is finished!").toUtf8()));
+    const QList<QByteArray> lines = irc.privmsgs();
+    QCOMPARE(lines.at(0), ("PRIVMSG #encodes :" + title + " - job j1 finished, Output: " + m_dir->filePath("a.mkv")
+                           + "\r\n").toUtf8());
+    QCOMPARE(lines.at(1), QByteArray("PRIVMSG #encodes :State: FINISHED\r\n"));
+    QCOMPARE(lines.at(2), ("PRIVMSG #encodes :" + title + " - queue finished\r\n").toUtf8());
+    for (const QString &text : messages.texts())
+        QVERIFY2(!text.contains(QLatin1String("s3cret")), qPrintable(text));
+    // Without a configured nick the client is "Vidrax IRC", as one word.
+    QCOMPARE(irc.lastNick, QByteArray("Vidrax_IRC"));
 }
 
 void TestMainWindow::jobNoticeGoesOutWhenChosen_data()
