@@ -209,13 +209,12 @@ void SendIRCMessage::connectionEstablished()
     connectedToServer = true;
     joined = false;
     inChannel = false;
+    // Notices wait for the JOIN echo: a channel may refuse messages from
+    // outside, and what it refuses is lost.
     if (registrationPending) {
         registrationPending = false;
         identify();
-        return;
     }
-    if (!pendingMessages.isEmpty() && inChannel)
-        sendCommand(QString());
 }
 
 QString SendIRCMessage::ownNick() const

@@ -80,11 +80,7 @@ SendSSLMail::~SendSSLMail()
 void SendSSLMail::setServerData(const QString &user, const QString &password, const QString &host, int port,
                                 int timeout)
 {
-    this->user = user;
-    this->password = password;
-    this->host = host;
-    this->port = port;
-    this->timeout = timeout;
+    m_serverData = {user, password, host, port, timeout};
 }
 
 void SendSSLMail::addCaCertificates(const QList<QSslCertificate> &certificates)
@@ -169,7 +165,7 @@ bool SendSSLMail::send(const QString &sender, const QString &recipient, const QS
         sendMessage(ERROR, tr("Couldn't send the e-mail notice: its subject holds a line break or a NUL."));
         return false;
     }
-    m_queue.enqueue({composeMessage(sender, recipient, subject, body), sender, recipient});
+    m_queue.enqueue({composeMessage(sender, recipient, subject, body), sender, recipient, m_serverData});
     startNextDialogue();
     return true;
 }
@@ -204,7 +200,10 @@ void SendSSLMail::startNextDialogue()
     message = next.message;
     sender = next.sender;
     recipient = next.recipient;
+    m_dialogueServer = next.server;
     responseText.clear();
+    const QString &host = m_dialogueServer.host;
+    const int port = m_dialogueServer.port;
     if (host.trimmed().isEmpty() || port <= 0 || port > 65535) {
         sendMessage(TOOLS, QStringLiteral("SendSSLMail"), tr("no SMTP server set, the notice is not sent"));
         emit messageDone(false);
@@ -246,92 +245,97 @@ void SendSSLMail::writeCommand(const QByteArray &command)
     socket->flush();
 }
 
+namespace {
+
+// The dialogue: in each state one reply code moves it on, writing the
+// command of the next state.
+struct Transition
+{
+    SendSSLMail::State from;
+    int code;
+    SendSSLMail::State to;
+    const char *trace;
+};
+
+const Transition Transitions[] = {
+    {SendSSLMail::AwaitGreeting, 220, SendSSLMail::AwaitHello, nullptr},
+    {SendSSLMail::AwaitHello, 250, SendSSLMail::AwaitSecureHello, nullptr},
+    {SendSSLMail::AwaitSecureHello, 250, SendSSLMail::AwaitUserPrompt, "SendSSLMail, state: Auth"},
+    {SendSSLMail::AwaitUserPrompt, 334, SendSSLMail::AwaitPasswordPrompt, "SendSSLMail, state: Username"},
+    {SendSSLMail::AwaitPasswordPrompt, 334, SendSSLMail::AwaitAuthResult, "SendSSLMail, state: Pass"},
+    {SendSSLMail::AwaitAuthResult, 235, SendSSLMail::AwaitSenderOk, nullptr},
+    {SendSSLMail::AwaitSenderOk, 250, SendSSLMail::AwaitRecipientOk, nullptr},
+    {SendSSLMail::AwaitRecipientOk, 250, SendSSLMail::AwaitDataGo, nullptr},
+    {SendSSLMail::AwaitDataGo, 354, SendSSLMail::AwaitSentOk, nullptr},
+    {SendSSLMail::AwaitSentOk, 250, SendSSLMail::Closed, nullptr},
+};
+
+} // namespace
+
+QByteArray SendSSLMail::commandEntering(State next) const
+{
+    switch (next) {
+    case AwaitHello:
+    case AwaitSecureHello:
+        return "EHLO localhost\r\n";
+    case AwaitUserPrompt:
+        return "AUTH LOGIN\r\n";
+    case AwaitPasswordPrompt:
+        return m_dialogueServer.user.toUtf8().toBase64() + "\r\n";
+    case AwaitAuthResult:
+        return m_dialogueServer.password.toUtf8().toBase64() + "\r\n";
+    case AwaitSenderOk:
+        return "MAIL FROM:<" + sender.toUtf8() + ">\r\n";
+    case AwaitRecipientOk:
+        return "RCPT TO:<" + recipient.toUtf8() + ">\r\n";
+    case AwaitDataGo:
+        return "DATA\r\n";
+    case AwaitSentOk:
+        return message + "\r\n.\r\n";
+    case Closed:
+        return "QUIT\r\n";
+    case AwaitGreeting:
+        break;
+    }
+    return QByteArray();
+}
+
 void SendSSLMail::handleReply(const QString &code)
 {
-    if (m_state != Closed)
-        restartWatchdog();
-    const int reply = code.toInt();
-    switch (m_state) {
-    case AwaitGreeting:
-        if (reply != 220)
-            break;
-        writeCommand("EHLO localhost\r\n");
-        m_state = AwaitHello;
-        return;
-    case AwaitHello:
-        if (reply != 250)
-            break;
-        // The connection is encrypted from its first byte; replies are only
-        // read after the handshake, so this holds whenever we get here.
-        if (!socket->isEncrypted()) {
-            sendMessage(TOOLS, QStringLiteral("SendSSLMail"), socket->errorString());
-            endDialogue(false);
-            return;
-        }
-        writeCommand("EHLO localhost\r\n");
-        m_state = AwaitSecureHello;
-        return;
-    case AwaitSecureHello:
-        if (reply != 250)
-            break;
-        sendMessage(TOOLS, QStringLiteral("SendSSLMail, state: Auth"));
-        writeCommand("AUTH LOGIN\r\n");
-        m_state = AwaitUserPrompt;
-        return;
-    case AwaitUserPrompt:
-        if (reply != 334)
-            break;
-        sendMessage(TOOLS, QStringLiteral("SendSSLMail, state: Username"));
-        writeCommand(user.toUtf8().toBase64() + "\r\n");
-        m_state = AwaitPasswordPrompt;
-        return;
-    case AwaitPasswordPrompt:
-        if (reply != 334)
-            break;
-        sendMessage(TOOLS, QStringLiteral("SendSSLMail, state: Pass"));
-        writeCommand(password.toUtf8().toBase64() + "\r\n");
-        m_state = AwaitAuthResult;
-        return;
-    case AwaitAuthResult:
-        if (reply != 235)
-            break;
-        writeCommand("MAIL FROM:<" + sender.toUtf8() + ">\r\n");
-        m_state = AwaitSenderOk;
-        return;
-    case AwaitSenderOk:
-        if (reply != 250)
-            break;
-        writeCommand("RCPT TO:<" + recipient.toUtf8() + ">\r\n");
-        m_state = AwaitRecipientOk;
-        return;
-    case AwaitRecipientOk:
-        if (reply != 250)
-            break;
-        writeCommand("DATA\r\n");
-        m_state = AwaitDataGo;
-        return;
-    case AwaitDataGo:
-        if (reply != 354)
-            break;
-        writeCommand(message + "\r\n.\r\n");
-        m_state = AwaitSentOk;
-        return;
-    case AwaitSentOk:
-        if (reply != 250)
-            break;
-        writeCommand("QUIT\r\n");
-        sendMessage(TOOLS, QStringLiteral("SendSSLMail: message sent"));
-        m_state = Closed;
-        // The server's goodbye (or the watchdog) ends the connection.
-        restartWatchdog();
-        emit messageDone(true);
-        return;
-    case Closed:
+    if (m_state == Closed) {
+        // The server's goodbye after "QUIT".
         socket->disconnectFromHost();
         return;
     }
-    sendMessage(ERROR, MessageText(tr("Unexpected reply from SMTP server:\n\n") + QStringLiteral("%1")).arg(responseText));
-    endDialogue(false);
+    const int reply = code.toInt();
+    const Transition *step = nullptr;
+    for (const Transition &transition : Transitions) {
+        if (transition.from == m_state && transition.code == reply)
+            step = &transition;
+    }
+    if (!step) {
+        sendMessage(ERROR,
+                    MessageText(tr("Unexpected reply from SMTP server:\n\n") + QStringLiteral("%1")).arg(responseText));
+        endDialogue(false);
+        return;
+    }
+    // The connection is encrypted from its first byte and replies are only
+    // read after the handshake, so this holds whenever we get here.
+    if (m_state == AwaitHello && !socket->isEncrypted()) {
+        sendMessage(TOOLS, QStringLiteral("SendSSLMail"), socket->errorString());
+        endDialogue(false);
+        return;
+    }
+    if (step->trace)
+        sendMessage(TOOLS, QLatin1String(step->trace));
+    writeCommand(commandEntering(step->to));
+    m_state = step->to;
+    // Also after "QUIT": the server's goodbye (or the watchdog) ends the connection.
+    restartWatchdog();
+    if (m_state == Closed) {
+        sendMessage(TOOLS, QStringLiteral("SendSSLMail: message sent"));
+        emit messageDone(true);
+    }
 }
 
 void SendSSLMail::endDialogue(bool sent)
@@ -350,6 +354,7 @@ void SendSSLMail::restartWatchdog()
 {
     // Every wait on the server is bounded; without a configured timeout the
     // main window's 30 s apply.
+    const int timeout = m_dialogueServer.timeout;
     m_watchdog.start(timeout > 0 ? timeout : 30000);
 }
 

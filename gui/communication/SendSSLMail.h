@@ -95,15 +95,27 @@ private slots:
     void timedOut();
 
 private:
+    // The server a message goes to is the one set when it was handed over,
+    // even if the settings change while it waits.
+    struct ServerData
+    {
+        QString user;
+        QString password;
+        QString host;
+        int port = 0;
+        int timeout = 0;
+    };
     struct Outgoing
     {
         QByteArray message;
         QString sender;
         QString recipient;
+        ServerData server;
     };
 
     void startNextDialogue();
     void handleReply(const QString &code);
+    QByteArray commandEntering(State next) const;
     void endDialogue(bool sent);
     void writeCommand(const QByteArray &command);
     void restartWatchdog();
@@ -113,11 +125,8 @@ private:
     QString sender;
     QString recipient;
     QString responseText;
-    QString user;
-    QString password;
-    QString host;
-    int port = 0;
-    int timeout = 0;
+    ServerData m_serverData; // as last set
+    ServerData m_dialogueServer; // of the running dialogue
     State m_state = Closed;
     QQueue<Outgoing> m_queue;
     QTimer m_watchdog;

@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 
 #include <functional>
 
@@ -330,3 +331,22 @@ private:
 
     QHash<QSslSocket *, Session> m_sessions;
 };
+
+// Rows of servers a client must refuse: columns "rogueCertificate" (a
+// self-signed certificate instead of one the test CA signed) and
+// "trustTestCa" (whether the client is given the test CA).
+inline void addUntrustedServerRows()
+{
+    QTest::addColumn<bool>("rogueCertificate");
+    QTest::addColumn<bool>("trustTestCa");
+    QTest::newRow("self-signed certificate") << true << true;
+    QTest::newRow("CA not trusted") << false << false;
+}
+
+// Starts the server of the current row of addUntrustedServerRows.
+inline bool startUntrustedServer(TlsLineServer &server, const TestCertificates &certificates)
+{
+    const bool rogue = *static_cast<bool *>(QTest::qData("rogueCertificate", qMetaTypeId<bool>()));
+    return server.start(rogue ? certificates.rogueCertificate() : certificates.serverCertificate(),
+                        rogue ? certificates.rogueKey() : certificates.serverKey());
+}

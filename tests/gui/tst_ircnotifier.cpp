@@ -43,6 +43,7 @@ private slots:
     void disconnectCommand_data();
     void disconnectCommand();
     void noticeBeforeServerDataWaitsForIt();
+    void destroyedClientSaysGoodbye();
 
 private:
     // A server and a client that has joined the channel.
@@ -124,19 +125,14 @@ void TestIrcNotifier::jobAndQueueNoticesReachTheChannel()
 
 void TestIrcNotifier::untrustedServerIsRefused_data()
 {
-    QTest::addColumn<bool>("rogueCertificate");
-    QTest::addColumn<bool>("trustTestCa");
-    QTest::newRow("self-signed certificate") << true << true;
-    QTest::newRow("CA not trusted") << false << false;
+    addUntrustedServerRows();
 }
 
 void TestIrcNotifier::untrustedServerIsRefused()
 {
-    QFETCH(bool, rogueCertificate);
     QFETCH(bool, trustTestCa);
     TestIrcServer server;
-    QVERIFY(server.start(rogueCertificate ? m_certificates.rogueCertificate() : m_certificates.serverCertificate(),
-                         rogueCertificate ? m_certificates.rogueKey() : m_certificates.serverKey()));
+    QVERIFY(startUntrustedServer(server, m_certificates));
     SendIRCMessage client(nullptr, QStringLiteral("Vidrax IRC"));
     if (trustTestCa)
         client.addCaCertificates({m_certificates.ca()});
@@ -326,6 +322,14 @@ void TestIrcNotifier::noticeBeforeServerDataWaitsForIt()
     client.sendToChannel(QStringLiteral("second"));
     QTRY_COMPARE_WITH_TIMEOUT(server.privmsgs().size(), 2, TestTimeouts::ms(10000));
     QCOMPARE(server.privmsgs(), (QList<QByteArray>{"PRIVMSG #encodes :first\r\n", "PRIVMSG #encodes :second\r\n"}));
+}
+
+void TestIrcNotifier::destroyedClientSaysGoodbye()
+{
+    std::unique_ptr<Session> session = joinedSession();
+    QVERIFY(session);
+    session->client.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(session->server->received("QUIT :Vidrax shutting down! Good bye!"), TestTimeouts::ms(10000));
 }
 
 QTEST_GUILESS_MAIN(TestIrcNotifier)

@@ -90,8 +90,12 @@ private slots:
     void replySplitAcrossPackets();
     void refusedLoginEndsTheDialogue();
     void silentServerDoesNotStallTheQueue();
+    void serverDataIsTakenAtSend();
 
 private:
+    enum class Outcome { Sent, NotSent, NoEnd };
+    // One mail through a fresh notifier, to its end.
+    Outcome sendOneMail(const TestSmtpServer &server);
     bool startServer(TestSmtpServer &server);
     void prepare(SendSSLMail &mailer, const TestSmtpServer &server, const QString &password, int timeout = 30000);
 
@@ -125,6 +129,16 @@ void TestMailNotifier::prepare(SendSSLMail &mailer, const TestSmtpServer &server
 {
     mailer.addCaCertificates({m_certificates.ca()});
     mailer.setServerData(User, password, QStringLiteral("localhost"), server.serverPort(), timeout);
+}
+
+TestMailNotifier::Outcome TestMailNotifier::sendOneMail(const TestSmtpServer &server)
+{
+    SendSSLMail mailer(nullptr);
+    prepare(mailer, server, Password);
+    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
+    if (!mailer.send(Sender, Recipient, QStringLiteral("s"), QStringLiteral("body")) || !done.wait(TestTimeouts::ms(10000)))
+        return Outcome::NoEnd;
+    return done.at(0).at(0).toBool() ? Outcome::Sent : Outcome::NotSent;
 }
 
 void TestMailNotifier::jobAndQueueNoticesAreDelivered()
@@ -188,19 +202,14 @@ void TestMailNotifier::jobAndQueueNoticesAreDelivered()
 
 void TestMailNotifier::untrustedServerIsRefused_data()
 {
-    QTest::addColumn<bool>("rogueCertificate");
-    QTest::addColumn<bool>("trustTestCa");
-    QTest::newRow("self-signed certificate") << true << true;
-    QTest::newRow("CA not trusted") << false << false;
+    addUntrustedServerRows();
 }
 
 void TestMailNotifier::untrustedServerIsRefused()
 {
-    QFETCH(bool, rogueCertificate);
     QFETCH(bool, trustTestCa);
     TestSmtpServer server;
-    QVERIFY(server.start(rogueCertificate ? m_certificates.rogueCertificate() : m_certificates.serverCertificate(),
-                         rogueCertificate ? m_certificates.rogueKey() : m_certificates.serverKey()));
+    QVERIFY(startUntrustedServer(server, m_certificates));
     SendSSLMail mailer(nullptr);
     if (trustTestCa)
         mailer.addCaCertificates({m_certificates.ca()});
@@ -311,13 +320,8 @@ void TestMailNotifier::replySplitAcrossPackets()
     TestSmtpServer server;
     server.splitEhloReply = true;
     QVERIFY(startServer(server));
-    SendSSLMail mailer(nullptr);
-    prepare(mailer, server, Password);
-    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
     MessageRecorder messages;
-    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("split"), QStringLiteral("body")));
-    QVERIFY(done.wait(TestTimeouts::ms(10000)));
-    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(sendOneMail(server), Outcome::Sent);
     QCOMPARE(server.mails.size(), 1);
     QCOMPARE(server.linesStartingWith("EHLO").size(), 2);
     QCOMPARE(server.linesStartingWith("AUTH").size(), 1);
@@ -329,13 +333,8 @@ void TestMailNotifier::refusedLoginEndsTheDialogue()
     TestSmtpServer server;
     server.acceptedPassword = "another";
     QVERIFY(startServer(server));
-    SendSSLMail mailer(nullptr);
-    prepare(mailer, server, Password);
-    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
     MessageRecorder messages;
-    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("s"), QStringLiteral("body")));
-    QVERIFY(done.wait(TestTimeouts::ms(10000)));
-    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(sendOneMail(server), Outcome::NotSent);
     const QStringList errors = messages.texts(ERROR);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().startsWith(QStringLiteral("Unexpected reply from SMTP server:\n\n535 5.7.8")));
@@ -363,6 +362,28 @@ void TestMailNotifier::silentServerDoesNotStallTheQueue()
     QCOMPARE(server.mails.size(), 1);
     QCOMPARE(headerValue(server.mails.first().data, "Subject"), QByteArray("second"));
     QVERIFY(messages.contains(TOOLS, QStringLiteral("SendSSLMail: ")));
+}
+
+void TestMailNotifier::serverDataIsTakenAtSend()
+{
+    // New settings while a mail waits apply to the mails sent after them.
+    TestSmtpServer first;
+    TestSmtpServer second;
+    QVERIFY(startServer(first));
+    QVERIFY(startServer(second));
+    SendSSLMail mailer(nullptr);
+    prepare(mailer, first, QStringLiteral("one"));
+    QSignalSpy done(&mailer, &SendSSLMail::messageDone);
+    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("to first"), QStringLiteral("a")));
+    prepare(mailer, second, QStringLiteral("two"));
+    QVERIFY(mailer.send(Sender, Recipient, QStringLiteral("to second"), QStringLiteral("b")));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, TestTimeouts::ms(20000));
+    QCOMPARE(first.mails.size(), 1);
+    QCOMPARE(second.mails.size(), 1);
+    QCOMPARE(first.mails.first().password, QByteArray("one"));
+    QCOMPARE(headerValue(first.mails.first().data, "Subject"), QByteArray("to first"));
+    QCOMPARE(second.mails.first().password, QByteArray("two"));
+    QCOMPARE(headerValue(second.mails.first().data, "Subject"), QByteArray("to second"));
 }
 
 QTEST_GUILESS_MAIN(TestMailNotifier)
