@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -116,6 +117,32 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
     QCOMPARE(states.first(), QStringLiteral("FINISHED"));
     for (const QString &state : states.mid(1))
         QVERIFY2(state == QLatin1String("WAITING") || state == QLatin1String("ABORTED"), qPrintable(state));
+
+    // The program itself takes the same list back at its start.
+    const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+    QProcess vidrax;
+    vidrax.setProcessEnvironment(environmentFor(dir.path()));
+    vidrax.setWorkingDirectory(dir.path());
+    vidrax.setProcessChannelMode(QProcess::MergedChannels);
+    vidrax.start(program, {QStringLiteral("-debugLevel"), QStringLiteral("1")});
+    QVERIFY(vidrax.waitForStarted(TestTimeouts::ms(10000)));
+    QStringList added;
+    for (const QString &id : queued) {
+        const QString parent = Job::parentIdOf(id);
+        const QString line = lineStartingWith(vidrax, QStringLiteral("Added new job with id ") + parent,
+                                              TestTimeouts::ms(60000));
+        if (line.isNull())
+            break;
+        added << parent;
+    }
+    vidrax.terminate();
+    if (!vidrax.waitForFinished(TestTimeouts::ms(10000))) {
+        vidrax.kill();
+        vidrax.waitForFinished(TestTimeouts::ms(10000));
+    }
+    QCOMPARE(added.size(), queued.size());
 }
 
 QTEST_GUILESS_MAIN(TestAutosave)
