@@ -137,12 +137,17 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
             break;
         added << parent;
     }
+    // Ended by the session (SIGTERM), it saves the queue it holds again.
+    QVERIFY(QFile::remove(autosave));
     vidrax.terminate();
     if (!vidrax.waitForFinished(TestTimeouts::ms(10000))) {
         vidrax.kill();
         vidrax.waitForFinished(TestTimeouts::ms(10000));
     }
     QCOMPARE(added.size(), queued.size());
+    saved = idsInList(autosave);
+    saved.sort();
+    QCOMPARE(saved, queued);
 }
 
 QTEST_GUILESS_MAIN(TestAutosave)
