@@ -19,6 +19,8 @@
 #include "platform/Power.h"
 #include "platform/RecordingPowerControl.h"
 #include "core/gui/Presenter.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
 #include "gui/simplemode/SimpleModeTab.h"
 #include "gui/stats/AVStats.h"
 #include "input/InputTabTools.h"
@@ -211,8 +213,18 @@ void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
     window->mainTab()->setInput(clip);
     if (analysed.isEmpty())
         QVERIFY(analysed.wait(TestTimeouts::ms(90000)));
-    const QString output = m_dir->filePath(QStringLiteral("queued.mkv"));
     MainTabModel &model = *window->mainTabModel();
+    // A changed selection is written to the shown video stream.
+    StreamNode *video = window->mainTab()->currentContainerNode()->videoStreams().value(0);
+    QVERIFY(video);
+    model.setValue(QStringLiteral("cutEndTime"), 1.75);
+    model.setValue(QStringLiteral("cutStartTime"), 0.5);
+    QCOMPARE(video->getValue(QStringLiteral("Selection length")), QStringLiteral("1.25"));
+    QCOMPARE(video->getValue(QStringLiteral("Start pos")), QStringLiteral("0.5"));
+    model.setValue(QStringLiteral("cutStartTime"), 0.0);
+    model.setValue(QStringLiteral("cutEndTime"), 2.0);
+
+    const QString output = m_dir->filePath(QStringLiteral("queued.mkv"));
     model.setValue(QStringLiteral("generateOutputName"), false);
     model.setValue(QStringLiteral("output"), output);
     model.setValue(QStringLiteral("videoHandling"), QStringLiteral("x264"));
