@@ -8,6 +8,9 @@
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/x264Model.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/creation/JobGeneration.h"
 #include "jobs/queue/JobManager.h"
 
 #include <QRegularExpression>
@@ -27,6 +30,8 @@ void VidraxMainWindow::applyToolVersions(const QHash<QString, QString> &toolVers
     m_toolVersions = toolVersions;
     adjustToX264Version();
     adjustToMplayerVersion(mplayerHasLibBluray);
+    if (m_toolVersions.value(QStringLiteral("tsMuxeR")).isEmpty())
+        tsMuxeRCantBeUsed();
     if (m_jobManager) {
         m_jobManager->setToolPaths(jobToolTable());
         m_jobManager->setTsMuxeRVersion(m_toolVersions.value(QStringLiteral("tsMuxeR")));
@@ -63,6 +68,18 @@ void VidraxMainWindow::adjustToMplayerVersion(bool &mplayerHasLibBluray)
     sendMessage(LOG, tr("Ignoring mplayers libbluray support since it's too old (version < 36902)"));
     mplayerHasLibBluray = false;
     m_globalModel->setValue(QStringLiteral("mplayerHasLibBluray"), false);
+}
+
+void VidraxMainWindow::tsMuxeRCantBeUsed()
+{
+    sendMessage(GUI, QStringLiteral("Adjusting to tsMuxeRCantBeUsed -> no generate structure"));
+    if (!m_mainTabModel || !m_mainTab || !m_jobGeneration)
+        return;
+    // Disc structures are written by tsMuxeR only.
+    m_mainTabModel->setValue(QStringLiteral("generateStructure"), false);
+    m_mainTabModel->setEnabled(QStringLiteral("generateStructure"), false);
+    m_mainTab->setTsMuxeRCantBeUsed(true);
+    m_jobGeneration->setTsMuxeRCantBeUsed(true);
 }
 
 void VidraxMainWindow::setCpuCount()

@@ -108,6 +108,8 @@ public:
     void applyToolVersions(const QHash<QString, QString> &toolVersions, bool &mplayerHasLibBluray);
     void adjustToX264Version();
     void adjustToMplayerVersion(bool &mplayerHasLibBluray);
+    // Without tsMuxeR no disc structure can be written.
+    void tsMuxeRCantBeUsed();
     // The number of processors the encoders use, from the program-wide "cpuCount".
     void setCpuCount();
     void setFontSize(int pixelSize);

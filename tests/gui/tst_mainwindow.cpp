@@ -133,6 +133,7 @@ private slots:
     void mplayerLibBluray_data();
     void mplayerLibBluray();
     void realMplayerKeepsLibBluray();
+    void withoutTsMuxeRNoStructure();
     void fontSizeSetsTheSideBar();
 
 private:
@@ -645,6 +646,17 @@ void TestMainWindow::realMplayerKeepsLibBluray()
     bool bluray = true;
     window->applyToolVersions({{QStringLiteral("mplayer"), analysis.version}}, bluray);
     QVERIFY2(bluray, qPrintable(analysis.version));
+}
+
+void TestMainWindow::withoutTsMuxeRNoStructure()
+{
+    auto window = makeWindow();
+    MainTabModel &model = *window->mainTabModel();
+    model.setValue(QStringLiteral("generateStructure"), true);
+    bool bluray = false;
+    window->applyToolVersions({{QStringLiteral("x264"), QStringLiteral("3095")}}, bluray);
+    QVERIFY(!model.getBool(QStringLiteral("generateStructure")));
+    QVERIFY(!model.isEnabled(QStringLiteral("generateStructure")));
 }
 
 void TestMainWindow::fontSizeSetsTheSideBar()
