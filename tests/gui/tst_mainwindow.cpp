@@ -33,6 +33,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDialog>
+#include <QTextBrowser>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -315,6 +316,13 @@ void TestMainWindow::logWindowAndKeys()
     QVERIFY(!log->isVisible());
     QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
     QVERIFY(log->isVisible());
+    // It shows the user log; Shift+F7 clears it.
+    auto *text = log->findChild<QTextBrowser *>(QStringLiteral("logBrowser"));
+    QVERIFY(text);
+    sendMessage(LOG, QStringLiteral("a line for the log"));
+    QVERIFY(text->toPlainText().contains(QStringLiteral("a line for the log")));
+    QTest::keyClick(window.get(), Qt::Key_F7, Qt::ShiftModifier);
+    QVERIFY(text->toPlainText().isEmpty());
 
     const bool generated = window->mainTabModel()->getBool(QStringLiteral("generateOutputName"));
     QTest::keyClick(window.get(), Qt::Key_F3, Qt::ShiftModifier);
