@@ -38,6 +38,10 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
     QObject::connect(&application, &QApplication::lastWindowClosed, window, &QWidget::close);
     QObject::connect(window, &VidraxMainWindow::closeApplication, &application, &QApplication::quit);
+    // However the program ends (a closed window, SIGTERM from the session),
+    // the queue as it stands comes back at the next start.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, window,
+                     &VidraxMainWindow::saveJobListOnJobFinished);
     (new MainWindowStartUp(window, settings))->run();
 
     const int result = application.exec();

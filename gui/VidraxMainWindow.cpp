@@ -1,45 +1,81 @@
 #include "gui/VidraxMainWindow.h"
 
+#include "ui_VdxMainWindow.h"
+
 #include "core/ProgramVersion.h"
-#include "input/maintab/MainTabMediator.h"
-#include "input/maintab/MainTabModel.h"
-#include "input/maintab/MainWindowModel.h"
-#include "input/maintab/VdxMainTab.h"
-#include "core/helpers/TextHelpers.h"
+#include "core/gui/VdxLog.h"
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
+#include "filtering/FilteringModel.h"
+#include "gui/stats/AVStats.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/MainWindowModel.h"
+#include "input/maintab/VdxMainTab.h"
 #include "platform/Paths.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QTextBrowser>
 
 VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     : QMainWindow(parent)
+    , ui(std::make_unique<Ui::VdxMainWindow>())
     , m_startTime(startTime)
+    , m_version(programVersion())
+    , m_productTitle(QStringLiteral("Vidrax ") + programVersion())
 {
     setObjectName(QStringLiteral("VidraxMainWindow"));
-    setWindowTitle(QStringLiteral("Vidrax"));
+    ui->setupUi(this);
+    ui->helpGroupBox->hide();
+    setWindowTitle(m_productTitle);
     m_globalModel = new GlobalDataModel(this);
     // From here on messages reach the console, the debug file and the boxes.
     m_messageCentral = new MessageCentral(this);
     m_messageCentral->setupConsumers(m_globalModel, programVersion());
+    m_messageCentral->connectTitleOutput(this, SLOT(setTitle(QString)));
     // The x264 settings follow the program-wide output folders from the start.
     m_x264Model = new x264Model(this);
     installX264CommandLineGenerator();
     connect(m_globalModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
     m_x264Model->adjustToModel(m_globalModel);
+    // Job creation reads the filtering values of the source; the filtering
+    // area itself is not part of this window yet.
+    m_filteringModel = new FilteringModel(this, false);
+    // The separate log window's text, fed like the Log tab.
+    m_logBrowser = new QTextBrowser(this);
+    m_logBrowser->setObjectName(QStringLiteral("logBrowser"));
+    m_logBrowser->hide();
+    m_messageCentral->connectLogOutput(m_logBrowser, SLOT(append(QString)));
+    connect(ProgressDispatcher::instance(), qOverload<int, const QString &>(&ProgressDispatcher::progressSignal), this,
+            &VidraxMainWindow::setProgress);
+    initTrayIcon();
 }
 
 VidraxMainWindow::~VidraxMainWindow() = default;
 
+QTabWidget *VidraxMainWindow::tabWidget() const
+{
+    return ui->tabWidget;
+}
+
+void VidraxMainWindow::setStartUpSettings(const MainWindowSettings &settings)
+{
+    m_startUpSettings = settings;
+    m_settingsFolder = settings.settingsFolder;
+}
+
 void VidraxMainWindow::createInputTab(bool disableIcons)
 {
+    m_startUpSettings.disableIcons = disableIcons;
     m_mainTabModel = new MainTabModel(this);
     m_mainTabMediator = new MainTabMediator(this, m_mainTabModel);
-    m_mainTab = new VdxMainTab(this, nullptr);
+    m_avStats = new AVStats(this, m_mainTabModel);
+    m_mainTab = new VdxMainTab(this, m_avStats);
     m_mainTab->setIconsDisabled(disableIcons);
     m_mainTab->init(m_mainTabMediator);
     // The two models follow each other's paths and settings.
@@ -47,10 +83,12 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_globalModel, &VidraxModel::update);
     connect(m_globalModel, &VidraxModel::changed, m_mainTab, &VdxMainTab::update);
     connect(m_mainTabModel, &MainTabModel::updateInfoTools, m_mainTab, &VdxMainTab::updateCollectorTools);
+    connect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleMainTabChanges);
     // Direct: each queued step's jobs are made before the mediator moves on.
     connect(m_mainTabMediator, &MainTabMediator::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs,
             Qt::DirectConnection);
     connect(m_mainTab, &VdxMainTab::addJobToQueue, this, &VidraxMainWindow::checkAndCreateJobs);
+    connect(m_mainTab, &VdxMainTab::startQueue, this, &VidraxMainWindow::startJobs);
     m_mainWindowModel = new MainWindowModel(this);
     connect(m_mainTabModel, &VidraxModel::changed, m_mainWindowModel, &VidraxModel::update);
     connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
@@ -64,6 +102,13 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     connect(m_mainTabModel, &VidraxModel::changed, m_x264Model, &VidraxModel::update);
     connect(m_x264Model, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update, Qt::QueuedConnection);
     m_mainTabModel->adjustToModel(m_globalModel);
+    // The filtering values follow the input's selection, the program-wide
+    // paths and the x264 restrictions.
+    for (VidraxModel *model : {static_cast<VidraxModel *>(m_mainTabModel), static_cast<VidraxModel *>(m_globalModel),
+                               static_cast<VidraxModel *>(m_x264Model)}) {
+        connect(model, &VidraxModel::changed, m_filteringModel, &VidraxModel::update);
+        m_filteringModel->adjustToModel(model);
+    }
     m_mainTab->applyGlobalSettings(m_globalModel);
     // tsMuxeR does not exist on this platform.
     m_mainTab->setTsMuxeRCantBeUsed(true);
@@ -73,7 +118,18 @@ void VidraxMainWindow::createInputTab(bool disableIcons)
     m_mainTab->setIcons();
     m_messageCentral->registerLogger(m_mainTab);
     m_messageCentral->connectGuiLock(this, SLOT(enableGui(bool)));
-    setCentralWidget(m_mainTab);
+    ui->tabWidget->addTab(m_mainTab, tr("Input"));
+    m_tabWidgets << m_mainTab;
+}
+
+void VidraxMainWindow::buildJobArea()
+{
+    initMailNotification();
+    initIrcNotification();
+    initJobTab();
+    initJobCreatorAndManager();
+    initLogTab();
+    initSimpleMode();
 }
 
 void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs)
@@ -88,27 +144,21 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
         m_mainTab->setInputs(inputs, true);
 }
 
-void VidraxMainWindow::enableGui(bool enable)
-{
-    const bool unlocked = m_guiLock.apply(enable);
-    if (QWidget *area = centralWidget())
-        area->setEnabled(unlocked);
-}
-
-void VidraxMainWindow::checkAndCreateJobs()
-{
-    const MainTabModel &model = *m_mainTabModel;
-    sendMessage(LOG, MessageText(tr("Would queue a job: source %1, chapters %2-%3, %4 to %5, output %6"))
-                         .arg(model.getString(QStringLiteral("currentSourceTitle")),
-                              model.getString(QStringLiteral("currentChapterStart")),
-                              model.getString(QStringLiteral("currentChapterEnd")),
-                              model.getString(QStringLiteral("selectionStart")),
-                              model.getString(QStringLiteral("selectionEnd")))
-                         .arg(QDir::toNativeSeparators(model.getString(QStringLiteral("output")))));
-}
-
 void VidraxMainWindow::updateTabView()
 {
     for (auto it = m_areaTabs.cbegin(); it != m_areaTabs.cend(); ++it)
         it.value()->setVisible(m_mainWindowModel->getBool(it.key()));
+}
+
+void VidraxMainWindow::closeVidrax()
+{
+    saveJobListOnJobFinished();
+    emit closeApplication();
+}
+
+void VidraxMainWindow::closeEvent(QCloseEvent *event)
+{
+    // The queue as it is now comes back at the next start.
+    saveJobListOnJobFinished();
+    event->accept();
 }

@@ -1,33 +1,64 @@
 #pragma once
 
 #include "core/messaging/InterfaceLock.h"
+#include "gui/MainWindowSettings.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QTime>
 
+#include <memory>
+
+class AVStats;
+class FilteringModel;
+class VidraxModel;
 class GlobalDataModel;
+class JobCreator;
+class JobGeneration;
+class JobManager;
+class JobManagerModel;
+class JobMediator;
 class MainTabMediator;
 class MainTabModel;
 class MainWindowModel;
 class MessageCentral;
+class QDialog;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class SelectionHelper;
+class SendIRCMessage;
+class SendSSLMail;
+class SimpleModeTab;
+class StreamNode;
+class VdxJobManagerTab;
+class VdxLog;
 class VdxMainTab;
 class x264Model;
+namespace Ui {
+class VdxMainWindow;
+}
 
-// The program's main window as far as start-up needs it: main constructs it
-// with the time GUI initialisation started,
-// connects closeApplication() to the application's quit() and runs the event
-// loop. The start-up of app settles the settings folder and the fonts and checks the
-// AviSynth environment, shows the input tab, then checks the tools (from
-// toolInfos.xml when it can be used, else by probing them, never blocking the
-// event loop) and hands the start-up inputs to the input tab; the full window
-// with all its tabs and notices replaces this class, keeping the constructor
-// and the signals. Start-up and tool management sit above gui, so they drive
-// the window (createInputTab, startUpInputs) instead of living in it; the
-// window owns the global model, the message consumers, the input tab and the
-// x264 settings model.
+// The program's main window: main constructs it with the time GUI
+// initialisation started, connects closeApplication() to the application's
+// quit() and runs the event loop. The start-up of app settles the settings
+// folder and the fonts and checks the AviSynth environment, then lets the
+// window build its areas (createInputTab, buildJobArea), shows it, loads the
+// autosaved queue, checks the tools (never blocking the event loop) and hands
+// their versions and the start-up inputs to the window. Start-up and tool
+// management sit above gui, so they drive the window instead of living in it.
+//
+// The window owns the models, the message consumers, the tabs, the job
+// creator and the job manager, the notifiers and the tray icon. Its work is
+// split by topic: MainWindowJobs.cpp (job creation, queue, autosave, queue
+// end), MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock,
+// progress, tray, keys, side bar) and MainWindowTools.cpp (tool versions,
+// processor count, fonts).
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -42,25 +73,97 @@ public:
     // The x264 settings, one for the program's life; the tool check records
     // the x264 capabilities in it.
     x264Model *x264SettingsModel() const { return m_x264Model; }
+    FilteringModel *filteringModel() const { return m_filteringModel; }
     MessageCentral *messageCentral() const { return m_messageCentral; }
     VdxMainTab *mainTab() const { return m_mainTab; }
+    AVStats *statisticsPanel() const { return m_avStats; }
+    QTabWidget *tabWidget() const;
+    JobCreator *jobCreator() const { return m_jobCreator; }
+    JobManager *jobManager() const { return m_jobManager; }
+    JobManagerModel *jobManagerModel() const { return m_jobManagerModel; }
+    VdxJobManagerTab *jobTab() const { return m_jobTab; }
+    SendSSLMail *mailNotifier() const { return m_mailNotifier; }
+    SendIRCMessage *ircNotifier() const { return m_ircNotifier; }
+    SimpleModeTab *simpleModeTab() const { return m_simpleModeTab; }
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    int enableGuiCount() const { return m_guiLock.holds(); }
+    QString productTitle() const { return m_productTitle; }
+    // "autosavedJobs.xml" in the settings folder.
+    QString autosavePath() const;
+
+    // The start-up values the window reads; before buildJobArea.
+    void setStartUpSettings(const MainWindowSettings &settings);
+    const MainWindowSettings &startUpSettings() const { return m_startUpSettings; }
 
     void createInputTab(bool disableIcons);
+    // The notifiers, the job queue tab with its settings, the job creator and
+    // the job manager, the log tab and, in simple mode, the simple-mode tab.
+    // After createInputTab.
+    void buildJobArea();
     // After the tool check: the input tab learns the tool versions it needs
     // and analyses the inputs given at start-up.
     void startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs);
+    // The version rules once the tools are known; mplayerHasLibBluray is the
+    // tool manager's flag, cleared here when the mplayer is too old for it.
+    void applyToolVersions(const QHash<QString, QString> &toolVersions, bool &mplayerHasLibBluray);
+    void adjustToX264Version();
+    void adjustToMplayerVersion(bool &mplayerHasLibBluray);
+    // Without tsMuxeR no disc structure can be written.
+    void tsMuxeRCantBeUsed();
+    // The number of processors the encoders use, from the program-wide "cpuCount".
+    void setCpuCount();
+    void setFontSize(int pixelSize);
+    // The job manager loads "autosavedJobs.xml" when there is one.
+    void loadAutosavedJobs();
+    // The time the queue end waits before powering off or hibernating (tests shorten it).
+    void setQueueEndCountdown(int milliseconds) { m_queueEndCountdownMs = milliseconds; }
+    // Mail and IRC checks; true when the notifier was handed its server data.
+    bool sendJobMail();
+    bool sendJobIrcMessage();
+
+    // Function keys with and without Shift; tabCount is the number of tabs.
+    void handleKeyF3(bool shift, int tabCount);
+    void handleKeyF4(bool shift, int tabCount);
+    void handleKeyF5(bool shift, int tabCount);
+    void handleKeyF6(bool shift, int tabCount);
+    void handleKeyF7(bool shift, int tabCount);
+    void handleKeyF8(bool shift, int tabCount);
+    void handleKeyF9(bool shift, int tabCount);
+    void handleKeyF10(bool shift, int tabCount);
 
 public slots:
-    // The interface lock: false takes a hold, true gives one back; the
-    // working area is enabled while nothing is held.
+    // The interface lock: false takes a hold, true gives one back; the tabs
+    // are enabled while nothing is held.
     void enableGui(bool enable);
     // Creates the jobs of the current source from the models' present
     // values; the input tab's queueing emits addJobToQueue once per title or
-    // chapter and this runs inside that emit. Until the job side exists it
-    // only logs what it would queue.
+    // chapter and this runs inside that emit.
     void checkAndCreateJobs();
+    // Starts the waiting jobs; with an empty queue first creates jobs from
+    // the current settings.
+    void startJobs();
     // Shows or hides each area tab by its flag in MainWindowModel.
     void updateTabView();
+    void jobFinished(const QString &jobId, const QString &info);
+    void queueFinished();
+    void queueFinishedSendInfo();
+    void saveJobListOnJobFinished();
+    void startExternal();
+    void shutDownTimeOut();
+    void hibernateTimeOut();
+    void setProgress(int percent, const QString &text);
+    void setTitle(const QString &title);
+    void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void minimizeToTray();
+    void minimizeWindow();
+    void setMyWindowFlags();
+    void updateToolTipBar(const QString &text);
+    void toggleLogWindow();
+    // Saves the queue and ends the program.
+    void closeVidrax();
+
+private slots:
+    void handleMainTabChanges(const VidraxModel *model, const QSet<QString> &changes);
 
 signals:
     // Ends the program; main connects it to the application's quit().
@@ -68,18 +171,81 @@ signals:
     // The tools' paths, versions and capabilities are known (from the cache
     // or from probing them).
     void toolsChecked();
+    // The queue-end countdown ran out: app powers the system off or
+    // hibernates it (the power service lives above gui).
+    void shutdownRequested();
+    void hibernateRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // --- MainWindowJobs.cpp ---
+    void initJobTab();
+    void initJobCreatorAndManager();
+    void createJobs();
+    QHash<QString, QString> jobToolTable() const;
+    void actionOnQueueFinishedSendInfo();
+    void startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)());
+    // --- MainWindowNotices.cpp ---
+    void initMailNotification();
+    void initIrcNotification();
+    QString effectiveText(const QString &startUpValue, const char *globalField) const;
+    int effectivePort(int startUpValue, const char *globalField) const;
+    // --- MainWindowState.cpp ---
+    bool initTrayIcon();
+    void initLogTab();
+    void initSimpleMode();
+    void setTaskbarProgress(int percent, const QString &title);
+    void selectTab(int index, int tabCount, int needed);
+    StreamNode *currentVideoStream() const;
+    void updateSelectionInfo();
+    void invertGlobalBool(const QString &field);
+
+    std::unique_ptr<Ui::VdxMainWindow> ui;
     QTime &m_startTime;
+    MainWindowSettings m_startUpSettings;
+    QString m_settingsFolder;
+    QString m_version;
+    QString m_productTitle;
+    QHash<QString, QString> m_toolVersions;
     GlobalDataModel *m_globalModel = nullptr;
     MessageCentral *m_messageCentral = nullptr;
     MainTabModel *m_mainTabModel = nullptr;
     x264Model *m_x264Model = nullptr;
+    FilteringModel *m_filteringModel = nullptr;
+    VidraxModel *m_audioModel = nullptr;
+    VidraxModel *m_subtitleModel = nullptr;
     MainTabMediator *m_mainTabMediator = nullptr;
     MainWindowModel *m_mainWindowModel = nullptr;
-    // The area tabs by their flag in MainWindowModel; the input tab is the
-    // only area so far and has no flag, so this fills as area tabs arrive.
+    // The area tabs by their flag in MainWindowModel.
     QHash<QString, QWidget *> m_areaTabs;
+    QList<QWidget *> m_tabWidgets;
     VdxMainTab *m_mainTab = nullptr;
+    AVStats *m_avStats = nullptr;
+    VdxLog *m_log = nullptr;
+    SelectionHelper *m_selectionHelper = nullptr;
+    JobGeneration *m_jobGeneration = nullptr;
+    JobCreator *m_jobCreator = nullptr;
+    JobManager *m_jobManager = nullptr;
+    JobManagerModel *m_jobManagerModel = nullptr;
+    JobMediator *m_jobMediator = nullptr;
+    VdxJobManagerTab *m_jobTab = nullptr;
+    SimpleModeTab *m_simpleModeTab = nullptr;
+    bool m_withEmailSupport = false;
+    bool m_withIRCSupport = false;
+    SendSSLMail *m_mailNotifier = nullptr;
+    SendIRCMessage *m_ircNotifier = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QTextBrowser *m_logBrowser = nullptr;
+    QDialog *m_logDialog = nullptr;
+    bool m_logWindowWasVisible = false;
     InterfaceLock m_guiLock;
+    // The queue-end countdown (shutdown or hibernate) while it runs.
+    QPointer<QTimer> m_queueEndCountdown;
+    int m_queueEndCountdownMs = 30000;
+    // Parent jobs finished since the queue last ended.
+    int m_jobsFinishedSinceQueueEnd = 0;
 };

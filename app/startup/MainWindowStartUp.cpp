@@ -1,7 +1,9 @@
 #include "app/startup/MainWindowStartUp.h"
 
 #include "app/startup/EnvironmentChecks.h"
+#include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
+#include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
 #include "app/tools/ToolManager.h"
@@ -35,9 +37,45 @@ void MainWindowStartUp::run()
     setupSettingsFolder();
     checkAvisynthEnvironment();
     checkDefaultPaths(m_window->globalModel());
+    m_window->setStartUpSettings(windowSettings());
     m_window->createInputTab(m_startUpSettings.disableIcons);
+    m_window->buildJobArea();
+    m_shutdownHibernate = new ShutdownHibernate(this);
+    connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
+    connect(m_window, &VidraxMainWindow::hibernateRequested, m_shutdownHibernate, &ShutdownHibernate::hibernate);
+    connect(m_shutdownHibernate, &ShutdownHibernate::closeVidrax, m_window, &VidraxMainWindow::closeVidrax);
     m_window->show();
+    m_window->loadAutosavedJobs();
     checkTools();
+}
+
+MainWindowSettings MainWindowStartUp::windowSettings() const
+{
+    const StartUpSettings &start = m_startUpSettings;
+    MainWindowSettings settings;
+    settings.settingsFolder = m_settingsFolder;
+    settings.defaultColor = start.defaultColor;
+    settings.noOverwriting = start.noOverwriting;
+    settings.disableIcons = start.disableIcons;
+    settings.simpleMode = start.simpleMode;
+    settings.removePayPal = start.removePayPal;
+    settings.fontSize = start.fontSize;
+    settings.enableSSLMail = start.enableSSLMail;
+    settings.enableIRCSupport = start.enableIRCSupport;
+    settings.smtpUser = start.smtpUser;
+    settings.smtpHost = start.smtpHost;
+    settings.smtpPort = start.smtpPort;
+    settings.smtpFrom = start.smtpFrom;
+    settings.smtpTo = start.smtpTo;
+    // misc.ini's password was moved to the keychain; it is read from there
+    // each time a mail goes out.
+    settings.mailPassword = [] { return MiscIniPassword::smtpPassword(); };
+    settings.ircUser = start.ircUser;
+    settings.ircNick = start.ircNick;
+    settings.ircChannel = start.ircChannel;
+    settings.ircServer = start.ircServer;
+    settings.ircPort = start.ircPort;
+    return settings;
 }
 
 void MainWindowStartUp::setupSettingsFolder()
@@ -85,7 +123,9 @@ void MainWindowStartUp::checkTools()
     m_toolCheck = new ToolCheckSequence(m_toolManager, m_checktools, globalModel, this);
     m_toolCheck->setMainModel(m_window->mainTabModel());
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
-    connect(m_toolCheck, &ToolCheckSequence::finished, this,
-            [this] { m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs); });
+    connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
+        m_window->applyToolVersions(m_toolVersions, m_toolAdditions.mplayerHasLibBluray);
+        m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
+    });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
 }

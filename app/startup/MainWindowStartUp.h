@@ -2,6 +2,7 @@
 
 #include "app/startup/StartUpSettings.h"
 #include "app/tools/ToolAdditions.h"
+#include "gui/MainWindowSettings.h"
 
 #include <QHash>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QTime>
 
 class Checktools;
+class ShutdownHibernate;
 class SystemHandler;
 class ToolCheckSequence;
 class ToolManager;
@@ -16,7 +18,8 @@ class VidraxMainWindow;
 
 // The application's part of building the main window: it settles the
 // settings folder and the fonts, checks the AviSynth environment, lets the
-// window create its input tab and shows it, then checks the tools (from
+// window create its input tab and its job area, shows it and loads the
+// autosaved queue, then checks the tools (from
 // toolInfos.xml when it can be used, else by probing them, never blocking the
 // event loop) and hands the start-up inputs to the window. It lives here and
 // not in the window because start-up and tool management sit above gui.
@@ -38,6 +41,7 @@ public:
     ToolManager *toolManager() const { return m_toolManager; }
 
 private:
+    MainWindowSettings windowSettings() const;
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
     void checkTools();
@@ -51,6 +55,7 @@ private:
     QHash<QString, QString> m_toolVersions;
     ToolManager *m_toolManager = nullptr;
     Checktools *m_checktools = nullptr;
+    ShutdownHibernate *m_shutdownHibernate = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;

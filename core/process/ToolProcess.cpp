@@ -590,6 +590,19 @@ void ToolProcess::handOver(QProcess *process)
     });
 }
 
+bool ToolProcess::startDetached(const QString &program, const QStringList &arguments, QString *error)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return true;
+    if (error)
+        *error = process.errorString();
+    return false;
+}
+
 void ToolProcess::stopAll()
 {
     ToolProcessRegistry *registry = ToolProcessRegistry::instance();

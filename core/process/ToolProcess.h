@@ -170,6 +170,10 @@ public:
     static void stopAll();
     // ToolProcess objects alive now.
     static int liveCount();
+    // Starts a program that outlives the program and is not watched (the
+    // queue-end command): program plus arguments, no shell, stdin from the
+    // null device. False with *error when it could not be started.
+    static bool startDetached(const QString &program, const QStringList &arguments, QString *error = nullptr);
 
 signals:
     // A decoded chunk of one channel, as it arrived.

@@ -819,14 +819,14 @@ void TestMainTabQueue::mainWindowTakesEachStepBeforeTheNext()
     // The window's job handler runs inside each emit, with that step's values.
     MessageRecorder messages;
     window.mainTabMediator()->encodeEachTitle(1, 2, 3);
-    const QStringList queued = messages.texts(LOG).filter(QStringLiteral("Would queue a job: source "));
+    const QStringList queued = messages.texts(LOG).filter(QStringLiteral("Queueing a job: source "));
     QCOMPARE(queued.size(), 2);
-    QVERIFY2(queued.at(0).startsWith("Would queue a job: source 1,"), qPrintable(queued.at(0)));
-    QVERIFY2(queued.at(1).startsWith("Would queue a job: source 2,"), qPrintable(queued.at(1)));
+    QVERIFY2(queued.at(0).startsWith("Queueing a job: source 1,"), qPrintable(queued.at(0)));
+    QVERIFY2(queued.at(1).startsWith("Queueing a job: source 2,"), qPrintable(queued.at(1)));
     QCOMPARE(model.getInt("currentSourceTitle"), 3);
     // The tab's own add-to-queue button reaches the same handler.
     emit window.mainTab()->addJobToQueue();
-    QCOMPARE(messages.texts(LOG).filter(QStringLiteral("Would queue a job: source 3,")).size(), 1);
+    QCOMPARE(messages.texts(LOG).filter(QStringLiteral("Queueing a job: source 3,")).size(), 1);
 
     // The visible areas follow the input tab's handling.
     MainWindowModel &areas = *window.mainWindowModel();

@@ -1,0 +1,338 @@
+// The main window's state: the interface lock, progress in the title and the
+// tray, the tray itself, window flags, the side bar, the log windows and the
+// function keys.
+#include "gui/VidraxMainWindow.h"
+
+#include "ui_VdxMainWindow.h"
+
+#include "core/gui/VdxLog.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/messaging/MessageCentral.h"
+#include "gui/simplemode/SimpleModeMediator.h"
+#include "gui/simplemode/SimpleModeTab.h"
+#include "gui/stats/AVStats.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "platform/Taskbar.h"
+#include "core/subtitles/SubtitleExtraction.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void VidraxMainWindow::enableGui(bool enable)
+{
+    const int before = -m_guiLock.holds();
+    const int delta = enable ? 1 : -1;
+    // A release without a hold is its sender's fault; it is reported and
+    // not counted, so it cannot cancel a later hold.
+    if (enable && m_guiLock.holds() == 0)
+        sendMessage(ERROR, QStringLiteral("EnableGUI value should not be > 0! value: %1").arg(before + delta)
+                               + QStringLiteral("\r\n")
+                               + QStringLiteral("Please create a debug output of the whole thing and report to Orvek."));
+    const bool unlocked = m_guiLock.apply(enable);
+    sendMessage(GUI, QStringLiteral("enableGui %1 + %2").arg(before).arg(delta)
+                         + QStringLiteral(" = %1").arg(-m_guiLock.holds()));
+    sendMessage(GUI, QStringLiteral(" enabled"), unlocked);
+    tabWidget()->setEnabled(unlocked);
+}
+
+void VidraxMainWindow::setProgress(int percent, const QString &text)
+{
+    const QString title = m_globalModel->getBool(QStringLiteral("onlyShowPrecentInProgress"))
+                              ? tr("%1%").arg(percent)
+                              : text;
+    setTaskbarProgress(percent, title);
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(text);
+}
+
+void VidraxMainWindow::setTaskbarProgress(int percent, const QString &title)
+{
+    if (percent >= 100) {
+        Platform::clearTaskbarProgress();
+        sendMessage(TITLE, m_productTitle);
+        return;
+    }
+    if (percent > 0)
+        sendMessage(TITLE, title);
+    Platform::setTaskbarProgress(percent);
+}
+
+void VidraxMainWindow::setTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
+bool VidraxMainWindow::initTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    delete m_trayIcon;
+    m_trayIcon = new QSystemTrayIcon(this);
+    m_trayIcon->setIcon(windowIcon());
+    return connect(m_trayIcon, &QSystemTrayIcon::activated, this, &VidraxMainWindow::trayIconActivated);
+}
+
+void VidraxMainWindow::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger || !m_trayIcon)
+        return;
+    m_trayIcon->hide();
+    m_messageCentral->setPopupsMuted(false);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void VidraxMainWindow::minimizeToTray()
+{
+    if (!m_trayIcon)
+        return;
+    m_messageCentral->setPopupsMuted(true);
+    m_trayIcon->show();
+    m_logWindowWasVisible = m_logDialog && m_logDialog->isVisible();
+    if (m_logDialog)
+        m_logDialog->hide();
+    QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void VidraxMainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowMinimized
+        && m_globalModel->getBool(QStringLiteral("minimizeToTray"))) {
+        minimizeToTray();
+        return;
+    }
+    if (event->type() == QEvent::WindowStateChange && m_logWindowWasVisible && m_logDialog)
+        m_logDialog->show();
+    QMainWindow::changeEvent(event);
+}
+
+void VidraxMainWindow::minimizeWindow()
+{
+    if (QLayout *layout = centralWidget() ? centralWidget()->layout() : nullptr)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    resize(sizeHint());
+}
+
+void VidraxMainWindow::setMyWindowFlags()
+{
+    const bool onTop = m_globalModel && m_globalModel->getBool(QStringLiteral("alwaysStayOnTop"));
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (onTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    // Changing the flags hides the window.
+    if (wasVisible)
+        show();
+}
+
+void VidraxMainWindow::updateToolTipBar(const QString &text)
+{
+    if (text.isNull())
+        return;
+    ui->toolTipBar->setText(text);
+}
+
+void VidraxMainWindow::toggleLogWindow()
+{
+    if (!m_logDialog) {
+        m_logDialog = new QDialog(this, Qt::Tool);
+        m_logDialog->setObjectName(QStringLiteral("logDialog"));
+        m_logDialog->setWindowTitle(tr("Vidrax Log"));
+        auto *layout = new QVBoxLayout(m_logDialog);
+        layout->addWidget(m_logBrowser);
+        m_logBrowser->show();
+        m_logDialog->show();
+        return;
+    }
+    m_logDialog->setVisible(!m_logDialog->isVisible());
+}
+
+void VidraxMainWindow::initLogTab()
+{
+    sendMessage(INFO, QStringLiteral("  log tab,..."));
+    m_log = new VdxLog(this);
+    m_messageCentral->registerLogger(m_log);
+    tabWidget()->addTab(m_log, tr("Log"));
+    m_tabWidgets << m_log;
+}
+
+StreamNode *VidraxMainWindow::currentVideoStream() const
+{
+    ContainerNode *container = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
+    if (!container)
+        return nullptr;
+    const int index = m_mainTabModel->getInt(QStringLiteral("currentVideoTitle")) - 1;
+    return container->videoStreams().value(index, nullptr);
+}
+
+void VidraxMainWindow::updateSelectionInfo()
+{
+    StreamNode *stream = currentVideoStream();
+    if (!stream || !m_mainTabModel)
+        return;
+    const double length = m_mainTabModel->getString(QStringLiteral("cutEndTime")).toDouble()
+                          - m_mainTabModel->getString(QStringLiteral("cutStartTime")).toDouble();
+    stream->setValue(QStringLiteral("Selection length"), QString::number(length, 'g', 6));
+    stream->setValue(QStringLiteral("Start pos"), m_mainTabModel->getString(QStringLiteral("cutStartTime")));
+    if (m_avStats)
+        m_avStats->showVideoStream(m_mainTabModel->getInt(QStringLiteral("currentVideoTitle")) - 1);
+}
+
+void VidraxMainWindow::handleMainTabChanges(const VidraxModel *model, const QSet<QString> &changes)
+{
+    if (model == m_mainTabModel
+        && (changes.contains(QStringLiteral("cutStartTime")) || changes.contains(QStringLiteral("cutEndTime"))))
+        updateSelectionInfo();
+}
+
+void VidraxMainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() == Qt::ShiftModifier;
+    const int tabCount = tabWidget()->count();
+    switch (event->key()) {
+    case Qt::Key_F3: handleKeyF3(shift, tabCount); break;
+    case Qt::Key_F4: handleKeyF4(shift, tabCount); break;
+    case Qt::Key_F5: handleKeyF5(shift, tabCount); break;
+    case Qt::Key_F6: handleKeyF6(shift, tabCount); break;
+    case Qt::Key_F7: handleKeyF7(shift, tabCount); break;
+    case Qt::Key_F8: handleKeyF8(shift, tabCount); break;
+    case Qt::Key_F9: handleKeyF9(shift, tabCount); break;
+    case Qt::Key_F10: handleKeyF10(shift, tabCount); break;
+    case Qt::Key_F11:
+        if (shift)
+            toggleLogWindow();
+        else
+            minimizeToTray();
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void VidraxMainWindow::selectTab(int index, int tabCount, int needed)
+{
+    if (tabCount > needed && index < tabWidget()->count())
+        tabWidget()->setCurrentIndex(index);
+}
+
+void VidraxMainWindow::invertGlobalBool(const QString &field)
+{
+    m_globalModel->setValue(field, !m_globalModel->getBool(field));
+}
+
+void VidraxMainWindow::handleKeyF3(bool shift, int tabCount)
+{
+    if (shift && m_mainTabModel)
+        m_mainTabModel->setValue(QStringLiteral("generateOutputName"),
+                                 !m_mainTabModel->getBool(QStringLiteral("generateOutputName")));
+    else if (!shift)
+        selectTab(2, tabCount, 2);
+}
+
+void VidraxMainWindow::handleKeyF4(bool shift, int tabCount)
+{
+    // Shift+F4 switches "all subtitles" like its neighbours switch theirs.
+    if (shift && m_mainTabModel)
+        m_mainTabModel->setValue(QStringLiteral("allSubtitles"),
+                                 !m_mainTabModel->getBool(QStringLiteral("allSubtitles")));
+    else if (!shift)
+        selectTab(3, tabCount, 3);
+}
+
+void VidraxMainWindow::handleKeyF5(bool shift, int tabCount)
+{
+    if (shift && m_mainTab)
+        m_mainTab->on_extractSubtitlePushButton_clicked();
+    else if (!shift)
+        selectTab(4, tabCount, 4);
+}
+
+void VidraxMainWindow::handleKeyF6(bool shift, int tabCount)
+{
+    if (shift && m_mainTab)
+        m_mainTab->on_extractAndAddSubtitlePushButton_clicked();
+    else if (!shift)
+        selectTab(5, tabCount, 5);
+}
+
+void VidraxMainWindow::handleKeyF7(bool shift, int tabCount)
+{
+    if (!shift) {
+        selectTab(6, tabCount, 6);
+        return;
+    }
+    if (m_mainTab)
+        m_mainTab->clearLog();
+    if (m_log)
+        m_log->clearLog();
+    m_logBrowser->clear();
+}
+
+void VidraxMainWindow::handleKeyF8(bool shift, int tabCount)
+{
+    if (!shift) {
+        selectTab(7, tabCount, 7);
+        return;
+    }
+    if (SubtitleExtraction *extraction = m_mainTab ? m_mainTab->subtitleExtractor() : nullptr)
+        extraction->abort();
+}
+
+void VidraxMainWindow::handleKeyF9(bool shift, int tabCount)
+{
+    if (shift)
+        invertGlobalBool(QStringLiteral("showToolTips"));
+    else
+        selectTab(8, tabCount, 8);
+}
+
+void VidraxMainWindow::handleKeyF10(bool shift, int tabCount)
+{
+    if (shift)
+        invertGlobalBool(QStringLiteral("showToolTipSideBar"));
+    else
+        selectTab(9, tabCount, 9);
+}
+
+void VidraxMainWindow::initSimpleMode()
+{
+    if (!m_startUpSettings.simpleMode)
+        return;
+    sendMessage(INFO, QStringLiteral(" Initializing simple mode tab,..."));
+    m_simpleModeTab = new SimpleModeTab(this);
+    m_tabWidgets << m_simpleModeTab;
+    m_simpleModeTab->setIconsDisabled(m_startUpSettings.disableIcons);
+    m_simpleModeTab->init(new SimpleModeMediator(this, m_mainTabModel));
+    checkedConnect(m_simpleModeTab, SIGNAL(addJobToQueue()), this, SLOT(checkAndCreateJobs()));
+    checkedConnect(m_simpleModeTab, SIGNAL(simpleInput(QString)), m_mainTab, SLOT(setInput(QString)));
+    checkedConnect(m_simpleModeTab, SIGNAL(simpledModeDVDInput(bool)), m_mainTab,
+                   SLOT(on_dvdInputCheckBox_toggled(bool)));
+    checkedConnect(m_simpleModeTab, SIGNAL(simpledModeBluRayInput(bool)), m_mainTab,
+                   SLOT(on_bluraySupportCheckBox_toggled(bool)));
+    checkedConnect(m_simpleModeTab, SIGNAL(simpleInputPushButtonClicked()), m_mainTab,
+                   SLOT(on_inputPushButton_clicked()));
+    checkedConnect(m_simpleModeTab, SIGNAL(simpleSetOutputClicked()), m_mainTab, SLOT(on_outputPushButton_clicked()));
+    checkedConnect(m_mainTab, SIGNAL(currentInputs(QList<ContainerNode *> *)), m_simpleModeTab,
+                   SLOT(setContainers(QList<ContainerNode *> *)));
+    m_simpleModeTab->setHomeDir(m_settingsFolder);
+    if (m_startUpSettings.removePayPal)
+        m_simpleModeTab->removeDonateButton();
+    m_simpleModeTab->setIcons();
+    tabWidget()->insertTab(0, m_simpleModeTab, tr("Simple Mode"));
+    tabWidget()->setCurrentIndex(0);
+}

@@ -1,0 +1,681 @@
+#include "app/system/ShutdownHibernate.h"
+#include "app/tools/ToolOutputRules.h"
+#include "core/CommandText.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
+#include "encoders/x264/x264Model.h"
+#include "filtering/FilteringModel.h"
+#include "gui/VidraxMainWindow.h"
+#include "gui/communication/SendSSLMail.h"
+#include "input/maintab/MainTabModel.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobManagerModel.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "platform/Power.h"
+#include "platform/RecordingPowerControl.h"
+#include "core/gui/Presenter.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
+#include "gui/simplemode/SimpleModeTab.h"
+#include "gui/stats/AVStats.h"
+#include "input/InputTabTools.h"
+#include "input/maintab/VdxMainTab.h"
+#include "TlsTestServers.h"
+#include "core/ProgramVersion.h"
+#include "gui/communication/SendIRCMessage.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDialog>
+#include <QTextBrowser>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A real ffmpeg job of a few frames.
+QString quickJob(const QString &parentId, const QString &output)
+{
+    Job job;
+    job.setId(parentId + QStringLiteral("_01_video"));
+    job.setProgress(QStringLiteral("0"));
+    job.setLength(QStringLiteral("5/25"));
+    job.setState(WAITING);
+    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"),
+                                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=64x48:rate=25"), QStringLiteral("-frames:v"),
+                                   QStringLiteral("5"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), output}));
+    job.setOutputFolder(QFileInfo(output).path());
+    job.setOutput(output);
+    job.setSubJobOutput(output);
+    return job.toString();
+}
+
+QString toolOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(TestTimeouts::ms(20000)))
+        return QString();
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A window with its job area; settings folder in the test's folder.
+    std::unique_ptr<VidraxMainWindow> makeWindow(const MainWindowSettings &base = MainWindowSettings())
+    {
+        auto window = std::make_unique<VidraxMainWindow>(nullptr, m_startTime);
+        MainWindowSettings settings = base;
+        settings.settingsFolder = m_dir->path();
+        window->setStartUpSettings(settings);
+        window->globalModel()->setValue(QStringLiteral("ffmpeg"),
+                                        QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        window->createInputTab(true);
+        window->buildJobArea();
+        return window;
+    }
+
+private slots:
+    void initTestCase() { loadResources(); }
+    void init()
+    {
+        Platform::setCredentialStore(&m_store);
+        Platform::setPowerControl(&m_power);
+        m_power = Platform::RecordingPowerControl();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        Platform::setPowerControl(nullptr);
+        Platform::setCredentialStore(nullptr);
+        m_dir.reset();
+    }
+
+    void areasAreWired();
+    void simpleModeTabReachesTheWindow();
+    void queueingAnAnalysedClipRunsRealJobs();
+    void guiLockCounts();
+    void progressInTheTitle();
+    void logWindowAndKeys();
+    void autosaveFollowsTheQueue();
+    void queueEndPowersOffThroughThePowerService();
+    void queueEndWithoutJobsDoesNothing();
+    void externalCallRunsWithoutShell();
+    void externalCallFailures_data();
+    void externalCallFailures();
+    void mailChecks_data();
+    void mailChecks();
+    void noticesReachLocalServers();
+    void jobNoticeGoesOutWhenChosen_data();
+    void jobNoticeGoesOutWhenChosen();
+    void x264VersionRules_data();
+    void x264VersionRules();
+    void realX264KeepsItsOptions();
+    void mplayerLibBluray_data();
+    void mplayerLibBluray();
+    void realMplayerKeepsLibBluray();
+    void withoutTsMuxeRNoStructure();
+    void fontSizeSetsTheSideBar();
+
+private:
+    Platform::MemoryCredentialStore m_store;
+    Platform::RecordingPowerControl m_power;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTime m_startTime = QTime::currentTime();
+};
+
+void TestMainWindow::areasAreWired()
+{
+    auto window = makeWindow();
+    QTabWidget *tabs = window->tabWidget();
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->widget(1), window->jobTab());
+    QVERIFY(window->jobManager());
+    QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
+    // Without notices switched on there are no notifiers, and the choices stay "never".
+    QVERIFY(!window->mailNotifier());
+    QVERIFY(!window->ircNotifier());
+    QCOMPARE(window->jobManagerModel()->getString(QStringLiteral("sendEmail")), QStringLiteral("never"));
+
+    // A record of the job creator reaches the queue tab through the manager.
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+    QCOMPARE(window->jobManager()->jobIds(), QStringList{QStringLiteral("j1_01_video")});
+    QCOMPARE(window->jobTab()->jobCount(), 1);
+}
+
+void TestMainWindow::simpleModeTabReachesTheWindow()
+{
+    auto plain = makeWindow();
+    QVERIFY(!plain->simpleModeTab());
+    QVERIFY(plain->mainTab()->isAncestorOf(plain->statisticsPanel()));
+
+    MainWindowSettings settings;
+    settings.simpleMode = true;
+    auto window = makeWindow(settings);
+    QVERIFY(window->simpleModeTab());
+    QCOMPARE(window->tabWidget()->currentWidget(), window->simpleModeTab());
+    QCOMPARE(window->simpleModeTab()->homeDir(), m_dir->path());
+    MessageRecorder messages;
+    emit window->simpleModeTab()->addJobToQueue();
+    QCOMPARE(messages.containing(LOG, QStringLiteral("Queueing a job: source ")).size(), 1);
+}
+
+// "Add to queue" on a clip the input tab analysed with the real tools: the
+// checks pass, job generation and the job creator make the records, the
+// manager queues them and the queue runs them to the output file.
+void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
+{
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "x264"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    RecordingPresenter presenter;
+    PresenterScope scope(&presenter);
+    auto window = makeWindow();
+    for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+        window->globalModel()->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
+    const QString temp = m_dir->filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), temp);
+    useRealTools(*window->mainTabModel(), *window->mainTab(), temp);
+    // The versions as the tool check reads them from the real tools.
+    QHash<QString, QString> versions;
+    for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
+        const QString tool = QLatin1String(name);
+        versions.insert(tool, analyseToolOutput(tool, toolOutput(QStandardPaths::findExecutable(tool),
+                                                                 {QStringLiteral("--version")}))
+                                  .version);
+    }
+    bool bluray = false;
+    window->applyToolVersions(versions, bluray);
+
+    QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    window->mainTab()->setInput(clip);
+    if (analysed.isEmpty())
+        QVERIFY(analysed.wait(TestTimeouts::ms(90000)));
+    MainTabModel &model = *window->mainTabModel();
+    // A changed selection is written to the shown video stream.
+    StreamNode *video = window->mainTab()->currentContainerNode()->videoStreams().value(0);
+    QVERIFY(video);
+    model.setValue(QStringLiteral("cutEndTime"), 1.75);
+    model.setValue(QStringLiteral("cutStartTime"), 0.5);
+    QCOMPARE(video->getValue(QStringLiteral("Selection length")), QStringLiteral("1.25"));
+    QCOMPARE(video->getValue(QStringLiteral("Start pos")), QStringLiteral("0.5"));
+    model.setValue(QStringLiteral("cutStartTime"), 0.0);
+    model.setValue(QStringLiteral("cutEndTime"), 2.0);
+
+    const QString output = m_dir->filePath(QStringLiteral("queued.mkv"));
+    model.setValue(QStringLiteral("generateOutputName"), false);
+    model.setValue(QStringLiteral("output"), output);
+    model.setValue(QStringLiteral("videoHandling"), QStringLiteral("x264"));
+    // The output frame figures come from the filtering area, which this
+    // window does not have yet: set as it would set them for the clip.
+    window->filteringModel()->setValue(QStringLiteral("outputFramecount"), 50);
+    window->filteringModel()->setValue(QStringLiteral("outputFramerate"), QStringLiteral("25"));
+    window->filteringModel()->setValue(QStringLiteral("outputWidth"), 320);
+    window->filteringModel()->setValue(QStringLiteral("outputHeight"), 240);
+    window->x264SettingsModel()->setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
+    window->x264SettingsModel()->setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
+    window->x264SettingsModel()->setValue(QStringLiteral("videoFramerate"), QStringLiteral("25"));
+    model.setValue(QStringLiteral("audioHandling"), QStringLiteral("ignore"));
+
+    MessageRecorder messages;
+    emit window->mainTab()->addJobToQueue();
+    const QStringList ids = window->jobManager()->jobIds();
+    QVERIFY2(!ids.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY2(!ids.filter(QStringLiteral("_video")).isEmpty(), qPrintable(ids.join(' ')));
+    QCOMPARE(window->jobTab()->jobCount(), 1);
+
+    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
+    window->startJobs();
+    QVERIFY(finished.wait(TestTimeouts::ms(180000)));
+    // Every sub-job ran to its end (a clean-up of a file the encoder did not
+    // leave may warn).
+    for (const QString &id : window->jobManager()->jobIds()) {
+        const JobState state = window->jobManager()->job(id)->state();
+        QVERIFY2(state == FINISHED || (state == WARNING && id.endsWith(QLatin1String("_cleanUp"))),
+                 qPrintable(id + ' ' + JobManager::stateName(state)));
+    }
+    QVERIFY(QFileInfo(output).size() > 0);
+    // What the queue wrote is the clip's picture, encoded.
+    const QString probe = toolOutput(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                      QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                      QStringLiteral("csv=p=0"), output});
+    QCOMPARE(probe.trimmed(), QStringLiteral("h264,320,240"));
+}
+
+void TestMainWindow::guiLockCounts()
+{
+    auto window = makeWindow();
+    QWidget *tabs = window->tabWidget();
+    window->enableGui(false);
+    window->enableGui(false);
+    window->enableGui(true);
+    QVERIFY(!tabs->isEnabled());
+    window->enableGui(true);
+    QVERIFY(tabs->isEnabled());
+
+    // An unbalanced release is reported and not banked: the next hold locks.
+    MessageRecorder messages;
+    window->enableGui(true);
+    QVERIFY(messages.contains(ERROR, QStringLiteral("EnableGUI value should not be > 0! value: 1")));
+    QVERIFY(tabs->isEnabled());
+    sendMessage(SYSTEM, QStringLiteral("disableGui"));
+    QVERIFY(!tabs->isEnabled());
+    sendMessage(SYSTEM, QStringLiteral("enableGui"));
+    QVERIFY(tabs->isEnabled());
+    QCOMPARE(window->enableGuiCount(), 0);
+}
+
+void TestMainWindow::progressInTheTitle()
+{
+    auto window = makeWindow();
+    MessageRecorder messages;
+    window->setProgress(0, QStringLiteral("x264 pass 1"));
+    QVERIFY(messages.texts(TITLE).isEmpty());
+    window->setProgress(42, QStringLiteral("x264 pass 1"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("x264 pass 1"));
+    window->globalModel()->setValue(QStringLiteral("onlyShowPrecentInProgress"), true);
+    sendProgress(43, QStringLiteral("x264 pass 1"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("43%"));
+    window->setProgress(100, QString());
+    QCOMPARE(window->windowTitle(), window->productTitle());
+}
+
+void TestMainWindow::logWindowAndKeys()
+{
+    auto window = makeWindow();
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
+    auto *log = window->findChild<QDialog *>(QStringLiteral("logDialog"));
+    QVERIFY(log);
+    QVERIFY(log->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
+    QVERIFY(!log->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::ShiftModifier);
+    QVERIFY(log->isVisible());
+    // It shows the user log; Shift+F7 clears it.
+    auto *text = log->findChild<QTextBrowser *>(QStringLiteral("logBrowser"));
+    QVERIFY(text);
+    sendMessage(LOG, QStringLiteral("a line for the log"));
+    QVERIFY(text->toPlainText().contains(QStringLiteral("a line for the log")));
+    QTest::keyClick(window.get(), Qt::Key_F7, Qt::ShiftModifier);
+    QVERIFY(text->toPlainText().isEmpty());
+
+    const bool generated = window->mainTabModel()->getBool(QStringLiteral("generateOutputName"));
+    QTest::keyClick(window.get(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(window->mainTabModel()->getBool(QStringLiteral("generateOutputName")), !generated);
+    const bool tips = window->globalModel()->getBool(QStringLiteral("showToolTips"));
+    QTest::keyClick(window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QCOMPARE(window->globalModel()->getBool(QStringLiteral("showToolTips")), !tips);
+    // F3 selects the third tab; F5 asks for a fifth tab the window does not have.
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    QCOMPARE(window->tabWidget()->currentIndex(), 2);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QCOMPARE(window->tabWidget()->currentIndex(), 2);
+}
+
+void TestMainWindow::autosaveFollowsTheQueue()
+{
+    auto window = makeWindow();
+    const QString path = window->autosavePath();
+    // An empty queue leaves no list behind (an old one would bring back
+    // jobs that were removed).
+    QFile stale(path);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    window->saveJobListOnJobFinished();
+    QVERIFY(!QFile::exists(path));
+
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j2"), m_dir->filePath(QStringLiteral("b.mkv"))));
+    // Closing the window saves the queue.
+    window->close();
+    QVERIFY(QFile::exists(path));
+
+    auto again = makeWindow();
+    again->loadAutosavedJobs();
+    QCOMPARE(again->jobManager()->jobIds(), (QStringList{QStringLiteral("j1_01_video"), QStringLiteral("j2_01_video")}));
+    QCOMPARE(again->jobTab()->jobCount(), 2);
+}
+
+void TestMainWindow::queueEndPowersOffThroughThePowerService()
+{
+    auto window = makeWindow();
+    // As the application wires it.
+    ShutdownHibernate power;
+    connect(window.get(), &VidraxMainWindow::shutdownRequested, &power, &ShutdownHibernate::shutdown);
+    QSignalSpy closing(&power, &ShutdownHibernate::closeVidrax);
+    window->setQueueEndCountdown(50);
+    window->jobManagerModel()->setValue(QStringLiteral("onQueueFinishedDo"), QStringLiteral("shutdown"));
+    const QString output = m_dir->filePath(QStringLiteral("a.mkv"));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), output));
+    window->startJobs();
+    QVERIFY(closing.wait(TestTimeouts::ms(60000)));
+    QVERIFY(QFile::exists(output));
+    // (The client also keeps the system awake while the job runs.)
+    QCOMPARE(m_power.calls().filter(QRegularExpression(QStringLiteral("^(powerOff|hibernate)$"))),
+             QStringList{QStringLiteral("powerOff")});
+}
+
+void TestMainWindow::queueEndWithoutJobsDoesNothing()
+{
+    auto window = makeWindow();
+    ShutdownHibernate power;
+    connect(window.get(), &VidraxMainWindow::hibernateRequested, &power, &ShutdownHibernate::hibernate);
+    window->setQueueEndCountdown(0);
+    window->jobManagerModel()->setValue(QStringLiteral("onQueueFinishedDo"), QStringLiteral("hibernate"));
+    // Start on an empty queue: the queue "ends" at once, but nothing ran.
+    MessageRecorder messages;
+    window->jobTab()->startJobs();
+    QVERIFY(messages.contains(GUI, QStringLiteral("<<< QUEUE FINISHED !!!! >>>>")));
+    QCoreApplication::processEvents();
+    QVERIFY(!m_power.calls().contains(QStringLiteral("hibernate")));
+}
+
+void TestMainWindow::externalCallRunsWithoutShell()
+{
+    auto window = makeWindow();
+    // Quotes, blanks and shell syntax stay inside the arguments.
+    const QString first = m_dir->filePath(QStringLiteral("a b;c.txt"));
+    const QString second = m_dir->filePath(QStringLiteral("$(touch x)`y`"));
+    const QString command = CommandText::join({QStringLiteral("touch"), first, second});
+    window->jobManagerModel()->setValue(QStringLiteral("externalCall"), command);
+    MessageRecorder messages;
+    window->startExternal();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first) && QFile::exists(second), TestTimeouts::ms(10000));
+    QVERIFY(!QFile::exists(QStringLiteral("x")));
+    const QStringList log = messages.texts(LOG);
+    QCOMPARE(log, (QStringList{QStringLiteral("Calling: ") + command, QStringLiteral("Successfully called: ") + command}));
+}
+
+void TestMainWindow::externalCallFailures_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("no such program")
+        << "/nonexistent/program --x"
+        << QStringList{"Calling: /nonexistent/program --x", "An error occurred while calling: /nonexistent/program --x"};
+    QTest::newRow("open quote") << "touch \"a"
+                                << QStringList{"An error occurred while calling: touch \"a"};
+}
+
+void TestMainWindow::externalCallFailures()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, log);
+    auto window = makeWindow();
+    window->jobManagerModel()->setValue(QStringLiteral("externalCall"), command);
+    MessageRecorder messages;
+    window->startExternal();
+    QCOMPARE(messages.texts(GUI).filter(QStringLiteral("call external")).size(), 1);
+    QStringList written = messages.texts(LOG);
+    if (!log.isEmpty())
+        written = written.mid(0, log.size());
+    QCOMPARE(written, log);
+    if (!log.isEmpty())
+        QVERIFY(messages.contains(ERROR, QStringLiteral("An error occurred while calling")));
+}
+
+void TestMainWindow::mailChecks_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("keychainPassword");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("all given") << "me" << "s3cret!" << "mail.example" << "me@example" << true << "";
+    QTest::newRow("no user") << "" << "s3cret!" << "mail.example" << "me@example" << false
+                             << "smtp user password not specified";
+    QTest::newRow("no password") << "me" << "" << "mail.example" << "me@example" << false
+                                 << "smtp server password not specified";
+    QTest::newRow("no server") << "me" << "s3cret!" << "" << "me@example" << false << "smtp server not specified";
+    QTest::newRow("sender without at") << "me" << "s3cret!" << "mail.example" << "me.example" << false
+                                       << "invalid email sender: me.example";
+}
+
+void TestMainWindow::mailChecks()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, keychainPassword);
+    QFETCH(QString, host);
+    QFETCH(QString, from);
+    QFETCH(bool, ready);
+    QFETCH(QString, log);
+    MainWindowSettings settings;
+    settings.enableSSLMail = true;
+    settings.smtpUser = user;
+    settings.smtpFrom = from;
+    settings.smtpTo = QStringLiteral("you@example");
+    // The misc.ini password was moved to the keychain; the window reads it there.
+    settings.mailPassword = [keychainPassword] { return keychainPassword; };
+    auto window = makeWindow(settings);
+    QVERIFY(window->mailNotifier());
+    window->globalModel()->setValue(QStringLiteral("sslEmailSMTPServer"), host);
+    MessageRecorder messages;
+    QCOMPARE(window->sendJobMail(), ready);
+    if (!log.isEmpty())
+        QCOMPARE(messages.texts(LOG), QStringList{log});
+    for (const QString &text : messages.texts())
+        QVERIFY2(keychainPassword.isEmpty() || !text.contains(keychainPassword), qPrintable(text));
+}
+
+// A real job through the queue; a TLS SMTP and IRC server of the test's own
+// CA on loopback receive the job and the queue notices.
+void TestMainWindow::noticesReachLocalServers()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt was built without TLS support");
+    TestCertificates certificates;
+    QString error;
+    QVERIFY2(certificates.make(&error), qPrintable(error));
+    TestSmtpServer smtp;
+    TestIrcServer irc;
+    QVERIFY(smtp.start(certificates.serverCertificate(), certificates.serverKey()));
+    QVERIFY(irc.start(certificates.serverCertificate(), certificates.serverKey()));
+
+    MainWindowSettings settings;
+    settings.enableSSLMail = true;
+    settings.enableIRCSupport = true;
+    settings.smtpUser = QStringLiteral("me");
+    settings.smtpHost = QStringLiteral("localhost");
+    settings.smtpPort = smtp.serverPort();
+    settings.smtpFrom = QStringLiteral("me@example.org");
+    settings.smtpTo = QStringLiteral("you@example.org");
+    settings.mailPassword = [] { return QStringLiteral("s3cret"); };
+    settings.ircUser = QStringLiteral("owner");
+    settings.ircChannel = QStringLiteral("#encodes");
+    settings.ircServer = QStringLiteral("localhost");
+    settings.ircPort = irc.serverPort();
+    auto window = makeWindow(settings);
+    window->mailNotifier()->addCaCertificates({certificates.ca()});
+    window->ircNotifier()->addCaCertificates({certificates.ca()});
+    const QString choice = QStringLiteral("on job & queue finish");
+    window->jobManagerModel()->setValue(QStringLiteral("sendEmail"), choice);
+    window->jobManagerModel()->setValue(QStringLiteral("sendIRCMessage"), choice);
+
+    MessageRecorder messages;
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+    window->startJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(smtp.mails.size(), 2, TestTimeouts::ms(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(irc.privmsgs().size(), 3, TestTimeouts::ms(20000)); 
+
+    const QString title = QStringLiteral("Vidrax ") + programVersion();
+    QCOMPARE(smtp.mails.at(0).password, QByteArray("s3cret"));
+    QVERIFY(smtp.mails.at(0).data.contains(("Subject: " + title + " - job j1 finished").toUtf8()));
+    QVERIFY(smtp.mails.at(1).data.contains(("Subject: " + title + " - job queue is finished!").toUtf8()));
+    const QList<QByteArray> lines = irc.privmsgs();
+    QCOMPARE(lines.at(0), ("PRIVMSG #encodes :" + title + " - job j1 finished, Output: " + m_dir->filePath("a.mkv")
+                           + "\r\n").toUtf8());
+    QCOMPARE(lines.at(1), QByteArray("PRIVMSG #encodes :State: FINISHED\r\n"));
+    QCOMPARE(lines.at(2), ("PRIVMSG #encodes :" + title + " - queue finished\r\n").toUtf8());
+    for (const QString &text : messages.texts())
+        QVERIFY2(!text.contains(QLatin1String("s3cret")), qPrintable(text));
+    // Without a configured nick the client is "Vidrax IRC", as one word.
+    QCOMPARE(irc.lastNick, QByteArray("Vidrax_IRC"));
+}
+
+void TestMainWindow::jobNoticeGoesOutWhenChosen_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("afterJob");
+    QTest::addColumn<int>("afterQueue");
+    QTest::newRow("never") << "never" << 0 << 0;
+    QTest::newRow("job") << "on job finish" << 1 << 1;
+    QTest::newRow("queue") << "on queue finish" << 0 << 1;
+    QTest::newRow("both") << "on job & queue finish" << 1 << 2;
+}
+
+void TestMainWindow::jobNoticeGoesOutWhenChosen()
+{
+    QFETCH(QString, when);
+    QFETCH(int, afterJob);
+    QFETCH(int, afterQueue);
+    MainWindowSettings settings;
+    settings.enableSSLMail = true;
+    settings.smtpUser = QStringLiteral("me");
+    // A port nobody listens on: the messages wait in the notifier's queue.
+    settings.smtpHost = QStringLiteral("127.0.0.1");
+    settings.smtpPort = 9;
+    settings.smtpFrom = QStringLiteral("me@example");
+    settings.smtpTo = QStringLiteral("you@example");
+    auto window = makeWindow(settings);
+    window->globalModel()->setValue(QStringLiteral("sslEmailSMTPPassword"), QStringLiteral("pw"));
+    window->jobManagerModel()->setValue(QStringLiteral("sendEmail"), when);
+    QCOMPARE(window->jobManagerModel()->getString(QStringLiteral("sendEmail")), when);
+    window->jobFinished(QStringLiteral("3"), QStringLiteral("Output: x"));
+    QCOMPARE(window->mailNotifier()->pendingCount(), afterJob);
+    window->queueFinishedSendInfo();
+    QCOMPARE(window->mailNotifier()->pendingCount(), afterQueue);
+}
+
+void TestMainWindow::x264VersionRules_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("stitchable");
+    QTest::addColumn<bool>("mbTypes");
+    QTest::newRow("2344") << "2344" << false << false;
+    QTest::newRow("2345") << "2345" << true << false;
+    QTest::newRow("2377") << "2377" << true << false;
+    QTest::newRow("2378") << "2378" << true << true;
+    QTest::newRow("unknown") << "" << false << false;
+}
+
+void TestMainWindow::x264VersionRules()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, stitchable);
+    QFETCH(bool, mbTypes);
+    auto window = makeWindow();
+    x264Model &model = *window->x264SettingsModel();
+    model.setValue(QStringLiteral("stitchable"), true);
+    model.setValue(QStringLiteral("showMbTypes"), true);
+    bool bluray = false;
+    window->applyToolVersions({{QStringLiteral("x264"), version}}, bluray);
+    QCOMPARE(model.isEnabled(QStringLiteral("stitchable")), stitchable);
+    QCOMPARE(model.isEnabled(QStringLiteral("showMbTypes")), mbTypes);
+    if (!stitchable)
+        QVERIFY(!model.getBool(QStringLiteral("stitchable")));
+    if (!mbTypes)
+        QVERIFY(!model.getBool(QStringLiteral("showMbTypes")));
+}
+
+void TestMainWindow::realX264KeepsItsOptions()
+{
+    const QString x264 = QStandardPaths::findExecutable(QStringLiteral("x264"));
+    if (x264.isEmpty())
+        QSKIP("x264 is not installed");
+    const ToolOutputAnalysis analysis = analyseToolOutput(QStringLiteral("x264"), toolOutput(x264, {"--version"}));
+    QVERIFY2(analysis.version.toInt() > 2378, qPrintable(analysis.version));
+    auto window = makeWindow();
+    bool bluray = false;
+    window->applyToolVersions({{QStringLiteral("x264"), analysis.version}}, bluray);
+    QVERIFY(window->x264SettingsModel()->isEnabled(QStringLiteral("stitchable")));
+    QVERIFY(window->x264SettingsModel()->isEnabled(QStringLiteral("showMbTypes")));
+}
+
+void TestMainWindow::mplayerLibBluray_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("revision one below") << "36901-4.8.1" << false;
+    QTest::newRow("first usable revision") << "36902" << true;
+    QTest::newRow("release build without revision") << "UNKNOWN-12" << true;
+    QTest::newRow("release number") << "1.5" << true;
+}
+
+void TestMainWindow::mplayerLibBluray()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, kept);
+    auto window = makeWindow();
+    window->globalModel()->setValue(QStringLiteral("mplayerHasLibBluray"), true);
+    bool bluray = true;
+    MessageRecorder messages;
+    window->applyToolVersions({{QStringLiteral("mplayer"), version}}, bluray);
+    QCOMPARE(bluray, kept);
+    QCOMPARE(window->globalModel()->getBool(QStringLiteral("mplayerHasLibBluray")), kept);
+    QCOMPARE(messages.contains(LOG, QStringLiteral("Ignoring mplayers libbluray support")), !kept);
+}
+
+void TestMainWindow::realMplayerKeepsLibBluray()
+{
+    const QString mplayer = QStandardPaths::findExecutable(QStringLiteral("mplayer"));
+    if (mplayer.isEmpty())
+        QSKIP("mplayer is not installed");
+    const ToolOutputAnalysis analysis =
+        analyseToolOutput(QStringLiteral("mplayer"), toolOutput(mplayer, {QStringLiteral("-v")}));
+    QVERIFY(!analysis.version.isEmpty());
+    auto window = makeWindow();
+    bool bluray = true;
+    window->applyToolVersions({{QStringLiteral("mplayer"), analysis.version}}, bluray);
+    QVERIFY2(bluray, qPrintable(analysis.version));
+}
+
+void TestMainWindow::withoutTsMuxeRNoStructure()
+{
+    auto window = makeWindow();
+    MainTabModel &model = *window->mainTabModel();
+    model.setValue(QStringLiteral("generateStructure"), true);
+    bool bluray = false;
+    window->applyToolVersions({{QStringLiteral("x264"), QStringLiteral("3095")}}, bluray);
+    QVERIFY(!model.getBool(QStringLiteral("generateStructure")));
+    QVERIFY(!model.isEnabled(QStringLiteral("generateStructure")));
+}
+
+void TestMainWindow::fontSizeSetsTheSideBar()
+{
+    auto window = makeWindow();
+    window->setFontSize(10);
+    QWidget *help = window->findChild<QWidget *>(QStringLiteral("helpGroupBox"));
+    QVERIFY(help);
+    QCOMPARE(help->maximumWidth(), 250);
+    QCOMPARE(window->font().pixelSize(), 10);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
