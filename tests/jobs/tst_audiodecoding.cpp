@@ -110,6 +110,17 @@ QString sixChannelAc3()
                                                                       << QStringLiteral("-b:a") << QStringLiteral("384k"));
 }
 
+// A job making a Matroska file in a folder of its own, for the runs with the
+// real tools.
+struct RealRun
+{
+    QTemporaryDir work;
+    AudioJobCreator creator{nullptr, 0, work.filePath(QStringLiteral("movie.mkv")), QStringLiteral("mkv"), 1};
+    AudioSubJobRecorder jobs{creator};
+    MainModelJobElement main;
+    RealRun() { main.output = work.filePath(QStringLiteral("movie.mkv")); }
+};
+
 // Runs a call whose head is mplayer writing into a named pipe the way the job
 // handler does: the placeholder becomes a FIFO of the platform layer, mplayer
 // writes into it, and the named-pipe reader (here cat) feeds the next command.
@@ -997,12 +1008,12 @@ private slots:
         QFETCH(int, channels);
         const QString clip = sixChannelWav();
         QVERIFY(!clip.isEmpty());
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        AudioJobCreator creator(nullptr, 0, work.filePath("movie.mkv"), QStringLiteral("mkv"), 1);
-        AudioSubJobRecorder jobs(creator);
-        MainModelJobElement main;
-        main.output = work.filePath("movie.mkv");
+        RealRun run;
+        QVERIFY(run.work.isValid());
+        QTemporaryDir &work = run.work;
+        AudioJobCreator &creator = run.creator;
+        AudioSubJobRecorder &jobs = run.jobs;
+        const MainModelJobElement &main = run.main;
         QStringList entry = entryWith(settings << "3=6" << "13=pcm_s16le", clip);
         bool cutApplied = false;
         QString name = work.filePath(output);
@@ -1023,12 +1034,12 @@ private slots:
     {
         const QString clip = TestMedia::mkvClip();
         QVERIFY(!clip.isEmpty());
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        AudioJobCreator creator(nullptr, 0, work.filePath("movie.mkv"), QStringLiteral("mkv"), 1);
-        AudioSubJobRecorder jobs(creator);
-        MainModelJobElement main;
-        main.output = work.filePath("movie.mkv");
+        RealRun run;
+        QVERIFY(run.work.isValid());
+        QTemporaryDir &work = run.work;
+        AudioJobCreator &creator = run.creator;
+        AudioSubJobRecorder &jobs = run.jobs;
+        const MainModelJobElement &main = run.main;
         // The AC-3 stream, to mono mp3 through sox, and the AAC stream straight.
         QStringList toMono = entryWith({"15=2", "16=Mono", "12=2", "7=true"}, clip);
         QStringList straight = entryWith({"15=1", "12=2", "13=aac", "55=2"}, clip);
@@ -1062,12 +1073,12 @@ private slots:
         QFETCH(bool, soxWritesTarget);
         const QString clip = sixChannelAc3();
         QVERIFY(!clip.isEmpty());
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        AudioJobCreator creator(nullptr, 0, work.filePath("movie.mkv"), QStringLiteral("mkv"), 1);
-        AudioSubJobRecorder jobs(creator);
-        MainModelJobElement main;
-        main.output = work.filePath("movie.mkv");
+        RealRun run;
+        QVERIFY(run.work.isValid());
+        QTemporaryDir &work = run.work;
+        AudioJobCreator &creator = run.creator;
+        AudioSubJobRecorder &jobs = run.jobs;
+        const MainModelJobElement &main = run.main;
         MiscModelJobElement misc = miscFor(work.path());
         misc.rawDecoder = true;
         bool cutApplied = false;
