@@ -472,6 +472,37 @@ private slots:
         QVERIFY(cutApplied);
     }
 
+    // From a container the head decodes the entry's stream, not the one
+    // ffmpeg would choose.
+    void ffmpegHeadPicksTheEntrysStream_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("map");
+        QTest::newRow("ffmpeg id") << QStringList{"0=/m/movie.mkv", "15=2"} << "-map 0:2 ";
+        QTest::newRow("index without an id") << QStringList{"0=/m/movie.mp4", "14=1"} << "-map 0:a:1 ";
+        QTest::newRow("a raw file has one stream") << QStringList{"0=/m/in.ac3", "15=2"} << "";
+        QTest::newRow("an id that is no number") << QStringList{"0=/m/movie.mkv", "15=2 -i x"} << QString();
+    }
+
+    void ffmpegHeadPicksTheEntrysStream()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, map);
+        AudioJobCreator creator(nullptr, 0, QStringLiteral("/o/movie.mkv"), QStringLiteral("mkv"), 1);
+        const QStringList entry = entryWith(settings);
+        bool cutApplied = false;
+        MessageRecorder messages;
+        const QString head =
+            creator.rawDecodeCall(false, entry, MainModelJobElement(), miscFor(folder()), false, true, cutApplied);
+        if (map.isNull()) {
+            QVERIFY(head.isEmpty());
+            QVERIFY(messages.count(ERROR) > 0);
+            return;
+        }
+        QCOMPARE(head, "ffmpeg -y -threads 1 -v -10 -i " + CommandText::quote(entry.at(0)) + ' ' + map
+                           + "-ac 2 -ar 48000 -f sox - | ");
+    }
+
     // ---- sox -------------------------------------------------------------------------------
 
     void soxNeeded_data()
