@@ -992,6 +992,46 @@ private slots:
         QVERIFY(messages.count(ERROR) > 0);
     }
 
+    // Whatever a file name holds, it reaches the tool as exactly one argument
+    // and never splits the chain.
+    void namesStayOneArgument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quotes") << "/m/a \"b\" c.ac3";
+        QTest::newRow("chain bar") << "/m/x | rm -rf y.ac3";
+        QTest::newRow("named-pipe separator") << "/m/x:_*_:NamedPipe y.ac3";
+        QTest::newRow("record separators") << "/m/x ### y :*: z.ac3";
+        QTest::newRow("shell text") << "/m/$(touch x)`y`.ac3";
+        QTest::newRow("backslash at the end") << "/m/x\\.ac3";
+    }
+
+    void namesStayOneArgument()
+    {
+        QFETCH(QString, name);
+        AudioJobCreator creator(nullptr, 0, QStringLiteral("/o/movie.mkv"), QStringLiteral("mkv"), 1);
+        AudioSubJobRecorder jobs(creator);
+        const QStringList entry = entryWith({"2=ogg", "4=quality", "5=3", "6=ogg", "3=6", "16=toStereo"}, name);
+        bool cutApplied = false;
+        QString output = name + QStringLiteral(".out.ogg");
+        QStringList mutableEntry = entry;
+        creator.ffmpegTo(MainModelJobElement(), mutableEntry, name, output, "/w", "/o", true, miscFor(QString()),
+                         cutApplied, "J");
+        const QVector<QStringList> chain = commandArguments(jobs.text("J_01_audio"));
+        QCOMPARE(chain.size(), 3);
+        QCOMPARE(chain.first().at(chain.first().indexOf("-i") + 1), name);
+        QCOMPARE(chain.last().last(), output);
+        QCOMPARE(CommandText::splitArguments(jobs.text("J_02_cleanUp")), QStringList{name});
+
+        // The mplayer head: split at the named-pipe separator first, as the
+        // job handler does.
+        const QString head = creator.rawDecodeCall(true, entry, MainModelJobElement(), miscFor(QString()), true,
+                                                   false, cutApplied);
+        const QStringList pieces = CommandText::splitOutsideQuotes(head, QStringLiteral(":_*_:"));
+        QCOMPARE(pieces.size(), 2);
+        QVERIFY(CommandText::splitArguments(pieces.first()).contains(name));
+        QCOMPARE(pieces.last(), QStringLiteral("NamedPipe PIPE_PLACEHOLDER "));
+    }
+
     // A name no command text can carry is refused, never cut short.
     void unrepresentableNamesAreRefused()
     {
