@@ -72,10 +72,10 @@ QStringList AudioJobCreator::createJob(const MainModelJobElement &mainElement, c
                                        const QString &audioQueue, const QString &taggingList,
                                        const QString &parentJobId, const QString &tsMuxeRVersion)
 {
-    if (audioQueue.isEmpty())
-        return QStringList();
     // Final names are unique within one job; a new job starts afresh.
     m_reservedOutputNames.clear();
+    if (audioQueue.isEmpty())
+        return QStringList();
     sendMessage(LOG, QObject::tr("createJob audio..."));
     const QStringList streams =
         createAudioJobs(mainElement, audioQueue, miscElement, taggingList, parentJobId, tsMuxeRVersion);
