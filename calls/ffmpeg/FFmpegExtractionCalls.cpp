@@ -231,7 +231,9 @@ QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement
     appendTrimmedIfNotEmpty(arguments, ffmpegProbeOptions(input));
     appendTrimmedIfNotEmpty(arguments, threads);
     arguments << QStringLiteral("-v -10");
-    const QString selection = ffmpegSetSelection(main, audioEntry.at(12).toDouble(), cutUsed);
+    // An earlier step of the entry already cut the stream: cutting it again
+    // would take the range out of the range.
+    const QString selection = cutUsed ? QString() : ffmpegSetSelection(main, audioEntry.at(12).toDouble(), cutUsed);
     arguments << QStringLiteral("-i ") + quotedInput;
     appendTrimmedIfNotEmpty(arguments, selection);
     arguments << QStringLiteral("-ac ") + channels << QStringLiteral("-ar ") + sampleRate;

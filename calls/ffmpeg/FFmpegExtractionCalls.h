@@ -24,8 +24,9 @@ QString ffmpegVideoExtractionCall(const MainModelJobElement &main, const StreamN
 
 // Decodes one audio stream of an audio queue entry (input 0, channel count 3,
 // sample rate 8, length in seconds 12, label 14) to standard output: sox's own
-// format with soxOutput, else 16-bit PCM as WAV or raw little-endian. Sets
-// cutUsed when a cut or chapter selection was added (it never clears it).
+// format with soxOutput, else 16-bit PCM as WAV or raw little-endian. Adds
+// the job's cut or chapter selection unless cutUsed is already set, and sets
+// cutUsed when it added one (it never clears it).
 // Empty after an error (an entry that is too short, a channel count or sample
 // rate that is no positive integer, an input no command text can carry).
 QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement &main,

@@ -10,8 +10,8 @@
 namespace {
 
 // The tag line of a stream is ";"-joined and the stream list element joins
-// stream and tag line with " ### ": a value holding either would shift the
-// fields the muxer reads (track name, language).
+// stream and tag line with " ### ": a value holding either, or a line break,
+// would shift or end the fields the muxer reads (track name, language).
 bool fitsInTagLine(const QString &value)
 {
     return !value.contains(QLatin1Char(';')) && !value.contains(CommandText::listSeparator())
