@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -758,6 +759,57 @@ private slots:
         // A header read as samples, or samples told the wrong channel count,
         // would change the length.
         QVERIFY2(qAbs(probe.duration - 1.0) < 0.08, qPrintable(QString::number(probe.duration)));
+    }
+
+    // Left stays left: a tone on the left and silence on the right come out
+    // that way (a WAV header taken for samples would swap the channels).
+    void realEncoderKeepsChannelOrder_data()
+    {
+        QTest::addColumn<QString>("builder");
+        QTest::addColumn<Values>("values");
+        QTest::newRow("oggenc behind ffmpeg") << "oggenc" << Values{{TargetFormat, "ogg"}, {Encoder, "ogg"}};
+        QTest::newRow("opusenc behind sox") << "opusenc" << Values{{TargetFormat, "opus"}, {Encoder, "opus"}};
+        QTest::newRow("lame behind ffmpeg") << "lame" << Values{{TargetFormat, "mp3"}, {Encoder, "LAME"}};
+    }
+    void realEncoderKeepsChannelOrder()
+    {
+        QFETCH(QString, builder);
+        QFETCH(Values, values);
+        const QString source = TestMedia::makeClip(
+            QStringLiteral("leftonly.wav"), {"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000",
+                                             "-af", "pan=stereo|c0=c0|c1=0*c0", "-c:a", "pcm_s16le"});
+        QVERIFY(!source.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Run run;
+        run.misc.defaultTempPath = folder.path();
+        QStringList entry = entryWith(values);
+        entry[Input] = source;
+        entry[InputFormat] = QStringLiteral("pcm");
+        const QString stream = run.build(builder, entry);
+        QVERIFY(!stream.isEmpty());
+        const QString call = run.recorder.jobs.first().section(' ', 1);
+        const CommandRun::Result encoded = CommandRun::run(call, folder.path());
+        QVERIFY2(encoded.succeeded(), qPrintable(call + '\n' + encoded.standardError));
+
+        // The loudest sample of one channel, in dB.
+        auto peak = [&](int channel) {
+            const CommandRun::Result measured = CommandRun::run(
+                "ffmpeg -nostats -i " + quotePath(stream) + " -af pan=mono|c0=c" + QString::number(channel)
+                    + ",volumedetect -f null -",
+                folder.path());
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("max_volume: (\\S+) dB")).match(measured.standardError);
+            if (!match.hasMatch())
+                return 0.0; // no measurement: fails below
+            bool number = false;
+            const double decibels = match.captured(1).toDouble(&number);
+            return number ? decibels : -1000.0; // "-inf": digital silence
+        };
+        const double left = peak(0);
+        const double right = peak(1);
+        QVERIFY2(left > -20.0, qPrintable(QString::number(left)));
+        QVERIFY2(right < -60.0 && right < left, qPrintable(QString::number(right)));
     }
 };
 
