@@ -10,8 +10,8 @@
 namespace {
 
 // The tag line of a stream is ";"-joined and the stream list element joins
-// stream and tag line with " ### ": a value holding either would shift the
-// fields the muxer reads (track name, language).
+// stream and tag line with " ### ": a value holding either, or a line break,
+// would shift or end the fields the muxer reads (track name, language).
 bool fitsInTagLine(const QString &value)
 {
     return !value.contains(QLatin1Char(';')) && !value.contains(CommandText::listSeparator())
@@ -72,10 +72,10 @@ QStringList AudioJobCreator::createJob(const MainModelJobElement &mainElement, c
                                        const QString &audioQueue, const QString &taggingList,
                                        const QString &parentJobId, const QString &tsMuxeRVersion)
 {
-    if (audioQueue.isEmpty())
-        return QStringList();
     // Final names are unique within one job; a new job starts afresh.
     m_reservedOutputNames.clear();
+    if (audioQueue.isEmpty())
+        return QStringList();
     sendMessage(LOG, QObject::tr("createJob audio..."));
     const QStringList streams =
         createAudioJobs(mainElement, audioQueue, miscElement, taggingList, parentJobId, tsMuxeRVersion);
