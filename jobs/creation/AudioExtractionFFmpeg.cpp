@@ -23,12 +23,6 @@ using namespace AudioQueueEntry;
 
 namespace {
 
-QString withExtension(const QString &path, const QString &extension)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
-}
-
 // The stream selection, and the ".ac3" output of a TrueHD stream reduced to
 // its AC-3 part. False after an ERROR when no stream can be named.
 bool setFFmpegAudioMapping(const QString &input, const QStringList &entry, QStringList &call, QString &output)

@@ -124,9 +124,8 @@ QString AudioJobCreator::cutAudioWithMkvmerge(const MainModelJobElement &mainEle
     QString id;
     if (!mkvTrackId(entry, mainElement, id))
         return QString();
-    QString cutFile = generateAudioOutputName(entry, miscElement, true, parentJobId, false);
-    const int dot = cutFile.lastIndexOf(QLatin1Char('.'));
-    cutFile = (dot > cutFile.lastIndexOf(QLatin1Char('/')) ? cutFile.left(dot) : cutFile) + QStringLiteral(".mka");
+    const QString cutFile =
+        withExtension(generateAudioOutputName(entry, miscElement, true, parentJobId, false), QStringLiteral(".mka"));
 
     QString start;
     QString end;

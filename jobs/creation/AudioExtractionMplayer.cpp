@@ -171,7 +171,7 @@ QString AudioJobCreator::extractAudioWithMencoder(const MainModelJobElement &mai
     else
         parts << QStringLiteral("-of rawaudio");
     if (output.endsWith(QLatin1String(".pcm")))
-        output = output.left(output.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".wav");
+        output = withExtension(output, QStringLiteral(".wav"));
     const QString outputArgument = mplayerPathArgument(output);
     parts << (outputArgument.isEmpty() ? QString() : QStringLiteral("-o ") + outputArgument);
     if (hasEmptyPart(parts))
@@ -278,10 +278,8 @@ QString AudioJobCreator::extractAudioAsPCMWithMPlayer(const MainModelJobElement 
         parts << demuxer;
     QString output = extractionOutput(generateAudioOutputName(entry, miscElement, false, parentJobId, false),
                                       QStringLiteral("extractAudioAsPCMWithMPlayer"));
-    if (!output.isEmpty() && !output.endsWith(QLatin1String(".wav"))) {
-        const int dot = output.lastIndexOf(QLatin1Char('.'));
-        output = (dot > output.lastIndexOf(QLatin1Char('/')) ? output.left(dot) : output) + QStringLiteral(".wav");
-    }
+    if (!output.isEmpty() && !output.endsWith(QLatin1String(".wav")))
+        output = withExtension(output, QStringLiteral(".wav"));
     parts << QStringLiteral("-vo null") << pcmOutputOption(output);
     if (hasEmptyPart(parts))
         return QString();

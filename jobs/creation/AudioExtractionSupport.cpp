@@ -38,6 +38,12 @@ QString emitExtractionAndContinue(AudioJobCreator &creator, const MainModelJobEl
     return output;
 }
 
+QString withExtension(const QString &path, const QString &extension)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
+}
+
 void replaceEntryInput(QStringList &entry, const QString &output)
 {
     const QString old = entry.value(Input);

@@ -23,6 +23,10 @@ QString emitExtractionAndContinue(AudioJobCreator &creator, const MainModelJobEl
                                   const MiscModelJobElement &miscElement, QStringList &entry, const QString &call,
                                   QString output, bool &cutApplied, const QString &parentJobId);
 
+// The path with its extension (from the last "." of the file name on)
+// replaced; extension holds its "." or is empty.
+QString withExtension(const QString &path, const QString &extension);
+
 // Replaces the entry's input (position 0) with the extracted file.
 void replaceEntryInput(QStringList &entry, const QString &output);
 

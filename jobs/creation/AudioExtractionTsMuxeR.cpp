@@ -22,12 +22,6 @@ using namespace AudioQueueEntry;
 
 namespace {
 
-QString withExtension(const QString &path, const QString &extension)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
-}
-
 // The name tsMuxeR gives the demultiplexed track.
 QString tsMuxerOutputPath(const QString &input, const QString &workingFolder, bool isPlaylist,
                           const QString &predictedBaseName, bool rawInput, const QString &trackId,
