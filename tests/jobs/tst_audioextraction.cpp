@@ -150,6 +150,14 @@ double durationOf(const QJsonObject &probe)
     return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
 
+// The two rows of a test that differs only in keeping intermediate files.
+void keepIntermediateRows()
+{
+    QTest::addColumn<bool>("keepIntermediate");
+    QTest::newRow("intermediate file removed") << false;
+    QTest::newRow("intermediate files kept") << true;
+}
+
 } // namespace
 
 class TestAudioExtraction : public QObject
@@ -430,12 +438,7 @@ private slots:
 
     // Cut, extraction of the cut file's one track, removal of the cut file;
     // the entry counts as cut afterwards.
-    void mkvmergeCutSubJobs_data()
-    {
-        QTest::addColumn<bool>("keepIntermediate");
-        QTest::newRow("temporary cut file") << false;
-        QTest::newRow("intermediate files kept") << true;
-    }
+    void mkvmergeCutSubJobs_data() { keepIntermediateRows(); }
 
     void mkvmergeCutSubJobs()
     {
@@ -1029,12 +1032,7 @@ private slots:
 
     // An AviSynth script with distributor() is decoded from a copy without
     // it: create, decode, remove, in this order.
-    void avisynthScriptCopy_data()
-    {
-        QTest::addColumn<bool>("keepIntermediate");
-        QTest::newRow("copy removed") << false;
-        QTest::newRow("copy kept") << true;
-    }
+    void avisynthScriptCopy_data() { keepIntermediateRows(); }
 
     void avisynthScriptCopy()
     {
