@@ -138,7 +138,12 @@ QString AudioJobCreator::cutAudioWithMkvmerge(const MainModelJobElement &mainEle
     } else {
         cutAudioWithMkvmergeStartEndTime(start, end, mainElement, cutApplied);
     }
-    if (!isMkvmergeTime(start) || !isMkvmergeTime(end)) {
+    // mkvmerge copies to the end of the file for a part without an end, and
+    // refuses a part that ends before it starts.
+    if (isMkvmergeTime(end) && timeStringToSeconds(end) <= 0)
+        end.clear();
+    if (!isMkvmergeTime(start) || !(end.isEmpty() || isMkvmergeTime(end))
+        || (!end.isEmpty() && timeStringToSeconds(end) <= timeStringToSeconds(start))) {
         sendMessage(ERROR, MessageText(QObject::tr("Refusing the cut %1-%2 of the audio of %3"))
                                .arg(start, end, entry.value(Input)));
         return QString();

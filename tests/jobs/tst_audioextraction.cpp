@@ -402,6 +402,7 @@ private slots:
                                                           << "--split parts:00:00:01.000-00:00:02.000";
         QTest::newRow("clock texts kept") << "00:00:05.5" << "00:00:07" << "0" << "9"
                                           << "--split parts:00:00:05.5-00:00:07";
+        QTest::newRow("no end: to the end of the file") << "1" << "0" << "0" << "0" << "--split parts:00:00:01.000-";
     }
 
     void mkvmergeCutTimes()
@@ -422,13 +423,23 @@ private slots:
         QVERIFY2(setup.calls.value(0).endsWith(split), qPrintable(setup.calls.value(0)));
     }
 
-    void mkvmergeRefusesCutTimesFromSettingsThatAreNoTimes()
+    void mkvmergeRefusesCuts_data()
     {
+        QTest::addColumn<QString>("cutStart");
+        QTest::addColumn<QString>("cutEnd");
+        QTest::newRow("a setting that is no time") << "00:00:01 --attach-file /etc/passwd" << "5";
+        QTest::newRow("end before start") << "00:00:08" << "00:00:05";
+    }
+
+    void mkvmergeRefusesCuts()
+    {
+        QFETCH(QString, cutStart);
+        QFETCH(QString, cutEnd);
         Setup setup;
         MessageRecorder messages;
         setup.main.cutSupport = true;
-        setup.main.cutStartTime = QStringLiteral("00:00:01 --attach-file /etc/passwd");
-        setup.main.cutEndTime = QStringLiteral("5");
+        setup.main.cutStartTime = cutStart;
+        setup.main.cutEndTime = cutEnd;
         QStringList entry = ac3Entry(QStringLiteral("/media/in.mkv"));
         QVERIFY(setup.creator->cutAudioWithMkvmerge(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString())
                     .isEmpty());
