@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaMethod>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QVariant>
@@ -9,6 +10,9 @@
 #include <QTimer>
 
 #include <climits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 struct ToolProcess::Part
 {
@@ -21,6 +25,31 @@ struct ToolProcess::Part
 };
 
 namespace {
+
+// A tool whose standard input is a FIFO opens it in the child, after the
+// fork: the open waits there for the writer, never in this process.
+class FifoInputProcess : public QProcess
+{
+public:
+    FifoInputProcess(QObject *parent, const QString &fifo)
+        : QProcess(parent)
+        , m_fifo(QFile::encodeName(fifo))
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        const int fd = ::open(m_fifo.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            ::_exit(127);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+
+private:
+    QByteArray m_fifo;
+};
 
 QPointer<ToolProcessRegistry> registryInstance;
 
@@ -173,14 +202,21 @@ bool ToolProcess::start()
         auto part = std::make_unique<Part>();
         part->index = i;
         part->last = i == m_commands.size() - 1;
-        part->process = new QProcess(this);
+        if (i == m_fifoIndex && !m_fifoPath.isEmpty())
+            part->process = new FifoInputProcess(this, m_fifoPath);
+        else
+            part->process = new QProcess(this);
         part->process->setObjectName(programName(i));
         part->process->setProcessChannelMode(QProcess::SeparateChannels);
         m_parts.push_back(std::move(part));
     }
     // Chains are joined before anything starts.
-    for (size_t i = 0; i + 1 < m_parts.size(); ++i)
-        m_parts[i]->process->setStandardOutputProcess(m_parts[i + 1]->process);
+    for (size_t i = 0; i + 1 < m_parts.size(); ++i) {
+        if (int(i) + 1 == m_fifoIndex && !m_fifoPath.isEmpty())
+            m_parts[i]->process->setStandardOutputFile(QProcess::nullDevice());
+        else
+            m_parts[i]->process->setStandardOutputProcess(m_parts[i + 1]->process);
+    }
 
     m_clock.start();
     m_lastOutputMs = 0;

@@ -106,6 +106,16 @@ public:
     // When set, standard input of the (first) tool is open for write() and
     // closeInput(); otherwise it reads the null device.
     void setFeedsInput(bool feeds) { m_feedsInput = feeds; }
+    // The index-th tool of the chain reads its standard input from the FIFO
+    // at path instead of from the tool before it, whose standard output then
+    // goes to the null device. The tool opens the FIFO itself, so nothing
+    // here waits for the writer. A negative index (the default) joins the
+    // chain as usual.
+    void setStandardInputFifo(int index, const QString &path)
+    {
+        m_fifoIndex = index;
+        m_fifoPath = path;
+    }
     qint64 write(const QByteArray &bytes);
     void closeInput();
     // Standard error of every process goes to the null device unread.
@@ -189,6 +199,8 @@ private:
     QString m_workingDirectory;
     Platform::ProcessPriority m_priority = Platform::ProcessPriority::Normal;
     bool m_feedsInput = false;
+    int m_fifoIndex = -1;
+    QString m_fifoPath;
     bool m_discardStandardError = false;
     bool m_collectOutput = false;
     bool m_collectRawOutput = false;

@@ -174,6 +174,8 @@ private:
     // Commands as the chain will run them (paths made absolute, pipes set).
     QVector<CommandText::Command> m_chain;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
+    // The FIFO of the running named-pipe chain; empty for plain chains.
+    QString m_fifoPath;
 
     bool m_namedPipe = false;
     bool m_helperProgress = false;

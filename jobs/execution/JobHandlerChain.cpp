@@ -37,9 +37,12 @@ void JobHandler::runChain()
     QStringList commands;
     if (m_grab)
         commands = call.split(CommandText::listSeparator());
-    else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:")))
+    else if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:"))) {
         commands = CommandText::splitOutsideQuotes(call, QStringLiteral(":_*_:"));
-    else
+        // The reader of the named pipe may itself feed a further tool.
+        const QString last = commands.takeLast();
+        commands += CommandText::splitOutsideQuotes(last, CommandText::chainSeparator());
+    } else
         commands = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
     for (QString &command : commands) {
         if (command.endsWith(QStringLiteral("\"extract\"")))
@@ -227,6 +230,7 @@ void JobHandler::setUpSecondHelper(QString &helper2Call, const QStringList &comm
 bool JobHandler::replaceNamedPipes(bool namedPipe, int commandCount, QString &mainCall, QString &helperCall,
                                    QString &helper2Call)
 {
+    m_fifoPath.clear();
     if (commandCount == 1 || !namedPipe) {
         m_mainCall = mainCall;
         return true;
@@ -252,6 +256,7 @@ bool JobHandler::replaceNamedPipes(bool namedPipe, int commandCount, QString &ma
     }
     if (helperCall.contains(placeholder) || helper2Call.contains(placeholder) || mainCall.contains(placeholder))
         return false;
+    m_fifoPath = pipe;
     m_mainCall = mainCall;
     m_helperCall = helperCall;
     m_helper2Call = helper2Call;
@@ -424,6 +429,12 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     bool known = false;
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     m_process->setPriority(known ? priority : Platform::ProcessPriority::Normal);
+    // The tool behind the FIFO reads it as its standard input unless it
+    // names the FIFO itself (as neroAacEnc's -if does).
+    const QString &reader = m_chain.size() > 2 ? m_helper2Call : m_mainCall;
+    const bool readsFifo = namedPipe && !m_fifoPath.isEmpty() && m_chain.size() > 1
+                           && !reader.contains(CommandText::quote(m_fifoPath));
+    m_process->setStandardInputFifo(readsFifo ? 1 : -1, readsFifo ? m_fifoPath : QString());
     m_process->setChain(m_chain);
     m_process->start();
     if (m_process && m_process->isRunning() && m_process->processId(m_chain.size() - 1) > 0)
