@@ -199,14 +199,10 @@ QString AudioJobCreator::passthroughRawAudio(const MainModelJobElement &mainElem
                                              const QString &parentJobId, const QString &outputDelay,
                                              const QString &name)
 {
+    Q_UNUSED(outputDelay) // a delay cut below sets the entry's delay to "0": that value counts
     QString target = name;
-    if (useDelayCut) {
+    if (useDelayCut)
         createDelayCutJob(entry, inputIsIntermediate, input, mainElement, miscElement, parentJobId);
-        // The cut applied the delay: a name made before would still announce
-        // it, and the muxer would apply it a second time.
-        if (value(entry, Delay) != outputDelay)
-            target = generateAudioOutputName(entry, miscElement, false, parentJobId, false);
-    }
     const QString delay = value(entry, Delay);
     if (delay != grabDelayFromFilename(input) && delay != QLatin1String("0")) {
         emit newCopyJob(input, target, workingFolder, outputFolder, subJobId(parentJobId));
@@ -272,6 +268,8 @@ QString AudioJobCreator::createRawToTargetFormat(const MainModelJobElement &main
     if (useDelayCut) {
         const QString delay = value(entry, Delay);
         createDelayCutJob(entry, inputIsIntermediate, input, mainElement, miscElement, parentJobId);
+        // The cut applied the delay: the name made before would still
+        // announce it, and the muxer would apply it a second time.
         if (value(entry, Delay) != delay)
             output = generateAudioOutputName(entry, miscElement, false, parentJobId, false);
     }

@@ -3,6 +3,7 @@
 // with its track-flag markers.
 #include "AudioSubJobRecorder.h"
 
+#include "core/CommandText.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 #include "core/tables/ResourceTables.h"
@@ -33,6 +34,28 @@ QStringList rawPassthrough(const QString &input, const Values &values = {})
 QString tagLine(const QString &title, const QString &language, const QStringList &entry)
 {
     return QStringLiteral("Audio;") + title + ';' + language + ';' + join(entry);
+}
+
+
+// The programs of each sub-job of a creator's run: "kind: program | program"
+// per sub-job (the programs of a chain in order), or "kind" for file steps.
+QStringList programsOf(const AudioSubJobRecorder &jobs)
+{
+    QStringList result;
+    for (const QString &job : jobs.jobs) {
+        const QString kind = job.section(' ', 0, 0).section('_', -1);
+        if (kind != QLatin1String("audio") && kind != QLatin1String("aften")) {
+            result << kind;
+            continue;
+        }
+        QString call = job.section(' ', 1).section(" => ", 0, 0);
+        call.replace(QLatin1String(":_*_:"), CommandText::chainSeparator());
+        QStringList programs;
+        for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator()))
+            programs << CommandText::parse(command).program;
+        result << kind + ": " + programs.join(" | ");
+    }
+    return result;
 }
 
 } // namespace
@@ -261,6 +284,144 @@ private slots:
         AudioJobCreator::addMiscAudioAdditions(entry, output);
         QCOMPARE(output, QStringLiteral("DEFAULT:"));
         QVERIFY(messages.contains(ERROR, "addMiscAudioAdditions called with empty output!"));
+    }
+
+    // Which tools one entry's sub-jobs run: extraction, cut, decoding and
+    // encoding as the decisions choose them.
+    void routes_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QString>("misc"); // flags set: lame, ogg, lavc, cut, chapter, delaycut
+        QTest::addColumn<QStringList>("programs");
+        const Values mp3{{TargetFormat, "mp3"}, {Encoder, "LAME"}, {EncodingMode, "bitrate"}, {BitrateOrQuality, "128"}};
+        QTest::newRow("Matroska pass-through: mkvextract only")
+            << "/in/a.mkv" << Values{{EncodingMode, AudioJobCreator::passthroughText()}, {Encoder, ""}} << ""
+            << QStringList{"audio: mkvextract"};
+        QTest::newRow("Matroska to mp3 with lame: extract, decode, encode, clean up")
+            << "/in/a.mkv" << mp3 << "lame" << QStringList{"audio: mkvextract", "audio: ffmpeg | lame", "cleanUp"};
+        QTest::newRow("lame missing: ffmpeg encodes")
+            << "/in/a.mkv" << mp3 << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
+        QTest::newRow("Matroska from chapter 2: mkvmerge cut")
+            << "/in/a.mkv" << mp3 << "lame chapter"
+            << QStringList{"audio: mkvmerge", "audio: mkvextract", "audio: ffmpeg | lame", "cleanUp", "cleanUp"};
+        QTest::newRow("MP4 with a cut: ffmpeg extraction")
+            << "/in/a.mp4" << mp3 << "lame cut" << QStringList{"audio: ffmpeg", "audio: ffmpeg | lame", "cleanUp"};
+        QTest::newRow("MP4 with eight channels: mencoder, not MP4Box")
+            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}, {Channels, "8"}} << ""
+            << QStringList{"audio: mencoder"};
+        QTest::newRow("MP4 stereo pass-through: MP4Box")
+            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}} << ""
+            << QStringList{"audio: MP4Box"};
+        QTest::newRow("ogg without oggenc: ffmpeg")
+            << "/in/a.mkv" << Values{{TargetFormat, "ogg"}, {Encoder, "ogg"}, {EncodingMode, "quality"}, {BitrateOrQuality, "3"}}
+            << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
+        QTest::newRow("AAC with FDK in quality mode: ffmpeg encodes")
+            << "/in/a.mkv" << Values{{TargetFormat, "aac"}, {Encoder, "FDK"}, {EncodingMode, "quality"}, {BitrateOrQuality, "3"}}
+            << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
+        QTest::newRow("AC-3 target with lavc: ffmpeg reads the container")
+            << "/in/a.AVI" << Values{{TargetFormat, "ac3"}, {Encoder, ""}, {EncodingMode, "bitrate"}, {BitrateOrQuality, "384"}}
+            << "lavc" << QStringList{"audio: ffmpeg"};
+        QTest::newRow("AC-3 target without lavc from a VOB: mplayer dump, ffmpeg encodes")
+            << "/in/a.vob" << Values{{TargetFormat, "ac3"}, {Encoder, ""}, {EncodingMode, "bitrate"}, {BitrateOrQuality, "384"}}
+            << "" << QStringList{"audio: mplayer", "audio: ffmpeg", "cleanUp"};
+    }
+    void routes()
+    {
+        QFETCH(QString, input);
+        QFETCH(Values, values);
+        QFETCH(QString, misc);
+        QFETCH(QStringList, programs);
+        QStringList entry = withValues(blank(), {{Input, input},
+                                                 {AudioId, "1"},
+                                                 {TargetFormat, "ac3"},
+                                                 {Channels, "2"},
+                                                 {EncodingMode, "bitrate"},
+                                                 {BitrateOrQuality, "192"},
+                                                 {InputSampleRate, "48000"},
+                                                 {Gain, "0"},
+                                                 {Language, "eng"},
+                                                 {Delay, "0"},
+                                                 {Length, "2"},
+                                                 {InputFormat, "ac3"},
+                                                 {StreamIndex, "1"},
+                                                 {FFmpegId, "1"},
+                                                 {Downmix, "don't change"},
+                                                 {Mp4Id, "2"},
+                                                 {HeAac, "false"},
+                                                 {ChangeSpeed, "false"},
+                                                 {DefaultTrack, "false"},
+                                                 {AutoMp4DelayCutFix, "true"},
+                                                 {NoMplayerExtraction, "false"},
+                                                 {ResamplingNeeded, "false"},
+                                                 {TargetSampleRate, "48000"},
+                                                 {MkvId, "2"},
+                                                 {FixInputWithDelayCut, "false"},
+                                                 {InVideoContainer, "true"},
+                                                 {ForcedTrack, "false"},
+                                                 {Stretch, "1/1"},
+                                                 {DrcMode, "None"},
+                                                 {Latm, "false"},
+                                                 {InternalId, "3"},
+                                                 {FlacBitsPerSample, "16"}});
+        entry = withValues(entry, values);
+        MainModelJobElement main;
+        main.output = QStringLiteral("/out/movie.mkv");
+        main.mkvmergeVersion = QStringLiteral("74.0.0");
+        main.currentChapterStart = misc.contains("chapter") ? QStringLiteral("2") : QStringLiteral("1");
+        main.currentChapterEnd = main.chapterCount = QStringLiteral("3");
+        main.cutStartTime = misc.contains("cut") ? QStringLiteral("00:00:01.000") : QStringLiteral("0");
+        main.cutEndTime = QStringLiteral("0");
+        main.selectionStart = QStringLiteral("0");
+        main.selectionEnd = QStringLiteral("2");
+        main.cutSupport = misc.contains("cut");
+        MiscModelJobElement flags = audioTestFolders();
+        flags.hasLame = misc.contains("lame");
+        flags.hasOggEnc = misc.contains("ogg");
+        flags.mencoderHasLavc = misc.contains("lavc");
+        flags.cutSupport = misc.contains("cut");
+        AudioJobCreator creator(nullptr, 0, main.output, "matroska", 1);
+        AudioSubJobRecorder jobs(creator);
+        const QStringList streams = creator.createJob(main, flags, join(entry), QString(), "J", QString());
+        QCOMPARE(programsOf(jobs), programs);
+        QCOMPARE(streams.size(), 1);
+    }
+
+    // Once delaycut has applied the delay, the encoded file's name must not
+    // announce it any more, or the muxer would apply it a second time.
+    void delayCutIsNotAnnouncedAgain_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("encoded by ffmpeg") << "bitrate";
+        QTest::newRow("passed through") << AudioJobCreator::passthroughText();
+    }
+    void delayCutIsNotAnnouncedAgain()
+    {
+        QFETCH(QString, mode);
+        MainModelJobElement main;
+        main.output = QStringLiteral("/out/movie.mkv");
+        main.delaycutVersion = 1.5;
+        MiscModelJobElement misc = audioTestFolders();
+        misc.useDelayCut = true;
+        AudioJobCreator creator(nullptr, 0, main.output, "matroska", 1);
+        AudioSubJobRecorder jobs(creator);
+        const QStringList entry = rawPassthrough("/in/a.ac3", {{EncodingMode, mode},
+                                                              {TargetFormat, "mp3"},
+                                                              {Encoder, "LAME"},
+                                                              {BitrateOrQuality, "128"},
+                                                              {Channels, "2"},
+                                                              {InputFormat, "ac3"},
+                                                              {InputSampleRate, "48000"},
+                                                              {TargetSampleRate, "48000"},
+                                                              {Downmix, "don't change"},
+                                                              {Gain, "0"},
+                                                              {Length, "2"},
+                                                              {Delay, "-120"},
+                                                              {AudioId, "1"}});
+        const QStringList streams = creator.createJob(main, misc, join(entry), QString(), "J", QString());
+        QVERIFY2(jobs.jobs.value(0).contains("delaycut"), qPrintable(jobs.jobs.join('\n')));
+        QCOMPARE(streams.size(), 1);
+        QVERIFY2(!streams.first().contains("DELAY"), qPrintable(streams.first()));
     }
 
     // The decisions of one entry, as traced: which route the entry takes.
