@@ -940,6 +940,49 @@ private slots:
         QVERIFY(chain.last().last().endsWith(QLatin1String(".mp3")));
     }
 
+    // A job whose output is the audio file itself: the encoded file is
+    // renamed to the job's name, and the stream text keeps its quotes.
+    void ffmpegEncodingForRawOutput_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<QString>("firstProgram");
+        QTest::newRow("mp3") << QStringList() << "/o/x.mp3" << "ffmpeg";
+        QTest::newRow("pcm written by sox")
+            << QStringList{"2=pcm", "4=quality", "5=16bit Little Endian", "7=wav", "0=/m/in.mkv", "15=1"} << "/o/x.raw"
+            << "ffmpeg";
+    }
+
+    void ffmpegEncodingForRawOutput()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, jobOutput);
+        QFETCH(QString, firstProgram);
+        AudioJobCreator creator(nullptr, 0, jobOutput, QStringLiteral("raw"), 1);
+        AudioSubJobRecorder jobs(creator);
+        MainModelJobElement main;
+        main.output = jobOutput;
+        MiscModelJobElement misc = miscFor(QStringLiteral("/w"));
+        misc.useSoxForWavGeneration = true;
+        QStringList entry = entryWith(settings);
+        bool cutApplied = false;
+        const QString stream = creator.createFFmpegAudioEncodingJob(main, entry, misc, cutApplied, "J", QString());
+        QCOMPARE(jobs.kinds(), (QStringList{"J_01_audio", "J_02_rename"}));
+        const QVector<QStringList> chain = commandArguments(jobs.text("J_01_audio"));
+        QCOMPARE(chain.first().first(), firstProgram);
+        const QString rename = jobs.text("J_02_rename");
+        QVERIFY2(rename.endsWith(settings.isEmpty() ? "/x.mp3" : "/o/x.wav"), qPrintable(rename));
+        if (settings.isEmpty()) {
+            // ffmpeg encodes: the stream text is the encoded file, in quotes.
+            QCOMPARE(stream, CommandText::quote(chain.last().last()));
+        } else {
+            // sox writes the target; ffmpeg only decodes in front of it.
+            QCOMPARE(chain.size(), 2);
+            QCOMPARE(chain.last().first(), QStringLiteral("sox"));
+            QCOMPARE(stream, QStringLiteral("/o/x.wav"));
+        }
+    }
+
     void ffmpegEncodingLeavesOthersToExtraction_data()
     {
         QTest::addColumn<QStringList>("settings");
