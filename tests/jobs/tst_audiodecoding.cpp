@@ -244,6 +244,9 @@ private slots:
         QTest::newRow("mp4 repair keeps the delay in the name")
             << QStringList{"11=-120", "27=true"} << 1.5 << "/o/movie.mp4" << false
             << QStringList{"-fixcrc", "fix", "-o"} << false << false;
+        QTest::newRow("mp4 repair of a pass-through without delay")
+            << QStringList{"11=0", "27=true", "4=passthrough"} << 1.5 << "/o/movie.mp4" << false
+            << QStringList{"-fixcrc", "fix", "-o"} << false << false;
         QTest::newRow("a delay that is no number cuts nothing")
             << QStringList{"11=12; rm x"} << 1.5 << mkv << true << QStringList{"-startdelay", "0", "-o"} << false
             << false;
@@ -297,7 +300,10 @@ private slots:
         QVERIFY(deleteInput);
         // The delay is in the audio now: nothing asks for a cut again.
         misc.useDelayCut = true;
-        QCOMPARE(creator.checkUseDelayCut(entry, misc), settings.contains(QStringLiteral("35=true")));
+        const bool repairAgain = settings.contains(QStringLiteral("35=true"))
+                                 || (settings.contains(QStringLiteral("27=true"))
+                                     && settings.contains(QStringLiteral("4=passthrough")));
+        QCOMPARE(creator.checkUseDelayCut(entry, misc), repairAgain);
     }
 
     void delayCutCleanUps_data()
