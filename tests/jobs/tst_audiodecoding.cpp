@@ -1005,12 +1005,14 @@ private slots:
         QFETCH(QStringList, settings);
         AudioJobCreator creator(nullptr, 0, QStringLiteral("/o/movie.mkv"), QStringLiteral("mkv"), 1);
         AudioSubJobRecorder jobs(creator);
-        MessageRecorder messages;
         QStringList entry = entryWith(settings, QStringLiteral("/m/movie.mp4"));
         bool cutApplied = false;
         creator.createFFmpegAudioEncodingJob(MainModelJobElement(), entry, miscFor(folder()), cutApplied, "J",
                                              QString());
-        QVERIFY(!messages.contains(JOBS, QStringLiteral(" -> ffmpeg")));
+        // The first step copies the stream out of its container.
+        QVERIFY(!jobs.jobs.isEmpty());
+        QVERIFY2(commandArguments(jobs.jobs.first().section(' ', 1)).first().contains(QStringLiteral("copy")),
+                 qPrintable(jobs.jobs.first()));
         for (const QString &job : jobs.jobs)
             QVERIFY2(!job.contains(QLatin1String("-ab ")) && !job.contains(QLatin1String("-aq ")), qPrintable(job));
     }
