@@ -353,6 +353,8 @@ private slots:
         const QString stream = run.build(builder, entry);
         QVERIFY2(stream.endsWith(extension), qPrintable(stream));
         QVERIFY2(stream.startsWith(QLatin1String("/work/tmp/")), qPrintable(stream));
+        // Named before the sub-job takes its number: the name carries it.
+        QVERIFY2(stream.contains(QLatin1String("_J_01.")), qPrintable(stream));
         const QString kind = builder == QLatin1String("aften") ? QStringLiteral("aften") : QStringLiteral("audio");
         QCOMPARE(run.recorder.kinds(), QStringList{"J_01_" + kind});
         QCOMPARE(run.recorder.text("J_01_" + kind), head + QString(words).replace("OUT", quotePath(stream)));
