@@ -29,8 +29,11 @@ QString ffmpegVideoExtractionCall(const MainModelJobElement &main, const StreamN
 // cutUsed when it added one (it never clears it).
 // Empty after an error (an entry that is too short, a channel count or sample
 // rate that is no positive integer, an input no command text can carry).
+// streamMap (an ffmpegAudioMapOption) picks the stream of a source that
+// holds more than one; without it ffmpeg takes the one it finds best.
 QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement &main,
-                        const MiscModelJobElement &misc, bool wavOutput, bool soxOutput, bool &cutUsed);
+                        const MiscModelJobElement &misc, bool wavOutput, bool soxOutput, bool &cutUsed,
+                        const QString &streamMap = QString());
 
 // The analyser's command for an input (the first of a " :*: " list). mode 4
 // reads a Blu-ray disc through the bluray protocol, 10 a Blu-ray playlist

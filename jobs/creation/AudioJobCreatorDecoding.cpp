@@ -11,7 +11,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
-#include "jobs/creation/AudioPcmForms.h"
+#include "jobs/creation/AudioCallPieces.h"
 #include "jobs/creation/AudioQueueEntry.h"
 
 namespace {
@@ -20,9 +20,9 @@ namespace Entry = AudioQueueEntry;
 
 const QString pipePlaceholder = QStringLiteral("PIPE_PLACEHOLDER");
 
-using AudioPcmForms::PcmForm;
-using AudioPcmForms::pcmForm;
-using AudioPcmForms::replaceExtension;
+using AudioCallPieces::PcmForm;
+using AudioCallPieces::pcmForm;
+using AudioCallPieces::replaceExtension;
 
 // A value that goes into a call as a number: a finite decimal number,
 // written back from the number read so nothing else reaches the call.
@@ -102,7 +102,16 @@ QString AudioJobCreator::rawDecodeCall(bool useMplayer, const QStringList &entry
         // The job handler gives the placeholder a FIFO of its own.
         return call + QStringLiteral(":_*_:NamedPipe ") + pipePlaceholder + QLatin1Char(' ');
     }
-    const QString call = ffmpegRawDecode(entry, mainElement, miscElement, wavHeader, soxFormat, cutApplied);
+    // A source with more than one audio stream is decoded at the entry's
+    // stream; a raw audio file has only the one.
+    QString streamMap;
+    if (!isRawAudioFile(Entry::value(entry, Entry::Input).trimmed())) {
+        streamMap = AudioCallPieces::streamMapOption(entry);
+        if (streamMap.isEmpty())
+            return QString();
+    }
+    const QString call =
+        ffmpegRawDecode(entry, mainElement, miscElement, wavHeader, soxFormat, cutApplied, streamMap);
     if (call.isEmpty())
         return QString();
     return call + QStringLiteral(" | ");

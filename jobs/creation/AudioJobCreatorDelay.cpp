@@ -6,10 +6,8 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
-#include "jobs/creation/AudioPcmForms.h"
+#include "jobs/creation/AudioCallPieces.h"
 #include "jobs/creation/AudioQueueEntry.h"
-
-#include <limits>
 
 namespace {
 
@@ -191,7 +189,7 @@ void AudioJobCreator::setDelayCutOutput(QString &output, const QStringList &entr
                                      Entry::value(entry, Entry::TargetFormat) != QLatin1String("pcm"), parentJobId,
                                      false);
     if (inputIsWav && !output.endsWith(QLatin1String(".wav")))
-        AudioPcmForms::replaceExtension(output, QStringLiteral(".wav"));
+        AudioCallPieces::replaceExtension(output, QStringLiteral(".wav"));
     if (cutDelay)
         output = withoutDelayMarker(output);
     const QString shortOutput = shortFileName(output);
@@ -228,6 +226,6 @@ void AudioJobCreator::emitDelayCutJobs(QStringList &entry, QString &output, doub
         emit newCleanUpJob(quotePath(delaycutInput), workingFolder, outputFolder, subJobId(parentJobId));
     // delaycut writes its log beside its input.
     QString logFile = delaycutInput;
-    AudioPcmForms::replaceExtension(logFile, QStringLiteral("_log.txt"));
+    AudioCallPieces::replaceExtension(logFile, QStringLiteral("_log.txt"));
     emit newCleanUpJob(quotePath(logFile), workingFolder, outputFolder, subJobId(parentJobId));
 }

@@ -9,10 +9,8 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
-#include "jobs/creation/AudioPcmForms.h"
+#include "jobs/creation/AudioCallPieces.h"
 #include "jobs/creation/AudioQueueEntry.h"
-
-#include <limits>
 
 namespace {
 
@@ -23,7 +21,7 @@ namespace Entry = AudioQueueEntry;
 void forceExtension(QString &path, const QString &extension)
 {
     if (!path.endsWith(extension))
-        AudioPcmForms::replaceExtension(path, extension);
+        AudioCallPieces::replaceExtension(path, extension);
 }
 
 bool refuse(const QString &what, const QString &value)
@@ -86,9 +84,7 @@ QString AudioJobCreator::createFFmpegAudioEncodingJob(const MainModelJobElement 
             return QString();
         }
         arguments << quotedInput;
-        qint64 index = -1;
-        readWholeNumber(Entry::value(entry, Entry::StreamIndex), 0, std::numeric_limits<int>::max(), &index);
-        const QString map = ffmpegAudioMapOption(Entry::value(entry, Entry::FFmpegId), int(index));
+        const QString map = AudioCallPieces::streamMapOption(entry);
         if (map.isEmpty())
             return QString();
         arguments << map;
@@ -126,7 +122,7 @@ void AudioJobCreator::addFfmpegEncodingOptions(const MiscModelJobElement &miscEl
     QString name = output;
     const QString value = Entry::value(entry, Entry::BitrateOrQuality).trimmed();
     if (targetFormat == QLatin1String("pcm")) {
-        if (const AudioPcmForms::PcmForm *form = AudioPcmForms::pcmForm(Entry::value(entry, Entry::BitrateOrQuality)))
+        if (const AudioCallPieces::PcmForm *form = AudioCallPieces::pcmForm(Entry::value(entry, Entry::BitrateOrQuality)))
             options << QStringLiteral("-acodec ") + QLatin1String(form->codec);
         options << QStringLiteral("-f wav");
         name.replace(QStringLiteral(".pcm"), QStringLiteral(".wav"));

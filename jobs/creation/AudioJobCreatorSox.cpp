@@ -8,7 +8,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
-#include "jobs/creation/AudioPcmForms.h"
+#include "jobs/creation/AudioCallPieces.h"
 #include "jobs/creation/AudioQueueEntry.h"
 
 namespace {
@@ -144,7 +144,7 @@ void AudioJobCreator::createSoxWavOutputJob(bool littleEndian, int bits, const Q
     }
     format += QStringLiteral(" -c ") + QString::number(channelCount);
 
-    AudioPcmForms::replaceExtension(output, QStringLiteral(".wav"));
+    AudioCallPieces::replaceExtension(output, QStringLiteral(".wav"));
     const bool rawOut = jobOutputFile.endsWith(QLatin1String(".raw"), Qt::CaseInsensitive);
     sendMessage(JOBS, QStringLiteral("  raw output"), rawOut);
     if (rawOut) {

@@ -110,6 +110,17 @@ QString sixChannelAc3()
                                                                       << QStringLiteral("-b:a") << QStringLiteral("384k"));
 }
 
+// A job making a Matroska file in a folder of its own, for the runs with the
+// real tools.
+struct RealRun
+{
+    QTemporaryDir work;
+    AudioJobCreator creator{nullptr, 0, work.filePath(QStringLiteral("movie.mkv")), QStringLiteral("mkv"), 1};
+    AudioSubJobRecorder jobs{creator};
+    MainModelJobElement main;
+    RealRun() { main.output = work.filePath(QStringLiteral("movie.mkv")); }
+};
+
 // Runs a call whose head is mplayer writing into a named pipe the way the job
 // handler does: the placeholder becomes a FIFO of the platform layer, mplayer
 // writes into it, and the named-pipe reader (here cat) feeds the next command.
@@ -459,6 +470,37 @@ private slots:
         QCOMPARE(creator.rawDecodeCall(false, entry, main, miscFor(folder()), false, true, cutApplied),
                  QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -ac 2 -ar 48000 -f sox - | "));
         QVERIFY(cutApplied);
+    }
+
+    // From a container the head decodes the entry's stream, not the one
+    // ffmpeg would choose.
+    void ffmpegHeadPicksTheEntrysStream_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("map");
+        QTest::newRow("ffmpeg id") << QStringList{"0=/m/movie.mkv", "15=2"} << "-map 0:2 ";
+        QTest::newRow("index without an id") << QStringList{"0=/m/movie.mp4", "14=1"} << "-map 0:a:1 ";
+        QTest::newRow("a raw file has one stream") << QStringList{"0=/m/in.ac3", "15=2"} << "";
+        QTest::newRow("an id that is no number") << QStringList{"0=/m/movie.mkv", "15=2 -i x"} << QString();
+    }
+
+    void ffmpegHeadPicksTheEntrysStream()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, map);
+        AudioJobCreator creator(nullptr, 0, QStringLiteral("/o/movie.mkv"), QStringLiteral("mkv"), 1);
+        const QStringList entry = entryWith(settings);
+        bool cutApplied = false;
+        MessageRecorder messages;
+        const QString head =
+            creator.rawDecodeCall(false, entry, MainModelJobElement(), miscFor(folder()), false, true, cutApplied);
+        if (map.isNull()) {
+            QVERIFY(head.isEmpty());
+            QVERIFY(messages.count(ERROR) > 0);
+            return;
+        }
+        QCOMPARE(head, "ffmpeg -y -threads 1 -v -10 -i " + CommandText::quote(entry.at(0)) + ' ' + map
+                           + "-ac 2 -ar 48000 -f sox - | ");
     }
 
     // ---- sox -------------------------------------------------------------------------------
@@ -950,6 +992,46 @@ private slots:
         QVERIFY(messages.count(ERROR) > 0);
     }
 
+    // Whatever a file name holds, it reaches the tool as exactly one argument
+    // and never splits the chain.
+    void namesStayOneArgument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quotes") << "/m/a \"b\" c.ac3";
+        QTest::newRow("chain bar") << "/m/x | rm -rf y.ac3";
+        QTest::newRow("named-pipe separator") << "/m/x:_*_:NamedPipe y.ac3";
+        QTest::newRow("record separators") << "/m/x ### y :*: z.ac3";
+        QTest::newRow("shell text") << "/m/$(touch x)`y`.ac3";
+        QTest::newRow("backslash at the end") << "/m/x\\.ac3";
+    }
+
+    void namesStayOneArgument()
+    {
+        QFETCH(QString, name);
+        AudioJobCreator creator(nullptr, 0, QStringLiteral("/o/movie.mkv"), QStringLiteral("mkv"), 1);
+        AudioSubJobRecorder jobs(creator);
+        const QStringList entry = entryWith({"2=ogg", "4=quality", "5=3", "6=ogg", "3=6", "16=toStereo"}, name);
+        bool cutApplied = false;
+        QString output = name + QStringLiteral(".out.ogg");
+        QStringList mutableEntry = entry;
+        creator.ffmpegTo(MainModelJobElement(), mutableEntry, name, output, "/w", "/o", true, miscFor(QString()),
+                         cutApplied, "J");
+        const QVector<QStringList> chain = commandArguments(jobs.text("J_01_audio"));
+        QCOMPARE(chain.size(), 3);
+        QCOMPARE(chain.first().at(chain.first().indexOf("-i") + 1), name);
+        QCOMPARE(chain.last().last(), output);
+        QCOMPARE(CommandText::splitArguments(jobs.text("J_02_cleanUp")), QStringList{name});
+
+        // The mplayer head: split at the named-pipe separator first, as the
+        // job handler does.
+        const QString head = creator.rawDecodeCall(true, entry, MainModelJobElement(), miscFor(QString()), true,
+                                                   false, cutApplied);
+        const QStringList pieces = CommandText::splitOutsideQuotes(head, QStringLiteral(":_*_:"));
+        QCOMPARE(pieces.size(), 2);
+        QVERIFY(CommandText::splitArguments(pieces.first()).contains(name));
+        QCOMPARE(pieces.last(), QStringLiteral("NamedPipe PIPE_PLACEHOLDER "));
+    }
+
     // A name no command text can carry is refused, never cut short.
     void unrepresentableNamesAreRefused()
     {
@@ -997,12 +1079,12 @@ private slots:
         QFETCH(int, channels);
         const QString clip = sixChannelWav();
         QVERIFY(!clip.isEmpty());
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        AudioJobCreator creator(nullptr, 0, work.filePath("movie.mkv"), QStringLiteral("mkv"), 1);
-        AudioSubJobRecorder jobs(creator);
-        MainModelJobElement main;
-        main.output = work.filePath("movie.mkv");
+        RealRun run;
+        QVERIFY(run.work.isValid());
+        QTemporaryDir &work = run.work;
+        AudioJobCreator &creator = run.creator;
+        AudioSubJobRecorder &jobs = run.jobs;
+        const MainModelJobElement &main = run.main;
         QStringList entry = entryWith(settings << "3=6" << "13=pcm_s16le", clip);
         bool cutApplied = false;
         QString name = work.filePath(output);
@@ -1023,12 +1105,12 @@ private slots:
     {
         const QString clip = TestMedia::mkvClip();
         QVERIFY(!clip.isEmpty());
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        AudioJobCreator creator(nullptr, 0, work.filePath("movie.mkv"), QStringLiteral("mkv"), 1);
-        AudioSubJobRecorder jobs(creator);
-        MainModelJobElement main;
-        main.output = work.filePath("movie.mkv");
+        RealRun run;
+        QVERIFY(run.work.isValid());
+        QTemporaryDir &work = run.work;
+        AudioJobCreator &creator = run.creator;
+        AudioSubJobRecorder &jobs = run.jobs;
+        const MainModelJobElement &main = run.main;
         // The AC-3 stream, to mono mp3 through sox, and the AAC stream straight.
         QStringList toMono = entryWith({"15=2", "16=Mono", "12=2", "7=true"}, clip);
         QStringList straight = entryWith({"15=1", "12=2", "13=aac", "55=2"}, clip);
@@ -1062,12 +1144,12 @@ private slots:
         QFETCH(bool, soxWritesTarget);
         const QString clip = sixChannelAc3();
         QVERIFY(!clip.isEmpty());
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        AudioJobCreator creator(nullptr, 0, work.filePath("movie.mkv"), QStringLiteral("mkv"), 1);
-        AudioSubJobRecorder jobs(creator);
-        MainModelJobElement main;
-        main.output = work.filePath("movie.mkv");
+        RealRun run;
+        QVERIFY(run.work.isValid());
+        QTemporaryDir &work = run.work;
+        AudioJobCreator &creator = run.creator;
+        AudioSubJobRecorder &jobs = run.jobs;
+        const MainModelJobElement &main = run.main;
         MiscModelJobElement misc = miscFor(work.path());
         misc.rawDecoder = true;
         bool cutApplied = false;

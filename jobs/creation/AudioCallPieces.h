@@ -1,11 +1,17 @@
 #pragma once
 
+#include "calls/ffmpeg/FFmpegExtractionCalls.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/tables/Vocabularies.h"
+#include "jobs/creation/AudioQueueEntry.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <limits>
 
 // Pieces the audio builders' ffmpeg and sox calls share.
-namespace AudioPcmForms {
+namespace AudioCallPieces {
 
 struct PcmForm
 {
@@ -39,4 +45,15 @@ inline void replaceExtension(QString &path, const QString &extension)
     path += extension;
 }
 
-} // namespace AudioPcmForms
+// ffmpeg's map option for the entry's stream: its ffmpeg id, else its index
+// among the source's audio streams. Empty, after an ERROR, when neither is a
+// stream number.
+inline QString streamMapOption(const QStringList &entry)
+{
+    qint64 index = -1;
+    readWholeNumber(AudioQueueEntry::value(entry, AudioQueueEntry::StreamIndex), 0, std::numeric_limits<int>::max(),
+                    &index);
+    return ffmpegAudioMapOption(AudioQueueEntry::value(entry, AudioQueueEntry::FFmpegId), int(index));
+}
+
+} // namespace AudioCallPieces
