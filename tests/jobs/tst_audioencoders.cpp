@@ -763,6 +763,40 @@ private slots:
         QVERIFY2(qAbs(probe.duration - 1.0) < 0.08, qPrintable(QString::number(probe.duration)));
     }
 
+    // A queue entry of a WAV file reaches the encoder through the creator's
+    // own chain; the one sub-job runs and its file is the stream to mux.
+    void queueEntryToEncodedFile_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("opus") << Values{{TargetFormat, "opus"}, {Encoder, "opus"}} << "opus";
+        QTest::newRow("ogg with oggenc") << Values{{TargetFormat, "ogg"}, {Encoder, "ogg"}} << "vorbis";
+        QTest::newRow("mp3 with lame") << Values{{TargetFormat, "mp3"}, {Encoder, "LAME"}} << "mp3";
+    }
+    void queueEntryToEncodedFile()
+    {
+        QFETCH(Values, values);
+        QFETCH(QString, codec);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Run run;
+        run.misc.defaultTempPath = folder.path();
+        run.misc.hasOggEnc = true;
+        run.misc.hasLame = true;
+        QStringList entry = entryWith(values);
+        entry[Input] = TestMedia::wavClip();
+        entry[InputFormat] = QStringLiteral("pcm");
+        const QStringList streams = run.creator.createJob(run.main, run.misc, join(entry), QString(), parentJob,
+                                                          QString());
+        QCOMPARE(streams.size(), 1);
+        QCOMPARE(run.recorder.kinds(), QStringList{"J_01_audio"});
+        const CommandRun::Result result = CommandRun::run(run.recorder.text("J_01_audio"), folder.path());
+        QVERIFY2(result.succeeded(), qPrintable(run.recorder.jobs.first() + '\n' + result.standardError));
+        const Probe probe = probeAudio(streams.first());
+        QCOMPARE(probe.codec, codec);
+        QCOMPARE(probe.channels, 2);
+    }
+
     // Left stays left: a tone on the left and silence on the right come out
     // that way (a WAV header taken for samples would swap the channels).
     void realEncoderKeepsChannelOrder_data()
