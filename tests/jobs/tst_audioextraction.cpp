@@ -923,6 +923,46 @@ private slots:
         QVERIFY2(call.contains(encoderPart), qPrintable(call));
     }
 
+    // The direct road's file is the stream; for a raw output it is renamed
+    // to the job's final name after the encoding.
+    void dvdDirectEncodingSubJobs_data()
+    {
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("into a container") << "movie.mkv" << "mkv" << QStringList{"job_01_audio"};
+        QTest::newRow("raw output") << "movie.mp3" << "raw" << QStringList{"job_01_audio", "job_02_rename"};
+    }
+
+    void dvdDirectEncodingSubJobs()
+    {
+        QFETCH(QString, jobOutput);
+        QFETCH(QString, container);
+        QFETCH(QStringList, kinds);
+        Setup setup(jobOutput, container);
+        QStringList entry = ac3Entry(QStringLiteral("/media/DVD/VIDEO_TS"));
+        apply(entry, {"2=mp3", "6=ffmpeg", "4=bitrate", "5=128", "43=1"});
+        const QString stream = setup.creator->createDVDAudioTo(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        QCOMPARE(setup.recorder->kinds(), kinds);
+        QVERIFY2(setup.calls.value(0).endsWith(QStringLiteral(" -of rawaudio -o ") + quotePath(stream)),
+                 qPrintable(setup.calls.value(0) + " / " + stream));
+    }
+
+    // A WMA stream that goes into a Matroska output leaves a WMV file through
+    // libavformat, addressed by its index, and is written as Matroska.
+    void mencoderMatroskaOutput()
+    {
+        Setup setup;
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.wmv"));
+        apply(entry, {"13=wma", "14=1"});
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(inOrder(call, {"mencoder -lavdopts threads=1 -mc 0 -demuxer lavf -aid 1 -ovc frameno -oac copy "
+                                "\"/media/in.wmv\" -of lavf -lavfopts format=mkv -o ",
+                                ".mkv\""}),
+                 qPrintable(call));
+    }
+
     void dvdThreadsAndChapterCount()
     {
         Setup setup;
