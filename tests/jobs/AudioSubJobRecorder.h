@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SubJobLog.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -13,7 +15,7 @@
 // "<id>_<kind> <text>": audio and aften give the call (and " => " with the
 // sub-job outputs when there are any), create and cleanUp their text, rename
 // and copy "from -> to".
-struct AudioSubJobRecorder
+struct AudioSubJobRecorder : SubJobLog
 {
     explicit AudioSubJobRecorder(AudioJobCreator &creator)
     {
@@ -41,28 +43,6 @@ struct AudioSubJobRecorder
                                 const QString &id) { add(id, "copy", from + " -> " + to); });
     }
 
-    void add(const QString &id, const char *kind, const QString &text)
-    {
-        jobs << id + '_' + QLatin1String(kind) + ' ' + text;
-    }
-    // "<id>_<kind>" of every sub-job, in order.
-    QStringList kinds() const
-    {
-        QStringList result;
-        for (const QString &job : jobs)
-            result << job.section(' ', 0, 0);
-        return result;
-    }
-    // The text of the sub-job with that "<id>_<kind>"; empty when none.
-    QString text(const QString &idAndKind) const
-    {
-        for (const QString &job : jobs)
-            if (job.section(' ', 0, 0) == idAndKind)
-                return job.section(' ', 1);
-        return QString();
-    }
-
-    QStringList jobs;
 };
 
 // A complete audio-queue entry (67 positions) with the given positions set.
@@ -72,4 +52,23 @@ inline QStringList audioEntry(std::initializer_list<std::pair<int, QString>> val
     for (const auto &value : values)
         entry[value.first] = value.second;
     return entry;
+}
+
+using EntryValues = QHash<int, QString>;
+
+// The entry with the given positions set.
+inline QStringList withValues(QStringList entry, const EntryValues &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        AudioQueueEntry::setValue(entry, it.key(), it.value());
+    return entry;
+}
+
+// Working folder /work/tmp, output folder /out.
+inline MiscModelJobElement audioTestFolders()
+{
+    MiscModelJobElement misc;
+    misc.defaultTempPath = QStringLiteral("/work/tmp");
+    misc.outputDir = QStringLiteral("/out");
+    return misc;
 }

@@ -14,15 +14,7 @@ using namespace AudioQueueEntry;
 
 namespace {
 
-using Values = QHash<int, QString>;
-
-MiscModelJobElement folders()
-{
-    MiscModelJobElement misc;
-    misc.defaultTempPath = QStringLiteral("/work/tmp");
-    misc.outputDir = QStringLiteral("/out");
-    return misc;
-}
+using Values = EntryValues;
 
 // A pass-through entry of a raw file: no tool runs unless the delays differ.
 QStringList rawPassthrough(const QString &input, const Values &values = {})
@@ -34,9 +26,7 @@ QStringList rawPassthrough(const QString &input, const Values &values = {})
     entry[Delay] = QStringLiteral("0");
     entry[Stretch] = QStringLiteral("1/1");
     entry[AutoMp4DelayCutFix] = QStringLiteral("true");
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        entry[it.key()] = it.value();
-    return entry;
+    return withValues(entry, values);
 }
 
 // An audio tag line: kind, title, language, then the tagged entry.
@@ -62,7 +52,7 @@ private slots:
         AudioJobCreator creator(nullptr, 4, "/out/x.mkv", "matroska", 0);
         AudioSubJobRecorder jobs(creator);
         QSignalSpy counters(&creator, &AudioJobCreator::newSubJobCounter);
-        QVERIFY(creator.createJob({}, folders(), QString(), "Audio;a;b", "J", QString()).isEmpty());
+        QVERIFY(creator.createJob({}, audioTestFolders(), QString(), "Audio;a;b", "J", QString()).isEmpty());
         QCOMPARE(messages.count(), 0);
         QVERIFY(jobs.jobs.isEmpty());
         QCOMPARE(counters.size(), 0);
@@ -78,7 +68,7 @@ private slots:
         QStringList shortEntry = rawPassthrough("/in/a.ac3");
         shortEntry = shortEntry.mid(0, 40);
         const QString queue = join(shortEntry) + " ### " + join(rawPassthrough("/in/b.ac3"));
-        const QStringList streams = creator.createJob({}, folders(), queue, QString(), "J", QString());
+        const QStringList streams = creator.createJob({}, audioTestFolders(), queue, QString(), "J", QString());
         QCOMPARE(streams, QStringList{"KEEP:/in/b.ac3"});
         QCOMPARE(messages.containing(ERROR, "holds 40 of its 67 values").size(), 1);
     }
@@ -105,7 +95,7 @@ private slots:
         AudioSubJobRecorder jobs(creator);
         const QString queue = join(rawPassthrough("/in/a.ac3", {{Delay, "-40"}, {AudioId, "1"}})) + " ### "
                               + join(rawPassthrough("/in/b.ac3", {{Delay, "30"}, {AudioId, "2"}}));
-        const QStringList streams = creator.createJob({}, folders(), queue, QString(), "J", QString());
+        const QStringList streams = creator.createJob({}, audioTestFolders(), queue, QString(), "J", QString());
         QCOMPARE(streams, (QStringList{"/work/tmp/aid_1_DELAY_-40ms_J_01.ac3", "/work/tmp/aid_2_DELAY_30ms_J_02.ac3"}));
         QCOMPARE(jobs.jobs, (QStringList{"J_01_copy /in/a.ac3 -> /work/tmp/aid_1_DELAY_-40ms_J_01.ac3",
                                          "J_02_copy /in/b.ac3 -> /work/tmp/aid_2_DELAY_30ms_J_02.ac3"}));
@@ -126,7 +116,7 @@ private slots:
         AudioJobCreator creator(nullptr, 0, "/out/x.mkv", "matroska", 1);
         AudioSubJobRecorder jobs(creator);
         const QStringList streams = creator.createJob(
-            {}, folders(), join(rawPassthrough(input, {{Delay, delay}, {DefaultTrack, "true"}})), QString(), "J",
+            {}, audioTestFolders(), join(rawPassthrough(input, {{Delay, delay}, {DefaultTrack, "true"}})), QString(), "J",
             QString());
         QCOMPARE(streams, QStringList{"KEEP:DEFAULT:" + input});
         QVERIFY(jobs.jobs.isEmpty());
@@ -163,7 +153,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, tags);
         QFETCH(QString, expected);
-        MiscModelJobElement misc = folders();
+        MiscModelJobElement misc = audioTestFolders();
         misc.passthroughAudioTitle = passthroughTitle;
         AudioJobCreator creator(nullptr, 0, "/out/x.mkv", "matroska", 1);
         // The stream text of a pass-through is the input itself.
@@ -196,7 +186,7 @@ private slots:
     {
         QFETCH(QString, title);
         MessageRecorder messages;
-        MiscModelJobElement misc = folders();
+        MiscModelJobElement misc = audioTestFolders();
         misc.passthroughAudioTitle = true;
         AudioJobCreator creator(nullptr, 0, "/out/x.mkv", "matroska", 1);
         const QStringList streams = creator.createJob(
@@ -207,7 +197,7 @@ private slots:
 
     void tagLookupByWholePath()
     {
-        MiscModelJobElement misc = folders();
+        MiscModelJobElement misc = audioTestFolders();
         misc.passthroughAudioTitle = true;
         AudioJobCreator creator(nullptr, 0, "/out/x.mkv", "matroska", 1);
         const QStringList streams = creator.createJob(
@@ -254,8 +244,7 @@ private slots:
         QFETCH(QString, expected);
         QStringList entry = blank();
         entry[AutoMp4DelayCutFix] = QStringLiteral("true");
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            entry[it.key()] = it.value();
+        entry = withValues(entry, values);
         QString output = QStringLiteral("\"/t/a.aac\"");
         AudioJobCreator::addMiscAudioAdditions(entry, output);
         QCOMPARE(output, expected);
@@ -319,8 +308,7 @@ private slots:
         entry[Stretch] = QStringLiteral("1/1");
         entry[InVideoContainer] = QStringLiteral("true");
         entry[Channels] = QStringLiteral("2");
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            entry[it.key()] = it.value();
+        entry = withValues(entry, values);
         MainModelJobElement main;
         main.currentChapterStart = chapterStart;
         main.currentChapterEnd = QStringLiteral("5");
@@ -328,7 +316,7 @@ private slots:
         main.cutStartTime = cutStart;
         main.selectionStart = QStringLiteral("0");
         main.cutEndTime = QStringLiteral("0");
-        MiscModelJobElement misc = folders();
+        MiscModelJobElement misc = audioTestFolders();
         misc.cutSupport = cutSupport;
         MessageRecorder messages;
         AudioJobCreator creator(nullptr, 0, "/out/x.mkv", "matroska", 1);

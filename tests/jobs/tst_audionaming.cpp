@@ -18,15 +18,7 @@ using namespace AudioQueueEntry;
 
 namespace {
 
-using Values = QHash<int, QString>;
-
-MiscModelJobElement folders()
-{
-    MiscModelJobElement misc;
-    misc.defaultTempPath = QStringLiteral("/work/tmp");
-    misc.outputDir = QStringLiteral("/out");
-    return misc;
-}
+using Values = EntryValues;
 
 QStringList entryWith(const Values &values)
 {
@@ -34,9 +26,7 @@ QStringList entryWith(const Values &values)
     entry[TargetFormat] = QStringLiteral("mp3");
     entry[Delay] = QStringLiteral("0");
     entry[Stretch] = QStringLiteral("1/1");
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        entry[it.key()] = it.value();
-    return entry;
+    return withValues(entry, values);
 }
 
 bool touch(const QString &path)
@@ -125,7 +115,7 @@ private slots:
         QFETCH(QString, expected);
         AudioJobCreator creator(nullptr, 3, jobOutput, QString(), 1);
         const QString name =
-            creator.generateAudioOutputName(entryWith(values), folders(), extraction, "J", finalEncoder);
+            creator.generateAudioOutputName(entryWith(values), audioTestFolders(), extraction, "J", finalEncoder);
         QCOMPARE(name, expected);
         QCOMPARE(creator.subJobCounter(), 3); // naming takes no number
     }
@@ -135,7 +125,7 @@ private slots:
         AudioJobCreator creator(nullptr, 0, "/out/movie.mkv", QString(), 1);
         const QString name = creator.generateAudioOutputName(
             entryWith({{InternalId, "12"}, {AudioId, "3"}, {Language, "x_DELAY_999ms_aid_9"}, {Delay, "-40"}}),
-            folders(), false, "J", false);
+            audioTestFolders(), false, "J", false);
         QCOMPARE(grabDelayFromFilename(name), QStringLiteral("-40"));
         QCOMPARE(grabAudioIdFromFilename(name), QStringLiteral("3"));
         QCOMPARE(grabInternalIdFromFilename(name), QStringLiteral("12"));
@@ -159,7 +149,7 @@ private slots:
         QFETCH(bool, noMuxAndSplit);
         QFETCH(QString, tempPath);
         QFETCH(QString, expectedFolder);
-        MiscModelJobElement misc = folders();
+        MiscModelJobElement misc = audioTestFolders();
         misc.keepIntermediate = keepIntermediate;
         misc.noMuxAndSplit = noMuxAndSplit;
         misc.defaultTempPath = tempPath;
@@ -173,7 +163,7 @@ private slots:
         MessageRecorder messages;
         AudioJobCreator creator(nullptr, 0, "/out/movie.mkv", QString(), 1);
         const QString name =
-            creator.generateAudioOutputName(entryWith({{Delay, "12ms_x"}}), folders(), false, "J", false);
+            creator.generateAudioOutputName(entryWith({{Delay, "12ms_x"}}), audioTestFolders(), false, "J", false);
         QCOMPARE(name, QStringLiteral("/work/tmp/J_01.mp3"));
         QVERIFY(messages.contains(ERROR, "12ms_x"));
     }
@@ -226,7 +216,7 @@ private slots:
         QFETCH(QString, produced);
         QFETCH(QString, expectedName);
         QTemporaryDir dir;
-        MiscModelJobElement misc = folders();
+        MiscModelJobElement misc = audioTestFolders();
         misc.addAudioID = addAudioID;
         misc.addInternalID = addInternalID;
         misc.addDelay = addDelay;
@@ -245,7 +235,7 @@ private slots:
         QVERIFY(touch(dir.filePath("x_new.ac3")));
         AudioJobCreator creator(nullptr, 0, dir.filePath("x.ac3"), QStringLiteral("raw"), 2);
         AudioSubJobRecorder jobs(creator);
-        const MiscModelJobElement misc = folders(); // no id markers: both streams would be "x.ac3"
+        const MiscModelJobElement misc = audioTestFolders(); // no id markers: both streams would be "x.ac3"
         creator.renameAudioForRawOutput(misc, dir.filePath("aid_1_J_01.ac3"), "/w", "/o", "J");
         creator.renameAudioForRawOutput(misc, dir.filePath("aid_2_J_03.ac3"), "/w", "/o", "J");
         creator.renameToOutputName(dir.filePath("J_05.ac3"), dir.path(), "J");
