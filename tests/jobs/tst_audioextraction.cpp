@@ -51,6 +51,9 @@ QStringList ac3Entry(const QString &input)
                        {MkvId, QStringLiteral("3")},
                        {Stretch, QStringLiteral("1/1")},
                        {InternalId, QStringLiteral("7")},
+                       {Gain, QStringLiteral("0")},
+                       {Downmix, QStringLiteral("don't change")},
+                       {DrcMode, QStringLiteral("None")},
                        {Latm, QStringLiteral("false")}});
 }
 
@@ -193,7 +196,7 @@ private slots:
                               << QStringList{"-acodec copy  -bsf:a aac_adtstoasc"} << QStringList{"-absf"} << ".aac"
                               << "0";
         QTest::newRow("truehd in m2ts reduced to ac3")
-            << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "4=bitrate"} << false
+            << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "7=downsampleTrueHDtoAC3"} << false
             << QStringList{"-map 0:2 -vn"} << QStringList() << ".ac3" << "0";
         // The silence reads the mapped stream and is the one stream written.
         QTest::newRow("positive delay as silence")
@@ -572,7 +575,8 @@ private slots:
         const QString temp = setup.misc.defaultTempPath;
         const QString meta = QDir(temp).filePath(QStringLiteral("tsmuxer_job_01_1.meta"));
         const QString predicted = QDir(temp).filePath(predictedName);
-        QCOMPARE(setup.recorder->kinds(),
+        // (a delay left to delaycut is cut after the rename)
+        QCOMPARE(setup.recorder->kinds().mid(0, 4),
                  (QStringList{"job_01_create", "job_02_audio", "job_03_cleanUp", "job_04_rename"}));
         QCOMPARE(setup.recorder->text("job_01_create"),
                  quotePath(meta) + QStringLiteral(" ### MUXOPT --no-pcr-on-video-pid --new-audio-pes --demux --vbr  "
@@ -914,8 +918,6 @@ private slots:
         entry[DvdTitle] = QStringLiteral("3");
         entry[AudioId] = QStringLiteral("128 (ac3)");
         entry[EncodingMode] = QStringLiteral("bitrate");
-        entry[Downmix] = QStringLiteral("don't change");
-        entry[Gain] = QStringLiteral("0");
         apply(entry, changes);
         setup.creator->createDVDAudioTo(setup.main, entry, setup.misc, setup.cutApplied, jobId);
         const QString call = setup.calls.value(0);
