@@ -89,6 +89,8 @@ QString AudioJobCreator::extractAudioWithMkvextract(const MainModelJobElement &m
     sendMessage(JOBS, QStringLiteral(" call"), call);
     sendMessage(JOBS, QStringLiteral(" tempPath"), working);
     sendMessage(JOBS, QStringLiteral(" outputPath"), outputDirectory);
+    if (miscElement.keepIntermediate)
+        sendMessage(JOBS, QStringLiteral(" keep intermediate -> changed tempPath to"), working);
     emit newAudioJob(call, entry.value(Length), entry.value(TargetSampleRate), working, outputDirectory,
                      subJobId(parentJobId), QStringList());
 

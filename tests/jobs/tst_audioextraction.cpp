@@ -10,7 +10,9 @@
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
+#include "jobs/creation/SelectionHelper.h"
 #include "support/CommandRun.h"
+#include "support/GenericModel.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
@@ -276,6 +278,44 @@ private slots:
         QCOMPARE(setup.calls.size(), 2);
         QVERIFY2(!setup.calls.at(1).contains(QLatin1String(" -ss ")), qPrintable(setup.calls.at(1)));
         QVERIFY(!setup.calls.at(1).contains(QLatin1String(" -t ")));
+    }
+
+    // With the job's selection helper the range comes from it: ffmpeg's seek
+    // options and mkvmerge's part in clock form, each once per entry.
+    void selectionHelperRanges()
+    {
+        GenericModel mainTab(QStringLiteral("mainTabModel"));
+        mainTab.addRangeField(QStringLiteral("currentChapterStart"), 1, 0, 1, 1);
+        mainTab.addRangeField(QStringLiteral("currentChapterEnd"), 1, 0, 1, 1);
+        mainTab.addStringField(QStringLiteral("cutStartTime"), QString());
+        mainTab.addStringField(QStringLiteral("cutEndTime"), QString());
+        mainTab.addStringField(QStringLiteral("selectionStart"), QString());
+        mainTab.addStringField(QStringLiteral("selectionEnd"), QString());
+        mainTab.addRangeField(QStringLiteral("cutStack"), 1, 0, 2, 1);
+        SelectionHelper helper;
+        QObject::connect(&mainTab, &VidraxModel::changed, &helper, &SelectionHelper::update);
+        mainTab.setValue(QStringLiteral("cutStack"), 0);
+        mainTab.setValue(QStringLiteral("cutStartTime"), QStringLiteral("1"));
+        mainTab.setValue(QStringLiteral("cutEndTime"), QStringLiteral("1.5"));
+        mainTab.setValue(QStringLiteral("selectionStart"), QStringLiteral("0"));
+        mainTab.setValue(QStringLiteral("selectionEnd"), QStringLiteral("2"));
+
+        Setup ffmpeg;
+        ffmpeg.creator->setSelectionHelper(&helper);
+        MessageRecorder messages;
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.mkv"));
+        ffmpeg.creator->extractAudioWithFFmpeg(ffmpeg.main, entry, ffmpeg.misc, ffmpeg.cutApplied, jobId, QString());
+        QVERIFY2(inOrder(ffmpeg.calls.value(0), {"-vn -ss 1 -t 0.5 -acodec copy"}), qPrintable(ffmpeg.calls.value(0)));
+        QVERIFY(ffmpeg.cutApplied);
+        QVERIFY(!messages.contains(POPUP, QStringLiteral("SelectioNHelper is NULL!")));
+
+        Setup mkv;
+        mkv.creator->setSelectionHelper(&helper);
+        QStringList mkvEntry = ac3Entry(QStringLiteral("/media/in.mkv"));
+        mkv.creator->cutAudioWithMkvmerge(mkv.main, mkvEntry, mkv.misc, mkv.cutApplied, jobId, QString());
+        QVERIFY2(mkv.calls.value(0).endsWith(QLatin1String("--split parts:00:00:01.000-00:00:01.500")),
+                 qPrintable(mkv.calls.value(0)));
+        QVERIFY(mkv.cutApplied);
     }
 
     void ffmpegRealRuns_data()
