@@ -102,12 +102,7 @@ QString AudioJobCreator::createDVDAudioTo(const MainModelJobElement &mainElement
     const QString threads = mencoderLavdoptsThreads(miscElement);
     const QString device = dvdDeviceOption(entry);
     const QString encoderOptions = dvdEncoderOptions(entry, target);
-    QString audioId = entry.value(AudioId);
-    if (audioId.contains(QLatin1Char('(')))
-        audioId = audioId.left(audioId.indexOf(QLatin1String(" ("))).trimmed();
-    QStringList plainId = entry;
-    plainId[AudioId] = audioId;
-    const QString audioIdOption = mplayerAudioIdOption(plainId, false);
+    const QString audioIdOption = dvdAudioIdOption(entry);
     const QString output = generateAudioOutputName(entry, miscElement, false, parentJobId, false);
     const QString outputArgument = mplayerPathArgument(output);
     if (threads.isEmpty() || device.isEmpty() || encoderOptions.isEmpty() || audioIdOption.isEmpty()

@@ -247,7 +247,7 @@ void AudioJobCreator::fffmpegFixPositivDelaysOnExtract(QStringList &entry, const
     }
     silence.replace(QStringLiteral("[0:a]"), takeMappedStream(call));
     call << silence;
-    entry[Delay] = QStringLiteral("0");
+    setValue(entry, Delay, QStringLiteral("0"));
     output = generateAudioOutputName(entry, miscElement, true, parentJobId, false);
 }
 

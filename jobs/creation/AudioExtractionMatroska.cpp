@@ -152,7 +152,7 @@ QString AudioJobCreator::cutAudioWithMkvmerge(const MainModelJobElement &mainEle
     }
     const QString input = entry.value(Input);
     // The cut file holds the one track the extraction then takes.
-    entry[MkvId] = QStringLiteral("1");
+    setValue(entry, MkvId, QStringLiteral("1"));
     const QString stream = cutAudioWithMkvmergeCall(mainElement, miscElement, input, entry, cutFile, id, start, end,
                                                     parentJobId, tsMuxeRVersion);
     cutApplied = true;
@@ -174,7 +174,7 @@ QString AudioJobCreator::cutAudioWithMkvmergeCall(const MainModelJobElement &mai
         sendMessage(ERROR, MessageText(QObject::tr("No mkvmerge cut for the audio of %1")).arg(input));
         return QString();
     }
-    entry[Input] = cutFile;
+    setValue(entry, Input, cutFile);
     const QString call = mkvmergeAudioCall(quotedCut, trackId, quotedInput) + QStringLiteral(" --split parts:")
                          + start + QLatin1Char('-') + end;
     const QString working = workingFolder(miscElement);

@@ -51,16 +51,6 @@ QString withChapterCount(const MainModelJobElement &mainElement, const QString &
     return count > 1 ? QStringLiteral("count") + QString::number(count) + QLatin1Char('_') + call : call;
 }
 
-// The DVD audio id: the number in front of a description such as "128 (ac3)".
-QString dvdAudioIdOption(const QStringList &entry)
-{
-    QStringList plain = entry;
-    const QString id = entry.value(AudioId);
-    const int description = id.indexOf(QLatin1String(" ("));
-    plain[AudioId] = (description >= 0 ? id.left(description) : id).trimmed();
-    return mplayerAudioIdOption(plain, false);
-}
-
 // "-demuxer 35" (libavformat) or "-demuxer mov" for mplayer's PCM decoding.
 QString mplayerPcmDemuxer(const QString &input, const QString &original)
 {

@@ -47,7 +47,7 @@ QString withExtension(const QString &path, const QString &extension)
 void replaceEntryInput(QStringList &entry, const QString &output)
 {
     const QString old = entry.value(Input);
-    entry[Input] = output;
+    setValue(entry, Input, output);
     sendMessage(JOBS, MessageText(QStringLiteral(" replacing %1 with %2 as new input,..")).arg(old, output));
 }
 
@@ -138,4 +138,13 @@ QString mplayerAudioIdOption(const QStringList &entry, bool indexForSfd)
                          std::numeric_limits<int>::max(), id))
         return QString();
     return QStringLiteral("-aid ") + QString::number(id);
+}
+
+QString dvdAudioIdOption(const QStringList &entry)
+{
+    QStringList plain = entry;
+    const QString id = entry.value(AudioId);
+    const int description = id.indexOf(QLatin1String(" ("));
+    setValue(plain, AudioId, (description >= 0 ? id.left(description) : id).trimmed());
+    return mplayerAudioIdOption(plain, false);
 }
