@@ -1080,6 +1080,28 @@ private slots:
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
     }
 
+    // AVI and MPEG inputs: mplayer dumps the stream as it is.
+    void mplayerDumpRealRun()
+    {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("audio.avi"),
+            {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25", "-f", "lavfi", "-i",
+             "sine=duration=1:sample_rate=48000", "-ac", "2", "-c:v", "mpeg4", "-c:a", "ac3", "-b:a", "96k"});
+        QVERIFY(!clip.isEmpty());
+        Setup setup;
+        QStringList entry = ac3Entry(clip);
+        setValue(entry, AudioId, QStringLiteral("1"));
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(inOrder(call, {"mplayer -v -mc 0 -vc dummy", " -aid 1 -dumpaudio -dumpfile ", quotePath(clip)}),
+                 qPrintable(call));
+        const QStringList arguments = CommandText::splitArguments(call);
+        const QString output = arguments.value(arguments.indexOf(QStringLiteral("-dumpfile")) + 1);
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
+    }
+
     // mplayer's PCM output takes the file as a sub-option value: a ":" is
     // carried by the length form, a "," cannot be and is refused.
     void mplayerPcmRealRun_data()
