@@ -129,7 +129,8 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
                                                 const QString &parentJobId, const QString &tsMuxeRVersion)
 {
     QString input = entry.value(Input);
-    sendMessage(JOBS, MessageText(QStringLiteral("extractAudioWithFFmpeg: %1@%2")).arg(entry.value(StreamIndex), input));
+    sendMessage(JOBS,
+                MessageText(QStringLiteral("extractAudioWithFFmpeg: %1@%2")).arg(entry.value(StreamIndex), input));
     const bool soxWav = miscElement.useSoxForWavGeneration && mainElement.output.endsWith(QLatin1String("raw"));
     const bool passthrough = entry.value(EncodingMode) == passthroughText();
     const QString format = entry.value(InputFormat);

@@ -47,7 +47,8 @@ QString pcmOutputOption(const QString &path)
 // job's progress.
 QString withChapterCount(const MainModelJobElement &mainElement, const QString &call)
 {
-    const int count = mainElement.currentChapterEnd.trimmed().toInt() - mainElement.currentChapterStart.trimmed().toInt() + 1;
+    const int count =
+        mainElement.currentChapterEnd.trimmed().toInt() - mainElement.currentChapterStart.trimmed().toInt() + 1;
     return count > 1 ? QStringLiteral("count") + QString::number(count) + QLatin1Char('_') + call : call;
 }
 

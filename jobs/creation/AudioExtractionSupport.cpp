@@ -132,7 +132,8 @@ QString dvdDeviceOption(const QStringList &entry)
 QString mplayerAudioIdOption(const QStringList &entry, bool indexForSfd)
 {
     const QString input = unquotePath(entry.value(Input));
-    const bool byIndex = isWmvFile(input) || (indexForSfd && input.endsWith(QLatin1String(".sfd"), Qt::CaseInsensitive));
+    const bool byIndex =
+        isWmvFile(input) || (indexForSfd && input.endsWith(QLatin1String(".sfd"), Qt::CaseInsensitive));
     qint64 id = 0;
     if (!readEntryNumber(entry, byIndex ? StreamIndex : AudioId, QObject::tr("audio id"), 0,
                          std::numeric_limits<int>::max(), id))
