@@ -669,6 +669,53 @@ private slots:
         QCOMPARE(entry.at(Channels), QStringLiteral("6"));
     }
 
+    // A DTS-HD stream whose DTS core is wanted: extracted whole, then the
+    // core taken out by tsMuxeR from the extracted file; after a cut the core
+    // extraction does not cut again.
+    void dtsCoreAfterExtraction_data()
+    {
+        QTest::addColumn<QString>("extractor");
+        QTest::addColumn<QStringList>("kinds");
+        const QStringList core{"_rename", "_create", "_audio", "_cleanUp", "_cleanUp", "_rename"};
+        auto numbered = [](const QStringList &head, const QStringList &tail) {
+            QStringList kinds;
+            for (const QString &kind : head + tail)
+                kinds << QStringLiteral("job_%1").arg(kinds.size() + 1, 2, 10, QLatin1Char('0')) + kind;
+            return kinds;
+        };
+        QTest::newRow("ffmpeg") << "ffmpeg" << numbered({"_audio"}, core);
+        QTest::newRow("mkvextract") << "mkvextract" << numbered({"_audio"}, core);
+        QTest::newRow("mkvmerge cut") << "cut" << numbered({"_audio", "_audio"}, core + QStringList{"_cleanUp"});
+    }
+
+    void dtsCoreAfterExtraction()
+    {
+        QFETCH(QString, extractor);
+        QFETCH(QStringList, kinds);
+        Setup setup;
+        setup.main.cutSupport = extractor == QLatin1String("cut");
+        setup.misc.cutSupport = setup.main.cutSupport;
+        setup.main.cutStartTime = QStringLiteral("0.5");
+        setup.main.selectionStart = QStringLiteral("0.5");
+        setup.main.cutEndTime = QStringLiteral("1.5");
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.mkv"));
+        apply(entry, {"13=dts-hd", "3=8", "7=downsampleDTSHD", "66=", "2=dts"});
+        if (extractor == QLatin1String("ffmpeg"))
+            setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, "2.6.12");
+        else if (extractor == QLatin1String("mkvextract"))
+            setup.creator->extractAudioWithMkvextract(setup.main, entry, setup.misc, setup.cutApplied, jobId, "2.6.12");
+        else
+            setup.creator->cutAudioWithMkvmerge(setup.main, entry, setup.misc, setup.cutApplied, jobId, "2.6.12");
+        QCOMPARE(setup.recorder->kinds(), kinds);
+        for (const QString &job : setup.recorder->jobs) {
+            if (job.contains(QLatin1String("_create ")))
+                QVERIFY2(!job.contains(QLatin1String("--cut-")) && job.contains(QLatin1String(".dtshd\", down-to-dts")),
+                         qPrintable(job));
+        }
+        QCOMPARE(entry.at(InputFormat), QStringLiteral("dts"));
+        QCOMPARE(entry.at(Channels), QStringLiteral("6"));
+    }
+
     void tsMuxeRRefusals_data()
     {
         QTest::addColumn<QString>("input");
