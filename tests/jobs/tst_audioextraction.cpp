@@ -88,6 +88,12 @@ QString lastArgument(const QString &call)
     return arguments.isEmpty() ? QString() : arguments.last();
 }
 
+// The file of mkvextract's "<track>:<file>".
+QString trackTarget(const QString &argument)
+{
+    return argument.mid(argument.indexOf(QLatin1Char(':')) + 1);
+}
+
 // A creator with its folders in a private temporary folder and a recorder
 // of every sub-job it emits.
 struct Setup
@@ -359,6 +365,40 @@ private slots:
         QVERIFY2(qAbs(durationOf(probe) - duration) < 0.1, qPrintable(QString::number(durationOf(probe))));
     }
 
+    // A file name with quotes, bars and the record separators stays one
+    // argument of the calls and is read as it is.
+    void oddFileNamesStayOneArgument_data()
+    {
+        QTest::addColumn<QString>("extractor");
+        QTest::newRow("ffmpeg") << "ffmpeg";
+        QTest::newRow("mkvextract") << "mkvextract";
+        QTest::newRow("mencoder") << "mencoder";
+    }
+
+    void oddFileNamesStayOneArgument()
+    {
+        QFETCH(QString, extractor);
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        Setup setup;
+        const QString odd = setup.dir.filePath(QStringLiteral("we\"ird | x ### :*: $(touch y) \\.mkv"));
+        QVERIFY(QFile::copy(clip, odd));
+        QStringList entry = ac3Entry(odd);
+        if (extractor == QLatin1String("ffmpeg"))
+            setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        else if (extractor == QLatin1String("mkvextract"))
+            setup.creator->extractAudioWithMkvextract(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        else
+            setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(CommandText::splitArguments(call).contains(odd), qPrintable(call));
+        const QString output =
+            extractor == QLatin1String("mkvextract") ? trackTarget(lastArgument(call)) : lastArgument(call);
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+        QVERIFY(!QFileInfo::exists(QDir(setup.workingFolders.value(0)).filePath(QStringLiteral("y"))));
+    }
+
     // ---- Matroska tools ----------------------------------------------------------------
 
     void mkvextractTrackIds_data()
@@ -539,7 +579,7 @@ private slots:
         setup.creator->cutAudioWithMkvmerge(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
         QCOMPARE(setup.calls.size(), 2);
         QVERIFY(CommandRun::run(setup.calls.at(0), setup.workingFolders.at(0)).succeeded());
-        const QString output = lastArgument(setup.calls.at(1)).section(QLatin1Char(':'), 1);
+        const QString output = trackTarget(lastArgument(setup.calls.at(1)));
         const QJsonObject probe = runAndProbe(setup.calls.at(1), output, setup.workingFolders.at(1));
         QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QVERIFY2(qAbs(durationOf(probe) - 1.0) < 0.15, qPrintable(QString::number(durationOf(probe))));
@@ -547,7 +587,7 @@ private slots:
         Setup whole;
         QStringList wholeEntry = ac3Entry(clip);
         whole.creator->extractAudioWithMkvextract(whole.main, wholeEntry, whole.misc, whole.cutApplied, jobId, QString());
-        const QString wholeOutput = lastArgument(whole.calls.value(0)).section(QLatin1Char(':'), 1);
+        const QString wholeOutput = trackTarget(lastArgument(whole.calls.value(0)));
         const QJsonObject wholeProbe = runAndProbe(whole.calls.value(0), wholeOutput, whole.workingFolders.value(0));
         QCOMPARE(firstStream(wholeProbe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QCOMPARE(firstStream(wholeProbe).value(QStringLiteral("channels")).toInt(), 2);
