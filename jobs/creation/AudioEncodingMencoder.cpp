@@ -67,13 +67,14 @@ QString dvdEncoderOptions(const QStringList &entry, const QString &target)
                 + QStringLiteral(":tns:mpeg=4:object=2");
     } else if (target == QLatin1String("mp3")) {
         if (bitrateMode) {
-            codec = QStringLiteral("mp3lame -lameopts ")
-                    + (entry.value(AudioExtra) == QLatin1String("true") ? QStringLiteral("cbr:") : QStringLiteral("abr:"))
+            const bool constant = entry.value(AudioExtra) == QLatin1String("true");
+            codec = QStringLiteral("mp3lame -lameopts ") + (constant ? QStringLiteral("cbr:") : QStringLiteral("abr:"))
                     + QStringLiteral("br=") + QString::number(value) + QStringLiteral(":mode=0:aq=0");
         } else {
             // The audio area's quality runs 0..100 (best at 100); lame's VBR
             // quality 0..9 (best at 0), and mencoder refuses anything beyond.
-            codec = QStringLiteral("mp3lame -lameopts vbr=2:q=") + QString::number(qBound<qint64>(0, (100 - value) / 10, 9));
+            codec = QStringLiteral("mp3lame -lameopts vbr=2:q=")
+                    + QString::number(qBound<qint64>(0, (100 - value) / 10, 9));
         }
     } else if (isAc3Format(target)) {
         codec = QStringLiteral("lavc -lavcopts acodec=ac3:abitrate=") + QString::number(value);
@@ -98,21 +99,18 @@ QString AudioJobCreator::createDVDAudioTo(const MainModelJobElement &mainElement
     if (dvdAudioNeedsExtraction(*this, entry, miscElement, target))
         return extractAudioFromDVD(*this, mainElement, entry, miscElement, cutApplied, parentJobId);
 
-    sendMessage(INFO, MessageText(QStringLiteral("createDVDAudioTo: %1@%2")).arg(entry.value(AudioId), entry.value(Input)));
+    sendMessage(INFO,
+                MessageText(QStringLiteral("createDVDAudioTo: %1@%2")).arg(entry.value(AudioId), entry.value(Input)));
     const QString threads = mencoderLavdoptsThreads(miscElement);
     const QString device = dvdDeviceOption(entry);
     const QString encoderOptions = dvdEncoderOptions(entry, target);
-    QString audioId = entry.value(AudioId);
-    if (audioId.contains(QLatin1Char('(')))
-        audioId = audioId.left(audioId.indexOf(QLatin1String(" ("))).trimmed();
-    QStringList plainId = entry;
-    plainId[AudioId] = audioId;
-    const QString audioIdOption = mplayerAudioIdOption(plainId, false);
+    const QString audioIdOption = dvdAudioIdOption(entry);
     const QString output = generateAudioOutputName(entry, miscElement, false, parentJobId, false);
     const QString outputArgument = mplayerPathArgument(output);
     if (threads.isEmpty() || device.isEmpty() || encoderOptions.isEmpty() || audioIdOption.isEmpty()
         || outputArgument.isEmpty()) {
-        sendMessage(ERROR, MessageText(QObject::tr("No mencoder call for the DVD audio of %1")).arg(entry.value(Input)));
+        sendMessage(ERROR,
+                    MessageText(QObject::tr("No mencoder call for the DVD audio of %1")).arg(entry.value(Input)));
         return QString();
     }
     QString call = QStringLiteral("mencoder ") + threads + QStringLiteral(" -mc 0 -noskip ") + audioIdOption
@@ -152,7 +150,8 @@ QString AudioJobCreator::createMencoderAudioHandlingJob(const MainModelJobElemen
     sendMessage(JOBS, QStringLiteral("useLame"),
                 target == QLatin1String("mp3") && (!miscElement.mencoderHasLame || encoder == QLatin1String("LAME")));
     sendMessage(JOBS, QStringLiteral("useAften"), encoder == QLatin1String("aften"));
-    sendMessage(JOBS, QStringLiteral("useFhgAacEnc"), aac && encoder.compare(QLatin1String("fhgaacenc"), Qt::CaseInsensitive) == 0);
+    sendMessage(JOBS, QStringLiteral("useFhgAacEnc"),
+                aac && encoder.compare(QLatin1String("fhgaacenc"), Qt::CaseInsensitive) == 0);
     sendMessage(JOBS, QStringLiteral("passthrough"), entry.value(EncodingMode) == passthroughText());
     return extractAudioWithMencoder(mainElement, entry, miscElement, cutApplied, parentJobId);
 }

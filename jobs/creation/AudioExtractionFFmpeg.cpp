@@ -129,7 +129,8 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
                                                 const QString &parentJobId, const QString &tsMuxeRVersion)
 {
     QString input = entry.value(Input);
-    sendMessage(JOBS, MessageText(QStringLiteral("extractAudioWithFFmpeg: %1@%2")).arg(entry.value(StreamIndex), input));
+    sendMessage(JOBS,
+                MessageText(QStringLiteral("extractAudioWithFFmpeg: %1@%2")).arg(entry.value(StreamIndex), input));
     const bool soxWav = miscElement.useSoxForWavGeneration && mainElement.output.endsWith(QLatin1String("raw"));
     const bool passthrough = entry.value(EncodingMode) == passthroughText();
     const QString format = entry.value(InputFormat);
@@ -247,7 +248,7 @@ void AudioJobCreator::fffmpegFixPositivDelaysOnExtract(QStringList &entry, const
     }
     silence.replace(QStringLiteral("[0:a]"), takeMappedStream(call));
     call << silence;
-    entry[Delay] = QStringLiteral("0");
+    setValue(entry, Delay, QStringLiteral("0"));
     output = generateAudioOutputName(entry, miscElement, true, parentJobId, false);
 }
 

@@ -26,8 +26,8 @@ namespace {
 bool mkvTrackId(const QStringList &entry, const MainModelJobElement &mainElement, QString &id)
 {
     if (entry.value(MkvId).trimmed().isEmpty()) {
-        sendMessage(ERROR, QObject::tr("Trying to generate a mkv audio extract call with an empty id!") + QStringLiteral("\r\n")
-                               + QObject::tr("You should delete the generated job."));
+        sendMessage(ERROR, QObject::tr("Trying to generate a mkv audio extract call with an empty id!")
+                               + QStringLiteral("\r\n") + QObject::tr("You should delete the generated job."));
         return false;
     }
     qint64 number = 0;
@@ -89,6 +89,8 @@ QString AudioJobCreator::extractAudioWithMkvextract(const MainModelJobElement &m
     sendMessage(JOBS, QStringLiteral(" call"), call);
     sendMessage(JOBS, QStringLiteral(" tempPath"), working);
     sendMessage(JOBS, QStringLiteral(" outputPath"), outputDirectory);
+    if (miscElement.keepIntermediate)
+        sendMessage(JOBS, QStringLiteral(" keep intermediate -> changed tempPath to"), working);
     emit newAudioJob(call, entry.value(Length), entry.value(TargetSampleRate), working, outputDirectory,
                      subJobId(parentJobId), QStringList());
 
@@ -150,7 +152,7 @@ QString AudioJobCreator::cutAudioWithMkvmerge(const MainModelJobElement &mainEle
     }
     const QString input = entry.value(Input);
     // The cut file holds the one track the extraction then takes.
-    entry[MkvId] = QStringLiteral("1");
+    setValue(entry, MkvId, QStringLiteral("1"));
     const QString stream = cutAudioWithMkvmergeCall(mainElement, miscElement, input, entry, cutFile, id, start, end,
                                                     parentJobId, tsMuxeRVersion);
     cutApplied = true;
@@ -172,7 +174,7 @@ QString AudioJobCreator::cutAudioWithMkvmergeCall(const MainModelJobElement &mai
         sendMessage(ERROR, MessageText(QObject::tr("No mkvmerge cut for the audio of %1")).arg(input));
         return QString();
     }
-    entry[Input] = cutFile;
+    setValue(entry, Input, cutFile);
     const QString call = mkvmergeAudioCall(quotedCut, trackId, quotedInput) + QStringLiteral(" --split parts:")
                          + start + QLatin1Char('-') + end;
     const QString working = workingFolder(miscElement);

@@ -47,18 +47,9 @@ QString pcmOutputOption(const QString &path)
 // job's progress.
 QString withChapterCount(const MainModelJobElement &mainElement, const QString &call)
 {
-    const int count = mainElement.currentChapterEnd.trimmed().toInt() - mainElement.currentChapterStart.trimmed().toInt() + 1;
+    const int count =
+        mainElement.currentChapterEnd.trimmed().toInt() - mainElement.currentChapterStart.trimmed().toInt() + 1;
     return count > 1 ? QStringLiteral("count") + QString::number(count) + QLatin1Char('_') + call : call;
-}
-
-// The DVD audio id: the number in front of a description such as "128 (ac3)".
-QString dvdAudioIdOption(const QStringList &entry)
-{
-    QStringList plain = entry;
-    const QString id = entry.value(AudioId);
-    const int description = id.indexOf(QLatin1String(" ("));
-    plain[AudioId] = (description >= 0 ? id.left(description) : id).trimmed();
-    return mplayerAudioIdOption(plain, false);
 }
 
 // "-demuxer 35" (libavformat) or "-demuxer mov" for mplayer's PCM decoding.

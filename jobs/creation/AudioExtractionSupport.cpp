@@ -47,7 +47,7 @@ QString withExtension(const QString &path, const QString &extension)
 void replaceEntryInput(QStringList &entry, const QString &output)
 {
     const QString old = entry.value(Input);
-    entry[Input] = output;
+    setValue(entry, Input, output);
     sendMessage(JOBS, MessageText(QStringLiteral(" replacing %1 with %2 as new input,..")).arg(old, output));
 }
 
@@ -132,10 +132,20 @@ QString dvdDeviceOption(const QStringList &entry)
 QString mplayerAudioIdOption(const QStringList &entry, bool indexForSfd)
 {
     const QString input = unquotePath(entry.value(Input));
-    const bool byIndex = isWmvFile(input) || (indexForSfd && input.endsWith(QLatin1String(".sfd"), Qt::CaseInsensitive));
+    const bool byIndex =
+        isWmvFile(input) || (indexForSfd && input.endsWith(QLatin1String(".sfd"), Qt::CaseInsensitive));
     qint64 id = 0;
     if (!readEntryNumber(entry, byIndex ? StreamIndex : AudioId, QObject::tr("audio id"), 0,
                          std::numeric_limits<int>::max(), id))
         return QString();
     return QStringLiteral("-aid ") + QString::number(id);
+}
+
+QString dvdAudioIdOption(const QStringList &entry)
+{
+    QStringList plain = entry;
+    const QString id = entry.value(AudioId);
+    const int description = id.indexOf(QLatin1String(" ("));
+    setValue(plain, AudioId, (description >= 0 ? id.left(description) : id).trimmed());
+    return mplayerAudioIdOption(plain, false);
 }

@@ -148,7 +148,7 @@ QString AudioJobCreator::extractAudioWithTsMuxer(const MainModelJobElement &main
     if (metaText.section(QStringLiteral("\r\n"), 0, 0).contains(QLatin1String("--cut-")))
         cutApplied = true;
     if (extractCore && entry.value(Channels).trimmed().toInt() == 8)
-        entry[Channels] = QStringLiteral("6");
+        setValue(entry, Channels, QStringLiteral("6"));
 
     const QString metaFile = QDir(working).filePath(QStringLiteral("tsmuxer_") + subJobId(parentJobId)
                                                     + QLatin1Char('_') + safeNamePart(entry.value(StreamIndex))
@@ -288,19 +288,19 @@ void AudioJobCreator::buildMetaDataAudio(QString &metaText, QStringList &entry, 
     if (isDtsHd && (entry.value(AudioExtra) == QLatin1String("downsampleDTSHD") || !passthrough)) {
         metaText += QStringLiteral(", down-to-dts");
         format = QStringLiteral("dts");
-        entry[InputFormat] = QStringLiteral("dts");
+        setValue(entry, InputFormat, QStringLiteral("dts"));
         core = true;
     } else if (isTrueHD && (entry.value(AudioExtra) == QLatin1String("downsampleTrueHDtoAC3") || !passthrough)) {
         metaText += QStringLiteral(", down-to-ac3");
         format = QStringLiteral("ac3");
-        entry[InputFormat] = QStringLiteral("ac3");
+        setValue(entry, InputFormat, QStringLiteral("ac3"));
         core = true;
     }
     if (core) {
         if (entry.value(Channels).trimmed().toInt() > 6)
-            entry[Channels] = QStringLiteral("6");
+            setValue(entry, Channels, QStringLiteral("6"));
         if (entry.value(InputSampleRate).trimmed().toInt() > 48000)
-            entry[InputSampleRate] = QStringLiteral("48000");
+            setValue(entry, InputSampleRate, QStringLiteral("48000"));
     }
     if (!rawInput)
         metaText += QStringLiteral(", track=") + trackId;

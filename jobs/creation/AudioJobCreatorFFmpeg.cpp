@@ -24,11 +24,10 @@ void forceExtension(QString &path, const QString &extension)
         AudioCallPieces::replaceExtension(path, extension);
 }
 
-bool refuse(const QString &what, const QString &value)
+void refuse(const QString &what, const QString &value)
 {
     sendMessage(ERROR, MessageText(QStringLiteral("createFFmpegAudioEncodingJob: %1 is no usable value: %2"))
                            .arg(what, value));
-    return false;
 }
 
 } // namespace

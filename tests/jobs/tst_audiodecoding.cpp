@@ -244,6 +244,9 @@ private slots:
         QTest::newRow("mp4 repair keeps the delay in the name")
             << QStringList{"11=-120", "27=true"} << 1.5 << "/o/movie.mp4" << false
             << QStringList{"-fixcrc", "fix", "-o"} << false << false;
+        QTest::newRow("mp4 repair of a pass-through without delay")
+            << QStringList{"11=0", "27=true", "4=passthrough"} << 1.5 << "/o/movie.mp4" << false
+            << QStringList{"-fixcrc", "fix", "-o"} << false << false;
         QTest::newRow("a delay that is no number cuts nothing")
             << QStringList{"11=12; rm x"} << 1.5 << mkv << true << QStringList{"-startdelay", "0", "-o"} << false
             << false;
@@ -297,7 +300,10 @@ private slots:
         QVERIFY(deleteInput);
         // The delay is in the audio now: nothing asks for a cut again.
         misc.useDelayCut = true;
-        QCOMPARE(creator.checkUseDelayCut(entry, misc), settings.contains(QStringLiteral("35=true")));
+        const bool repairAgain = settings.contains(QStringLiteral("35=true"))
+                                 || (settings.contains(QStringLiteral("27=true"))
+                                     && settings.contains(QStringLiteral("4=passthrough")));
+        QCOMPARE(creator.checkUseDelayCut(entry, misc), repairAgain);
     }
 
     void delayCutCleanUps_data()
@@ -940,6 +946,49 @@ private slots:
         QVERIFY(chain.last().last().endsWith(QLatin1String(".mp3")));
     }
 
+    // A job whose output is the audio file itself: the encoded file is
+    // renamed to the job's name, and the stream text keeps its quotes.
+    void ffmpegEncodingForRawOutput_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<QString>("firstProgram");
+        QTest::newRow("mp3") << QStringList() << "/o/x.mp3" << "ffmpeg";
+        QTest::newRow("pcm written by sox")
+            << QStringList{"2=pcm", "4=quality", "5=16bit Little Endian", "7=wav", "0=/m/in.mkv", "15=1"} << "/o/x.raw"
+            << "ffmpeg";
+    }
+
+    void ffmpegEncodingForRawOutput()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, jobOutput);
+        QFETCH(QString, firstProgram);
+        AudioJobCreator creator(nullptr, 0, jobOutput, QStringLiteral("raw"), 1);
+        AudioSubJobRecorder jobs(creator);
+        MainModelJobElement main;
+        main.output = jobOutput;
+        MiscModelJobElement misc = miscFor(QStringLiteral("/w"));
+        misc.useSoxForWavGeneration = true;
+        QStringList entry = entryWith(settings);
+        bool cutApplied = false;
+        const QString stream = creator.createFFmpegAudioEncodingJob(main, entry, misc, cutApplied, "J", QString());
+        QCOMPARE(jobs.kinds(), (QStringList{"J_01_audio", "J_02_rename"}));
+        const QVector<QStringList> chain = commandArguments(jobs.text("J_01_audio"));
+        QCOMPARE(chain.first().first(), firstProgram);
+        const QString rename = jobs.text("J_02_rename");
+        QVERIFY2(rename.endsWith(settings.isEmpty() ? "/x.mp3" : "/o/x.wav"), qPrintable(rename));
+        if (settings.isEmpty()) {
+            // ffmpeg encodes: the stream text is the encoded file, in quotes.
+            QCOMPARE(stream, CommandText::quote(chain.last().last()));
+        } else {
+            // sox writes the target; ffmpeg only decodes in front of it.
+            QCOMPARE(chain.size(), 2);
+            QCOMPARE(chain.last().first(), QStringLiteral("sox"));
+            QCOMPARE(stream, QStringLiteral("/o/x.wav"));
+        }
+    }
+
     void ffmpegEncodingLeavesOthersToExtraction_data()
     {
         QTest::addColumn<QStringList>("settings");
@@ -956,12 +1005,14 @@ private slots:
         QFETCH(QStringList, settings);
         AudioJobCreator creator(nullptr, 0, QStringLiteral("/o/movie.mkv"), QStringLiteral("mkv"), 1);
         AudioSubJobRecorder jobs(creator);
-        MessageRecorder messages;
         QStringList entry = entryWith(settings, QStringLiteral("/m/movie.mp4"));
         bool cutApplied = false;
         creator.createFFmpegAudioEncodingJob(MainModelJobElement(), entry, miscFor(folder()), cutApplied, "J",
                                              QString());
-        QVERIFY(!messages.contains(JOBS, QStringLiteral(" -> ffmpeg")));
+        // The first step copies the stream out of its container.
+        QVERIFY(!jobs.jobs.isEmpty());
+        QVERIFY2(commandArguments(jobs.jobs.first().section(' ', 1)).first().contains(QStringLiteral("copy")),
+                 qPrintable(jobs.jobs.first()));
         for (const QString &job : jobs.jobs)
             QVERIFY2(!job.contains(QLatin1String("-ab ")) && !job.contains(QLatin1String("-aq ")), qPrintable(job));
     }

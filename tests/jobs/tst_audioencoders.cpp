@@ -151,6 +151,37 @@ struct Run
     MiscModelJobElement misc;
 };
 
+// One encoder sub-job built for a WAV input in folder and run there, the way
+// the job handler runs it; a tool Debian lacks is replaced by its fake.
+struct RealRun
+{
+    QString stream;
+    QString call;
+    QString failure; // empty when the sub-job was built and ran
+};
+
+RealRun encodeForReal(const QString &builder, QStringList entry, const QString &input, const QString &folder,
+                      const QString &tool = QString(), const QString &fakePath = QString())
+{
+    RealRun real;
+    Run run;
+    run.misc.defaultTempPath = folder;
+    entry[Input] = input;
+    entry[InputFormat] = QStringLiteral("pcm");
+    real.stream = run.build(builder, entry);
+    if (real.stream.isEmpty() || run.recorder.jobs.size() != 1) {
+        real.failure = QStringLiteral("no single sub-job: ") + run.recorder.jobs.join(QLatin1Char('\n'));
+        return real;
+    }
+    real.call = run.recorder.jobs.first().section(QLatin1Char(' '), 1);
+    if (!tool.isEmpty()) // the job handler puts the tool's path in place of its name
+        real.call.replace(" | " + tool + ' ', " | " + CommandText::quote(fakePath) + ' ');
+    const CommandRun::Result result = CommandRun::run(real.call, folder);
+    if (!result.succeeded())
+        real.failure = real.call + '\n' + result.standardError + result.parseError;
+    return real;
+}
+
 // ffprobe's view of the first audio stream of a file.
 struct Probe
 {
@@ -353,6 +384,8 @@ private slots:
         const QString stream = run.build(builder, entry);
         QVERIFY2(stream.endsWith(extension), qPrintable(stream));
         QVERIFY2(stream.startsWith(QLatin1String("/work/tmp/")), qPrintable(stream));
+        // Named before the sub-job takes its number: the name carries it.
+        QVERIFY2(stream.contains(QLatin1String("_J_01.")), qPrintable(stream));
         const QString kind = builder == QLatin1String("aften") ? QStringLiteral("aften") : QStringLiteral("audio");
         QCOMPARE(run.recorder.kinds(), QStringList{"J_01_" + kind});
         QCOMPARE(run.recorder.text("J_01_" + kind), head + QString(words).replace("OUT", quotePath(stream)));
@@ -670,24 +703,13 @@ private slots:
         FakeTool fake(tool, "stdin\nwrite " + written + " 1K\nexit 0\n", folder.path());
         VERIFY_FAKE_TOOL(fake);
 
-        Run run;
-        run.misc.defaultTempPath = folder.path();
-        QStringList entry = entryWith(values);
-        entry[Input] = input;
-        entry[InputFormat] = QStringLiteral("pcm");
-        const QString stream = run.build(builder, entry);
-        QVERIFY(!stream.isEmpty());
-        QCOMPARE(run.recorder.jobs.size(), 1);
-        QString call = run.recorder.jobs.first().section(' ', 1);
-        // The job handler puts the tool's path in place of its name.
-        call.replace(" | " + tool + ' ', " | " + CommandText::quote(fake.path()) + ' ');
-        const CommandRun::Result result = CommandRun::run(call, folder.path());
-        QVERIFY2(result.succeeded(), qPrintable(call + '\n' + result.standardError + result.parseError));
+        const RealRun real = encodeForReal(builder, entryWith(values), input, folder.path(), tool, fake.path());
+        QVERIFY2(real.failure.isEmpty(), qPrintable(real.failure));
 
         const QVector<FakeTool::Invocation> runs = fake.invocations();
         QCOMPARE(runs.size(), 1);
         const QStringList arguments = runs.first().arguments;
-        const QString path = pathOf(stream);
+        const QString path = pathOf(real.stream);
         const int at = arguments.indexOf(path);
         QVERIFY2(at > 0, qPrintable(arguments.join(" | ")));
         QCOMPARE(arguments.at(at - 1), outputOption);
@@ -740,25 +762,51 @@ private slots:
         QVERIFY(!source.isEmpty());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        Run run;
-        run.misc.defaultTempPath = folder.path();
         QStringList entry = entryWith(values);
-        entry[Input] = source;
-        entry[InputFormat] = QStringLiteral("pcm");
         entry[Channels] = QString::number(sourceChannels);
-        const QString stream = run.build(builder, entry);
-        QVERIFY(!stream.isEmpty());
-        QCOMPARE(run.recorder.jobs.size(), 1);
-        const QString call = run.recorder.jobs.first().section(' ', 1);
-        const CommandRun::Result result = CommandRun::run(call, folder.path());
-        QVERIFY2(result.succeeded(), qPrintable(call + '\n' + result.standardError + result.parseError));
+        const RealRun real = encodeForReal(builder, entry, source, folder.path());
+        QVERIFY2(real.failure.isEmpty(), qPrintable(real.failure));
 
-        const Probe probe = probeAudio(stream);
+        const Probe probe = probeAudio(real.stream);
         QCOMPARE(probe.codec, codec);
         QCOMPARE(probe.channels, channels);
         // A header read as samples, or samples told the wrong channel count,
         // would change the length.
         QVERIFY2(qAbs(probe.duration - 1.0) < 0.08, qPrintable(QString::number(probe.duration)));
+    }
+
+    // A queue entry of a WAV file reaches the encoder through the creator's
+    // own chain; the one sub-job runs and its file is the stream to mux.
+    void queueEntryToEncodedFile_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("opus") << Values{{TargetFormat, "opus"}, {Encoder, "opus"}} << "opus";
+        QTest::newRow("ogg with oggenc") << Values{{TargetFormat, "ogg"}, {Encoder, "ogg"}} << "vorbis";
+        QTest::newRow("mp3 with lame") << Values{{TargetFormat, "mp3"}, {Encoder, "LAME"}} << "mp3";
+    }
+    void queueEntryToEncodedFile()
+    {
+        QFETCH(Values, values);
+        QFETCH(QString, codec);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Run run;
+        run.misc.defaultTempPath = folder.path();
+        run.misc.hasOggEnc = true;
+        run.misc.hasLame = true;
+        QStringList entry = entryWith(values);
+        entry[Input] = TestMedia::wavClip();
+        entry[InputFormat] = QStringLiteral("pcm");
+        const QStringList streams = run.creator.createJob(run.main, run.misc, join(entry), QString(), parentJob,
+                                                          QString());
+        QCOMPARE(streams.size(), 1);
+        QCOMPARE(run.recorder.kinds(), QStringList{"J_01_audio"});
+        const CommandRun::Result result = CommandRun::run(run.recorder.text("J_01_audio"), folder.path());
+        QVERIFY2(result.succeeded(), qPrintable(run.recorder.jobs.first() + '\n' + result.standardError));
+        const Probe probe = probeAudio(streams.first());
+        QCOMPARE(probe.codec, codec);
+        QCOMPARE(probe.channels, 2);
     }
 
     // Left stays left: a tone on the left and silence on the right come out
@@ -781,16 +829,9 @@ private slots:
         QVERIFY(!source.isEmpty());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        Run run;
-        run.misc.defaultTempPath = folder.path();
-        QStringList entry = entryWith(values);
-        entry[Input] = source;
-        entry[InputFormat] = QStringLiteral("pcm");
-        const QString stream = run.build(builder, entry);
-        QVERIFY(!stream.isEmpty());
-        const QString call = run.recorder.jobs.first().section(' ', 1);
-        const CommandRun::Result encoded = CommandRun::run(call, folder.path());
-        QVERIFY2(encoded.succeeded(), qPrintable(call + '\n' + encoded.standardError));
+        const RealRun real = encodeForReal(builder, entryWith(values), source, folder.path());
+        QVERIFY2(real.failure.isEmpty(), qPrintable(real.failure));
+        const QString stream = real.stream;
 
         // The loudest sample of one channel, in dB.
         auto peak = [&](int channel) {

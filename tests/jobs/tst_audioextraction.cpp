@@ -10,7 +10,9 @@
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
+#include "jobs/creation/SelectionHelper.h"
 #include "support/CommandRun.h"
+#include "support/GenericModel.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
@@ -51,6 +53,9 @@ QStringList ac3Entry(const QString &input)
                        {MkvId, QStringLiteral("3")},
                        {Stretch, QStringLiteral("1/1")},
                        {InternalId, QStringLiteral("7")},
+                       {Gain, QStringLiteral("0")},
+                       {Downmix, QStringLiteral("don't change")},
+                       {DrcMode, QStringLiteral("None")},
                        {Latm, QStringLiteral("false")}});
 }
 
@@ -81,6 +86,12 @@ QString lastArgument(const QString &call)
 {
     const QStringList arguments = CommandText::splitArguments(call);
     return arguments.isEmpty() ? QString() : arguments.last();
+}
+
+// The file of mkvextract's "<track>:<file>".
+QString trackTarget(const QString &argument)
+{
+    return argument.mid(argument.indexOf(QLatin1Char(':')) + 1);
 }
 
 // A creator with its folders in a private temporary folder and a recorder
@@ -193,7 +204,7 @@ private slots:
                               << QStringList{"-acodec copy  -bsf:a aac_adtstoasc"} << QStringList{"-absf"} << ".aac"
                               << "0";
         QTest::newRow("truehd in m2ts reduced to ac3")
-            << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "4=bitrate"} << false
+            << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "7=downsampleTrueHDtoAC3"} << false
             << QStringList{"-map 0:2 -vn"} << QStringList() << ".ac3" << "0";
         // The silence reads the mapped stream and is the one stream written.
         QTest::newRow("positive delay as silence")
@@ -275,6 +286,44 @@ private slots:
         QVERIFY(!setup.calls.at(1).contains(QLatin1String(" -t ")));
     }
 
+    // With the job's selection helper the range comes from it: ffmpeg's seek
+    // options and mkvmerge's part in clock form, each once per entry.
+    void selectionHelperRanges()
+    {
+        GenericModel mainTab(QStringLiteral("mainTabModel"));
+        mainTab.addRangeField(QStringLiteral("currentChapterStart"), 1, 0, 1, 1);
+        mainTab.addRangeField(QStringLiteral("currentChapterEnd"), 1, 0, 1, 1);
+        mainTab.addStringField(QStringLiteral("cutStartTime"), QString());
+        mainTab.addStringField(QStringLiteral("cutEndTime"), QString());
+        mainTab.addStringField(QStringLiteral("selectionStart"), QString());
+        mainTab.addStringField(QStringLiteral("selectionEnd"), QString());
+        mainTab.addRangeField(QStringLiteral("cutStack"), 1, 0, 2, 1);
+        SelectionHelper helper;
+        QObject::connect(&mainTab, &VidraxModel::changed, &helper, &SelectionHelper::update);
+        mainTab.setValue(QStringLiteral("cutStack"), 0);
+        mainTab.setValue(QStringLiteral("cutStartTime"), QStringLiteral("1"));
+        mainTab.setValue(QStringLiteral("cutEndTime"), QStringLiteral("1.5"));
+        mainTab.setValue(QStringLiteral("selectionStart"), QStringLiteral("0"));
+        mainTab.setValue(QStringLiteral("selectionEnd"), QStringLiteral("2"));
+
+        Setup ffmpeg;
+        ffmpeg.creator->setSelectionHelper(&helper);
+        MessageRecorder messages;
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.mkv"));
+        ffmpeg.creator->extractAudioWithFFmpeg(ffmpeg.main, entry, ffmpeg.misc, ffmpeg.cutApplied, jobId, QString());
+        QVERIFY2(inOrder(ffmpeg.calls.value(0), {"-vn -ss 1 -t 0.5 -acodec copy"}), qPrintable(ffmpeg.calls.value(0)));
+        QVERIFY(ffmpeg.cutApplied);
+        QVERIFY(!messages.contains(POPUP, QStringLiteral("SelectioNHelper is NULL!")));
+
+        Setup mkv;
+        mkv.creator->setSelectionHelper(&helper);
+        QStringList mkvEntry = ac3Entry(QStringLiteral("/media/in.mkv"));
+        mkv.creator->cutAudioWithMkvmerge(mkv.main, mkvEntry, mkv.misc, mkv.cutApplied, jobId, QString());
+        QVERIFY2(mkv.calls.value(0).endsWith(QLatin1String("--split parts:00:00:01.000-00:00:01.500")),
+                 qPrintable(mkv.calls.value(0)));
+        QVERIFY(mkv.cutApplied);
+    }
+
     void ffmpegRealRuns_data()
     {
         QTest::addColumn<QStringList>("changes");
@@ -314,6 +363,40 @@ private slots:
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
         QCOMPARE(probe.value(QStringLiteral("streams")).toArray().size(), 1);
         QVERIFY2(qAbs(durationOf(probe) - duration) < 0.1, qPrintable(QString::number(durationOf(probe))));
+    }
+
+    // A file name with quotes, bars and the record separators stays one
+    // argument of the calls and is read as it is.
+    void oddFileNamesStayOneArgument_data()
+    {
+        QTest::addColumn<QString>("extractor");
+        QTest::newRow("ffmpeg") << "ffmpeg";
+        QTest::newRow("mkvextract") << "mkvextract";
+        QTest::newRow("mencoder") << "mencoder";
+    }
+
+    void oddFileNamesStayOneArgument()
+    {
+        QFETCH(QString, extractor);
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        Setup setup;
+        const QString odd = setup.dir.filePath(QStringLiteral("we\"ird | x ### :*: $(touch y) \\.mkv"));
+        QVERIFY(QFile::copy(clip, odd));
+        QStringList entry = ac3Entry(odd);
+        if (extractor == QLatin1String("ffmpeg"))
+            setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        else if (extractor == QLatin1String("mkvextract"))
+            setup.creator->extractAudioWithMkvextract(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        else
+            setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(CommandText::splitArguments(call).contains(odd), qPrintable(call));
+        const QString output =
+            extractor == QLatin1String("mkvextract") ? trackTarget(lastArgument(call)) : lastArgument(call);
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+        QVERIFY(!QFileInfo::exists(QDir(setup.workingFolders.value(0)).filePath(QStringLiteral("y"))));
     }
 
     // ---- Matroska tools ----------------------------------------------------------------
@@ -496,7 +579,7 @@ private slots:
         setup.creator->cutAudioWithMkvmerge(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
         QCOMPARE(setup.calls.size(), 2);
         QVERIFY(CommandRun::run(setup.calls.at(0), setup.workingFolders.at(0)).succeeded());
-        const QString output = lastArgument(setup.calls.at(1)).section(QLatin1Char(':'), 1);
+        const QString output = trackTarget(lastArgument(setup.calls.at(1)));
         const QJsonObject probe = runAndProbe(setup.calls.at(1), output, setup.workingFolders.at(1));
         QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QVERIFY2(qAbs(durationOf(probe) - 1.0) < 0.15, qPrintable(QString::number(durationOf(probe))));
@@ -504,7 +587,7 @@ private slots:
         Setup whole;
         QStringList wholeEntry = ac3Entry(clip);
         whole.creator->extractAudioWithMkvextract(whole.main, wholeEntry, whole.misc, whole.cutApplied, jobId, QString());
-        const QString wholeOutput = lastArgument(whole.calls.value(0)).section(QLatin1Char(':'), 1);
+        const QString wholeOutput = trackTarget(lastArgument(whole.calls.value(0)));
         const QJsonObject wholeProbe = runAndProbe(whole.calls.value(0), wholeOutput, whole.workingFolders.value(0));
         QCOMPARE(firstStream(wholeProbe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QCOMPARE(firstStream(wholeProbe).value(QStringLiteral("channels")).toInt(), 2);
@@ -572,7 +655,8 @@ private slots:
         const QString temp = setup.misc.defaultTempPath;
         const QString meta = QDir(temp).filePath(QStringLiteral("tsmuxer_job_01_1.meta"));
         const QString predicted = QDir(temp).filePath(predictedName);
-        QCOMPARE(setup.recorder->kinds(),
+        // (a delay left to delaycut is cut after the rename)
+        QCOMPARE(setup.recorder->kinds().mid(0, 4),
                  (QStringList{"job_01_create", "job_02_audio", "job_03_cleanUp", "job_04_rename"}));
         QCOMPARE(setup.recorder->text("job_01_create"),
                  quotePath(meta) + QStringLiteral(" ### MUXOPT --no-pcr-on-video-pid --new-audio-pes --demux --vbr  "
@@ -622,6 +706,53 @@ private slots:
         QVERIFY2(setup.recorder->text("job_02_create").endsWith(QLatin1Char('"') + renamedInput + QLatin1Char('"') + option),
                  qPrintable(setup.recorder->text("job_02_create")));
         QCOMPARE(setup.recorder->text("job_05_cleanUp"), renamedInput);
+        QCOMPARE(entry.at(Channels), QStringLiteral("6"));
+    }
+
+    // A DTS-HD stream whose DTS core is wanted: extracted whole, then the
+    // core taken out by tsMuxeR from the extracted file; after a cut the core
+    // extraction does not cut again.
+    void dtsCoreAfterExtraction_data()
+    {
+        QTest::addColumn<QString>("extractor");
+        QTest::addColumn<QStringList>("kinds");
+        const QStringList core{"_rename", "_create", "_audio", "_cleanUp", "_cleanUp", "_rename"};
+        auto numbered = [](const QStringList &head, const QStringList &tail) {
+            QStringList kinds;
+            for (const QString &kind : head + tail)
+                kinds << QStringLiteral("job_%1").arg(kinds.size() + 1, 2, 10, QLatin1Char('0')) + kind;
+            return kinds;
+        };
+        QTest::newRow("ffmpeg") << "ffmpeg" << numbered({"_audio"}, core);
+        QTest::newRow("mkvextract") << "mkvextract" << numbered({"_audio"}, core);
+        QTest::newRow("mkvmerge cut") << "cut" << numbered({"_audio", "_audio"}, core + QStringList{"_cleanUp"});
+    }
+
+    void dtsCoreAfterExtraction()
+    {
+        QFETCH(QString, extractor);
+        QFETCH(QStringList, kinds);
+        Setup setup;
+        setup.main.cutSupport = extractor == QLatin1String("cut");
+        setup.misc.cutSupport = setup.main.cutSupport;
+        setup.main.cutStartTime = QStringLiteral("0.5");
+        setup.main.selectionStart = QStringLiteral("0.5");
+        setup.main.cutEndTime = QStringLiteral("1.5");
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.mkv"));
+        apply(entry, {"13=dts-hd", "3=8", "7=downsampleDTSHD", "66=", "2=dts"});
+        if (extractor == QLatin1String("ffmpeg"))
+            setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, "2.6.12");
+        else if (extractor == QLatin1String("mkvextract"))
+            setup.creator->extractAudioWithMkvextract(setup.main, entry, setup.misc, setup.cutApplied, jobId, "2.6.12");
+        else
+            setup.creator->cutAudioWithMkvmerge(setup.main, entry, setup.misc, setup.cutApplied, jobId, "2.6.12");
+        QCOMPARE(setup.recorder->kinds(), kinds);
+        for (const QString &job : setup.recorder->jobs) {
+            if (job.contains(QLatin1String("_create ")))
+                QVERIFY2(!job.contains(QLatin1String("--cut-")) && job.contains(QLatin1String(".dtshd\", down-to-dts")),
+                         qPrintable(job));
+        }
+        QCOMPARE(entry.at(InputFormat), QStringLiteral("dts"));
         QCOMPARE(entry.at(Channels), QStringLiteral("6"));
     }
 
@@ -914,13 +1045,51 @@ private slots:
         entry[DvdTitle] = QStringLiteral("3");
         entry[AudioId] = QStringLiteral("128 (ac3)");
         entry[EncodingMode] = QStringLiteral("bitrate");
-        entry[Downmix] = QStringLiteral("don't change");
-        entry[Gain] = QStringLiteral("0");
         apply(entry, changes);
         setup.creator->createDVDAudioTo(setup.main, entry, setup.misc, setup.cutApplied, jobId);
         const QString call = setup.calls.value(0);
         QVERIFY2(call.startsWith(callStart), qPrintable(call));
         QVERIFY2(call.contains(encoderPart), qPrintable(call));
+    }
+
+    // The direct road's file is the stream; for a raw output it is renamed
+    // to the job's final name after the encoding.
+    void dvdDirectEncodingSubJobs_data()
+    {
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("into a container") << "movie.mkv" << "mkv" << QStringList{"job_01_audio"};
+        QTest::newRow("raw output") << "movie.mp3" << "raw" << QStringList{"job_01_audio", "job_02_rename"};
+    }
+
+    void dvdDirectEncodingSubJobs()
+    {
+        QFETCH(QString, jobOutput);
+        QFETCH(QString, container);
+        QFETCH(QStringList, kinds);
+        Setup setup(jobOutput, container);
+        QStringList entry = ac3Entry(QStringLiteral("/media/DVD/VIDEO_TS"));
+        apply(entry, {"2=mp3", "6=ffmpeg", "4=bitrate", "5=128", "43=1"});
+        const QString stream = setup.creator->createDVDAudioTo(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        QCOMPARE(setup.recorder->kinds(), kinds);
+        QVERIFY2(setup.calls.value(0).endsWith(QStringLiteral(" -of rawaudio -o ") + quotePath(stream)),
+                 qPrintable(setup.calls.value(0) + " / " + stream));
+    }
+
+    // A WMA stream that goes into a Matroska output leaves a WMV file through
+    // libavformat, addressed by its index, and is written as Matroska.
+    void mencoderMatroskaOutput()
+    {
+        Setup setup;
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.wmv"));
+        apply(entry, {"13=wma", "14=1"});
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(inOrder(call, {"mencoder -lavdopts threads=1 -mc 0 -demuxer lavf -aid 1 -ovc frameno -oac copy "
+                                "\"/media/in.wmv\" -of lavf -lavfopts format=mkv -o ",
+                                ".mkv\""}),
+                 qPrintable(call));
     }
 
     void dvdThreadsAndChapterCount()
@@ -994,6 +1163,28 @@ private slots:
                                 " -of rawaudio -o "}),
                  qPrintable(call));
         const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
+    }
+
+    // AVI and MPEG inputs: mplayer dumps the stream as it is.
+    void mplayerDumpRealRun()
+    {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("audio.avi"),
+            {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25", "-f", "lavfi", "-i",
+             "sine=duration=1:sample_rate=48000", "-ac", "2", "-c:v", "mpeg4", "-c:a", "ac3", "-b:a", "96k"});
+        QVERIFY(!clip.isEmpty());
+        Setup setup;
+        QStringList entry = ac3Entry(clip);
+        setValue(entry, AudioId, QStringLiteral("1"));
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(inOrder(call, {"mplayer -v -mc 0 -vc dummy", " -aid 1 -dumpaudio -dumpfile ", quotePath(clip)}),
+                 qPrintable(call));
+        const QStringList arguments = CommandText::splitArguments(call);
+        const QString output = arguments.value(arguments.indexOf(QStringLiteral("-dumpfile")) + 1);
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
         QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
     }
