@@ -378,6 +378,14 @@ void ToolProcess::onPartError(Part *part, int error)
 void ToolProcess::partEnded(Part &part)
 {
     part.ended = true;
+    if (part.index + 1 == m_fifoIndex && !m_fifoPath.isEmpty()) {
+        // A writer that ends without ever opening the FIFO would leave its
+        // reader waiting in open() for good: one more writer that comes and
+        // goes at once lets the reader see the end of its input.
+        const int fd = ::open(QFile::encodeName(m_fifoPath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
     if (part.counted) {
         part.counted = false;
         ToolProcessRegistry::instance()->processReaped();

@@ -166,6 +166,7 @@ private slots:
 
     void entriesRunToTheirTargets_data();
     void entriesRunToTheirTargets();
+    void decoderThatNeverOpensTheFifoEndsTheJob();
 
 private:
     // Makes the records of one source with the job creator and runs them with
@@ -261,6 +262,38 @@ void TestAudioJobsRun::entriesRunToTheirTargets()
             QVERIFY2(test.succeeded(), qPrintable(test.standardError));
         }
     }
+}
+
+// mplayer ends with exit code 0 when it cannot read its input, without ever
+// opening the FIFO: the encoder behind it must still come to an end.
+void TestAudioJobsRun::decoderThatNeverOpensTheFifoEndsTheJob()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString mp3 = QDir(out.path()).filePath(QStringLiteral("a.mp3"));
+    Job job;
+    job.setId(QStringLiteral("P_01_audio"));
+    job.setProgress(QStringLiteral("0"));
+    job.setState(WAITING);
+    job.setCall(QStringLiteral("mplayer -really-quiet -vc null -vo null ")
+                + CommandText::quote(QDir(out.path()).filePath(QStringLiteral("missing.ac3")))
+                + QStringLiteral(" -ao pcm:fast:waveheader:file=PIPE_PLACEHOLDER:_*_:NamedPipe PIPE_PLACEHOLDER "
+                                 "lame --silent - ")
+                + CommandText::quote(mp3));
+    job.setTempPath(out.path());
+    job.setOutputFolder(out.path());
+    job.setOutput(mp3);
+    job.setTools(m_tools);
+    Client client(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy finished(&client, &Client::finished);
+    QSignalSpy updates(&client, &Client::update);
+    client.addJob({job});
+    client.startJob(QStringLiteral("P"));
+    QVERIFY(finished.wait(TestTimeouts::ms(30000)));
+    bool crashed = false;
+    for (const QList<QVariant> &update : updates)
+        crashed = crashed || update.at(2).value<JobState>() == CRASHED;
+    QVERIFY(crashed);
 }
 
 QString TestAudioJobsRun::createAndRun(const QString &audioQueue, MiscModelJobElement misc,
