@@ -94,6 +94,8 @@ QStringList AudioJobCreator::createAudioJobs(const MainModelJobElement &mainElem
     const QStringList tagLines = taggingList.split(CommandText::listSeparator());
     QStringList result;
     for (const QString &entry : entries) {
+        if (entry.trimmed().isEmpty())
+            continue; // a queue ending in its separator holds no stream there
         QString streamText = createAudioJob(mainElement, entry, miscElement, parentJobId, tsMuxeRVersion);
         if (streamText.isEmpty())
             continue;

@@ -90,7 +90,7 @@ private slots:
         AudioJobCreator creator(nullptr, 0, "/out/x.mkv", "matroska", 2);
         QStringList shortEntry = rawPassthrough("/in/a.ac3");
         shortEntry = shortEntry.mid(0, 40);
-        const QString queue = join(shortEntry) + " ### " + join(rawPassthrough("/in/b.ac3"));
+        const QString queue = join(shortEntry) + " ### " + join(rawPassthrough("/in/b.ac3")) + " ### ";
         const QStringList streams = creator.createJob({}, audioTestFolders(), queue, QString(), "J", QString());
         QCOMPARE(streams, QStringList{"KEEP:/in/b.ac3"});
         QCOMPARE(messages.containing(ERROR, "holds 40 of its 67 values").size(), 1);
