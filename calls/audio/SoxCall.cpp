@@ -319,6 +319,33 @@ QString soxGainCall(const QStringList &entry, Refusal &refusal)
 
 } // namespace
 
+int downmixedChannelCount(const QStringList &entry)
+{
+    bool ok = false;
+    const int count = entry.value(ChannelCount).trimmed().toInt(&ok);
+    if (!ok || count < 1)
+        return 0;
+    const QString downmix = entry.value(DownmixMode).trimmed();
+    if (downmix == mode(Mono))
+        return 1;
+    for (DownmixIndex stereo : {ToStereo, Dpl, Dpl2, Lfe, DplLfe, Dpl2Lfe}) {
+        if (downmix == mode(stereo))
+            return 2;
+    }
+    if (downmix == mode(Custom)) {
+        const QString remix = entry.value(CustomRemix).trimmed();
+        if (!remix.isEmpty() && isRemixText(remix))
+            return int(remix.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+    }
+    if (downmix == mode(DontChange))
+        return count;
+    if (count == 1)
+        return 2; // sox sends the one channel to both sides ("1 1")
+    if (downmix == mode(To51))
+        return count > 6 ? 6 : count;
+    return count;
+}
+
 QString generateSoxCall(const QStringList &entry, const QString &sourceFile, bool soxFormatOutput,
                         const MiscModelJobElement &misc)
 {

@@ -19,3 +19,11 @@ struct MiscModelJobElement;
 // not have its expected form is refused with an ERROR and the call is empty.
 QString generateSoxCall(const QStringList &entry, const QString &sourceFile, bool soxFormatOutput,
                         const MiscModelJobElement &misc);
+
+// The channel count an entry's audio has once its downmix (position 16) is
+// applied: what sox's remix writes, and for a downmix sox leaves to the
+// encoder (a stereo source to "Mono") the count the encoder is to make, so
+// that "-ac" or "--raw-chan" never undoes the user's downmix. A custom remix
+// gives one channel per output group. 0 when the channel count (position 3)
+// is no positive whole number.
+int downmixedChannelCount(const QStringList &entry);

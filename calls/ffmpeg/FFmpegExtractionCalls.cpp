@@ -204,7 +204,7 @@ QString ffmpegVideoExtractionCall(const MainModelJobElement &main, const StreamN
 }
 
 QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement &main, const MiscModelJobElement &misc,
-                        bool wavOutput, bool soxOutput, bool &cutUsed)
+                        bool wavOutput, bool soxOutput, bool &cutUsed, const QString &streamMap)
 {
     if (audioEntry.size() < 15) {
         sendMessage(ERROR, QStringLiteral("ffmpegRawDecode: the audio entry is incomplete"), audioEntry);
@@ -231,8 +231,11 @@ QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement
     appendTrimmedIfNotEmpty(arguments, ffmpegProbeOptions(input));
     appendTrimmedIfNotEmpty(arguments, threads);
     arguments << QStringLiteral("-v -10");
-    const QString selection = ffmpegSetSelection(main, audioEntry.at(12).toDouble(), cutUsed);
+    // An earlier step of the entry already cut the stream: cutting it again
+    // would take the range out of the range.
+    const QString selection = cutUsed ? QString() : ffmpegSetSelection(main, audioEntry.at(12).toDouble(), cutUsed);
     arguments << QStringLiteral("-i ") + quotedInput;
+    appendTrimmedIfNotEmpty(arguments, streamMap);
     appendTrimmedIfNotEmpty(arguments, selection);
     arguments << QStringLiteral("-ac ") + channels << QStringLiteral("-ar ") + sampleRate;
     if (soxOutput) {

@@ -24,12 +24,16 @@ QString ffmpegVideoExtractionCall(const MainModelJobElement &main, const StreamN
 
 // Decodes one audio stream of an audio queue entry (input 0, channel count 3,
 // sample rate 8, length in seconds 12, label 14) to standard output: sox's own
-// format with soxOutput, else 16-bit PCM as WAV or raw little-endian. Sets
-// cutUsed when a cut or chapter selection was added (it never clears it).
+// format with soxOutput, else 16-bit PCM as WAV or raw little-endian. Adds
+// the job's cut or chapter selection unless cutUsed is already set, and sets
+// cutUsed when it added one (it never clears it).
 // Empty after an error (an entry that is too short, a channel count or sample
 // rate that is no positive integer, an input no command text can carry).
+// streamMap (an ffmpegAudioMapOption) picks the stream of a source that
+// holds more than one; without it ffmpeg takes the one it finds best.
 QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement &main,
-                        const MiscModelJobElement &misc, bool wavOutput, bool soxOutput, bool &cutUsed);
+                        const MiscModelJobElement &misc, bool wavOutput, bool soxOutput, bool &cutUsed,
+                        const QString &streamMap = QString());
 
 // The analyser's command for an input (the first of a " :*: " list). mode 4
 // reads a Blu-ray disc through the bluray protocol, 10 a Blu-ray playlist

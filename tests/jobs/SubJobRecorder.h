@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SubJobLog.h"
 #include "jobs/creation/VideoJobCreator.h"
 
 #include <QObject>
@@ -9,7 +10,7 @@
 // Every sub-job a video job creator emits, in emission order, as
 // "<id>_<kind> <text>" (create, cleanUp, rename, copy, index, video, recalc),
 // next to a QSignalSpy per signal for the arguments themselves.
-struct SubJobRecorder
+struct SubJobRecorder : SubJobLog
 {
     explicit SubJobRecorder(VideoJobCreator &creator)
         : video(&creator, &VideoJobCreator::newVideoJob)
@@ -48,28 +49,6 @@ struct SubJobRecorder
                          });
     }
 
-    void add(const QString &id, const char *kind, const QString &text)
-    {
-        jobs << id + '_' + QLatin1String(kind) + ' ' + text;
-    }
-    // "<id>_<kind>" of every sub-job, in order.
-    QStringList kinds() const
-    {
-        QStringList result;
-        for (const QString &job : jobs)
-            result << job.section(' ', 0, 0);
-        return result;
-    }
-    // The text of the sub-job with that "<id>_<kind>"; empty when none.
-    QString text(const QString &idAndKind) const
-    {
-        for (const QString &job : jobs)
-            if (job.section(' ', 0, 0) == idAndKind)
-                return job.section(' ', 1);
-        return QString();
-    }
-
-    QStringList jobs;
     QSignalSpy video;
     QSignalSpy create;
     QSignalSpy cleanUp;

@@ -450,8 +450,9 @@ private slots:
         creator.createJobs(context, {}, inputs, false, QString());
         QCOMPARE(messages.containing(LOG, "from subtitle queue, since it's empty.").size(), 1);
         QVERIFY(messages.contains(LOG, "Removed " + empty));
-        // Audio sub-jobs are not made yet: the entries are refused, not lost.
-        QVERIFY(messages.contains(ERROR, QString::number(audioEntries) + " audio entries"));
+        // Exactly the source's audio entries reach the audio creator; these
+        // short ones are each refused there, not lost silently.
+        QCOMPARE(messages.containing(ERROR, "values; it is left out").size(), audioEntries);
     }
 
     // A DVD source keeps the subtitles of its own title set only.
