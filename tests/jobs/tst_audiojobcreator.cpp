@@ -109,6 +109,21 @@ private slots:
         QCOMPARE(value(entry, TsMuxeRId), QString());
     }
 
+    // What the audio area writes, escaped, the creator reads back in place:
+    // a path or title holding the separators never shifts a position.
+    void entryWrittenByTheAreaReadsBackInPlace()
+    {
+        QStringList written = AudioQueue::blank();
+        written[Input] = "/in/a;b ### c.mka";
+        written[AudioId] = "1";
+        written[TsMuxeRId] = "%%7";
+        const QStringList read = split(AudioQueue::joinEntry(written));
+        QCOMPARE(read, written);
+        QStringList changed = read;
+        setValue(changed, Input, "/tmp/x;y.wav");
+        QCOMPARE(split(AudioQueueEntry::join(changed)), changed);
+    }
+
     // Two raw inputs whose names carry other delays than asked: each is
     // copied to its generated name; the second entry's numbers follow the
     // first's.
