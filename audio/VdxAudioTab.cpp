@@ -464,7 +464,9 @@ void VdxAudioTab::on_currentAudioComboBox_currentIndexChanged(const QString &val
 
 void VdxAudioTab::on_grabDelayCheckBox_toggled(bool value)
 {
-    if (value)
+    // Switching the option on takes the delay from the current file name at
+    // once; switching it off keeps the delay as it stands.
+    if (!value)
         return;
     if (AudioModelMediator *audio = audioMediator())
         audio->grabDelayFromFileName();

@@ -181,6 +181,7 @@ private slots:
     void dialogButtonsAskThePresenter();
     void choosingAStreamAdjustsToIt();
     void delayFromTheFileNameArrives();
+    void switchingGrabDelayOnTakesTheDelay();
 
 private:
     QWidget *widget(const QString &name) const
@@ -824,6 +825,21 @@ void TestAudioTab::delayFromTheFileNameArrives()
     QCOMPARE(find<QLineEdit>(*m_tab, "audioInputLineEdit")->text(), QString("/media/film T80 DELAY 120ms.mkv"));
     QTRY_COMPARE_WITH_TIMEOUT(m_model->getInt("audioDelay"), 120, TestTimeouts::ms(1000));
     QCOMPARE(find<QSpinBox>(*m_tab, "audioDelaySpinBox")->value(), 120);
+    m_mediator->setAVContainer(nullptr);
+}
+
+void TestAudioTab::switchingGrabDelayOnTakesTheDelay()
+{
+    const auto container = audioContainer("/media/film T80 DELAY -40ms.mkv", {"eng"});
+    m_model->setValue("grabDelay", false);
+    m_mediator->setAVContainer(container.get());
+    m_model->setValue("audioDelay", 0);
+    auto *box = find<QCheckBox>(*m_tab, "grabDelayCheckBox");
+    box->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->getInt("audioDelay"), -40, TestTimeouts::ms(1000));
+    m_model->setValue("audioDelay", 7);
+    box->setChecked(false);
+    QCOMPARE(m_model->getInt("audioDelay"), 7);
     m_mediator->setAVContainer(nullptr);
 }
 
