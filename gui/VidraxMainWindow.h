@@ -27,6 +27,7 @@ class MainTabMediator;
 class MainTabModel;
 class MainWindowModel;
 class MessageCentral;
+class ModelGuiMediator;
 class QDialog;
 class QTabWidget;
 class QTextBrowser;
@@ -162,6 +163,20 @@ public slots:
     // Saves the queue and ends the program.
     void closeVidrax();
 
+    // --- MainWindowDefaults.cpp: "<settings folder>/<model>Defaults.xml" ---
+    void save(const QString &modelName, bool logInfo);
+    void save(const QString &modelName);
+    void saveDefaults();
+    // 0, or the error code of the first model that failed to load.
+    int loadDefaults();
+    void loadDefaultsAtStart();
+    void reload(const QString &modelName);
+    // Both delete defaults files and close the window.
+    void reset(const QString &modelName);
+    void resetDefaults();
+    QString videoBaseProfilePath();
+    QString extendVideoProfilePath(const QString &codec, const QString &profilePath);
+
 private slots:
     void handleMainTabChanges(const VidraxModel *model, const QSet<QString> &changes);
 
@@ -175,6 +190,12 @@ signals:
     // hibernates it (the power service lives above gui).
     void shutdownRequested();
     void hibernateRequested();
+
+public:
+    // The areas register the mediator of their model here (keyed by the
+    // model's object name); the defaults files are kept for these models.
+    void registerModelMediator(ModelGuiMediator *mediator);
+    QStringList defaultsModelNames();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -203,6 +224,15 @@ private:
     StreamNode *currentVideoStream() const;
     void updateSelectionInfo();
     void invertGlobalBool(const QString &field);
+    // --- MainWindowDefaults.cpp ---
+    const QHash<QString, ModelGuiMediator *> &modelMediators();
+    VidraxModel *findModel(const QString &modelName) const;
+    QString defaultsFile(const QString &modelName) const;
+    int loadModelFile(const QString &modelName, const QString &path, bool updateOnMismatch, bool setDefaults);
+    bool loadDefaultsFor(QObject *object, const QStringList &skipList, const QString &folder, int &errorCode);
+    void writeDefaultVideoProfile(const QString &name);
+    void fillDefaultsChoices();
+    static QString videoProfileFolderFor(const QString &modelName);
 
     std::unique_ptr<Ui::VdxMainWindow> ui;
     QTime &m_startTime;
@@ -248,4 +278,12 @@ private:
     int m_queueEndCountdownMs = 30000;
     // Parent jobs finished since the queue last ended.
     int m_jobsFinishedSinceQueueEnd = 0;
+    // Model object name -> the mediator that loads and saves that model;
+    // null while the model's area has no mediator (the model is then loaded
+    // directly).
+    QHash<QString, ModelGuiMediator *> m_modelMediators;
+    // Times the defaults load.
+    QTime m_stopwatch;
+    // After a reset the closing must not write the deleted files back.
+    bool m_defaultsReset = false;
 };

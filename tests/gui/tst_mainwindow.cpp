@@ -29,6 +29,7 @@
 #include "core/ProgramVersion.h"
 #include "gui/communication/SendIRCMessage.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -83,15 +84,7 @@ private:
     // A window with its job area; settings folder in the test's folder.
     std::unique_ptr<VidraxMainWindow> makeWindow(const MainWindowSettings &base = MainWindowSettings())
     {
-        auto window = std::make_unique<VidraxMainWindow>(nullptr, m_startTime);
-        MainWindowSettings settings = base;
-        settings.settingsFolder = m_dir->path();
-        window->setStartUpSettings(settings);
-        window->globalModel()->setValue(QStringLiteral("ffmpeg"),
-                                        QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
-        window->createInputTab(true);
-        window->buildJobArea();
-        return window;
+        return makeTestMainWindow(m_startTime, m_dir->path(), base);
     }
 
 private slots:

@@ -1,0 +1,277 @@
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
+#include "encoders/x264/x264Model.h"
+#include "gui/VidraxMainWindow.h"
+#include "input/maintab/MainTabModel.h"
+#include "jobs/queue/JobManagerModel.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const QString password = QStringLiteral("s3cret-Mail-Pass");
+
+} // namespace
+
+class TestModelDefaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VidraxMainWindow> makeWindow()
+    {
+        return makeTestMainWindow(m_startTime, m_dir->path());
+    }
+    QString file(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
+    VidraxModel *model(VidraxMainWindow *window, const QString &name) const
+    {
+        return window->findChild<VidraxModel *>(name, Qt::FindDirectChildrenOnly);
+    }
+
+private slots:
+    void initTestCase() { loadResources(); }
+    void init()
+    {
+        m_store = Platform::MemoryCredentialStore();
+        Platform::setCredentialStore(&m_store);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        Platform::setCredentialStore(nullptr);
+        m_dir.reset();
+    }
+
+    void firstStartWritesEveryFile();
+    void savedValuesComeBack_data();
+    void savedValuesComeBack();
+    void reloadTakesTheFileBack();
+    void saveRefusesUnknownNames();
+    void failedWriteKeepsOldFile();
+    void resetRestoresBuiltInValues_data();
+    void resetRestoresBuiltInValues();
+    void resetDefaultsDeletesEveryFile();
+    void passwordNeverInTheFile();
+    void plainPasswordFileIsStillRead();
+    void videoProfilePaths();
+
+private:
+    QTime m_startTime = QTime::currentTime();
+    Platform::MemoryCredentialStore m_store;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestModelDefaults::firstStartWritesEveryFile()
+{
+    auto window = makeWindow();
+    window->loadDefaultsAtStart();
+    for (const QString &name : {"GlobalDataModel", "MainTabModel", "JobManagerModel", "x264Model", "FilteringModel",
+                                "AudioModel", "SubtitleModel"})
+        QVERIFY2(QFile::exists(file(name + QStringLiteral("Defaults.xml"))), qPrintable(name));
+    QVERIFY(!QFile::exists(file(QStringLiteral("MainWindowModelDefaults.xml"))));
+    QVERIFY(QFile::exists(file(QStringLiteral("profiles/video/x264/x264 Vidrax Default.xml"))));
+    // The configuration tab's choices: capitalised names first.
+    const QStringList choices = window->globalModel()->getElements(QStringLiteral("reloadDefaultValue"));
+    QCOMPARE(choices.first(), QStringLiteral("AudioModel"));
+    QCOMPARE(choices.last(), QStringLiteral("x264Model"));
+
+    // A second start leaves the default video profile as it is.
+    MessageRecorder spy;
+    auto second = makeWindow();
+    window.reset();
+    second->loadDefaultsAtStart();
+    QVERIFY(spy.contains(GUI, QStringLiteral("x264 Vidrax Default.xml already exists -> nothing to do,...")));
+    QVERIFY(!spy.contains(ERROR, QStringLiteral("Error while loading defaults!")));
+}
+
+void TestModelDefaults::savedValuesComeBack_data()
+{
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("global") << "GlobalDataModel" << "saveDefaultsOnClose";
+    QTest::newRow("jobs") << "JobManagerModel" << "deleteOldWithSameOutput";
+    QTest::newRow("x264") << "x264Model" << "aud";
+}
+
+void TestModelDefaults::savedValuesComeBack()
+{
+    QFETCH(QString, modelName);
+    QFETCH(QString, field);
+    auto window = makeWindow();
+    VidraxModel *settings = model(window.get(), modelName);
+    QVERIFY(settings);
+    settings->setValue(field, true);
+    MessageRecorder spy;
+    window->save(modelName);
+    QVERIFY(spy.contains(LOG, QStringLiteral("Saved %1, base version: ").arg(modelName)));
+    settings->setValue(field, false);
+    QVERIFY(!settings->getBool(field));
+
+    QCOMPARE(window->loadDefaults(), 0);
+    QVERIFY(settings->getBool(field));
+}
+
+void TestModelDefaults::reloadTakesTheFileBack()
+{
+    auto window = makeWindow();
+    window->globalModel()->setValue(QStringLiteral("saveDefaultsOnClose"), true);
+    window->save(QStringLiteral("GlobalDataModel"), false);
+    window->globalModel()->setValue(QStringLiteral("saveDefaultsOnClose"), false);
+    MessageRecorder spy;
+    window->reload(QStringLiteral("GlobalDataModel"));
+    QVERIFY(window->globalModel()->getBool(QStringLiteral("saveDefaultsOnClose")));
+    QVERIFY(spy.contains(GUI, QStringLiteral("Successfully loaded GlobalDataModel.")));
+
+    // No file: the code is reported and nothing changes.
+    window->reload(QStringLiteral("JobManagerModel"));
+    QVERIFY(spy.contains(GUI, QStringLiteral("when loading: JobManagerModel")));
+}
+
+void TestModelDefaults::saveRefusesUnknownNames()
+{
+    auto window = makeWindow();
+    MessageRecorder spy;
+    window->save(QString());
+    window->save(QStringLiteral("NoSuchModel"));
+    QCOMPARE(spy.texts(ERROR), QStringList{QStringLiteral("Save model called with empty name!")});
+    QVERIFY(spy.contains(POPUP, QStringLiteral("Found no model named NoSuchModel!")));
+    QVERIFY(QDir(m_dir->path()).entryList(QStringList{QStringLiteral("*Defaults.xml")}, QDir::Files).isEmpty());
+}
+
+void TestModelDefaults::failedWriteKeepsOldFile()
+{
+    auto window = makeWindow();
+    const QString path = file(QStringLiteral("GlobalDataModelDefaults.xml"));
+    window->save(QStringLiteral("GlobalDataModel"));
+    const QByteArray before = readBytes(path);
+    QVERIFY(before.size() > 100);
+    window->globalModel()->setValue(QStringLiteral("saveDefaultsOnClose"), true);
+    MessageRecorder spy;
+    {
+        FileSizeLimit limit(16);
+        window->save(QStringLiteral("GlobalDataModel"));
+    }
+    QVERIFY(spy.contains(ERROR, QStringLiteral("Couldn't save GlobalDataModel, base version: ")));
+    QVERIFY(!spy.contains(LOG, QStringLiteral("Saved GlobalDataModel")));
+    QCOMPARE(readBytes(path), before);
+}
+
+void TestModelDefaults::resetRestoresBuiltInValues_data()
+{
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("global, no profile folder") << "GlobalDataModel" << "saveDefaultsOnClose";
+    QTest::newRow("x264, with default profile") << "x264Model" << "aud";
+}
+
+void TestModelDefaults::resetRestoresBuiltInValues()
+{
+    QFETCH(QString, modelName);
+    QFETCH(QString, field);
+    const QString path = file(modelName + QStringLiteral("Defaults.xml"));
+    const QString profile = file(QStringLiteral("profiles/video/x264/x264 Vidrax Default.xml"));
+    {
+        auto window = makeWindow();
+        window->loadDefaultsAtStart();
+        model(window.get(), modelName)->setValue(field, true);
+        window->saveDefaults();
+        QVERIFY(readBytes(path).contains(field.toUtf8()));
+        window->show();
+        MessageRecorder spy;
+        window->reset(modelName);
+        QVERIFY(spy.contains(POPUP, QStringLiteral("Reseted %1, closing Vidrax now").arg(modelName)));
+        QVERIFY(!window->isVisible());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFile::exists(profile), modelName != QLatin1String("x264Model"));
+        // Closing must not write the reset file back.
+        window->saveDefaults();
+        QVERIFY(!QFile::exists(path));
+    }
+    auto next = makeWindow();
+    QCOMPARE(next->loadDefaults(), 0);
+    QCOMPARE(model(next.get(), modelName)->getBool(field), false);
+    QVERIFY(QFile::exists(path));
+}
+
+void TestModelDefaults::resetDefaultsDeletesEveryFile()
+{
+    auto window = makeWindow();
+    window->loadDefaultsAtStart();
+    QVERIFY(QDir(m_dir->path()).entryList(QStringList{QStringLiteral("*Defaults.xml")}, QDir::Files).size() >= 7);
+    MessageRecorder spy;
+    window->resetDefaults();
+    QVERIFY(spy.contains(POPUP, QStringLiteral("Reset Defaults, closing Vidrax now")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QStringList{QStringLiteral("*Defaults.xml")}, QDir::Files),
+             QStringList());
+    // The default video profiles stay.
+    QVERIFY(QFile::exists(file(QStringLiteral("profiles/video/x264/x264 Vidrax Default.xml"))));
+}
+
+void TestModelDefaults::passwordNeverInTheFile()
+{
+    auto window = makeWindow();
+    window->globalModel()->setValue(QStringLiteral("sslEmailSMTPPassword"), password);
+    window->save(QStringLiteral("GlobalDataModel"));
+    window->saveDefaults();
+    window->loadDefaultsAtStart();
+    const QByteArray text = readBytes(file(QStringLiteral("GlobalDataModelDefaults.xml")));
+    QVERIFY(text.size() > 100);
+    QVERIFY(!text.contains(password.toUtf8()));
+    QVERIFY(!text.contains("sslEmailSMTPPassword"));
+    QCOMPARE(window->globalModel()->getString(QStringLiteral("sslEmailSMTPPassword")), password);
+}
+
+void TestModelDefaults::plainPasswordFileIsStillRead()
+{
+    const QString path = file(QStringLiteral("GlobalDataModelDefaults.xml"));
+    {
+        auto window = makeWindow();
+        window->save(QStringLiteral("GlobalDataModel"));
+    }
+    // An older file with the password in plain text.
+    QByteArray text = readBytes(path);
+    const int end = text.lastIndexOf("</");
+    QVERIFY(end > 0);
+    text.insert(end, QStringLiteral(" <VidraxData name=\"sslEmailSMTPPassword\" value=\"%1\"/>\n").arg(password).toUtf8());
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text);
+    out.close();
+
+    auto window = makeWindow();
+    QCOMPARE(window->loadDefaults(), 0);
+    QTRY_COMPARE(window->globalModel()->getString(QStringLiteral("sslEmailSMTPPassword")), password);
+    QVERIFY(m_store.contains(GlobalDataModel::passwordKey()));
+    QTRY_VERIFY(!readBytes(path).contains(password.toUtf8()));
+}
+
+void TestModelDefaults::videoProfilePaths()
+{
+    auto window = makeWindow();
+    const QString base = window->videoBaseProfilePath();
+    QCOMPARE(base, file(QStringLiteral("profiles")));
+    const QString x265 = window->extendVideoProfilePath(QStringLiteral("x265"), base);
+    QCOMPARE(x265, base + QStringLiteral("/video/x265/"));
+    QVERIFY(QFileInfo(x265).isDir());
+}
+
+QTEST_MAIN(TestModelDefaults)
+#include "tst_modeldefaults.moc"
