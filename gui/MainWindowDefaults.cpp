@@ -43,6 +43,15 @@ QString elapsedSeconds(QTime &stopwatch)
     return QString::number(stopwatch.restart() / 1000.0, 'f', 8);
 }
 
+// The model element alone, written atomically; 0 on success.
+int writeModelFile(VidraxModel *model, const QString &name, const QString &path)
+{
+    QDomDocument document;
+    if (model->toXml(name, document).isNull())
+        return -1;
+    return saveXmlTo(document, path);
+}
+
 } // namespace
 
 QString VidraxMainWindow::videoProfileFolderFor(const QString &modelName)
@@ -93,19 +102,6 @@ VidraxModel *VidraxMainWindow::findModel(const QString &modelName) const
 {
     return findChild<VidraxModel *>(modelName, Qt::FindDirectChildrenOnly);
 }
-
-namespace {
-
-// The model element alone, written atomically; 0 on success.
-int writeModelFile(VidraxModel *model, const QString &name, const QString &path)
-{
-    QDomDocument document;
-    if (model->toXml(name, document).isNull())
-        return -1;
-    return saveXmlTo(document, path);
-}
-
-} // namespace
 
 int VidraxMainWindow::loadModelFile(const QString &modelName, const QString &path, bool updateOnMismatch,
                                     bool setDefaults)
