@@ -59,17 +59,12 @@ void VidraxMainWindow::setTaskbarProgress(int percent, const QString &title)
 {
     if (percent >= 100) {
         Platform::clearTaskbarProgress();
-        sendMessage(TITLE, m_productTitle);
+        setTitle();
         return;
     }
     if (percent > 0)
         sendMessage(TITLE, title);
     Platform::setTaskbarProgress(percent);
-}
-
-void VidraxMainWindow::setTitle(const QString &title)
-{
-    setWindowTitle(title);
 }
 
 bool VidraxMainWindow::initTrayIcon()

@@ -144,12 +144,6 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
         m_mainTab->setInputs(inputs, true);
 }
 
-void VidraxMainWindow::updateTabView()
-{
-    for (auto it = m_areaTabs.cbegin(); it != m_areaTabs.cend(); ++it)
-        it.value()->setVisible(m_mainWindowModel->getBool(it.key()));
-}
-
 void VidraxMainWindow::closeVidrax()
 {
     saveJobListOnJobFinished();

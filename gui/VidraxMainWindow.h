@@ -143,8 +143,16 @@ public slots:
     // Starts the waiting jobs; with an empty queue first creates jobs from
     // the current settings.
     void startJobs();
-    // Shows or hides each area tab by its flag in MainWindowModel.
+    // Rebuilds the tab pages from MainWindowModel's flags and the
+    // simple/advanced choice; areas not created are left out.
     void updateTabView();
+    void simpleAdvancedChanged(bool simple);
+    // Empty text: the product title and the current source.
+    void setTitle();
+    void addCurrentSource(QString &status);
+    // "<settings folder>/VidraxWindowGeometry" (ini: "geometry", "state").
+    void saveWindowPosition();
+    void restoreWindowPosition();
     void jobFinished(const QString &jobId, const QString &info);
     void queueFinished();
     void queueFinishedSendInfo();
@@ -215,6 +223,9 @@ private:
     void initIrcNotification();
     QString effectiveText(const QString &startUpValue, const char *globalField) const;
     int effectivePort(int startUpValue, const char *globalField) const;
+    // --- MainWindowView.cpp ---
+    void updateTab(QWidget *page, const QString &field, const QString &title, int &index);
+    QString windowGeometryFile() const;
     // --- MainWindowState.cpp ---
     bool initTrayIcon();
     void initLogTab();
