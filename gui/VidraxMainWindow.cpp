@@ -140,6 +140,10 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
     if (m_mainTabModel->getString(QStringLiteral("tools_lsdvd")).isEmpty())
         m_mainTabModel->setValue(QStringLiteral("tools_lsdvd"), Platform::findExecutable(QStringLiteral("lsdvd")));
     m_mainTab->updateCollectorTools();
+    // The start-up ends with the window as it was left and only the chosen tabs.
+    setTitle();
+    restoreWindowPosition();
+    updateTabView();
     if (!inputs.isEmpty())
         m_mainTab->setInputs(inputs, true);
 }
@@ -154,5 +158,6 @@ void VidraxMainWindow::closeEvent(QCloseEvent *event)
 {
     // The queue as it is now comes back at the next start.
     saveJobListOnJobFinished();
+    saveWindowPosition();
     event->accept();
 }

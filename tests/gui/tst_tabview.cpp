@@ -144,7 +144,8 @@ void TestTabView::geometryRoundTrip()
     {
         auto window = makeWindow();
         window->setGeometry(40, 50, 700, 480);
-        window->saveWindowPosition();
+        // Closing the window keeps its place for the next run.
+        window->close();
     }
     QVERIFY(QFile::exists(file));
     auto window = makeWindow();
