@@ -12,7 +12,7 @@ namespace {
 const QString soxCustomField = QStringLiteral("soxCustom");
 
 // Refuses a custom remix text that sox would not read as a remix
-// specification, wherever it comes from (the tab, a defaults file, a
+// channel list, wherever it comes from (the tab, a defaults file, a
 // profile): the field goes back to the value it had.
 class SoxCustomGuard : public VidraxModelService
 {
@@ -29,7 +29,7 @@ public:
             m_lastGood.insert(model, text);
             return;
         }
-        sendMessage(ERROR, MessageText(AudioModel::tr("The custom sox remix \"%1\" is no remix specification "
+        sendMessage(ERROR, MessageText(AudioModel::tr("The custom sox remix \"%1\" is not a channel list sox can read "
                                                       "(channel numbers with optional v or p gains, joined "
                                                       "by commas, one word per output channel); it was not "
                                                       "taken."))

@@ -72,7 +72,7 @@ class VidraxModelService;
 //
 // "soxCustom" is free text that ends up as sox arguments and also arrives
 // from defaults files and profiles that others may have written; whatever sets
-// it, a text that is not a sox remix specification is refused (the field
+// it, a text that is not a sox remix channel list is refused (the field
 // keeps its value) and the user is told.
 class AudioModel : public VidraxModel
 {
@@ -90,11 +90,11 @@ public:
     static QStringList xmlExcludedFields();
 
     // A custom remix text the model takes: empty (no custom remix) or a sox
-    // remix specification as core/helpers/SoxRemix.h describes it; outer
+    // remix channel list as core/helpers/SoxRemix.h describes it; outer
     // blanks do not count.
     static bool isSoxRemix(const QString &text);
     // The remix words as separate arguments, split by the command-text
-    // module; empty when the text is no remix specification.
+    // module; empty when the text is no remix channel list.
     static QStringList soxRemixWords(const QString &text);
 
     // The three ways of following another model; each write runs the logic

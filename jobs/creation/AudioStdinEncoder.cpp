@@ -5,6 +5,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
+#include "jobs/creation/AudioCallPieces.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 
@@ -77,10 +78,9 @@ QString withExtension(const QString &path, const QString &extension, ExtensionTe
 {
     if (hasExtension(path, extension, test))
         return path;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < path.lastIndexOf(QLatin1Char('/')))
-        return path + extension;
-    return path.left(dot) + extension;
+    QString result = path;
+    AudioCallPieces::replaceExtension(result, extension);
+    return result;
 }
 
 bool requireWholeNumber(const QString &builder, const QString &what, const QString &value)
