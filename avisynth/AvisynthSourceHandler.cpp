@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <numeric>
+
 namespace {
 
 const QString dgDecNV = QStringLiteral("DGDecNV (Avisynth)");
@@ -295,8 +297,16 @@ QString AvisynthSourceHandler::ffVideoSourceCall(const QString &input, const Sou
         call += QStringLiteral(",cachefile=") + index;
         const double frameRate = m_filteringModel ? m_filteringModel->getDouble(QStringLiteral("framerate")) : 0;
         const QStringList fraction = decimalToFraction(frameRate).split(QLatin1Char('/'));
-        const QString numerator = fraction.value(0);
-        const QString denominator = fraction.value(1);
+        QString numerator = fraction.value(0);
+        QString denominator = fraction.value(1);
+        // The frame-rate table keeps unreduced fractions (25000/1000).
+        const qint64 num = numerator.toLongLong();
+        const qint64 den = denominator.toLongLong();
+        if (num > 0 && den > 0) {
+            const qint64 divisor = std::gcd(num, den);
+            numerator = QString::number(num / divisor);
+            denominator = QString::number(den / divisor);
+        }
         if (!numerator.isEmpty()) {
             call += QStringLiteral(",fpsnum=") + numerator;
             if (!denominator.isEmpty() && denominator != QLatin1String("1"))
