@@ -236,6 +236,17 @@ bool AvisynthDeinterlacers::addQTGMC(QStringList &script, const QString &clip)
 
 // ------------------------------------------------------------ Yadif, Yadifmod
 
+bool AvisynthDeinterlacers::writeInterlacedLine(QStringList &script, const QString &clip, const FilterLine &filter,
+                                                const QString &filterName)
+{
+    if (!accept(filter, filterName))
+        return false;
+    changeMTMode(script, mtMode2);
+    convertToYv12(script, clip, interlacedInput);
+    appendLine(script, filter);
+    return true;
+}
+
 bool AvisynthDeinterlacers::addYadif(QStringList &script, const QString &clip, const QString &deinterlacer)
 {
     FilterLine filter = line(clip, QStringLiteral("Yadif"));
@@ -243,12 +254,7 @@ bool AvisynthDeinterlacers::addYadif(QStringList &script, const QString &clip, c
         filter.number(QStringLiteral("mode"), QStringLiteral("yadifMode"))
             .number(QStringLiteral("order"), QStringLiteral("yadifOrder"));
     }
-    if (!accept(filter, QStringLiteral("Yadif")))
-        return false;
-    changeMTMode(script, mtMode2);
-    convertToYv12(script, clip, interlacedInput);
-    appendLine(script, filter);
-    return true;
+    return writeInterlacedLine(script, clip, filter, QStringLiteral("Yadif"));
 }
 
 bool AvisynthDeinterlacers::addYadifmod(QStringList &script, const QString &clip)
@@ -269,10 +275,5 @@ bool AvisynthDeinterlacers::addYadifmod(QStringList &script, const QString &clip
         return false;
     }
     filter.fixed(QStringLiteral("edeint"), interpolator + QStringLiteral("field=") + field + QLatin1Char(')'));
-    if (!accept(filter, QStringLiteral("Yadifmod")))
-        return false;
-    changeMTMode(script, mtMode2);
-    convertToYv12(script, clip, interlacedInput);
-    appendLine(script, filter);
-    return true;
+    return writeInterlacedLine(script, clip, filter, QStringLiteral("Yadifmod"));
 }
