@@ -1,0 +1,47 @@
+#pragma once
+
+#include "avisynth/sections/FilterSection.h"
+
+// The AviSynth deinterlacers of the script (QTGMC, Yadif, Yadifmod, TDeint)
+// with the plugins each needs, and the bob clips other filters take as an
+// argument (TFM's clip2, TDeint's edeint). The deinterlacing section hands
+// it the run's flags around every call, as the generator does with the
+// other sections.
+class AvisynthDeinterlacers : public FilterSection
+{
+public:
+    using FilterSection::FilterSection;
+
+    // Each writer: true when its deinterlacer line was written; false, with
+    // an ERROR and nothing of the filter written, when a setting cannot
+    // stand in the script.
+    bool addQTGMC(QStringList &script, const QString &clip);
+    // deinterlacer is "Yadif (Avisynth)" or "Yadif - custom (Avisynth)".
+    bool addYadif(QStringList &script, const QString &clip, const QString &deinterlacer);
+    bool addYadifmod(QStringList &script, const QString &clip);
+    bool addTDeint(QStringList &script, const QString &clip);
+
+    void loadQTGMCPlugins(QStringList &script) const;
+    void loadYadifPlugin(QStringList &script) const;
+    void loadYadifmodPlugins(QStringList &script) const;
+    void loadTDeintPlugins(QStringList &script) const;
+
+    // TFM's bob clip for the "tfmDeinterlacer" choice: for "QTGMC(preset=fast)"
+    // or "Yadif" writes the bob clip (see bobClip) and appends
+    // "clip2 = <name>, " to tfmArguments; "inner" (and any other text) adds
+    // nothing.
+    static void addTfmBobClip(const AvisynthPluginHandler &plugins, QStringList &script, const QString &clip,
+                              QString &tfmArguments, const QString &tfmDeinterlacer);
+
+private:
+    enum class Bob { Yadif, QTGMC, EEDI2 };
+    // Writes a copy of the clip deinterlaced to full frames and returns its
+    // variable: "A2" for AviSynth's implicit clip, "<clip>_bob" for a named
+    // one, so the clip itself stays as it is for the filter that takes both.
+    static QString bobClip(const AvisynthPluginHandler &plugins, QStringList &script, const QString &clip, Bob bob);
+    static void loadQTGMCPlugins(const AvisynthPluginHandler &plugins, QStringList &script);
+    static void loadYadifPlugin(const AvisynthPluginHandler &plugins, QStringList &script);
+    void addFieldOrder(QStringList &script, const QString &clip, int order);
+    // The checked QTGMC call on the clip, ")" included, in filterLine.
+    void qtgmcCall(FilterLine &filterLine, bool bob, const QString &select);
+};
