@@ -2,8 +2,6 @@
 
 #include "avisynth/sections/FilterSection.h"
 
-#include <functional>
-
 // Inverse telecine (Decomb's Telecide and Decimate, TIVTC's TFM and
 // TDecimate) and the field-matching filter (TFM alone, when the script does
 // not deinterlace). The deinterlacing section calls these writers with its
@@ -14,13 +12,6 @@ class AvisynthFieldMatching : public FilterSection
 {
 public:
     using FilterSection::FilterSection;
-
-    // Writes the lines of a clip deinterlaced to full frames for TFM's clip2
-    // argument (choice: "QTGMC(preset=fast)" or "Yadif") and gives the bob
-    // clip's variable name; empty when it wrote nothing.
-    using BobClipWriter =
-        std::function<QString(QStringList &script, const QString &clip, const QString &choice)>;
-    void setBobClipWriter(BobClipWriter writer) { m_bobClipWriter = std::move(writer); }
 
     // For "Decomb (Avisynth)" and "TIVTC (Avisynth)": the telecine removal
     // of the clip; false for any other deinterlacer. softTelecinedByDGSource:
@@ -42,9 +33,8 @@ private:
     // The TFM line from the keys that start with prefix ("tfm" or "otfm").
     FilterLine tfmLine(const QString &clip, const QString &prefix) const;
     FilterLine tdecimateLine(const QString &clip, QString *refusal) const;
-    // The bob clip's "clip2 = <name>" argument for the choice; empty for
-    // "inner". A choice outside the list, or no writer, is refused.
-    bool addBobClip(QStringList &script, const QString &clip, const QString &choice, FilterLine &tfm);
-
-    BobClipWriter m_bobClipWriter;
+    // For a "tfmDeinterlacer"/"otfmDeinterlacer" choice other than "inner":
+    // writes the bob clip and adds TFM's clip2 argument naming it. False,
+    // with an ERROR and nothing written, for a choice outside the list.
+    bool addBobClip(QStringList &script, const QString &clip, const QString &choiceKey, FilterLine &tfm);
 };
