@@ -38,10 +38,17 @@ private:
     // Writes a copy of the clip deinterlaced to full frames and returns its
     // variable: "A2" for AviSynth's implicit clip, "<clip>_bob" for a named
     // one, so the clip itself stays as it is for the filter that takes both.
+    static QString bobClipName(const QString &clip);
     static QString bobClip(const AvisynthPluginHandler &plugins, QStringList &script, const QString &clip, Bob bob);
     static void loadQTGMCPlugins(const AvisynthPluginHandler &plugins, QStringList &script);
     static void loadYadifPlugin(const AvisynthPluginHandler &plugins, QStringList &script);
     void addFieldOrder(QStringList &script, const QString &clip, int order);
-    // The checked QTGMC call on the clip, ")" included, in filterLine.
-    void qtgmcCall(FilterLine &filterLine, bool bob, const QString &select);
+    // The QTGMC call, ")" included; *error gets why a setting cannot stand
+    // in it (the call is then not to be written).
+    QString qtgmcCall(bool bob, const QString &select, QString *error) const;
+    // name=value of the int setting unless it holds TDeint's own default.
+    void unlessDefault(FilterLine &filter, const QString &name, const QString &key, int tdeintDefault) const;
+    // A setting's value for choosing what to write; never written itself.
+    int whole(const QString &key) const;
+    double decimal(const QString &key) const;
 };
