@@ -21,8 +21,8 @@ public:
     bool addInverseTelecine(const QString &deinterlacer, QStringList &script, const QString &clip,
                             bool softTelecinedByDGSource);
     // The field-matching filter, when "fieldMatch" is on: TFM on the clip,
-    // in the dual view on "SourceFiltered" and "Source". True when it is on
-    // (the script is then needed for it), whether or not TFM was written.
+    // in the dual view on "SourceFiltered" and "Source". True when TFM was
+    // written: the script is then needed for it.
     bool addFieldMatching(QStringList &script, const QString &clip, bool dualView);
 
 private:
@@ -32,9 +32,11 @@ private:
     void addFieldOrder(QStringList &script, const QString &clip, const QString &scanOrder);
     // The TFM line from the keys that start with prefix ("tfm" or "otfm").
     FilterLine tfmLine(const QString &clip, const QString &prefix) const;
-    FilterLine tdecimateLine(const QString &clip, QString *refusal) const;
-    // For a "tfmDeinterlacer"/"otfmDeinterlacer" choice other than "inner":
-    // writes the bob clip and adds TFM's clip2 argument naming it. False,
-    // with an ERROR and nothing written, for a choice outside the list.
-    bool addBobClip(QStringList &script, const QString &clip, const QString &choiceKey, FilterLine &tfm);
+    FilterLine tdecimateLine(const QString &clip) const;
+    // False, with an ERROR, when the "tfmDeinterlacer"/"otfmDeinterlacer"
+    // setting holds none of its choices.
+    bool bobChoiceKnown(const QString &choiceKey) const;
+    // For a choice other than "inner": writes the bob clip and adds TFM's
+    // clip2 argument naming it.
+    void addBobClip(QStringList &script, const QString &clip, const QString &choiceKey, FilterLine &tfm);
 };
