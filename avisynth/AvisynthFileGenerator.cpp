@@ -215,7 +215,7 @@ bool AvisynthFileGenerator::addFiltering(QStringList &script, const QString &fil
 
 bool AvisynthFileGenerator::addFilterBlock(QStringList &script, const QString &clip)
 {
-    AvisynthPluginHandler::addSectionComment(script, QStringLiteral("filtering"));
+    addComment(QStringLiteral("filtering"), script);
     bool filtered = runSection(m_colorModification, [&] { return m_colorModification.add(script, clip); });
     // The chroma denoisers come here once they exist.
     if (!deblockBeforeDeinterlacing())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "avisynth/ScriptLines.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -33,6 +35,11 @@ public:
     // text); never settings text.
     FilterLine &fixed(const QString &name, const QString &value);
     FilterLine &fixedArgument(const QString &value);
+    // name=value with the text a list setting's choice stands for in the
+    // table (choice, text); a choice the table lacks makes the line invalid.
+    using ChoiceTable = std::initializer_list<std::pair<const char *, const char *>>;
+    FilterLine &mapped(const QString &name, const QString &key, ChoiceTable table);
+    FilterLine &mappedArgument(const QString &key, ChoiceTable table);
 
     bool isValid() const { return m_error.isEmpty(); }
     // Why the line is invalid; empty while it is valid.
@@ -48,6 +55,7 @@ public:
 
 private:
     QString take(const QString &key);
+    QString takeMapped(const QString &key, ChoiceTable table);
 
     const VidraxModel *m_model;
     QString m_line;
@@ -94,9 +102,9 @@ protected:
     // The trace "label: value" (or the label alone for an empty value).
     void trace(const QString &label, const QString &value = QString()) const;
 
-    void addSectionComment(QStringList &script, const QString &name) const;
+    void addComment(QStringList &script, const QString &name) const;
     void load(QStringList &script, const QStringList &plugins, const QStringList &scripts = QStringList()) const;
-    void changeMTMode(QStringList &script, const QString &mode) const;
+    void addSetMTMode(QStringList &script, const QString &mode) const;
     // The colour-space steps; they return the interlaced text ("true" or
     // "false"). interlaced, when given, is kept as the caller set it.
     QString convertToYv12(QStringList &script, const QString &clip, const QString &interlaced = QString());
@@ -105,7 +113,6 @@ protected:
     void appendLine(QStringList &script, const QString &text);
     void appendLine(QStringList &script, const FilterLine &filterLine);
     QString getsHandledByAutoThroughAvisynth() const;
-    static QString clipPrefix(const QString &clip);
 
     const VidraxModel *m_filteringModel;
     AvisynthPluginHandler &m_pluginHandler;
