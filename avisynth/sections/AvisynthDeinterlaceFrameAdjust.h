@@ -1,6 +1,8 @@
 #pragma once
 
 #include "avisynth/sections/AvisynthDeinterlacers.h"
+#include "avisynth/sections/AvisynthFieldMatching.h"
+#include "avisynth/sections/AvisynthFrameRateChange.h"
 #include "avisynth/sections/AvisynthRunFlags.h"
 
 #include <QHash>
@@ -58,7 +60,7 @@ private:
     bool deinterlaceClip(QStringList &script, const QString &clip, const QString &inputFile);
     bool addAvisynthDeinterlacer(const QString &deinterlacer, QStringList &script, const QString &clip);
 
-    // The steps of the field-matching, restore and frame-rate writers.
+    // The field-matching, restore and frame-rate writers with the run's flags.
     bool addInverseTelecine(const QString &deinterlacer, QStringList &script, const QString &clip,
                             const QString &inputFile);
     void addFieldMatching(QStringList &script, const QString &clip, bool dualView, bool useRestore);
@@ -73,10 +75,11 @@ private:
     bool flag(const QString &key) const;
 
     const VidraxModel *m_filteringModel;
-    const VidraxModel *m_globalModel;
     AvisynthRunFlags &m_flags;
     AvisynthPluginHandler &m_pluginHandler;
     const QHash<QString, bool> &m_softTelecine;
     AvisynthDeinterlacers m_deinterlacers;
+    AvisynthFieldMatching m_fieldMatching;
+    AvisynthFrameRateChange m_frameRate;
     QString m_inputColorSampling;
 };

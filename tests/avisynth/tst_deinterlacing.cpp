@@ -77,6 +77,20 @@ struct Section {
     AvisynthDeinterlaceFrameAdjust section;
 };
 
+// The clips of the lines that hold marker, in script order: the variable a
+// line assigns to, "last" for a line on AviSynth's implicit clip.
+QStringList clipsOf(const QStringList &script, const QString &marker)
+{
+    QStringList clips;
+    for (const QString &line : script) {
+        if (!line.contains(marker))
+            continue;
+        const int assignment = line.indexOf(QLatin1String(" = "));
+        clips << (assignment < 0 ? QStringLiteral("last") : line.left(assignment));
+    }
+    return clips;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Run)
@@ -110,6 +124,15 @@ private slots:
     void restoreStepInDualView_data();
     void restoreStepInDualView();
     void refusedWriterKeepsColourSampling();
+    void fieldMatchingStep_data();
+    void fieldMatchingStep();
+    void inverseTelecine_data();
+    void inverseTelecine();
+    void restoreStep_data();
+    void restoreStep();
+    void frameNumberStep_data();
+    void frameNumberStep();
+    void noMtLinesWhenMtIsDisabled();
 
 private:
     static void addWriterColumns();
@@ -762,6 +785,194 @@ void TestDeinterlacing::refusedWriterKeepsColourSampling()
                                             QStringLiteral("4:2:2"));
     QVERIFY(!flags.inputSamplingKept);
     QVERIFY(flags.deinterlaceNeeded);
+}
+
+// ------------------------------------ field matching, restore, frame number
+
+void TestDeinterlacing::fieldMatchingStep_data()
+{
+    QTest::addColumn<bool>("fieldMatch");
+    QTest::addColumn<bool>("dualView");
+    QTest::addColumn<bool>("useRestore");
+    QTest::addColumn<QStringList>("clips");
+
+    QTest::newRow("off") << false << false << false << QStringList();
+    QTest::newRow("single view") << true << false << false << QStringList{"last"};
+    QTest::newRow("dual view: the filtered clip first")
+        << true << true << false << QStringList{"SourceFiltered", "Source"};
+    QTest::newRow("dual view with restore: still both clips")
+        << true << true << true << QStringList{"SourceFiltered", "Source"};
+}
+
+void TestDeinterlacing::fieldMatchingStep()
+{
+    QFETCH(bool, fieldMatch);
+    QFETCH(bool, dualView);
+    QFETCH(bool, useRestore);
+    QFETCH(QStringList, clips);
+
+    applySettings(*m_model, Settings{{"fieldMatch", fieldMatch}, {"deinterlacer", "none"}});
+    Section fixture(m_model.get(), m_plugins.path(), false);
+    QStringList script = head;
+    // Deinterlacer "none": the script does not deinterlace, it field-matches.
+    const bool deinterlace = fixture.section.checkDeinterlace(true, QStringLiteral("none"));
+    fixture.section.addDeinterlacingOrFieldMatching(script, deinterlace, dualView, useRestore, QString(),
+                                                    QStringLiteral("in.mkv"), QStringLiteral("4:2:0"));
+    QCOMPARE(clipsOf(script, QStringLiteral("TFM(")), clips);
+    QCOMPARE(script.contains(loadLine(QStringLiteral("P:TIVTC.dll"))), fieldMatch);
+    // The script is needed for field matching, and TFM changes the frames.
+    QCOMPARE(fixture.flags.deinterlaceNeeded, fieldMatch);
+    QCOMPARE(fixture.flags.inputSamplingKept, !fieldMatch);
+}
+
+void TestDeinterlacing::inverseTelecine_data()
+{
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<bool>("useDGDecodeNV");
+    QTest::addColumn<bool>("softTelecined");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<bool>("skipped");
+    QTest::addColumn<bool>("deinterlaceNeeded");
+
+    const Settings tivtc{{"deinterlace", true}, {"deinterlacer", "TIVTC (Avisynth)"}};
+    QTest::newRow("TIVTC") << tivtc << false << false << QStringList{"TFM", "TDecimate"} << false << true;
+    QTest::newRow("Decomb") << Settings{{"deinterlace", true}, {"deinterlacer", "Decomb (Avisynth)"}} << false
+                            << false << QStringList{"Telecide", "Decimate"} << false << true;
+    QTest::newRow("Decomb with neither step: nothing deinterlaced")
+        << Settings{{"deinterlace", true}, {"deinterlacer", "Decomb (Avisynth)"}, {"telecide", false},
+                    {"decimate", false}}
+        << false << false << QStringList() << false << false;
+    QTest::newRow("soft telecine through DGSource: left to the source filter")
+        << tivtc << true << true << QStringList() << true << true;
+    QTest::newRow("soft telecine through another source filter")
+        << tivtc << false << true << QStringList{"TFM", "TDecimate"} << false << true;
+    QTest::newRow("DGSource on hard telecine")
+        << tivtc << true << false << QStringList{"TFM", "TDecimate"} << false << true;
+}
+
+void TestDeinterlacing::inverseTelecine()
+{
+    QFETCH(Settings, settings);
+    QFETCH(bool, useDGDecodeNV);
+    QFETCH(bool, softTelecined);
+    QFETCH(QStringList, filters);
+    QFETCH(bool, skipped);
+    QFETCH(bool, deinterlaceNeeded);
+
+    applySettings(*m_model, settings);
+    AvisynthRunFlags flags;
+    flags.progressiveInput = false;
+    flags.useDGDecodeNV = useDGDecodeNV;
+    AvisynthPluginHandler plugins(m_plugins.path(), m_model.get());
+    const QString input = QStringLiteral("/videos/in.m2ts");
+    QHash<QString, bool> softTelecine{{input, softTelecined}, {QStringLiteral("/videos/other.m2ts"), true}};
+    AvisynthDeinterlaceFrameAdjust section(m_model.get(), nullptr, flags, plugins, softTelecine);
+
+    MessageRecorder messages;
+    QStringList script = head;
+    const QString deinterlacer = m_model->getString(QStringLiteral("deinterlacer"));
+    section.addDeinterlacingOrFieldMatching(script, section.checkDeinterlace(false, deinterlacer), false, false,
+                                            QString(), input, QStringLiteral("4:2:0"));
+    QStringList written;
+    static const QRegularExpression call(QStringLiteral("^(TFM|TDecimate|Telecide|Decimate)\\("));
+    for (const QString &line : qAsConst(script)) {
+        const QRegularExpressionMatch match = call.match(line);
+        if (match.hasMatch())
+            written << match.captured(1);
+    }
+    QCOMPARE(written, filters);
+    QCOMPARE(messages.contains(LOG, QStringLiteral("Skipping telecine since content is soft telecined!")), skipped);
+    QCOMPARE(flags.deinterlaceNeeded, deinterlaceNeeded);
+}
+
+void TestDeinterlacing::restoreStep_data()
+{
+    QTest::addColumn<bool>("useRestore");
+    QTest::addColumn<bool>("dualView");
+    QTest::addColumn<QStringList>("clips");
+    QTest::addColumn<QString>("lastLine");
+
+    QTest::newRow("off") << false << false << QStringList() << head.last();
+    QTest::newRow("single view") << true << false << QStringList{"last"} << "";
+    QTest::newRow("dual view with restore: the source, then the filtered clip is the source")
+        << true << true << QStringList{"Source"} << "SourceFiltered = Source";
+    QTest::newRow("dual view without restore: the filtered clip first")
+        << false << true << QStringList{"SourceFiltered", "Source"} << "";
+}
+
+void TestDeinterlacing::restoreStep()
+{
+    QFETCH(bool, useRestore);
+    QFETCH(bool, dualView);
+    QFETCH(QStringList, clips);
+    QFETCH(QString, lastLine);
+
+    // The generator hands useRestore on; restore itself writes only when
+    // it is on, so the row without it switches it on for the filter alone.
+    applySettings(*m_model, Settings{{"useRestore", useRestore || dualView}});
+    Section fixture(m_model.get(), m_plugins.path(), false);
+    QStringList script = head;
+    fixture.section.addRestoreStep(script, dualView, useRestore, QString(), QStringLiteral("4:2:0"));
+    QCOMPARE(clipsOf(script, QStringLiteral("srestore(")), clips);
+    if (!lastLine.isEmpty())
+        QCOMPARE(script.last(), lastLine);
+    QCOMPARE(fixture.flags.filterNeeded, !clips.isEmpty());
+}
+
+void TestDeinterlacing::frameNumberStep_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("dualView");
+    QTest::addColumn<QStringList>("clips");
+
+    QTest::newRow("off") << false << false << QStringList();
+    QTest::newRow("single view") << true << false << QStringList{"last"};
+    QTest::newRow("dual view: only the filtered clip") << true << true << QStringList{"SourceFiltered"};
+}
+
+void TestDeinterlacing::frameNumberStep()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, dualView);
+    QFETCH(QStringList, clips);
+
+    applySettings(*m_model, Settings{{"avsAddFrameNumber", on}});
+    Section fixture(m_model.get(), m_plugins.path(), false);
+    QStringList script = head;
+    fixture.section.addFrameNumberStep(dualView, script, QString());
+    QCOMPARE(clipsOf(script, QStringLiteral("ScriptClip(")), clips);
+    QCOMPARE(fixture.flags.filterNeeded, on);
+    // The overlay leaves the clip's colour sampling as it was.
+    QVERIFY(fixture.flags.inputSamplingKept);
+}
+
+void TestDeinterlacing::noMtLinesWhenMtIsDisabled()
+{
+    applySettings(*m_model, Settings{{"deinterlace", true},
+                                     {"deinterlacer", "TIVTC (Avisynth)"},
+                                     {"tfmDeinterlacer", "QTGMC(preset=fast)"},
+                                     {"useRestore", true},
+                                     {"avsMotionAdjust", true},
+                                     {"avsMotionTyp", "InterFrame"},
+                                     {"avsAddFrameNumber", true}});
+    Section fixture(m_model.get(), m_plugins.path(), false);
+    fixture.flags.mtDisabled = true;
+    MessageRecorder messages;
+    QStringList script{QStringLiteral("FFVideoSource(\"in.mkv\")")};
+    AvisynthDeinterlaceFrameAdjust &section = fixture.section;
+    const QString sampling = QStringLiteral("4:2:2");
+    section.addDeinterlacingOrFieldMatching(script, true, true, false, QString(), QStringLiteral("in.mkv"), sampling);
+    section.addRestoreStep(script, true, false, QString(), sampling);
+    QVERIFY(section.addFrameRateChange(script, QString(), sampling));
+    section.addFrameNumberStep(true, script, QString());
+
+    QVERIFY(script.filter(QStringLiteral("SetMTMode")).isEmpty());
+    // Every step wrote its lines.
+    for (const char *filter : {"TFM(", "srestore(", "InterFrame(", "ScriptClip("})
+        QVERIFY2(!script.filter(QLatin1String(filter)).isEmpty(), filter);
+    QVERIFY(fixture.flags.deinterlaceNeeded);
+    QVERIFY(fixture.flags.filterNeeded);
+    QVERIFY(!fixture.flags.inputSamplingKept);
 }
 
 QTEST_GUILESS_MAIN(TestDeinterlacing)
