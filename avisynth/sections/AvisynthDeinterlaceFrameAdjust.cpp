@@ -46,6 +46,11 @@ bool AvisynthDeinterlaceFrameAdjust::flag(const QString &key) const
     return m_filteringModel && m_filteringModel->getBool(key);
 }
 
+QString AvisynthDeinterlaceFrameAdjust::text(const QString &key) const
+{
+    return m_filteringModel ? m_filteringModel->getString(key) : QString();
+}
+
 bool AvisynthDeinterlaceFrameAdjust::checkDeinterlace(bool noDeinterlace, const QString &deinterlacer)
 {
     sendMessage(PROCESSING, QStringLiteral(" checkDeinterlace"));
@@ -64,8 +69,8 @@ bool AvisynthDeinterlaceFrameAdjust::checkDeinterlace(bool noDeinterlace, const 
     }
     const bool needs = flag(QStringLiteral("autoDeinterlace")) && !m_flags.progressiveInput
                        && !flag(QStringLiteral("outputInterlaced"));
-    sendMessage(PROCESSING, QStringLiteral("  needs deinterlacing(autoDeinterlace && interlacedInput && !outputInterlaced)"),
-                needs);
+    sendMessage(PROCESSING,
+                QStringLiteral("  needs deinterlacing(autoDeinterlace && interlacedInput && !outputInterlaced)"), needs);
     bool result = false;
     if (needs) {
         // Deinterlacing outside the script (player, decoder) needs no script.
@@ -106,11 +111,10 @@ bool AvisynthDeinterlaceFrameAdjust::deinterlaceClip(QStringList &script, const 
                                                      const QString &inputFile)
 {
     if (!flag(QStringLiteral("deinterlace"))
-        && (!flag(QStringLiteral("autoDeinterlace"))
-            || (m_filteringModel && m_filteringModel->getString(QStringLiteral("scanorder")) == QLatin1String("progressive"))))
+        && (!flag(QStringLiteral("autoDeinterlace")) || text(QStringLiteral("scanorder")) == QLatin1String("progressive")))
         return false;
     addComment(QStringLiteral("deinterlacing"), script);
-    const QString deinterlacer = m_filteringModel ? m_filteringModel->getString(QStringLiteral("deinterlacer")) : QString();
+    const QString deinterlacer = text(QStringLiteral("deinterlacer"));
     sendMessage(PROCESSING, QStringLiteral("deinterlacer"), deinterlacer);
     return addAvisynthDeinterlacer(deinterlacer, script, clip)
            || addInverseTelecine(deinterlacer, script, clip, inputFile);
@@ -124,7 +128,8 @@ bool AvisynthDeinterlaceFrameAdjust::addAvisynthDeinterlacer(const QString &dein
         writers.loadQTGMCPlugins(script);
         return run(writers, [&] { return writers.addQTGMC(script, clip); });
     }
-    if (deinterlacer == QLatin1String("Yadif (Avisynth)") || deinterlacer == QLatin1String("Yadif - custom (Avisynth)")) {
+    if (deinterlacer == QLatin1String("Yadif (Avisynth)")
+        || deinterlacer == QLatin1String("Yadif - custom (Avisynth)")) {
         writers.loadYadifPlugin(script);
         return run(writers, [&] { return writers.addYadif(script, clip, deinterlacer); });
     }

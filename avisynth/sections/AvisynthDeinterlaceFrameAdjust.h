@@ -52,8 +52,6 @@ public:
     // The frame-number overlay where configured; ORed into flags.filterNeeded.
     void addFrameNumberStep(bool dualView, QStringList &script, const QString &clip);
 
-    AvisynthDeinterlacers &deinterlacers() { return m_deinterlacers; }
-
 private:
     void addDeinterlacing(QStringList &script, const QString &inputFile, bool dualView, bool useRestore,
                           const QString &clip);
@@ -73,6 +71,8 @@ private:
     bool run(FilterSection &writer, Operation operation);
 
     bool flag(const QString &key) const;
+    // A choice setting's text, only to compare with the known choices.
+    QString text(const QString &key) const;
 
     const VidraxModel *m_filteringModel;
     AvisynthRunFlags &m_flags;

@@ -768,7 +768,9 @@ void TestDeinterlacing::restoreStepInDualView()
 void TestDeinterlacing::refusedWriterKeepsColourSampling()
 {
     // A refused line changes nothing of the clip: its colour sampling stays.
-    applySettings(*m_model, Settings{{"deinterlace", true}, {"deinterlacer", "Yadifmod (Avisynth)"}, {"!yadifmodEdeint", "none"}});
+    applySettings(*m_model, Settings{{"deinterlace", true},
+                                     {"deinterlacer", "Yadifmod (Avisynth)"},
+                                     {"!yadifmodEdeint", "none"}});
     Section fixture(m_model.get(), m_plugins.path(), false);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
