@@ -96,6 +96,35 @@ FilterLine &FilterLine::fixedArgument(const QString &value)
     return *this;
 }
 
+QString FilterLine::takeMapped(const QString &key, ChoiceTable table)
+{
+    if (!isValid())
+        return QString();
+    const QString choice = m_model ? m_model->getString(key) : QString();
+    for (const auto &entry : table) {
+        if (choice == QLatin1String(entry.first))
+            return QString::fromLatin1(entry.second);
+    }
+    m_error = QObject::tr("the value \"%1\" of %2 is none of its choices").arg(choice, key);
+    return QString();
+}
+
+FilterLine &FilterLine::mapped(const QString &name, const QString &key, ChoiceTable table)
+{
+    const QString value = takeMapped(key, table);
+    if (isValid())
+        addNamedArgument(m_line, m_first, name, value);
+    return *this;
+}
+
+FilterLine &FilterLine::mappedArgument(const QString &key, ChoiceTable table)
+{
+    const QString value = takeMapped(key, table);
+    if (isValid())
+        addArgument(m_line, m_first, value);
+    return *this;
+}
+
 // --------------------------------------------------------------- FilterSection
 
 FilterSection::FilterSection(const VidraxModel *filteringModel, AvisynthPluginHandler &pluginHandler)

@@ -35,6 +35,11 @@ public:
     // text); never settings text.
     FilterLine &fixed(const QString &name, const QString &value);
     FilterLine &fixedArgument(const QString &value);
+    // name=value with the text a list setting's choice stands for in the
+    // table (choice, text); a choice the table lacks makes the line invalid.
+    using ChoiceTable = std::initializer_list<std::pair<const char *, const char *>>;
+    FilterLine &mapped(const QString &name, const QString &key, ChoiceTable table);
+    FilterLine &mappedArgument(const QString &key, ChoiceTable table);
 
     bool isValid() const { return m_error.isEmpty(); }
     // Why the line is invalid; empty while it is valid.
@@ -50,6 +55,7 @@ public:
 
 private:
     QString take(const QString &key);
+    QString takeMapped(const QString &key, ChoiceTable table);
 
     const VidraxModel *m_model;
     QString m_line;
