@@ -1,30 +1,14 @@
 #include "avisynth/sections/AvisynthDeinterlaceFrameAdjust.h"
 
+#include "avisynth/ScriptLines.h"
 #include "avisynth/sections/AvisynthPluginHandler.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
-#include "core/tables/Vocabularies.h"
 
 namespace {
 
 const QString sourceClip = QStringLiteral("Source");
 const QString filteredClip = QStringLiteral("SourceFiltered");
-
-// True for the deinterlacers that run inside the script: the first
-// vocabulary entry holding the text is one of the eight "(Avisynth)" ones.
-bool deinterlacerNeedsAvisynth(const QString &deinterlacer)
-{
-    int index = -1;
-    for (int i = 0; i < deinterlacerNames.size(); ++i) {
-        if (deinterlacerNames.at(i).contains(deinterlacer, Qt::CaseInsensitive)) {
-            index = i;
-            break;
-        }
-    }
-    sendMessage(AVISYNTH, QStringLiteral("  deinterlacerNeedsAvisynth, index"), index);
-    const int none = deinterlacerNames.size() - 1;
-    return index >= none - 8 && index < none;
-}
 
 } // namespace
 
@@ -34,11 +18,12 @@ AvisynthDeinterlaceFrameAdjust::AvisynthDeinterlaceFrameAdjust(const VidraxModel
                                                                AvisynthPluginHandler &pluginHandler,
                                                                const QHash<QString, bool> &softTelecine)
     : m_filteringModel(filteringModel)
-    , m_globalModel(globalModel)
     , m_flags(flags)
     , m_pluginHandler(pluginHandler)
     , m_softTelecine(softTelecine)
     , m_deinterlacers(filteringModel, pluginHandler)
+    , m_fieldMatching(filteringModel, pluginHandler)
+    , m_frameRate(filteringModel, globalModel, pluginHandler)
 {
 }
 
@@ -61,6 +46,11 @@ bool AvisynthDeinterlaceFrameAdjust::flag(const QString &key) const
     return m_filteringModel && m_filteringModel->getBool(key);
 }
 
+QString AvisynthDeinterlaceFrameAdjust::text(const QString &key) const
+{
+    return m_filteringModel ? m_filteringModel->getString(key) : QString();
+}
+
 bool AvisynthDeinterlaceFrameAdjust::checkDeinterlace(bool noDeinterlace, const QString &deinterlacer)
 {
     sendMessage(PROCESSING, QStringLiteral(" checkDeinterlace"));
@@ -79,8 +69,8 @@ bool AvisynthDeinterlaceFrameAdjust::checkDeinterlace(bool noDeinterlace, const 
     }
     const bool needs = flag(QStringLiteral("autoDeinterlace")) && !m_flags.progressiveInput
                        && !flag(QStringLiteral("outputInterlaced"));
-    sendMessage(PROCESSING, QStringLiteral("  needs deinterlacing(autoDeinterlace && interlacedInput && !outputInterlaced)"),
-                needs);
+    sendMessage(PROCESSING,
+                QStringLiteral("  needs deinterlacing(autoDeinterlace && interlacedInput && !outputInterlaced)"), needs);
     bool result = false;
     if (needs) {
         // Deinterlacing outside the script (player, decoder) needs no script.
@@ -121,11 +111,10 @@ bool AvisynthDeinterlaceFrameAdjust::deinterlaceClip(QStringList &script, const 
                                                      const QString &inputFile)
 {
     if (!flag(QStringLiteral("deinterlace"))
-        && (!flag(QStringLiteral("autoDeinterlace"))
-            || (m_filteringModel && m_filteringModel->getString(QStringLiteral("scanorder")) == QLatin1String("progressive"))))
+        && (!flag(QStringLiteral("autoDeinterlace")) || text(QStringLiteral("scanorder")) == QLatin1String("progressive")))
         return false;
-    AvisynthPluginHandler::addSectionComment(script, QStringLiteral("deinterlacing"));
-    const QString deinterlacer = m_filteringModel ? m_filteringModel->getString(QStringLiteral("deinterlacer")) : QString();
+    addComment(QStringLiteral("deinterlacing"), script);
+    const QString deinterlacer = text(QStringLiteral("deinterlacer"));
     sendMessage(PROCESSING, QStringLiteral("deinterlacer"), deinterlacer);
     return addAvisynthDeinterlacer(deinterlacer, script, clip)
            || addInverseTelecine(deinterlacer, script, clip, inputFile);
@@ -139,7 +128,8 @@ bool AvisynthDeinterlaceFrameAdjust::addAvisynthDeinterlacer(const QString &dein
         writers.loadQTGMCPlugins(script);
         return run(writers, [&] { return writers.addQTGMC(script, clip); });
     }
-    if (deinterlacer == QLatin1String("Yadif (Avisynth)") || deinterlacer == QLatin1String("Yadif - custom (Avisynth)")) {
+    if (deinterlacer == QLatin1String("Yadif (Avisynth)")
+        || deinterlacer == QLatin1String("Yadif - custom (Avisynth)")) {
         writers.loadYadifPlugin(script);
         return run(writers, [&] { return writers.addYadif(script, clip, deinterlacer); });
     }
@@ -185,41 +175,35 @@ void AvisynthDeinterlaceFrameAdjust::addFrameNumberStep(bool dualView, QStringLi
 bool AvisynthDeinterlaceFrameAdjust::addInverseTelecine(const QString &deinterlacer, QStringList &script,
                                                         const QString &clip, const QString &inputFile)
 {
-    Q_UNUSED(deinterlacer)
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    Q_UNUSED(inputFile)
-    return false;
+    // DGSource gives the film frames of a soft-telecined input itself.
+    const bool softTelecinedByDGSource = m_flags.useDGDecodeNV && m_softTelecine.value(inputFile, false);
+    return run(m_fieldMatching, [&] {
+        return m_fieldMatching.addInverseTelecine(deinterlacer, script, clip, softTelecinedByDGSource);
+    });
 }
 
 void AvisynthDeinterlaceFrameAdjust::addFieldMatching(QStringList &script, const QString &clip, bool dualView,
                                                       bool useRestore)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    Q_UNUSED(dualView)
+    // Each clip of the dual view is field-matched, with or without restore.
     Q_UNUSED(useRestore)
+    if (run(m_fieldMatching, [&] { return m_fieldMatching.addFieldMatching(script, clip, dualView); }))
+        m_flags.deinterlaceNeeded = true;
 }
 
 bool AvisynthDeinterlaceFrameAdjust::addRestore(QStringList &script, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    return run(m_frameRate, [&] { return m_frameRate.addRestore(script, clip); });
 }
 
 bool AvisynthDeinterlaceFrameAdjust::addFrameRateChange(QStringList &script, const QString &clip,
                                                         const QString &inputColorSampling)
 {
     m_inputColorSampling = inputColorSampling;
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    return run(m_frameRate, [&] { return m_frameRate.addFrameRateChange(script, clip); });
 }
 
 bool AvisynthDeinterlaceFrameAdjust::addFrameNumber(QStringList &script, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    return run(m_frameRate, [&] { return m_frameRate.addFrameNumber(script, clip); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "avisynth/sections/AvisynthDeinterlacers.h"
+#include "avisynth/sections/AvisynthFieldMatching.h"
+#include "avisynth/sections/AvisynthFrameRateChange.h"
 #include "avisynth/sections/AvisynthRunFlags.h"
 
 #include <QHash>
@@ -50,15 +52,13 @@ public:
     // The frame-number overlay where configured; ORed into flags.filterNeeded.
     void addFrameNumberStep(bool dualView, QStringList &script, const QString &clip);
 
-    AvisynthDeinterlacers &deinterlacers() { return m_deinterlacers; }
-
 private:
     void addDeinterlacing(QStringList &script, const QString &inputFile, bool dualView, bool useRestore,
                           const QString &clip);
     bool deinterlaceClip(QStringList &script, const QString &clip, const QString &inputFile);
     bool addAvisynthDeinterlacer(const QString &deinterlacer, QStringList &script, const QString &clip);
 
-    // The steps of the field-matching, restore and frame-rate writers.
+    // The field-matching, restore and frame-rate writers with the run's flags.
     bool addInverseTelecine(const QString &deinterlacer, QStringList &script, const QString &clip,
                             const QString &inputFile);
     void addFieldMatching(QStringList &script, const QString &clip, bool dualView, bool useRestore);
@@ -71,12 +71,15 @@ private:
     bool run(FilterSection &writer, Operation operation);
 
     bool flag(const QString &key) const;
+    // A choice setting's text, only to compare with the known choices.
+    QString text(const QString &key) const;
 
     const VidraxModel *m_filteringModel;
-    const VidraxModel *m_globalModel;
     AvisynthRunFlags &m_flags;
     AvisynthPluginHandler &m_pluginHandler;
     const QHash<QString, bool> &m_softTelecine;
     AvisynthDeinterlacers m_deinterlacers;
+    AvisynthFieldMatching m_fieldMatching;
+    AvisynthFrameRateChange m_frameRate;
     QString m_inputColorSampling;
 };

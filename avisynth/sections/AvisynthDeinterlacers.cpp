@@ -42,7 +42,7 @@ void AvisynthDeinterlacers::loadQTGMCPlugins(const AvisynthPluginHandler &plugin
     plugins.loadPlugin(script, QString(), QStringLiteral("ffms2.dll"), true);
     // The newer QTGMC script where it is installed.
     const QString newer = QStringLiteral("QTGMC-3.33.avsi");
-    plugins.importScript(script, QString(),
+    plugins.import(script, QString(),
                          QFileInfo(plugins.pluginPath(QString(), newer)).isFile() ? newer
                                                                                   : QStringLiteral("QTGMC-3.32.avsi"));
 }
@@ -104,7 +104,7 @@ QString AvisynthDeinterlacers::bobClip(const AvisynthPluginHandler &plugins, QSt
         call = QStringLiteral("AssumeBFF().SeparateFields().SelectEven().EEDI2(field = -1)");
         break;
     }
-    script.append(AvisynthPluginHandler::clipPrefix(name) + call);
+    script.append(clipCallPrefix(name) + call);
     return name;
 }
 
@@ -137,7 +137,7 @@ void AvisynthDeinterlacers::addFieldOrder(QStringList &script, const QString &cl
         line = order == 1 ? QStringLiteral("AssumeTFF()") : QStringLiteral("AssumeBFF()");
     }
     if (!line.isEmpty())
-        script.append(clipPrefix(clip) + line);
+        script.append(clipCallPrefix(clip) + line);
 }
 
 QString AvisynthDeinterlacers::qtgmcCall(bool bob, const QString &select, QString *error) const
@@ -219,15 +219,15 @@ bool AvisynthDeinterlacers::addQTGMC(QStringList &script, const QString &clip)
         refuse(QStringLiteral("QTGMC"), error);
         return false;
     }
-    changeMTMode(script, mtMode2);
+    addSetMTMode(script, mtMode2);
     // Input type 0 is interlaced video; the progressive types are left to
     // the conversion to work out.
     const bool interlacedType = choice(QStringLiteral("qtgmcInputTyp")) == QLatin1String("0");
     convertToYv12(script, clip, interlacedType ? interlacedInput : QString());
     addFieldOrder(script, clip, whole(QStringLiteral("qtgmcOrder")));
-    appendLine(script, clipPrefix(clip) + call);
+    appendLine(script, clipCallPrefix(clip) + call);
     if (!bob && select != QLatin1String("FPSDiv")) {
-        script.append(clipPrefix(clip)
+        script.append(clipCallPrefix(clip)
                       + (select == QLatin1String("Even") ? QStringLiteral("SelectEven()")
                                                          : QStringLiteral("SelectOdd()")));
     }
@@ -236,6 +236,17 @@ bool AvisynthDeinterlacers::addQTGMC(QStringList &script, const QString &clip)
 
 // ------------------------------------------------------------ Yadif, Yadifmod
 
+bool AvisynthDeinterlacers::writeInterlacedLine(QStringList &script, const QString &clip, const FilterLine &filter,
+                                                const QString &filterName)
+{
+    if (!accept(filter, filterName))
+        return false;
+    addSetMTMode(script, mtMode2);
+    convertToYv12(script, clip, interlacedInput);
+    appendLine(script, filter);
+    return true;
+}
+
 bool AvisynthDeinterlacers::addYadif(QStringList &script, const QString &clip, const QString &deinterlacer)
 {
     FilterLine filter = line(clip, QStringLiteral("Yadif"));
@@ -243,12 +254,7 @@ bool AvisynthDeinterlacers::addYadif(QStringList &script, const QString &clip, c
         filter.number(QStringLiteral("mode"), QStringLiteral("yadifMode"))
             .number(QStringLiteral("order"), QStringLiteral("yadifOrder"));
     }
-    if (!accept(filter, QStringLiteral("Yadif")))
-        return false;
-    changeMTMode(script, mtMode2);
-    convertToYv12(script, clip, interlacedInput);
-    appendLine(script, filter);
-    return true;
+    return writeInterlacedLine(script, clip, filter, QStringLiteral("Yadif"));
 }
 
 bool AvisynthDeinterlacers::addYadifmod(QStringList &script, const QString &clip)
@@ -269,10 +275,5 @@ bool AvisynthDeinterlacers::addYadifmod(QStringList &script, const QString &clip
         return false;
     }
     filter.fixed(QStringLiteral("edeint"), interpolator + QStringLiteral("field=") + field + QLatin1Char(')'));
-    if (!accept(filter, QStringLiteral("Yadifmod")))
-        return false;
-    changeMTMode(script, mtMode2);
-    convertToYv12(script, clip, interlacedInput);
-    appendLine(script, filter);
-    return true;
+    return writeInterlacedLine(script, clip, filter, QStringLiteral("Yadifmod"));
 }

@@ -42,6 +42,10 @@ private:
     static QString bobClip(const AvisynthPluginHandler &plugins, QStringList &script, const QString &clip, Bob bob);
     static void loadQTGMCPlugins(const AvisynthPluginHandler &plugins, QStringList &script);
     static void loadYadifPlugin(const AvisynthPluginHandler &plugins, QStringList &script);
+    // The common frame of a deinterlacer on interlaced input: the MT mode,
+    // the conversion and the checked line; false (ERROR) for a refused line.
+    bool writeInterlacedLine(QStringList &script, const QString &clip, const FilterLine &filter,
+                             const QString &filterName);
     void addFieldOrder(QStringList &script, const QString &clip, int order);
     // The QTGMC call, ")" included; *error gets why a setting cannot stand
     // in it (the call is then not to be written).

@@ -101,7 +101,7 @@ bool AvisynthDeinterlacers::addTDeint(QStringList &script, const QString &clip)
     if (!accept(filter, QStringLiteral("TDeint")))
         return false;
 
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip, QStringLiteral("true"));
     if (!noEdeint)
         bobClip(m_pluginHandler, script, clip, bob);

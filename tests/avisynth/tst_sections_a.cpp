@@ -14,6 +14,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "filtering/FilteringModel.h"
 #include "support/MessageRecorder.h"
+#include "support/ModelSettings.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -132,19 +133,7 @@ void TestSectionsA::cleanup()
 
 void TestSectionsA::apply(const Settings &settings)
 {
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        // A key marked "!" gets its value past the field's own check, as a
-        // list text outside the choices or a number beyond the range that
-        // an edited profile might hold.
-        QString key = it.key();
-        if (key.startsWith(QLatin1Char('!'))) {
-            key.remove(0, 1);
-            QVERIFY(m_model->field(key)->VidraxField::setValue(it.value()));
-        } else {
-            m_model->set(key, QStringLiteral("value"), it.value());
-        }
-        QCOMPARE(m_model->getString(key), it.value().toString());
-    }
+    applySettings(*m_model, settings);
 }
 
 template<typename Section> void TestSectionsA::setFlags(Section &section, const Flags &flags)
