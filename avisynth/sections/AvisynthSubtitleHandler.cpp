@@ -51,13 +51,6 @@ QString subtitleLiteral(const QString &path)
     return literal;
 }
 
-// The path without its extension (only a dot of the file name counts).
-QString withoutExtension(const QString &path)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
-}
-
 } // namespace
 
 AvisynthSubtitleHandler::AvisynthSubtitleHandler(const VidraxModel *subtitleModel, const VidraxModel *filteringModel,
@@ -120,10 +113,13 @@ bool AvisynthSubtitleHandler::addBurnInLines(QStringList &script, const QString 
             continue;
         const QString lineStart = AvisynthPluginHandler::clipPrefix(clip);
         bool written = false;
+        // VobSub takes the name the .idx and .sub files share.
         if (path.endsWith(QLatin1String("idx"), Qt::CaseInsensitive))
-            written = addVobSub(script, path, lineStart);
+            written = addPictureSubtitle(script, lineStart, withoutExtension(path), QStringLiteral("VobSub("),
+                                         QStringLiteral("VSFilter.dll"));
         else if (path.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive))
-            written = addSupTitle(script, path, lineStart);
+            written = addPictureSubtitle(script, lineStart, path, QStringLiteral("SupTitle("),
+                                         QStringLiteral("SupTitle.dll"));
         else
             written = addTextSubtitle(script, path, lineStart, fields, streamId, renderer);
         if (written)
@@ -146,13 +142,18 @@ bool AvisynthSubtitleHandler::addTextSubtitle(QStringList &script, const QString
 {
     if (path.endsWith(QLatin1String(".srt"), Qt::CaseInsensitive) && fields.value(9) == QLatin1String("true"))
         storeSrtStyle(path);
+    const QString textSub = QStringLiteral("TextSub(");
     if (renderer == vsFilter)
-        return addTextSub(script, lineStart, path, streamId, false);
+        return addTextRenderer(script, lineStart, path, streamId, textSub, QStringLiteral("VSFilter.dll"), false);
     if (renderer == assRender)
-        return addAssRender(script, lineStart, path, streamId);
-    // With a time-code file this build, too, gives way to the one that reads it.
+        return addTextRenderer(script, lineStart, path, streamId, QStringLiteral("AssRender("),
+                               QStringLiteral("assrender.dll"), true);
+    // Only the plain build reads time codes, so it stands in for this one then.
     if (renderer == vsFilterGuliverkli)
-        return addTextSub(script, lineStart, path, streamId, m_inputTimecodeFile.isEmpty());
+        return addTextRenderer(script, lineStart, path, streamId, textSub,
+                               m_inputTimecodeFile.isEmpty() ? QStringLiteral("VSFilter_guliverkli.dll")
+                                                             : QStringLiteral("VSFilter.dll"),
+                               false);
     sendMessage(ERROR, MessageText(QObject::tr("Unknown subtitle renderer %1; %2 is not burned in."))
                            .arg(renderer, path));
     return false;
@@ -177,29 +178,9 @@ QString AvisynthSubtitleHandler::vfrArgument(const QString &streamId)
     return QStringLiteral(", vfr=") + literal;
 }
 
-bool AvisynthSubtitleHandler::addTextSub(QStringList &script, const QString &lineStart, const QString &path,
-                                         const QString &streamId, bool guliverkli)
-{
-    const QString literal = subtitleLiteral(shortFileName(path));
-    if (literal.isNull())
-        return false;
-    QString vfr;
-    if (!guliverkli && !m_inputTimecodeFile.isEmpty()) {
-        vfr = vfrArgument(streamId);
-        if (vfr.isNull())
-            return false;
-    }
-    m_pluginHandler.loadPlugin(script, QString(),
-                               guliverkli ? QStringLiteral("VSFilter_guliverkli.dll") : QStringLiteral("VSFilter.dll"));
-    AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, QStringLiteral("5"), QString());
-    script.append(lineStart + QStringLiteral("TextSub(") + literal + vfr + QLatin1Char(')'));
-    if (!vfr.isEmpty())
-        m_distributorDisabled = true;
-    return true;
-}
-
-bool AvisynthSubtitleHandler::addAssRender(QStringList &script, const QString &lineStart, const QString &path,
-                                           const QString &streamId)
+bool AvisynthSubtitleHandler::addTextRenderer(QStringList &script, const QString &lineStart, const QString &path,
+                                              const QString &streamId, const QString &call, const QString &plugin,
+                                              bool cPlugin)
 {
     const QString literal = subtitleLiteral(shortFileName(path));
     if (literal.isNull())
@@ -210,34 +191,25 @@ bool AvisynthSubtitleHandler::addAssRender(QStringList &script, const QString &l
         if (vfr.isNull())
             return false;
     }
-    m_pluginHandler.loadPlugin(script, QString(), QStringLiteral("assrender.dll"), true);
+    m_pluginHandler.loadPlugin(script, QString(), plugin, cPlugin);
     AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, QStringLiteral("5"), QString());
-    script.append(lineStart + QStringLiteral("AssRender(") + literal + vfr + QLatin1Char(')'));
+    script.append(lineStart + call + literal + vfr + QLatin1Char(')'));
+    // The renderer's own timing must not be split up by the distributor.
     if (!vfr.isEmpty())
         m_distributorDisabled = true;
     return true;
 }
 
-bool AvisynthSubtitleHandler::addVobSub(QStringList &script, const QString &path, const QString &lineStart) const
+bool AvisynthSubtitleHandler::addPictureSubtitle(QStringList &script, const QString &lineStart,
+                                                 const QString &scriptPath, const QString &call,
+                                                 const QString &plugin) const
 {
-    // VobSub takes the name the .idx and .sub files share.
-    const QString literal = subtitleLiteral(withoutExtension(path));
+    const QString literal = subtitleLiteral(scriptPath);
     if (literal.isNull())
         return false;
     AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, QStringLiteral("2"), QString());
-    m_pluginHandler.loadPlugin(script, QString(), QStringLiteral("VSFilter.dll"));
-    script.append(lineStart + QStringLiteral("VobSub(") + literal + QLatin1Char(')'));
-    return true;
-}
-
-bool AvisynthSubtitleHandler::addSupTitle(QStringList &script, const QString &path, const QString &lineStart) const
-{
-    const QString literal = subtitleLiteral(path);
-    if (literal.isNull())
-        return false;
-    AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, QStringLiteral("2"), QString());
-    m_pluginHandler.loadPlugin(script, QString(), QStringLiteral("SupTitle.dll"));
-    script.append(lineStart + QStringLiteral("SupTitle(") + literal + QLatin1Char(')'));
+    m_pluginHandler.loadPlugin(script, QString(), plugin);
+    script.append(lineStart + call + literal + QLatin1Char(')'));
     return true;
 }
 

@@ -61,12 +61,13 @@ private:
     void addPreroll(QStringList &script, const QString &clip, int frames) const;
     bool addTextSubtitle(QStringList &script, const QString &path, const QString &lineStart,
                          const QStringList &fields, const QString &streamId, const QString &renderer);
-    bool addTextSub(QStringList &script, const QString &lineStart, const QString &path, const QString &streamId,
-                    bool guliverkli);
-    bool addAssRender(QStringList &script, const QString &lineStart, const QString &path,
-                      const QString &streamId);
-    bool addVobSub(QStringList &script, const QString &path, const QString &lineStart) const;
-    bool addSupTitle(QStringList &script, const QString &path, const QString &lineStart) const;
+    // TextSub or AssRender: the plugin, MT mode 5 and the call, with the
+    // time-code file when the input has time codes.
+    bool addTextRenderer(QStringList &script, const QString &lineStart, const QString &path,
+                         const QString &streamId, const QString &call, const QString &plugin, bool cPlugin);
+    // VobSub or SupTitle: MT mode 2, the plugin and the call.
+    bool addPictureSubtitle(QStringList &script, const QString &lineStart, const QString &scriptPath,
+                            const QString &call, const QString &plugin) const;
     // ", vfr=" and the quoted time-code file, or a null text (with an ERROR)
     // when its path cannot stand in a script.
     QString vfrArgument(const QString &streamId);
