@@ -4,41 +4,84 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "core/tables/FileTypes.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 
 AvisynthFileGenerator::AvisynthFileGenerator()
-    : AvisynthFileGenerator(nullptr, QString())
+    : AvisynthFileGenerator(nullptr, nullptr, nullptr, nullptr, QString())
 {
 }
 
 AvisynthFileGenerator::AvisynthFileGenerator(const VidraxModel *filteringModel, const QString &pluginFolder,
                                              const VidraxModel *globalModel)
-    : m_filteringModel(filteringModel)
-    , m_globalModel(globalModel)
-    , m_pluginHandler(pluginFolder, filteringModel)
-    , m_cropResize(filteringModel, m_pluginHandler)
-    , m_colorModification(filteringModel, m_pluginHandler)
-    , m_deblocking(filteringModel, m_pluginHandler)
-    , m_sharpening(filteringModel, m_pluginHandler)
-    , m_deringing(filteringModel, m_pluginHandler)
-    , m_deHalo(filteringModel, m_pluginHandler)
-    , m_grainHandling(filteringModel, m_pluginHandler)
-    , m_antiAliasing(filteringModel, m_pluginHandler)
-    , m_lineDarkening(filteringModel, m_pluginHandler)
-    , m_debanding(filteringModel, m_pluginHandler)
+    : AvisynthFileGenerator(filteringModel, nullptr, nullptr, globalModel, pluginFolder)
 {
 }
 
-AvisynthFileGenerator::~AvisynthFileGenerator() = default;
-
-QString AvisynthFileGenerator::generateScript(const QString &, const QString &, const QString &, const QString &,
-                                              const QString &, const QString &, const QString &, bool, bool, bool,
-                                              bool, const QString &, const QString &, const QString &, int,
-                                              const QString &, bool)
+AvisynthFileGenerator::AvisynthFileGenerator(const VidraxModel *filteringModel, const VidraxModel *mainTabModel,
+                                             const VidraxModel *subtitleModel, const VidraxModel *globalModel,
+                                             const QString &pluginFolder)
+    : m_pluginFolder(pluginFolder)
+    , m_filteringModel(filteringModel)
+    , m_mainTabModel(mainTabModel)
+    , m_subtitleModel(subtitleModel)
+    , m_globalModel(globalModel)
+    , m_pluginHandler(pluginFolder, filteringModel)
+    , m_sourceHandler(filteringModel, mainTabModel, m_pluginHandler, m_playlistItems, m_toIndex, m_softTelecine)
+    , m_cropResize(filteringModel, m_pluginHandler)
+    , m_sharpening(filteringModel, m_pluginHandler)
+    , m_colorModification(filteringModel, m_pluginHandler)
+    , m_deHalo(filteringModel, m_pluginHandler)
+    , m_debanding(filteringModel, m_pluginHandler)
+    , m_deblocking(filteringModel, m_pluginHandler)
+    , m_antiAliasing(filteringModel, m_pluginHandler)
+    , m_deringing(filteringModel, m_pluginHandler)
+    , m_grainHandling(filteringModel, m_pluginHandler)
+    , m_lineDarkening(filteringModel, m_pluginHandler)
 {
-    return m_script;
+}
+
+AvisynthFileGenerator::~AvisynthFileGenerator()
+{
+    // Only index files the scripts named (and the companions the DG indexers
+    // write beside them) are removed: the generator chose their names.
+    QStringList files = m_createdIndexFiles;
+    for (const QString &file : qAsConst(m_toIndex)) {
+        if (!files.contains(file))
+            files << file;
+    }
+    for (const QString &file : qAsConst(files)) {
+        // A name without a folder would be taken relative to wherever the
+        // program runs: that file is not known to be ours.
+        if (!QFileInfo(file).isAbsolute())
+            continue;
+        QFile::remove(file);
+        if (file.endsWith(QLatin1String(".d2v")) || file.endsWith(QLatin1String(".dgi"))) {
+            const QString base = file.left(file.lastIndexOf(QLatin1Char('.')));
+            for (const char *companion : {".d2v.bad", ".fix.txt", ".log"})
+                QFile::remove(base + QLatin1String(companion));
+        }
+    }
+}
+
+void AvisynthFileGenerator::setPlaylistItems(const QStringList &items)
+{
+    sendMessage(TOOLS, QStringLiteral("AvisynthFileGenerator::setPlaylistItems"), items);
+    m_playlistItems = items;
+}
+
+bool AvisynthFileGenerator::setting(const char *key) const
+{
+    return m_filteringModel && m_filteringModel->getBool(QLatin1String(key));
+}
+
+QString AvisynthFileGenerator::settingText(const char *key) const
+{
+    return m_filteringModel ? m_filteringModel->getString(QLatin1String(key)) : QString();
 }
 
 namespace {
@@ -49,19 +92,124 @@ QString styleKey(const QString &inputFileName, const QString &subtitlePath)
     return inputFileName + QLatin1Char('\n') + subtitlePath;
 }
 
+// The hash the index names carry: the same number for a path in every run
+// and on every machine (31-based over the UTF-16 code units, modulo 2^32).
+quint32 pathHash(const QString &path)
+{
+    quint32 hash = 0;
+    for (const QChar c : path)
+        hash = hash * 31u + c.unicode();
+    return hash;
+}
+
 } // namespace
 
 QString AvisynthFileGenerator::cachePath(bool useDGDecodeNV, bool useDGDecode, const QString &input,
-                                         const QString &folder, const QString &jobPart)
+                                         const QString &folder, const QString &streamId)
 {
+    sendMessage(PROCESSING,
+                MessageText(QStringLiteral("AvisynthFileGenerator::cachePath(%1, %2, %3)")).arg(input, folder, streamId));
     const QString path = unquotePath(input);
-    // qHash with its default seed of 0 gives the same number in every run.
-    const QString name = jobPart.isEmpty() ? getFileName(path) : QString::number(qHash(path)) + jobPart;
+    const QString name = streamId.isEmpty() ? getFileName(path) : QString::number(pathHash(path)) + streamId;
     const QString suffix = useDGDecodeNV ? QStringLiteral(".dgi")
                            : useDGDecode ? QStringLiteral(".d2v")
                                          : QStringLiteral(".ffindex");
     const QString file = name + suffix;
     return folder.isEmpty() ? file : QDir(folder).filePath(file);
+}
+
+QString AvisynthFileGenerator::getCacheFileFor(const QString &input) const
+{
+    sendMessage(PROCESSING, QStringLiteral("getCacheFileFor"), input);
+    return m_toIndex.value(input);
+}
+
+void AvisynthFileGenerator::removeStaleIndexFiles(const QString &input)
+{
+    const QString file = getCacheFileFor(input);
+    if (file.isEmpty())
+        return;
+    const bool stale = (!m_useDGDecodeNV && file.endsWith(QLatin1String(".dgi"), Qt::CaseInsensitive))
+                       || (!m_useDGDecode && file.endsWith(QLatin1String(".d2v"), Qt::CaseInsensitive))
+                       || ((m_useDGDecode || m_useDGDecodeNV)
+                           && file.endsWith(QLatin1String(".ffindex"), Qt::CaseInsensitive));
+    if (!stale)
+        return;
+    m_toIndex.remove(input);
+    QFile::remove(file);
+    sendMessage(PROCESSING, QStringLiteral(" removed"), file);
+}
+
+void AvisynthFileGenerator::checkDGDecodeUse(const QString &input, bool transportStream, bool dgDecodeNVUsable,
+                                             bool mp4, bool vc1, bool avc, bool highProfile)
+{
+    const bool dgContainer = transportStream || isMpegFile(input) || isRawVideoFile(input);
+    sendMessage(PROCESSING, QStringLiteral(" dgCompatibleContainer"), dgContainer);
+    if (dgDecodeNVUsable) {
+        const bool nvContainer = isMatroskaFile(input) || dgContainer || mp4;
+        sendMessage(PROCESSING, QStringLiteral(" dgNVCompatibleContainer"), nvContainer);
+        const bool nvFormat = !highProfile && (m_videoFormat.contains(QLatin1String("mpeg-2")) || vc1 || avc);
+        sendMessage(PROCESSING, QStringLiteral(" dgNVCompatibleFormat"), nvFormat);
+        m_useDGDecodeNV = nvFormat && nvContainer;
+        sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV (compatible container && format)"), m_useDGDecodeNV);
+    }
+    if (!m_useDGDecodeNV) {
+        const bool dgFormat =
+            m_videoFormat.contains(QLatin1String("mpeg-1")) || m_videoFormat.contains(QLatin1String("mpeg-2"));
+        sendMessage(PROCESSING, QStringLiteral(" dgCompatibleFormat"), dgFormat);
+        m_useDGDecode = dgContainer && dgFormat;
+    }
+}
+
+void AvisynthFileGenerator::selectSourceFilter(const QString &input, const QString &profile)
+{
+    m_useDGDecode = false;
+    m_useDGDecodeNV = false;
+    m_useLSmash = false;
+    const bool transportStream = isTsMuxeRInput(input);
+    const bool mp4 = isMp4File(input);
+    const bool avc = m_videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive);
+    sendMessage(PROCESSING, QStringLiteral(" avc"), avc);
+    bool highProfile = false;
+    if (avc) {
+        for (const char *high : {"High 10", "High 4", "High10", "High4"})
+            highProfile = highProfile || profile.contains(QLatin1String(high), Qt::CaseInsensitive);
+    }
+    if (mp4 && setting("useLSmashSource") && !highProfile) {
+        m_useLSmash = true;
+        removeStaleIndexFiles(input);
+        return;
+    }
+    bool nvUsable = m_globalModel && m_globalModel->getBool(QStringLiteral("dgvdecnvAvailable"));
+    sendMessage(PROCESSING, QStringLiteral(" dgnvdecAvailable (files exist)"), nvUsable);
+    if (nvUsable) {
+        nvUsable = setting("supportDGIndexNV");
+        sendMessage(PROCESSING, QStringLiteral(" dgnvdecAvailable (support enabled)"), nvUsable);
+    }
+    const bool folderInput = input.isEmpty() || QFileInfo(input).isDir();
+    m_useDGDecode = folderInput;
+    if (folderInput && nvUsable) {
+        m_useDGDecode = false;
+        m_useDGDecodeNV = true;
+        sendMessage(PROCESSING, QStringLiteral(" dvd input + dgnvdecAvailable -> use dgnvdec"));
+    }
+    const bool vc1 = m_videoFormat.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
+                     || m_videoFormat.contains(QLatin1String("vc1"), Qt::CaseInsensitive);
+    sendMessage(PROCESSING, QStringLiteral(" vc1"), vc1);
+    const bool preferFFmpeg = setting("preferFFmpegSource");
+    sendMessage(PROCESSING, QStringLiteral(" preferFFmpegSource"), preferFFmpeg);
+    if (!folderInput && !preferFFmpeg)
+        checkDGDecodeUse(input, transportStream, nvUsable, mp4, vc1, avc, highProfile);
+    if (m_useDGDecodeNV && m_filteringModel
+        && (m_filteringModel->getInt(QStringLiteral("inputWidth")) > 2048
+            || m_filteringModel->getInt(QStringLiteral("inputHeight")) > 2048)) {
+        sendMessage(PROCESSING, QStringLiteral("Disabling DGDevNV since input width or height > 2048!"));
+        m_useDGDecodeNV = false;
+    }
+    sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV"), m_useDGDecodeNV);
+    sendMessage(PROCESSING, QStringLiteral(" m_useDGDecode"), m_useDGDecode);
+    sendMessage(PROCESSING, QStringLiteral(" m_useLSmash"), m_useLSmash);
+    removeStaleIndexFiles(input);
 }
 
 QString AvisynthFileGenerator::getIndexCall(const QString &input, const QString &index) const
@@ -99,150 +247,4 @@ void AvisynthFileGenerator::setSrtStyle(const QString &inputFileName, const QStr
                                         const QString &styleBlock)
 {
     m_srtStyles.insert(styleKey(inputFileName, subtitlePath), styleBlock);
-}
-
-void AvisynthFileGenerator::prepareFilterSections(bool progressiveInput, const QString &inputColorSampling,
-                                                  bool deinterlaceNeeded, bool avisynthPreview, bool useDGDecode)
-{
-    m_progressiveInput = progressiveInput;
-    m_inputColorSampling = inputColorSampling;
-    m_deinterlaceNeeded = deinterlaceNeeded;
-    m_useDGDecode = useDGDecode;
-    m_colorSamplingUnchanged = true;
-    m_filterNeeded = false;
-    m_noDistributor = false;
-    m_mtDisabled = m_filteringModel && m_filteringModel->getBool(QStringLiteral("disableMT"));
-    if (!m_mtDisabled && m_globalModel && m_globalModel->getInt(QStringLiteral("cpuCount")) < 3) {
-        sendMessage(INFO, QStringLiteral(" disabling MT due to low cpu count."));
-        m_mtDisabled = true;
-    }
-    for (FilterSection *section : std::initializer_list<FilterSection *>{
-             &m_colorModification, &m_deblocking, &m_sharpening, &m_deringing, &m_deHalo, &m_grainHandling,
-             &m_antiAliasing, &m_lineDarkening, &m_debanding}) {
-        section->setInputColorSampling(inputColorSampling);
-        section->setProgressiveInput(progressiveInput);
-        section->setMtDisabled(m_mtDisabled);
-    }
-    m_colorModification.setUseDGDecode(useDGDecode);
-    m_cropResize.setProgressiveInput(progressiveInput);
-    m_cropResize.setDeinterlaceNeeded(deinterlaceNeeded);
-    m_cropResize.setAvisynthPreview(avisynthPreview);
-}
-
-bool AvisynthFileGenerator::runSection(FilterSection &section, const std::function<bool()> &operation)
-{
-    // The sections hand the colour-sampling state on from one to the next.
-    section.setColorSamplingUnchanged(m_colorSamplingUnchanged);
-    const bool result = operation();
-    m_colorSamplingUnchanged = section.colorSamplingUnchanged();
-    return result;
-}
-
-bool AvisynthFileGenerator::addColorMatrix(QStringList &script, const QString &clip)
-{
-    const bool written =
-        runSection(m_colorModification, [&] { return m_colorModification.addColorMatrix(script, clip); });
-    m_filterNeeded = m_filterNeeded || written;
-    return written;
-}
-
-namespace {
-
-// The clips a geometry line is written for: both of the dual view, else one.
-QStringList geometryClips(bool dualView, const QString &clip)
-{
-    return dualView ? QStringList{QStringLiteral("Source"), QStringLiteral("SourceFiltered")} : QStringList{clip};
-}
-
-} // namespace
-
-bool AvisynthFileGenerator::deblockBeforeDeinterlacing() const
-{
-    return m_deinterlaceNeeded && m_filteringModel
-           && m_filteringModel->getBool(QStringLiteral("avisynthDeblockBeforeDeinterlace"));
-}
-
-bool AvisynthFileGenerator::deringBeforeDeinterlacing() const
-{
-    return m_filteringModel && m_filteringModel->getBool(QStringLiteral("avisynthDeRingingBeforeDeinterlace"));
-}
-
-bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, const QString &clip)
-{
-    bool filtered = false;
-    if (deblockBeforeDeinterlacing())
-        filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); });
-    if (deringBeforeDeinterlacing())
-        filtered = runSection(m_deringing, [&] { return m_deringing.addDeringing(script, clip); }) || filtered;
-    m_filterNeeded = m_filterNeeded || filtered;
-    return filtered;
-}
-
-void AvisynthFileGenerator::addCrop(QStringList &script, bool dualView)
-{
-    for (const QString &clip : geometryClips(dualView, QString()))
-        runSection(m_cropResize, [&] {
-            m_cropResize.addCrop(script, clip);
-            return false;
-        });
-}
-
-void AvisynthFileGenerator::addResize(QStringList &script, const QString &clip, bool dualView, bool scaleWithPar)
-{
-    for (const QString &each : geometryClips(dualView, clip))
-        runSection(m_cropResize, [&] {
-            m_cropResize.addResize(script, each, scaleWithPar);
-            return false;
-        });
-}
-
-bool AvisynthFileGenerator::addFiltering(QStringList &script, const QString &filterClip, bool dualView,
-                                         bool scaleWithPar)
-{
-    const bool resizeFirst =
-        m_filteringModel && m_filteringModel->getBool(QStringLiteral("avsResizeBeforeFiltering"));
-    if (resizeFirst)
-        addResize(script, filterClip, dualView, scaleWithPar);
-    const bool filtered = addFilterBlock(script, filterClip);
-    if (!resizeFirst)
-        addResize(script, filterClip, dualView, scaleWithPar);
-    runSection(m_cropResize, [&] {
-        m_cropResize.addBorders(dualView, script, filterClip);
-        return false;
-    });
-    return filtered;
-}
-
-bool AvisynthFileGenerator::addFilterBlock(QStringList &script, const QString &clip)
-{
-    AvisynthPluginHandler::addSectionComment(script, QStringLiteral("filtering"));
-    bool filtered = runSection(m_colorModification, [&] { return m_colorModification.add(script, clip); });
-    // The chroma denoisers come here once they exist.
-    if (!deblockBeforeDeinterlacing())
-        filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); }) || filtered;
-    // Vinverse and the early denoising come here once they exist.
-    filtered = runSection(m_sharpening, [&] { return m_sharpening.add(script, clip); }) || filtered;
-    m_noDistributor = m_sharpening.noDistributor();
-    if (!deringBeforeDeinterlacing())
-        filtered = runSection(m_deringing, [&] { return m_deringing.addDeringing(script, clip); }) || filtered;
-    filtered = runSection(m_deringing, [&] { return m_deringing.addEdgeCleaner(script, clip); }) || filtered;
-    filtered = runSection(m_deHalo, [&] { return m_deHalo.add(script, clip); }) || filtered;
-    // The late denoising comes here once it exists.
-    filtered = runSection(m_grainHandling, [&] { return m_grainHandling.addGrainHandling(script, clip); }) || filtered;
-    // The stabilisation comes here once it exists.
-    filtered = runSection(m_antiAliasing, [&] { return m_antiAliasing.add(script, clip); }) || filtered;
-    filtered = runSection(m_lineDarkening, [&] { return m_lineDarkening.add(script, clip); }) || filtered;
-    filtered = runSection(m_debanding, [&] { return m_debanding.add(script, clip); }) || filtered;
-    filtered =
-        runSection(m_grainHandling, [&] { return m_grainHandling.addNoiseGeneration(script, clip); }) || filtered;
-    if (!script.isEmpty()
-        && (script.last().contains(QLatin1String("VD_")) || script.last().contains(QLatin1String("RGBAdjust")))) {
-        script.append(QStringLiteral("# adjust color space due to rgb filter"));
-        QString scanOrder;
-        QString interlaced;
-        m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput,
-                                          m_inputColorSampling, m_colorSamplingUnchanged);
-    }
-    m_filterNeeded = m_filterNeeded || filtered;
-    return filtered;
 }

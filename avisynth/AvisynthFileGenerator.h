@@ -1,6 +1,7 @@
 #pragma once
 
 #include "avisynth/AvisynthScriptGenerator.h"
+#include "avisynth/AvisynthSourceHandler.h"
 #include "avisynth/sections/AvisynthAntiAliasing.h"
 #include "avisynth/sections/AvisynthColorModification.h"
 #include "avisynth/sections/AvisynthCropResize.h"
@@ -18,21 +19,28 @@
 
 #include <functional>
 
-// The AviSynth script generator the call builders ask. AviSynth does not
-// exist on this system, so no settings ever need a script: generateScript
-// gives the script set with setScript (empty unless a caller sets one), and
-// the flags describe that script as its setters left them.
+
+// The AviSynth script generator: turns the filtering settings, the input side
+// of the job, the subtitle settings and the program-wide settings into the
+// text of one script for one video source. One run (generateScript) is one
+// synchronous call; the run's state lives in the members, so runs never
+// interleave. The sections get the run flags before they write and hand the
+// colour-sampling flag back after every call.
 //
-// It owns the filter section writers and their plugin handler and writes the
-// filtering part of a script with them (prepareFilterSections, then the
-// add operations below at their places in the script).
+// A generator built without settings (the default constructor) has nothing
+// to build from: it gives the script set with setScript and keeps the flags
+// its setters left, which is what the call builders' tests use.
 class AvisynthFileGenerator : public AvisynthScriptGenerator
 {
 public:
-    // Without settings every filter reads as switched off.
     AvisynthFileGenerator();
-    // filteringModel holds the filter settings, globalModel the program-wide
-    // values (the cpu count); both may be null and must outlive the generator.
+    // The models are read by field name and must outlive the generator; any
+    // may be null (then no script is made). pluginFolder holds the plugins
+    // and script files the load lines name.
+    AvisynthFileGenerator(const VidraxModel *filteringModel, const VidraxModel *mainTabModel,
+                          const VidraxModel *subtitleModel, const VidraxModel *globalModel,
+                          const QString &pluginFolder);
+    // The filter sections alone, for writing their part of a script.
     AvisynthFileGenerator(const VidraxModel *filteringModel, const QString &pluginFolder,
                           const VidraxModel *globalModel = nullptr);
     ~AvisynthFileGenerator() override;
@@ -40,33 +48,60 @@ public:
     AvisynthFileGenerator(const AvisynthFileGenerator &) = delete;
     AvisynthFileGenerator &operator=(const AvisynthFileGenerator &) = delete;
 
+    // The whole script, or an empty text when this source needs no AviSynth.
     QString generateScript(const QString &tempFolder, const QString &frameRateMode, const QString &videoFormat,
                            const QString &interlacedAnalyseResult, const QString &colorSampling, const QString &id,
                            const QString &profile, bool dualView, bool cropView, bool preview, bool avisynthPreview,
                            const QString &timecodeFile, const QString &title, const QString &videoCodec,
                            int videoCount, const QString &ffmpegVideoId, bool scaleWithPar) override;
 
+    // --- read after a run ---
+    // The inputs whose index files the last script names, sorted.
     QStringList filesToIndex() const { return m_filesToIndex; }
     QString timecodeFile() const { return m_timecodeFile; }
     bool deinterlaceNeeded() const { return m_deinterlaceNeeded; }
     bool filterNeeded() const { return m_filterNeeded; }
+    bool subtitleNeeded() const { return m_subtitleNeeded; }
+    // No step of the generator trims: always false after a run.
     bool trimmNeeded() const { return m_trimmNeeded; }
+    bool useDGDecode() const { return m_useDGDecode; }
+    bool useDGDecodeNV() const { return m_useDGDecodeNV; }
+    bool useLSmash() const { return m_useLSmash; }
+    bool aviSourceNeeded() const { return m_aviSourceNeeded; }
+    bool inputNeedsAvisynth() const { return m_inputNeedsAvisynth; }
+    AvisynthSourceHandler *sourceHandler() { return &m_sourceHandler; }
+    // For an .srt subtitle whose style was kept for the input: the subtitle
+    // path + ".style", ":*,*:" and the style block; empty otherwise.
+    QString srtStyleFor(const QString &inputFileName, const QString &subtitlePath) const;
 
+    // The .m2ts items of a Blu-ray playlist input (or the title files of a
+    // DVD folder), in playback order.
+    void setPlaylistItems(const QStringList &items);
+    QStringList playlistItems() const { return m_playlistItems; }
+
+    // --- index files ---
     // The index file of an input in folder: named after a hash of the input
-    // path followed by jobPart when jobPart is given (so several jobs can
+    // path followed by streamId when that is given (so several jobs can
     // index the same input in one folder), else after the input's name.
     static QString cachePath(bool useDGDecodeNV, bool useDGDecode, const QString &input, const QString &folder,
-                             const QString &jobPart);
+                             const QString &streamId);
+    // The index file the last script names for input, or an empty text.
+    QString getCacheFileFor(const QString &input) const;
+    // Settles DGDecodeNV, DGDecode or L-SMASH for the input before any line
+    // is written, then drops a recorded index file that no longer fits.
+    void selectSourceFilter(const QString &input, const QString &profile);
     // The indexer call that writes index for input, chosen by the source
     // filter the last script uses; empty (with an ERROR) when a path cannot
     // be carried in a command text.
     QString getIndexCall(const QString &input, const QString &index) const;
-    // For an .srt subtitle whose style was kept for the input: the subtitle
-    // path + ".style", ":*,*:" and the style block; empty otherwise.
-    QString srtStyleFor(const QString &inputFileName, const QString &subtitlePath) const;
-    bool useDGDecode() const { return m_useDGDecode; }
-    bool useDGDecodeNV() const { return m_useDGDecodeNV; }
+    // The index files of the last script by input, and the soft-telecine
+    // results of the index runs by input; the index runs read and fill them.
+    QHash<QString, QString> &pendingIndexFiles() { return m_toIndex; }
+    QHash<QString, bool> &softTelecineResults() { return m_softTelecine; }
+    // Every index file named since construction (deleted at destruction).
+    QStringList createdIndexFiles() const { return m_createdIndexFiles; }
 
+    // --- stand-in values (no settings) ---
     void setScript(const QString &script) { m_script = script; }
     void setUseDGDecode(bool use) { m_useDGDecode = use; }
     void setUseDGDecodeNV(bool use) { m_useDGDecodeNV = use; }
@@ -84,9 +119,9 @@ public:
                                bool avisynthPreview, bool useDGDecode);
     // Right after the source lines.
     bool addColorMatrix(QStringList &script, const QString &clip);
-    // In the block of filters placed before the deinterlacer: deblocking
-    // (when the script deinterlaces) and deringing, where the settings put
-    // them there.
+    // Deblocking (when the script deinterlaces), deringing and denoising on
+    // the interlaced source, where the settings put them there; the fields
+    // are split around deblocking and deringing of an interlaced input.
     bool addFiltersBeforeDeinterlacing(QStringList &script, const QString &clip);
     // After the deinterlacer; for "Source" and "SourceFiltered" in the dual view.
     void addCrop(QStringList &script, bool dualView);
@@ -97,45 +132,103 @@ public:
     bool addFiltering(QStringList &script, const QString &filterClip, bool dualView, bool scaleWithPar);
     // The filter block alone, "# filtering" and the sections in their order.
     bool addFilterBlock(QStringList &script, const QString &clip);
-    // Set when the sharpening wrote a filter that must not run behind the
-    // script's distributor() line.
-    bool noDistributor() const { return m_noDistributor; }
+    // Set when a step wrote a filter that must not run behind the script's
+    // distributor() line.
+    bool noDistributor() const { return m_distributorDisabled; }
     bool mtDisabled() const { return m_mtDisabled; }
     AvisynthPluginHandler &pluginHandler() { return m_pluginHandler; }
 
 private:
+    bool scriptPossible() const;
+    void prepareRun(const QString &tempFolder, const QString &frameRateMode, const QString &videoFormat,
+                    const QString &interlacedAnalyseResult, const QString &colorSampling, const QString &id,
+                    const QString &profile, bool dualView, bool cropView, bool preview, bool avisynthPreview,
+                    const QString &timecodeFile, const QString &title, const QString &videoCodec, int videoCount,
+                    const QString &ffmpegVideoId);
+    // MT is off by setting or on machines with fewer than 3 CPUs.
+    void decideMt();
+    void handRunFlagsToSections();
+    // The thread count of the first MT line; a null text when the setting
+    // holds no usable number.
+    QString firstMTLineThreads() const;
     // Runs one section operation with the generator's colour-sampling state.
     bool runSection(FilterSection &section, const std::function<bool()> &operation);
     bool deblockBeforeDeinterlacing() const;
     bool deringBeforeDeinterlacing() const;
     void addResize(QStringList &script, const QString &clip, bool dualView, bool scaleWithPar);
+    bool setting(const char *key) const;
+    QString settingText(const char *key) const;
 
-    const VidraxModel *m_filteringModel = nullptr;
-    const VidraxModel *m_globalModel = nullptr;
-    AvisynthPluginHandler m_pluginHandler;
-    AvisynthCropResize m_cropResize;
-    AvisynthColorModification m_colorModification;
-    AvisynthDeblocking m_deblocking;
-    AvisynthSharpening m_sharpening;
-    AvisynthDeringing m_deringing;
-    AvisynthDeHalo m_deHalo;
-    AvisynthGrainHandling m_grainHandling;
-    AvisynthAntiAliasing m_antiAliasing;
-    AvisynthLineDarkening m_lineDarkening;
-    AvisynthDebanding m_debanding;
-    QString m_inputColorSampling;
-    bool m_colorSamplingUnchanged = true;
+    // --- steps the generator writes itself ---
+    void addPreScaling(QStringList &script, const QString &videoFormat, const QString &clip);
+    void addBeforeDeinterlacing(QStringList &script, const QString &videoFormat, bool dualView, QString &clip,
+                                bool cropView, bool useRestore);
+    bool addStabilizer(QStringList &script, const QString &clip);
+    bool addLogo(QStringList &script, const QString &clip);
+    void addViewCombination(QStringList &script, bool splitView, bool dualView, bool scaleWithPar);
+    void finishScript(QStringList &script, bool splitView, bool dualView, bool scaleWithPar);
+
+    // --- steps written by the other sections: one call site each ---
+    bool checkDeinterlace(bool noDeinterlace, const QString &deinterlacer);
+    void addDeinterlacingAndFrameRate(QStringList &script, bool deinterlace, bool dualView, const QString &clip,
+                                      const QString &inputFile);
+    bool addDenoising(QStringList &script, const QString &clip);
+    // The chroma cleaners of the filter chain, by name: "Cnr2", "Bifrost",
+    // "DeRainbow", "CCD", "Vinverse".
+    bool addChromaCleaner(const QString &which, QStringList &script, const QString &clip);
+    void addSubtitles(QStringList &script, bool dualView, const QString &clip, const QString &id);
+    bool addFrameNumber(QStringList &script, bool dualView, const QString &clip);
+    bool addReinterlacing(QStringList &script, bool dualView, const QString &clip);
+
+    // Index-file bookkeeping of the source choice.
+    void removeStaleIndexFiles(const QString &input);
+    void checkDGDecodeUse(const QString &input, bool transportStream, bool dgDecodeNVUsable, bool mp4, bool vc1,
+                          bool avc, bool highProfile);
+
+    QString m_pluginFolder;
     bool m_progressiveInput = true;
+    const VidraxModel *m_filteringModel = nullptr;
+    const VidraxModel *m_mainTabModel = nullptr;
+    const VidraxModel *m_subtitleModel = nullptr;
+    const VidraxModel *m_globalModel = nullptr;
+    bool m_deinterlaceNeeded = false;
+    bool m_filterNeeded = false;
+    bool m_useDGDecode = false;
+    bool m_inputNeedsAvisynth = false;
+    bool m_aviSourceNeeded = false;
+    bool m_trimmNeeded = false;
+    bool m_subtitleNeeded = false;
+    QStringList m_playlistItems;
+    QStringList m_createdIndexFiles;
+    QHash<QString, QString> m_toIndex;
+    QString m_tempFolder;
+    QString m_videoFormat;
+    QString m_inputColorSampling;
+    QString m_frameRateMode = QStringLiteral("CFR");
+    bool m_inputSamplingKept = true;
+    bool m_useDGDecodeNV = false;
+    bool m_useLSmash = false;
+    QHash<QString, bool> m_softTelecine;
+    bool m_avisynthPreview = false;
     bool m_mtDisabled = false;
-    bool m_noDistributor = false;
+    bool m_distributorDisabled = false;
 
+    AvisynthPluginHandler m_pluginHandler;
+    AvisynthSourceHandler m_sourceHandler;
+    AvisynthCropResize m_cropResize;
+    AvisynthSharpening m_sharpening;
+    AvisynthColorModification m_colorModification;
+    AvisynthDeHalo m_deHalo;
+    AvisynthDebanding m_debanding;
+    AvisynthDeblocking m_deblocking;
+    AvisynthAntiAliasing m_antiAliasing;
+    AvisynthDeringing m_deringing;
+    AvisynthGrainHandling m_grainHandling;
+    AvisynthLineDarkening m_lineDarkening;
+
+    // Stand-in values of a generator without settings.
     QString m_script;
     QStringList m_filesToIndex;
     QString m_timecodeFile;
-    bool m_deinterlaceNeeded = false;
-    bool m_filterNeeded = false;
-    bool m_trimmNeeded = false;
-    bool m_useDGDecode = false;
-    bool m_useDGDecodeNV = false;
     QHash<QString, QString> m_srtStyles; // input name + '\n' + subtitle path -> style block
 };

@@ -34,7 +34,7 @@ bool AvisynthAntiAliasing::add(QStringList &script, const QString &clip)
 {
     if (!flag(QStringLiteral("useAntiAliasing")))
         return false;
-    addSectionComment(script, QStringLiteral("anti-aliasing"));
+    addComment(script, QStringLiteral("anti-aliasing"));
     const QString aliaser = choice(QStringLiteral("antiAliasingTyp"));
     trace(QStringLiteral("   adding anti-aliasing"), aliaser);
     if (aliaser == QLatin1String("EdgeSmoothFast"))
@@ -57,7 +57,7 @@ bool AvisynthAntiAliasing::addEdgeSmoothFast(QStringList &script, const QString 
         return false;
     load(script, {QStringLiteral("SangNom2.dll"), QStringLiteral("fturn-26.dll")},
          {QStringLiteral("EdgeSmoothFast.avs")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }
@@ -83,8 +83,8 @@ bool AvisynthAntiAliasing::addCommon(QStringList &script, const QString &clip, c
     }
     // The MT step comes before any choice is told apart, so an unknown
     // choice still leaves its MT line.
-    changeMTMode(script, QStringLiteral("2"));
-    const QString prefix = clipPrefix(clip);
+    addSetMTMode(script, QStringLiteral("2"));
+    const QString prefix = clipCallPrefix(clip);
     if (aliaser == QLatin1String("daa")) {
         appendLine(script, prefix + QStringLiteral("daa()"));
     } else if (aliaser == QLatin1String("ediaa")) {

@@ -19,7 +19,7 @@ bool AvisynthColorModification::add(QStringList &script, const QString &clip)
     const bool rgbAdjust = flag(QStringLiteral("useRGBAdjust"));
     if (!hdragc && !tweak && !levels && !rgbAdjust)
         return false;
-    addSectionComment(script, QStringLiteral("color modifications"));
+    addComment(script, QStringLiteral("color modifications"));
     trace(QStringLiteral("   adding color modification"));
     bool written = false;
     if (hdragc)
@@ -38,10 +38,10 @@ void AvisynthColorModification::appendFieldWise(QStringList &script, const QStri
 {
     const bool fieldWise = interlaced == QLatin1String("true");
     if (fieldWise)
-        appendLine(script, clipPrefix(clip) + QStringLiteral("SeparateFields()"));
+        appendLine(script, clipCallPrefix(clip) + QStringLiteral("SeparateFields()"));
     appendLine(script, filter);
     if (fieldWise)
-        appendLine(script, clipPrefix(clip) + QStringLiteral("Weave()"));
+        appendLine(script, clipCallPrefix(clip) + QStringLiteral("Weave()"));
 }
 
 bool AvisynthColorModification::addHdragc(QStringList &script, const QString &clip)
@@ -70,7 +70,7 @@ bool AvisynthColorModification::addHdragc(QStringList &script, const QString &cl
     if (!accept(filter, QStringLiteral("HDRAGC")))
         return false;
     load(script, {QStringLiteral("AGC.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     const QString interlaced = convertToYv12(script, clip);
     appendFieldWise(script, clip, interlaced, filter);
     return true;
@@ -110,7 +110,7 @@ bool AvisynthColorModification::addLevels(QStringList &script, const QString &cl
         .boolean(QStringLiteral("dither"), QStringLiteral("levelsDither"));
     if (!accept(filter, QStringLiteral("Levels")))
         return false;
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }
@@ -125,7 +125,7 @@ bool AvisynthColorModification::addRgbAdjust(QStringList &script, const QString 
         .boolean(QStringLiteral("dither"), QStringLiteral("rgbAdjustDither"));
     if (!accept(filter, QStringLiteral("RGBAdjust")))
         return false;
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     const QString interlaced = convertToRGB(script, clip);
     appendFieldWise(script, clip, interlaced, filter);
     convertToYv12(script, clip, interlaced);
@@ -151,11 +151,11 @@ bool AvisynthColorModification::addColorMatrix(QStringList &script, const QStrin
         return false;
     }
     load(script, {QStringLiteral("ColorMatrix.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     const QString interlaced = choice(QStringLiteral("scanorder")) == QLatin1String("progressive")
                                    ? QStringLiteral("false")
                                    : QStringLiteral("true");
-    addSectionComment(script, QStringLiteral("colorspace adjustment"));
+    addComment(script, QStringLiteral("colorspace adjustment"));
     convertToYv12(script, clip, interlaced);
     FilterLine filter = line(clip, QStringLiteral("ColorMatrix"));
     QString clamp = mapChoice(choice(QStringLiteral("colorMatrixClippingMode")),

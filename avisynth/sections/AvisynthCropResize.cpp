@@ -51,7 +51,7 @@ void AvisynthCropResize::addCrop(QStringList &script, const QString &clip)
         .numberArgument(QStringLiteral("cropHeight"));
     if (!accept(crop, QStringLiteral("Crop")))
         return;
-    addSectionComment(script, QStringLiteral("cropping"));
+    addComment(script, QStringLiteral("cropping"));
     QString text = crop.text();
     const int width = number("cropWidth");
     const int remainder = width % 4;
@@ -113,8 +113,8 @@ void AvisynthCropResize::addResize(QStringList &script, const QString &clip, boo
         height /= 2;
     }
     sendMessage(PROCESSING, QStringLiteral(" Scaling"));
-    addSectionComment(script, QStringLiteral("scaling"));
-    QString text = clipPrefix(clip);
+    addComment(script, QStringLiteral("scaling"));
+    QString text = clipCallPrefix(clip);
     if (fieldWise)
         text += QStringLiteral("SeparateFields().");
     resizerFunction(choice(QStringLiteral("resizer")), text);
@@ -160,7 +160,7 @@ void AvisynthCropResize::addLetterbox(QStringList &script, const QString &clip)
                          .arg(resizeHeight));
         return;
     }
-    addSectionComment(script, QStringLiteral("letterboxing"));
+    addComment(script, QStringLiteral("letterboxing"));
     const int h = horizontal / 2;
     const int v = vertical / 2;
     const int left = h % 2 != 0 ? h + 1 : h;

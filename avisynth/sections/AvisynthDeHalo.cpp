@@ -6,7 +6,7 @@ bool AvisynthDeHalo::add(QStringList &script, const QString &clip)
 {
     if (!flag(QStringLiteral("useDehalo")))
         return false;
-    addSectionComment(script, QStringLiteral("dehaloing"));
+    addComment(script, QStringLiteral("dehaloing"));
     const QString filter = choice(QStringLiteral("deHaloFilter"));
     trace(QStringLiteral("   adding dehaloing"), filter);
     if (filter == QLatin1String("DeHaloAlpha"))
@@ -30,7 +30,7 @@ bool AvisynthDeHalo::addDeHaloAlpha(QStringList &script, const QString &clip)
         return false;
     load(script, {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("RepairSSE2.dll")},
          {QStringLiteral("Dehalo_alpha_mt.avsi")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -54,7 +54,7 @@ bool AvisynthDeHalo::callBlindDeHalo(QStringList &script, const QString &clip)
          {QStringLiteral("BlindDeHalo3_mt2.avs")});
     // This filter converts before it changes the MT mode.
     const QString interlaced = convertToYv12(script, clip);
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     filter.fixed(QStringLiteral("interlaced"), interlaced);
     appendLine(script, filter);
     return true;

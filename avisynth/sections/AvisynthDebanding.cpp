@@ -6,7 +6,7 @@ bool AvisynthDebanding::add(QStringList &script, const QString &clip)
 {
     if (!flag(QStringLiteral("useDeband")))
         return false;
-    addSectionComment(script, QStringLiteral("debanding"));
+    addComment(script, QStringLiteral("debanding"));
     trace(QStringLiteral("   adding debanding"));
     const QString debander = choice(QStringLiteral("deBandFilter"));
     if (debander == QLatin1String("GradFun2D"))
@@ -23,7 +23,7 @@ bool AvisynthDebanding::addGradFun2db(QStringList &script, const QString &clip)
     if (!accept(filter, QStringLiteral("GradFun2db")))
         return false;
     load(script, {QStringLiteral("gradfun2db.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }
@@ -64,14 +64,14 @@ bool AvisynthDebanding::addF3kdb(QStringList &script, const QString &clip)
     load(script, {QStringLiteral("flash3kyuu_deband.dll")});
     // The mode-3 line ends the script when the mode-2 step comes, which
     // takes it off again: f3kdb runs under mode 2.
-    changeMTMode(script, QStringLiteral("3"));
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("3"));
+    addSetMTMode(script, QStringLiteral("2"));
     const QString interlaced = convertToYv12(script, clip);
-    changeMTMode(script, QStringLiteral("2"));
-    QString text = clipPrefix(clip);
+    addSetMTMode(script, QStringLiteral("2"));
+    QString text = clipCallPrefix(clip);
     if (interlaced == QLatin1String("true")) {
         // Filtered field by field; the call is a triple-quoted text argument.
-        m_pluginHandler.importScript(script, QString(), QStringLiteral("ApplyInterlacedFilter.avs"));
+        m_pluginHandler.import(script, QString(), QStringLiteral("ApplyInterlacedFilter.avs"));
         text += QStringLiteral("ApplyInterlacedFilter(\"\"\"") + filter.text() + QStringLiteral("\"\"\")");
     } else {
         text += filter.text();

@@ -4,7 +4,7 @@ bool AvisynthDeblocking::add(QStringList &script, const QString &clip)
 {
     if (!flag(QStringLiteral("useDeblocker")))
         return false;
-    addSectionComment(script, QStringLiteral("deblocking"));
+    addComment(script, QStringLiteral("deblocking"));
     const QString deblocker = choice(QStringLiteral("deblocker"));
     trace(QStringLiteral("   adding deblocker"), deblocker);
     if (deblocker == QLatin1String("DeblockQED"))
@@ -29,7 +29,7 @@ bool AvisynthDeblocking::addDeblockQed(QStringList &script, const QString &clip)
     load(script,
          {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("DctFilter.dll"), QStringLiteral("deblock.dll")},
          {QStringLiteral("Deblock_QED.avs")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -42,7 +42,7 @@ bool AvisynthDeblocking::addUnblock(QStringList &script, const QString &clip)
         .boolean(QStringLiteral("photo"), QStringLiteral("unblockPhoto"))
         .boolean(QStringLiteral("cartoon"), QStringLiteral("unblockCartoon"));
     load(script, {QStringLiteral("unblock.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;

@@ -7,7 +7,7 @@ bool AvisynthDeringing::addDeringing(QStringList &script, const QString &clip)
 {
     if (!flag(QStringLiteral("avsDeRinging")))
         return false;
-    addSectionComment(script, QStringLiteral("deringing"));
+    addComment(script, QStringLiteral("deringing"));
     const QString deringer = choice(QStringLiteral("deringFilter"));
     trace(QStringLiteral("   adding deringing"), deringer);
     if (deringer == QLatin1String("MosquitoNR"))
@@ -30,7 +30,7 @@ bool AvisynthDeringing::addMosquitoNR(QStringList &script, const QString &clip)
     if (!accept(filter, QStringLiteral("MosquitoNR")))
         return false;
     load(script, {QStringLiteral("MosquitoNR.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -72,8 +72,8 @@ bool AvisynthDeringing::addHQDering(QStringList &script, const QString &clip)
 bool AvisynthDeringing::addUndot(QStringList &script, const QString &clip)
 {
     load(script, {QStringLiteral("Undot.dll")});
-    changeMTMode(script, QStringLiteral("2"));
-    appendLine(script, clipPrefix(clip) + QStringLiteral("Undot()"));
+    addSetMTMode(script, QStringLiteral("2"));
+    appendLine(script, clipCallPrefix(clip) + QStringLiteral("Undot()"));
     return true;
 }
 
@@ -98,7 +98,7 @@ bool AvisynthDeringing::addEdgeCleaner(QStringList &script, const QString &clip)
          {QStringLiteral("EdgeCleaner.avs")});
     // The edge cleaner converts before it changes the MT mode.
     convertToYv12(script, clip);
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }

@@ -9,7 +9,7 @@ bool AvisynthGrainHandling::addGrainHandling(QStringList &script, const QString 
 {
     if (!flag(QStringLiteral("handleGrain")))
         return false;
-    addSectionComment(script, QStringLiteral("grain handling"));
+    addComment(script, QStringLiteral("grain handling"));
     const QString remover = choice(QStringLiteral("grainHandling"));
     trace(QStringLiteral("   adding grain handling"), remover);
     if (remover == QLatin1String("Removegrain"))
@@ -36,7 +36,7 @@ bool AvisynthGrainHandling::addRemovegrain(QStringList &script, const QString &c
     if (!accept(filter, QStringLiteral("Removegrain")))
         return false;
     load(script, {QStringLiteral("RemoveGrainSSE2.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -73,7 +73,7 @@ bool AvisynthGrainHandling::addSTPresso(QStringList &script, const QString &clip
                   QStringLiteral("FluxSmooth.dll")},
          {QStringLiteral("STpresso.avs")});
     convertToYv12(script, clip);
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }
@@ -125,7 +125,7 @@ bool AvisynthGrainHandling::addTemporalDegrain(QStringList &script, const QStrin
           QStringLiteral("mt_masktools-26.dll"), QStringLiteral("mvtools2.dll"), QStringLiteral("RemoveGrainSSE2.dll"),
           QStringLiteral("RepairSSE2.dll")},
          {QStringLiteral("TemporalDegrain.avs")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -146,7 +146,7 @@ bool AvisynthGrainHandling::addDeGrainMedian(QStringList &script, const QString 
         return false;
     load(script, {QStringLiteral("degrainmedian.dll")});
     const QString interlaced = convertToYv12(script, clip);
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     if (interlaced == QLatin1String("true"))
         filter.fixed(QStringLiteral("interlaced"), QStringLiteral("true"));
     if (flag(QStringLiteral("deGrainMedianNoRow")))
@@ -159,7 +159,7 @@ bool AvisynthGrainHandling::addNoiseGeneration(QStringList &script, const QStrin
 {
     if (!flag(QStringLiteral("generateNoise")))
         return false;
-    addSectionComment(script, QStringLiteral("noise generation"));
+    addComment(script, QStringLiteral("noise generation"));
     const QString generator = choice(QStringLiteral("noiseGenerationFilter"));
     trace(QStringLiteral("   adding noise generation"), generator);
     if (generator == QLatin1String("NoiseGenerator"))
@@ -178,7 +178,7 @@ bool AvisynthGrainHandling::addNoiseGenerator(QStringList &script, const QString
     if (!accept(filter, QStringLiteral("NoiseGenerator")))
         return false;
     load(script, {QStringLiteral("NoiseGenerator.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }
@@ -197,7 +197,7 @@ bool AvisynthGrainHandling::addAddGrain(QStringList &script, const QString &clip
     if (!accept(filter, withChroma ? QStringLiteral("AddGrainC") : QStringLiteral("AddGrain")))
         return false;
     load(script, {QStringLiteral("AddGrainC.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }

@@ -4,7 +4,7 @@ bool AvisynthLineDarkening::add(QStringList &script, const QString &clip)
 {
     if (!flag(QStringLiteral("useLineDarken")))
         return false;
-    addSectionComment(script, QStringLiteral("line darkening"));
+    addComment(script, QStringLiteral("line darkening"));
     const QString darkener = choice(QStringLiteral("lineDarken"));
     trace(QStringLiteral("   adding line darkening"), darkener);
     if (darkener == QLatin1String("Hysteria"))
@@ -30,7 +30,7 @@ bool AvisynthLineDarkening::addHysteria(QStringList &script, const QString &clip
     if (!accept(filter, QStringLiteral("Hysteria")))
         return false;
     load(script, {QStringLiteral("mt_masktools-26.dll")}, {QStringLiteral("Hysteria.avsi")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -47,7 +47,7 @@ bool AvisynthLineDarkening::addFastLineDarken(QStringList &script, const QString
         return false;
     load(script, {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("RemoveGrainSSE2.dll")},
          {QStringLiteral("FastLineDarkenMod.avs")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     convertToYv12(script, clip);
     appendLine(script, filter);
     return true;
@@ -62,7 +62,7 @@ bool AvisynthLineDarkening::addToon(QStringList &script, const QString &clip)
     if (!accept(filter, QStringLiteral("Toon")))
         return false;
     load(script, {QStringLiteral("aWarpSharp.dll"), QStringLiteral("Toon-v1.1.dll")});
-    changeMTMode(script, QStringLiteral("2"));
+    addSetMTMode(script, QStringLiteral("2"));
     appendLine(script, filter);
     return true;
 }

@@ -162,19 +162,42 @@ void AvisynthPluginHandler::loadPlugin(QStringList &script, const QString &subfo
     insertLoadLine(script, line, file, QStringList());
 }
 
+void AvisynthPluginHandler::loadVirtualDubPlugin(QStringList &script, const QString &subfolder, const QString &file,
+                                                 const QString &filterName, int preroll) const
+{
+    QString line;
+    if (!fileLine(QStringLiteral("LoadVirtualDubPlugin("), pluginPath(subfolder, file),
+                  QStringLiteral("LoadPlugin-Error: %1 does not exist!"), &line))
+        return;
+    const QString filter = scriptString(QStringLiteral("VD_") + filterName);
+    if (filter.isNull())
+        return;
+    line.chop(1);
+    line += QLatin1Char(',') + filter + QLatin1Char(',') + QString::number(preroll) + QLatin1Char(')');
+    insertLoadLine(script, line, file, QStringList());
+}
+
 void AvisynthPluginHandler::loadPlugins(QStringList &script, const QStringList &files) const
 {
     for (const QString &file : files)
         loadPlugin(script, QString(), file);
 }
 
-void AvisynthPluginHandler::importScript(QStringList &script, const QString &subfolder, const QString &file) const
+void AvisynthPluginHandler::import(QStringList &script, const QString &subfolder, const QString &file) const
 {
     QString line;
     if (!fileLine(QStringLiteral("Import("), pluginPath(subfolder, file),
                   QStringLiteral("Import-Error: %1 does not exist!"), &line))
         return;
     insertLoadLine(script, line, file, {QStringLiteral("Import("), QStringLiteral("LoadDll(")});
+}
+
+QString AvisynthPluginHandler::importLine(const QString &path, const QString &clip) const
+{
+    QString line;
+    if (!fileLine(QStringLiteral("Import("), path, QStringLiteral("Import-Error: %1 does not exist!"), &line))
+        return QString();
+    return clipAssignment(clip) + line;
 }
 
 void AvisynthPluginHandler::loadDll(QStringList &script, const QString &folderOrPath, const QString &file,
@@ -186,64 +209,6 @@ void AvisynthPluginHandler::loadDll(QStringList &script, const QString &folderOr
     if (!fileLine(QStringLiteral("LoadDll("), path, QStringLiteral("LoadDLL-Error: %1 does not exist!"), &line))
         return;
     insertLoadLine(script, line, file, {QStringLiteral("LoadDll(")});
-}
-
-void AvisynthPluginHandler::changeMTMode(bool mtDisabled, QStringList &script, const QString &mode,
-                                         const QString &extra)
-{
-    if (mtDisabled)
-        return;
-    if (!script.isEmpty() && script.last().startsWith(mtCall))
-        script.removeLast();
-    const int index = lastLineContaining(script, mtCall);
-    if (index >= 0) {
-        const QString &line = script.at(index);
-        const int start = line.indexOf(mtCall) + mtCall.size();
-        int end = start;
-        while (end < line.size() && line.at(end) != QLatin1Char(',') && line.at(end) != QLatin1Char(')'))
-            ++end;
-        if (line.midRef(start, end - start) == mode)
-            return;
-    }
-    QString line = mtCall + mode;
-    if (!extra.isEmpty())
-        line += QLatin1Char(',') + extra;
-    script.append(line + QStringLiteral(") # change MT mode"));
-}
-
-void AvisynthPluginHandler::addSectionComment(QStringList &script, const QString &name)
-{
-    if (name.isEmpty())
-        return;
-    const QString comment = QStringLiteral("# ") + name;
-    if (script.contains(comment))
-        return;
-    if (!script.isEmpty() && script.last().startsWith(QLatin1Char('#')))
-        script.removeLast();
-    script.append(comment);
-}
-
-QString AvisynthPluginHandler::clipPrefix(const QString &clip)
-{
-    if (clip.isEmpty())
-        return QString();
-    return clip + QStringLiteral(" = ") + clip + QLatin1Char('.');
-}
-
-void AvisynthPluginHandler::appendParameter(QString &line, bool &first, const QString &name, const QString &value)
-{
-    if (!first)
-        line += QLatin1Char(',');
-    first = false;
-    line += name + QLatin1Char('=') + value;
-}
-
-void AvisynthPluginHandler::appendArgument(QString &line, bool &first, const QString &value)
-{
-    if (!first)
-        line += QLatin1Char(',');
-    first = false;
-    line += value;
 }
 
 void AvisynthPluginHandler::callConvertToYv12(QStringList &script, const QString &clip, QString &scanOrder,
@@ -262,24 +227,44 @@ void AvisynthPluginHandler::callConvertToYv12(QStringList &script, const QString
     colorSamplingUnchanged = false;
     if (lastConversionTarget(script) == QLatin1String("yv12"))
         return;
-    script.append(clipPrefix(clip) + QStringLiteral("ConvertToYv12(interlaced=") + interlaced + QLatin1Char(')'));
+    script.append(clipCallPrefix(clip) + QStringLiteral("ConvertToYv12(interlaced=") + interlaced + QLatin1Char(')'));
+}
+
+void AvisynthPluginHandler::convertToRgbFormat(const QString &format, QStringList &script, const QString &clip,
+                                               QString &scanOrder, QString &interlaced, bool progressive,
+                                               bool &colorSamplingUnchanged) const
+{
+    dropTrailingConversion(script);
+    sendMessage(PROCESSING, QStringLiteral("Calling callConvertTo") + format);
+    scanOrder = m_filteringModel ? m_filteringModel->getString(QStringLiteral("scanorder")) : QString();
+    if (interlaced.isEmpty())
+        interlaced = getsHandledByAutoThroughAvisynth(progressive);
+    // Only the last conversion tells the clip's colour space: an earlier
+    // RGB line may have been followed by a conversion back to 4:2:0.
+    if (lastConversionTarget(script) == format.toLower()) {
+        sendMessage(PROCESSING, QStringLiteral(" -> nothing to do, script already contains 'ConvertTo") + format
+                                    + QLatin1Char('\''));
+        return;
+    }
+    script.append(clipCallPrefix(clip) + QStringLiteral("ConvertTo") + format + QStringLiteral("(interlaced=")
+                  + interlaced + QLatin1Char(')'));
+    colorSamplingUnchanged = false;
 }
 
 void AvisynthPluginHandler::callConvertToRGB(QStringList &script, const QString &clip, QString &scanOrder,
                                              QString &interlaced, bool progressive,
                                              bool &colorSamplingUnchanged) const
 {
-    dropTrailingConversion(script);
-    sendMessage(PROCESSING, QStringLiteral("Calling callConvertToRGB"));
-    scanOrder = m_filteringModel ? m_filteringModel->getString(QStringLiteral("scanorder")) : QString();
-    if (interlaced.isEmpty())
-        interlaced = getsHandledByAutoThroughAvisynth(progressive);
-    // Only the last conversion tells the clip's colour space: an earlier
-    // RGB line may have been followed by a conversion back to 4:2:0.
-    if (lastConversionTarget(script).startsWith(QLatin1String("rgb")))
-        return;
-    script.append(clipPrefix(clip) + QStringLiteral("ConvertToRGB(interlaced=") + interlaced + QLatin1Char(')'));
-    colorSamplingUnchanged = false;
+    convertToRgbFormat(QStringLiteral("RGB"), script, clip, scanOrder, interlaced, progressive,
+                       colorSamplingUnchanged);
+}
+
+void AvisynthPluginHandler::callConvertToRGB32(QStringList &script, const QString &clip, QString &scanOrder,
+                                               QString &interlaced, bool progressive,
+                                               bool &colorSamplingUnchanged) const
+{
+    convertToRgbFormat(QStringLiteral("RGB32"), script, clip, scanOrder, interlaced, progressive,
+                       colorSamplingUnchanged);
 }
 
 QString AvisynthPluginHandler::getsHandledByAutoThroughAvisynth(bool progressive) const

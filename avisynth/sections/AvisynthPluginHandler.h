@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "avisynth/ScriptLines.h"
+
 class VidraxModel;
 
 // The script generator's helper for everything around the filter lines of a
@@ -31,22 +33,17 @@ public:
     void loadPlugins(QStringList &script, const QStringList &files) const;
     // An "Import(" line after the plugin loads, never twice; a missing file
     // gives an ERROR and no line.
-    void importScript(QStringList &script, const QString &subfolder, const QString &file) const;
+    void import(QStringList &script, const QString &subfolder, const QString &file) const;
+    // clipAssignment(clip) + "Import(" + path + ")" for an existing script
+    // file (the source line of an .avs input); empty with an ERROR otherwise.
+    QString importLine(const QString &path, const QString &clip) const;
+    // A "LoadVirtualDubPlugin(" line for a VirtualDub filter, placed and
+    // checked like a plugin load.
+    void loadVirtualDubPlugin(QStringList &script, const QString &subfolder, const QString &file,
+                              const QString &filterName, int preroll) const;
     // Loads "LoadDll.dll", then a "LoadDll(" line for file in folderOrPath
     // (absolute) or in the plugin folder below folderOrPath.
     void loadDll(QStringList &script, const QString &folderOrPath, const QString &file, bool absolute) const;
-
-    // Puts the script into the multithreading mode unless it already is in
-    // it; a mode line that ends the script is replaced. Nothing when
-    // mtDisabled.
-    static void changeMTMode(bool mtDisabled, QStringList &script, const QString &mode, const QString &extra);
-    // "# " + name once per script; a comment that ends the script (its
-    // section wrote nothing) gives way to this one.
-    static void addSectionComment(QStringList &script, const QString &name);
-    // "clip = clip." or nothing for AviSynth's implicit clip.
-    static QString clipPrefix(const QString &clip);
-    static void appendParameter(QString &line, bool &first, const QString &name, const QString &value);
-    static void appendArgument(QString &line, bool &first, const QString &value);
 
     // Makes the clip planar 4:2:0 unless it still is in the input's 4:2:0
     // sampling. scanOrder gets the "scanorder" setting; interlaced, when
@@ -54,9 +51,11 @@ public:
     void callConvertToYv12(QStringList &script, const QString &clip, QString &scanOrder, QString &interlaced,
                            bool progressive, const QString &inputColorSampling,
                            bool &colorSamplingUnchanged) const;
-    // Makes the clip RGB unless the script already converts it to RGB.
+    // Makes the clip RGB (RGB32) unless the script already converts it to it.
     void callConvertToRGB(QStringList &script, const QString &clip, QString &scanOrder, QString &interlaced,
                           bool progressive, bool &colorSamplingUnchanged) const;
+    void callConvertToRGB32(QStringList &script, const QString &clip, QString &scanOrder, QString &interlaced,
+                            bool progressive, bool &colorSamplingUnchanged) const;
     // "false" when the clip counts as progressive at this point of the
     // script (progressive input, or deinterlaced by the script), else "true".
     QString getsHandledByAutoThroughAvisynth(bool progressive) const;
@@ -69,6 +68,8 @@ public:
     static QString scriptString(const QString &text, QString *error = nullptr);
 
 private:
+    void convertToRgbFormat(const QString &format, QStringList &script, const QString &clip, QString &scanOrder,
+                            QString &interlaced, bool progressive, bool &colorSamplingUnchanged) const;
     // Inserts the line at the load lines' place unless the script holds it.
     void insertLoadLine(QStringList &script, const QString &line, const QString &file,
                         const QStringList &anchors) const;

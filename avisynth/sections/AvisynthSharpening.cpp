@@ -5,7 +5,7 @@ bool AvisynthSharpening::add(QStringList &script, const QString &clip)
     m_noDistributor = false;
     if (!flag(QStringLiteral("avsSharpening")))
         return false;
-    addSectionComment(script, QStringLiteral("sharpening"));
+    addComment(script, QStringLiteral("sharpening"));
     const QString sharpener = choice(QStringLiteral("avsSharpener"));
     trace(QStringLiteral("   adding sharpening"), sharpener);
     if (sharpener == QLatin1String("LimitedSharpen"))
@@ -70,7 +70,7 @@ bool AvisynthSharpening::addFineSharp(QStringList &script, const QString &clip)
     load(script,
          {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("RemoveGrainSSE2.dll"), QStringLiteral("RepairSSE2.dll")},
          {QStringLiteral("FineSharp.avsi")});
-    changeMTMode(script, QStringLiteral("3"));
+    addSetMTMode(script, QStringLiteral("3"));
     appendLine(script, filter);
     m_noDistributor = true;
     return true;

@@ -13,7 +13,7 @@
 
 FilterLine::FilterLine(const VidraxModel *model, const QString &clip, const QString &function)
     : m_model(model)
-    , m_line(AvisynthPluginHandler::clipPrefix(clip) + function + QLatin1Char('('))
+    , m_line(clipCallPrefix(clip) + function + QLatin1Char('('))
 {
 }
 
@@ -59,7 +59,7 @@ FilterLine &FilterLine::number(const QString &name, const QString &key)
 {
     const QString value = take(key);
     if (isValid())
-        AvisynthPluginHandler::appendParameter(m_line, m_first, name, value);
+        addNamedArgument(m_line, m_first, name, value);
     return *this;
 }
 
@@ -67,7 +67,7 @@ FilterLine &FilterLine::numberArgument(const QString &key)
 {
     const QString value = take(key);
     if (isValid())
-        AvisynthPluginHandler::appendArgument(m_line, m_first, value);
+        addArgument(m_line, m_first, value);
     return *this;
 }
 
@@ -86,13 +86,13 @@ FilterLine &FilterLine::booleanArgument(const QString &key)
 
 FilterLine &FilterLine::fixed(const QString &name, const QString &value)
 {
-    AvisynthPluginHandler::appendParameter(m_line, m_first, name, value);
+    addNamedArgument(m_line, m_first, name, value);
     return *this;
 }
 
 FilterLine &FilterLine::fixedArgument(const QString &value)
 {
-    AvisynthPluginHandler::appendArgument(m_line, m_first, value);
+    addArgument(m_line, m_first, value);
     return *this;
 }
 
@@ -151,21 +151,21 @@ void FilterSection::trace(const QString &label, const QString &value) const
         sendMessage(PROCESSING, label, value);
 }
 
-void FilterSection::addSectionComment(QStringList &script, const QString &name) const
+void FilterSection::addComment(QStringList &script, const QString &name) const
 {
-    AvisynthPluginHandler::addSectionComment(script, name);
+    ::addComment(name, script);
 }
 
 void FilterSection::load(QStringList &script, const QStringList &plugins, const QStringList &scripts) const
 {
     m_pluginHandler.loadPlugins(script, plugins);
     for (const QString &file : scripts)
-        m_pluginHandler.importScript(script, QString(), file);
+        m_pluginHandler.import(script, QString(), file);
 }
 
-void FilterSection::changeMTMode(QStringList &script, const QString &mode) const
+void FilterSection::addSetMTMode(QStringList &script, const QString &mode) const
 {
-    AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, mode, QString());
+    ::addSetMTMode(m_mtDisabled, script, mode);
 }
 
 QString FilterSection::convertToYv12(QStringList &script, const QString &clip, const QString &interlaced)
@@ -202,7 +202,3 @@ QString FilterSection::getsHandledByAutoThroughAvisynth() const
     return m_pluginHandler.getsHandledByAutoThroughAvisynth(m_progressiveInput);
 }
 
-QString FilterSection::clipPrefix(const QString &clip)
-{
-    return AvisynthPluginHandler::clipPrefix(clip);
-}

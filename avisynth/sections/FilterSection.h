@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "avisynth/ScriptLines.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -94,9 +96,9 @@ protected:
     // The trace "label: value" (or the label alone for an empty value).
     void trace(const QString &label, const QString &value = QString()) const;
 
-    void addSectionComment(QStringList &script, const QString &name) const;
+    void addComment(QStringList &script, const QString &name) const;
     void load(QStringList &script, const QStringList &plugins, const QStringList &scripts = QStringList()) const;
-    void changeMTMode(QStringList &script, const QString &mode) const;
+    void addSetMTMode(QStringList &script, const QString &mode) const;
     // The colour-space steps; they return the interlaced text ("true" or
     // "false"). interlaced, when given, is kept as the caller set it.
     QString convertToYv12(QStringList &script, const QString &clip, const QString &interlaced = QString());
@@ -105,7 +107,6 @@ protected:
     void appendLine(QStringList &script, const QString &text);
     void appendLine(QStringList &script, const FilterLine &filterLine);
     QString getsHandledByAutoThroughAvisynth() const;
-    static QString clipPrefix(const QString &clip);
 
     const VidraxModel *m_filteringModel;
     AvisynthPluginHandler &m_pluginHandler;

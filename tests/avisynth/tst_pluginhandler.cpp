@@ -30,10 +30,10 @@ private slots:
     void loadDllLoadsItsPluginFirst();
     void loadDllWithAbsolutePath();
     void loadsKeepTheOrderOfFirstRequest();
-    void changeMTMode_data();
-    void changeMTMode();
-    void addSectionComment_data();
-    void addSectionComment();
+    void addSetMTMode_data();
+    void addSetMTMode();
+    void addComment_data();
+    void addComment();
     void lineParts();
     void handledByAutoThroughAvisynth_data();
     void handledByAutoThroughAvisynth();
@@ -147,7 +147,7 @@ void TestPluginHandler::missingFilesGiveAnErrorAndNoLine()
     if (operation == 0)
         handler.loadPlugin(script, QString(), file);
     else if (operation == 1)
-        handler.importScript(script, QString(), file);
+        handler.import(script, QString(), file);
     else
         handler.loadDll(script, QString(), file, false);
     QCOMPARE(script, inFolder(before));
@@ -174,7 +174,7 @@ void TestPluginHandler::unsafePathsAreRefused()
     QStringList script{"x"};
     MessageRecorder messages;
     handler.loadPlugin(script, QString(), QStringLiteral("a.dll"));
-    handler.importScript(script, QString(), QStringLiteral("x.avsi"));
+    handler.import(script, QString(), QStringLiteral("x.avsi"));
     handler.loadDll(script, m_folder.path(), QStringLiteral("a.dll"), true);
     // The DLL itself lies in a safe folder, but LoadDll.dll does not.
     QCOMPARE(script, QStringList({"LoadDll(\"" + m_folder.path() + "/a.dll\")", "x"}));
@@ -207,7 +207,7 @@ void TestPluginHandler::importPlacement()
     QFETCH(QStringList, expected);
     AvisynthPluginHandler handler(m_folder.path(), nullptr);
     script = inFolder(script);
-    handler.importScript(script, QString(), QStringLiteral("x.avsi"));
+    handler.import(script, QString(), QStringLiteral("x.avsi"));
     QCOMPARE(script, inFolder(expected));
 }
 
@@ -237,16 +237,16 @@ void TestPluginHandler::loadsKeepTheOrderOfFirstRequest()
     AvisynthPluginHandler handler(m_folder.path(), nullptr);
     QStringList script{"SetMTMode(5)", "FFVideoSource(\"in.mkv\")"};
     handler.loadPlugins(script, {QStringLiteral("b.dll"), QStringLiteral("a.dll")});
-    handler.importScript(script, QString(), QStringLiteral("y.avs"));
+    handler.import(script, QString(), QStringLiteral("y.avs"));
     handler.loadPlugins(script, {QStringLiteral("a.dll"), QStringLiteral("native.dll")});
-    handler.importScript(script, QString(), QStringLiteral("x.avsi"));
-    handler.importScript(script, QString(), QStringLiteral("y.avs"));
+    handler.import(script, QString(), QStringLiteral("x.avsi"));
+    handler.import(script, QString(), QStringLiteral("y.avs"));
     QCOMPARE(script, inFolder({"SetMTMode(5)", "LoadPlugin(\"@/b.dll\")", "LoadPlugin(\"@/a.dll\")",
                                "LoadPlugin(\"@/native.dll\")", "Import(\"@/y.avs\")", "Import(\"@/x.avsi\")",
                                "FFVideoSource(\"in.mkv\")"}));
 }
 
-void TestPluginHandler::changeMTMode_data()
+void TestPluginHandler::addSetMTMode_data()
 {
     QTest::addColumn<bool>("disabled");
     QTest::addColumn<QStringList>("script");
@@ -269,18 +269,18 @@ void TestPluginHandler::changeMTMode_data()
     QTest::newRow("extra argument") << false << QStringList{"x"} << "2" << "4" << QStringList{"x", "SetMTMode(2,4) # change MT mode"};
 }
 
-void TestPluginHandler::changeMTMode()
+void TestPluginHandler::addSetMTMode()
 {
     QFETCH(bool, disabled);
     QFETCH(QStringList, script);
     QFETCH(QString, mode);
     QFETCH(QString, extra);
     QFETCH(QStringList, expected);
-    AvisynthPluginHandler::changeMTMode(disabled, script, mode, extra);
+    ::addSetMTMode(disabled, script, mode, extra);
     QCOMPARE(script, expected);
 }
 
-void TestPluginHandler::addSectionComment_data()
+void TestPluginHandler::addComment_data()
 {
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QString>("name");
@@ -293,25 +293,25 @@ void TestPluginHandler::addSectionComment_data()
     QTest::newRow("empty name") << QStringList{"# filtering"} << "" << QStringList{"# filtering"};
 }
 
-void TestPluginHandler::addSectionComment()
+void TestPluginHandler::addComment()
 {
     QFETCH(QStringList, script);
     QFETCH(QString, name);
     QFETCH(QStringList, expected);
-    AvisynthPluginHandler::addSectionComment(script, name);
+    ::addComment(name, script);
     QCOMPARE(script, expected);
 }
 
 void TestPluginHandler::lineParts()
 {
-    QCOMPARE(AvisynthPluginHandler::clipPrefix(QString()), QString());
-    QCOMPARE(AvisynthPluginHandler::clipPrefix(QStringLiteral("SourceFiltered")),
+    QCOMPARE(clipCallPrefix(QString()), QString());
+    QCOMPARE(clipCallPrefix(QStringLiteral("SourceFiltered")),
              QStringLiteral("SourceFiltered = SourceFiltered."));
     QString line = QStringLiteral("F(");
     bool first = true;
-    AvisynthPluginHandler::appendArgument(line, first, QStringLiteral("1"));
-    AvisynthPluginHandler::appendParameter(line, first, QStringLiteral("a"), QStringLiteral("2"));
-    AvisynthPluginHandler::appendParameter(line, first, QStringLiteral("b"), QString());
+    addArgument(line, first, QStringLiteral("1"));
+    addNamedArgument(line, first, QStringLiteral("a"), QStringLiteral("2"));
+    addNamedArgument(line, first, QStringLiteral("b"), QString());
     QCOMPARE(line, QStringLiteral("F(1,a=2,b="));
     QVERIFY(!first);
     QCOMPARE(AvisynthPluginHandler::scriptString(QStringLiteral("/a b/c\\d.dll")),
