@@ -37,7 +37,7 @@ QString checkedSetting(const VidraxModel *model, const QString &key, const QStri
 
 bool AvisynthFileGenerator::scriptPossible() const
 {
-    if (!m_filteringModel || !m_mainTabModel || !m_globalModel || !m_subtitleModel)
+    if (!m_filteringModel || !m_mainTabModel || !m_globalModel || m_subtitleHandler.lacksSubtitleModel())
         return false;
     if (m_mainTabModel->getBool(QStringLiteral("DVDSupport"))
         && !m_globalModel->getBool(QStringLiteral("enableAvisynthForDVD")))
@@ -75,10 +75,10 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
                                  && !interlacedAnalyseResult.contains(QLatin1String("progressive"));
     sendMessage(PROCESSING, QStringLiteral(" interlaced input"), interlacedInput);
     const bool interlacedAvc =
-        !m_useDGDecodeNV && videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive) && interlacedInput;
+        !m_flags.useDGDecodeNV && videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive) && interlacedInput;
     const bool vc1 = videoFormat.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
                      || videoFormat.contains(QLatin1String("vc1"), Qt::CaseInsensitive);
-    const bool needsDirectShow = (interlacedInput && vc1 && !m_useDGDecode && !m_useDGDecodeNV)
+    const bool needsDirectShow = (interlacedInput && vc1 && !m_useDGDecode && !m_flags.useDGDecodeNV)
                                  || videoFormat.startsWith(QLatin1String("MSS"));
     sendMessage(PROCESSING, QStringLiteral(" needsDirectShow"), needsDirectShow);
 
@@ -87,9 +87,10 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     const bool noDeinterlace = deinterlacer == QLatin1String("none");
     sendMessage(PROCESSING, QStringLiteral(" noDeinterlace"), noDeinterlace);
     bool deinterlace = checkDeinterlace(noDeinterlace, deinterlacer);
-    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_flags.deinterlaceNeeded"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral(" deinterlace"), deinterlace);
-    m_cropResize.setDeinterlaceNeeded(m_deinterlaceNeeded);
+    m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
+    m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
 
     QStringList script;
     QString clip;
@@ -97,12 +98,12 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
                                           QStringLiteral("SetMemoryMax"));
     if (!memory.isNull())
         script.append(QStringLiteral("SetMemoryMax(") + memory + QLatin1Char(')'));
-    const QString firstMode = m_useDGDecodeNV ? QStringLiteral("6")
+    const QString firstMode = m_flags.useDGDecodeNV ? QStringLiteral("6")
                               : m_useDGDecode ? QStringLiteral("2")
                                               : QStringLiteral("3");
     const QString threads = firstMTLineThreads();
     if (!threads.isNull())
-        addSetMTMode(m_mtDisabled, script, firstMode, threads);
+        addSetMTMode(m_flags.mtDisabled, script, firstMode, threads);
 
     AvisynthSourceHandler::Source source;
     source.input = inputFile;
@@ -116,14 +117,15 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     source.dualView = dualView;
     source.codec = videoCodec;
     source.interlacedAvc = interlacedAvc;
-    source.mtDisabled = m_mtDisabled;
+    source.mtDisabled = m_flags.mtDisabled;
     source.colorSampling = m_inputColorSampling;
     source.videoFormat = m_videoFormat;
     source.useDGDecode = m_useDGDecode;
-    source.useDGDecodeNV = m_useDGDecodeNV;
+    source.useDGDecodeNV = m_flags.useDGDecodeNV;
     m_sourceHandler.loadInput(script, source,
-                              {deinterlace, m_deinterlaceNeeded, m_inputSamplingKept, m_aviSourceNeeded});
-    m_cropResize.setDeinterlaceNeeded(m_deinterlaceNeeded);
+                              {deinterlace, m_flags.deinterlaceNeeded, m_flags.inputSamplingKept, m_aviSourceNeeded});
+    m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
+    m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
 
     addPreScaling(script, videoFormat, clip);
     const bool useRestore = setting("useRestore");
@@ -135,15 +137,16 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
         const bool filtered = addFiltering(script, dualView ? filteredClip : clip, dualView, scaleWithPar);
         sendMessage(AVISYNTH, QStringLiteral(" needed for filtering"), filtered);
         addSubtitles(script, dualView, clip, id);
-        m_filterNeeded = addLogo(script, dualView ? filteredClip : clip) || m_filterNeeded;
-        m_filterNeeded = addFrameNumber(script, dualView, clip) || m_filterNeeded;
-        m_filterNeeded = addReinterlacing(script, dualView, clip) || m_filterNeeded;
+        m_flags.filterNeeded = addLogo(script, dualView ? filteredClip : clip) || m_flags.filterNeeded;
+        m_flags.filterNeeded = addFrameNumber(script, dualView, clip) || m_flags.filterNeeded;
+        m_flags.filterNeeded = addReinterlacing(script, dualView, clip) || m_flags.filterNeeded;
     }
     finishScript(script, splitView, dualView, scaleWithPar);
+    m_timecodeFile = m_subtitleHandler.timecodeFile();
 
     m_filesToIndex = m_toIndex.keys();
     std::sort(m_filesToIndex.begin(), m_filesToIndex.end());
-    if (!m_deinterlaceNeeded && !m_subtitleNeeded && !m_filterNeeded && !m_inputNeedsAvisynth && !m_trimmNeeded
+    if (!m_flags.deinterlaceNeeded && !m_subtitleNeeded && !m_flags.filterNeeded && !m_inputNeedsAvisynth && !m_trimmNeeded
         && !m_avisynthPreview && !m_aviSourceNeeded)
         return QString();
     return script.join(QLatin1Char('\n'));
@@ -174,8 +177,8 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
 
     // Every need flag starts afresh: a flag left from an earlier run would
     // make later sources (other jobs) take the AviSynth path for nothing.
-    m_deinterlaceNeeded = false;
-    m_filterNeeded = false;
+    m_flags.deinterlaceNeeded = false;
+    m_flags.filterNeeded = false;
     m_aviSourceNeeded = false;
     m_trimmNeeded = false;
     m_subtitleNeeded = false;
@@ -186,25 +189,28 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
 
     const bool overwriteScanType = setting("overwriteScantyp");
     if (!interlacedAnalyseResult.isEmpty() && !overwriteScanType)
-        m_progressiveInput = interlacedAnalyseResult.contains(QLatin1String("progressive"));
+        m_flags.progressiveInput = interlacedAnalyseResult.contains(QLatin1String("progressive"));
     else
-        m_progressiveInput = settingText("scanorder") == QLatin1String("progressive");
-    sendMessage(PROCESSING, QStringLiteral(" m_progressiveInput"), m_progressiveInput);
+        m_flags.progressiveInput = settingText("scanorder") == QLatin1String("progressive");
+    sendMessage(PROCESSING, QStringLiteral(" m_flags.progressiveInput"), m_flags.progressiveInput);
 
+    m_subtitleHandler.setSubtitleNeeded(false);
     m_frameRateMode = frameRateMode;
+    m_subtitleHandler.setFrameRateMode(frameRateMode);
     for (const QString &file : qAsConst(m_toIndex)) {
         if (!m_createdIndexFiles.contains(file))
             m_createdIndexFiles << file;
     }
     m_toIndex.clear();
-    m_inputSamplingKept = true;
-    m_timecodeFile = timecodeFile;
+    m_flags.inputSamplingKept = true;
+    m_subtitleHandler.setInputTimecodeFile(timecodeFile);
     m_videoFormat = videoFormat;
     m_inputColorSampling = colorSampling;
     m_inputNeedsAvisynth = videoFormat == QLatin1String("Lagarith") && colorSampling != QLatin1String("i420")
                            && colorSampling != QLatin1String("4:2:0");
     sendMessage(PROCESSING, QStringLiteral(" m_inputNeedsAvisynth"), m_inputNeedsAvisynth);
     m_tempFolder = tempFolder;
+    m_subtitleHandler.setTempFolder(tempFolder);
     selectSourceFilter(settingText("inputFile"), profile);
     m_distributorDisabled = setting("disableDistributor");
     handRunFlagsToSections();
@@ -212,16 +218,16 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
 
 void AvisynthFileGenerator::decideMt()
 {
-    m_mtDisabled = setting("disableMT");
+    m_flags.mtDisabled = setting("disableMT");
     if (m_globalModel) {
         const int cpus = m_globalModel->getInt(QStringLiteral("cpuCount"));
         sendMessage(PROCESSING, QStringLiteral(" cpu count"), cpus);
         if (cpus < 3) {
             sendMessage(INFO, QStringLiteral(" disabling MT due to low cpu count."));
-            m_mtDisabled = true;
+            m_flags.mtDisabled = true;
         }
     }
-    sendMessage(PROCESSING, QStringLiteral(" disabled MT"), m_mtDisabled);
+    sendMessage(PROCESSING, QStringLiteral(" disabled MT"), m_flags.mtDisabled);
 }
 
 void AvisynthFileGenerator::handRunFlagsToSections()
@@ -232,17 +238,21 @@ void AvisynthFileGenerator::handRunFlagsToSections()
              &m_colorModification, &m_deblocking, &m_sharpening, &m_deringing, &m_deHalo, &m_grainHandling,
              &m_antiAliasing, &m_lineDarkening, &m_debanding}) {
         section->setInputColorSampling(m_inputColorSampling);
-        section->setProgressiveInput(m_progressiveInput);
-        section->setMtDisabled(m_mtDisabled);
+        section->setProgressiveInput(m_flags.progressiveInput);
+        section->setMtDisabled(m_flags.mtDisabled);
     }
+    m_denoising.setInputColorSampling(m_inputColorSampling);
+    m_denoising.setProgressiveInput(m_flags.progressiveInput);
+    m_denoising.setMtDisabled(m_flags.mtDisabled);
+    m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
     m_colorModification.setUseDGDecode(m_useDGDecode);
-    m_cropResize.setProgressiveInput(m_progressiveInput);
-    m_cropResize.setDeinterlaceNeeded(m_deinterlaceNeeded);
+    m_cropResize.setProgressiveInput(m_flags.progressiveInput);
+    m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
 }
 
 QString AvisynthFileGenerator::firstMTLineThreads() const
 {
-    if (m_mtDisabled)
+    if (m_flags.mtDisabled)
         return QString(QLatin1String(""));
     if (m_filteringModel->getInt(QStringLiteral("mtModeThreads")) == 0
         && m_globalModel->getBool(QStringLiteral("doubleMTAutoThreads")))
@@ -253,13 +263,13 @@ QString AvisynthFileGenerator::firstMTLineThreads() const
 void AvisynthFileGenerator::prepareFilterSections(bool progressiveInput, const QString &inputColorSampling,
                                                   bool deinterlaceNeeded, bool avisynthPreview, bool useDGDecode)
 {
-    m_progressiveInput = progressiveInput;
+    m_flags.progressiveInput = progressiveInput;
     m_inputColorSampling = inputColorSampling;
-    m_deinterlaceNeeded = deinterlaceNeeded;
+    m_flags.deinterlaceNeeded = deinterlaceNeeded;
     m_useDGDecode = useDGDecode;
     m_avisynthPreview = avisynthPreview;
-    m_inputSamplingKept = true;
-    m_filterNeeded = false;
+    m_flags.inputSamplingKept = true;
+    m_flags.filterNeeded = false;
     m_distributorDisabled = setting("disableDistributor");
     decideMt();
     handRunFlagsToSections();
@@ -269,9 +279,9 @@ void AvisynthFileGenerator::prepareFilterSections(bool progressiveInput, const Q
 bool AvisynthFileGenerator::runSection(FilterSection &section, const std::function<bool()> &operation)
 {
     // The sections hand the colour-sampling state on from one to the next.
-    section.setColorSamplingUnchanged(m_inputSamplingKept);
+    section.setColorSamplingUnchanged(m_flags.inputSamplingKept);
     const bool result = operation();
-    m_inputSamplingKept = section.colorSamplingUnchanged();
+    m_flags.inputSamplingKept = section.colorSamplingUnchanged();
     return result;
 }
 
@@ -326,7 +336,7 @@ bool AvisynthFileGenerator::addColorMatrix(QStringList &script, const QString &c
 {
     const bool written =
         runSection(m_colorModification, [&] { return m_colorModification.addColorMatrix(script, clip); });
-    m_filterNeeded = m_filterNeeded || written;
+    m_flags.filterNeeded = m_flags.filterNeeded || written;
     return written;
 }
 
@@ -334,7 +344,7 @@ bool AvisynthFileGenerator::deblockBeforeDeinterlacing() const
 {
     // Only where the script deinterlaces: else the chain deblocks whole
     // frames, and the picture is never deblocked twice.
-    return m_deinterlaceNeeded && setting("avisynthDeblockBeforeDeinterlace");
+    return m_flags.deinterlaceNeeded && setting("avisynthDeblockBeforeDeinterlace");
 }
 
 bool AvisynthFileGenerator::deringBeforeDeinterlacing() const
@@ -359,7 +369,7 @@ bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, c
     if (deblock || dering) {
         QString width;
         QString height;
-        if (!m_progressiveInput) {
+        if (!m_flags.progressiveInput) {
             width = checkedSetting(m_filteringModel, QStringLiteral("inputWidth"), QStringLiteral("SeparateFields"));
             height = width.isNull() ? QString()
                                     : checkedSetting(m_filteringModel, QStringLiteral("inputHeight"),
@@ -373,7 +383,7 @@ bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, c
             filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); });
         if (dering)
             filtered = runSection(m_deringing, [&] { return m_deringing.addDeringing(script, clip); }) || filtered;
-        if (!m_progressiveInput) {
+        if (!m_flags.progressiveInput) {
             script.append(prefix + QStringLiteral("AssumeFrameBased().SeparateFields()"));
             script.append(clip.isEmpty() ? QStringLiteral("Merge(SelectEven(), SelectOdd())")
                                          : prefix + QStringLiteral("Merge(") + clip + QStringLiteral(".SelectEven(), ")
@@ -386,8 +396,8 @@ bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, c
     }
     if (denoise)
         filtered = addDenoising(script, clip) || filtered;
-    m_inputSamplingKept = false;
-    m_filterNeeded = m_filterNeeded || filtered;
+    m_flags.inputSamplingKept = false;
+    m_flags.filterNeeded = m_flags.filterNeeded || filtered;
     return filtered;
 }
 
@@ -469,10 +479,10 @@ bool AvisynthFileGenerator::addFilterBlock(QStringList &script, const QString &c
         script.append(QStringLiteral("# adjust color space due to rgb filter"));
         QString scanOrder;
         QString interlaced;
-        m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput,
-                                          m_inputColorSampling, m_inputSamplingKept);
+        m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput,
+                                          m_inputColorSampling, m_flags.inputSamplingKept);
     }
-    m_filterNeeded = m_filterNeeded || filtered;
+    m_flags.filterNeeded = m_flags.filterNeeded || filtered;
     return filtered;
 }
 
@@ -501,11 +511,11 @@ bool AvisynthFileGenerator::addStabilizer(QStringList &script, const QString &cl
     m_pluginHandler.loadPlugins(script, {QStringLiteral("DePanEstimate.dll"), QStringLiteral("DePan.dll"),
                                          QStringLiteral("RepairSSE2.dll")});
     m_pluginHandler.import(script, QString(), QStringLiteral("Stab.avs"));
-    addSetMTMode(m_mtDisabled, script, QStringLiteral("2"));
+    addSetMTMode(m_flags.mtDisabled, script, QStringLiteral("2"));
     QString scanOrder;
     QString interlaced;
-    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput, m_inputColorSampling,
-                                      m_inputSamplingKept);
+    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput, m_inputColorSampling,
+                                      m_flags.inputSamplingKept);
     const int dxmax = std::min(m_filteringModel->getInt(QStringLiteral("stabShiftXmax")),
                                m_filteringModel->getInt(QStringLiteral("resizeWidth")));
     const int dymax = std::min(m_filteringModel->getInt(QStringLiteral("stabShiftYmax")),
@@ -517,7 +527,7 @@ bool AvisynthFileGenerator::addStabilizer(QStringList &script, const QString &cl
     addNamedArgument(call, first, QStringLiteral("dymax"), QString::number(dymax));
     addNamedArgument(call, first, QStringLiteral("pixaspect"), QString::number(parW.toDouble() / parH.toDouble(), 'g', 6));
     script.append(call + QLatin1Char(')'));
-    m_inputSamplingKept = false;
+    m_flags.inputSamplingKept = false;
     return true;
 }
 
@@ -556,13 +566,13 @@ bool AvisynthFileGenerator::addLogo(QStringList &script, const QString &clip)
     addComment(QStringLiteral("logo adding"), script);
     m_pluginHandler.loadPlugins(script, {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("ImageSequence.dll")});
     m_pluginHandler.import(script, QString(), QStringLiteral("Logo.avs"));
-    addSetMTMode(m_mtDisabled, script, QStringLiteral("2"));
+    addSetMTMode(m_flags.mtDisabled, script, QStringLiteral("2"));
     QString scanOrder;
     QString interlaced;
-    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput, m_inputColorSampling,
-                                      m_inputSamplingKept);
+    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput, m_inputColorSampling,
+                                      m_flags.inputSamplingKept);
     script.append(line.text());
-    m_inputSamplingKept = false;
+    m_flags.inputSamplingKept = false;
     return true;
 }
 
@@ -589,8 +599,8 @@ void AvisynthFileGenerator::addViewCombination(QStringList &script, bool splitVi
         if (script.join(QLatin1Char('\n')).contains(QLatin1String("SourceFiltered.ConvertToYv12("))) {
             QString scanOrder;
             QString interlaced;
-            m_pluginHandler.callConvertToYv12(script, sourceClip, scanOrder, interlaced, m_progressiveInput,
-                                              m_inputColorSampling, m_inputSamplingKept);
+            m_pluginHandler.callConvertToYv12(script, sourceClip, scanOrder, interlaced, m_flags.progressiveInput,
+                                              m_inputColorSampling, m_flags.inputSamplingKept);
         }
         script.append(stack);
     } else if (dualView) {
@@ -606,9 +616,9 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
         script.removeLast();
     if (!script.isEmpty() && script.last().startsWith(QLatin1Char('#')))
         script.removeLast();
-    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for deinterlacing"), m_deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for deinterlacing"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed for subtitle handling"), m_subtitleNeeded);
-    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for filtering"), m_filterNeeded);
+    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for filtering"), m_flags.filterNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed for trimming"), m_trimmNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed for m_aviSourceNeeded"), m_aviSourceNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed to handle the input"), m_inputNeedsAvisynth);
@@ -618,7 +628,7 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
             && m_videoFormat.contains(QLatin1String("mpeg"), Qt::CaseInsensitive)) {
             sendMessage(PROCESSING, QStringLiteral("not adding distributor, since mpeg video got loaded with "
                                                    "FFVideo- or LWLibavVideoSource."));
-        } else if (m_deinterlaceNeeded || m_subtitleNeeded || m_filterNeeded || m_inputNeedsAvisynth
+        } else if (m_flags.deinterlaceNeeded || m_subtitleNeeded || m_flags.filterNeeded || m_inputNeedsAvisynth
                    || m_trimmNeeded || m_aviSourceNeeded) {
             script.append(QStringLiteral("distributor()"));
         }
@@ -629,9 +639,9 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
         m_inputNeedsAvisynth = true;
     }
     sendMessage(PROCESSING, QStringLiteral("Avisynth scaleWithPAR"), scaleWithPar);
-    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_flags.deinterlaceNeeded"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral(" m_subtitleNeeded"), m_subtitleNeeded);
-    sendMessage(PROCESSING, QStringLiteral(" m_filterNeeded"), m_filterNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_flags.filterNeeded"), m_flags.filterNeeded);
     sendMessage(PROCESSING, QStringLiteral(" m_inputNeedsAvisynth"), m_inputNeedsAvisynth);
     sendMessage(PROCESSING, QStringLiteral(" m_trimmNeeded"), m_trimmNeeded);
     sendMessage(PROCESSING, QStringLiteral(" avisynthPreview"), m_avisynthPreview);
@@ -644,56 +654,63 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
 
 bool AvisynthFileGenerator::checkDeinterlace(bool noDeinterlace, const QString &deinterlacer)
 {
-    Q_UNUSED(noDeinterlace)
-    Q_UNUSED(deinterlacer)
-    return false;
+    return m_deinterlaceFrameAdjust.checkDeinterlace(noDeinterlace, deinterlacer);
 }
 
 void AvisynthFileGenerator::addDeinterlacingAndFrameRate(QStringList &script, bool deinterlace, bool dualView,
                                                          const QString &clip, const QString &inputFile)
 {
-    Q_UNUSED(deinterlace)
-    Q_UNUSED(dualView)
-    Q_UNUSED(inputFile)
+    const bool useRestore = setting("useRestore");
+    m_deinterlaceFrameAdjust.addDeinterlacingOrFieldMatching(script, deinterlace, dualView, useRestore, clip,
+                                                             inputFile, m_inputColorSampling);
     if (setting("denoiseBeforeRestore"))
-        m_filterNeeded = addDenoising(script, clip) || m_filterNeeded;
+        m_flags.filterNeeded = addDenoising(script, clip) || m_flags.filterNeeded;
+    m_deinterlaceFrameAdjust.addRestoreStep(script, dualView, useRestore, clip, m_inputColorSampling);
+    // A frame-rate change alone makes the script needed.
+    m_flags.filterNeeded =
+        m_deinterlaceFrameAdjust.addFrameRateChange(script, clip, m_inputColorSampling) || m_flags.filterNeeded;
 }
 
 bool AvisynthFileGenerator::addDenoising(QStringList &script, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    return runSection(m_denoising, [&] { return m_denoising.addDenoising(script, clip); });
 }
 
 bool AvisynthFileGenerator::addChromaCleaner(const QString &which, QStringList &script, const QString &clip)
 {
-    Q_UNUSED(which)
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    using Cleaner = bool (AvisynthDenoising::*)(QStringList &, const QString &);
+    static const QHash<QString, Cleaner> cleaners{{QStringLiteral("Cnr2"), &AvisynthDenoising::addCnr2},
+                                                  {QStringLiteral("Bifrost"), &AvisynthDenoising::addBifrost},
+                                                  {QStringLiteral("DeRainbow"), &AvisynthDenoising::addDeRainbow},
+                                                  {QStringLiteral("CCD"), &AvisynthDenoising::addCCD},
+                                                  {QStringLiteral("Vinverse"), &AvisynthDenoising::addVinverse}};
+    const Cleaner cleaner = cleaners.value(which);
+    return cleaner && runSection(m_denoising, [&] { return (m_denoising.*cleaner)(script, clip); });
 }
 
 void AvisynthFileGenerator::addSubtitles(QStringList &script, bool dualView, const QString &clip, const QString &id)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(dualView)
-    Q_UNUSED(clip)
-    Q_UNUSED(id)
+    m_subtitleHandler.setDistributorDisabled(m_distributorDisabled);
+    m_subtitleHandler.setMtDisabled(m_flags.mtDisabled);
+    m_subtitleHandler.addSubtitles(dualView, script, clip, id);
+    m_distributorDisabled = m_subtitleHandler.distributorDisabled();
+    m_subtitleNeeded = m_subtitleHandler.subtitleNeeded();
 }
 
 bool AvisynthFileGenerator::addFrameNumber(QStringList &script, bool dualView, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(dualView)
-    Q_UNUSED(clip)
-    return false;
+    const bool before = m_flags.filterNeeded;
+    m_flags.filterNeeded = false;
+    m_deinterlaceFrameAdjust.addFrameNumberStep(dualView, script, clip);
+    const bool written = m_flags.filterNeeded;
+    m_flags.filterNeeded = before || written;
+    return written;
 }
 
 bool AvisynthFileGenerator::addReinterlacing(QStringList &script, bool dualView, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(dualView)
-    Q_UNUSED(clip)
-    return false;
+    m_interlacing.setInputSamplingKept(m_flags.inputSamplingKept);
+    const bool written = m_interlacing.addReinterlacing(dualView, script, clip);
+    m_flags.inputSamplingKept = m_flags.inputSamplingKept && m_interlacing.inputSamplingKept();
+    return written;
 }
