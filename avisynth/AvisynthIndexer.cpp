@@ -273,7 +273,7 @@ void AvisynthIndexer::indexerFinished(const ToolProcess::Outcome &outcome)
         const QString scanOrder =
             m_filteringModel ? m_filteringModel->getString(QStringLiteral("scanorder")) : QString();
         if (scanOrder == QLatin1String("telecine (soft)"))
-            m_softTelecine.insert(m_currentInput, true);
+            m_softTelecine->insert(m_currentInput, true);
         else
             analyseIndexLog(readTextFrom(m_currentLog, QStringLiteral("auto")));
         QFile::remove(m_currentLog);
@@ -331,7 +331,7 @@ void AvisynthIndexer::analyseIndexLog(const QString &logText)
                     .arg(shown),
                 softTelecine);
     sendMessage(PROCESSING, QStringLiteral("Inserting ") + m_currentInput, softTelecine);
-    m_softTelecine.insert(m_currentInput, softTelecine);
+    m_softTelecine->insert(m_currentInput, softTelecine);
     // Film mode in the project only where the analysis found soft telecine.
     if (!softTelecine || !m_currentIndex.endsWith(QLatin1String(".d2v")))
         return;

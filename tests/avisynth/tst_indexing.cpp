@@ -328,6 +328,9 @@ void TestIndexing::fakeDgIndexRunReadsOnlyItsOwnLog()
 
     AvisynthIndexer indexer(&m_filtering, &m_mainTab);
     indexer.setToolPath(QStringLiteral("DGIndex"), dgIndex.path());
+    // The table the source lines read, owned by the generator.
+    QHash<QString, bool> softTelecineTable{{QStringLiteral("/in/other.mpg"), true}};
+    indexer.useSoftTelecineTable(&softTelecineTable);
     QSignalSpy finished(&indexer, &AvisynthIndexer::indexingIsFinished);
     MessageRecorder messages;
     ProgressRecorder progress;
@@ -337,6 +340,8 @@ void TestIndexing::fakeDgIndexRunReadsOnlyItsOwnLog()
     QCOMPARE(messages.texts(ERROR), QStringList());
     verifyLockBalanced(messages, 1);
     QCOMPARE(indexer.isSoftTelecined(input), softTelecine);
+    QCOMPARE(softTelecineTable.value(input), softTelecine);
+    QCOMPARE(softTelecineTable.size(), 2);
     QVERIFY(progress.progress().contains({50, QStringLiteral("building DGDecode index - 50%")}));
     QVERIFY(readAll(project).contains(fieldOperation.toLatin1()));
     // The run's log is gone, the user's file untouched.
