@@ -23,6 +23,12 @@ bool isOwnRegularFile(const QString &path)
     return info.isFile() && !info.isSymLink();
 }
 
+// A relative name that starts with "-" would read as an option of the tool.
+QString notAnOption(const QString &path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
 void trace(const QString &text)
 {
     sendMessage(PROCESSING, text);
@@ -66,8 +72,8 @@ AvisynthIndexer::Tool AvisynthIndexer::toolFor(const QString &index)
 
 QString AvisynthIndexer::getIndexCall(const QString &input, const QString &index) const
 {
-    const QString source = unquotePath(input);
-    const QString target = unquotePath(index);
+    const QString source = notAnOption(unquotePath(input));
+    const QString target = notAnOption(unquotePath(index));
     if (source.isEmpty() || target.isEmpty()) {
         sendMessage(ERROR, MessageText(QStringLiteral("AvisynthFileGenerator::getIndexCall(%1, %2)")).arg(input, index));
         return QString();

@@ -146,6 +146,8 @@ void TestIndexing::indexCall_data()
         << QStringList{"-om", "0", "-ai", vob, "-o", "/tmp/VTS_01_1", "-hide", "-exit"} << false;
     QTest::newRow("DGIndexNV") << "DGIndexNV" << false << "/in/a.m2ts" << "/tmp/a.dgi"
                                << QStringList{"-i", "/in/a.m2ts", "-o", "/tmp/a.dgi", "-h", "-e"} << false;
+    QTest::newRow("relative names that look like options stay file names")
+        << "ffmsindex" << false << "-v.mkv" << "-f.ffindex" << QStringList{"./-v.mkv", "./-f.ffindex"} << false;
     QTest::newRow("FFINDEX in capitals is no ffmsindex index")
         << "ffmsindex" << false << "/in/a.mkv" << "/tmp/a.FFINDEX" << QStringList() << false;
     QTest::newRow("another index kind") << "ffmsindex" << false << "/in/a.mkv" << "/tmp/a.lwi" << QStringList()
