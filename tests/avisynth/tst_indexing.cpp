@@ -88,6 +88,7 @@ private slots:
     void indexCall_data();
     void indexCall();
     void realFfmsIndexWritesIndexAndReportsProgress();
+    void realFfmsIndexFailsOnABrokenInput();
     void ffmsIndexProgress_data();
     void ffmsIndexProgress();
     void softTelecineFromLog_data();
@@ -226,6 +227,26 @@ void TestIndexing::realFfmsIndexWritesIndexAndReportsProgress()
              qPrintable(QString::number(progress.progress().size())));
     QVERIFY(progress.progress().contains({0, QStringLiteral("my clip - Indexing, please wait... 0%")}));
     QCOMPARE(finished.count(), 1);
+}
+
+void TestIndexing::realFfmsIndexFailsOnABrokenInput()
+{
+    const QString input = file(QStringLiteral("broken.mkv"));
+    QVERIFY(writeFile(input, "no media here"));
+    const QString index = file(QStringLiteral("broken.ffindex"));
+
+    AvisynthIndexer indexer(&m_filtering, &m_mainTab);
+    QSignalSpy finished(&indexer, &AvisynthIndexer::indexingIsFinished);
+    MessageRecorder messages;
+    indexer.createIndexFiles({{input, index}});
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
+
+    // ffmsindex ends with 1 when it cannot open the input.
+    const QStringList errors = messages.texts(ERROR);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("indexerFinished: 1, 0")), qPrintable(errors.first()));
+    QVERIFY(!QFileInfo::exists(index));
+    verifyLockBalanced(messages, 1);
 }
 
 void TestIndexing::ffmsIndexProgress_data()
