@@ -23,6 +23,12 @@ bool isOwnRegularFile(const QString &path)
     return info.isFile() && !info.isSymLink();
 }
 
+// A relative name that starts with "-" would read as an option of the tool.
+QString notAnOption(const QString &path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
 void trace(const QString &text)
 {
     sendMessage(PROCESSING, text);
@@ -66,8 +72,8 @@ AvisynthIndexer::Tool AvisynthIndexer::toolFor(const QString &index)
 
 QString AvisynthIndexer::getIndexCall(const QString &input, const QString &index) const
 {
-    const QString source = unquotePath(input);
-    const QString target = unquotePath(index);
+    const QString source = notAnOption(unquotePath(input));
+    const QString target = notAnOption(unquotePath(index));
     if (source.isEmpty() || target.isEmpty()) {
         sendMessage(ERROR, MessageText(QStringLiteral("AvisynthFileGenerator::getIndexCall(%1, %2)")).arg(input, index));
         return QString();
@@ -273,7 +279,7 @@ void AvisynthIndexer::indexerFinished(const ToolProcess::Outcome &outcome)
         const QString scanOrder =
             m_filteringModel ? m_filteringModel->getString(QStringLiteral("scanorder")) : QString();
         if (scanOrder == QLatin1String("telecine (soft)"))
-            m_softTelecine.insert(m_currentInput, true);
+            m_softTelecine->insert(m_currentInput, true);
         else
             analyseIndexLog(readTextFrom(m_currentLog, QStringLiteral("auto")));
         QFile::remove(m_currentLog);
@@ -331,7 +337,7 @@ void AvisynthIndexer::analyseIndexLog(const QString &logText)
                     .arg(shown),
                 softTelecine);
     sendMessage(PROCESSING, QStringLiteral("Inserting ") + m_currentInput, softTelecine);
-    m_softTelecine.insert(m_currentInput, softTelecine);
+    m_softTelecine->insert(m_currentInput, softTelecine);
     // Film mode in the project only where the analysis found soft telecine.
     if (!softTelecine || !m_currentIndex.endsWith(QLatin1String(".d2v")))
         return;

@@ -56,8 +56,10 @@ public:
     bool isRunning() const { return m_process != nullptr; }
 
     // Inputs found to be soft-telecined by the runs so far (never shrinks).
-    const QHash<QString, bool> &softTelecineTable() const { return m_softTelecine; }
-    bool isSoftTelecined(const QString &input) const { return m_softTelecine.value(input); }
+    const QHash<QString, bool> &softTelecineTable() const { return *m_softTelecine; }
+    bool isSoftTelecined(const QString &input) const { return m_softTelecine->value(input); }
+    // The runs fill table (which must outlive the indexer) instead of their own.
+    void useSoftTelecineTable(QHash<QString, bool> *table) { m_softTelecine = table ? table : &m_ownSoftTelecine; }
 
     // Whether a DGIndex log tells of soft telecine: a film share above 95 %,
     // or (with a frame rate given) more than 1.25 shown frames per coded one.
@@ -88,7 +90,8 @@ private:
     QHash<QString, QString> m_toolPaths;
     QHash<QString, QString> m_toIndex;
     QStringList m_queue;
-    QHash<QString, bool> m_softTelecine;
+    QHash<QString, bool> m_ownSoftTelecine;
+    QHash<QString, bool> *m_softTelecine = &m_ownSoftTelecine;
     QString m_currentInput;
     QString m_currentIndex;
     QString m_currentName;

@@ -1,5 +1,6 @@
 #include "avisynth/sections/AvisynthInterlacing.h"
 
+#include "avisynth/ScriptLines.h"
 #include "avisynth/sections/AvisynthPluginHandler.h"
 #include "core/model/VidraxModel.h"
 
@@ -25,8 +26,8 @@ bool AvisynthInterlacing::reinterlaceClip(QStringList &script, const QString &cl
 {
     if (!m_filteringModel || !m_filteringModel->getBool(QStringLiteral("progressive2Interlaced")))
         return false;
-    AvisynthPluginHandler::addSectionComment(script, QStringLiteral("reinterlace"));
-    script.append(AvisynthPluginHandler::clipPrefix(clip)
+    addComment(QStringLiteral("reinterlace"), script);
+    script.append(clipCallPrefix(clip)
                   + QStringLiteral("AssumeTFF().SeparateFields().SelectEvery(4, 0, 3).Weave()"));
     m_inputSamplingKept = false;
     return true;

@@ -1,5 +1,6 @@
 #include "avisynth/sections/AvisynthSubtitleHandler.h"
 
+#include "avisynth/ScriptLines.h"
 #include "avisynth/sections/AvisynthPluginHandler.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -102,7 +103,7 @@ bool AvisynthSubtitleHandler::addBurnInLines(QStringList &script, const QString 
     const QList<QStringList> entries = burnInEntries(queue);
     if (entries.isEmpty())
         return false;
-    AvisynthPluginHandler::addSectionComment(script, QStringLiteral("embedding subtitles"));
+    addComment(QStringLiteral("embedding subtitles"), script);
     addPreroll(script, clip, 10);
     const QString renderer =
         m_filteringModel ? m_filteringModel->getString(QStringLiteral("preferedTextRenderer")) : QString();
@@ -111,7 +112,7 @@ bool AvisynthSubtitleHandler::addBurnInLines(QStringList &script, const QString 
         const QString path = unquotePath(fields.value(0));
         if (path.endsWith(QLatin1String(".ttxt"), Qt::CaseInsensitive))
             continue;
-        const QString lineStart = AvisynthPluginHandler::clipPrefix(clip);
+        const QString lineStart = clipCallPrefix(clip);
         bool written = false;
         // VobSub takes the name the .idx and .sub files share.
         if (path.endsWith(QLatin1String("idx"), Qt::CaseInsensitive))
@@ -132,7 +133,7 @@ bool AvisynthSubtitleHandler::addBurnInLines(QStringList &script, const QString 
 void AvisynthSubtitleHandler::addPreroll(QStringList &script, const QString &clip, int frames) const
 {
     m_pluginHandler.loadPlugin(script, QString(), QStringLiteral("TIVTC.dll"));
-    script.append(AvisynthPluginHandler::clipPrefix(clip) + QStringLiteral("Preroll(") + QString::number(frames)
+    script.append(clipCallPrefix(clip) + QStringLiteral("Preroll(") + QString::number(frames)
                   + QLatin1Char(')'));
 }
 
@@ -192,7 +193,7 @@ bool AvisynthSubtitleHandler::addTextRenderer(QStringList &script, const QString
             return false;
     }
     m_pluginHandler.loadPlugin(script, QString(), plugin, cPlugin);
-    AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, QStringLiteral("5"), QString());
+    addSetMTMode(m_mtDisabled, script, QStringLiteral("5"), QString());
     script.append(lineStart + call + literal + vfr + QLatin1Char(')'));
     // The renderer's own timing must not be split up by the distributor.
     if (!vfr.isEmpty())
@@ -207,7 +208,7 @@ bool AvisynthSubtitleHandler::addPictureSubtitle(QStringList &script, const QStr
     const QString literal = subtitleLiteral(scriptPath);
     if (literal.isNull())
         return false;
-    AvisynthPluginHandler::changeMTMode(m_mtDisabled, script, QStringLiteral("2"), QString());
+    addSetMTMode(m_mtDisabled, script, QStringLiteral("2"), QString());
     m_pluginHandler.loadPlugin(script, QString(), plugin);
     script.append(lineStart + call + literal + QLatin1Char(')'));
     return true;

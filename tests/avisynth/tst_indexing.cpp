@@ -88,6 +88,7 @@ private slots:
     void indexCall_data();
     void indexCall();
     void realFfmsIndexWritesIndexAndReportsProgress();
+    void realFfmsIndexFailsOnABrokenInput();
     void ffmsIndexProgress_data();
     void ffmsIndexProgress();
     void softTelecineFromLog_data();
@@ -146,6 +147,8 @@ void TestIndexing::indexCall_data()
         << QStringList{"-om", "0", "-ai", vob, "-o", "/tmp/VTS_01_1", "-hide", "-exit"} << false;
     QTest::newRow("DGIndexNV") << "DGIndexNV" << false << "/in/a.m2ts" << "/tmp/a.dgi"
                                << QStringList{"-i", "/in/a.m2ts", "-o", "/tmp/a.dgi", "-h", "-e"} << false;
+    QTest::newRow("relative names that look like options stay file names")
+        << "ffmsindex" << false << "-v.mkv" << "-f.ffindex" << QStringList{"./-v.mkv", "./-f.ffindex"} << false;
     QTest::newRow("FFINDEX in capitals is no ffmsindex index")
         << "ffmsindex" << false << "/in/a.mkv" << "/tmp/a.FFINDEX" << QStringList() << false;
     QTest::newRow("another index kind") << "ffmsindex" << false << "/in/a.mkv" << "/tmp/a.lwi" << QStringList()
@@ -224,6 +227,26 @@ void TestIndexing::realFfmsIndexWritesIndexAndReportsProgress()
              qPrintable(QString::number(progress.progress().size())));
     QVERIFY(progress.progress().contains({0, QStringLiteral("my clip - Indexing, please wait... 0%")}));
     QCOMPARE(finished.count(), 1);
+}
+
+void TestIndexing::realFfmsIndexFailsOnABrokenInput()
+{
+    const QString input = file(QStringLiteral("broken.mkv"));
+    QVERIFY(writeFile(input, "no media here"));
+    const QString index = file(QStringLiteral("broken.ffindex"));
+
+    AvisynthIndexer indexer(&m_filtering, &m_mainTab);
+    QSignalSpy finished(&indexer, &AvisynthIndexer::indexingIsFinished);
+    MessageRecorder messages;
+    indexer.createIndexFiles({{input, index}});
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
+
+    // ffmsindex ends with 1 when it cannot open the input.
+    const QStringList errors = messages.texts(ERROR);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("indexerFinished: 1, 0")), qPrintable(errors.first()));
+    QVERIFY(!QFileInfo::exists(index));
+    verifyLockBalanced(messages, 1);
 }
 
 void TestIndexing::ffmsIndexProgress_data()
@@ -328,6 +351,9 @@ void TestIndexing::fakeDgIndexRunReadsOnlyItsOwnLog()
 
     AvisynthIndexer indexer(&m_filtering, &m_mainTab);
     indexer.setToolPath(QStringLiteral("DGIndex"), dgIndex.path());
+    // The table the source lines read, owned by the generator.
+    QHash<QString, bool> softTelecineTable{{QStringLiteral("/in/other.mpg"), true}};
+    indexer.useSoftTelecineTable(&softTelecineTable);
     QSignalSpy finished(&indexer, &AvisynthIndexer::indexingIsFinished);
     MessageRecorder messages;
     ProgressRecorder progress;
@@ -337,6 +363,8 @@ void TestIndexing::fakeDgIndexRunReadsOnlyItsOwnLog()
     QCOMPARE(messages.texts(ERROR), QStringList());
     verifyLockBalanced(messages, 1);
     QCOMPARE(indexer.isSoftTelecined(input), softTelecine);
+    QCOMPARE(softTelecineTable.value(input), softTelecine);
+    QCOMPARE(softTelecineTable.size(), 2);
     QVERIFY(progress.progress().contains({50, QStringLiteral("building DGDecode index - 50%")}));
     QVERIFY(readAll(project).contains(fieldOperation.toLatin1()));
     // The run's log is gone, the user's file untouched.
