@@ -92,7 +92,7 @@ void AvisynthDeinterlaceFrameAdjust::addDeinterlacingOrFieldMatching(QStringList
     if (deinterlace)
         addDeinterlacing(script, inputFile, dualView, useRestore, clip);
     else
-        addFieldMatching(script, clip, dualView, useRestore);
+        addFieldMatching(script, clip, dualView);
 }
 
 void AvisynthDeinterlaceFrameAdjust::addDeinterlacing(QStringList &script, const QString &inputFile, bool dualView,
@@ -182,11 +182,9 @@ bool AvisynthDeinterlaceFrameAdjust::addInverseTelecine(const QString &deinterla
     });
 }
 
-void AvisynthDeinterlaceFrameAdjust::addFieldMatching(QStringList &script, const QString &clip, bool dualView,
-                                                      bool useRestore)
+void AvisynthDeinterlaceFrameAdjust::addFieldMatching(QStringList &script, const QString &clip, bool dualView)
 {
     // Each clip of the dual view is field-matched, with or without restore.
-    Q_UNUSED(useRestore)
     if (run(m_fieldMatching, [&] { return m_fieldMatching.addFieldMatching(script, clip, dualView); }))
         m_flags.deinterlaceNeeded = true;
 }

@@ -61,7 +61,7 @@ private:
     // The field-matching, restore and frame-rate writers with the run's flags.
     bool addInverseTelecine(const QString &deinterlacer, QStringList &script, const QString &clip,
                             const QString &inputFile);
-    void addFieldMatching(QStringList &script, const QString &clip, bool dualView, bool useRestore);
+    void addFieldMatching(QStringList &script, const QString &clip, bool dualView);
     bool addRestore(QStringList &script, const QString &clip);
     bool addFrameNumber(QStringList &script, const QString &clip);
 
