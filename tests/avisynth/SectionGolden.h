@@ -7,9 +7,9 @@
 
 #include "avisynth/sections/FilterSection.h"
 #include "core/messaging/MessageTypes.h"
-#include "core/model/VidraxField.h"
 #include "filtering/FilteringModel.h"
 #include "support/MessageRecorder.h"
+#include "support/ModelSettings.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -105,26 +105,11 @@ public:
     void resetModel() { m_model = std::make_unique<FilteringModel>(nullptr, true); }
     FilteringModel *model() const { return m_model.get(); }
 
-    // Sets the settings; a key marked "!" gets its value past the field's
-    // own check, as an edited profile might hold it.
+    // Sets the settings as applySettings does; false when one failed.
     bool apply(const Settings &settings)
     {
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-            QString key = it.key();
-            if (key.startsWith(QLatin1Char('!'))) {
-                key.remove(0, 1);
-                if (!m_model->field(key) || !m_model->field(key)->VidraxField::setValue(it.value()))
-                    return false;
-            } else {
-                m_model->set(key, QStringLiteral("value"), it.value());
-            }
-            if (m_model->getString(key) != it.value().toString()) {
-                qWarning("setting %s to %s left %s", qPrintable(key), qPrintable(it.value().toString()),
-                         qPrintable(m_model->getString(key)));
-                return false;
-            }
-        }
-        return true;
+        applySettings(*m_model, settings);
+        return !QTest::currentTestFailed();
     }
 
     // The golden lines with "@/" made the plugin folder.

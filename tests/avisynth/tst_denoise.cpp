@@ -166,6 +166,14 @@ void TestDenoise::denoising_data()
                      {"# denoising", wrapped("VagueDenoiser(threshold=0,method=-1,nsteps=4,chromaT=-1,wavelet=3,"
                                              "Wiener=true,wratio=0.5,percent=85)")})
         << true << "";
+    QTest::newRow("VagueDenoiser after field matching: no wrapper")
+        << Settings{{"useAvsDenoiser", true}, {"avsDenoiser", "VagueDenoiser"}, {"autoDeinterlace", true},
+                    {"deinterlacer", "none"}, {"fieldMatch", true}}
+        << interlacedInput << false
+        << withLoads({plugin("VagueDenoiser.dll")},
+                     {"# denoising", "VagueDenoiser(threshold=0,method=3,nsteps=4,chromaT=-1,wavelet=1,Wiener=false,"
+                                     "percent=85)"})
+        << true << "";
     QTest::newRow("VagueDenoiser without Wiener: no wratio")
         << Settings{{"useAvsDenoiser", true}, {"avsDenoiser", "VagueDenoiser"}} << Flags() << false
         << withLoads({plugin("VagueDenoiser.dll")},

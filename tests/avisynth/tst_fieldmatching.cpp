@@ -194,6 +194,13 @@ void TestFieldMatching::fieldMatching_data()
         << withLoads({plugin("TIVTC.dll"), cplugin("yadif.dll")},
                      {mt2, "A2 = last", "A2 = A2.Yadif(0)", "TFM(clip2 = A2)"})
         << true << "";
+    QTest::newRow("dual view with a Yadif bob clip: each clip matched against its own bob")
+        << Settings{{"fieldMatch", true}, {"otfmDeinterlacer", "Yadif"}} << "" << true
+        << withLoads({plugin("TIVTC.dll"), cplugin("yadif.dll")},
+                     {mt2, "SourceFiltered_bob = SourceFiltered", "SourceFiltered_bob = SourceFiltered_bob.Yadif(0)",
+                      "SourceFiltered = SourceFiltered.TFM(clip2 = SourceFiltered_bob)", "Source_bob = Source",
+                      "Source_bob = Source_bob.Yadif(0)", "Source = Source.TFM(clip2 = Source_bob)"})
+        << true << "";
     QTest::newRow("a bob choice outside its list")
         << Settings{{"fieldMatch", true}, {"!otfmDeinterlacer", unsafe}} << "" << false << head << false
         << "otfmDeinterlacer";
