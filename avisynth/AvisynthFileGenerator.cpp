@@ -118,8 +118,9 @@ quint32 pathHash(const QString &path)
 QString AvisynthFileGenerator::cachePath(bool useDGDecodeNV, bool useDGDecode, const QString &input,
                                          const QString &folder, const QString &streamId)
 {
-    sendMessage(PROCESSING,
-                MessageText(QStringLiteral("AvisynthFileGenerator::cachePath(%1, %2, %3)")).arg(input, folder, streamId));
+    sendMessage(
+        PROCESSING,
+        MessageText(QStringLiteral("AvisynthFileGenerator::cachePath(%1, %2, %3)")).arg(input, folder, streamId));
     const QString path = unquotePath(input);
     const QString name = streamId.isEmpty() ? getFileName(path) : QString::number(pathHash(path)) + streamId;
     const QString suffix = useDGDecodeNV ? QStringLiteral(".dgi")
@@ -162,11 +163,12 @@ void AvisynthFileGenerator::checkDGDecodeUse(const QString &input, bool transpor
         const bool nvFormat = !highProfile && (m_videoFormat.contains(QLatin1String("mpeg-2")) || vc1 || avc);
         sendMessage(PROCESSING, QStringLiteral(" dgNVCompatibleFormat"), nvFormat);
         m_flags.useDGDecodeNV = nvFormat && nvContainer;
-        sendMessage(PROCESSING, QStringLiteral(" m_flags.useDGDecodeNV (compatible container && format)"), m_flags.useDGDecodeNV);
+        sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV (compatible container && format)"),
+                    m_flags.useDGDecodeNV);
     }
     if (!m_flags.useDGDecodeNV) {
-        const bool dgFormat =
-            m_videoFormat.contains(QLatin1String("mpeg-1")) || m_videoFormat.contains(QLatin1String("mpeg-2"));
+        const bool dgFormat = m_videoFormat.contains(QLatin1String("mpeg-1"))
+                              || m_videoFormat.contains(QLatin1String("mpeg-2"));
         sendMessage(PROCESSING, QStringLiteral(" dgCompatibleFormat"), dgFormat);
         m_useDGDecode = dgContainer && dgFormat;
     }
@@ -217,7 +219,7 @@ void AvisynthFileGenerator::selectSourceFilter(const QString &input, const QStri
         sendMessage(PROCESSING, QStringLiteral("Disabling DGDevNV since input width or height > 2048!"));
         m_flags.useDGDecodeNV = false;
     }
-    sendMessage(PROCESSING, QStringLiteral(" m_flags.useDGDecodeNV"), m_flags.useDGDecodeNV);
+    sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV"), m_flags.useDGDecodeNV);
     sendMessage(PROCESSING, QStringLiteral(" m_useDGDecode"), m_useDGDecode);
     sendMessage(PROCESSING, QStringLiteral(" m_useLSmash"), m_useLSmash);
     removeStaleIndexFiles(input);
@@ -239,7 +241,7 @@ QString AvisynthFileGenerator::getIndexCall(const QString &input, const QString 
         if (project.endsWith(QLatin1String(".d2v")))
             project.chop(4);
         return QStringLiteral("DGIndex -i ") + source + QStringLiteral(" -o ") + quotePath(project)
-            + QStringLiteral(" -hide -exit");
+               + QStringLiteral(" -hide -exit");
     }
     return QStringLiteral("ffmsindex ") + source + QLatin1Char(' ') + target;
 }

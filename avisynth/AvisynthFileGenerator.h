@@ -24,7 +24,6 @@
 
 #include <functional>
 
-
 // The AviSynth script generator: turns the filtering settings, the input side
 // of the job, the subtitle settings and the program-wide settings into the
 // text of one script for one video source. One run (generateScript) is one
@@ -35,8 +34,7 @@
 // A generator built without settings (the default constructor) has nothing
 // to build from: it gives the script set with setScript and keeps the flags
 // its setters left, which is what the call builders' tests use.
-class AvisynthFileGenerator : public AvisynthScriptGenerator
-{
+class AvisynthFileGenerator : public AvisynthScriptGenerator {
 public:
     AvisynthFileGenerator();
     // The models are read by field name and must outlive the generator; any
@@ -57,8 +55,8 @@ public:
     QString generateScript(const QString &tempFolder, const QString &frameRateMode, const QString &videoFormat,
                            const QString &interlacedAnalyseResult, const QString &colorSampling, const QString &id,
                            const QString &profile, bool dualView, bool cropView, bool preview, bool avisynthPreview,
-                           const QString &timecodeFile, const QString &title, const QString &videoCodec,
-                           int videoCount, const QString &ffmpegVideoId, bool scaleWithPar) override;
+                           const QString &timecodeFile, const QString &title, const QString &videoCodec, int videoCount,
+                           const QString &ffmpegVideoId, bool scaleWithPar) override;
 
     // --- read after a run ---
     // The inputs whose index files the last script names, sorted.

@@ -50,11 +50,11 @@ bool AvisynthFileGenerator::scriptPossible() const
 
 QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const QString &frameRateMode,
                                               const QString &videoFormat, const QString &interlacedAnalyseResult,
-                                              const QString &colorSampling, const QString &id,
-                                              const QString &profile, bool dualView, bool cropView, bool preview,
-                                              bool avisynthPreview, const QString &timecodeFile,
-                                              const QString &title, const QString &videoCodec, int videoCount,
-                                              const QString &ffmpegVideoId, bool scaleWithPar)
+                                              const QString &colorSampling, const QString &id, const QString &profile,
+                                              bool dualView, bool cropView, bool preview, bool avisynthPreview,
+                                              const QString &timecodeFile, const QString &title,
+                                              const QString &videoCodec, int videoCount, const QString &ffmpegVideoId,
+                                              bool scaleWithPar)
 {
     // Without settings there is nothing to build from: the stand-in script.
     if (!m_filteringModel)
@@ -64,9 +64,8 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
 
     const QString inputFile = settingText("inputFile");
     const bool splitView = dualView && m_globalModel->getBool(QStringLiteral("hSplitFilterPreview"));
-    prepareRun(tempFolder, frameRateMode, videoFormat, interlacedAnalyseResult, colorSampling, id, profile,
-               dualView, cropView, preview, avisynthPreview, timecodeFile, title, videoCodec, videoCount,
-               ffmpegVideoId);
+    prepareRun(tempFolder, frameRateMode, videoFormat, interlacedAnalyseResult, colorSampling, id, profile, dualView,
+               cropView, preview, avisynthPreview, timecodeFile, title, videoCodec, videoCount, ffmpegVideoId);
 
     // Which source filter the input needs and how it is to be loaded.
     const bool isAvi = inputFile.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
@@ -74,8 +73,8 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     const bool interlacedInput = scanOrder != QLatin1String("progressive")
                                  && !interlacedAnalyseResult.contains(QLatin1String("progressive"));
     sendMessage(PROCESSING, QStringLiteral(" interlaced input"), interlacedInput);
-    const bool interlacedAvc =
-        !m_flags.useDGDecodeNV && videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive) && interlacedInput;
+    const bool interlacedAvc = !m_flags.useDGDecodeNV && videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive)
+                               && interlacedInput;
     const bool vc1 = videoFormat.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
                      || videoFormat.contains(QLatin1String("vc1"), Qt::CaseInsensitive);
     const bool needsDirectShow = (interlacedInput && vc1 && !m_useDGDecode && !m_flags.useDGDecodeNV)
@@ -87,7 +86,7 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     const bool noDeinterlace = deinterlacer == QLatin1String("none");
     sendMessage(PROCESSING, QStringLiteral(" noDeinterlace"), noDeinterlace);
     bool deinterlace = checkDeinterlace(noDeinterlace, deinterlacer);
-    sendMessage(PROCESSING, QStringLiteral(" m_flags.deinterlaceNeeded"), m_flags.deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral(" deinterlace"), deinterlace);
     m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
     m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
@@ -99,8 +98,8 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     if (!memory.isNull())
         script.append(QStringLiteral("SetMemoryMax(") + memory + QLatin1Char(')'));
     const QString firstMode = m_flags.useDGDecodeNV ? QStringLiteral("6")
-                              : m_useDGDecode ? QStringLiteral("2")
-                                              : QStringLiteral("3");
+                              : m_useDGDecode       ? QStringLiteral("2")
+                                                    : QStringLiteral("3");
     const QString threads = firstMTLineThreads();
     if (!threads.isNull())
         addSetMTMode(m_flags.mtDisabled, script, firstMode, threads);
@@ -146,8 +145,8 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
 
     m_filesToIndex = m_toIndex.keys();
     std::sort(m_filesToIndex.begin(), m_filesToIndex.end());
-    if (!m_flags.deinterlaceNeeded && !m_subtitleNeeded && !m_flags.filterNeeded && !m_inputNeedsAvisynth && !m_trimmNeeded
-        && !m_avisynthPreview && !m_aviSourceNeeded)
+    if (!m_flags.deinterlaceNeeded && !m_subtitleNeeded && !m_flags.filterNeeded && !m_inputNeedsAvisynth
+        && !m_trimmNeeded && !m_avisynthPreview && !m_aviSourceNeeded)
         return QString();
     return script.join(QLatin1Char('\n'));
 }
@@ -156,8 +155,8 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
                                        const QString &videoFormat, const QString &interlacedAnalyseResult,
                                        const QString &colorSampling, const QString &id, const QString &profile,
                                        bool dualView, bool cropView, bool preview, bool avisynthPreview,
-                                       const QString &timecodeFile, const QString &title,
-                                       const QString &videoCodec, int videoCount, const QString &ffmpegVideoId)
+                                       const QString &timecodeFile, const QString &title, const QString &videoCodec,
+                                       int videoCount, const QString &ffmpegVideoId)
 {
     sendMessage(PROCESSING, QStringLiteral("Avisynth generate script called,..."));
     sendMessage(PROCESSING, QStringLiteral(" frameRateMode"), frameRateMode);
@@ -192,7 +191,7 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
         m_flags.progressiveInput = interlacedAnalyseResult.contains(QLatin1String("progressive"));
     else
         m_flags.progressiveInput = settingText("scanorder") == QLatin1String("progressive");
-    sendMessage(PROCESSING, QStringLiteral(" m_flags.progressiveInput"), m_flags.progressiveInput);
+    sendMessage(PROCESSING, QStringLiteral(" m_progressiveInput"), m_flags.progressiveInput);
 
     m_subtitleHandler.setSubtitleNeeded(false);
     m_frameRateMode = frameRateMode;
@@ -292,9 +291,9 @@ void AvisynthFileGenerator::addPreScaling(QStringList &script, const QString &vi
     if (!videoFormat.contains(QLatin1String("RealVideo")))
         return;
     const QString width = checkedSetting(m_filteringModel, QStringLiteral("inputWidth"), QStringLiteral("pre scaling"));
-    const QString height =
-        width.isNull() ? QString()
-                       : checkedSetting(m_filteringModel, QStringLiteral("inputHeight"), QStringLiteral("pre scaling"));
+    const QString height = width.isNull() ? QString()
+                                          : checkedSetting(m_filteringModel, QStringLiteral("inputHeight"),
+                                                           QStringLiteral("pre scaling"));
     if (height.isNull())
         return;
     addComment(QStringLiteral("pre scaling"), script);
@@ -334,8 +333,8 @@ void AvisynthFileGenerator::addBeforeDeinterlacing(QStringList &script, const QS
 
 bool AvisynthFileGenerator::addColorMatrix(QStringList &script, const QString &clip)
 {
-    const bool written =
-        runSection(m_colorModification, [&] { return m_colorModification.addColorMatrix(script, clip); });
+    const bool written = runSection(m_colorModification,
+                                    [&] { return m_colorModification.addColorMatrix(script, clip); });
     m_flags.filterNeeded = m_flags.filterNeeded || written;
     return written;
 }
@@ -376,8 +375,8 @@ bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, c
                                                      QStringLiteral("SeparateFields"));
             if (height.isNull())
                 return false;
-            script.append(prefix + QStringLiteral("SeparateFields().PointResize(") + width + QLatin1Char(',')
-                          + height + QLatin1Char(')'));
+            script.append(prefix + QStringLiteral("SeparateFields().PointResize(") + width + QLatin1Char(',') + height
+                          + QLatin1Char(')'));
         }
         if (deblock)
             filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); });
@@ -389,8 +388,9 @@ bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, c
                                          : prefix + QStringLiteral("Merge(") + clip + QStringLiteral(".SelectEven(), ")
                                                + clip + QStringLiteral(".SelectOdd())"));
             script.append(prefix
-                          + (settingText("scanorder") == QLatin1String("top field first") ? QStringLiteral("AssumeTFF()")
-                                                                                            : QStringLiteral("AssumeBFF()")));
+                          + (settingText("scanorder") == QLatin1String("top field first")
+                                 ? QStringLiteral("AssumeTFF()")
+                                 : QStringLiteral("AssumeBFF()")));
             script.append(prefix + QStringLiteral("Weave()"));
         }
     }
@@ -472,8 +472,8 @@ bool AvisynthFileGenerator::addFilterBlock(QStringList &script, const QString &c
     filtered = runSection(m_antiAliasing, [&] { return m_antiAliasing.add(script, clip); }) || filtered;
     filtered = runSection(m_lineDarkening, [&] { return m_lineDarkening.add(script, clip); }) || filtered;
     filtered = runSection(m_debanding, [&] { return m_debanding.add(script, clip); }) || filtered;
-    filtered =
-        runSection(m_grainHandling, [&] { return m_grainHandling.addNoiseGeneration(script, clip); }) || filtered;
+    filtered = runSection(m_grainHandling, [&] { return m_grainHandling.addNoiseGeneration(script, clip); })
+               || filtered;
     if (!script.isEmpty()
         && (script.last().contains(QLatin1String("VD_")) || script.last().contains(QLatin1String("RGBAdjust")))) {
         script.append(QStringLiteral("# adjust color space due to rgb filter"));
@@ -499,23 +499,26 @@ bool AvisynthFileGenerator::addStabilizer(QStringList &script, const QString &cl
         return true;
     QString error;
     const QString range = FilterLine::checkedNumber(m_filteringModel, QStringLiteral("stabRange"), &error);
-    const QString parW = range.isNull() ? QString()
-                                        : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParW"), &error);
-    const QString parH = parW.isNull() ? QString()
-                                       : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParH"), &error);
+    const QString parW = range.isNull()
+                             ? QString()
+                             : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParW"), &error);
+    const QString parH = parW.isNull()
+                             ? QString()
+                             : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParH"), &error);
     if (parH.isNull() || parH.toDouble() <= 0) {
-        sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("Stab"), error));
+        sendMessage(ERROR,
+                    MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("Stab"), error));
         return true;
     }
     m_pluginHandler.loadDll(script, QString(), QStringLiteral("fftw3.dll"), false);
-    m_pluginHandler.loadPlugins(script, {QStringLiteral("DePanEstimate.dll"), QStringLiteral("DePan.dll"),
-                                         QStringLiteral("RepairSSE2.dll")});
+    m_pluginHandler.loadPlugins(
+        script, {QStringLiteral("DePanEstimate.dll"), QStringLiteral("DePan.dll"), QStringLiteral("RepairSSE2.dll")});
     m_pluginHandler.import(script, QString(), QStringLiteral("Stab.avs"));
     addSetMTMode(m_flags.mtDisabled, script, QStringLiteral("2"));
     QString scanOrder;
     QString interlaced;
-    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput, m_inputColorSampling,
-                                      m_flags.inputSamplingKept);
+    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput,
+                                      m_inputColorSampling, m_flags.inputSamplingKept);
     const int dxmax = std::min(m_filteringModel->getInt(QStringLiteral("stabShiftXmax")),
                                m_filteringModel->getInt(QStringLiteral("resizeWidth")));
     const int dymax = std::min(m_filteringModel->getInt(QStringLiteral("stabShiftYmax")),
@@ -525,7 +528,8 @@ bool AvisynthFileGenerator::addStabilizer(QStringList &script, const QString &cl
     addNamedArgument(call, first, QStringLiteral("range"), range);
     addNamedArgument(call, first, QStringLiteral("dxmax"), QString::number(dxmax));
     addNamedArgument(call, first, QStringLiteral("dymax"), QString::number(dymax));
-    addNamedArgument(call, first, QStringLiteral("pixaspect"), QString::number(parW.toDouble() / parH.toDouble(), 'g', 6));
+    addNamedArgument(call, first, QStringLiteral("pixaspect"),
+                     QString::number(parW.toDouble() / parH.toDouble(), 'g', 6));
     script.append(call + QLatin1Char(')'));
     m_flags.inputSamplingKept = false;
     return true;
@@ -558,9 +562,12 @@ bool AvisynthFileGenerator::addLogo(QStringList &script, const QString &clip)
             .number(QStringLiteral("Wstr"), QStringLiteral("logoIntensity"));
     else if (mode == QLatin1String("Over") || mode == QLatin1String("Watermark"))
         line.fixed(QStringLiteral("mode"), QLatin1Char('"') + mode + QLatin1Char('"'));
-    line.number(QStringLiteral("blur"), QStringLiteral("logoBlur")).boolean(QStringLiteral("matte"), QStringLiteral("logoMatteCarving"));
+    line.number(QStringLiteral("blur"), QStringLiteral("logoBlur"))
+        .boolean(QStringLiteral("matte"), QStringLiteral("logoMatteCarving"));
     if (!line.isValid()) {
-        sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("addLogo"), line.error()));
+        sendMessage(
+            ERROR,
+            MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("addLogo"), line.error()));
         return false;
     }
     addComment(QStringLiteral("logo adding"), script);
@@ -569,8 +576,8 @@ bool AvisynthFileGenerator::addLogo(QStringList &script, const QString &clip)
     addSetMTMode(m_flags.mtDisabled, script, QStringLiteral("2"));
     QString scanOrder;
     QString interlaced;
-    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput, m_inputColorSampling,
-                                      m_flags.inputSamplingKept);
+    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput,
+                                      m_inputColorSampling, m_flags.inputSamplingKept);
     script.append(line.text());
     m_flags.inputSamplingKept = false;
     return true;
@@ -594,8 +601,8 @@ void AvisynthFileGenerator::addViewCombination(QStringList &script, bool splitVi
         const QString height = QString::number(m_filteringModel->getInt(QStringLiteral("outputHeight")));
         script.append(QStringLiteral("Source = Source.Crop(0,0,") + QString::number(a) + QLatin1Char(',') + height
                       + QLatin1Char(')'));
-        script.append(QStringLiteral("SourceFiltered = SourceFiltered.Crop(") + QString::number(b) + QStringLiteral(",0,")
-                      + QString::number(a) + QLatin1Char(',') + height + QLatin1Char(')'));
+        script.append(QStringLiteral("SourceFiltered = SourceFiltered.Crop(") + QString::number(b)
+                      + QStringLiteral(",0,") + QString::number(a) + QLatin1Char(',') + height + QLatin1Char(')'));
         if (script.join(QLatin1Char('\n')).contains(QLatin1String("SourceFiltered.ConvertToYv12("))) {
             QString scanOrder;
             QString interlaced;
@@ -639,9 +646,9 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
         m_inputNeedsAvisynth = true;
     }
     sendMessage(PROCESSING, QStringLiteral("Avisynth scaleWithPAR"), scaleWithPar);
-    sendMessage(PROCESSING, QStringLiteral(" m_flags.deinterlaceNeeded"), m_flags.deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral(" m_subtitleNeeded"), m_subtitleNeeded);
-    sendMessage(PROCESSING, QStringLiteral(" m_flags.filterNeeded"), m_flags.filterNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_filterNeeded"), m_flags.filterNeeded);
     sendMessage(PROCESSING, QStringLiteral(" m_inputNeedsAvisynth"), m_inputNeedsAvisynth);
     sendMessage(PROCESSING, QStringLiteral(" m_trimmNeeded"), m_trimmNeeded);
     sendMessage(PROCESSING, QStringLiteral(" avisynthPreview"), m_avisynthPreview);
@@ -661,14 +668,14 @@ void AvisynthFileGenerator::addDeinterlacingAndFrameRate(QStringList &script, bo
                                                          const QString &clip, const QString &inputFile)
 {
     const bool useRestore = setting("useRestore");
-    m_deinterlaceFrameAdjust.addDeinterlacingOrFieldMatching(script, deinterlace, dualView, useRestore, clip,
-                                                             inputFile, m_inputColorSampling);
+    m_deinterlaceFrameAdjust.addDeinterlacingOrFieldMatching(script, deinterlace, dualView, useRestore, clip, inputFile,
+                                                             m_inputColorSampling);
     if (setting("denoiseBeforeRestore"))
         m_flags.filterNeeded = addDenoising(script, clip) || m_flags.filterNeeded;
     m_deinterlaceFrameAdjust.addRestoreStep(script, dualView, useRestore, clip, m_inputColorSampling);
     // A frame-rate change alone makes the script needed.
-    m_flags.filterNeeded =
-        m_deinterlaceFrameAdjust.addFrameRateChange(script, clip, m_inputColorSampling) || m_flags.filterNeeded;
+    m_flags.filterNeeded = m_deinterlaceFrameAdjust.addFrameRateChange(script, clip, m_inputColorSampling)
+                           || m_flags.filterNeeded;
 }
 
 bool AvisynthFileGenerator::addDenoising(QStringList &script, const QString &clip)

@@ -5,8 +5,8 @@
 // which no script is made, the flags a run leaves, and refused values.
 
 #include "avisynth/AvisynthFileGenerator.h"
-#include "core/tables/ResourceTables.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabModel.h"
 #include "support/GenericModel.h"
@@ -19,6 +19,13 @@
 namespace {
 
 using Settings = QVariantMap;
+
+Settings operator+(Settings settings, const Settings &more)
+{
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        settings.insert(it.key(), it.value());
+    return settings;
+}
 
 // What the caller of generateScript passes, beside the settings.
 struct Call {
@@ -104,8 +111,7 @@ QString index(const QString &name, const QString &suffix)
 
 Q_DECLARE_METATYPE(Call)
 
-class TestGenerator : public QObject
-{
+class TestGenerator : public QObject {
     Q_OBJECT
 
 private slots:
@@ -144,11 +150,58 @@ void TestGenerator::initTestCase()
 {
     loadResources();
     QVERIFY(m_plugins.isValid() && m_inputs.isValid() && m_temp.isValid());
-    for (const char *file :
-         {"ffms2.dll", "RawSource26.dll", "LSMASHSource.dll", "DGDecodeNV.dll", "TIVTC.dll", "DGDecode.dll",
-          "DirectShowSource.dll", "ColorMatrix.dll", "LoadDll.dll", "fftw3.dll", "DePanEstimate.dll", "DePan.dll",
-          "RepairSSE2.dll", "Stab.avs", "mt_masktools-26.dll", "ImageSequence.dll", "Logo.avs",
-          "RemoveGrainSSE2.dll", "FineSharp.avsi"})
+    for (const char *file : {"AGC.dll",
+                             "AddGrainC.dll",
+                             "Average.dll",
+                             "FFT3DFilter.dll",
+                             "libfftw3f-3.dll",
+                             "ApplyInterlacedFilter.avs",
+                             "ColorMatrix.dll",
+                             "DGDecode.dll",
+                             "DGDecodeNV.dll",
+                             "DePan.dll",
+                             "DePanEstimate.dll",
+                             "DeRainbow.avs",
+                             "DirectShowSource.dll",
+                             "EEDI2.dll",
+                             "FineSharp.avsi",
+                             "ImageSequence.dll",
+                             "InterFrame2.avsi",
+                             "LSMASHSource.dll",
+                             "LoadDll.dll",
+                             "Logo.avs",
+                             "Motion_12Dec05.dll",
+                             "QTGMC-3.32.avsi",
+                             "QTGMC-3.33.avsi",
+                             "RawSource26.dll",
+                             "RemoveGrainSSE2.dll",
+                             "RepairSSE2.dll",
+                             "SSE2Tools.dll",
+                             "SalFPS3.avs",
+                             "SangNom2.dll",
+                             "Srestore.avsi",
+                             "Stab.avs",
+                             "SupTitle.dll",
+                             "TDeint.dll",
+                             "TIVTC.dll",
+                             "TMM.dll",
+                             "VSFilter.dll",
+                             "VerticalCleanerSSE2.dll",
+                             "assrender.dll",
+                             "decomb.dll",
+                             "dfttest.dll",
+                             "eedi3.dll",
+                             "ffms2.dll",
+                             "fftw3.dll",
+                             "mt_masktools-26.dll",
+                             "mvtools2.dll",
+                             "nnedi.dll",
+                             "nnedi2.dll",
+                             "nnedi3.dll",
+                             "svpflow1.dll",
+                             "svpflow2.dll",
+                             "yadif.dll",
+                             "yadifmod.dll"})
         QVERIFY(writeFile(m_plugins.filePath(QLatin1String(file))));
     QVERIFY(writeFile(m_inputs.filePath(QStringLiteral("script.avs"))));
     QVERIFY(writeFile(m_inputs.filePath(QStringLiteral("logo.png"))));
@@ -159,7 +212,22 @@ void TestGenerator::init()
     m_filtering = new FilteringModel(nullptr, true);
     m_mainTab = new MainTabModel;
     m_global = new GlobalDataModel;
+    // The subtitle settings the burn-in reads, with their defaults.
     m_subtitles = new GenericModel(QStringLiteral("SubtitleModel"));
+    m_subtitles->addStringField(QStringLiteral("subtitleQueue"), QString());
+    m_subtitles->addBoolField(QStringLiteral("mencoderSubEmbedding"), false);
+    m_subtitles->addStringField(QStringLiteral("assFontname"), QStringLiteral("Arial"));
+    m_subtitles->addRangeField(QStringLiteral("fontSize"), 20, 1, 200, 1);
+    m_subtitles->addRangeField(QStringLiteral("assOutline"), 1, 0, 10, 1);
+    m_subtitles->addRangeField(QStringLiteral("assShadow"), 1, 0, 10, 1);
+    m_subtitles->addRangeField(QStringLiteral("assMarginV"), 10, 0, 2000, 1);
+    m_subtitles->addListField(QStringLiteral("subAlignment"), QStringLiteral("center bottom"),
+                              {"center bottom", "left bottom", "right bottom", "left center", "center center",
+                               "right center", "left top", "center top", "right top"});
+    for (const char *colour : {"Primary", "Secondary", "Outline", "Background"}) {
+        m_subtitles->addBoolField(QStringLiteral("useAss%1Color").arg(QLatin1String(colour)), false);
+        m_subtitles->addStringField(QStringLiteral("ass%1Color").arg(QLatin1String(colour)), QString());
+    }
     m_global->setValue(QStringLiteral("cpuCount"), 4);
     m_generator = new AvisynthFileGenerator(m_filtering, m_mainTab, m_subtitles, m_global, m_plugins.path());
 }
@@ -197,10 +265,10 @@ QString TestGenerator::run(const Call &call)
     QString input = call.input;
     input.replace(QLatin1Char('~'), m_inputs.path());
     m_filtering->setValue(QStringLiteral("inputFile"), input);
-    return m_generator->generateScript(m_temp.path(), QStringLiteral("CFR"), call.format, call.analysis,
-                                       call.sampling, call.streamId, call.profile, call.dualView, call.cropView,
-                                       false, call.avisynthPreview, QString(), QString(), call.codec,
-                                       call.videoCount, call.ffmpegId, call.scaleWithPar);
+    return m_generator->generateScript(m_temp.path(), QStringLiteral("CFR"), call.format, call.analysis, call.sampling,
+                                       call.streamId, call.profile, call.dualView, call.cropView, false,
+                                       call.avisynthPreview, QString(), QString(), call.codec, call.videoCount,
+                                       call.ffmpegId, call.scaleWithPar);
 }
 
 QStringList TestGenerator::resolved(const QStringList &lines) const
@@ -213,10 +281,10 @@ QStringList TestGenerator::resolved(const QStringList &lines) const
         // "{name}" is the hash-and-stream-id name of the input file.
         QRegularExpressionMatch match = indexName.match(line);
         while (match.hasMatch()) {
-            const QString file =
-                QFileInfo(AvisynthFileGenerator::cachePath(false, false, m_inputs.filePath(match.captured(1)),
-                                                           QString(), QStringLiteral("_S_")))
-                    .completeBaseName();
+            const QString file = QFileInfo(AvisynthFileGenerator::cachePath(false, false,
+                                                                            m_inputs.filePath(match.captured(1)),
+                                                                            QString(), QStringLiteral("_S_")))
+                                     .completeBaseName();
             line.replace(match.capturedStart(), match.capturedLength(), file);
             match = indexName.match(line);
         }
@@ -239,15 +307,14 @@ void TestGenerator::wholeScript_data()
     const QString ffVideo = "FFVideoSource(\"~/in.mkv\",cachefile=\"" + index("in.mkv", ".ffindex") + "\",fpsnum=25)";
     const QStringList plainHead{memory, mt3, ffms, loading, ffVideo};
 
-    QTest::newRow("progressive, nothing to do: no script") << Settings() << Settings() << Settings() << QStringList()
-                                                           << call({}) << QStringList();
+    QTest::newRow("progressive, nothing to do: no script")
+        << Settings() << Settings() << Settings() << QStringList() << call({}) << QStringList();
     QTest::newRow("the script view gets it all the same")
         << Settings() << Settings() << Settings() << QStringList() << call({{"avisynthPreview", true}})
         << (plainHead + QStringList{"return last"});
-    QTest::newRow("Lagarith in 4:2:2 needs AviSynth")
-        << Settings() << Settings() << Settings() << QStringList()
-        << call({{"format", "Lagarith"}, {"sampling", "4:2:2"}})
-        << (plainHead + QStringList{"distributor()", "return last"});
+    QTest::newRow("Lagarith in 4:2:2 needs AviSynth") << Settings() << Settings() << Settings() << QStringList()
+                                                      << call({{"format", "Lagarith"}, {"sampling", "4:2:2"}})
+                                                      << (plainHead + QStringList{"distributor()", "return last"});
     QTest::newRow("always use AviSynth: the script, without distributor")
         << Settings() << Settings{{"alwaysUseAvisynth", true}} << Settings() << QStringList() << call({})
         << (plainHead + QStringList{"return last"});
@@ -260,13 +327,20 @@ void TestGenerator::wholeScript_data()
         << QStringList{ffms, memory, loading, ffVideo, "return last"};
     QTest::newRow("y4m: RawSource in MT mode 5")
         << Settings() << Settings() << Settings() << QStringList()
-        << call({{"input", "~/in.y4m"}, {"avisynthPreview", true}})
-        << QStringList{memory, mt3, plugin("RawSource26.dll"), loading, "SetMTMode(5) # change MT mode",
-                       "RawSource(\"~/in.y4m\")", "return last"};
+        << call({{"input", "~/in.y4m"}, {"avisynthPreview", true}}) << QStringList{memory,
+                                                                                   mt3,
+                                                                                   plugin("RawSource26.dll"),
+                                                                                   loading,
+                                                                                   "SetMTMode(5) # change MT mode",
+                                                                                   "RawSource(\"~/in.y4m\")",
+                                                                                   "return last"};
     QTest::newRow("mpeg-2 program stream: MPEG2Source, first MT mode 2")
         << Settings() << Settings() << Settings() << QStringList()
         << call({{"input", "~/in.mpg"}, {"format", "MPEG Video"}, {"avisynthPreview", true}})
-        << QStringList{memory, mt3, ffms, loading,
+        << QStringList{memory,
+                       mt3,
+                       ffms,
+                       loading,
                        "FFVideoSource(\"~/in.mpg\",cachefile=\"" + index("in.mpg", ".ffindex") + "\",fpsnum=25)",
                        "return last"};
     QTest::newRow("mpeg-2 format: DGDecode")
@@ -282,41 +356,57 @@ void TestGenerator::wholeScript_data()
                        "ColorMatrix(mode=\"Rec.709->Rec.601\",clamp=3,interlaced=false,hints=true)",
                        "return last"};
     QTest::newRow("AVC in Matroska with DGDecodeNV: DGSource, mode 6, RequestLinear")
-        << Settings{{"inputWidth", 1920}, {"inputHeight", 1080}} << Settings{{"dgvdecnvAvailable", true}}
-        << Settings() << QStringList() << call({{"avisynthPreview", true}})
-        << QStringList{memory, "SetMTMode(6,0) # change MT mode", plugin("DGDecodeNV.dll"), plugin("TIVTC.dll"),
-                       loading, "DGSource(dgi=\"" + index("in.mkv", ".dgi") + "\",fieldop=0)",
-                       "RequestLinear(rlim=50,clim=50)", "return last"};
+        << Settings{{"inputWidth", 1920}, {"inputHeight", 1080}} << Settings{{"dgvdecnvAvailable", true}} << Settings()
+        << QStringList() << call({{"avisynthPreview", true}})
+        << QStringList{memory,
+                       "SetMTMode(6,0) # change MT mode",
+                       plugin("DGDecodeNV.dll"),
+                       plugin("TIVTC.dll"),
+                       loading,
+                       "DGSource(dgi=\"" + index("in.mkv", ".dgi") + "\",fieldop=0)",
+                       "RequestLinear(rlim=50,clim=50)",
+                       "return last"};
     QTest::newRow("4096x2160 is too big for DGDecodeNV: FFVideoSource")
-        << Settings{{"inputWidth", 4096}, {"inputHeight", 2160}} << Settings{{"dgvdecnvAvailable", true}}
-        << Settings() << QStringList() << call({{"avisynthPreview", true}})
-        << (plainHead + QStringList{"return last"});
+        << Settings{{"inputWidth", 4096}, {"inputHeight", 2160}} << Settings{{"dgvdecnvAvailable", true}} << Settings()
+        << QStringList() << call({{"avisynthPreview", true}}) << (plainHead + QStringList{"return last"});
     QTest::newRow("MP4 with L-SMASH, High 10 all the same")
-        << Settings{{"useLSmashSource", true}, {"inputWidth", 1920}, {"inputHeight", 1088}} << Settings()
-        << Settings() << QStringList()
-        << call({{"input", "~/in.mp4"}, {"profile", "High 10@L5.1"}, {"avisynthPreview", true}})
-        << QStringList{memory, mt3, plugin("LSMASHSource.dll"), loading, "LSMASHVideoSource(\"~/in.mp4\")",
+        << Settings{{"useLSmashSource", true}, {"inputWidth", 1920}, {"inputHeight", 1088}} << Settings() << Settings()
+        << QStringList() << call({{"input", "~/in.mp4"}, {"profile", "High 10@L5.1"}, {"avisynthPreview", true}})
+        << QStringList{memory,       mt3, plugin("LSMASHSource.dll"), loading, "LSMASHVideoSource(\"~/in.mp4\")",
                        "return last"};
     QTest::newRow("interlaced AVC: LWLibavVideoSource with its format")
         << Settings{{"deinterlacer", "none"}, {"scanorder", "top field first"}} << Settings() << Settings()
         << QStringList()
-        << call({{"analysis", "interlaced"}, {"sampling", "4:2:2"}, {"videoCount", 2}, {"ffmpegId", "1"},
+        << call({{"analysis", "interlaced"},
+                 {"sampling", "4:2:2"},
+                 {"videoCount", 2},
+                 {"ffmpegId", "1"},
                  {"avisynthPreview", true}})
-        << QStringList{memory, mt3, plugin("LSMASHSource.dll"), loading,
+        << QStringList{memory,
+                       mt3,
+                       plugin("LSMASHSource.dll"),
+                       loading,
                        "LWLibavVideoSource(\"~/in.mkv\",stream_index=1,cache=false,format=\"YUV422P8\",repeat=true)",
                        "return last"};
     QTest::newRow("non-AVC 720x480 i420: direct rendering")
-        << Settings{{"useLibAvInsteadOfFFmpegSource", true}, {"inputWidth", 720}, {"inputHeight", 480}}
-        << Settings() << Settings() << QStringList()
-        << call({{"format", "HEVC"}, {"sampling", "i420"}, {"avisynthPreview", true}})
-        << QStringList{memory, mt3, plugin("LSMASHSource.dll"), loading,
-                       "LWLibavVideoSource(\"~/in.mkv\",cache=false,dr=true,repeat=true)", "return last"};
+        << Settings{{"useLibAvInsteadOfFFmpegSource", true}, {"inputWidth", 720}, {"inputHeight", 480}} << Settings()
+        << Settings() << QStringList() << call({{"format", "HEVC"}, {"sampling", "i420"}, {"avisynthPreview", true}})
+        << QStringList{memory,
+                       mt3,
+                       plugin("LSMASHSource.dll"),
+                       loading,
+                       "LWLibavVideoSource(\"~/in.mkv\",cache=false,dr=true,repeat=true)",
+                       "return last"};
     QTest::newRow("interlaced VC-1: DirectShowSource")
-        << Settings{{"deinterlacer", "none"}, {"scanorder", "top field first"}, {"framerate", 29.97}}
-        << Settings() << Settings() << QStringList()
+        << Settings{{"deinterlacer", "none"}, {"scanorder", "top field first"}, {"framerate", 29.97}} << Settings()
+        << Settings() << QStringList()
         << call({{"format", "VC-1"}, {"analysis", "interlaced"}, {"avisynthPreview", true}})
-        << QStringList{memory, mt3, plugin("DirectShowSource.dll"), loading,
-                       "DirectShowSource(\"~/in.mkv\",fps=29.97,audio=false)", "return last"};
+        << QStringList{memory,
+                       mt3,
+                       plugin("DirectShowSource.dll"),
+                       loading,
+                       "DirectShowSource(\"~/in.mkv\",fps=29.97,audio=false)",
+                       "return last"};
     QTest::newRow("an AviSynth script is imported")
         << Settings() << Settings() << Settings() << QStringList()
         << call({{"input", "~/script.avs"}, {"avisynthPreview", true}})
@@ -328,7 +418,10 @@ void TestGenerator::wholeScript_data()
     QTest::newRow("Blu-ray playlist: the items spliced")
         << Settings() << Settings() << Settings() << QStringList{"~/a.m2ts", "~/b.m2ts"}
         << call({{"input", "~/in.mpls"}, {"avisynthPreview", true}})
-        << QStringList{memory, mt3, ffms, loading,
+        << QStringList{memory,
+                       mt3,
+                       ffms,
+                       loading,
                        "FFVideoSource(\"~/a.m2ts\",cachefile=\"" + index("a.m2ts", ".ffindex")
                            + "\",fpsnum=25) + FFVideoSource(\"~/b.m2ts\",cachefile=\"" + index("b.m2ts", ".ffindex")
                            + "\",fpsnum=25)",
@@ -362,9 +455,9 @@ void TestGenerator::wholeScript_data()
                        "Levels(0,1,255,0,255,coring=true,dither=false)",
                        "return last"};
     QTest::newRow("RGB input flipped, stabilized with Stab")
-        << Settings{{"useStabilizer", true}, {"stabilizer", "Stab"}, {"stabRange", 3}, {"stabShiftXmax", 60},
-                    {"stabShiftYmax", 20}, {"resizeWidth", 50}, {"resizeHeight", 400}, {"outputParW", 16},
-                    {"outputParH", 15}}
+        << Settings{{"useStabilizer", true}, {"stabilizer", "Stab"}, {"stabRange", 3},
+                    {"stabShiftXmax", 60},   {"stabShiftYmax", 20},  {"resizeWidth", 50},
+                    {"resizeHeight", 400},   {"outputParW", 16},     {"outputParH", 15}}
         << Settings() << Settings() << QStringList() << call({{"format", "RGB"}, {"sampling", "RGB"}})
         << QStringList{memory,
                        mt3,
@@ -385,10 +478,13 @@ void TestGenerator::wholeScript_data()
                        "distributor()",
                        "return last"};
     QTest::newRow("a stabilizer other than Stab: only a comment, dropped at the end, but needed")
-        << Settings{{"useStabilizer", true}, {"!stabilizer", "Deshaker"}} << Settings() << Settings()
-        << QStringList() << call({}) << (plainHead + QStringList{"distributor()", "return last"});
+        << Settings{{"useStabilizer", true}, {"!stabilizer", "Deshaker"}} << Settings() << Settings() << QStringList()
+        << call({}) << (plainHead + QStringList{"distributor()", "return last"});
     QTest::newRow("logo over the picture")
-        << Settings{{"addLogo", true}, {"logoPath", "~/logo.png"}, {"logoXOffset", 10}, {"logoYOffset", 20},
+        << Settings{{"addLogo", true},
+                    {"logoPath", "~/logo.png"},
+                    {"logoXOffset", 10},
+                    {"logoYOffset", 20},
                     {"logoEndFrame", 100}}
         << Settings() << Settings() << QStringList() << call({})
         << QStringList{memory,
@@ -406,8 +502,8 @@ void TestGenerator::wholeScript_data()
                        "distributor()",
                        "return last"};
     QTest::newRow("logo in Screen mode gets its intensity")
-        << Settings{{"addLogo", true}, {"logoPath", "~/logo.png"}, {"logoBlendMode", "Screen"}} << Settings{{"cpuCount", 2}}
-        << Settings() << QStringList() << call({})
+        << Settings{{"addLogo", true}, {"logoPath", "~/logo.png"}, {"logoBlendMode", "Screen"}}
+        << Settings{{"cpuCount", 2}} << Settings() << QStringList() << call({})
         << QStringList{ffms,
                        plugin("mt_masktools-26.dll"),
                        plugin("ImageSequence.dll"),
@@ -454,10 +550,161 @@ void TestGenerator::wholeScript_data()
                        "distributor()",
                        "return last"};
     QTest::newRow("crop view: nothing after the deinterlacing")
-        << Settings{{"useLevels", true}, {"cropping", true}, {"inputWidth", 720}, {"inputHeight", 576},
-                    {"cropWidth", 704}, {"cropHeight", 576}, {"cropLeft", 8}}
+        << Settings{{"useLevels", true}, {"cropping", true},  {"inputWidth", 720}, {"inputHeight", 576},
+                    {"cropWidth", 704},  {"cropHeight", 576}, {"cropLeft", 8}}
         << Settings() << Settings() << QStringList() << call({{"cropView", true}, {"avisynthPreview", true}})
         << (plainHead + QStringList{"return last"});
+
+    const Settings interlaced{{"scanorder", "top field first"}, {"autoDeinterlace", true}};
+    const Call interlacedCall = call({{"analysis", "interlaced"}, {"format", "HEVC"}});
+    QTest::newRow("QTGMC deinterlaces interlaced input")
+        << (interlaced + Settings{{"deinterlacer", "QTGMC (Avisynth)"}}) << Settings() << Settings() << QStringList()
+        << interlacedCall
+        << QStringList{memory,
+                       mt3,
+                       plugin("LoadDll.dll"),
+                       plugin("AddGrainC.dll"),
+                       plugin("dfttest.dll"),
+                       plugin("DirectShowSource.dll"),
+                       plugin("EEDI2.dll"),
+                       plugin("eedi3.dll"),
+                       plugin("FFT3DFilter.dll"),
+                       plugin("mt_masktools-26.dll"),
+                       plugin("mvtools2.dll"),
+                       plugin("nnedi.dll"),
+                       plugin("nnedi2.dll"),
+                       plugin("nnedi3.dll"),
+                       plugin("RemoveGrainSSE2.dll"),
+                       plugin("RepairSSE2.dll"),
+                       plugin("SSE2Tools.dll"),
+                       plugin("TDeint.dll"),
+                       plugin("VerticalCleanerSSE2.dll"),
+                       cPlugin("yadif.dll"),
+                       "LoadDll(\"@/fftw3.dll\")",
+                       "LoadDll(\"@/libfftw3f-3.dll\")",
+                       import("QTGMC-3.33.avsi"),
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       ffVideo,
+                       "# deinterlacing",
+                       "SetMTMode(2) # change MT mode",
+                       "AssumeTFF()",
+                       "QTGMC(Preset=\"Fast\")",
+                       "SelectEven()",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("Yadif deinterlaces, in the dual view on both clips")
+        << (interlaced + Settings{{"deinterlacer", "Yadif (Avisynth)"}}) << Settings() << Settings() << QStringList()
+        << call({{"analysis", "interlaced"}, {"format", "HEVC"}, {"dualView", true}})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       cPlugin("yadif.dll"),
+                       loading,
+                       "Source = " + ffVideo,
+                       "SourceFiltered = Source",
+                       "# deinterlacing",
+                       "SetMTMode(2) # change MT mode",
+                       "Source = Source.Yadif()",
+                       "SourceFiltered = SourceFiltered.ConvertToYv12(interlaced=true)",
+                       "SourceFiltered = SourceFiltered.Yadif()",
+                       "# dual-view combination",
+                       "StackHorizontal(Source, SourceFiltered)",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("TIVTC matches the fields of telecined input")
+        << Settings{{"scanorder", "telecine"}, {"autoDeinterlace", true}, {"deinterlacer", "TIVTC (Avisynth)"}}
+        << Settings() << Settings() << QStringList() << interlacedCall
+        << QStringList{memory,
+                       mt3,
+                       plugin("LoadDll.dll"),
+                       plugin("TIVTC.dll"),
+                       "LoadDll(\"@/libfftw3f-3.dll\")",
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       ffVideo,
+                       "# deinterlacing",
+                       "SetMTMode(2) # change MT mode",
+                       "TFM()",
+                       "TDecimate()",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("field matching without a deinterlacer") << Settings{{"deinterlacer", "none"}, {"fieldMatch", true}}
+                                                           << Settings() << Settings() << QStringList() << call({})
+                                                           << QStringList{memory,
+                                                                          mt3,
+                                                                          cPlugin("ffms2.dll"),
+                                                                          plugin("TIVTC.dll"),
+                                                                          loading,
+                                                                          ffVideo,
+                                                                          "SetMTMode(2) # change MT mode",
+                                                                          "TFM()",
+                                                                          "distributor()",
+                                                                          "return last"};
+    QTest::newRow("frame-rate change alone makes the script needed")
+        << Settings{{"avsMotionAdjust", true}, {"avsMotionTyp", "InterFrame"}} << Settings() << Settings()
+        << QStringList() << call({})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       plugin("svpflow1.dll"),
+                       plugin("svpflow2.dll"),
+                       import("InterFrame2.avsi"),
+                       loading,
+                       ffVideo,
+                       "SetMTMode(2) # change MT mode",
+                       "InterFrame(NewNum=25000,NewDen=1000,Cores=4)",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("ghost removal after deinterlacing")
+        << (interlaced + Settings{{"deinterlacer", "Yadif (Avisynth)"}, {"useRestore", true}}) << Settings()
+        << Settings() << QStringList() << interlacedCall
+        << QStringList{memory,
+                       mt3,
+                       plugin("LoadDll.dll"),
+                       plugin("TIVTC.dll"),
+                       plugin("mt_masktools-26.dll"),
+                       plugin("RemoveGrainSSE2.dll"),
+                       plugin("Average.dll"),
+                       "LoadDll(\"@/libfftw3f-3.dll\")",
+                       import("Srestore.avsi"),
+                       cPlugin("ffms2.dll"),
+                       cPlugin("yadif.dll"),
+                       loading,
+                       ffVideo,
+                       "# deinterlacing",
+                       "SetMTMode(2) # change MT mode",
+                       "Yadif()",
+                       "# removing ghosting",
+                       "srestore(omode=6,speed=9,mode=2,thresh=16,cache=-1)",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("subtitles burned in")
+        << Settings{{"sub:subtitleQueue", "/subs/movie.srt:*,*:true:*,*::*,*::*,*::*,*::*,*::*,*::*,*::*,*:false"}}
+        << Settings() << Settings() << QStringList() << call({{"avisynthPreview", true}})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       plugin("TIVTC.dll"),
+                       plugin("VSFilter.dll"),
+                       loading,
+                       ffVideo,
+                       "# embedding subtitles",
+                       "Preroll(10)",
+                       "SetMTMode(5) # change MT mode",
+                       "TextSub(\"/subs/movie.srt\")",
+                       "return last"};
+    QTest::newRow("progressive output re-interlaced")
+        << Settings{{"progressive2Interlaced", true}} << Settings() << Settings() << QStringList() << call({})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       ffVideo,
+                       "# reinterlace",
+                       "AssumeTFF().SeparateFields().SelectEvery(4, 0, 3).Weave()",
+                       "distributor()",
+                       "return last"};
 }
 
 void TestGenerator::wholeScript()
@@ -468,7 +715,13 @@ void TestGenerator::wholeScript()
     QFETCH(QStringList, playlist);
     QFETCH(Call, call);
     QFETCH(QStringList, expected);
+    Settings subtitles;
+    for (const QString &key : filtering.keys()) {
+        if (key.startsWith(QLatin1String("sub:")))
+            subtitles.insert(key.mid(4), filtering.take(key));
+    }
     apply(m_filtering, filtering);
+    apply(m_subtitles, subtitles);
     apply(m_global, global);
     apply(m_mainTab, mainTab);
     QStringList items;
@@ -480,9 +733,11 @@ void TestGenerator::wholeScript()
     const QStringList lines = script.isEmpty() ? QStringList() : script.split(QLatin1Char('\n'));
     const QStringList wanted = resolved(expected);
     if (lines != wanted)
-        qWarning().noquote() << "\n" << lines.join(QLatin1Char('\n')) << "\n--- expected\n" << wanted.join(QLatin1Char('\n'));
+        qWarning().noquote() << "\n"
+                             << lines.join(QLatin1Char('\n')) << "\n--- expected\n"
+                             << wanted.join(QLatin1Char('\n'));
     QCOMPARE(lines, wanted);
-    QCOMPARE(messages.texts(ERROR), QStringList());
+    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
 }
 
 void TestGenerator::noScript_data()
@@ -494,16 +749,15 @@ void TestGenerator::noScript_data()
     QTest::addColumn<bool>("scripted");
 
     QTest::newRow("no input") << Settings() << Settings() << "" << QStringList() << false;
-    QTest::newRow("DVD without AviSynth for DVDs") << Settings() << Settings{{"DVDSupport", true}} << "~/in.mkv"
-                                                   << QStringList() << false;
-    QTest::newRow("DVD with AviSynth for DVDs") << Settings{{"enableAvisynthForDVD", true}}
-                                                << Settings{{"DVDSupport", true}} << "~/in.mkv" << QStringList()
-                                                << true;
-    QTest::newRow("Blu-ray handled as such") << Settings() << Settings{{"BluraySupport", true}} << "~/in.mkv"
-                                             << QStringList() << false;
+    QTest::newRow("DVD without AviSynth for DVDs")
+        << Settings() << Settings{{"DVDSupport", true}} << "~/in.mkv" << QStringList() << false;
+    QTest::newRow("DVD with AviSynth for DVDs")
+        << Settings{{"enableAvisynthForDVD", true}} << Settings{{"DVDSupport", true}} << "~/in.mkv" << QStringList()
+        << true;
+    QTest::newRow("Blu-ray handled as such")
+        << Settings() << Settings{{"BluraySupport", true}} << "~/in.mkv" << QStringList() << false;
     QTest::newRow("playlist without items") << Settings() << Settings() << "~/in.mpls" << QStringList() << false;
-    QTest::newRow("playlist with items") << Settings() << Settings() << "~/in.mpls" << QStringList{"~/a.m2ts"}
-                                         << true;
+    QTest::newRow("playlist with items") << Settings() << Settings() << "~/in.mpls" << QStringList{"~/a.m2ts"} << true;
 }
 
 void TestGenerator::noScript()
@@ -592,23 +846,29 @@ void TestGenerator::unsafeValuesAreRefused_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("a double quote in the input path")
-        << Settings() << call({{"input", "~/in\".mkv"}}) << "FFVideoSource(" << "double quote";
+        << Settings() << call({{"input", "~/in\".mkv"}}) << "FFVideoSource("
+        << "double quote";
     QTest::newRow("a line break in the input path")
-        << Settings() << call({{"input", "~/in\nImport(\"x.avs\").mkv"}}) << "FFVideoSource(" << "in";
+        << Settings() << call({{"input", "~/in\nImport(\"x.avs\").mkv"}}) << "FFVideoSource("
+        << "in";
     QTest::newRow("a double quote in a playlist-free y4m path")
-        << Settings() << call({{"input", "~/a\"b.y4m"}}) << "RawSource(" << "double quote";
+        << Settings() << call({{"input", "~/a\"b.y4m"}}) << "RawSource("
+        << "double quote";
     QTest::newRow("a stream id that is no number")
         << Settings() << call({{"videoCount", 2}, {"ffmpegId", "1) Import(\"x.avs\""}}) << "FFVideoSource("
         << "stream id";
     QTest::newRow("memory text of an edited profile")
-        << Settings{{"!avisynthMemoryMax", "768) Import(\"x.avs\""}} << call({}) << "SetMemoryMax(" << "avisynthMemoryMax";
+        << Settings{{"!avisynthMemoryMax", "768) Import(\"x.avs\""}} << call({}) << "SetMemoryMax("
+        << "avisynthMemoryMax";
     QTest::newRow("thread text of an edited profile")
-        << Settings{{"!mtModeThreads", "4) Import(\"x.avs\""}} << call({}) << "SetMTMode(" << "mtModeThreads";
+        << Settings{{"!mtModeThreads", "4) Import(\"x.avs\""}} << call({}) << "SetMTMode("
+        << "mtModeThreads";
     QTest::newRow("logo path with a double quote")
-        << Settings{{"addLogo", true}, {"logoPath", "~/lo\"go.png"}} << call({}) << "addLogo(" << "double quote";
+        << Settings{{"addLogo", true}, {"logoPath", "~/lo\"go.png"}} << call({}) << "addLogo("
+        << "double quote";
     QTest::newRow("logo offset of an edited profile")
-        << Settings{{"addLogo", true}, {"logoPath", "~/logo.png"}, {"!logoXOffset", "1,y=2"}} << call({})
-        << "addLogo(" << "logoXOffset";
+        << Settings{{"addLogo", true}, {"logoPath", "~/logo.png"}, {"!logoXOffset", "1,y=2"}} << call({}) << "addLogo("
+        << "logoXOffset";
 }
 
 void TestGenerator::unsafeValuesAreRefused()
@@ -636,18 +896,19 @@ void TestGenerator::keyFrameScript()
     MessageRecorder messages;
     const QString script = handler->addKeyFrameLogging(m_temp.path(), QStringLiteral("_S_"), input, keyFrames, 2,
                                                        QStringLiteral("0"), false, false);
-    QCOMPARE(script.split(QLatin1Char('\n')),
-             resolved({cPlugin("ffms2.dll"),
-                       "FFVideoSource(\"~/in.mkv\",cachefile=\"" + index("in.mkv", ".ffindex") + "\",fpsnum=25,track=0)",
-                       "writefileif(\"%/in_iFrames.txt\",\"\"\"chr(FFPICT_TYPE)==\"I\" \"\"\",\"current_frame\")"}));
+    QCOMPARE(
+        script.split(QLatin1Char('\n')),
+        resolved({cPlugin("ffms2.dll"),
+                  "FFVideoSource(\"~/in.mkv\",cachefile=\"" + index("in.mkv", ".ffindex") + "\",fpsnum=25,track=0)",
+                  "writefileif(\"%/in_iFrames.txt\",\"\"\"chr(FFPICT_TYPE)==\"I\" \"\"\",\"current_frame\")"}));
     QCOMPARE(messages.texts(ERROR), QStringList());
 
     QCOMPARE(handler->addKeyFrameLogging(m_temp.path(), QString(), m_inputs.filePath(QStringLiteral("in.mp4")),
                                          keyFrames, 1, QString(), false, false),
              QStringLiteral("error"));
     QVERIFY(messages.contains(ERROR, QStringLiteral("Input is not mkv compatible")));
-    QCOMPARE(handler->addKeyFrameLogging(m_temp.path(), QString(), input,
-                                         m_temp.filePath(QStringLiteral("a\"b.txt")), 1, QString(), false, false),
+    QCOMPARE(handler->addKeyFrameLogging(m_temp.path(), QString(), input, m_temp.filePath(QStringLiteral("a\"b.txt")),
+                                         1, QString(), false, false),
              QStringLiteral("error"));
 
     QVERIFY(writeFile(keyFrames));
