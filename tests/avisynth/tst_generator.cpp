@@ -150,59 +150,19 @@ void TestGenerator::initTestCase()
 {
     loadResources();
     QVERIFY(m_plugins.isValid() && m_inputs.isValid() && m_temp.isValid());
-    for (const char *file : {"AGC.dll",
-                             "AddGrainC.dll",
-                             "Average.dll",
-                             "FFT3DFilter.dll",
-                             "libfftw3f-3.dll",
-                             "ApplyInterlacedFilter.avs",
-                             "ColorMatrix.dll",
-                             "DGDecode.dll",
-                             "DGDecodeNV.dll",
-                             "DePan.dll",
-                             "DePanEstimate.dll",
-                             "DeRainbow.avs",
-                             "DirectShowSource.dll",
-                             "EEDI2.dll",
-                             "FineSharp.avsi",
-                             "ImageSequence.dll",
-                             "InterFrame2.avsi",
-                             "LSMASHSource.dll",
-                             "LoadDll.dll",
-                             "Logo.avs",
-                             "Motion_12Dec05.dll",
-                             "QTGMC-3.32.avsi",
-                             "QTGMC-3.33.avsi",
-                             "RawSource26.dll",
-                             "RemoveGrainSSE2.dll",
-                             "RepairSSE2.dll",
-                             "SSE2Tools.dll",
-                             "SalFPS3.avs",
-                             "SangNom2.dll",
-                             "Srestore.avsi",
-                             "Stab.avs",
-                             "SupTitle.dll",
-                             "TDeint.dll",
-                             "TIVTC.dll",
-                             "TMM.dll",
-                             "VSFilter.dll",
-                             "VerticalCleanerSSE2.dll",
-                             "assrender.dll",
-                             "decomb.dll",
-                             "dfttest.dll",
-                             "eedi3.dll",
-                             "ffms2.dll",
-                             "fftw3.dll",
-                             "mt_masktools-26.dll",
-                             "mvtools2.dll",
-                             "nnedi.dll",
-                             "nnedi2.dll",
-                             "nnedi3.dll",
-                             "svpflow1.dll",
-                             "svpflow2.dll",
-                             "yadif.dll",
-                             "yadifmod.dll"})
-        QVERIFY(writeFile(m_plugins.filePath(QLatin1String(file))));
+    // Every plugin and script file the scripts below load.
+    const QString files = QStringLiteral(
+        "AddGrainC.dll AGC.dll ApplyInterlacedFilter.avs assrender.dll Average.dll ColorMatrix.dll "
+        "DctFilter.dll deblock.dll Deblock_QED.avs decomb.dll DePan.dll DePanEstimate.dll DeRainbow.avs "
+        "dfttest.dll DGDecode.dll DGDecodeNV.dll DirectShowSource.dll EEDI2.dll eedi3.dll "
+        "ffms2.dll FFT3DFilter.dll fftw3.dll FineSharp.avsi ImageSequence.dll InterFrame2.avsi "
+        "libfftw3f-3.dll LoadDll.dll Logo.avs LSMASHSource.dll MosquitoNR.dll Motion_12Dec05.dll "
+        "mt_masktools-26.dll mvtools2.dll nnedi.dll nnedi2.dll nnedi3.dll QTGMC-3.32.avsi "
+        "QTGMC-3.33.avsi RawSource26.dll RemoveGrainSSE2.dll RepairSSE2.dll SalFPS3.avs "
+        "SangNom2.dll Srestore.avsi SSE2Tools.dll Stab.avs SupTitle.dll svpflow1.dll svpflow2.dll "
+        "TDeint.dll TIVTC.dll TMM.dll VerticalCleanerSSE2.dll VSFilter.dll yadif.dll yadifmod.dll");
+    for (const QString &file : files.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        QVERIFY(writeFile(m_plugins.filePath(file)));
     QVERIFY(writeFile(m_inputs.filePath(QStringLiteral("script.avs"))));
     QVERIFY(writeFile(m_inputs.filePath(QStringLiteral("logo.png"))));
 }
@@ -704,6 +664,83 @@ void TestGenerator::wholeScript_data()
                        "# reinterlace",
                        "AssumeTFF().SeparateFields().SelectEvery(4, 0, 3).Weave()",
                        "distributor()",
+                       "return last"};
+
+    QTest::newRow("deblocking and deringing on the fields before deinterlacing")
+        << (interlaced
+            + Settings{{"deinterlacer", "Yadif (Avisynth)"},
+                       {"scanorder", "bottom field first"},
+                       {"useDeblocker", true},
+                       {"avisynthDeblockBeforeDeinterlace", true},
+                       {"avsDeRinging", true},
+                       {"avisynthDeRingingBeforeDeinterlace", true},
+                       {"inputWidth", 720},
+                       {"inputHeight", 576}})
+        << Settings() << Settings() << QStringList() << interlacedCall
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       plugin("mt_masktools-26.dll"),
+                       plugin("DctFilter.dll"),
+                       plugin("deblock.dll"),
+                       plugin("MosquitoNR.dll"),
+                       cPlugin("yadif.dll"),
+                       import("Deblock_QED.avs"),
+                       loading,
+                       ffVideo,
+                       "# filtering before deinterlacing",
+                       "SeparateFields().PointResize(720,576)",
+                       "# deblocking",
+                       "SetMTMode(2) # change MT mode",
+                       "Deblock_QED(quant1=24,quant2=26,aOff1=1,bOff1=1,aOff2=2,bOff2=2,uv=3)",
+                       "# deringing",
+                       "ConvertToYv12(interlaced=false)",
+                       "MosquitoNR(strength=16,restore=128,radius=2,threads=0)",
+                       "AssumeFrameBased().SeparateFields()",
+                       "Merge(SelectEven(), SelectOdd())",
+                       "AssumeBFF()",
+                       "Weave()",
+                       "# deinterlacing",
+                       "Yadif()",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("deringing before deinterlacing on progressive input: no field split")
+        << Settings{{"avsDeRinging", true}, {"avisynthDeRingingBeforeDeinterlace", true}} << Settings() << Settings()
+        << QStringList() << call({})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       plugin("MosquitoNR.dll"),
+                       loading,
+                       ffVideo,
+                       "# deringing",
+                       "SetMTMode(2) # change MT mode",
+                       "MosquitoNR(strength=16,restore=128,radius=2,threads=0)",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("DGSource deinterlaces itself")
+        << (interlaced + Settings{{"deinterlacer", "DGDecNV (Avisynth)"}, {"inputWidth", 1920}, {"inputHeight", 1080}})
+        << Settings{{"dgvdecnvAvailable", true}} << Settings() << QStringList() << call({{"analysis", "interlaced"}})
+        << QStringList{memory,
+                       "SetMTMode(6,0) # change MT mode",
+                       plugin("DGDecodeNV.dll"),
+                       plugin("TIVTC.dll"),
+                       loading,
+                       "DGSource(dgi=\"" + index("in.mkv", ".dgi") + "\",deinterlace=1,fieldop=0)",
+                       "RequestLinear(rlim=50,clim=50)",
+                       "distributor()",
+                       "return last"};
+    QTest::newRow("DVD folder with DGDecodeNV: DGSource on the first title")
+        << Settings() << Settings{{"dgvdecnvAvailable", true}, {"enableAvisynthForDVD", true}}
+        << Settings{{"DVDSupport", true}} << QStringList{"~/VTS_01_1.VOB", "~/VTS_01_2.VOB"}
+        << call({{"input", "~"}, {"format", "MPEG Video"}, {"avisynthPreview", true}})
+        << QStringList{memory,
+                       "SetMTMode(6,0) # change MT mode",
+                       plugin("DGDecodeNV.dll"),
+                       plugin("TIVTC.dll"),
+                       loading,
+                       "DGSource(dgi=\"" + index("VTS_01_1.VOB", ".dgi") + "\",fieldop=0)",
+                       "RequestLinear(rlim=50,clim=50)",
                        "return last"};
 }
 
