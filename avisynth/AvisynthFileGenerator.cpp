@@ -30,8 +30,14 @@ AvisynthFileGenerator::AvisynthFileGenerator(const VidraxModel *filteringModel, 
     , m_mainTabModel(mainTabModel)
     , m_subtitleModel(subtitleModel)
     , m_globalModel(globalModel)
+    , m_indexer(filteringModel, mainTabModel)
     , m_pluginHandler(pluginFolder, filteringModel)
-    , m_sourceHandler(filteringModel, mainTabModel, m_pluginHandler, m_playlistItems, m_toIndex, m_softTelecine)
+    , m_sourceHandler(filteringModel, mainTabModel, m_pluginHandler, m_playlistItems, m_toIndex,
+                      m_indexer.softTelecineTable())
+    , m_deinterlaceFrameAdjust(filteringModel, globalModel, m_flags, m_pluginHandler, m_indexer.softTelecineTable())
+    , m_subtitleHandler(subtitleModel, filteringModel, m_pluginHandler)
+    , m_interlacing(filteringModel, m_pluginHandler)
+    , m_denoising(filteringModel, m_pluginHandler)
     , m_cropResize(filteringModel, m_pluginHandler)
     , m_sharpening(filteringModel, m_pluginHandler)
     , m_colorModification(filteringModel, m_pluginHandler)
@@ -66,6 +72,11 @@ AvisynthFileGenerator::~AvisynthFileGenerator()
                 QFile::remove(base + QLatin1String(companion));
         }
     }
+}
+
+void AvisynthFileGenerator::createIndexFiles()
+{
+    m_indexer.createIndexFiles(m_toIndex);
 }
 
 void AvisynthFileGenerator::setPlaylistItems(const QStringList &items)
@@ -107,8 +118,9 @@ quint32 pathHash(const QString &path)
 QString AvisynthFileGenerator::cachePath(bool useDGDecodeNV, bool useDGDecode, const QString &input,
                                          const QString &folder, const QString &streamId)
 {
-    sendMessage(PROCESSING,
-                MessageText(QStringLiteral("AvisynthFileGenerator::cachePath(%1, %2, %3)")).arg(input, folder, streamId));
+    sendMessage(
+        PROCESSING,
+        MessageText(QStringLiteral("AvisynthFileGenerator::cachePath(%1, %2, %3)")).arg(input, folder, streamId));
     const QString path = unquotePath(input);
     const QString name = streamId.isEmpty() ? getFileName(path) : QString::number(pathHash(path)) + streamId;
     const QString suffix = useDGDecodeNV ? QStringLiteral(".dgi")
@@ -129,9 +141,9 @@ void AvisynthFileGenerator::removeStaleIndexFiles(const QString &input)
     const QString file = getCacheFileFor(input);
     if (file.isEmpty())
         return;
-    const bool stale = (!m_useDGDecodeNV && file.endsWith(QLatin1String(".dgi"), Qt::CaseInsensitive))
+    const bool stale = (!m_flags.useDGDecodeNV && file.endsWith(QLatin1String(".dgi"), Qt::CaseInsensitive))
                        || (!m_useDGDecode && file.endsWith(QLatin1String(".d2v"), Qt::CaseInsensitive))
-                       || ((m_useDGDecode || m_useDGDecodeNV)
+                       || ((m_useDGDecode || m_flags.useDGDecodeNV)
                            && file.endsWith(QLatin1String(".ffindex"), Qt::CaseInsensitive));
     if (!stale)
         return;
@@ -150,12 +162,13 @@ void AvisynthFileGenerator::checkDGDecodeUse(const QString &input, bool transpor
         sendMessage(PROCESSING, QStringLiteral(" dgNVCompatibleContainer"), nvContainer);
         const bool nvFormat = !highProfile && (m_videoFormat.contains(QLatin1String("mpeg-2")) || vc1 || avc);
         sendMessage(PROCESSING, QStringLiteral(" dgNVCompatibleFormat"), nvFormat);
-        m_useDGDecodeNV = nvFormat && nvContainer;
-        sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV (compatible container && format)"), m_useDGDecodeNV);
+        m_flags.useDGDecodeNV = nvFormat && nvContainer;
+        sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV (compatible container && format)"),
+                    m_flags.useDGDecodeNV);
     }
-    if (!m_useDGDecodeNV) {
-        const bool dgFormat =
-            m_videoFormat.contains(QLatin1String("mpeg-1")) || m_videoFormat.contains(QLatin1String("mpeg-2"));
+    if (!m_flags.useDGDecodeNV) {
+        const bool dgFormat = m_videoFormat.contains(QLatin1String("mpeg-1"))
+                              || m_videoFormat.contains(QLatin1String("mpeg-2"));
         sendMessage(PROCESSING, QStringLiteral(" dgCompatibleFormat"), dgFormat);
         m_useDGDecode = dgContainer && dgFormat;
     }
@@ -164,7 +177,7 @@ void AvisynthFileGenerator::checkDGDecodeUse(const QString &input, bool transpor
 void AvisynthFileGenerator::selectSourceFilter(const QString &input, const QString &profile)
 {
     m_useDGDecode = false;
-    m_useDGDecodeNV = false;
+    m_flags.useDGDecodeNV = false;
     m_useLSmash = false;
     const bool transportStream = isTsMuxeRInput(input);
     const bool mp4 = isMp4File(input);
@@ -190,7 +203,7 @@ void AvisynthFileGenerator::selectSourceFilter(const QString &input, const QStri
     m_useDGDecode = folderInput;
     if (folderInput && nvUsable) {
         m_useDGDecode = false;
-        m_useDGDecodeNV = true;
+        m_flags.useDGDecodeNV = true;
         sendMessage(PROCESSING, QStringLiteral(" dvd input + dgnvdecAvailable -> use dgnvdec"));
     }
     const bool vc1 = m_videoFormat.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
@@ -200,13 +213,13 @@ void AvisynthFileGenerator::selectSourceFilter(const QString &input, const QStri
     sendMessage(PROCESSING, QStringLiteral(" preferFFmpegSource"), preferFFmpeg);
     if (!folderInput && !preferFFmpeg)
         checkDGDecodeUse(input, transportStream, nvUsable, mp4, vc1, avc, highProfile);
-    if (m_useDGDecodeNV && m_filteringModel
+    if (m_flags.useDGDecodeNV && m_filteringModel
         && (m_filteringModel->getInt(QStringLiteral("inputWidth")) > 2048
             || m_filteringModel->getInt(QStringLiteral("inputHeight")) > 2048)) {
         sendMessage(PROCESSING, QStringLiteral("Disabling DGDevNV since input width or height > 2048!"));
-        m_useDGDecodeNV = false;
+        m_flags.useDGDecodeNV = false;
     }
-    sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV"), m_useDGDecodeNV);
+    sendMessage(PROCESSING, QStringLiteral(" m_useDGDecodeNV"), m_flags.useDGDecodeNV);
     sendMessage(PROCESSING, QStringLiteral(" m_useDGDecode"), m_useDGDecode);
     sendMessage(PROCESSING, QStringLiteral(" m_useLSmash"), m_useLSmash);
     removeStaleIndexFiles(input);
@@ -220,7 +233,7 @@ QString AvisynthFileGenerator::getIndexCall(const QString &input, const QString 
         sendMessage(ERROR, QObject::tr("No index call for %1: the path cannot be carried.").arg(input));
         return QString();
     }
-    if (m_useDGDecodeNV)
+    if (m_flags.useDGDecodeNV)
         return QStringLiteral("DGIndexNV -i ") + source + QStringLiteral(" -o ") + target + QStringLiteral(" -h");
     if (m_useDGDecode) {
         // DGIndex adds ".d2v" to the project name itself.
@@ -228,13 +241,15 @@ QString AvisynthFileGenerator::getIndexCall(const QString &input, const QString 
         if (project.endsWith(QLatin1String(".d2v")))
             project.chop(4);
         return QStringLiteral("DGIndex -i ") + source + QStringLiteral(" -o ") + quotePath(project)
-            + QStringLiteral(" -hide -exit");
+               + QStringLiteral(" -hide -exit");
     }
     return QStringLiteral("ffmsindex ") + source + QLatin1Char(' ') + target;
 }
 
 QString AvisynthFileGenerator::srtStyleFor(const QString &inputFileName, const QString &subtitlePath) const
 {
+    if (m_filteringModel)
+        return m_subtitleHandler.srtStyleFor(inputFileName, subtitlePath);
     if (!subtitlePath.endsWith(QLatin1String(".srt"), Qt::CaseInsensitive))
         return QString();
     const QString block = m_srtStyles.value(styleKey(inputFileName, subtitlePath));

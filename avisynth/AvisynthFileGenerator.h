@@ -1,5 +1,6 @@
 #pragma once
 
+#include "avisynth/AvisynthIndexer.h"
 #include "avisynth/AvisynthScriptGenerator.h"
 #include "avisynth/AvisynthSourceHandler.h"
 #include "avisynth/sections/AvisynthAntiAliasing.h"
@@ -8,17 +9,20 @@
 #include "avisynth/sections/AvisynthDeHalo.h"
 #include "avisynth/sections/AvisynthDebanding.h"
 #include "avisynth/sections/AvisynthDeblocking.h"
+#include "avisynth/sections/AvisynthDeinterlaceFrameAdjust.h"
+#include "avisynth/sections/AvisynthDenoising.h"
 #include "avisynth/sections/AvisynthDeringing.h"
 #include "avisynth/sections/AvisynthGrainHandling.h"
+#include "avisynth/sections/AvisynthInterlacing.h"
 #include "avisynth/sections/AvisynthLineDarkening.h"
 #include "avisynth/sections/AvisynthPluginHandler.h"
 #include "avisynth/sections/AvisynthSharpening.h"
+#include "avisynth/sections/AvisynthSubtitleHandler.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <functional>
-
 
 // The AviSynth script generator: turns the filtering settings, the input side
 // of the job, the subtitle settings and the program-wide settings into the
@@ -30,8 +34,7 @@
 // A generator built without settings (the default constructor) has nothing
 // to build from: it gives the script set with setScript and keeps the flags
 // its setters left, which is what the call builders' tests use.
-class AvisynthFileGenerator : public AvisynthScriptGenerator
-{
+class AvisynthFileGenerator : public AvisynthScriptGenerator {
 public:
     AvisynthFileGenerator();
     // The models are read by field name and must outlive the generator; any
@@ -52,20 +55,22 @@ public:
     QString generateScript(const QString &tempFolder, const QString &frameRateMode, const QString &videoFormat,
                            const QString &interlacedAnalyseResult, const QString &colorSampling, const QString &id,
                            const QString &profile, bool dualView, bool cropView, bool preview, bool avisynthPreview,
-                           const QString &timecodeFile, const QString &title, const QString &videoCodec,
-                           int videoCount, const QString &ffmpegVideoId, bool scaleWithPar) override;
+                           const QString &timecodeFile, const QString &title, const QString &videoCodec, int videoCount,
+                           const QString &ffmpegVideoId, bool scaleWithPar) override;
 
     // --- read after a run ---
     // The inputs whose index files the last script names, sorted.
     QStringList filesToIndex() const { return m_filesToIndex; }
     QString timecodeFile() const { return m_timecodeFile; }
-    bool deinterlaceNeeded() const { return m_deinterlaceNeeded; }
-    bool filterNeeded() const { return m_filterNeeded; }
+    bool deinterlaceNeeded() const { return m_flags.deinterlaceNeeded; }
+    bool filterNeeded() const { return m_flags.filterNeeded; }
     bool subtitleNeeded() const { return m_subtitleNeeded; }
+    // The section writers of the run, for what callers read after it.
+    AvisynthSubtitleHandler &subtitleHandler() { return m_subtitleHandler; }
     // No step of the generator trims: always false after a run.
     bool trimmNeeded() const { return m_trimmNeeded; }
     bool useDGDecode() const { return m_useDGDecode; }
-    bool useDGDecodeNV() const { return m_useDGDecodeNV; }
+    bool useDGDecodeNV() const { return m_flags.useDGDecodeNV; }
     bool useLSmash() const { return m_useLSmash; }
     bool aviSourceNeeded() const { return m_aviSourceNeeded; }
     bool inputNeedsAvisynth() const { return m_inputNeedsAvisynth; }
@@ -95,21 +100,25 @@ public:
     // be carried in a command text.
     QString getIndexCall(const QString &input, const QString &index) const;
     // The index files of the last script by input, and the soft-telecine
-    // results of the index runs by input; the index runs read and fill them.
+    // results of the index runs by input.
     QHash<QString, QString> &pendingIndexFiles() { return m_toIndex; }
-    QHash<QString, bool> &softTelecineResults() { return m_softTelecine; }
+    const QHash<QString, bool> &softTelecineResults() const { return m_indexer.softTelecineTable(); }
+    // Creates the index files the last script names, one indexer run after
+    // another; indexer().indexingIsFinished follows once, also on failure.
+    void createIndexFiles();
+    AvisynthIndexer &indexer() { return m_indexer; }
     // Every index file named since construction (deleted at destruction).
     QStringList createdIndexFiles() const { return m_createdIndexFiles; }
 
     // --- stand-in values (no settings) ---
     void setScript(const QString &script) { m_script = script; }
     void setUseDGDecode(bool use) { m_useDGDecode = use; }
-    void setUseDGDecodeNV(bool use) { m_useDGDecodeNV = use; }
+    void setUseDGDecodeNV(bool use) { m_flags.useDGDecodeNV = use; }
     void setSrtStyle(const QString &inputFileName, const QString &subtitlePath, const QString &styleBlock);
     void setFilesToIndex(const QStringList &files) { m_filesToIndex = files; }
     void setTimecodeFile(const QString &file) { m_timecodeFile = file; }
-    void setDeinterlaceNeeded(bool needed) { m_deinterlaceNeeded = needed; }
-    void setFilterNeeded(bool needed) { m_filterNeeded = needed; }
+    void setDeinterlaceNeeded(bool needed) { m_flags.deinterlaceNeeded = needed; }
+    void setFilterNeeded(bool needed) { m_flags.filterNeeded = needed; }
     void setTrimmNeeded(bool needed) { m_trimmNeeded = needed; }
 
     // --- the filtering part of a script ---
@@ -135,7 +144,7 @@ public:
     // Set when a step wrote a filter that must not run behind the script's
     // distributor() line.
     bool noDistributor() const { return m_distributorDisabled; }
-    bool mtDisabled() const { return m_mtDisabled; }
+    bool mtDisabled() const { return m_flags.mtDisabled; }
     AvisynthPluginHandler &pluginHandler() { return m_pluginHandler; }
 
 private:
@@ -186,13 +195,12 @@ private:
                           bool avc, bool highProfile);
 
     QString m_pluginFolder;
-    bool m_progressiveInput = true;
     const VidraxModel *m_filteringModel = nullptr;
     const VidraxModel *m_mainTabModel = nullptr;
     const VidraxModel *m_subtitleModel = nullptr;
     const VidraxModel *m_globalModel = nullptr;
-    bool m_deinterlaceNeeded = false;
-    bool m_filterNeeded = false;
+    // The flags the deinterlacing section reads and updates during a run.
+    AvisynthRunFlags m_flags;
     bool m_useDGDecode = false;
     bool m_inputNeedsAvisynth = false;
     bool m_aviSourceNeeded = false;
@@ -205,16 +213,19 @@ private:
     QString m_videoFormat;
     QString m_inputColorSampling;
     QString m_frameRateMode = QStringLiteral("CFR");
-    bool m_inputSamplingKept = true;
-    bool m_useDGDecodeNV = false;
     bool m_useLSmash = false;
-    QHash<QString, bool> m_softTelecine;
     bool m_avisynthPreview = false;
-    bool m_mtDisabled = false;
     bool m_distributorDisabled = false;
 
+    // The index runs fill the soft-telecine results the source lines and
+    // the deinterlacing section read.
+    AvisynthIndexer m_indexer;
     AvisynthPluginHandler m_pluginHandler;
     AvisynthSourceHandler m_sourceHandler;
+    AvisynthDeinterlaceFrameAdjust m_deinterlaceFrameAdjust;
+    AvisynthSubtitleHandler m_subtitleHandler;
+    AvisynthInterlacing m_interlacing;
+    AvisynthDenoising m_denoising;
     AvisynthCropResize m_cropResize;
     AvisynthSharpening m_sharpening;
     AvisynthColorModification m_colorModification;

@@ -37,7 +37,7 @@ QString checkedSetting(const VidraxModel *model, const QString &key, const QStri
 
 bool AvisynthFileGenerator::scriptPossible() const
 {
-    if (!m_filteringModel || !m_mainTabModel || !m_globalModel || !m_subtitleModel)
+    if (!m_filteringModel || !m_mainTabModel || !m_globalModel || m_subtitleHandler.lacksSubtitleModel())
         return false;
     if (m_mainTabModel->getBool(QStringLiteral("DVDSupport"))
         && !m_globalModel->getBool(QStringLiteral("enableAvisynthForDVD")))
@@ -50,11 +50,11 @@ bool AvisynthFileGenerator::scriptPossible() const
 
 QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const QString &frameRateMode,
                                               const QString &videoFormat, const QString &interlacedAnalyseResult,
-                                              const QString &colorSampling, const QString &id,
-                                              const QString &profile, bool dualView, bool cropView, bool preview,
-                                              bool avisynthPreview, const QString &timecodeFile,
-                                              const QString &title, const QString &videoCodec, int videoCount,
-                                              const QString &ffmpegVideoId, bool scaleWithPar)
+                                              const QString &colorSampling, const QString &id, const QString &profile,
+                                              bool dualView, bool cropView, bool preview, bool avisynthPreview,
+                                              const QString &timecodeFile, const QString &title,
+                                              const QString &videoCodec, int videoCount, const QString &ffmpegVideoId,
+                                              bool scaleWithPar)
 {
     // Without settings there is nothing to build from: the stand-in script.
     if (!m_filteringModel)
@@ -64,9 +64,8 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
 
     const QString inputFile = settingText("inputFile");
     const bool splitView = dualView && m_globalModel->getBool(QStringLiteral("hSplitFilterPreview"));
-    prepareRun(tempFolder, frameRateMode, videoFormat, interlacedAnalyseResult, colorSampling, id, profile,
-               dualView, cropView, preview, avisynthPreview, timecodeFile, title, videoCodec, videoCount,
-               ffmpegVideoId);
+    prepareRun(tempFolder, frameRateMode, videoFormat, interlacedAnalyseResult, colorSampling, id, profile, dualView,
+               cropView, preview, avisynthPreview, timecodeFile, title, videoCodec, videoCount, ffmpegVideoId);
 
     // Which source filter the input needs and how it is to be loaded.
     const bool isAvi = inputFile.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
@@ -74,11 +73,11 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     const bool interlacedInput = scanOrder != QLatin1String("progressive")
                                  && !interlacedAnalyseResult.contains(QLatin1String("progressive"));
     sendMessage(PROCESSING, QStringLiteral(" interlaced input"), interlacedInput);
-    const bool interlacedAvc =
-        !m_useDGDecodeNV && videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive) && interlacedInput;
+    const bool interlacedAvc = !m_flags.useDGDecodeNV && videoFormat.contains(QLatin1String("avc"), Qt::CaseInsensitive)
+                               && interlacedInput;
     const bool vc1 = videoFormat.contains(QLatin1String("vc-1"), Qt::CaseInsensitive)
                      || videoFormat.contains(QLatin1String("vc1"), Qt::CaseInsensitive);
-    const bool needsDirectShow = (interlacedInput && vc1 && !m_useDGDecode && !m_useDGDecodeNV)
+    const bool needsDirectShow = (interlacedInput && vc1 && !m_useDGDecode && !m_flags.useDGDecodeNV)
                                  || videoFormat.startsWith(QLatin1String("MSS"));
     sendMessage(PROCESSING, QStringLiteral(" needsDirectShow"), needsDirectShow);
 
@@ -87,9 +86,10 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     const bool noDeinterlace = deinterlacer == QLatin1String("none");
     sendMessage(PROCESSING, QStringLiteral(" noDeinterlace"), noDeinterlace);
     bool deinterlace = checkDeinterlace(noDeinterlace, deinterlacer);
-    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral(" deinterlace"), deinterlace);
-    m_cropResize.setDeinterlaceNeeded(m_deinterlaceNeeded);
+    m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
+    m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
 
     QStringList script;
     QString clip;
@@ -97,12 +97,12 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
                                           QStringLiteral("SetMemoryMax"));
     if (!memory.isNull())
         script.append(QStringLiteral("SetMemoryMax(") + memory + QLatin1Char(')'));
-    const QString firstMode = m_useDGDecodeNV ? QStringLiteral("6")
-                              : m_useDGDecode ? QStringLiteral("2")
-                                              : QStringLiteral("3");
+    const QString firstMode = m_flags.useDGDecodeNV ? QStringLiteral("6")
+                              : m_useDGDecode       ? QStringLiteral("2")
+                                                    : QStringLiteral("3");
     const QString threads = firstMTLineThreads();
     if (!threads.isNull())
-        addSetMTMode(m_mtDisabled, script, firstMode, threads);
+        addSetMTMode(m_flags.mtDisabled, script, firstMode, threads);
 
     AvisynthSourceHandler::Source source;
     source.input = inputFile;
@@ -116,14 +116,15 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     source.dualView = dualView;
     source.codec = videoCodec;
     source.interlacedAvc = interlacedAvc;
-    source.mtDisabled = m_mtDisabled;
+    source.mtDisabled = m_flags.mtDisabled;
     source.colorSampling = m_inputColorSampling;
     source.videoFormat = m_videoFormat;
     source.useDGDecode = m_useDGDecode;
-    source.useDGDecodeNV = m_useDGDecodeNV;
+    source.useDGDecodeNV = m_flags.useDGDecodeNV;
     m_sourceHandler.loadInput(script, source,
-                              {deinterlace, m_deinterlaceNeeded, m_inputSamplingKept, m_aviSourceNeeded});
-    m_cropResize.setDeinterlaceNeeded(m_deinterlaceNeeded);
+                              {deinterlace, m_flags.deinterlaceNeeded, m_flags.inputSamplingKept, m_aviSourceNeeded});
+    m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
+    m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
 
     addPreScaling(script, videoFormat, clip);
     const bool useRestore = setting("useRestore");
@@ -135,16 +136,17 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
         const bool filtered = addFiltering(script, dualView ? filteredClip : clip, dualView, scaleWithPar);
         sendMessage(AVISYNTH, QStringLiteral(" needed for filtering"), filtered);
         addSubtitles(script, dualView, clip, id);
-        m_filterNeeded = addLogo(script, dualView ? filteredClip : clip) || m_filterNeeded;
-        m_filterNeeded = addFrameNumber(script, dualView, clip) || m_filterNeeded;
-        m_filterNeeded = addReinterlacing(script, dualView, clip) || m_filterNeeded;
+        m_flags.filterNeeded = addLogo(script, dualView ? filteredClip : clip) || m_flags.filterNeeded;
+        m_flags.filterNeeded = addFrameNumber(script, dualView, clip) || m_flags.filterNeeded;
+        m_flags.filterNeeded = addReinterlacing(script, dualView, clip) || m_flags.filterNeeded;
     }
     finishScript(script, splitView, dualView, scaleWithPar);
+    m_timecodeFile = m_subtitleHandler.timecodeFile();
 
     m_filesToIndex = m_toIndex.keys();
     std::sort(m_filesToIndex.begin(), m_filesToIndex.end());
-    if (!m_deinterlaceNeeded && !m_subtitleNeeded && !m_filterNeeded && !m_inputNeedsAvisynth && !m_trimmNeeded
-        && !m_avisynthPreview && !m_aviSourceNeeded)
+    if (!m_flags.deinterlaceNeeded && !m_subtitleNeeded && !m_flags.filterNeeded && !m_inputNeedsAvisynth
+        && !m_trimmNeeded && !m_avisynthPreview && !m_aviSourceNeeded)
         return QString();
     return script.join(QLatin1Char('\n'));
 }
@@ -153,8 +155,8 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
                                        const QString &videoFormat, const QString &interlacedAnalyseResult,
                                        const QString &colorSampling, const QString &id, const QString &profile,
                                        bool dualView, bool cropView, bool preview, bool avisynthPreview,
-                                       const QString &timecodeFile, const QString &title,
-                                       const QString &videoCodec, int videoCount, const QString &ffmpegVideoId)
+                                       const QString &timecodeFile, const QString &title, const QString &videoCodec,
+                                       int videoCount, const QString &ffmpegVideoId)
 {
     sendMessage(PROCESSING, QStringLiteral("Avisynth generate script called,..."));
     sendMessage(PROCESSING, QStringLiteral(" frameRateMode"), frameRateMode);
@@ -174,8 +176,8 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
 
     // Every need flag starts afresh: a flag left from an earlier run would
     // make later sources (other jobs) take the AviSynth path for nothing.
-    m_deinterlaceNeeded = false;
-    m_filterNeeded = false;
+    m_flags.deinterlaceNeeded = false;
+    m_flags.filterNeeded = false;
     m_aviSourceNeeded = false;
     m_trimmNeeded = false;
     m_subtitleNeeded = false;
@@ -186,25 +188,28 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
 
     const bool overwriteScanType = setting("overwriteScantyp");
     if (!interlacedAnalyseResult.isEmpty() && !overwriteScanType)
-        m_progressiveInput = interlacedAnalyseResult.contains(QLatin1String("progressive"));
+        m_flags.progressiveInput = interlacedAnalyseResult.contains(QLatin1String("progressive"));
     else
-        m_progressiveInput = settingText("scanorder") == QLatin1String("progressive");
-    sendMessage(PROCESSING, QStringLiteral(" m_progressiveInput"), m_progressiveInput);
+        m_flags.progressiveInput = settingText("scanorder") == QLatin1String("progressive");
+    sendMessage(PROCESSING, QStringLiteral(" m_progressiveInput"), m_flags.progressiveInput);
 
+    m_subtitleHandler.setSubtitleNeeded(false);
     m_frameRateMode = frameRateMode;
+    m_subtitleHandler.setFrameRateMode(frameRateMode);
     for (const QString &file : qAsConst(m_toIndex)) {
         if (!m_createdIndexFiles.contains(file))
             m_createdIndexFiles << file;
     }
     m_toIndex.clear();
-    m_inputSamplingKept = true;
-    m_timecodeFile = timecodeFile;
+    m_flags.inputSamplingKept = true;
+    m_subtitleHandler.setInputTimecodeFile(timecodeFile);
     m_videoFormat = videoFormat;
     m_inputColorSampling = colorSampling;
     m_inputNeedsAvisynth = videoFormat == QLatin1String("Lagarith") && colorSampling != QLatin1String("i420")
                            && colorSampling != QLatin1String("4:2:0");
     sendMessage(PROCESSING, QStringLiteral(" m_inputNeedsAvisynth"), m_inputNeedsAvisynth);
     m_tempFolder = tempFolder;
+    m_subtitleHandler.setTempFolder(tempFolder);
     selectSourceFilter(settingText("inputFile"), profile);
     m_distributorDisabled = setting("disableDistributor");
     handRunFlagsToSections();
@@ -212,16 +217,16 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
 
 void AvisynthFileGenerator::decideMt()
 {
-    m_mtDisabled = setting("disableMT");
+    m_flags.mtDisabled = setting("disableMT");
     if (m_globalModel) {
         const int cpus = m_globalModel->getInt(QStringLiteral("cpuCount"));
         sendMessage(PROCESSING, QStringLiteral(" cpu count"), cpus);
         if (cpus < 3) {
             sendMessage(INFO, QStringLiteral(" disabling MT due to low cpu count."));
-            m_mtDisabled = true;
+            m_flags.mtDisabled = true;
         }
     }
-    sendMessage(PROCESSING, QStringLiteral(" disabled MT"), m_mtDisabled);
+    sendMessage(PROCESSING, QStringLiteral(" disabled MT"), m_flags.mtDisabled);
 }
 
 void AvisynthFileGenerator::handRunFlagsToSections()
@@ -232,17 +237,21 @@ void AvisynthFileGenerator::handRunFlagsToSections()
              &m_colorModification, &m_deblocking, &m_sharpening, &m_deringing, &m_deHalo, &m_grainHandling,
              &m_antiAliasing, &m_lineDarkening, &m_debanding}) {
         section->setInputColorSampling(m_inputColorSampling);
-        section->setProgressiveInput(m_progressiveInput);
-        section->setMtDisabled(m_mtDisabled);
+        section->setProgressiveInput(m_flags.progressiveInput);
+        section->setMtDisabled(m_flags.mtDisabled);
     }
+    m_denoising.setInputColorSampling(m_inputColorSampling);
+    m_denoising.setProgressiveInput(m_flags.progressiveInput);
+    m_denoising.setMtDisabled(m_flags.mtDisabled);
+    m_denoising.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
     m_colorModification.setUseDGDecode(m_useDGDecode);
-    m_cropResize.setProgressiveInput(m_progressiveInput);
-    m_cropResize.setDeinterlaceNeeded(m_deinterlaceNeeded);
+    m_cropResize.setProgressiveInput(m_flags.progressiveInput);
+    m_cropResize.setDeinterlaceNeeded(m_flags.deinterlaceNeeded);
 }
 
 QString AvisynthFileGenerator::firstMTLineThreads() const
 {
-    if (m_mtDisabled)
+    if (m_flags.mtDisabled)
         return QString(QLatin1String(""));
     if (m_filteringModel->getInt(QStringLiteral("mtModeThreads")) == 0
         && m_globalModel->getBool(QStringLiteral("doubleMTAutoThreads")))
@@ -253,13 +262,13 @@ QString AvisynthFileGenerator::firstMTLineThreads() const
 void AvisynthFileGenerator::prepareFilterSections(bool progressiveInput, const QString &inputColorSampling,
                                                   bool deinterlaceNeeded, bool avisynthPreview, bool useDGDecode)
 {
-    m_progressiveInput = progressiveInput;
+    m_flags.progressiveInput = progressiveInput;
     m_inputColorSampling = inputColorSampling;
-    m_deinterlaceNeeded = deinterlaceNeeded;
+    m_flags.deinterlaceNeeded = deinterlaceNeeded;
     m_useDGDecode = useDGDecode;
     m_avisynthPreview = avisynthPreview;
-    m_inputSamplingKept = true;
-    m_filterNeeded = false;
+    m_flags.inputSamplingKept = true;
+    m_flags.filterNeeded = false;
     m_distributorDisabled = setting("disableDistributor");
     decideMt();
     handRunFlagsToSections();
@@ -269,9 +278,9 @@ void AvisynthFileGenerator::prepareFilterSections(bool progressiveInput, const Q
 bool AvisynthFileGenerator::runSection(FilterSection &section, const std::function<bool()> &operation)
 {
     // The sections hand the colour-sampling state on from one to the next.
-    section.setColorSamplingUnchanged(m_inputSamplingKept);
+    section.setColorSamplingUnchanged(m_flags.inputSamplingKept);
     const bool result = operation();
-    m_inputSamplingKept = section.colorSamplingUnchanged();
+    m_flags.inputSamplingKept = section.colorSamplingUnchanged();
     return result;
 }
 
@@ -282,9 +291,9 @@ void AvisynthFileGenerator::addPreScaling(QStringList &script, const QString &vi
     if (!videoFormat.contains(QLatin1String("RealVideo")))
         return;
     const QString width = checkedSetting(m_filteringModel, QStringLiteral("inputWidth"), QStringLiteral("pre scaling"));
-    const QString height =
-        width.isNull() ? QString()
-                       : checkedSetting(m_filteringModel, QStringLiteral("inputHeight"), QStringLiteral("pre scaling"));
+    const QString height = width.isNull() ? QString()
+                                          : checkedSetting(m_filteringModel, QStringLiteral("inputHeight"),
+                                                           QStringLiteral("pre scaling"));
     if (height.isNull())
         return;
     addComment(QStringLiteral("pre scaling"), script);
@@ -324,9 +333,9 @@ void AvisynthFileGenerator::addBeforeDeinterlacing(QStringList &script, const QS
 
 bool AvisynthFileGenerator::addColorMatrix(QStringList &script, const QString &clip)
 {
-    const bool written =
-        runSection(m_colorModification, [&] { return m_colorModification.addColorMatrix(script, clip); });
-    m_filterNeeded = m_filterNeeded || written;
+    const bool written = runSection(m_colorModification,
+                                    [&] { return m_colorModification.addColorMatrix(script, clip); });
+    m_flags.filterNeeded = m_flags.filterNeeded || written;
     return written;
 }
 
@@ -334,7 +343,7 @@ bool AvisynthFileGenerator::deblockBeforeDeinterlacing() const
 {
     // Only where the script deinterlaces: else the chain deblocks whole
     // frames, and the picture is never deblocked twice.
-    return m_deinterlaceNeeded && setting("avisynthDeblockBeforeDeinterlace");
+    return m_flags.deinterlaceNeeded && setting("avisynthDeblockBeforeDeinterlace");
 }
 
 bool AvisynthFileGenerator::deringBeforeDeinterlacing() const
@@ -359,35 +368,36 @@ bool AvisynthFileGenerator::addFiltersBeforeDeinterlacing(QStringList &script, c
     if (deblock || dering) {
         QString width;
         QString height;
-        if (!m_progressiveInput) {
+        if (!m_flags.progressiveInput) {
             width = checkedSetting(m_filteringModel, QStringLiteral("inputWidth"), QStringLiteral("SeparateFields"));
             height = width.isNull() ? QString()
                                     : checkedSetting(m_filteringModel, QStringLiteral("inputHeight"),
                                                      QStringLiteral("SeparateFields"));
             if (height.isNull())
                 return false;
-            script.append(prefix + QStringLiteral("SeparateFields().PointResize(") + width + QLatin1Char(',')
-                          + height + QLatin1Char(')'));
+            script.append(prefix + QStringLiteral("SeparateFields().PointResize(") + width + QLatin1Char(',') + height
+                          + QLatin1Char(')'));
         }
         if (deblock)
             filtered = runSection(m_deblocking, [&] { return m_deblocking.add(script, clip); });
         if (dering)
             filtered = runSection(m_deringing, [&] { return m_deringing.addDeringing(script, clip); }) || filtered;
-        if (!m_progressiveInput) {
+        if (!m_flags.progressiveInput) {
             script.append(prefix + QStringLiteral("AssumeFrameBased().SeparateFields()"));
             script.append(clip.isEmpty() ? QStringLiteral("Merge(SelectEven(), SelectOdd())")
                                          : prefix + QStringLiteral("Merge(") + clip + QStringLiteral(".SelectEven(), ")
                                                + clip + QStringLiteral(".SelectOdd())"));
             script.append(prefix
-                          + (settingText("scanorder") == QLatin1String("top field first") ? QStringLiteral("AssumeTFF()")
-                                                                                            : QStringLiteral("AssumeBFF()")));
+                          + (settingText("scanorder") == QLatin1String("top field first")
+                                 ? QStringLiteral("AssumeTFF()")
+                                 : QStringLiteral("AssumeBFF()")));
             script.append(prefix + QStringLiteral("Weave()"));
         }
     }
     if (denoise)
         filtered = addDenoising(script, clip) || filtered;
-    m_inputSamplingKept = false;
-    m_filterNeeded = m_filterNeeded || filtered;
+    m_flags.inputSamplingKept = false;
+    m_flags.filterNeeded = m_flags.filterNeeded || filtered;
     return filtered;
 }
 
@@ -462,17 +472,17 @@ bool AvisynthFileGenerator::addFilterBlock(QStringList &script, const QString &c
     filtered = runSection(m_antiAliasing, [&] { return m_antiAliasing.add(script, clip); }) || filtered;
     filtered = runSection(m_lineDarkening, [&] { return m_lineDarkening.add(script, clip); }) || filtered;
     filtered = runSection(m_debanding, [&] { return m_debanding.add(script, clip); }) || filtered;
-    filtered =
-        runSection(m_grainHandling, [&] { return m_grainHandling.addNoiseGeneration(script, clip); }) || filtered;
+    filtered = runSection(m_grainHandling, [&] { return m_grainHandling.addNoiseGeneration(script, clip); })
+               || filtered;
     if (!script.isEmpty()
         && (script.last().contains(QLatin1String("VD_")) || script.last().contains(QLatin1String("RGBAdjust")))) {
         script.append(QStringLiteral("# adjust color space due to rgb filter"));
         QString scanOrder;
         QString interlaced;
-        m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput,
-                                          m_inputColorSampling, m_inputSamplingKept);
+        m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput,
+                                          m_inputColorSampling, m_flags.inputSamplingKept);
     }
-    m_filterNeeded = m_filterNeeded || filtered;
+    m_flags.filterNeeded = m_flags.filterNeeded || filtered;
     return filtered;
 }
 
@@ -489,23 +499,26 @@ bool AvisynthFileGenerator::addStabilizer(QStringList &script, const QString &cl
         return true;
     QString error;
     const QString range = FilterLine::checkedNumber(m_filteringModel, QStringLiteral("stabRange"), &error);
-    const QString parW = range.isNull() ? QString()
-                                        : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParW"), &error);
-    const QString parH = parW.isNull() ? QString()
-                                       : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParH"), &error);
+    const QString parW = range.isNull()
+                             ? QString()
+                             : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParW"), &error);
+    const QString parH = parW.isNull()
+                             ? QString()
+                             : FilterLine::checkedNumber(m_filteringModel, QStringLiteral("outputParH"), &error);
     if (parH.isNull() || parH.toDouble() <= 0) {
-        sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("Stab"), error));
+        sendMessage(ERROR,
+                    MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("Stab"), error));
         return true;
     }
     m_pluginHandler.loadDll(script, QString(), QStringLiteral("fftw3.dll"), false);
-    m_pluginHandler.loadPlugins(script, {QStringLiteral("DePanEstimate.dll"), QStringLiteral("DePan.dll"),
-                                         QStringLiteral("RepairSSE2.dll")});
+    m_pluginHandler.loadPlugins(
+        script, {QStringLiteral("DePanEstimate.dll"), QStringLiteral("DePan.dll"), QStringLiteral("RepairSSE2.dll")});
     m_pluginHandler.import(script, QString(), QStringLiteral("Stab.avs"));
-    addSetMTMode(m_mtDisabled, script, QStringLiteral("2"));
+    addSetMTMode(m_flags.mtDisabled, script, QStringLiteral("2"));
     QString scanOrder;
     QString interlaced;
-    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput, m_inputColorSampling,
-                                      m_inputSamplingKept);
+    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput,
+                                      m_inputColorSampling, m_flags.inputSamplingKept);
     const int dxmax = std::min(m_filteringModel->getInt(QStringLiteral("stabShiftXmax")),
                                m_filteringModel->getInt(QStringLiteral("resizeWidth")));
     const int dymax = std::min(m_filteringModel->getInt(QStringLiteral("stabShiftYmax")),
@@ -515,9 +528,10 @@ bool AvisynthFileGenerator::addStabilizer(QStringList &script, const QString &cl
     addNamedArgument(call, first, QStringLiteral("range"), range);
     addNamedArgument(call, first, QStringLiteral("dxmax"), QString::number(dxmax));
     addNamedArgument(call, first, QStringLiteral("dymax"), QString::number(dymax));
-    addNamedArgument(call, first, QStringLiteral("pixaspect"), QString::number(parW.toDouble() / parH.toDouble(), 'g', 6));
+    addNamedArgument(call, first, QStringLiteral("pixaspect"),
+                     QString::number(parW.toDouble() / parH.toDouble(), 'g', 6));
     script.append(call + QLatin1Char(')'));
-    m_inputSamplingKept = false;
+    m_flags.inputSamplingKept = false;
     return true;
 }
 
@@ -548,21 +562,24 @@ bool AvisynthFileGenerator::addLogo(QStringList &script, const QString &clip)
             .number(QStringLiteral("Wstr"), QStringLiteral("logoIntensity"));
     else if (mode == QLatin1String("Over") || mode == QLatin1String("Watermark"))
         line.fixed(QStringLiteral("mode"), QLatin1Char('"') + mode + QLatin1Char('"'));
-    line.number(QStringLiteral("blur"), QStringLiteral("logoBlur")).boolean(QStringLiteral("matte"), QStringLiteral("logoMatteCarving"));
+    line.number(QStringLiteral("blur"), QStringLiteral("logoBlur"))
+        .boolean(QStringLiteral("matte"), QStringLiteral("logoMatteCarving"));
     if (!line.isValid()) {
-        sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("addLogo"), line.error()));
+        sendMessage(
+            ERROR,
+            MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("addLogo"), line.error()));
         return false;
     }
     addComment(QStringLiteral("logo adding"), script);
     m_pluginHandler.loadPlugins(script, {QStringLiteral("mt_masktools-26.dll"), QStringLiteral("ImageSequence.dll")});
     m_pluginHandler.import(script, QString(), QStringLiteral("Logo.avs"));
-    addSetMTMode(m_mtDisabled, script, QStringLiteral("2"));
+    addSetMTMode(m_flags.mtDisabled, script, QStringLiteral("2"));
     QString scanOrder;
     QString interlaced;
-    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_progressiveInput, m_inputColorSampling,
-                                      m_inputSamplingKept);
+    m_pluginHandler.callConvertToYv12(script, clip, scanOrder, interlaced, m_flags.progressiveInput,
+                                      m_inputColorSampling, m_flags.inputSamplingKept);
     script.append(line.text());
-    m_inputSamplingKept = false;
+    m_flags.inputSamplingKept = false;
     return true;
 }
 
@@ -584,13 +601,13 @@ void AvisynthFileGenerator::addViewCombination(QStringList &script, bool splitVi
         const QString height = QString::number(m_filteringModel->getInt(QStringLiteral("outputHeight")));
         script.append(QStringLiteral("Source = Source.Crop(0,0,") + QString::number(a) + QLatin1Char(',') + height
                       + QLatin1Char(')'));
-        script.append(QStringLiteral("SourceFiltered = SourceFiltered.Crop(") + QString::number(b) + QStringLiteral(",0,")
-                      + QString::number(a) + QLatin1Char(',') + height + QLatin1Char(')'));
+        script.append(QStringLiteral("SourceFiltered = SourceFiltered.Crop(") + QString::number(b)
+                      + QStringLiteral(",0,") + QString::number(a) + QLatin1Char(',') + height + QLatin1Char(')'));
         if (script.join(QLatin1Char('\n')).contains(QLatin1String("SourceFiltered.ConvertToYv12("))) {
             QString scanOrder;
             QString interlaced;
-            m_pluginHandler.callConvertToYv12(script, sourceClip, scanOrder, interlaced, m_progressiveInput,
-                                              m_inputColorSampling, m_inputSamplingKept);
+            m_pluginHandler.callConvertToYv12(script, sourceClip, scanOrder, interlaced, m_flags.progressiveInput,
+                                              m_inputColorSampling, m_flags.inputSamplingKept);
         }
         script.append(stack);
     } else if (dualView) {
@@ -606,9 +623,9 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
         script.removeLast();
     if (!script.isEmpty() && script.last().startsWith(QLatin1Char('#')))
         script.removeLast();
-    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for deinterlacing"), m_deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for deinterlacing"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed for subtitle handling"), m_subtitleNeeded);
-    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for filtering"), m_filterNeeded);
+    sendMessage(PROCESSING, QStringLiteral("Avisynth needed for filtering"), m_flags.filterNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed for trimming"), m_trimmNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed for m_aviSourceNeeded"), m_aviSourceNeeded);
     sendMessage(PROCESSING, QStringLiteral("Avisynth needed to handle the input"), m_inputNeedsAvisynth);
@@ -618,7 +635,7 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
             && m_videoFormat.contains(QLatin1String("mpeg"), Qt::CaseInsensitive)) {
             sendMessage(PROCESSING, QStringLiteral("not adding distributor, since mpeg video got loaded with "
                                                    "FFVideo- or LWLibavVideoSource."));
-        } else if (m_deinterlaceNeeded || m_subtitleNeeded || m_filterNeeded || m_inputNeedsAvisynth
+        } else if (m_flags.deinterlaceNeeded || m_subtitleNeeded || m_flags.filterNeeded || m_inputNeedsAvisynth
                    || m_trimmNeeded || m_aviSourceNeeded) {
             script.append(QStringLiteral("distributor()"));
         }
@@ -629,9 +646,9 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
         m_inputNeedsAvisynth = true;
     }
     sendMessage(PROCESSING, QStringLiteral("Avisynth scaleWithPAR"), scaleWithPar);
-    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_deinterlaceNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_deinterlaceNeeded"), m_flags.deinterlaceNeeded);
     sendMessage(PROCESSING, QStringLiteral(" m_subtitleNeeded"), m_subtitleNeeded);
-    sendMessage(PROCESSING, QStringLiteral(" m_filterNeeded"), m_filterNeeded);
+    sendMessage(PROCESSING, QStringLiteral(" m_filterNeeded"), m_flags.filterNeeded);
     sendMessage(PROCESSING, QStringLiteral(" m_inputNeedsAvisynth"), m_inputNeedsAvisynth);
     sendMessage(PROCESSING, QStringLiteral(" m_trimmNeeded"), m_trimmNeeded);
     sendMessage(PROCESSING, QStringLiteral(" avisynthPreview"), m_avisynthPreview);
@@ -644,56 +661,63 @@ void AvisynthFileGenerator::finishScript(QStringList &script, bool splitView, bo
 
 bool AvisynthFileGenerator::checkDeinterlace(bool noDeinterlace, const QString &deinterlacer)
 {
-    Q_UNUSED(noDeinterlace)
-    Q_UNUSED(deinterlacer)
-    return false;
+    return m_deinterlaceFrameAdjust.checkDeinterlace(noDeinterlace, deinterlacer);
 }
 
 void AvisynthFileGenerator::addDeinterlacingAndFrameRate(QStringList &script, bool deinterlace, bool dualView,
                                                          const QString &clip, const QString &inputFile)
 {
-    Q_UNUSED(deinterlace)
-    Q_UNUSED(dualView)
-    Q_UNUSED(inputFile)
+    const bool useRestore = setting("useRestore");
+    m_deinterlaceFrameAdjust.addDeinterlacingOrFieldMatching(script, deinterlace, dualView, useRestore, clip, inputFile,
+                                                             m_inputColorSampling);
     if (setting("denoiseBeforeRestore"))
-        m_filterNeeded = addDenoising(script, clip) || m_filterNeeded;
+        m_flags.filterNeeded = addDenoising(script, clip) || m_flags.filterNeeded;
+    m_deinterlaceFrameAdjust.addRestoreStep(script, dualView, useRestore, clip, m_inputColorSampling);
+    // A frame-rate change alone makes the script needed.
+    m_flags.filterNeeded = m_deinterlaceFrameAdjust.addFrameRateChange(script, clip, m_inputColorSampling)
+                           || m_flags.filterNeeded;
 }
 
 bool AvisynthFileGenerator::addDenoising(QStringList &script, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    return runSection(m_denoising, [&] { return m_denoising.addDenoising(script, clip); });
 }
 
 bool AvisynthFileGenerator::addChromaCleaner(const QString &which, QStringList &script, const QString &clip)
 {
-    Q_UNUSED(which)
-    Q_UNUSED(script)
-    Q_UNUSED(clip)
-    return false;
+    using Cleaner = bool (AvisynthDenoising::*)(QStringList &, const QString &);
+    static const QHash<QString, Cleaner> cleaners{{QStringLiteral("Cnr2"), &AvisynthDenoising::addCnr2},
+                                                  {QStringLiteral("Bifrost"), &AvisynthDenoising::addBifrost},
+                                                  {QStringLiteral("DeRainbow"), &AvisynthDenoising::addDeRainbow},
+                                                  {QStringLiteral("CCD"), &AvisynthDenoising::addCCD},
+                                                  {QStringLiteral("Vinverse"), &AvisynthDenoising::addVinverse}};
+    const Cleaner cleaner = cleaners.value(which);
+    return cleaner && runSection(m_denoising, [&] { return (m_denoising.*cleaner)(script, clip); });
 }
 
 void AvisynthFileGenerator::addSubtitles(QStringList &script, bool dualView, const QString &clip, const QString &id)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(dualView)
-    Q_UNUSED(clip)
-    Q_UNUSED(id)
+    m_subtitleHandler.setDistributorDisabled(m_distributorDisabled);
+    m_subtitleHandler.setMtDisabled(m_flags.mtDisabled);
+    m_subtitleHandler.addSubtitles(dualView, script, clip, id);
+    m_distributorDisabled = m_subtitleHandler.distributorDisabled();
+    m_subtitleNeeded = m_subtitleHandler.subtitleNeeded();
 }
 
 bool AvisynthFileGenerator::addFrameNumber(QStringList &script, bool dualView, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(dualView)
-    Q_UNUSED(clip)
-    return false;
+    const bool before = m_flags.filterNeeded;
+    m_flags.filterNeeded = false;
+    m_deinterlaceFrameAdjust.addFrameNumberStep(dualView, script, clip);
+    const bool written = m_flags.filterNeeded;
+    m_flags.filterNeeded = before || written;
+    return written;
 }
 
 bool AvisynthFileGenerator::addReinterlacing(QStringList &script, bool dualView, const QString &clip)
 {
-    Q_UNUSED(script)
-    Q_UNUSED(dualView)
-    Q_UNUSED(clip)
-    return false;
+    m_interlacing.setInputSamplingKept(m_flags.inputSamplingKept);
+    const bool written = m_interlacing.addReinterlacing(dualView, script, clip);
+    m_flags.inputSamplingKept = m_flags.inputSamplingKept && m_interlacing.inputSamplingKept();
+    return written;
 }

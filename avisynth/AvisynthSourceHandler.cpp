@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <numeric>
+
 namespace {
 
 const QString dgDecNV = QStringLiteral("DGDecNV (Avisynth)");
@@ -49,8 +51,7 @@ QString unlessPresent(const QStringList &script, const QString &line)
 
 AvisynthSourceHandler::AvisynthSourceHandler(const VidraxModel *filteringModel, const VidraxModel *mainTabModel,
                                              AvisynthPluginHandler &pluginHandler, const QStringList &playlistItems,
-                                             QHash<QString, QString> &toIndex,
-                                             const QHash<QString, bool> &softTelecine)
+                                             QHash<QString, QString> &toIndex, const QHash<QString, bool> &softTelecine)
     : m_filteringModel(filteringModel)
     , m_mainTabModel(mainTabModel)
     , m_pluginHandler(pluginHandler)
@@ -104,8 +105,8 @@ bool AvisynthSourceHandler::dvdSubstitute(QString *input) const
         return true;
     if (m_playlistItems.isEmpty() || m_playlistItems.first().trimmed().isEmpty()) {
         // A DVD folder without title files has nothing to load.
-        sendMessage(ERROR, MessageText(QObject::tr("No source line for %1: the DVD folder has no title files."))
-                               .arg(*input));
+        sendMessage(ERROR,
+                    MessageText(QObject::tr("No source line for %1: the DVD folder has no title files.")).arg(*input));
         return false;
     }
     *input = m_playlistItems.first();
@@ -128,8 +129,7 @@ bool AvisynthSourceHandler::directRenderingPossible(const Source &source) const
 QString AvisynthSourceHandler::recordIndexFile(const QString &input, const Source &source, bool nvIndex,
                                                bool dgIndex) const
 {
-    const QString index = AvisynthFileGenerator::cachePath(nvIndex, dgIndex, input, source.tempFolder,
-                                                           source.streamId);
+    const QString index = AvisynthFileGenerator::cachePath(nvIndex, dgIndex, input, source.tempFolder, source.streamId);
     m_toIndex.insert(input, index);
     sendMessage(PROCESSING, QStringLiteral(" add to cache files: ") + input + QStringLiteral(" -> ") + index);
     return index;
@@ -203,10 +203,12 @@ QString AvisynthSourceHandler::loadInputWithDGDecodeNV(QStringList &script, cons
     QString arguments;
     if (flags.deinterlace && source.deinterlacer == dgDecNV) {
         QString error;
-        const QString mode =
-            FilterLine::checkedNumber(m_filteringModel, QStringLiteral("dgdecDeinterlaceMode"), &error);
+        const QString mode = FilterLine::checkedNumber(m_filteringModel, QStringLiteral("dgdecDeinterlaceMode"),
+                                                       &error);
         if (mode.isNull()) {
-            sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("DGSource"), error));
+            sendMessage(
+                ERROR,
+                MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("DGSource"), error));
             return QString();
         }
         if (setting("dgdecFrameIndication"))
@@ -254,13 +256,14 @@ QString AvisynthSourceHandler::loadInputWithDirectShowSource(QStringList &script
 {
     m_pluginHandler.loadPlugin(script, QString(), QStringLiteral("DirectShowSource.dll"));
     QStringList inputs;
-    if (!playlistInputs(source.input,
-                        QStringLiteral("loadInputWithDirectShowSource(%1), called with empty playlist!"), &inputs))
+    if (!playlistInputs(source.input, QStringLiteral("loadInputWithDirectShowSource(%1), called with empty playlist!"),
+                        &inputs))
         return QString();
     QString error;
     const QString frameRate = FilterLine::checkedNumber(m_filteringModel, QStringLiteral("framerate"), &error);
     if (frameRate.isNull()) {
-        sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2.")).arg(QStringLiteral("DirectShowSource"), error));
+        sendMessage(ERROR, MessageText(QObject::tr("AviSynth script: no %1 line, %2."))
+                               .arg(QStringLiteral("DirectShowSource"), error));
         return QString();
     }
     QStringList calls;
@@ -295,8 +298,16 @@ QString AvisynthSourceHandler::ffVideoSourceCall(const QString &input, const Sou
         call += QStringLiteral(",cachefile=") + index;
         const double frameRate = m_filteringModel ? m_filteringModel->getDouble(QStringLiteral("framerate")) : 0;
         const QStringList fraction = decimalToFraction(frameRate).split(QLatin1Char('/'));
-        const QString numerator = fraction.value(0);
-        const QString denominator = fraction.value(1);
+        QString numerator = fraction.value(0);
+        QString denominator = fraction.value(1);
+        // The frame-rate table keeps unreduced fractions (25000/1000).
+        const qint64 num = numerator.toLongLong();
+        const qint64 den = denominator.toLongLong();
+        if (num > 0 && den > 0) {
+            const qint64 divisor = std::gcd(num, den);
+            numerator = QString::number(num / divisor);
+            denominator = QString::number(den / divisor);
+        }
         if (!numerator.isEmpty()) {
             call += QStringLiteral(",fpsnum=") + numerator;
             if (!denominator.isEmpty() && denominator != QLatin1String("1"))

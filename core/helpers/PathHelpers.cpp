@@ -186,6 +186,12 @@ QString getFileSuffix(const QString &path)
     return suffix.size() <= 6 ? suffix.toLower() : QString();
 }
 
+QString withoutExtension(const QString &path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
+}
+
 qint64 fileSize(const QString &path)
 {
     const QString unquoted = unquotePath(path).trimmed();

@@ -32,6 +32,7 @@ QString getFolder(const QString &path);          // folder, no trailing separato
 QString directoryOfPath(const QString &path);    // everything before the last separator
 QString withoutTrailingSeparator(const QString &path);
 QString getFileSuffix(const QString &path);      // lower case, at most 6 characters
+QString withoutExtension(const QString &path);   // the path up to the last dot of its file name
 
 qint64 fileSize(const QString &path);            // 0 when there is no file
 bool folderExists(const QString &path);          // true for an empty path
