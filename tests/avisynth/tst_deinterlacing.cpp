@@ -6,60 +6,35 @@
 // file exists in a temporary plugin folder, so the load lines show too.
 // Settings text that could run as script code gives an ERROR and no line.
 
+#include "SectionGolden.h"
 #include "avisynth/sections/AvisynthDeinterlaceFrameAdjust.h"
 #include "avisynth/sections/AvisynthPluginHandler.h"
-#include "filtering/FilteringModel.h"
-#include "support/MessageRecorder.h"
-#include "support/ModelSettings.h"
-#include "support/TestFiles.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
-
-#include <memory>
+using namespace golden;
 
 namespace {
 
-using Settings = QVariantMap;
-
-// The run flags a row starts from.
-struct Run {
-    bool progressive = false;
-    QString sampling = QStringLiteral("4:2:0");
-    bool mtDisabled = false;
-    QString clip;
-};
-
-const QStringList head{"SetMTMode(5,4)", "FFVideoSource(\"in.mkv\")"};
-const QString mt2 = QStringLiteral("SetMTMode(2) # change MT mode");
 const QString comment = QStringLiteral("# deinterlacing");
-const QString unsafe = QStringLiteral("1) Import(\"evil.avs\") #");
 
-// Load lines in short form: "P:file" LoadPlugin, "C:file" LoadCPlugin,
-// "D:file" LoadDll, "I:file" Import.
-QStringList qtgmcLoads(const QString &script = QStringLiteral("QTGMC-3.32.avsi"))
+// The plugins QTGMC loads, in the order it asks for them.
+const QStringList qtgmcPlugins{"AddGrainC.dll",       "dfttest.dll",     "DirectShowSource.dll", "EEDI2.dll",
+                               "eedi3.dll",           "FFT3DFilter.dll", "mt_masktools-26.dll",  "mvtools2.dll",
+                               "nnedi.dll",           "nnedi2.dll",      "nnedi3.dll",           "RemoveGrainSSE2.dll",
+                               "RepairSSE2.dll",      "SSE2Tools.dll",   "TDeint.dll",           "VerticalCleanerSSE2.dll"};
+
+// QTGMC's load lines, except those in already.
+QStringList qtgmcLoads(const QString &script = QStringLiteral("QTGMC-3.32.avsi"),
+                       const QStringList &already = QStringList())
 {
-    QStringList loads{"P:LoadDll.dll"};
-    for (const char *file : {"AddGrainC.dll", "dfttest.dll", "DirectShowSource.dll", "EEDI2.dll", "eedi3.dll",
-                             "FFT3DFilter.dll", "mt_masktools-26.dll", "mvtools2.dll", "nnedi.dll", "nnedi2.dll",
-                             "nnedi3.dll", "RemoveGrainSSE2.dll", "RepairSSE2.dll", "SSE2Tools.dll", "TDeint.dll",
-                             "VerticalCleanerSSE2.dll"})
-        loads << QStringLiteral("P:") + QLatin1String(file);
+    QStringList loads{plugin(QStringLiteral("LoadDll.dll"))};
+    for (const QString &file : qtgmcPlugins)
+        loads << plugin(file);
     // Both C plugins go right after the last LoadPlugin line.
-    loads << "C:ffms2.dll" << "C:yadif.dll" << "D:fftw3.dll" << "D:libfftw3f-3.dll" << "I:" + script;
+    loads << cplugin("ffms2.dll") << cplugin("yadif.dll") << dll("fftw3.dll") << dll("libfftw3f-3.dll")
+          << import(script);
+    for (const QString &line : already)
+        loads.removeAll(line);
     return loads;
-}
-
-// No ERROR for an empty error, else exactly one that holds it.
-void verifyErrors(const MessageRecorder &messages, const QString &error)
-{
-    const QStringList errors = messages.texts(ERROR);
-    if (error.isEmpty()) {
-        QCOMPARE(errors, QStringList());
-        return;
-    }
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
 }
 
 // The section as the generator holds it, with the generator's run flags.
@@ -93,7 +68,6 @@ QStringList clipsOf(const QStringList &script, const QString &marker)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Run)
 
 class TestDeinterlacing : public QObject
 {
@@ -102,7 +76,6 @@ class TestDeinterlacing : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void checkDeinterlace_data();
     void checkDeinterlace();
@@ -139,56 +112,33 @@ private:
     void verifyWriterRow();
     // Runs the decision and the deinterlacing step as the generator does and
     // compares the script with head, the load lines and body.
-    void verifyDeinterlacing(const Settings &settings, const Run &run, const QStringList &loads,
+    void verifyDeinterlacing(const Settings &settings, const Flags &run, const QStringList &loads,
                              const QStringList &body, bool deinterlaceNeeded, const QString &error);
-    QString loadLine(const QString &shortForm) const;
 
-    QTemporaryDir m_plugins;
-    std::unique_ptr<FilteringModel> m_model;
+    Fixture m_fixture;
+    FilteringModel *m_model = nullptr;
 };
 
 void TestDeinterlacing::initTestCase()
 {
-    QVERIFY(m_plugins.isValid());
-    QStringList files{"LoadDll.dll", "fftw3.dll", "libfftw3f-3.dll", "yadif.dll", "ffms2.dll", "QTGMC-3.32.avsi",
-                      "yadifmod.dll", "TMM.dll", "TIVTC.dll"};
-    for (const QString &load : qtgmcLoads())
-        files << load.mid(2);
-    for (const QString &file : qAsConst(files))
-        QVERIFY(writeFile(m_plugins.filePath(file)));
+    QVERIFY(m_fixture.createPlugins(QStringList{"LoadDll.dll", "fftw3.dll", "libfftw3f-3.dll", "yadif.dll",
+                                                "ffms2.dll", "QTGMC-3.32.avsi", "yadifmod.dll", "TMM.dll",
+                                                "TIVTC.dll"}
+                                    + qtgmcPlugins));
 }
 
 void TestDeinterlacing::init()
 {
     // A fresh model per row: every row starts from the default settings.
-    m_model = std::make_unique<FilteringModel>(nullptr, true);
+    m_fixture.resetModel();
+    m_model = m_fixture.model();
 }
 
-void TestDeinterlacing::cleanup()
-{
-    m_model.reset();
-}
-
-QString TestDeinterlacing::loadLine(const QString &shortForm) const
-{
-    const QString path = QLatin1Char('"') + m_plugins.filePath(shortForm.mid(2)) + QStringLiteral("\")");
-    switch (shortForm.at(0).toLatin1()) {
-    case 'C':
-        return QStringLiteral("LoadCPlugin(") + path;
-    case 'D':
-        return QStringLiteral("LoadDll(") + path;
-    case 'I':
-        return QStringLiteral("Import(") + path;
-    default:
-        return QStringLiteral("LoadPlugin(") + path;
-    }
-}
-
-void TestDeinterlacing::verifyDeinterlacing(const Settings &settings, const Run &run, const QStringList &loads,
+void TestDeinterlacing::verifyDeinterlacing(const Settings &settings, const Flags &run, const QStringList &loads,
                                             const QStringList &body, bool deinterlaceNeeded, const QString &error)
 {
     applySettings(*m_model, settings);
-    Section fixture(m_model.get(), m_plugins.path(), run.progressive);
+    Section fixture(m_model, m_fixture.pluginFolder(), run.progressive);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
     flags.mtDisabled = run.mtDisabled;
@@ -200,11 +150,7 @@ void TestDeinterlacing::verifyDeinterlacing(const Settings &settings, const Run 
     section.addDeinterlacingOrFieldMatching(script, deinterlace, false, false, run.clip,
                                             QStringLiteral("in.mkv"), run.sampling);
 
-    QStringList expected{head.first()};
-    for (const QString &load : loads)
-        expected << loadLine(load);
-    expected << head.last() << body;
-    QCOMPARE(script, expected);
+    compareScripts(script, m_fixture.inFolder(withLoads(loads, body)));
     QCOMPARE(flags.deinterlaceNeeded, deinterlaceNeeded);
     verifyErrors(messages, error);
     if (run.mtDisabled) {
@@ -281,7 +227,7 @@ void TestDeinterlacing::checkDeinterlace()
 
     applySettings(*m_model, Settings{{"autoDeinterlace", false}});
     applySettings(*m_model, settings);
-    Section fixture(m_model.get(), m_plugins.path(), progressive);
+    Section fixture(m_model, m_fixture.pluginFolder(), progressive);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
 
@@ -297,7 +243,7 @@ void TestDeinterlacing::decisionFollowsEachRunsInput()
     // One section serves every run: the second run, for an interlaced
     // input, must not inherit the first run's progressive input.
     applySettings(*m_model, Settings{{"autoDeinterlace", true}, {"deinterlacer", "QTGMC (Avisynth)"}});
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
     const QString qtgmc = QStringLiteral("QTGMC (Avisynth)");
@@ -315,7 +261,7 @@ void TestDeinterlacing::decisionFollowsEachRunsInput()
 void TestDeinterlacing::qtgmc_data()
 {
     QTest::addColumn<Settings>("settings");
-    QTest::addColumn<Run>("run");
+    QTest::addColumn<Flags>("run");
     QTest::addColumn<QStringList>("body");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("error");
@@ -338,53 +284,53 @@ void TestDeinterlacing::qtgmc_data()
                                               "SourceMatch=0, Lossless=0");
 
     QTest::newRow("defaults on 4:2:0 input: no conversion")
-        << qtgmc << Run() << QStringList{comment, mt2, "QTGMC(Preset=\"Fast\")", "SelectEven()"} << true << "";
+        << qtgmc << Flags() << QStringList{comment, mt2, "QTGMC(Preset=\"Fast\")", "SelectEven()"} << true << "";
     QTest::newRow("4:2:2 input is converted as interlaced first")
-        << qtgmc << Run{false, "4:2:2", false, ""}
+        << qtgmc << Flags{false, "4:2:2", false, ""}
         << QStringList{comment, mt2, "ConvertToYv12(interlaced=true)", "QTGMC(Preset=\"Fast\")", "SelectEven()"}
         << true << "";
     QTest::newRow("progressive input type leaves interlacing to the settings")
-        << with({{"qtgmcInputTyp", 1}}) << Run{true, "4:2:2", false, ""}
+        << with({{"qtgmcInputTyp", 1}}) << Flags{true, "4:2:2", false, ""}
         << QStringList{comment, mt2, "ConvertToYv12(interlaced=false)", "QTGMC(Preset=\"Fast\")", "SelectEven()"}
         << true << "";
     QTest::newRow("Slow, order from the top-field-first scan order")
-        << with({{"qtgmcPreset", "Slow"}, {"scanorder", "top field first"}}) << Run()
+        << with({{"qtgmcPreset", "Slow"}, {"scanorder", "top field first"}}) << Flags()
         << QStringList{comment, mt2, "AssumeTFF()", "QTGMC(Preset=\"Slow\")", "SelectEven()"} << true << "";
     QTest::newRow("order -1 with a bottom-field-first scan order, select Odd")
-        << with({{"scanorder", "bottom field first"}, {"qtgmcSelect", "Odd"}}) << Run()
+        << with({{"scanorder", "bottom field first"}, {"qtgmcSelect", "Odd"}}) << Flags()
         << QStringList{comment, mt2, "AssumeBFF()", "QTGMC(Preset=\"Fast\")", "SelectOdd()"} << true << "";
     QTest::newRow("order 0 is bottom field first whatever the scan order")
-        << with({{"qtgmcOrder", 0}, {"scanorder", "top field first"}}) << Run()
+        << with({{"qtgmcOrder", 0}, {"scanorder", "top field first"}}) << Flags()
         << QStringList{comment, mt2, "AssumeBFF()", "QTGMC(Preset=\"Fast\")", "SelectEven()"} << true << "";
     QTest::newRow("order 1 is top field first")
-        << with({{"qtgmcOrder", 1}}) << Run()
+        << with({{"qtgmcOrder", 1}}) << Flags()
         << QStringList{comment, mt2, "AssumeTFF()", "QTGMC(Preset=\"Fast\")", "SelectEven()"} << true << "";
     QTest::newRow("FPSDiv halves the rate in QTGMC, no select line")
-        << with({{"qtgmcSelect", "FPSDiv"}, {"qtgmcShow", true}, {"qtgmcShowNoise", true}}) << Run()
+        << with({{"qtgmcSelect", "FPSDiv"}, {"qtgmcShow", true}, {"qtgmcShowNoise", true}}) << Flags()
         << QStringList{comment, mt2,
                        "QTGMC(Preset=\"Fast\", ShowSettings=true, ShowNoise=true, FPSDivisor=2)"}
         << true << "";
     QTest::newRow("bob keeps the double rate")
-        << with({{"qtgmcSelect", "FPSDiv"}, {"qtgmcBob", true}}) << Run()
+        << with({{"qtgmcSelect", "FPSDiv"}, {"qtgmcBob", true}}) << Flags()
         << QStringList{comment, mt2, "QTGMC(Preset=\"Fast\")"} << true << "";
     QTest::newRow("named clip, MT disabled")
-        << qtgmc << Run{false, "4:2:0", true, "Source"}
+        << qtgmc << Flags{false, "4:2:0", true, "Source"}
         << QStringList{comment, "Source = Source.QTGMC(Preset=\"Fast\")", "Source = Source.SelectEven()"} << true
         << "";
     QTest::newRow("custom without noise settings")
-        << custom << Run() << QStringList{comment, mt2, customCall + ")", "SelectEven()"} << true << "";
+        << custom << Flags() << QStringList{comment, mt2, customCall + ")", "SelectEven()"} << true << "";
     QTest::newRow("custom with its own values")
         << customWith({{"qtgmcCPreset", "Very Slow"}, {"qtgmcInputTyp", 2}, {"qtgmcTr2", 3},
                        {"qtgmcSharpness", 1.5}, {"qtgmcSourceMatch", "2xrefined"},
                        {"qtgmcLossless", "before resharpening"}, {"qtgmcBob", true}})
-        << Run{true, "4:2:0", false, ""}
+        << Flags{true, "4:2:0", false, ""}
         << QStringList{comment, mt2,
                        "QTGMC(Preset=\"Very Slow\", InputType=2, TR2=3, Sharpness=1.5, SourceMatch=3, Lossless=2)"}
         << true << "";
     QTest::newRow("custom: EZDenoise wins over EZKeepGrain")
         << customWith({{"qtgmcUseEzd", true}, {"qtgmcEzdValue", 2.5}, {"qtgmcUseEzk", true},
                        {"qtgmcEzkValue", 1}, {"qtgmcNoisePreset", "Slow"}, {"qtgmcLossless", "after temporal smooth"}})
-        << Run()
+        << Flags()
         << QStringList{comment, mt2,
                        QString(customCall).replace("Lossless=0", "Lossless=1")
                            + ", EZDenoise=2.5, NoisePreset=\"Slow\")",
@@ -393,42 +339,42 @@ void TestDeinterlacing::qtgmc_data()
     QTest::newRow("custom: EZKeepGrain when EZDenoise is 0")
         << customWith({{"qtgmcUseEzd", true}, {"qtgmcUseEzk", true}, {"qtgmcEzkValue", 0.5},
                        {"qtgmcSourceMatch", "basic"}})
-        << Run()
+        << Flags()
         << QStringList{comment, mt2,
                        QString(customCall).replace("SourceMatch=0", "SourceMatch=1")
                            + ", EZKeepGrain=0.5, NoisePreset=\"Fast\")",
                        "SelectEven()"}
         << true << "";
     QTest::newRow("custom: EZDenoise on at 0 and no EZKeepGrain: no noise pieces")
-        << customWith({{"qtgmcUseEzd", true}, {"qtgmcNoisePreset", "Slower"}}) << Run()
+        << customWith({{"qtgmcUseEzd", true}, {"qtgmcNoisePreset", "Slower"}}) << Flags()
         << QStringList{comment, mt2, customCall + ")", "SelectEven()"} << true << "";
     QTest::newRow("unsafe preset text")
-        << with({{"!qtgmcPreset", unsafe}}) << Run() << QStringList{comment} << false << "qtgmcPreset";
+        << with({{"!qtgmcPreset", unsafe}}) << Flags() << QStringList{comment} << false << "qtgmcPreset";
     QTest::newRow("unsafe custom preset text")
-        << customWith({{"!qtgmcCPreset", unsafe}}) << Run() << QStringList{comment} << false << "qtgmcCPreset";
+        << customWith({{"!qtgmcCPreset", unsafe}}) << Flags() << QStringList{comment} << false << "qtgmcCPreset";
     QTest::newRow("unsafe sharpness")
-        << customWith({{"!qtgmcSharpness", unsafe}}) << Run() << QStringList{comment} << false
+        << customWith({{"!qtgmcSharpness", unsafe}}) << Flags() << QStringList{comment} << false
         << "qtgmcSharpness";
     QTest::newRow("sharpness beyond its range")
-        << customWith({{"!qtgmcSharpness", 7}}) << Run() << QStringList{comment} << false << "qtgmcSharpness";
+        << customWith({{"!qtgmcSharpness", 7}}) << Flags() << QStringList{comment} << false << "qtgmcSharpness";
     QTest::newRow("unknown source match")
-        << customWith({{"!qtgmcSourceMatch", unsafe}}) << Run() << QStringList{comment} << false
+        << customWith({{"!qtgmcSourceMatch", unsafe}}) << Flags() << QStringList{comment} << false
         << "qtgmcSourceMatch";
     QTest::newRow("unsafe noise value")
-        << customWith({{"qtgmcUseEzd", true}, {"!qtgmcEzdValue", "1e1"}}) << Run() << QStringList{comment}
+        << customWith({{"qtgmcUseEzd", true}, {"!qtgmcEzdValue", "1e1"}}) << Flags() << QStringList{comment}
         << false << "qtgmcEzdValue";
     QTest::newRow("noise value beyond its range")
-        << customWith({{"qtgmcUseEzk", true}, {"!qtgmcEzkValue", 150}}) << Run() << QStringList{comment} << false
+        << customWith({{"qtgmcUseEzk", true}, {"!qtgmcEzkValue", 150}}) << Flags() << QStringList{comment} << false
         << "qtgmcEzkValue";
     QTest::newRow("unknown noise preset")
-        << customWith({{"qtgmcUseEzd", true}, {"qtgmcEzdValue", 1}, {"!qtgmcNoisePreset", unsafe}}) << Run()
+        << customWith({{"qtgmcUseEzd", true}, {"qtgmcEzdValue", 1}, {"!qtgmcNoisePreset", unsafe}}) << Flags()
         << QStringList{comment} << false << "qtgmcNoisePreset";
 }
 
 void TestDeinterlacing::qtgmc()
 {
     QFETCH(Settings, settings);
-    QFETCH(Run, run);
+    QFETCH(Flags, run);
     QFETCH(QStringList, body);
     QFETCH(bool, written);
     QFETCH(QString, error);
@@ -452,8 +398,8 @@ void TestDeinterlacing::qtgmcScriptVersion()
     if (newerInstalled)
         QVERIFY(writeFile(folder.filePath(QStringLiteral("QTGMC-3.33.avsi"))));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("QTGMC-3.32.avsi"))));
-    AvisynthPluginHandler plugins(folder.path(), m_model.get());
-    AvisynthDeinterlacers writers(m_model.get(), plugins);
+    AvisynthPluginHandler plugins(folder.path(), m_model);
+    AvisynthDeinterlacers writers(m_model, plugins);
 
     MessageRecorder messages;
     QStringList script;
@@ -475,44 +421,44 @@ void TestDeinterlacing::yadif_data()
             settings.insert(it.key(), it.value());
         return settings;
     };
-    const QStringList yadifLoads{"C:yadif.dll"};
+    const QStringList yadifLoads{cplugin("yadif.dll")};
 
     QTest::newRow("Yadif on the implicit clip: no arguments")
-        << yadif << Run() << yadifLoads << QStringList{comment, mt2, "Yadif()"} << true << "";
+        << yadif << Flags() << yadifLoads << QStringList{comment, mt2, "Yadif()"} << true << "";
     QTest::newRow("Yadif on 4:2:2, MT disabled")
-        << yadif << Run{false, "4:2:2", true, ""} << yadifLoads
+        << yadif << Flags{false, "4:2:2", true, ""} << yadifLoads
         << QStringList{comment, "ConvertToYv12(interlaced=true)", "Yadif()"} << true << "";
     QTest::newRow("custom Yadif on a named clip")
-        << with(custom, {{"yadifMode", 1}, {"yadifOrder", 0}}) << Run{false, "4:2:0", false, "SourceFiltered"}
+        << with(custom, {{"yadifMode", 1}, {"yadifOrder", 0}}) << Flags{false, "4:2:0", false, "SourceFiltered"}
         << yadifLoads << QStringList{comment, mt2, "SourceFiltered = SourceFiltered.Yadif(mode=1,order=0)"}
         << true << "";
     QTest::newRow("custom Yadif with an unsafe mode")
-        << with(custom, {{"!yadifMode", unsafe}}) << Run() << yadifLoads << QStringList{comment} << false
+        << with(custom, {{"!yadifMode", unsafe}}) << Flags() << yadifLoads << QStringList{comment} << false
         << "yadifMode";
     QTest::newRow("custom Yadif with an order beyond its range")
-        << with(custom, {{"!yadifOrder", 5}}) << Run() << yadifLoads << QStringList{comment} << false
+        << with(custom, {{"!yadifOrder", 5}}) << Flags() << yadifLoads << QStringList{comment} << false
         << "yadifOrder";
     QTest::newRow("Yadifmod with NNEDI3 loads only nnedi3")
-        << with(yadifmod, {{"yadifmodEdeint", "NNEDI3"}}) << Run() << QStringList{"P:yadifmod.dll", "P:nnedi3.dll"}
+        << with(yadifmod, {{"yadifmodEdeint", "NNEDI3"}}) << Flags() << QStringList{plugin("yadifmod.dll"), plugin("nnedi3.dll")}
         << QStringList{comment, mt2, "Yadifmod(mode=0,order=-1,edeint=nnedi3(field=-2))"} << true << "";
     QTest::newRow("Yadifmod with NNEDI2 and own values on 4:2:2")
         << with(yadifmod, {{"yadifmodMode", 3}, {"yadifmodOrder", 1}, {"nnediField", "1"}})
-        << Run{false, "4:2:2", false, "Source"} << QStringList{"P:yadifmod.dll", "P:nnedi2.dll"}
+        << Flags{false, "4:2:2", false, "Source"} << QStringList{plugin("yadifmod.dll"), plugin("nnedi2.dll")}
         << QStringList{comment, mt2, "Source = Source.ConvertToYv12(interlaced=true)",
                        "Source = Source.Yadifmod(mode=3,order=1,edeint=nnedi2(field=1))"}
         << true << "";
     QTest::newRow("Yadifmod with an unknown edge interpolator")
-        << with(yadifmod, {{"!yadifmodEdeint", "EEDI3"}}) << Run() << QStringList{"P:yadifmod.dll"}
+        << with(yadifmod, {{"!yadifmodEdeint", "EEDI3"}}) << Flags() << QStringList{plugin("yadifmod.dll")}
         << QStringList{comment} << false << "Unknown YadifMod Edeint value: EEDI3";
     QTest::newRow("Yadifmod with an unsafe NNEDI field")
-        << with(yadifmod, {{"!nnediField", unsafe}}) << Run() << QStringList{"P:yadifmod.dll", "P:nnedi2.dll"}
+        << with(yadifmod, {{"!nnediField", unsafe}}) << Flags() << QStringList{plugin("yadifmod.dll"), plugin("nnedi2.dll")}
         << QStringList{comment} << false << "nnediField";
 }
 
 void TestDeinterlacing::addWriterColumns()
 {
     QTest::addColumn<Settings>("settings");
-    QTest::addColumn<Run>("run");
+    QTest::addColumn<Flags>("run");
     QTest::addColumn<QStringList>("loads");
     QTest::addColumn<QStringList>("body");
     QTest::addColumn<bool>("written");
@@ -522,7 +468,7 @@ void TestDeinterlacing::addWriterColumns()
 void TestDeinterlacing::verifyWriterRow()
 {
     QFETCH(Settings, settings);
-    QFETCH(Run, run);
+    QFETCH(Flags, run);
     QFETCH(QStringList, loads);
     QFETCH(QStringList, body);
     QFETCH(bool, written);
@@ -546,57 +492,57 @@ void TestDeinterlacing::tdeint_data()
             settings.insert(it.key(), it.value());
         return settings;
     };
-    const QStringList loads{"P:TDeint.dll", "P:TMM.dll"};
+    const QStringList loads{plugin("TDeint.dll"), plugin("TMM.dll")};
     const auto line = [](const QString &arguments) {
         return QStringList{comment, mt2, "TDeint(" + arguments + ")"};
     };
 
-    QTest::newRow("every setting at TDeint's own default") << tdeint({}) << Run() << loads << line("") << true << "";
+    QTest::newRow("every setting at TDeint's own default") << tdeint({}) << Flags() << loads << line("") << true << "";
     QTest::newRow("mode and order: no comma before the first")
-        << tdeint({{"tDeintMode", 1}, {"tDeintOrder", 1}}) << Run() << loads << line("mode=1,order=1") << true << "";
+        << tdeint({{"tDeintMode", 1}, {"tDeintOrder", 1}}) << Flags() << loads << line("mode=1,order=1") << true << "";
     QTest::newRow("every argument away from its default, in order")
         << tdeint({{"tDeintMode", -2}, {"tDeintOrder", 0}, {"tDeintField", 1}, {"tDeintMotionL", 10},
                    {"tDeintMotionC", 0}, {"tDeintMap", "merged map"}, {"tDeintInterpolation", "blend"},
                    {"tDeintDebug", true}, {"tDeintMotionMode", "5 field - replace"}, {"tDeintSharp", false},
                    {"tDeintSpeed", "slowest"}, {"tDeintChroma", true}, {"tDeintMI", 0}, {"tDeintFull", false},
                    {"tDeintCombedThresh", 255}})
-        << Run() << loads
+        << Flags() << loads
         << line("mode=-2,order=0,field=1,mthreshL=10,mthreshC=0,map=2,type=4,debug=true,mtnmode=3,slow=2,"
                 "chroma=true,MI=0,full=false,cthresh=255")
         << true << "";
     QTest::newRow("speed normal, map from the current frame, ELA-2")
         << tdeint({{"tDeintSpeed", "normal"}, {"tDeintMap", "pixel from current frame"},
                    {"tDeintInterpolation", "modified ELA-2"}})
-        << Run() << loads << line("map=1,type=3,slow=0") << true << "";
+        << Flags() << loads << line("map=1,type=3,slow=0") << true << "";
     QTest::newRow("speed text outside the choices counts as slower")
-        << tdeint({{"!tDeintSpeed", "slower"}}) << Run() << loads << line("slow=1") << true << "";
+        << tdeint({{"!tDeintSpeed", "slower"}}) << Flags() << loads << line("slow=1") << true << "";
     QTest::newRow("map: interpolate pixel")
-        << tdeint({{"tDeintMap", "interpolate pixel"}}) << Run() << loads << line("map=230") << true << "";
+        << tdeint({{"tDeintMap", "interpolate pixel"}}) << Flags() << loads << line("map=230") << true << "";
     QTest::newRow("map: [1 2 1] average is the same number")
-        << tdeint({{"tDeintMap", "use [1 2 1] average of prev/curr/next"}}) << Run() << loads << line("map=230")
+        << tdeint({{"tDeintMap", "use [1 2 1] average of prev/curr/next"}}) << Flags() << loads << line("map=230")
         << true << "";
     QTest::newRow("sharp off with cubic: no sharp argument")
-        << tdeint({{"tDeintSharp", false}, {"tDeintInterpolation", "cubic"}}) << Run() << loads << line("type=0")
+        << tdeint({{"tDeintSharp", false}, {"tDeintInterpolation", "cubic"}}) << Flags() << loads << line("type=0")
         << true << "";
     QTest::newRow("sharp off with kernel")
-        << tdeint({{"tDeintSharp", false}}) << Run() << loads << line("sharp=false") << true << "";
+        << tdeint({{"tDeintSharp", false}}) << Flags() << loads << line("sharp=false") << true << "";
     QTest::newRow("4 field motion mode with cubic")
-        << tdeint({{"tDeintMotionMode", "4 field"}, {"tDeintInterpolation", "cubic"}}) << Run() << loads
+        << tdeint({{"tDeintMotionMode", "4 field"}, {"tDeintInterpolation", "cubic"}}) << Flags() << loads
         << line("type=0,mtnmode=0") << true << "";
     QTest::newRow("EEDI2 edeint with TMM mask on the implicit clip: TDeint's own mask settings left out")
         << tdeint({{"tDeintEDeint", "EEDI2"}, {"tDeintEDeintMask", "TMM"}, {"tDeintMotionL", 10},
                    {"tDeintMotionC", 3}, {"tDeintMotionMode", "4 field"}})
-        << Run() << loads + QStringList{"P:EEDI2.dll"}
+        << Flags() << loads + QStringList{plugin("EEDI2.dll")}
         << QStringList{comment, mt2, "A2 = last", "A2 = A2.AssumeBFF().SeparateFields().SelectEven().EEDI2(field = -1)",
                        "TDeint(edeint=A2,emask=TMM(mode=0))"}
         << true << "";
     QTest::newRow("TMM mask without edeint: no emask, own mask settings written")
         << tdeint({{"tDeintEDeintMask", "TMM"}, {"tDeintMotionL", 10}, {"tDeintMotionC", 3},
                    {"tDeintMotionMode", "4 field - replace"}})
-        << Run() << loads << line("mthreshL=10,mthreshC=3,mtnmode=2") << true << "";
+        << Flags() << loads << line("mthreshL=10,mthreshC=3,mtnmode=2") << true << "";
     QTest::newRow("Yadif edeint on a named clip keeps the clip for TDeint")
         << tdeint({{"tDeintEDeint", "Yadif"}, {"tDeintEDeintMask", "use [1 2 1] blend of prev/curr/next"}})
-        << Run{false, "4:2:2", false, "Source"} << loads + QStringList{"C:yadif.dll"}
+        << Flags{false, "4:2:2", false, "Source"} << loads + QStringList{cplugin("yadif.dll")}
         << QStringList{comment,
                        mt2,
                        "Source = Source.ConvertToYv12(interlaced=true)",
@@ -606,33 +552,33 @@ void TestDeinterlacing::tdeint_data()
         << true << "";
     QTest::newRow("QTGMC edeint with the TMM mask of a named clip")
         << tdeint({{"tDeintEDeint", "QTGMC"}, {"tDeintEDeintMask", "TMM"}})
-        << Run{false, "4:2:0", true, "SourceFiltered"}
-        << QStringList{"P:LoadDll.dll"} + loads
-               + qtgmcLoads().filter(QRegularExpression(QStringLiteral("^(?!P:LoadDll|P:TDeint)")))
+        << Flags{false, "4:2:0", true, "SourceFiltered"}
+        << QStringList{plugin("LoadDll.dll")} + loads
+               + qtgmcLoads(QStringLiteral("QTGMC-3.32.avsi"), {plugin("LoadDll.dll"), plugin("TDeint.dll")})
         << QStringList{comment, "SourceFiltered_bob = SourceFiltered",
                        "SourceFiltered_bob = SourceFiltered_bob.QTGMC(Preset=\"fast\", FPSDivisor=2)",
                        "SourceFiltered = SourceFiltered.TDeint(edeint=SourceFiltered_bob,"
                        "emask=SourceFiltered.TMM(mode=0))"}
         << true << "";
     QTest::newRow("edeint without a mask: the mask and own mask settings")
-        << tdeint({{"tDeintEDeint", "Yadif"}, {"tDeintMotionL", 7}}) << Run() << loads + QStringList{"C:yadif.dll"}
+        << tdeint({{"tDeintEDeint", "Yadif"}, {"tDeintMotionL", 7}}) << Flags() << loads + QStringList{cplugin("yadif.dll")}
         << QStringList{comment, mt2, "A2 = last", "A2 = A2.Yadif(0)", "TDeint(mthreshL=7,edeint=A2)"} << true
         << "";
     QTest::newRow("mask choices by number")
-        << tdeint({{"tDeintEDeint", "Yadif"}, {"tDeintEDeintMask", "interpolate pixel"}}) << Run()
-        << loads + QStringList{"C:yadif.dll"}
+        << tdeint({{"tDeintEDeint", "Yadif"}, {"tDeintEDeintMask", "interpolate pixel"}}) << Flags()
+        << loads + QStringList{cplugin("yadif.dll")}
         << QStringList{comment, mt2, "A2 = last", "A2 = A2.Yadif(0)", "TDeint(edeint=A2,emask=60)"} << true << "";
     QTest::newRow("unsafe motion threshold")
-        << tdeint({{"!tDeintMotionL", unsafe}}) << Run() << loads << QStringList{comment} << false
+        << tdeint({{"!tDeintMotionL", unsafe}}) << Flags() << loads << QStringList{comment} << false
         << "tDeintMotionL";
     QTest::newRow("MI beyond its range")
-        << tdeint({{"!tDeintMI", 999}}) << Run() << loads << QStringList{comment} << false << "tDeintMI";
+        << tdeint({{"!tDeintMI", 999}}) << Flags() << loads << QStringList{comment} << false << "tDeintMI";
     QTest::newRow("unknown edeint: no bob clip, no line")
-        << tdeint({{"!tDeintEDeint", unsafe}}) << Run() << loads << QStringList{comment} << false
+        << tdeint({{"!tDeintEDeint", unsafe}}) << Flags() << loads << QStringList{comment} << false
         << "tDeintEDeint";
     QTest::newRow("unknown map and interpolation texts take TDeint's fallbacks")
         << tdeint({{"!tDeintMap", unsafe}, {"!tDeintInterpolation", unsafe}, {"!tDeintMotionMode", unsafe}})
-        << Run() << loads << line("map=0,type=2,mtnmode=1") << true << "";
+        << Flags() << loads << line("map=0,type=2,mtnmode=1") << true << "";
 }
 
 void TestDeinterlacing::tdeint()
@@ -652,7 +598,7 @@ void TestDeinterlacing::tfmBobClip_data()
 
     QTest::newRow("inner: TFM deinterlaces itself") << "" << "inner" << QStringList() << QStringList() << "mode=1,";
     QTest::newRow("Yadif on the implicit clip")
-        << "" << "Yadif" << QStringList{"C:yadif.dll"} << QStringList{"A2 = last", "A2 = A2.Yadif(0)"}
+        << "" << "Yadif" << QStringList{cplugin("yadif.dll")} << QStringList{"A2 = last", "A2 = A2.Yadif(0)"}
         << "mode=1,clip2 = A2, ";
     QTest::newRow("QTGMC on a named clip keeps the clip")
         << "SourceFiltered" << "QTGMC(preset=fast)" << qtgmcLoads()
@@ -670,15 +616,11 @@ void TestDeinterlacing::tfmBobClip()
     QFETCH(QStringList, lines);
     QFETCH(QString, arguments);
 
-    AvisynthPluginHandler plugins(m_plugins.path(), m_model.get());
+    AvisynthPluginHandler plugins(m_fixture.pluginFolder(), m_model);
     QStringList script{head.last()};
     QString tfmArguments = QStringLiteral("mode=1,");
     AvisynthDeinterlacers::addTfmBobClip(plugins, script, clip, tfmArguments, choice);
-    QStringList expected;
-    for (const QString &load : qAsConst(loads))
-        expected << loadLine(load);
-    expected << head.last() << lines;
-    QCOMPARE(script, expected);
+    compareScripts(script, m_fixture.inFolder(loads + QStringList{head.last()} + lines));
     QCOMPARE(tfmArguments, arguments);
 }
 
@@ -718,7 +660,7 @@ void TestDeinterlacing::sectionSteps()
     QFETCH(bool, deinterlaceNeeded);
 
     applySettings(*m_model, settings);
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
 
@@ -754,7 +696,7 @@ void TestDeinterlacing::restoreStepInDualView()
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
 
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
     flags.filterNeeded = true;
@@ -771,7 +713,7 @@ void TestDeinterlacing::refusedWriterKeepsColourSampling()
     applySettings(*m_model, Settings{{"deinterlace", true},
                                      {"deinterlacer", "Yadifmod (Avisynth)"},
                                      {"!yadifmodEdeint", "none"}});
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     AvisynthRunFlags &flags = fixture.flags;
     AvisynthDeinterlaceFrameAdjust &section = fixture.section;
     MessageRecorder messages;
@@ -814,14 +756,14 @@ void TestDeinterlacing::fieldMatchingStep()
     QFETCH(QStringList, clips);
 
     applySettings(*m_model, Settings{{"fieldMatch", fieldMatch}, {"deinterlacer", "none"}});
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     QStringList script = head;
     // Deinterlacer "none": the script does not deinterlace, it field-matches.
     const bool deinterlace = fixture.section.checkDeinterlace(true, QStringLiteral("none"));
     fixture.section.addDeinterlacingOrFieldMatching(script, deinterlace, dualView, useRestore, QString(),
                                                     QStringLiteral("in.mkv"), QStringLiteral("4:2:0"));
     QCOMPARE(clipsOf(script, QStringLiteral("TFM(")), clips);
-    QCOMPARE(script.contains(loadLine(QStringLiteral("P:TIVTC.dll"))), fieldMatch);
+    QCOMPARE(script.contains(m_fixture.inFolder({plugin("TIVTC.dll")}).first()), fieldMatch);
     // The script is needed for field matching, and TFM changes the frames.
     QCOMPARE(fixture.flags.deinterlaceNeeded, fieldMatch);
     QCOMPARE(fixture.flags.inputSamplingKept, !fieldMatch);
@@ -865,10 +807,10 @@ void TestDeinterlacing::inverseTelecine()
     AvisynthRunFlags flags;
     flags.progressiveInput = false;
     flags.useDGDecodeNV = useDGDecodeNV;
-    AvisynthPluginHandler plugins(m_plugins.path(), m_model.get());
+    AvisynthPluginHandler plugins(m_fixture.pluginFolder(), m_model);
     const QString input = QStringLiteral("/videos/in.m2ts");
     QHash<QString, bool> softTelecine{{input, softTelecined}, {QStringLiteral("/videos/other.m2ts"), true}};
-    AvisynthDeinterlaceFrameAdjust section(m_model.get(), nullptr, flags, plugins, softTelecine);
+    AvisynthDeinterlaceFrameAdjust section(m_model, nullptr, flags, plugins, softTelecine);
 
     MessageRecorder messages;
     QStringList script = head;
@@ -912,7 +854,7 @@ void TestDeinterlacing::restoreStep()
     // The generator hands useRestore on; restore itself writes only when
     // it is on, so the row without it switches it on for the filter alone.
     applySettings(*m_model, Settings{{"useRestore", useRestore || dualView}});
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     QStringList script = head;
     fixture.section.addRestoreStep(script, dualView, useRestore, QString(), QStringLiteral("4:2:0"));
     QCOMPARE(clipsOf(script, QStringLiteral("srestore(")), clips);
@@ -939,7 +881,7 @@ void TestDeinterlacing::frameNumberStep()
     QFETCH(QStringList, clips);
 
     applySettings(*m_model, Settings{{"avsAddFrameNumber", on}});
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     QStringList script = head;
     fixture.section.addFrameNumberStep(dualView, script, QString());
     QCOMPARE(clipsOf(script, QStringLiteral("ScriptClip(")), clips);
@@ -957,7 +899,7 @@ void TestDeinterlacing::noMtLinesWhenMtIsDisabled()
                                      {"avsMotionAdjust", true},
                                      {"avsMotionTyp", "InterFrame"},
                                      {"avsAddFrameNumber", true}});
-    Section fixture(m_model.get(), m_plugins.path(), false);
+    Section fixture(m_model, m_fixture.pluginFolder(), false);
     fixture.flags.mtDisabled = true;
     MessageRecorder messages;
     QStringList script{QStringLiteral("FFVideoSource(\"in.mkv\")")};
