@@ -42,6 +42,7 @@ struct Call {
     bool scaleWithPar = false;
     int videoCount = 1;
     QString ffmpegId;
+    bool tempFolder = true;
 };
 
 Call call(std::initializer_list<std::pair<const char *, QVariant>> values)
@@ -76,6 +77,8 @@ Call call(std::initializer_list<std::pair<const char *, QVariant>> values)
             result.ffmpegId = v.toString();
         else if (key == QLatin1String("streamId"))
             result.streamId = v.toString();
+        else if (key == QLatin1String("tempFolder"))
+            result.tempFolder = v.toBool();
         else
             qFatal("unknown call key %s", value.first);
     }
@@ -225,10 +228,10 @@ QString TestGenerator::run(const Call &call)
     QString input = call.input;
     input.replace(QLatin1Char('~'), m_inputs.path());
     m_filtering->setValue(QStringLiteral("inputFile"), input);
-    return m_generator->generateScript(m_temp.path(), QStringLiteral("CFR"), call.format, call.analysis, call.sampling,
-                                       call.streamId, call.profile, call.dualView, call.cropView, false,
-                                       call.avisynthPreview, QString(), QString(), call.codec, call.videoCount,
-                                       call.ffmpegId, call.scaleWithPar);
+    return m_generator->generateScript(call.tempFolder ? m_temp.path() : QString(), QStringLiteral("CFR"), call.format,
+                                       call.analysis, call.sampling, call.streamId, call.profile, call.dualView,
+                                       call.cropView, false, call.avisynthPreview, QString(), QString(), call.codec,
+                                       call.videoCount, call.ffmpegId, call.scaleWithPar);
 }
 
 QStringList TestGenerator::resolved(const QStringList &lines) const
@@ -741,6 +744,54 @@ void TestGenerator::wholeScript_data()
                        loading,
                        "DGSource(dgi=\"" + index("VTS_01_1.VOB", ".dgi") + "\",fieldop=0)",
                        "RequestLinear(rlim=50,clim=50)",
+                       "return last"};
+
+    QTest::newRow("Y4M in capitals is no raw input")
+        << Settings() << Settings() << Settings() << QStringList()
+        << call({{"input", "~/in.Y4M"}, {"avisynthPreview", true}})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       "FFVideoSource(\"~/in.Y4M\",cachefile=\"" + index("in.Y4M", ".ffindex") + "\",fpsnum=25)",
+                       "return last"};
+    QTest::newRow("23.976 frames per second as a fraction")
+        << Settings{{"framerate", 23.976}} << Settings() << Settings() << QStringList()
+        << call({{"avisynthPreview", true}})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       "FFVideoSource(\"~/in.mkv\",cachefile=\"" + index("in.mkv", ".ffindex")
+                           + "\",fpsnum=24000,fpsden=1001)",
+                       "return last"};
+    QTest::newRow("without a temporary folder: no index file, frame rate or threads")
+        << Settings{{"forceFFMpegSourceSingleThread", true}} << Settings() << Settings() << QStringList()
+        << call({{"tempFolder", false}, {"videoCount", 2}, {"ffmpegId", "3"}, {"avisynthPreview", true}})
+        << QStringList{memory,       mt3, cPlugin("ffms2.dll"), loading, "FFVideoSource(\"~/in.mkv\",track=3)",
+                       "return last"};
+    QTest::newRow("single thread with a temporary folder")
+        << Settings{{"forceFFMpegSourceSingleThread", true}} << Settings() << Settings() << QStringList()
+        << call({{"avisynthPreview", true}})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       "FFVideoSource(\"~/in.mkv\",cachefile=\"" + index("in.mkv", ".ffindex")
+                           + "\",fpsnum=25,threads=1)",
+                       "return last"};
+    QTest::newRow("MagicYUV AVI with its decoder: AviSource without being preferred")
+        << Settings() << Settings() << Settings{{"vfwDecoders", "VIDC.MAGY"}} << QStringList()
+        << call({{"input", "~/in.avi"}, {"codec", "MAGY"}, {"format", "MagicYUV (MAGY)"}})
+        << QStringList{memory, mt3, loading, "AviSource(\"~/in.avi\")", "distributor()", "return last"};
+    QTest::newRow("an AVI whose codec has no decoder: FFVideoSource")
+        << Settings{{"preferAviSource", true}} << Settings() << Settings{{"vfwDecoders", "VIDC.MAGY"}} << QStringList()
+        << call({{"input", "~/in.avi"}, {"codec", "XVID"}, {"avisynthPreview", true}})
+        << QStringList{memory,
+                       mt3,
+                       cPlugin("ffms2.dll"),
+                       loading,
+                       "FFVideoSource(\"~/in.avi\",cachefile=\"" + index("in.avi", ".ffindex") + "\",fpsnum=25)",
                        "return last"};
 }
 
