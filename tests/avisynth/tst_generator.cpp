@@ -12,6 +12,8 @@
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -132,6 +134,7 @@ private slots:
     void unsafeValuesAreRefused();
     void keyFrameScript();
     void namedIndexFilesAreRemovedWithTheGenerator();
+    void theScriptsIndexFileIsMadeByTheRealIndexer();
 
 private:
     void apply(VidraxModel *model, const Settings &settings);
@@ -1024,6 +1027,28 @@ void TestGenerator::namedIndexFilesAreRemovedWithTheGenerator()
     m_generator = nullptr;
     QVERIFY(!QFileInfo::exists(indexFile));
     QVERIFY(QFileInfo::exists(userFile));
+}
+
+void TestGenerator::theScriptsIndexFileIsMadeByTheRealIndexer()
+{
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    const QString input = m_inputs.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(clip, input));
+    const QString script = run(call({{"input", "~/clip.mkv"}, {"avisynthPreview", true}}));
+    const QString indexFile = m_generator->getCacheFileFor(input);
+    QVERIFY(script.contains(QStringLiteral("cachefile=\"") + indexFile + QLatin1Char('"')));
+
+    QSignalSpy finished(&m_generator->indexer(), &AvisynthIndexer::indexingIsFinished);
+    MessageRecorder messages;
+    m_generator->createIndexFiles();
+    QVERIFY(finished.count() == 1 || finished.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(messages.texts(ERROR), QStringList());
+    QVERIFY(QFileInfo(indexFile).size() > 0);
+
+    // An index that exists is not made again: the chain ends at once.
+    m_generator->createIndexFiles();
+    QCOMPARE(finished.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestGenerator)
