@@ -59,6 +59,14 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
     // Without settings there is nothing to build from: the stand-in script.
     if (!m_filteringModel)
         return m_script;
+    // Every need flag starts afresh, also for a source that gets no script:
+    // a flag left from an earlier run would send later sources (other jobs)
+    // down the AviSynth path for nothing.
+    m_flags.deinterlaceNeeded = false;
+    m_flags.filterNeeded = false;
+    m_aviSourceNeeded = false;
+    m_trimmNeeded = false;
+    m_subtitleNeeded = false;
     if (!scriptPossible())
         return QString();
 
@@ -173,14 +181,6 @@ void AvisynthFileGenerator::prepareRun(const QString &tempFolder, const QString 
     sendMessage(PROCESSING, QStringLiteral(" videoCount"), videoCount);
     sendMessage(PROCESSING, QStringLiteral(" ffmpegVideoID"), ffmpegVideoId);
     sendMessage(PROCESSING, QStringLiteral(" video codec"), videoCodec);
-
-    // Every need flag starts afresh: a flag left from an earlier run would
-    // make later sources (other jobs) take the AviSynth path for nothing.
-    m_flags.deinterlaceNeeded = false;
-    m_flags.filterNeeded = false;
-    m_aviSourceNeeded = false;
-    m_trimmNeeded = false;
-    m_subtitleNeeded = false;
 
     m_avisynthPreview = avisynthPreview;
     m_cropResize.setAvisynthPreview(avisynthPreview);

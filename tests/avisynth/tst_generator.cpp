@@ -896,6 +896,13 @@ void TestGenerator::needFlagsStartAfreshEveryRun()
     QCOMPARE(run(call({})), QString());
     QVERIFY(!m_generator->aviSourceNeeded());
     QVERIFY(!m_generator->trimmNeeded());
+
+    // Also a source that gets no script at all leaves no flag of the last one.
+    apply(m_filtering, {{"useLevels", true}});
+    QVERIFY(!run(call({})).isEmpty());
+    apply(m_mainTab, {{"BluraySupport", true}});
+    QCOMPARE(run(call({})), QString());
+    QVERIFY(!m_generator->filterNeeded());
 }
 
 void TestGenerator::sharpeningWritesNoMtLineWithMtDisabled()
