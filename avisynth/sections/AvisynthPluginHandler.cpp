@@ -3,7 +3,6 @@
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
-#include "core/tables/Vocabularies.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -218,8 +217,10 @@ void AvisynthPluginHandler::callConvertToYv12(QStringList &script, const QString
     dropTrailingConversion(script);
     sendMessage(PROCESSING, QStringLiteral("Calling callConvertToYv12"));
     scanOrder = m_filteringModel ? m_filteringModel->getString(QStringLiteral("scanorder")) : QString();
+    sendMessage(PROCESSING, QStringLiteral(" scanOrder"), scanOrder);
     if (interlaced.isEmpty())
         interlaced = getsHandledByAutoThroughAvisynth(progressive);
+    sendMessage(PROCESSING, QStringLiteral(" inputColorSampling"), inputColorSampling);
     if (colorSamplingUnchanged && is420Sampling(inputColorSampling)) {
         sendMessage(PROCESSING, QStringLiteral(" -> nothing to do video is already 4:2:0."));
         return;
@@ -227,6 +228,7 @@ void AvisynthPluginHandler::callConvertToYv12(QStringList &script, const QString
     colorSamplingUnchanged = false;
     if (lastConversionTarget(script) == QLatin1String("yv12"))
         return;
+    sendMessage(PROCESSING, QStringLiteral(" => interlaced=") + interlaced);
     script.append(clipCallPrefix(clip) + QStringLiteral("ConvertToYv12(interlaced=") + interlaced + QLatin1Char(')'));
 }
 
@@ -269,18 +271,18 @@ void AvisynthPluginHandler::callConvertToRGB32(QStringList &script, const QStrin
 
 QString AvisynthPluginHandler::getsHandledByAutoThroughAvisynth(bool progressive) const
 {
-    const QString notInterlaced = QStringLiteral("false");
-    if (progressive || !m_filteringModel)
-        return progressive ? notInterlaced : QStringLiteral("true");
-    if (m_filteringModel->getBool(QStringLiteral("deinterlace")))
-        return notInterlaced;
-    if (m_filteringModel->getBool(QStringLiteral("autoDeinterlace"))) {
-        // The eight AviSynth deinterlacers stand between the player ones
-        // and the closing "none"; each of them deinterlaces in the script.
-        const int index = deinterlacerNames.indexOf(m_filteringModel->getString(QStringLiteral("deinterlacer")));
-        const int none = deinterlacerNames.size() - 1;
-        if (index >= none - 8 && index < none)
-            return notInterlaced;
+    sendMessage(PROCESSING, QStringLiteral(" progressive(1)"), progressive);
+    bool countsAsProgressive = progressive;
+    if (!progressive && m_filteringModel) {
+        const QString deinterlacer = m_filteringModel->getString(QStringLiteral("deinterlacer"));
+        const bool automatic = m_filteringModel->getBool(QStringLiteral("autoDeinterlace"))
+                               && (m_filteringModel->getBool(QStringLiteral("fieldMatch"))
+                                   || deinterlacer != QLatin1String("none"));
+        // A deinterlacer of the script's own makes the clip progressive.
+        const bool handled = deinterlacerNeedsAvisynth(deinterlacer) && automatic;
+        sendMessage(PROCESSING, QStringLiteral("  getsHandledByAutoThroughAvisynth"), handled);
+        countsAsProgressive = m_filteringModel->getBool(QStringLiteral("deinterlace")) || handled;
     }
-    return QStringLiteral("true");
+    sendMessage(PROCESSING, QStringLiteral(" progressive(2)"), countsAsProgressive);
+    return countsAsProgressive ? QStringLiteral("false") : QStringLiteral("true");
 }
