@@ -65,15 +65,11 @@ public:
     bool deinterlaceNeeded() const { return m_flags.deinterlaceNeeded; }
     bool filterNeeded() const { return m_flags.filterNeeded; }
     bool subtitleNeeded() const { return m_subtitleNeeded; }
-    // The section writers of the run, for what callers read after it.
-    AvisynthSubtitleHandler &subtitleHandler() { return m_subtitleHandler; }
     // No step of the generator trims: always false after a run.
     bool trimmNeeded() const { return m_trimmNeeded; }
     bool useDGDecode() const { return m_useDGDecode; }
     bool useDGDecodeNV() const { return m_flags.useDGDecodeNV; }
-    bool useLSmash() const { return m_useLSmash; }
     bool aviSourceNeeded() const { return m_aviSourceNeeded; }
-    bool inputNeedsAvisynth() const { return m_inputNeedsAvisynth; }
     AvisynthSourceHandler *sourceHandler() { return &m_sourceHandler; }
     // For an .srt subtitle whose style was kept for the input: the subtitle
     // path + ".style", ":*,*:" and the style block; empty otherwise.
@@ -82,7 +78,6 @@ public:
     // The .m2ts items of a Blu-ray playlist input (or the title files of a
     // DVD folder), in playback order.
     void setPlaylistItems(const QStringList &items);
-    QStringList playlistItems() const { return m_playlistItems; }
 
     // --- index files ---
     // The index file of an input in folder: named after a hash of the input
@@ -99,10 +94,6 @@ public:
     // filter the last script uses; empty (with an ERROR) when a path cannot
     // be carried in a command text.
     QString getIndexCall(const QString &input, const QString &index) const;
-    // The index files of the last script by input, and the soft-telecine
-    // results of the index runs by input.
-    QHash<QString, QString> &pendingIndexFiles() { return m_toIndex; }
-    const QHash<QString, bool> &softTelecineResults() const { return m_indexer.softTelecineTable(); }
     // Creates the index files the last script names, one indexer run after
     // another; indexer().indexingIsFinished follows once, also on failure.
     void createIndexFiles();
