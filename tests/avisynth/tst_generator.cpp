@@ -129,6 +129,7 @@ private slots:
     void noScript();
     void needFlagsStartAfreshEveryRun();
     void sharpeningWritesNoMtLineWithMtDisabled();
+    void dualViewWithRestoreLeavesOutTheStepsBeforeDeinterlacing();
     void dvdFolderWithoutTitlesGivesNoSourceLine();
     void unsafeValuesAreRefused_data();
     void unsafeValuesAreRefused();
@@ -916,6 +917,21 @@ void TestGenerator::sharpeningWritesNoMtLineWithMtDisabled()
     QVERIFY(messages.contains(INFO, QStringLiteral(" disabling MT due to low cpu count.")));
     // The sharpener must not run behind a distributor.
     QVERIFY(!script.contains(QLatin1String("distributor()")));
+}
+
+void TestGenerator::dualViewWithRestoreLeavesOutTheStepsBeforeDeinterlacing()
+{
+    apply(m_filtering, {{"useColorMatrix", true}, {"colorMatrixFrom", "Rec.601"}, {"colorMatrixTo", "Rec.709"},
+                        {"useDeblocker", true}, {"avisynthDeblockBeforeDeinterlace", true}});
+    MessageRecorder messages;
+    QString script = run(call({{"dualView", true}, {"avisynthPreview", true}}));
+    QVERIFY2(script.contains(QLatin1String("SourceFiltered = SourceFiltered.ColorMatrix(")), qPrintable(script));
+
+    apply(m_filtering, {{"useRestore", true}});
+    script = run(call({{"dualView", true}, {"avisynthPreview", true}}));
+    QVERIFY2(!script.contains(QLatin1String("ColorMatrix(")), qPrintable(script));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Since sRestore is used, ColorMatrix and Deblock before "
+                                                  "deinterlacing will be ignored during preview!")));
 }
 
 void TestGenerator::dvdFolderWithoutTitlesGivesNoSourceLine()
