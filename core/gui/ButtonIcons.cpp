@@ -22,6 +22,12 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("startQueue.png"), QStringLiteral("media-playback-start")},
         {QStringLiteral("preview.png"), QStringLiteral("video-display")},
         {QStringLiteral("previewSubs.png"), QStringLiteral("video-display")},
+        // the filtering tab's previews (with the filter view on: the dual
+        // view) and its interlacing check
+        {QStringLiteral("preview_filter.png"), QStringLiteral("preferences-desktop-display")},
+        {QStringLiteral("preview_AVS.png"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("preview_AVS_filter.png"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("analyze.png"), QStringLiteral("edit-find")},
         // the job queue's buttons
         {QStringLiteral("start.png"), QStringLiteral("media-playback-start")},
         {QStringLiteral("pause.png"), QStringLiteral("media-playback-pause")},
