@@ -34,7 +34,8 @@
 // A generator built without settings (the default constructor) has nothing
 // to build from: it gives the script set with setScript and keeps the flags
 // its setters left, which is what the call builders' tests use.
-class AvisynthFileGenerator : public AvisynthScriptGenerator {
+class AvisynthFileGenerator : public AvisynthScriptGenerator
+{
 public:
     AvisynthFileGenerator();
     // The models are read by field name and must outlive the generator; any

@@ -12,7 +12,8 @@ class VidraxModel;
 // playlist spliced with " + "), and the line that follows a DGSource call.
 // It keeps nothing between calls; the tables it records index files into and
 // reads soft-telecine results from belong to the generator.
-class AvisynthSourceHandler {
+class AvisynthSourceHandler
+{
 public:
     // What the generator knows about the source when it writes the block.
     struct Source {

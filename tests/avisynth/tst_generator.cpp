@@ -116,7 +116,8 @@ QString index(const QString &name, const QString &suffix)
 
 Q_DECLARE_METATYPE(Call)
 
-class TestGenerator : public QObject {
+class TestGenerator : public QObject
+{
     Q_OBJECT
 
 private slots:

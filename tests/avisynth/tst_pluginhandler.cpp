@@ -35,6 +35,10 @@ private slots:
     void addComment_data();
     void addComment();
     void lineParts();
+    void currentMTMode_data();
+    void currentMTMode();
+    void virtualDubPluginAndImportLine();
+    void rgb32StandsApartFromRgb();
     void handledByAutoThroughAvisynth_data();
     void handledByAutoThroughAvisynth();
     void convertToYv12_data();
@@ -302,9 +306,63 @@ void TestPluginHandler::addComment()
     QCOMPARE(script, expected);
 }
 
+void TestPluginHandler::currentMTMode_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("no MT line") << QStringList{"x"} << "2" << false;
+    QTest::newRow("with threads") << QStringList{"SetMTMode(2,8) # change MT mode", "x"} << "2" << true;
+    QTest::newRow("the last line counts") << QStringList{"SetMTMode(2,8)", "SetMTMode(5) # change MT mode"} << "2"
+                                          << false;
+    QTest::newRow("no prefix match") << QStringList{"SetMTMode(25)"} << "2" << false;
+}
+
+void TestPluginHandler::currentMTMode()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, mode);
+    QFETCH(bool, current);
+    QCOMPARE(currentMTModeIs(script, mode), current);
+}
+
+void TestPluginHandler::virtualDubPluginAndImportLine()
+{
+    AvisynthPluginHandler handler(m_folder.path(), nullptr);
+    QStringList script{"SetMTMode(3,0) # change MT mode", "x"};
+    handler.loadVirtualDubPlugin(script, QString(), QStringLiteral("native.dll"), QStringLiteral("CCD"), 1);
+    handler.loadVirtualDubPlugin(script, QString(), QStringLiteral("native.dll"), QStringLiteral("CCD"), 1);
+    QCOMPARE(script, inFolder({"SetMTMode(3,0) # change MT mode",
+                               "LoadVirtualDubPlugin(\"@/native.dll\",\"VD_CCD\",1)", "x"}));
+
+    QCOMPARE(handler.importLine(m_folder.filePath(QStringLiteral("y.avs")), QStringLiteral("Source")),
+             inFolder({"Source = Import(\"@/y.avs\")"}).first());
+    QCOMPARE(handler.importLine(m_folder.filePath(QStringLiteral("y.avs")), QString()),
+             inFolder({"Import(\"@/y.avs\")"}).first());
+    MessageRecorder messages;
+    QCOMPARE(handler.importLine(m_folder.filePath(QStringLiteral("missing.avs")), QString()), QString());
+    QVERIFY(messages.contains(ERROR, QStringLiteral("Import-Error: ")));
+}
+
+void TestPluginHandler::rgb32StandsApartFromRgb()
+{
+    AvisynthPluginHandler handler(m_folder.path(), nullptr);
+    QStringList script{"ConvertToRGB(interlaced=false)", "y"};
+    QString scanOrder;
+    QString interlaced;
+    bool unchanged = false;
+    handler.callConvertToRGB32(script, QString(), scanOrder, interlaced, true, unchanged);
+    QCOMPARE(script, QStringList({"ConvertToRGB(interlaced=false)", "y", "ConvertToRGB32(interlaced=false)"}));
+    script << "z";
+    handler.callConvertToRGB32(script, QString(), scanOrder, interlaced, true, unchanged);
+    QCOMPARE(script.size(), 4);
+}
+
 void TestPluginHandler::lineParts()
 {
     QCOMPARE(clipCallPrefix(QString()), QString());
+    QCOMPARE(clipAssignment(QStringLiteral("Source")), QStringLiteral("Source = "));
+    QCOMPARE(clipAssignment(QString()), QString());
     QCOMPARE(clipCallPrefix(QStringLiteral("SourceFiltered")),
              QStringLiteral("SourceFiltered = SourceFiltered."));
     QString line = QStringLiteral("F(");
