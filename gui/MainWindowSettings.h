@@ -21,6 +21,10 @@ struct MainWindowSettings
     bool simpleMode = false;
     bool removePayPal = false;
     QString fontSize;
+    // The command line's automatic-add mode: empty, "add" or "addStart".
+    QString autoAdd;
+    // The AviSynth environment check found a usable AviSynth.
+    bool avisynthAvailable = false;
 
     bool enableSSLMail = false;
     bool enableIRCSupport = false;
