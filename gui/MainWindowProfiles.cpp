@@ -150,7 +150,8 @@ void VidraxMainWindow::loadGlobal(const QString &from, bool log)
     if (m_detected.tsMuxeRCantBeUsed)
         tsMuxeRCantBeUsed();
     adjustAll();
-    sendMessage(SYSTEM, QStringLiteral("enableGui"));
+    // The interface hold belongs to whoever asked for the load (the global
+    // profile handler) and is given back there.
 }
 
 void VidraxMainWindow::adjustModel(const QString &name)
@@ -160,7 +161,9 @@ void VidraxMainWindow::adjustModel(const QString &name)
         return;
     for (const char *otherName : windowModels) {
         VidraxModel *other = findModel(QLatin1String(otherName));
-        if (other && other != model)
+        // A bare VidraxModel stands in for an area not built yet: it carries
+        // only what job creation reads, not what other models adjust to.
+        if (other && other != model && other->metaObject() != &VidraxModel::staticMetaObject)
             model->adjustToModel(other);
     }
 }
