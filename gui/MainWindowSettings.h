@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ struct MainWindowSettings
     bool simpleMode = false;
     bool removePayPal = false;
     QString fontSize;
+    // misc.ini "ignore": tools treated as missing even when installed.
+    QStringList ignoredTools;
 
     bool enableSSLMail = false;
     bool enableIRCSupport = false;

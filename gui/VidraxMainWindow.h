@@ -29,6 +29,8 @@ class MainWindowModel;
 class MessageCentral;
 class ModelGuiMediator;
 class QDialog;
+class QMessageBox;
+struct ToolAdditions;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -107,6 +109,8 @@ public:
     // The version rules once the tools are known; mplayerHasLibBluray is the
     // tool manager's flag, cleared here when the mplayer is too old for it.
     void applyToolVersions(const QHash<QString, QString> &toolVersions, bool &mplayerHasLibBluray);
+    // The same with the whole capability record, which the window keeps.
+    void applyToolVersions(const QHash<QString, QString> &toolVersions, ToolAdditions &toolInfos);
     void adjustToX264Version();
     void adjustToMplayerVersion(bool &mplayerHasLibBluray);
     // Without tsMuxeR no disc structure can be written.
@@ -216,8 +220,6 @@ private:
     void initJobCreatorAndManager();
     void createJobs();
     QHash<QString, QString> jobToolTable() const;
-    void actionOnQueueFinishedSendInfo();
-    void startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)());
     // --- MainWindowNotices.cpp ---
     void initMailNotification();
     void initIrcNotification();
@@ -297,4 +299,60 @@ private:
     QTime m_stopwatch;
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
+
+    // --- MainWindowQueueEnd.cpp, MainWindowState.cpp (keys, closing), MainWindowTools.cpp (tool checks) ---
+public slots:
+    // The queue-end action chosen in the job queue settings; queueFinished
+    // calls it once per end of the queue.
+    void actionOnQueueFinishedSendInfo();
+    // "Known tool versions" and "Additions" as two pop-ups.
+    void popupToolVersions();
+    // The online version list against the local versions; its texts are
+    // shown as plain text.
+    void compareWithOnlineToolVersions(const QHash<QString, QString> &online);
+
+public:
+    // The tool capability record the tool check fills; the window reads it
+    // (it is not owned). Without one every capability counts as absent.
+    void setToolInfos(ToolAdditions *toolInfos) { m_toolInfos = toolInfos; }
+    // The version table as it is now, and the same after the removals.
+    const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
+    // Takes away every choice a missing tool cannot serve (versions table,
+    // tool path fields, capability flags); it never adds one back.
+    void removeMissingTools();
+    void removeIgnoredTools();
+    void removeMissingAudioTools();
+    void removeMissingAacEncoders();
+    void removeMissingVideoEncoders();
+    void removeMissingSubtitleAndMuxTools();
+    void handleKeyF1(bool shift, int tabCount);
+    void handleKeyF2(bool shift, int tabCount);
+    void handleKeyF12(bool shift);
+
+private:
+    enum class QueueEndCountdown { Shutdown, Hibernate };
+    void startQueueEndCountdown(QueueEndCountdown kind);
+    void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
+    bool countdownRanOut();
+    void askBeforeClosing();
+    bool closeNeedsConfirmation();
+    void removeAudioEncoder(const QString &name, const QString &trace);
+    void removeVideoHandling(const QString &choice, const QString &trace);
+    bool toolMissingByVersion(const QString &tool) const;
+    bool toolMissingByPath(const QString &tool) const;
+
+    ToolAdditions *m_toolInfos = nullptr;
+    // The queue-end warning box while the countdown runs.
+    QPointer<QMessageBox> m_queueEndBox;
+    // The close confirmation while it is open.
+    QPointer<QMessageBox> m_closeCheckBox;
+    // A queue end was handled and no job has finished since: a second report
+    // of the same end (the queue tab and the job manager both report it) is
+    // ignored.
+    bool m_queueEndHandled = false;
+    // The queue-end "close" closes without the confirmation, once, and
+    // leaves the user's confirmation settings as they are.
+    bool m_closeWithoutAsking = false;
+    // closeVidrax has run; closing is one-way.
+    bool m_closing = false;
 };
