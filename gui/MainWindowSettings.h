@@ -24,6 +24,10 @@ struct MainWindowSettings
     QString fontSize;
     // misc.ini "ignore": tools treated as missing even when installed.
     QStringList ignoredTools;
+    // The command line's automatic-add mode: empty, "add" or "addStart".
+    QString autoAdd;
+    // The AviSynth environment check found a usable AviSynth.
+    bool avisynthAvailable = false;
 
     bool enableSSLMail = false;
     bool enableIRCSupport = false;

@@ -10,8 +10,6 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/MessageCentral.h"
-#include "gui/simplemode/SimpleModeMediator.h"
-#include "gui/simplemode/SimpleModeTab.h"
 #include "gui/stats/AVStats.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
@@ -414,32 +412,4 @@ void VidraxMainWindow::closeVidrax()
     sendMessage(INFO, QStringLiteral("Closing Vidrax,.."));
     QCoreApplication::processEvents();
     emit closeApplication();
-}
-
-void VidraxMainWindow::initSimpleMode()
-{
-    if (!m_startUpSettings.simpleMode)
-        return;
-    sendMessage(INFO, QStringLiteral(" Initializing simple mode tab,..."));
-    m_simpleModeTab = new SimpleModeTab(this);
-    m_tabWidgets << m_simpleModeTab;
-    m_simpleModeTab->setIconsDisabled(m_startUpSettings.disableIcons);
-    m_simpleModeTab->init(new SimpleModeMediator(this, m_mainTabModel));
-    checkedConnect(m_simpleModeTab, SIGNAL(addJobToQueue()), this, SLOT(checkAndCreateJobs()));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpleInput(QString)), m_mainTab, SLOT(setInput(QString)));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpledModeDVDInput(bool)), m_mainTab,
-                   SLOT(on_dvdInputCheckBox_toggled(bool)));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpledModeBluRayInput(bool)), m_mainTab,
-                   SLOT(on_bluraySupportCheckBox_toggled(bool)));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpleInputPushButtonClicked()), m_mainTab,
-                   SLOT(on_inputPushButton_clicked()));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpleSetOutputClicked()), m_mainTab, SLOT(on_outputPushButton_clicked()));
-    checkedConnect(m_mainTab, SIGNAL(currentInputs(QList<ContainerNode *> *)), m_simpleModeTab,
-                   SLOT(setContainers(QList<ContainerNode *> *)));
-    m_simpleModeTab->setHomeDir(m_settingsFolder);
-    if (m_startUpSettings.removePayPal)
-        m_simpleModeTab->removeDonateButton();
-    m_simpleModeTab->setIcons();
-    tabWidget()->insertTab(0, m_simpleModeTab, tr("Simple Mode"));
-    tabWidget()->setCurrentIndex(0);
 }

@@ -83,7 +83,7 @@ void VidraxMainWindow::adjustToMplayerVersion(bool &mplayerHasLibBluray)
 void VidraxMainWindow::tsMuxeRCantBeUsed()
 {
     sendMessage(GUI, QStringLiteral("Adjusting to tsMuxeRCantBeUsed -> no generate structure"));
-    VidraxModel *audioModel = findModel(QStringLiteral("AudioModel"));
+    VidraxModel *audioModel = m_audioModel;
     if (!m_mainTabModel || !m_mainTab || !m_jobGeneration || !audioModel) {
         sendMessage(POPUP, tr("Couldn't switch off the tsMuxeR features: an area is missing."));
         return;
@@ -146,8 +146,8 @@ void VidraxMainWindow::removeAudioEncoder(const QString &name, const QString &tr
 {
     if (!trace.isEmpty())
         sendMessage(GUI, trace);
-    if (auto *audioTab = findChild<VdxAudioTab *>())
-        audioTab->removeEncoder(name);
+    if (m_audioTab)
+        m_audioTab->removeEncoder(name);
 }
 
 void VidraxMainWindow::removeMissingAudioTools()

@@ -15,6 +15,15 @@
 #include <memory>
 
 class AVStats;
+class AudioModel;
+class AudioModelMediator;
+class CalculatorModel;
+class MuxingModel;
+class MuxingModelMediator;
+class MuxingTab;
+class RestrictionHandler;
+class VdxAudioTab;
+class x264ModelGuiMediator;
 class FilteringModel;
 class VidraxModel;
 class GlobalDataModel;
@@ -51,7 +60,7 @@ class VdxMainWindow;
 // initialisation started, connects closeApplication() to the application's
 // quit() and runs the event loop. The start-up of app settles the settings
 // folder and the fonts and checks the AviSynth environment, then lets the
-// window build its areas (createInputTab, buildJobArea), shows it, loads the
+// window build its areas (initTabs), shows it, loads the
 // autosaved queue, checks the tools (never blocking the event loop) and hands
 // their versions and the start-up inputs to the window. Start-up and tool
 // management sit above gui, so they drive the window instead of living in it.
@@ -94,15 +103,10 @@ public:
     // "autosavedJobs.xml" in the settings folder.
     QString autosavePath() const;
 
-    // The start-up values the window reads; before buildJobArea.
+    // The start-up values the window reads; before initTabs.
     void setStartUpSettings(const MainWindowSettings &settings);
     const MainWindowSettings &startUpSettings() const { return m_startUpSettings; }
 
-    void createInputTab(bool disableIcons);
-    // The notifiers, the job queue tab with its settings, the job creator and
-    // the job manager, the log tab and, in simple mode, the simple-mode tab.
-    // After createInputTab.
-    void buildJobArea();
     // After the tool check: the input tab learns the tool versions it needs
     // and analyses the inputs given at start-up.
     void startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs);
@@ -142,8 +146,9 @@ public slots:
     void enableGui(bool enable);
     // Creates the jobs of the current source from the models' present
     // values; the input tab's queueing emits addJobToQueue once per title or
-    // chapter and this runs inside that emit.
-    void checkAndCreateJobs();
+    // chapter and this runs inside that emit. True when jobs were created
+    // before it returned (false also while a check still waits for an answer).
+    bool checkAndCreateJobs();
     // Starts the waiting jobs; with an empty queue first creates jobs from
     // the current settings.
     void startJobs();
@@ -216,9 +221,7 @@ protected:
 
 private:
     // --- MainWindowJobs.cpp ---
-    void initJobTab();
     void initJobCreatorAndManager();
-    void createJobs();
     QHash<QString, QString> jobToolTable() const;
     // --- MainWindowNotices.cpp ---
     void initMailNotification();
@@ -231,7 +234,6 @@ private:
     // --- MainWindowState.cpp ---
     bool initTrayIcon();
     void initLogTab();
-    void initSimpleMode();
     void setTaskbarProgress(int percent, const QString &title);
     void selectTab(int index, int tabCount, int needed);
     StreamNode *currentVideoStream() const;
@@ -355,4 +357,72 @@ private:
     bool m_closeWithoutAsking = false;
     // closeVidrax has run; closing is one-way.
     bool m_closing = false;
+
+    // --- MainWindowAreas.cpp: the areas, created once in start-up order ---
+public:
+    // Builds the helpers, every area with its model, mediator and tab, the
+    // main tab with its hub, the job side, the simple-mode tab and the tab
+    // switching, in the fixed start-up order. Once, after setStartUpSettings.
+    void initTabs();
+    AudioModel *audioModel() const;
+    AudioModelMediator *audioMediator() const { return m_audioMediator; }
+    VdxAudioTab *audioTab() const { return m_audioTab; }
+    MuxingModel *muxingModel() const { return m_muxingModel; }
+    CalculatorModel *calculatorModel() const { return m_calculatorModel; }
+    RestrictionHandler *restrictionHandler() const { return m_restrictionHandler; }
+    // The tabs in the order they were created (each once).
+    const QList<QWidget *> &toolTipWidgets() const { return m_tabWidgets; }
+
+signals:
+    // Job creation runs (true) or has ended (false); the watch folder waits meanwhile.
+    void creatingJobs(bool busy);
+    // The inputs that just got jobs.
+    void jobsCreatedFor(const QStringList &inputs);
+
+private:
+    using AreaStep = void (VidraxMainWindow::*)();
+    void initHelpers();
+    void initX264Area();
+    void initResizeArea();
+    // Only the subtitle queue for now; the area's tab and mediator come later.
+    void initSubtitleArea();
+    void initAudioArea();
+    void initJobsArea();
+    void initCalculator();
+    void initMuxingArea();
+    void initSimpleModeTab();
+    void initRestrictionHandler();
+    void initTabSwitching();
+    void areaTabSteps(QWidget *tab, const QString &flag);
+    x264ModelGuiMediator *m_x264Mediator = nullptr;
+    AudioModelMediator *m_audioMediator = nullptr;
+    VdxAudioTab *m_audioTab = nullptr;
+    MuxingModel *m_muxingModel = nullptr;
+    MuxingModelMediator *m_muxingMediator = nullptr;
+    MuxingTab *m_muxingTab = nullptr;
+    CalculatorModel *m_calculatorModel = nullptr;
+    RestrictionHandler *m_restrictionHandler = nullptr;
+
+    // --- MainWindowHub.cpp: the main tab and its connections ---
+private:
+    void initMainTab();
+
+    // --- MainWindowJobs.cpp: job creation and queue start ---
+public:
+    // The automatic-add mode of the command line: empty, "add" or "addStart".
+    void setAutoAddMode(const QString &mode) { m_autoAddMode = mode; }
+    QString autoAddMode() const { return m_autoAddMode; }
+
+public slots:
+    // After every input analysis: "add" creates jobs, "addStart" creates and
+    // starts them, no mode extracts a Matroska input's fonts when wanted.
+    void analyseFinished();
+
+private:
+    bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
+    void extractFontsAndAttachments();
+    QString m_autoAddMode;
+    // Set by job generation while it runs.
+    bool m_jobGenerationRunning = false;
+    // --- end of MainWindowJobs.cpp ---
 };

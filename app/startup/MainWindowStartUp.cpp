@@ -38,8 +38,7 @@ void MainWindowStartUp::run()
     checkAvisynthEnvironment();
     checkDefaultPaths(m_window->globalModel());
     m_window->setStartUpSettings(windowSettings());
-    m_window->createInputTab(m_startUpSettings.disableIcons);
-    m_window->buildJobArea();
+    m_window->initTabs();
     m_shutdownHibernate = new ShutdownHibernate(this);
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
     connect(m_window, &VidraxMainWindow::hibernateRequested, m_shutdownHibernate, &ShutdownHibernate::hibernate);
@@ -61,6 +60,8 @@ MainWindowSettings MainWindowStartUp::windowSettings() const
     settings.removePayPal = start.removePayPal;
     settings.fontSize = start.fontSize;
     settings.ignoredTools = start.ignoredTools;
+    settings.autoAdd = start.autoAdd;
+    settings.avisynthAvailable = m_toolAdditions.avisynthAvailable;
     settings.enableSSLMail = start.enableSSLMail;
     settings.enableIRCSupport = start.enableIRCSupport;
     settings.smtpUser = start.smtpUser;
