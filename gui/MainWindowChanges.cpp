@@ -18,24 +18,24 @@
 
 void VidraxMainWindow::connectCrossAreaChanges()
 {
-    // handleChanges takes over the window's first direct reactions.
+    // handleChanges takes over the window's first direct reactions to the
+    // tab flags and the cut range.
+    const char *changed = SIGNAL(changed(const VidraxModel *, const QSet<QString> &));
     if (m_mainWindowModel) {
         disconnect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
-        connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges);
+        connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges,
+                Qt::UniqueConnection);
     }
     if (m_mainTabModel) {
-        disconnect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleMainTabChanges);
-        connect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges);
+        disconnect(m_mainTabModel, changed, this, SLOT(handleMainTabChanges(const VidraxModel *, const QSet<QString> &)));
+        connect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
     }
     if (m_jobManagerModel)
-        connect(m_jobManagerModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges);
-    connect(m_globalModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges);
-    if (auto *audio = qobject_cast<AudioModelMediator *>(m_modelMediators.value(QStringLiteral("AudioModel")))) {
-        connect(audio, &AudioModelMediator::resetAudioTools, this, &VidraxMainWindow::resetAudioTools);
-        connect(audio, &AudioModelMediator::adjustAudioModelToGlobal, this, &VidraxMainWindow::adjustAll);
-    }
+        connect(m_jobManagerModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges,
+                Qt::UniqueConnection);
+    connect(m_globalModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
     if (m_mainTab)
-        connect(m_mainTab, &VdxMainTab::clearQueues, this, &VidraxMainWindow::clearQueues);
+        connect(m_mainTab, &VdxMainTab::clearQueues, this, &VidraxMainWindow::clearQueues, Qt::UniqueConnection);
 }
 
 void VidraxMainWindow::handleChanges(const VidraxModel *model, const QSet<QString> &changes)
@@ -119,8 +119,9 @@ void VidraxMainWindow::resetAudioTools(const QString &input)
                                + QStringLiteral("\r\n ffmpeg: ") + ffmpeg);
         return;
     }
-    if (auto *audio = qobject_cast<AudioModelMediator *>(m_modelMediators.value(QStringLiteral("AudioModel"))))
-        audio->analyseInput(input, mplayer, mediaInfo, ffmpeg, mkvmerge);
+    // The mediator checks the mkvmerge path itself.
+    if (m_audioMediator)
+        m_audioMediator->analyseInput(input, mplayer, mediaInfo, ffmpeg, mkvmerge);
 }
 
 void VidraxMainWindow::clearQueues()
@@ -130,10 +131,10 @@ void VidraxMainWindow::clearQueues()
         chapters->setValue(QStringLiteral("chapters"), QString());
     if (VidraxModel *subtitles = findModel(QStringLiteral("SubtitleModel")))
         subtitles->setValue(QStringLiteral("subtitleQueue"), QString());
-    if (VidraxModel *audio = findModel(QStringLiteral("AudioModel")))
-        audio->setValue(QStringLiteral("audioInput"), QString());
-    if (auto *audioTab = qobject_cast<VdxAudioTab *>(m_areaTabs.value(QStringLiteral("Audio"))))
-        audioTab->clearAudioQueue();
+    if (m_audioModel && m_audioModel->hasField(QStringLiteral("audioInput")))
+        m_audioModel->setValue(QStringLiteral("audioInput"), QString());
+    if (m_audioTab)
+        m_audioTab->clearAudioQueue();
     // The tag area (TagModel::clearTags, TagModel::setInputs) is not part of
     // this window yet.
 }

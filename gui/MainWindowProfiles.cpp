@@ -12,6 +12,7 @@
 #include "core/model/ModelXml.h"
 #include "core/model/VidraxField.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/tables/ToolAdditions.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabModel.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -49,6 +51,13 @@ const char *const windowModels[] = {"CalculatorModel", "FilteringModel", "Global
                                     "x264Model",       "x265Model",      "xvidModel",       "AudioModel",
                                     "ChapterModel",    "JobManagerModel", "MuxingModel",    "SubtitleModel",
                                     "TagModel"};
+
+// What the tool check found; nothing before it has run.
+const ToolAdditions &toolFacts(const ToolAdditions *infos)
+{
+    static const ToolAdditions none;
+    return infos ? *infos : none;
+}
 
 const QString modelElement = QStringLiteral("VidraxModel");
 const QString dataElement = QStringLiteral("VidraxData");
@@ -147,8 +156,8 @@ void VidraxMainWindow::loadGlobal(const QString &from, bool log)
     sendMessage(GUI, QStringLiteral(">>>>>>>>>> loading GlobalProfile END <<<<<<<<<<"));
     if (log)
         sendMessage(LOG, QStringLiteral("finished loading GlobalProfile"), getFileName(from));
-    if (m_detected.tsMuxeRCantBeUsed)
-        tsMuxeRCantBeUsed();
+    // tsMuxeR does not exist on this platform.
+    tsMuxeRCantBeUsed();
     adjustAll();
     // The interface hold belongs to whoever asked for the load (the global
     // profile handler) and is given back there.
@@ -173,13 +182,14 @@ void VidraxMainWindow::adjustAll()
     m_stopwatch.restart();
     sendMessage(INTERNALS, QStringLiteral(" adjusting MainModel"));
     adjustModel(QStringLiteral("MainTabModel"));
-    if (m_detected.avisynthAvailable && m_mainTab && m_mainTabModel) {
-        m_mainTabModel->setValue(QStringLiteral("vfwDecoders"), m_detected.vfwDecoders.join(QStringLiteral(" ### ")));
+    const ToolAdditions &facts = toolFacts(m_toolInfos);
+    if (facts.avisynthAvailable && m_mainTab && m_mainTabModel) {
+        m_mainTabModel->setValue(QStringLiteral("vfwDecoders"), facts.vfwDecoders.join(QStringLiteral(" ### ")));
         m_mainTab->updateCollectorTools();
     }
     if (m_mainTabModel) {
-        m_mainTabModel->setValue(QStringLiteral("mplayerHasLibBluray"), m_detected.mplayerHasLibBluray);
-        m_mainTabModel->setValue(QStringLiteral("ffmpegHasLibBluray"), m_detected.ffmpegHasLibBluray);
+        m_mainTabModel->setValue(QStringLiteral("mplayerHasLibBluray"), facts.mplayerHasLibBluray);
+        m_mainTabModel->setValue(QStringLiteral("ffmpegHasLibBluray"), facts.ffmpegHasLibBluray);
     }
     const QPair<const char *, const char *> steps[] = {
         {" adjusting AudioModel,..", "AudioModel"},       {" adjusting CalculatorModel", "CalculatorModel"},
@@ -195,8 +205,7 @@ void VidraxMainWindow::adjustAll()
     }
     // There is no AviSynth preview on this platform.
     sendMessage(INTERNALS, QStringLiteral(" adjusting avsPreview"));
-    if (m_detected.tsMuxeRCantBeUsed)
-        tsMuxeRCantBeUsed();
+    tsMuxeRCantBeUsed();
     applyGlobalPathsAndFlags();
     sendMessage(INFO | GUI, QStringLiteral("checking consistency, finished after"),
                 QString::number(m_stopwatch.elapsed() / 1000.0, 'f', 8));
@@ -204,25 +213,27 @@ void VidraxMainWindow::adjustAll()
 
 void VidraxMainWindow::applyGlobalPathsAndFlags()
 {
-    if (!m_detected.miscIniTempPath.isEmpty()) {
-        sendMessage(LOG, tr("Overwriting default temp path to %1 from misc.ini").arg(m_detected.miscIniTempPath));
-        m_globalModel->setValue(QStringLiteral("defaultTempPath"), m_detected.miscIniTempPath);
+    const QString &tempPath = m_startUpSettings.miscIniTempPath;
+    if (!tempPath.isEmpty()) {
+        sendMessage(LOG, tr("Overwriting default temp path to %1 from misc.ini").arg(tempPath));
+        m_globalModel->setValue(QStringLiteral("defaultTempPath"), tempPath);
     }
-    if (!m_detected.miscIniOutputPath.isEmpty()) {
-        sendMessage(LOG,
-                    tr("Overwriting default output path to %1  from misc.ini").arg(m_detected.miscIniOutputPath));
-        m_globalModel->setValue(QStringLiteral("defaultOutputPath"), m_detected.miscIniOutputPath);
+    const QString &outputPath = m_startUpSettings.miscIniOutputPath;
+    if (!outputPath.isEmpty()) {
+        sendMessage(LOG, tr("Overwriting default output path to %1  from misc.ini").arg(outputPath));
+        m_globalModel->setValue(QStringLiteral("defaultOutputPath"), outputPath);
     }
+    const ToolAdditions &facts = toolFacts(m_toolInfos);
     const QString ffmpeg = m_globalModel->getString(QStringLiteral("ffmpeg"));
     m_globalModel->setValue(QStringLiteral("32bitffmpeg"),
                             !ffmpeg.isEmpty() && QFileInfo::exists(ffmpeg)
                                 && Platform::executableBitness(ffmpeg) == Platform::Bitness::Bits32);
-    m_globalModel->setEnabled(QStringLiteral("enableAvisynthForDVD"), m_detected.avisynthAvailable);
-    m_globalModel->setValue(QStringLiteral("avisynthStack"), m_detected.avisynthAvailable ? 0 : 1);
-    m_globalModel->setValue(QStringLiteral("mplayerHasLibBluray"), m_detected.mplayerHasLibBluray);
-    m_globalModel->setValue(QStringLiteral("ffmpegHasLibBluray"), m_detected.ffmpegHasLibBluray);
+    m_globalModel->setEnabled(QStringLiteral("enableAvisynthForDVD"), facts.avisynthAvailable);
+    m_globalModel->setValue(QStringLiteral("avisynthStack"), facts.avisynthAvailable ? 0 : 1);
+    m_globalModel->setValue(QStringLiteral("mplayerHasLibBluray"), facts.mplayerHasLibBluray);
+    m_globalModel->setValue(QStringLiteral("ffmpegHasLibBluray"), facts.ffmpegHasLibBluray);
     if (m_filteringModel)
-        m_filteringModel->setValue(QStringLiteral("avisynth"), m_detected.avisynthAvailable);
+        m_filteringModel->setValue(QStringLiteral("avisynth"), facts.avisynthAvailable);
     adjustModel(QStringLiteral("GlobalDataModel"));
 }
 
@@ -232,16 +243,17 @@ void VidraxMainWindow::setDetected()
         sendMessage(ERROR, tr("setDetected called for applicationInfos == NULL!"));
         return;
     }
+    const ToolAdditions &facts = toolFacts(m_toolInfos);
     sendMessage(GUI, QStringLiteral("setting home dir,.."));
     m_globalModel->setValue(QStringLiteral("defaultVidraxPath"), m_settingsFolder);
     sendMessage(GUI, QStringLiteral("setting .Net 4.x+ found ,..."));
-    m_globalModel->setValue(QStringLiteral("dotNetFourPlusPresent"), m_detected.dotNetFourPlusPresent);
+    m_globalModel->setValue(QStringLiteral("dotNetFourPlusPresent"), facts.dotNetFourPlusPresent);
     sendMessage(GUI, QStringLiteral("setting avisynth SubTile found ,..."));
-    m_globalModel->setValue(QStringLiteral("avisynthSubTilePresent"), m_detected.avisynthSubTilePresent);
+    m_globalModel->setValue(QStringLiteral("avisynthSubTilePresent"), facts.avisynthSubTilePresent);
     sendMessage(GUI, QStringLiteral("setting avisynth DGNVDec found ,..."));
-    m_globalModel->setValue(QStringLiteral("dgvdecnvAvailable"), m_detected.dgnvdecAvailable);
+    m_globalModel->setValue(QStringLiteral("dgvdecnvAvailable"), facts.dgnvdecAvailable);
     sendMessage(GUI, QStringLiteral("setting cpu count,.."));
-    m_globalModel->setValue(QStringLiteral("cpuCount"), m_detected.cpuCount);
+    m_globalModel->setValue(QStringLiteral("cpuCount"), qMax(1, QThread::idealThreadCount()));
     if (m_mainTabModel) {
         m_mainTabModel->setValue(QStringLiteral("tempPath"), m_globalModel->getString(QStringLiteral("defaultTempPath")));
         m_mainTabModel->setValue(QStringLiteral("subtitlePassthroughAll"),
@@ -254,9 +266,9 @@ void VidraxMainWindow::setDetected()
     // The subtitle area is not part of this window yet.
     if (m_x264Model) {
         // "fadeCompensation" holds the fade value itself; the capability has its own field.
-        m_x264Model->setValue(QStringLiteral("x264SupportFadeCompensate"), m_detected.x264SupportFadeCompensate);
-        m_x264Model->setValue(QStringLiteral("x264SupportAdaptive3"), m_detected.x264SupportAdaptive3);
-        m_x264Model->setValue(QStringLiteral("x264HasSupportOpenCL"), m_detected.x264SupportOpenCL);
+        m_x264Model->setValue(QStringLiteral("x264SupportFadeCompensate"), facts.x264SupportFadeCompensate);
+        m_x264Model->setValue(QStringLiteral("x264SupportAdaptive3"), facts.x264SupportAdaptive3);
+        m_x264Model->setValue(QStringLiteral("x264HasSupportOpenCL"), facts.x264SupportOpenCL);
     }
 }
 
@@ -269,7 +281,7 @@ void VidraxMainWindow::saveGlobal()
     sendMessage(INFO, QStringLiteral(" path to framescope"), viewer);
     const bool present = !viewer.isEmpty() && QFileInfo::exists(viewer);
     sendMessage(INFO, QStringLiteral(" avsPreview"), present);
-    sendMessage(INFO, QStringLiteral(" m_toolInfos.avisynthAvailable"), m_detected.avisynthAvailable);
+    sendMessage(INFO, QStringLiteral(" m_toolInfos.avisynthAvailable"), toolFacts(m_toolInfos).avisynthAvailable);
     // The filter tab's preview button follows present && AviSynth once that
     // tab is part of the window; without AviSynth there is no preview.
     emit toolVersionsCheckRequested();

@@ -5,7 +5,8 @@
 
 #include "audio/AudioModelMediator.h"
 #include "calls/muxing/overrides/MuxingTab.h"
-#include "core/gui/ModelGuiMediator.h"
+#include "calls/calculator/CalculatorModel.h"
+#include "core/gui/RestrictionHandler.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -37,10 +38,12 @@ void VidraxMainWindow::connectSelection()
 {
     if (!m_mainTab)
         return;
-    connect(m_mainTab, &VdxMainTab::currentContainer, this, &VidraxMainWindow::setCurrentContainer);
-    connect(m_mainTab, &VdxMainTab::currentVideo, this, &VidraxMainWindow::setCurrentVideoInput);
-    connect(m_mainTab, &VdxMainTab::currentAudio, this, &VidraxMainWindow::setCurrentAudioInput);
-    connect(m_mainTab, &VdxMainTab::currentSubtitle, this, &VidraxMainWindow::setCurrentSubtitle);
+    connect(m_mainTab, &VdxMainTab::currentContainer, this, &VidraxMainWindow::setCurrentContainer,
+            Qt::UniqueConnection);
+    connect(m_mainTab, &VdxMainTab::currentVideo, this, &VidraxMainWindow::setCurrentVideoInput, Qt::UniqueConnection);
+    connect(m_mainTab, &VdxMainTab::currentAudio, this, &VidraxMainWindow::setCurrentAudioInput, Qt::UniqueConnection);
+    connect(m_mainTab, &VdxMainTab::currentSubtitle, this, &VidraxMainWindow::setCurrentSubtitle,
+            Qt::UniqueConnection);
     if (!m_keyFrameExtractor) {
         m_keyFrameExtractor = new KeyFrameExtractor(this, m_mainTabModel, m_globalModel);
         connect(m_keyFrameExtractor, &KeyFrameExtractor::finished, this, &VidraxMainWindow::keyFrameGrabberFinished);
@@ -68,14 +71,19 @@ void VidraxMainWindow::setCurrentContainer(ContainerNode *infos)
         sendVideoNull();
     // Job generation walks the sources by switching the container; the audio
     // area keeps the queue entries it has.
-    if (!(m_jobGeneration && m_jobGeneration->isGenerating())) {
-        if (auto *audio = qobject_cast<AudioModelMediator *>(m_modelMediators.value(QStringLiteral("AudioModel")))) {
+    if (!m_jobGenerationRunning) {
+        if (m_audioMediator) {
             sendMessage(GUI, QStringLiteral("VidraxMainWindow::setCurrentContainer setting container for audioMediator"));
-            audio->setAVContainer(infos);
+            m_audioMediator->setAVContainer(infos);
         }
     }
-    if (m_selectedContainer && m_selectedVideoStream && m_filteringModel
-        && m_filteringModel->getBool(QStringLiteral("resizing"))
+    if (!m_selectedContainer || !m_selectedVideoStream)
+        return;
+    if (m_restrictionHandler && m_mainTabModel) {
+        m_restrictionHandler->setCurrentRestriction(tr("none"));
+        m_restrictionHandler->setCurrentRestriction(m_mainTabModel->getString(QStringLiteral("restrictValue")));
+    }
+    if (m_filteringModel && m_filteringModel->getBool(QStringLiteral("resizing"))
         && m_filteringModel->getBool(QStringLiteral("autoAdjustHeightOrWidth"))) {
         // Runs the automatic size adjustment again for the new input.
         m_filteringModel->setValue(QStringLiteral("autoAdjustHeightOrWidth"), false);
@@ -109,7 +117,8 @@ void VidraxMainWindow::setCurrentVideoInput(int video)
     if (!stream)
         return;
     deriveX264EncodingSettings(stream);
-    if (m_detected.tsMuxeRCantBeUsed && isTsMuxeRInput(stream->input())
+    // tsMuxeR does not exist on this platform.
+    if (isTsMuxeRInput(stream->input())
         && !m_selectedContainer->subtitleStreams().isEmpty())
         sendMessage(LOG, tr("Disabling Subtitle extraction, since tsMuxeR can't be used!"));
     if (m_globalModel->getBool(QStringLiteral("collectKeyFrames")) && m_mainTab && m_mainTab->isAnalyzingInput()
@@ -137,14 +146,14 @@ void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
     setIfPresent(m_filteringModel, QStringLiteral("containerFpsLabel"), frameRate + QStringLiteral("fps"));
     if (stream)
         m_globalModel->setValue(QStringLiteral("videoInput"), stream->input());
-    VidraxModel *calculator = findModel(QStringLiteral("CalculatorModel"));
+    VidraxModel *calculator = m_calculatorModel;
     setIfPresent(calculator, QStringLiteral("inputVideoFramecount"), frameCount);
     setIfPresent(calculator, QStringLiteral("inputVideoFramerate"), frameRate);
     setIfPresent(calculator, QStringLiteral("filter_frameCount"), frameCount);
     setIfPresent(calculator, QStringLiteral("filter_frameRate"), frameRate);
     setIfPresent(findModel(QStringLiteral("xvidModel")), QStringLiteral("zones"), QString());
-    if (auto *muxing = qobject_cast<MuxingTab *>(m_areaTabs.value(QStringLiteral("Muxing"))))
-        muxing->updateStreamInfo(stream);
+    if (m_muxingTab)
+        m_muxingTab->updateStreamInfo(stream);
     // No AviSynth here: no script view, preview or script generator to tell.
 }
 
@@ -157,8 +166,8 @@ void VidraxMainWindow::sendVideoNull()
         m_filteringModel->setInputVideo(nullptr);
     }
     setIfPresent(m_filteringModel, QStringLiteral("containerFpsLabel"), QStringLiteral("?"));
-    if (auto *muxing = qobject_cast<MuxingTab *>(m_areaTabs.value(QStringLiteral("Muxing"))))
-        muxing->updateStreamInfo(nullptr);
+    if (m_muxingTab)
+        m_muxingTab->updateStreamInfo(nullptr);
     setIfPresent(m_x264Model, QStringLiteral("Encoding settings"), QString());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/messaging/InterfaceLock.h"
-#include "gui/DetectedFacts.h"
 #include "gui/MainWindowSettings.h"
 
 #include <QHash>
@@ -19,6 +18,15 @@ class AVStats;
 class ContainerNode;
 class KeyFrameExtractor;
 class ToolTipStopper;
+class AudioModel;
+class AudioModelMediator;
+class CalculatorModel;
+class MuxingModel;
+class MuxingModelMediator;
+class MuxingTab;
+class RestrictionHandler;
+class VdxAudioTab;
+class x264ModelGuiMediator;
 class FilteringModel;
 class VidraxModel;
 class GlobalDataModel;
@@ -33,6 +41,8 @@ class MainWindowModel;
 class MessageCentral;
 class ModelGuiMediator;
 class QDialog;
+class QMessageBox;
+struct ToolAdditions;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -53,7 +63,7 @@ class VdxMainWindow;
 // initialisation started, connects closeApplication() to the application's
 // quit() and runs the event loop. The start-up of app settles the settings
 // folder and the fonts and checks the AviSynth environment, then lets the
-// window build its areas (createInputTab, buildJobArea), shows it, loads the
+// window build its areas (initTabs), shows it, loads the
 // autosaved queue, checks the tools (never blocking the event loop) and hands
 // their versions and the start-up inputs to the window. Start-up and tool
 // management sit above gui, so they drive the window instead of living in it.
@@ -96,21 +106,18 @@ public:
     // "autosavedJobs.xml" in the settings folder.
     QString autosavePath() const;
 
-    // The start-up values the window reads; before buildJobArea.
+    // The start-up values the window reads; before initTabs.
     void setStartUpSettings(const MainWindowSettings &settings);
     const MainWindowSettings &startUpSettings() const { return m_startUpSettings; }
 
-    void createInputTab(bool disableIcons);
-    // The notifiers, the job queue tab with its settings, the job creator and
-    // the job manager, the log tab and, in simple mode, the simple-mode tab.
-    // After createInputTab.
-    void buildJobArea();
     // After the tool check: the input tab learns the tool versions it needs
     // and analyses the inputs given at start-up.
     void startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs);
     // The version rules once the tools are known; mplayerHasLibBluray is the
     // tool manager's flag, cleared here when the mplayer is too old for it.
     void applyToolVersions(const QHash<QString, QString> &toolVersions, bool &mplayerHasLibBluray);
+    // The same with the whole capability record, which the window keeps.
+    void applyToolVersions(const QHash<QString, QString> &toolVersions, ToolAdditions &toolInfos);
     void adjustToX264Version();
     void adjustToMplayerVersion(bool &mplayerHasLibBluray);
     // Without tsMuxeR no disc structure can be written.
@@ -142,8 +149,9 @@ public slots:
     void enableGui(bool enable);
     // Creates the jobs of the current source from the models' present
     // values; the input tab's queueing emits addJobToQueue once per title or
-    // chapter and this runs inside that emit.
-    void checkAndCreateJobs();
+    // chapter and this runs inside that emit. True when jobs were created
+    // before it returned (false also while a check still waits for an answer).
+    bool checkAndCreateJobs();
     // Starts the waiting jobs; with an empty queue first creates jobs from
     // the current settings.
     void startJobs();
@@ -216,12 +224,8 @@ protected:
 
 private:
     // --- MainWindowJobs.cpp ---
-    void initJobTab();
     void initJobCreatorAndManager();
-    void createJobs();
     QHash<QString, QString> jobToolTable() const;
-    void actionOnQueueFinishedSendInfo();
-    void startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)());
     // --- MainWindowNotices.cpp ---
     void initMailNotification();
     void initIrcNotification();
@@ -233,7 +237,6 @@ private:
     // --- MainWindowState.cpp ---
     bool initTrayIcon();
     void initLogTab();
-    void initSimpleMode();
     void setTaskbarProgress(int percent, const QString &title);
     void selectTab(int index, int tabCount, int needed);
     StreamNode *currentVideoStream() const;
@@ -305,10 +308,6 @@ private:
     // --- mw-profiles: MainWindowToolTips.cpp, MainWindowProfiles.cpp, MainWindowChanges.cpp,
     //     MainWindowSelection.cpp (tool tips, global profiles, cross-area changes, current input) ---
 public:
-    // The start-up's findings (tool capabilities, AviSynth, misc.ini paths);
-    // read by setDetected and adjustAll.
-    void setDetectedFacts(const DetectedFacts &facts) { m_detected = facts; }
-    const DetectedFacts &detectedFacts() const { return m_detected; }
     // The tool-tip filter on every tab of m_tabWidgets except the log tab,
     // and on all their children; the last step of building the areas.
     void initToolTipStopper();
@@ -361,7 +360,6 @@ private:
     void handVideoStreamToAreas(StreamNode *stream);
     void deriveX264EncodingSettings(StreamNode *stream);
     ToolTipStopper *m_toolTipStopper = nullptr;
-    DetectedFacts m_detected;
     QPointer<ContainerNode> m_selectedContainer;
     QPointer<StreamNode> m_selectedVideoStream;
     KeyFrameExtractor *m_keyFrameExtractor = nullptr;
@@ -373,4 +371,127 @@ private:
     QPointer<StreamNode> m_filteringInput;
     bool m_filteringInputSet = false;
     // --- end mw-profiles ---
+    // --- MainWindowQueueEnd.cpp, MainWindowState.cpp (keys, closing), MainWindowTools.cpp (tool checks) ---
+public slots:
+    // The queue-end action chosen in the job queue settings; queueFinished
+    // calls it once per end of the queue.
+    void actionOnQueueFinishedSendInfo();
+    // "Known tool versions" and "Additions" as two pop-ups.
+    void popupToolVersions();
+    // The online version list against the local versions; its texts are
+    // shown as plain text.
+    void compareWithOnlineToolVersions(const QHash<QString, QString> &online);
+
+public:
+    // The tool capability record the tool check fills; the window reads it
+    // (it is not owned). Without one every capability counts as absent.
+    void setToolInfos(ToolAdditions *toolInfos) { m_toolInfos = toolInfos; }
+    // The version table as it is now, and the same after the removals.
+    const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
+    // Takes away every choice a missing tool cannot serve (versions table,
+    // tool path fields, capability flags); it never adds one back.
+    void removeMissingTools();
+    void removeIgnoredTools();
+    void removeMissingAudioTools();
+    void removeMissingAacEncoders();
+    void removeMissingVideoEncoders();
+    void removeMissingSubtitleAndMuxTools();
+    void handleKeyF1(bool shift, int tabCount);
+    void handleKeyF2(bool shift, int tabCount);
+    void handleKeyF12(bool shift);
+
+private:
+    enum class QueueEndCountdown { Shutdown, Hibernate };
+    void startQueueEndCountdown(QueueEndCountdown kind);
+    void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
+    bool countdownRanOut();
+    void askBeforeClosing();
+    bool closeNeedsConfirmation();
+    void removeAudioEncoder(const QString &name, const QString &trace);
+    void removeVideoHandling(const QString &choice, const QString &trace);
+    bool toolMissingByVersion(const QString &tool) const;
+    bool toolMissingByPath(const QString &tool) const;
+
+    ToolAdditions *m_toolInfos = nullptr;
+    // The queue-end warning box while the countdown runs.
+    QPointer<QMessageBox> m_queueEndBox;
+    // The close confirmation while it is open.
+    QPointer<QMessageBox> m_closeCheckBox;
+    // A queue end was handled and no job has finished since: a second report
+    // of the same end (the queue tab and the job manager both report it) is
+    // ignored.
+    bool m_queueEndHandled = false;
+    // The queue-end "close" closes without the confirmation, once, and
+    // leaves the user's confirmation settings as they are.
+    bool m_closeWithoutAsking = false;
+    // closeVidrax has run; closing is one-way.
+    bool m_closing = false;
+
+    // --- MainWindowAreas.cpp: the areas, created once in start-up order ---
+public:
+    // Builds the helpers, every area with its model, mediator and tab, the
+    // main tab with its hub, the job side, the simple-mode tab and the tab
+    // switching, in the fixed start-up order. Once, after setStartUpSettings.
+    void initTabs();
+    AudioModel *audioModel() const;
+    AudioModelMediator *audioMediator() const { return m_audioMediator; }
+    VdxAudioTab *audioTab() const { return m_audioTab; }
+    MuxingModel *muxingModel() const { return m_muxingModel; }
+    CalculatorModel *calculatorModel() const { return m_calculatorModel; }
+    RestrictionHandler *restrictionHandler() const { return m_restrictionHandler; }
+    // The tabs in the order they were created (each once).
+    const QList<QWidget *> &toolTipWidgets() const { return m_tabWidgets; }
+
+signals:
+    // Job creation runs (true) or has ended (false); the watch folder waits meanwhile.
+    void creatingJobs(bool busy);
+    // The inputs that just got jobs.
+    void jobsCreatedFor(const QStringList &inputs);
+
+private:
+    using AreaStep = void (VidraxMainWindow::*)();
+    void initHelpers();
+    void initX264Area();
+    void initResizeArea();
+    // Only the subtitle queue for now; the area's tab and mediator come later.
+    void initSubtitleArea();
+    void initAudioArea();
+    void initJobsArea();
+    void initCalculator();
+    void initMuxingArea();
+    void initSimpleModeTab();
+    void initRestrictionHandler();
+    void initTabSwitching();
+    void areaTabSteps(QWidget *tab, const QString &flag);
+    x264ModelGuiMediator *m_x264Mediator = nullptr;
+    AudioModelMediator *m_audioMediator = nullptr;
+    VdxAudioTab *m_audioTab = nullptr;
+    MuxingModel *m_muxingModel = nullptr;
+    MuxingModelMediator *m_muxingMediator = nullptr;
+    MuxingTab *m_muxingTab = nullptr;
+    CalculatorModel *m_calculatorModel = nullptr;
+    RestrictionHandler *m_restrictionHandler = nullptr;
+
+    // --- MainWindowHub.cpp: the main tab and its connections ---
+private:
+    void initMainTab();
+
+    // --- MainWindowJobs.cpp: job creation and queue start ---
+public:
+    // The automatic-add mode of the command line: empty, "add" or "addStart".
+    void setAutoAddMode(const QString &mode) { m_autoAddMode = mode; }
+    QString autoAddMode() const { return m_autoAddMode; }
+
+public slots:
+    // After every input analysis: "add" creates jobs, "addStart" creates and
+    // starts them, no mode extracts a Matroska input's fonts when wanted.
+    void analyseFinished();
+
+private:
+    bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
+    void extractFontsAndAttachments();
+    QString m_autoAddMode;
+    // Set by job generation while it runs.
+    bool m_jobGenerationRunning = false;
+    // --- end of MainWindowJobs.cpp ---
 };
