@@ -136,9 +136,16 @@ int VidraxMainWindow::loadGlobalIntoMediators(const QString &path)
             continue;
         }
         sendMessage(GUI, QStringLiteral("loading ") + mediatorName + QStringLiteral(",.."));
-        code = loadModelFile(modelName, source, false, false);
+        VidraxModel *model = findModel(modelName);
+        code = model->fromXml(source, false, false);
+        if (code == ModelXml::NotInProfile)
+            code = 0;
         if (code < 0)
             return code;
+        // The area shows what was loaded; a mediator whose tab is not built
+        // yet has nothing to show, which does not make the load fail.
+        if (ModelGuiMediator *mediator = m_modelMediators.value(modelName))
+            mediator->updateCompleteUI();
         if (modelName == QLatin1String("JobManagerModel") && m_jobManagerModel)
             m_jobManagerModel->setEnabled(QStringLiteral("sendEmail"), m_startUpSettings.enableSSLMail);
     }
