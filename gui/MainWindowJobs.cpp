@@ -1,6 +1,6 @@
 // The main window's job side: the queue tab and its settings, the job creator
-// and the job manager, creating jobs from the current settings, the autosaved
-// queue and what happens when the queue has ended.
+// and the job manager, creating jobs from the current settings and the
+// autosaved queue (the queue's end: MainWindowQueueEnd.cpp).
 #include "gui/VidraxMainWindow.h"
 
 #include "calls/muxing/overrides/MuxingModel.h"
@@ -257,87 +257,4 @@ void VidraxMainWindow::saveJobListOnJobFinished()
         return;
     }
     m_jobManager->saveJobList(path);
-}
-
-void VidraxMainWindow::queueFinished()
-{
-    sendMessage(GUI, QStringLiteral("<<< QUEUE FINISHED !!!! >>>>"));
-    queueFinishedSendInfo();
-    actionOnQueueFinishedSendInfo();
-}
-
-void VidraxMainWindow::actionOnQueueFinishedSendInfo()
-{
-    if (!m_jobManagerModel || !m_jobTab)
-        return;
-    const QStringList choices = JobManagerModel::queueFinishedChoices();
-    const int choice = choices.indexOf(m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")));
-    sendMessage(GUI, QStringLiteral("On queue finished"), m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")));
-    // Pressing Start with nothing left to run ends "the queue" too; only a
-    // queue in which a job has run since the last end leads to the action.
-    const int finishedJobs = m_jobsFinishedSinceQueueEnd;
-    m_jobsFinishedSinceQueueEnd = 0;
-    if (choice <= 0 || finishedJobs == 0)
-        return;
-    switch (choice) {
-    case 1:
-        closeVidrax();
-        break;
-    case 2:
-        startQueueEndCountdown(tr("The system shuts down in %1 seconds."), &VidraxMainWindow::shutDownTimeOut);
-        break;
-    case 3:
-        startQueueEndCountdown(tr("The system hibernates in %1 seconds."), &VidraxMainWindow::hibernateTimeOut);
-        break;
-    case 4:
-        startExternal();
-        break;
-    default:
-        break;
-    }
-}
-
-void VidraxMainWindow::startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)())
-{
-    delete m_queueEndCountdown;
-    m_queueEndCountdown = new QTimer(this);
-    m_queueEndCountdown->setSingleShot(true);
-    connect(m_queueEndCountdown, &QTimer::timeout, this, timeOut);
-    m_queueEndCountdown->start(m_queueEndCountdownMs);
-    sendMessage(LOG | POPUP, what.arg(m_queueEndCountdownMs / 1000));
-}
-
-void VidraxMainWindow::startExternal()
-{
-    sendMessage(GUI, QStringLiteral("On queue finished -> call external"));
-    const QString command = m_jobManagerModel ? m_jobManagerModel->getString(QStringLiteral("externalCall")) : QString();
-    if (command.isEmpty())
-        return;
-    // Program and arguments as the command-text rules split them; no shell
-    // ever sees the text.
-    QString error;
-    const CommandText::Command call = CommandText::parse(command, &error);
-    if (call.isEmpty()) {
-        sendMessage(LOG | ERROR, tr("An error occurred while calling"), command);
-        if (!error.isEmpty())
-            sendMessage(LOG | ERROR, error);
-        return;
-    }
-    sendMessage(LOG, tr("Calling"), command);
-    if (ToolProcess::startDetached(call.program, call.arguments, &error))
-        sendMessage(LOG, tr("Successfully called"), command);
-    else
-        sendMessage(LOG | ERROR, tr("An error occurred while calling"), command);
-}
-
-void VidraxMainWindow::shutDownTimeOut()
-{
-    sendMessage(GUI, QStringLiteral("shutDownTimeOut()"));
-    emit shutdownRequested();
-}
-
-void VidraxMainWindow::hibernateTimeOut()
-{
-    sendMessage(GUI, QStringLiteral("hibernateTimeOut()"));
-    emit hibernateRequested();
 }

@@ -90,17 +90,3 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
     if (!inputs.isEmpty())
         m_mainTab->setInputs(inputs, true);
 }
-
-void VidraxMainWindow::closeVidrax()
-{
-    saveJobListOnJobFinished();
-    emit closeApplication();
-}
-
-void VidraxMainWindow::closeEvent(QCloseEvent *event)
-{
-    // The queue as it is now comes back at the next start.
-    saveJobListOnJobFinished();
-    saveWindowPosition();
-    event->accept();
-}

@@ -15,6 +15,9 @@
 #include <memory>
 
 class AVStats;
+class ContainerNode;
+class KeyFrameExtractor;
+class ToolTipStopper;
 class AudioModel;
 class AudioModelMediator;
 class CalculatorModel;
@@ -37,6 +40,8 @@ class MainWindowModel;
 class MessageCentral;
 class ModelGuiMediator;
 class QDialog;
+class QMessageBox;
+struct ToolAdditions;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -110,6 +115,8 @@ public:
     // The version rules once the tools are known; mplayerHasLibBluray is the
     // tool manager's flag, cleared here when the mplayer is too old for it.
     void applyToolVersions(const QHash<QString, QString> &toolVersions, bool &mplayerHasLibBluray);
+    // The same with the whole capability record, which the window keeps.
+    void applyToolVersions(const QHash<QString, QString> &toolVersions, ToolAdditions &toolInfos);
     void adjustToX264Version();
     void adjustToMplayerVersion(bool &mplayerHasLibBluray);
     // Without tsMuxeR no disc structure can be written.
@@ -218,8 +225,6 @@ private:
     // --- MainWindowJobs.cpp ---
     void initJobCreatorAndManager();
     QHash<QString, QString> jobToolTable() const;
-    void actionOnQueueFinishedSendInfo();
-    void startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)());
     // --- MainWindowNotices.cpp ---
     void initMailNotification();
     void initIrcNotification();
@@ -298,6 +303,128 @@ private:
     QTime m_stopwatch;
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
+
+    // --- mw-profiles: MainWindowToolTips.cpp, MainWindowProfiles.cpp, MainWindowChanges.cpp,
+    //     MainWindowSelection.cpp (tool tips, global profiles, cross-area changes, current input) ---
+public:
+    // The tool-tip filter on every tab of m_tabWidgets except the log tab,
+    // and on all their children; the last step of building the areas.
+    void initToolTipStopper();
+    ToolTipStopper *toolTipStopper() const { return m_toolTipStopper; }
+    void applyToolTipSideBar();
+    void applyToolTipSettings();
+    // Connects changed() of MainWindowModel, MainTabModel, JobManagerModel and
+    // GlobalDataModel to handleChanges (replacing the window's older direct
+    // reactions to the tab flags and the cut range), the audio mediator's
+    // resetAudioTools and adjustAudioModelToGlobal and the input tab's
+    // clearQueues. Once, after the areas exist.
+    void connectCrossAreaChanges();
+    // Connects the input tab's currentContainer/currentVideo/currentAudio/
+    // currentSubtitle to the slots below and creates the key-frame extractor.
+    // Once, after the input tab exists; before the preview's own slots.
+    void connectSelection();
+    // 0, the negative code of the first failed load, or -1.
+    int loadGlobalIntoMediators(const QString &path);
+    void setDetected();
+    void sendVideoNull();
+    ContainerNode *selectedContainer() const;
+    StreamNode *selectedVideoStream() const;
+    KeyFrameExtractor *keyFrameExtractor() const { return m_keyFrameExtractor; }
+    // Fields no global profile sets: tool paths, "externalCall", the raw
+    // command-line additions and secrets.
+    static bool isKeptFromProfiles(const VidraxModel *model, const QString &field);
+public slots:
+    void loadGlobal(const QString &from, bool log);
+    void adjustAll();
+    void saveGlobal();
+    void handleChanges(const VidraxModel *model, const QSet<QString> &changes);
+    void resetAudioTools(const QString &input);
+    void clearQueues();
+    void setCurrentContainer(ContainerNode *infos);
+    void setCurrentVideoInput(int video);
+    void setCurrentAudioInput(int audio);
+    void setCurrentSubtitle(int subtitle);
+    void keyFrameGrabberFinished(const QStringList &keyFrames);
+signals:
+    // saveGlobal's requests to the tool manager (app): push the tool paths
+    // into the models, and check every tool's version again.
+    void toolsForModelsRequested();
+    void toolVersionsCheckRequested();
+private:
+    void handleVideoHandlingChanges(const VidraxModel *model, const QString &field);
+    void handleGlobalChanges(const QSet<QString> &changes);
+    void adjustModel(const QString &name);
+    void applyGlobalPathsAndFlags();
+    QString sanitizedProfileCopy(const QString &path);
+    void handVideoStreamToAreas(StreamNode *stream);
+    void deriveX264EncodingSettings(StreamNode *stream);
+    ToolTipStopper *m_toolTipStopper = nullptr;
+    QPointer<ContainerNode> m_selectedContainer;
+    QPointer<StreamNode> m_selectedVideoStream;
+    KeyFrameExtractor *m_keyFrameExtractor = nullptr;
+    // The stream whose key frames are being listed; a result for another
+    // (or a deleted) stream is not stored.
+    QPointer<StreamNode> m_keyFrameStream;
+    // What the filtering model was last told, so that an unchanged stream
+    // is not handed over again.
+    QPointer<StreamNode> m_filteringInput;
+    bool m_filteringInputSet = false;
+    // --- end mw-profiles ---
+    // --- MainWindowQueueEnd.cpp, MainWindowState.cpp (keys, closing), MainWindowTools.cpp (tool checks) ---
+public slots:
+    // The queue-end action chosen in the job queue settings; queueFinished
+    // calls it once per end of the queue.
+    void actionOnQueueFinishedSendInfo();
+    // "Known tool versions" and "Additions" as two pop-ups.
+    void popupToolVersions();
+    // The online version list against the local versions; its texts are
+    // shown as plain text.
+    void compareWithOnlineToolVersions(const QHash<QString, QString> &online);
+
+public:
+    // The tool capability record the tool check fills; the window reads it
+    // (it is not owned). Without one every capability counts as absent.
+    void setToolInfos(ToolAdditions *toolInfos) { m_toolInfos = toolInfos; }
+    // The version table as it is now, and the same after the removals.
+    const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
+    // Takes away every choice a missing tool cannot serve (versions table,
+    // tool path fields, capability flags); it never adds one back.
+    void removeMissingTools();
+    void removeIgnoredTools();
+    void removeMissingAudioTools();
+    void removeMissingAacEncoders();
+    void removeMissingVideoEncoders();
+    void removeMissingSubtitleAndMuxTools();
+    void handleKeyF1(bool shift, int tabCount);
+    void handleKeyF2(bool shift, int tabCount);
+    void handleKeyF12(bool shift);
+
+private:
+    enum class QueueEndCountdown { Shutdown, Hibernate };
+    void startQueueEndCountdown(QueueEndCountdown kind);
+    void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
+    bool countdownRanOut();
+    void askBeforeClosing();
+    bool closeNeedsConfirmation();
+    void removeAudioEncoder(const QString &name, const QString &trace);
+    void removeVideoHandling(const QString &choice, const QString &trace);
+    bool toolMissingByVersion(const QString &tool) const;
+    bool toolMissingByPath(const QString &tool) const;
+
+    ToolAdditions *m_toolInfos = nullptr;
+    // The queue-end warning box while the countdown runs.
+    QPointer<QMessageBox> m_queueEndBox;
+    // The close confirmation while it is open.
+    QPointer<QMessageBox> m_closeCheckBox;
+    // A queue end was handled and no job has finished since: a second report
+    // of the same end (the queue tab and the job manager both report it) is
+    // ignored.
+    bool m_queueEndHandled = false;
+    // The queue-end "close" closes without the confirmation, once, and
+    // leaves the user's confirmation settings as they are.
+    bool m_closeWithoutAsking = false;
+    // closeVidrax has run; closing is one-way.
+    bool m_closing = false;
 
     // --- MainWindowAreas.cpp: the areas, created once in start-up order ---
 public:

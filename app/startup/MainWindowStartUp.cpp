@@ -76,8 +76,11 @@ MainWindowSettings MainWindowStartUp::windowSettings() const
     settings.simpleMode = start.simpleMode;
     settings.removePayPal = start.removePayPal;
     settings.fontSize = start.fontSize;
+    settings.ignoredTools = start.ignoredTools;
     settings.autoAdd = start.autoAdd;
     settings.avisynthAvailable = m_toolAdditions.avisynthAvailable;
+    settings.miscIniTempPath = start.tempPath;
+    settings.miscIniOutputPath = start.outputPath;
     settings.enableSSLMail = start.enableSSLMail;
     settings.enableIRCSupport = start.enableIRCSupport;
     settings.smtpUser = start.smtpUser;
@@ -145,7 +148,7 @@ void MainWindowStartUp::checkTools()
     m_toolCheck->setMainModel(m_window->mainTabModel());
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
-        m_window->applyToolVersions(m_toolVersions, m_toolAdditions.mplayerHasLibBluray);
+        m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
