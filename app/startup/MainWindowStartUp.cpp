@@ -36,6 +36,7 @@ void MainWindowStartUp::run()
     }
     setupSettingsFolder();
     checkAvisynthEnvironment();
+    m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
     m_window->initTabs();
     m_window->loadDefaultsAtStart();
