@@ -92,6 +92,19 @@ void FilterInternalLogicService::handleFieldChange(VidraxModel *model, const QSt
         setEnabled(model, QStringLiteral("avsMotionStack"), value.toBool());
         setEnabled(model, QStringLiteral("avsMotionTyp"), value.toBool());
         calculateOutputFrameRate(model, 0);
+    } else if (field == QLatin1String("avsCustomTrimming")) {
+        avsCustomTrimmingChanged(model);
+    } else if (field == QLatin1String("avsCutSupport")) {
+        if (!value.toBool()) {
+            sendMessage(FILTERING, QStringLiteral("resetting avsCustomTrimming,..."));
+            setValue(model, QStringLiteral("avsCustomTrimming"), QString());
+        }
+    } else if (field == QLatin1String("adjustSpeedToStream")) {
+        adjustSpeedSettings(model);
+        setValue(model, QStringLiteral("changeSpeed"), value.toBool());
+    } else if (field == QLatin1String("streamFpsLabel") || field == QLatin1String("containerFpsLabel")
+               || field == QLatin1String("changeSpeed")) {
+        adjustSpeedSettings(model);
     } else if (field == QLatin1String("outputFramecount")) {
         setOutputFramecountLabel(model, value.toString());
     } else if (field == QLatin1String("outputFramerate")) {
@@ -374,6 +387,34 @@ void FilterInternalLogicService::adjustFrameCountByAvisynthTrim(VidraxModel *mod
         outputCount += bounds.value(1).toInt() - bounds.value(0).toInt();
     }
     trace(QStringLiteral("Changed output frame count due to avisynth trim calls"), outputCount);
+}
+
+void FilterInternalLogicService::avsCustomTrimmingChanged(VidraxModel *model)
+{
+    int count = model->getInt(QStringLiteral("outputFramecount"));
+    trace(QStringLiteral("avsCustomTrimming, frame count(1)"), count);
+    adjustFrameCountByAvisynthTrim(model, count);
+    trace(QStringLiteral("avsCustomTrimming, frame count(2)"), count);
+    setValue(model, QStringLiteral("outputFramecount"), count);
+}
+
+void FilterInternalLogicService::adjustSpeedSettings(VidraxModel *model)
+{
+    const bool toStream = model->getBool(QStringLiteral("adjustSpeedToStream"));
+    QString stream = model->getString(QStringLiteral("streamFpsLabel"));
+    const QString container = model->getString(QStringLiteral("containerFpsLabel"));
+    const QString unknown = modelText("?");
+    // The stream's own rate plays when the container declares another.
+    if (toStream && stream != unknown && container != unknown && !stream.isEmpty() && !container.isEmpty()) {
+        const int fps = stream.indexOf(QLatin1String("fps"));
+        if (fps >= 0)
+            stream.insert(fps, QLatin1Char(' '));
+        setValue(model, QStringLiteral("changeSpeed"), true);
+        setValue(model, QStringLiteral("changeSpeedValue"), stream);
+    }
+    setEnabled(model, QStringLiteral("changeSpeed"), !toStream);
+    setEnabled(model, QStringLiteral("changeSpeedValue"), !toStream && model->getBool(QStringLiteral("changeSpeed")));
+    calculateOutputFrameRate(model, 0);
 }
 
 void FilterInternalLogicService::setOutputFramecountLabel(VidraxModel *model, const QString &count)

@@ -31,6 +31,9 @@ public:
     void adjustByFrameRateScaling(VidraxModel *model, double &outputRate, int &outputCount, double deinterlacedRate);
     void adjustBySpeedChange(VidraxModel *model, double &outputRate);
     void adjustFrameCountByAvisynthTrim(VidraxModel *model, int &outputCount);
+    void avsCustomTrimmingChanged(VidraxModel *model);
+    // "adjustSpeedToStream" and the two rate labels decide the speed change.
+    void adjustSpeedSettings(VidraxModel *model);
     void setOutputFramecountLabel(VidraxModel *model, const QString &count);
     void setOutputFramerateLabel(VidraxModel *model, double rate);
 
