@@ -3,6 +3,7 @@
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
+#include "app/system/Monitoring.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
@@ -15,6 +16,7 @@
 #include "encoders/x264/x264Model.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>
@@ -150,7 +152,22 @@ void MainWindowStartUp::checkTools()
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
+        // The watch folder first: the inputs are handed over once, after it.
+        setupWatchFolder();
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+}
+
+void MainWindowStartUp::setupWatchFolder()
+{
+    if (m_monitoring)
+        return;
+    m_monitoring = new Monitoring(this, m_startUpSettings.monitorFolder, m_window->mainTabModel(),
+                                  m_window->mainTab(), m_startUpSettings.autoAdd);
+    // No check of the folder while jobs are being created; the files that
+    // got jobs are not handed over again.
+    connect(m_window, &VidraxMainWindow::creatingJobs, m_monitoring, &Monitoring::setCreatingJobs);
+    connect(m_window, &VidraxMainWindow::jobsCreatedFor, m_monitoring, &Monitoring::setProcessedFiles);
+    m_monitoring->setupMonitoring(nullptr);
 }

@@ -10,6 +10,7 @@
 #include <QTime>
 
 class Checktools;
+class Monitoring;
 class ShutdownHibernate;
 class SystemHandler;
 class ToolCheckSequence;
@@ -45,6 +46,7 @@ private:
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
     void loadImagesAndFontSize();
+    void setupWatchFolder();
     void checkTools();
 
     VidraxMainWindow *m_window;
@@ -58,6 +60,7 @@ private:
     Checktools *m_checktools = nullptr;
     ShutdownHibernate *m_shutdownHibernate = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;
+    Monitoring *m_monitoring = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
 };
