@@ -36,6 +36,8 @@ void MainWindowStartUp::run()
         m_window->messageCentral()->setCreateDebug(true);
         m_window->messageCentral()->setDebugLevel(m_startUpSettings.debugLevel);
     }
+    // Nothing can be used before the tools are known.
+    m_window->setEnabled(false);
     setupSettingsFolder();
     checkAvisynthEnvironment();
     m_window->setToolInfos(&m_toolAdditions);
@@ -47,7 +49,6 @@ void MainWindowStartUp::run()
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
     connect(m_window, &VidraxMainWindow::hibernateRequested, m_shutdownHibernate, &ShutdownHibernate::hibernate);
     connect(m_shutdownHibernate, &ShutdownHibernate::closeVidrax, m_window, &VidraxMainWindow::closeVidrax);
-    m_window->show();
     m_window->loadAutosavedJobs();
     checkTools();
     // After the saved defaults: only folders still unset are reported.
@@ -154,6 +155,9 @@ void MainWindowStartUp::checkTools()
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
         // The watch folder first: the inputs are handed over once, after it.
         setupWatchFolder();
+        m_window->show();
+        m_window->raise();
+        m_window->setEnabled(true);
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
