@@ -129,5 +129,11 @@ void MainWindowStartUp::checkTools()
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
     });
+    // A tool checked again on its own later (another program chosen for it):
+    // the window takes away what the new version cannot serve.
+    connect(m_toolManager, &ToolManager::singleUpdate, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
+    });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
 }

@@ -14,6 +14,7 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestTimeouts.h"
@@ -26,42 +27,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// A real ffmpeg job of a few frames.
-QString quickJob(const QString &parentId, const QString &output)
-{
-    Job job;
-    job.setId(parentId + QStringLiteral("_01_video"));
-    job.setProgress(QStringLiteral("0"));
-    job.setLength(QStringLiteral("5/25"));
-    job.setState(WAITING);
-    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"),
-                                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                   QStringLiteral("testsrc=size=64x48:rate=25"), QStringLiteral("-frames:v"),
-                                   QStringLiteral("5"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), output}));
-    job.setOutputFolder(QFileInfo(output).path());
-    job.setOutput(output);
-    job.setSubJobOutput(output);
-    return job.toString();
-}
-
-bool clickBoxButton(QDialog *dialog, const QString &text)
-{
-    auto *box = qobject_cast<QMessageBox *>(dialog);
-    if (!box)
-        return false;
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 class TestKeysAndClosing : public QObject
 {
@@ -187,7 +152,7 @@ void TestKeysAndClosing::shiftF1StartsTheQueueOnlyWithShiftAlone()
 {
     auto window = makeWindow();
     const QString output = m_dir->filePath(QStringLiteral("a.mkv"));
-    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), output));
+    emit window->jobCreator()->newJob(quickTestJob(QStringLiteral("j1"), output));
     QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
     QTest::keyClick(window.get(), Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!finished.wait(TestTimeouts::ms(300)));
@@ -308,7 +273,7 @@ void TestKeysAndClosing::closingSavesWhatItShould()
     const QString defaults = m_dir->filePath(QStringLiteral("GlobalDataModelDefaults.xml"));
     {
         auto window = makeWindow();
-        emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+        emit window->jobCreator()->newJob(quickTestJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
         window->close();
         QVERIFY(QFile::exists(window->autosavePath()));
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("VidraxWindowGeometry"))));

@@ -14,6 +14,7 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestTimeouts.h"
@@ -27,40 +28,6 @@
 
 #include <memory>
 
-namespace {
-
-// A waiting job record; it never runs here.
-QString waitingJob(const QString &parentId, const QString &output)
-{
-    Job job;
-    job.setId(parentId + QStringLiteral("_01_video"));
-    job.setProgress(QStringLiteral("0"));
-    job.setLength(QStringLiteral("5/25"));
-    job.setState(WAITING);
-    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-version")}));
-    job.setOutputFolder(QFileInfo(output).path());
-    job.setOutput(output);
-    job.setSubJobOutput(output);
-    return job.toString();
-}
-
-// Clicks the button of that text in a box the presenter holds open.
-bool clickBoxButton(QDialog *dialog, const QString &text)
-{
-    auto *box = qobject_cast<QMessageBox *>(dialog);
-    if (!box)
-        return false;
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 class TestQueueEnd : public QObject
 {
     Q_OBJECT
@@ -72,7 +39,7 @@ private:
     }
     void queueJob(VidraxMainWindow &window, const QString &id)
     {
-        emit window.jobCreator()->newJob(waitingJob(id, m_dir->filePath(id + QStringLiteral(".mkv"))));
+        emit window.jobCreator()->newJob(quickTestJob(id, m_dir->filePath(id + QStringLiteral(".mkv"))));
     }
     QDialog *lastBox() const
     {
