@@ -18,6 +18,7 @@
 #include "support/TestMainWindow.h"
 #include "support/TestTimeouts.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ class TestToolRemoval : public QObject
 private slots:
     void initTestCase() { loadResources(); }
     void realToolsPruneTheChoices();
+    void completeCacheRunsNoTool();
     void toolVersionsPopUpAsPlainText();
 };
 
@@ -57,8 +59,11 @@ void TestToolRemoval::realToolsPruneTheChoices()
     ToolCheckSequence sequence(&manager, &checktools, window->globalModel());
     sequence.setMainModel(window->mainTabModel());
     QSignalSpy finished(&sequence, &ToolCheckSequence::finished);
+    MessageRecorder fullCheck;
     sequence.start(dir.path(), programVersion(), {});
     QVERIFY(finished.count() == 1 || finished.wait(TestTimeouts::ms(60000)));
+    const QRegularExpression seconds(QStringLiteral("^ finished checking for tools, after: [0-9.e+-]+s$"));
+    QCOMPARE(fullCheck.texts(INFO).filter(seconds).size(), 1);
 
     window->applyToolVersions(versions, additions);
 
@@ -85,6 +90,57 @@ void TestToolRemoval::realToolsPruneTheChoices()
     QVERIFY(!window->mainTabModel()->getBool(QStringLiteral("generateStructure")));
     QVERIFY(!window->mainTabModel()->isEnabled(QStringLiteral("generateStructure")));
     QVERIFY(!audio->isEnabled(QStringLiteral("downsampleDTSHD")));
+
+    // The next start reads the cache and only looks again for the tools it
+    // found no path for, one after the other.
+    QSignalSpy probes(&manager, &ToolManager::probeStarted);
+    MessageRecorder cachedCheck;
+    sequence.start(dir.path(), programVersion(), {});
+    QVERIFY(finished.count() == 2 || finished.wait(TestTimeouts::ms(60000)));
+    QVERIFY(sequence.usedCache());
+    const QStringList lacking = sequence.toolsMissingPath();
+    QVERIFY(lacking.contains(QStringLiteral("neroAacEnc")));
+    const QStringList searches = cachedCheck.texts(INFO | GUI).filter(QStringLiteral("  check for missing ("));
+    QCOMPARE(searches.size(), lacking.size());
+    QCOMPARE(searches.first(), QStringLiteral("  check for missing (1): ") + lacking.first());
+    QCOMPARE(searches.last(), QStringLiteral("  check for missing (2): ") + lacking.last());
+    QCOMPARE(cachedCheck.texts(INFO).filter(seconds).size(), 1);
+    QVERIFY(!cachedCheck.contains(INFO, QStringLiteral("  no missing paths,..")));
+}
+
+// A cache that knows every path and version: the window gets the versions
+// without a single tool process.
+void TestToolRemoval::completeCacheRunsNoTool()
+{
+    const QString ffmpeg = systemTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    TestCredentials credentials;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("toolInfos.xml")),
+                      QStringLiteral("<VidraxToolInfos version=\"%1\">\n"
+                                     " <ToolInfo name=\"ffmpeg\" path=\"%2\" version=\"5.1.6\"/>\n"
+                                     "</VidraxToolInfos>\n")
+                          .arg(programVersion(), ffmpeg)
+                          .toUtf8()));
+    GlobalDataModel global;
+    ToolAdditions additions;
+    QHash<QString, QString> versions;
+    ToolManager manager(nullptr, &additions, &versions);
+    Checktools checktools(nullptr, &global, {}, false);
+    ToolCheckSequence sequence(&manager, &checktools, &global);
+    QSignalSpy finished(&sequence, &ToolCheckSequence::finished);
+    QSignalSpy probes(&manager, &ToolManager::probeStarted);
+    MessageRecorder messages;
+    sequence.start(dir.path(), programVersion(), {});
+    QVERIFY(finished.count() == 1 || finished.wait(TestTimeouts::ms(10000)));
+    const QStringList info = messages.texts(INFO);
+    const int paths = info.indexOf(QStringLiteral("  no missing paths,.."));
+    QVERIFY(paths >= 0);
+    QCOMPARE(info.value(paths + 1), QStringLiteral("  no missing versions,.."));
+    QCOMPARE(probes.count(), 0);
+    QCOMPARE(versions.value(QStringLiteral("ffmpeg")), QStringLiteral("5.1.6"));
 }
 
 void TestToolRemoval::toolVersionsPopUpAsPlainText()
