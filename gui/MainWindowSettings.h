@@ -28,6 +28,10 @@ struct MainWindowSettings
     QString autoAdd;
     // The AviSynth environment check found a usable AviSynth.
     bool avisynthAvailable = false;
+    // misc.ini "tempPath" and "outputPath": they win over the program-wide
+    // folders at every consistency pass; empty when not given.
+    QString miscIniTempPath;
+    QString miscIniOutputPath;
 
     bool enableSSLMail = false;
     bool enableIRCSupport = false;

@@ -15,6 +15,9 @@
 #include <memory>
 
 class AVStats;
+class ContainerNode;
+class KeyFrameExtractor;
+class ToolTipStopper;
 class AudioModel;
 class AudioModelMediator;
 class CalculatorModel;
@@ -23,7 +26,6 @@ class MuxingModelMediator;
 class MuxingTab;
 class RestrictionHandler;
 class VdxAudioTab;
-class x264ModelGuiMediator;
 class FilteringModel;
 class VidraxModel;
 class GlobalDataModel;
@@ -302,6 +304,72 @@ private:
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
 
+    // --- mw-profiles: MainWindowToolTips.cpp, MainWindowProfiles.cpp, MainWindowChanges.cpp,
+    //     MainWindowSelection.cpp (tool tips, global profiles, cross-area changes, current input) ---
+public:
+    // The tool-tip filter on every tab of m_tabWidgets except the log tab,
+    // and on all their children; the last step of building the areas.
+    void initToolTipStopper();
+    ToolTipStopper *toolTipStopper() const { return m_toolTipStopper; }
+    void applyToolTipSideBar();
+    void applyToolTipSettings();
+    // Connects changed() of MainWindowModel, MainTabModel, JobManagerModel and
+    // GlobalDataModel to handleChanges (replacing the window's older direct
+    // reactions to the tab flags and the cut range), the audio mediator's
+    // resetAudioTools and adjustAudioModelToGlobal and the input tab's
+    // clearQueues. Once, after the areas exist.
+    void connectCrossAreaChanges();
+    // Connects the input tab's currentContainer/currentVideo/currentAudio/
+    // currentSubtitle to the slots below and creates the key-frame extractor.
+    // Once, after the input tab exists; before the preview's own slots.
+    void connectSelection();
+    // 0, the negative code of the first failed load, or -1.
+    int loadGlobalIntoMediators(const QString &path);
+    void setDetected();
+    void sendVideoNull();
+    ContainerNode *selectedContainer() const;
+    StreamNode *selectedVideoStream() const;
+    KeyFrameExtractor *keyFrameExtractor() const { return m_keyFrameExtractor; }
+    // Fields no global profile sets: tool paths, "externalCall", the raw
+    // command-line additions and secrets.
+    static bool isKeptFromProfiles(const VidraxModel *model, const QString &field);
+public slots:
+    void loadGlobal(const QString &from, bool log);
+    void adjustAll();
+    void saveGlobal();
+    void handleChanges(const VidraxModel *model, const QSet<QString> &changes);
+    void resetAudioTools(const QString &input);
+    void clearQueues();
+    void setCurrentContainer(ContainerNode *infos);
+    void setCurrentVideoInput(int video);
+    void setCurrentAudioInput(int audio);
+    void setCurrentSubtitle(int subtitle);
+    void keyFrameGrabberFinished(const QStringList &keyFrames);
+signals:
+    // saveGlobal's requests to the tool manager (app): push the tool paths
+    // into the models, and check every tool's version again.
+    void toolsForModelsRequested();
+    void toolVersionsCheckRequested();
+private:
+    void handleVideoHandlingChanges(const VidraxModel *model, const QString &field);
+    void handleGlobalChanges(const QSet<QString> &changes);
+    void adjustModel(const QString &name);
+    void applyGlobalPathsAndFlags();
+    QString sanitizedProfileCopy(const QString &path);
+    void handVideoStreamToAreas(StreamNode *stream);
+    void deriveX264EncodingSettings(StreamNode *stream);
+    ToolTipStopper *m_toolTipStopper = nullptr;
+    QPointer<ContainerNode> m_selectedContainer;
+    QPointer<StreamNode> m_selectedVideoStream;
+    KeyFrameExtractor *m_keyFrameExtractor = nullptr;
+    // The stream whose key frames are being listed; a result for another
+    // (or a deleted) stream is not stored.
+    QPointer<StreamNode> m_keyFrameStream;
+    // What the filtering model was last told, so that an unchanged stream
+    // is not handed over again.
+    QPointer<StreamNode> m_filteringInput;
+    bool m_filteringInputSet = false;
+    // --- end mw-profiles ---
     // --- MainWindowQueueEnd.cpp, MainWindowState.cpp (keys, closing), MainWindowTools.cpp (tool checks) ---
 public slots:
     // The queue-end action chosen in the job queue settings; queueFinished
@@ -394,7 +462,6 @@ private:
     void initRestrictionHandler();
     void initTabSwitching();
     void areaTabSteps(QWidget *tab, const QString &flag);
-    x264ModelGuiMediator *m_x264Mediator = nullptr;
     AudioModelMediator *m_audioMediator = nullptr;
     VdxAudioTab *m_audioTab = nullptr;
     MuxingModel *m_muxingModel = nullptr;
