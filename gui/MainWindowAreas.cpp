@@ -16,7 +16,6 @@
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/x264Model.h"
-#include "encoders/x264/x264ModelGuiMediator.h"
 #include "filtering/FilteringModel.h"
 #include "gui/simplemode/SimpleModeMediator.h"
 #include "gui/simplemode/SimpleModeTab.h"
@@ -137,10 +136,10 @@ void VidraxMainWindow::initHelpers()
 void VidraxMainWindow::initX264Area()
 {
     // The model itself lives from the window's construction: the tool
-    // check records the x264 capabilities in it.
+    // check records the x264 capabilities in it. Its mediator comes with the
+    // x264 tab; a mediator without widgets would refuse to load the
+    // defaults, so until then the model is loaded directly.
     checkedConnect(m_x264Model, SIGNAL(resave(QString)), this, SLOT(save(QString)));
-    m_x264Mediator = new x264ModelGuiMediator(this, m_x264Model);
-    registerModelMediator(m_x264Mediator);
 }
 
 void VidraxMainWindow::initResizeArea()

@@ -26,7 +26,6 @@ class MuxingModelMediator;
 class MuxingTab;
 class RestrictionHandler;
 class VdxAudioTab;
-class x264ModelGuiMediator;
 class FilteringModel;
 class VidraxModel;
 class GlobalDataModel;
@@ -468,7 +467,6 @@ private:
     void initRestrictionHandler();
     void initTabSwitching();
     void areaTabSteps(QWidget *tab, const QString &flag);
-    x264ModelGuiMediator *m_x264Mediator = nullptr;
     AudioModelMediator *m_audioMediator = nullptr;
     VdxAudioTab *m_audioTab = nullptr;
     MuxingModel *m_muxingModel = nullptr;

@@ -36,9 +36,10 @@ void MainWindowStartUp::run()
     }
     setupSettingsFolder();
     checkAvisynthEnvironment();
-    checkDefaultPaths(m_window->globalModel());
     m_window->setStartUpSettings(windowSettings());
     m_window->initTabs();
+    m_window->loadDefaultsAtStart();
+    loadImagesAndFontSize();
     m_shutdownHibernate = new ShutdownHibernate(this);
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
     connect(m_window, &VidraxMainWindow::hibernateRequested, m_shutdownHibernate, &ShutdownHibernate::hibernate);
@@ -46,6 +47,22 @@ void MainWindowStartUp::run()
     m_window->show();
     m_window->loadAutosavedJobs();
     checkTools();
+    // After the saved defaults: only folders still unset are reported.
+    checkDefaultPaths(m_window->globalModel());
+}
+
+void MainWindowStartUp::loadImagesAndFontSize()
+{
+    sendMessage(INFO, QStringLiteral(" loading imaged and setting font size"));
+    bool number = false;
+    const int toolTipSize = m_startUpSettings.toolTipFontSize.trimmed().toInt(&number);
+    if (number && toolTipSize > 0)
+        applyFontSize(m_window, toolTipSize);
+    const QString fontSize = m_startUpSettings.fontSize.trimmed();
+    if (fontSize.isEmpty())
+        return;
+    sendMessage(INFO, QStringLiteral("  ") + tr("setting font size to:"), fontSize.toInt());
+    m_window->setFontSize(fontSize.toInt());
 }
 
 MainWindowSettings MainWindowStartUp::windowSettings() const
@@ -92,6 +109,9 @@ void MainWindowStartUp::setupSettingsFolder()
     connect(m_systemHandler, &SystemHandler::closeApplication, m_window, &VidraxMainWindow::closeApplication,
             Qt::QueuedConnection);
     GlobalDataModel *globalModel = m_window->globalModel();
+    // The system's temporary folder until the saved defaults say otherwise.
+    globalModel->setValue(QStringLiteral("defaultTempPath"),
+                          absoluteToRelativePath(QDir::toNativeSeparators(QDir::tempPath())));
     m_systemHandler->setGlobalModel(globalModel);
     m_systemHandler->setupHome();
     sendMessage(INFO, QStringLiteral("defaultVidraxPath"), globalModel->getString(QStringLiteral("defaultVidraxPath")));

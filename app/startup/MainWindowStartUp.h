@@ -44,6 +44,7 @@ private:
     MainWindowSettings windowSettings() const;
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
+    void loadImagesAndFontSize();
     void checkTools();
 
     VidraxMainWindow *m_window;

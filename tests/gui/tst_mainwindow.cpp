@@ -158,14 +158,17 @@ void TestMainWindow::areasAreWired()
 
 void TestMainWindow::simpleModeTabReachesTheWindow()
 {
+    // The simple-mode tab always exists; it is shown only in simple mode.
     auto plain = makeWindow();
-    QVERIFY(!plain->simpleModeTab());
+    QVERIFY(plain->simpleModeTab());
+    QVERIFY(plain->tabWidget()->indexOf(plain->simpleModeTab()) < 0);
     QVERIFY(plain->mainTab()->isAncestorOf(plain->statisticsPanel()));
 
     MainWindowSettings settings;
     settings.simpleMode = true;
     auto window = makeWindow(settings);
     QVERIFY(window->simpleModeTab());
+    window->simpleAdvancedChanged(true);
     QCOMPARE(window->tabWidget()->currentWidget(), window->simpleModeTab());
     QCOMPARE(window->simpleModeTab()->homeDir(), m_dir->path());
     MessageRecorder messages;
