@@ -78,6 +78,7 @@ private slots:
     void removal_data();
     void removal();
     void removalsNeverComeBack();
+    void reloadedDefaultsDoNotBringAnIgnoredToolBack();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -247,6 +248,29 @@ void TestMissingTools::removalsNeverComeBack()
     window->applyToolVersions(debianVersions(), additions);
     QVERIFY(!window->mainTabModel()->getElements(QStringLiteral("videoHandling")).contains(QStringLiteral("x265")));
     QVERIFY(window->mainTabModel()->getElements(QStringLiteral("videoHandling")).contains(QStringLiteral("x264")));
+}
+
+
+void TestMissingTools::reloadedDefaultsDoNotBringAnIgnoredToolBack()
+{
+    MainWindowSettings settings;
+    settings.ignoredTools = QStringList{QStringLiteral("x265")};
+    auto window = makeTestMainWindow(m_startTime, m_dir->path(), settings);
+    GlobalDataModel *global = window->globalModel();
+    const QString x265 = m_dir->filePath(QStringLiteral("x265"));
+    QFile file(x265);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    global->setValue(QStringLiteral("x265"), x265);
+    window->save(QStringLiteral("GlobalDataModel"));
+
+    ToolAdditions additions;
+    window->applyToolVersions(debianVersions(), additions);
+    QVERIFY(global->getString(QStringLiteral("x265")).isEmpty());
+    window->reload(QStringLiteral("GlobalDataModel"));
+    QVERIFY(global->getString(QStringLiteral("x265")).isEmpty());
+    QVERIFY(!window->mainTabModel()->getElements(QStringLiteral("videoHandling")).contains(QStringLiteral("x265")));
 }
 
 QTEST_MAIN(TestMissingTools)
