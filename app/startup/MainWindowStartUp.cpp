@@ -3,6 +3,7 @@
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
+#include "app/startup/WatchFolder.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
@@ -149,7 +150,10 @@ void MainWindowStartUp::checkTools()
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
+        // The start-up inputs go to the input tab once, before the watch folder.
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
+        if (!m_monitoring)
+            m_monitoring = setUpWatchFolder(m_window, m_startUpSettings, this);
     });
     // A tool checked again on its own later (another program chosen for it):
     // the window takes away what the new version cannot serve.
