@@ -404,6 +404,11 @@ public:
     void handleKeyF2(bool shift, int tabCount);
     void handleKeyF12(bool shift);
 
+signals:
+    // The tools are to be checked again (reloaded defaults may name other
+    // programs); the start-up's tool check answers it.
+    void toolCheckRequested();
+
 private:
     enum class QueueEndCountdown { Shutdown, Hibernate };
     void startQueueEndCountdown(QueueEndCountdown kind);

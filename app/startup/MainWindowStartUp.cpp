@@ -150,10 +150,16 @@ void MainWindowStartUp::checkTools()
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
-        // The start-up inputs go to the input tab once, before the watch folder.
+        // A later check (after reloaded defaults) only narrows the choices;
+        // the start-up inputs go to the input tab once, before the watch folder.
+        if (m_monitoring)
+            return;
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
-        if (!m_monitoring)
-            m_monitoring = setUpWatchFolder(m_window, m_startUpSettings, this);
+        m_monitoring = setUpWatchFolder(m_window, m_startUpSettings, this);
+    });
+    connect(m_window, &VidraxMainWindow::toolCheckRequested, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
     });
     // A tool checked again on its own later (another program chosen for it):
     // the window takes away what the new version cannot serve.
