@@ -152,7 +152,7 @@ void TestKeysAndClosing::shiftF1StartsTheQueueOnlyWithShiftAlone()
 {
     auto window = makeWindow();
     const QString output = m_dir->filePath(QStringLiteral("a.mkv"));
-    emit window->jobCreator()->newJob(quickTestJob(QStringLiteral("j1"), output));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), output));
     QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
     QTest::keyClick(window.get(), Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!finished.wait(TestTimeouts::ms(300)));
@@ -273,7 +273,7 @@ void TestKeysAndClosing::closingSavesWhatItShould()
     const QString defaults = m_dir->filePath(QStringLiteral("GlobalDataModelDefaults.xml"));
     {
         auto window = makeWindow();
-        emit window->jobCreator()->newJob(quickTestJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
+        emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
         window->close();
         QVERIFY(QFile::exists(window->autosavePath()));
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("VidraxWindowGeometry"))));

@@ -39,7 +39,7 @@ private:
     }
     void queueJob(VidraxMainWindow &window, const QString &id)
     {
-        emit window.jobCreator()->newJob(quickTestJob(id, m_dir->filePath(id + QStringLiteral(".mkv"))));
+        emit window.jobCreator()->newJob(quickJob(id, m_dir->filePath(id + QStringLiteral(".mkv"))));
     }
     QDialog *lastBox() const
     {

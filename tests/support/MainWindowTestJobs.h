@@ -11,7 +11,7 @@
 
 // A waiting job record of a real ffmpeg call of a few frames, as the job
 // creator hands it to the queue.
-inline QString quickTestJob(const QString &parentId, const QString &output)
+inline QString quickJob(const QString &parentId, const QString &output)
 {
     Job job;
     job.setId(parentId + QStringLiteral("_01_video"));
