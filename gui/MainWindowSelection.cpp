@@ -124,11 +124,23 @@ void VidraxMainWindow::setCurrentVideoInput(int video)
     if (m_globalModel->getBool(QStringLiteral("collectKeyFrames")) && m_mainTab && m_mainTab->isAnalyzingInput()
         && stream->getValue(QStringLiteral("keyFramePositions")).isEmpty() && m_keyFrameExtractor) {
         sendMessage(LOG, tr("Grabbing key frame positions from current video stream for better cut support,..."));
-        m_mainTab->setCollectingKeyFrames(true);
-        m_keyFrameStream = stream;
-        m_keyFrameExtractor->analyse(stream->input(), stream->getValue(QStringLiteral("mkvID")),
-                                     stream->getValue(QStringLiteral("Frame count")).toInt(nullptr, 10));
+        startKeyFrameCollection(stream);
     }
+}
+
+void VidraxMainWindow::startKeyFrameCollection(StreamNode *stream)
+{
+    if (!stream || !m_keyFrameExtractor)
+        return;
+    // A listing still running ends inside analyse(); its end must not
+    // finish the new one.
+    if (m_keyFrameExtractor->isRunning())
+        ++m_staleKeyFrameEnds;
+    else if (m_mainTab)
+        m_mainTab->setCollectingKeyFrames(true);
+    m_keyFrameStream = stream;
+    m_keyFrameExtractor->analyse(stream->input(), stream->getValue(QStringLiteral("mkvID")),
+                                 stream->getValue(QStringLiteral("Frame count")).toInt(nullptr, 10));
 }
 
 void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
@@ -212,6 +224,10 @@ void VidraxMainWindow::setCurrentSubtitle(int subtitle)
 
 void VidraxMainWindow::keyFrameGrabberFinished(const QStringList &keyFrames)
 {
+    if (m_staleKeyFrameEnds > 0) {
+        --m_staleKeyFrameEnds;
+        return;
+    }
     StreamNode *stream = m_keyFrameStream;
     m_keyFrameStream = nullptr;
     // A listing for a stream that is gone or no longer current is dropped.

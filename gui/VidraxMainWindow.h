@@ -330,6 +330,9 @@ public:
     ContainerNode *selectedContainer() const;
     StreamNode *selectedVideoStream() const;
     KeyFrameExtractor *keyFrameExtractor() const { return m_keyFrameExtractor; }
+    // Lists the stream's key frames; the result reaches keyFrameGrabberFinished
+    // and is kept only while the stream is still the current one.
+    void startKeyFrameCollection(StreamNode *stream);
     // Fields no global profile sets: tool paths, "externalCall", the raw
     // command-line additions and secrets.
     static bool isKeptFromProfiles(const VidraxModel *model, const QString &field);
@@ -365,6 +368,8 @@ private:
     // The stream whose key frames are being listed; a result for another
     // (or a deleted) stream is not stored.
     QPointer<StreamNode> m_keyFrameStream;
+    // Ends of replaced listings still to come; they change nothing.
+    int m_staleKeyFrameEnds = 0;
     // What the filtering model was last told, so that an unchanged stream
     // is not handed over again.
     QPointer<StreamNode> m_filteringInput;
@@ -398,6 +403,11 @@ public:
     void handleKeyF1(bool shift, int tabCount);
     void handleKeyF2(bool shift, int tabCount);
     void handleKeyF12(bool shift);
+
+signals:
+    // The tools are to be checked again (reloaded defaults may name other
+    // programs); the start-up's tool check answers it.
+    void toolCheckRequested();
 
 private:
     enum class QueueEndCountdown { Shutdown, Hibernate };

@@ -3,7 +3,7 @@
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
-#include "app/system/Monitoring.h"
+#include "app/startup/WatchFolder.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
@@ -153,25 +153,25 @@ void MainWindowStartUp::checkTools()
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
-        // The watch folder first: the inputs are handed over once, after it.
-        setupWatchFolder();
+        // A later check (after reloaded defaults) only narrows the choices;
+        // the start-up inputs go to the input tab once, before the watch folder.
+        if (m_monitoring)
+            return;
         m_window->show();
         m_window->raise();
         m_window->setEnabled(true);
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
+        m_monitoring = setUpWatchFolder(m_window, m_startUpSettings, this);
+    });
+    connect(m_window, &VidraxMainWindow::toolCheckRequested, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+    });
+    // A tool checked again on its own later (another program chosen for it):
+    // the window takes away what the new version cannot serve.
+    connect(m_toolManager, &ToolManager::singleUpdate, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
-}
-
-void MainWindowStartUp::setupWatchFolder()
-{
-    if (m_monitoring)
-        return;
-    m_monitoring = new Monitoring(this, m_startUpSettings.monitorFolder, m_window->mainTabModel(),
-                                  m_window->mainTab(), m_startUpSettings.autoAdd);
-    // No check of the folder while jobs are being created; the files that
-    // got jobs are not handed over again.
-    connect(m_window, &VidraxMainWindow::creatingJobs, m_monitoring, &Monitoring::setCreatingJobs);
-    connect(m_window, &VidraxMainWindow::jobsCreatedFor, m_monitoring, &Monitoring::setProcessedFiles);
-    m_monitoring->setupMonitoring(nullptr);
 }
