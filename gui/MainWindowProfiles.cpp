@@ -159,6 +159,8 @@ void VidraxMainWindow::loadGlobal(const QString &from, bool log)
     if (loadGlobalIntoMediators(from) < 0)
         sendMessage(ERROR | GUI, tr("Error loading(2) %1").arg(from));
     setDetected();
+    // A profile may choose what a missing tool cannot serve.
+    removeMissingTools();
     updateTabView();
     sendMessage(GUI, QStringLiteral(">>>>>>>>>> loading GlobalProfile END <<<<<<<<<<"));
     if (log)
