@@ -88,6 +88,8 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
+        // The input tab's current container and streams reach the areas.
+        {nullptr, &VidraxMainWindow::connectSelection},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
@@ -95,6 +97,9 @@ void VidraxMainWindow::initTabs()
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
         {nullptr, &VidraxMainWindow::initTabSwitching},
+        {nullptr, &VidraxMainWindow::connectCrossAreaChanges},
+        // Last: the filter goes on every tab built so far.
+        {nullptr, &VidraxMainWindow::initToolTipStopper},
     };
     sendMessage(INFO, QStringLiteral("Initializing tabs&co"));
     sendMessage(INFO, QStringLiteral(" Initializing MainWindow"));
