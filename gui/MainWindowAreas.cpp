@@ -88,19 +88,17 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
-        // The input tab's current container and streams reach the areas.
-        {nullptr, &VidraxMainWindow::connectSelection},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
         {"config tab,...", nullptr},
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
+        // The filter goes on every tab built so far.
         {nullptr, &VidraxMainWindow::initToolTipStopper},
         {nullptr, &VidraxMainWindow::initTabSwitching},
+        // Made in their places above already; this adds only what is missing.
         {nullptr, &VidraxMainWindow::connectCrossAreaChanges},
-        // Last: the filter goes on every tab built so far.
-        {nullptr, &VidraxMainWindow::initToolTipStopper},
     };
     // The window hears of program-wide changes before every area.
     connect(m_globalModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
@@ -114,8 +112,6 @@ void VidraxMainWindow::initTabs()
             sendMessage(INFO, QStringLiteral("  ") + tr(step.logText));
         (this->*step.create)();
     }
-    // Made above in their places already; this only adds what is missing.
-    connectCrossAreaChanges();
     updateTabView();
 }
 
