@@ -20,7 +20,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontDatabase>
 #include <QTextBrowser>
+
+#include <cstdio>
 
 VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     : QMainWindow(parent)
@@ -30,6 +33,10 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     , m_productTitle(QStringLiteral("Vidrax ") + programVersion())
 {
     setObjectName(QStringLiteral("VidraxMainWindow"));
+    // Before the message handlers exist: straight to the console.
+    printf("Collecting fonts available on system\n");
+    fflush(stdout);
+    m_installedFonts = QFontDatabase().families();
     ui->setupUi(this);
     ui->helpGroupBox->hide();
     setWindowTitle(m_productTitle);

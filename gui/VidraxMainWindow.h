@@ -499,6 +499,8 @@ private:
     bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
     void extractFontsAndAttachments();
     QString m_autoAddMode;
+    // The font families installed on the system (the subtitle checks read them).
+    QStringList m_installedFonts;
     // Set by job generation while it runs.
     bool m_jobGenerationRunning = false;
     // --- end of MainWindowJobs.cpp ---
