@@ -94,8 +94,12 @@ void VidraxMainWindow::initTabs()
         {"config tab,...", nullptr},
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
+        {nullptr, &VidraxMainWindow::initToolTipStopper},
         {nullptr, &VidraxMainWindow::initTabSwitching},
     };
+    // The window hears of program-wide changes before every area.
+    connect(m_globalModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
+    checkedConnect(m_globalModel, SIGNAL(resave(QString)), this, SLOT(save(QString)));
     sendMessage(INFO, QStringLiteral("Initializing tabs&co"));
     sendMessage(INFO, QStringLiteral(" Initializing MainWindow"));
     for (const Step &step : steps) {
@@ -105,6 +109,8 @@ void VidraxMainWindow::initTabs()
             sendMessage(INFO, QStringLiteral("  ") + tr(step.logText));
         (this->*step.create)();
     }
+    // Made above in their places already; this only adds what is missing.
+    connectCrossAreaChanges();
     updateTabView();
 }
 
@@ -187,6 +193,7 @@ void VidraxMainWindow::initJobsArea()
     m_jobTab->init(m_jobMediator);
     m_jobTab->setSendEmailEnabled(m_withEmailSupport);
     m_jobTab->setSendIRCMessageEnabled(m_withIRCSupport);
+    connect(m_jobManagerModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
     m_globalModel->setValue(QStringLiteral("emailGroup"), m_withEmailSupport);
     m_globalModel->setValue(QStringLiteral("ircGroup"), m_withIRCSupport);
     m_jobTab->setIcons();

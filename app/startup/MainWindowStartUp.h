@@ -46,6 +46,7 @@ private:
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
     void loadImagesAndFontSize();
+    void setupWatchFolder();
     void checkTools();
 
     VidraxMainWindow *m_window;
@@ -59,7 +60,6 @@ private:
     Checktools *m_checktools = nullptr;
     ShutdownHibernate *m_shutdownHibernate = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;
-    // The watch folder, once the tools are known.
     Monitoring *m_monitoring = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
