@@ -88,6 +88,8 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
+        // The input tab's current container and streams reach the areas.
+        {nullptr, &VidraxMainWindow::connectSelection},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
@@ -96,6 +98,9 @@ void VidraxMainWindow::initTabs()
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
         {nullptr, &VidraxMainWindow::initToolTipStopper},
         {nullptr, &VidraxMainWindow::initTabSwitching},
+        {nullptr, &VidraxMainWindow::connectCrossAreaChanges},
+        // Last: the filter goes on every tab built so far.
+        {nullptr, &VidraxMainWindow::initToolTipStopper},
     };
     // The window hears of program-wide changes before every area.
     connect(m_globalModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);

@@ -180,6 +180,8 @@ int VidraxMainWindow::loadDefaults()
         if (!loadDefaultsFor(child, skipList, folder, errorCode))
             break;
     }
+    // Also after a failure: the models loaded so far must agree with each other.
+    adjustAll();
     return errorCode;
 }
 
@@ -311,6 +313,8 @@ void VidraxMainWindow::loadDefaultsAtStart()
         return;
     }
     setCpuCount();
+    setDetected();
+    applyToolTipSettings();
 }
 
 void VidraxMainWindow::reload(const QString &modelName)

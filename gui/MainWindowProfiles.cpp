@@ -76,9 +76,8 @@ bool VidraxMainWindow::isKeptFromProfiles(const VidraxModel *model, const QStrin
     return qobject_cast<VidraxToolPathField *>(model->field(field)) || model->isSecretField(field);
 }
 
-// A copy of the profile without the fields no profile may set, in a
-// temporary folder that lives as long as the returned folder object; empty
-// when the file cannot be read as XML (the load then reports that itself).
+// The profile's text without the fields no profile may set; empty when the
+// file cannot be read as XML (the load then reports that itself).
 QString VidraxMainWindow::sanitizedProfileCopy(const QString &path)
 {
     QFile file(relativeToAbsolutePath(path));
@@ -130,13 +129,15 @@ int VidraxMainWindow::loadGlobalIntoMediators(const QString &path)
     for (const ProfileArea &area : profileAreas) {
         const QString modelName = QLatin1String(area.model);
         const QString mediatorName = QLatin1String(area.mediator);
-        if (!findModel(modelName)) {
-            // Areas this window does not build have nothing to load.
+        VidraxModel *model = findModel(modelName);
+        // Areas this window does not build have no settings to load; a bare
+        // stand-in model holds only the queue that job creation reads, which
+        // no profile may fill.
+        if (!model || model->metaObject() == &VidraxModel::staticMetaObject) {
             sendMessage(GUI, mediatorName + QStringLiteral(": no such area,.. skipped"));
             continue;
         }
         sendMessage(GUI, QStringLiteral("loading ") + mediatorName + QStringLiteral(",.."));
-        VidraxModel *model = findModel(modelName);
         code = model->fromXml(source, false, false);
         if (code == ModelXml::NotInProfile)
             code = 0;
@@ -159,6 +160,8 @@ void VidraxMainWindow::loadGlobal(const QString &from, bool log)
     if (loadGlobalIntoMediators(from) < 0)
         sendMessage(ERROR | GUI, tr("Error loading(2) %1").arg(from));
     setDetected();
+    // A profile may choose what a missing tool cannot serve.
+    removeMissingTools();
     updateTabView();
     sendMessage(GUI, QStringLiteral(">>>>>>>>>> loading GlobalProfile END <<<<<<<<<<"));
     if (log)

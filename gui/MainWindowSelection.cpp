@@ -71,7 +71,7 @@ void VidraxMainWindow::setCurrentContainer(ContainerNode *infos)
         sendVideoNull();
     // Job generation walks the sources by switching the container; the audio
     // area keeps the queue entries it has.
-    if (!m_jobGenerationRunning) {
+    if (!(m_jobGeneration && m_jobGeneration->isGenerating())) {
         if (m_audioMediator) {
             sendMessage(GUI, QStringLiteral("VidraxMainWindow::setCurrentContainer setting container for audioMediator"));
             m_audioMediator->setAVContainer(infos);

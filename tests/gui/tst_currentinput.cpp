@@ -5,7 +5,10 @@
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
+#include "core/CommandText.h"
+#include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
+#include "encoders/x264/x264ModelGuiMediator.h"
 #include "filtering/FilteringModel.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/InputTabTools.h"
@@ -82,6 +85,7 @@ private slots:
 
     void x264SettingsOfAnAvcSource_data();
     void x264SettingsOfAnAvcSource();
+    void craftedSourceSettingsStayOutOfTheCall();
     void streamReachesTheAreas();
     void badIndexesMeanNoVideo_data();
     void badIndexesMeanNoVideo();
@@ -143,6 +147,39 @@ void TestCurrentInput::x264SettingsOfAnAvcSource()
     window->setCurrentContainer(&container);
     window->setCurrentVideoInput(0);
     QCOMPARE(encodingSettings(window.get()), expected.isNull() ? QStringLiteral("before") : expected);
+    window->setCurrentContainer(nullptr);
+}
+
+void TestCurrentInput::craftedSourceSettingsStayOutOfTheCall()
+{
+    auto window = makeWindow();
+    ContainerNode container;
+    const QString injected = QStringLiteral("--dump-yuv");
+    addVideo(container, QStringLiteral("/media/source.mkv"),
+             {{QStringLiteral("Format"), QStringLiteral("AVC")},
+              {QStringLiteral("Profile"), QStringLiteral("High --dump-yuv /tmp/owned@L4.1")},
+              {QStringLiteral("Encoding settings"),
+               QStringLiteral("cabac=1 / zones=0,10,q=1 --dump-yuv /tmp/owned / ref=3 / output=/tmp/owned")},
+              {QStringLiteral("Bit depth"), QStringLiteral("8 --dump-yuv /tmp/owned")}});
+    window->setCurrentContainer(&container);
+    window->setCurrentVideoInput(0);
+    const QString settings = encodingSettings(window.get());
+    QVERIFY(settings.contains(injected));
+    // The x264 tab's adjust-to-input button: the importer takes known
+    // options with checked values only.
+    x264ModelGuiMediator mediator(nullptr, window->x264SettingsModel());
+    mediator.importSettingsString(settings);
+    QTemporaryDir temp;
+    const QStringList calls = generateX264CommandLine(window->x264SettingsModel(), nullptr,
+                                                      temp.filePath(QStringLiteral("out.264")), temp.path(), false, false);
+    QVERIFY(!calls.isEmpty());
+    for (const QString &call : calls) {
+        QString error;
+        const QStringList arguments = CommandText::splitArguments(call, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(!arguments.contains(injected), qPrintable(call));
+        QVERIFY2(!arguments.contains(QStringLiteral("/tmp/owned")), qPrintable(call));
+    }
     window->setCurrentContainer(nullptr);
 }
 

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -124,6 +125,8 @@ private slots:
     void adjustAllWithoutAvisynth();
     void miscIniTempPathWinsEveryPass();
     void setDetectedCopiesFacts();
+    void saveGlobalWritesAndAsksForToolChecks();
+    void profileCannotChooseWhatAMissingToolServes();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -155,6 +158,7 @@ void TestWindowProfiles::savedProfileLoadsBackEqual()
     auto window = makeWindow();
     // A settled window: what a profile load ends with anyway.
     window->setDetected();
+    window->removeMissingTools();
     window->adjustAll();
     window->globalModel()->setValue(QStringLiteral("defaultTempPath"), m_dir->filePath(QStringLiteral("temp")));
     window->globalModel()->setValue(QStringLiteral("customMkvmergeAddition"), QStringLiteral("--no-date"));
@@ -197,6 +201,8 @@ void TestWindowProfiles::profileNeverChoosesProgramsOrAdditions_data()
     QTest::newRow("tag addition") << "GlobalDataModel" << "tagAdditionValue" << "ENCODER=x";
     QTest::newRow("x264 addition") << "x264Model" << "commandLineAddition" << "--dump-yuv /tmp/x";
     QTest::newRow("queue-end program") << "JobManagerModel" << "externalCall" << program;
+    // The subtitle area is not built yet; its stand-in's queue reaches job creation.
+    QTest::newRow("stand-in queue") << "SubtitleModel" << "subtitleQueue" << "/tmp/x.srt";
 }
 
 void TestWindowProfiles::profileNeverChoosesProgramsOrAdditions()
@@ -211,7 +217,6 @@ void TestWindowProfiles::profileNeverChoosesProgramsOrAdditions()
     if (field.isEmpty())
         field = firstToolPathField(target);
     QVERIFY(target->hasField(field));
-    QVERIFY(VidraxMainWindow::isKeptFromProfiles(target, field));
     const QString before = target->getString(field);
     QVERIFY(before != value);
 
@@ -363,6 +368,43 @@ void TestWindowProfiles::setDetectedCopiesFacts()
     QCOMPARE(window->mainTabModel()->getString(QStringLiteral("defaultOutputDir")), m_dir->filePath(QStringLiteral("out")));
     QVERIFY(!window->x264SettingsModel()->getBool(QStringLiteral("x264SupportAdaptive3")));
     QVERIFY(window->x264SettingsModel()->getBool(QStringLiteral("x264HasSupportOpenCL")));
+}
+
+void TestWindowProfiles::saveGlobalWritesAndAsksForToolChecks()
+{
+    auto window = makeWindow();
+    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
+    QSignalSpy toolsForModels(window.get(), &VidraxMainWindow::toolsForModelsRequested);
+    QSignalSpy versionCheck(window.get(), &VidraxMainWindow::toolVersionsCheckRequested);
+    MessageRecorder messages;
+    window->saveGlobal();
+    QCOMPARE(toolsForModels.size(), 1);
+    QCOMPARE(versionCheck.size(), 1);
+    const QByteArray saved = readAll(m_dir->filePath(QStringLiteral("GlobalDataModelDefaults.xml")));
+    QVERIFY(saved.contains("name=\"warnOnClose\" value=\"false\""));
+    // No AviSynth here, so no script preview whatever the viewer path says.
+    QVERIFY(messages.contains(INFO, QStringLiteral(" avsPreview: false")));
+    QVERIFY(messages.contains(INFO, QStringLiteral(" m_toolInfos.avisynthAvailable: false")));
+}
+
+void TestWindowProfiles::profileCannotChooseWhatAMissingToolServes()
+{
+    // An x264 too old for "--stitchable": a profile written where x264 is
+    // newer cannot switch it on.
+    QHash<QString, QString> versions{{QStringLiteral("x264"), QStringLiteral("2000")},
+                                     {QStringLiteral("ffmpeg"), QStringLiteral("5.1.6")}};
+    ToolAdditions infos;
+    auto window = makeWindow();
+    window->applyToolVersions(versions, infos);
+    x264Model *x264 = window->x264SettingsModel();
+    QVERIFY(!x264->getBool(QStringLiteral("stitchable")));
+    const QString path = writeProfile(
+        profileText({{QStringLiteral("x264Model"), {QStringLiteral("stitchable"), QStringLiteral("true")}}}));
+    QCOMPARE(window->loadGlobalIntoMediators(path), 0);
+    QVERIFY2(x264->getBool(QStringLiteral("stitchable")), "the profile sets the field itself");
+    window->loadGlobal(path, false);
+    QVERIFY(!x264->getBool(QStringLiteral("stitchable")));
+    QVERIFY(!x264->isEnabled(QStringLiteral("stitchable")));
 }
 
 QTEST_MAIN(TestWindowProfiles)
