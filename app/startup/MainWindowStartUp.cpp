@@ -3,7 +3,7 @@
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
-#include "app/startup/WatchFolder.h"
+#include "app/system/Monitoring.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
@@ -153,15 +153,15 @@ void MainWindowStartUp::checkTools()
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
-        // A later check (after reloaded defaults) only narrows the choices;
-        // the start-up inputs go to the input tab once, before the watch folder.
+        // A later check (after reloaded defaults) only narrows the choices.
         if (m_monitoring)
             return;
         m_window->show();
         m_window->raise();
         m_window->setEnabled(true);
+        // The watch folder first: the inputs are handed over once, after it.
+        setupWatchFolder();
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
-        m_monitoring = setUpWatchFolder(m_window, m_startUpSettings, this);
     });
     connect(m_window, &VidraxMainWindow::toolCheckRequested, this, [this] {
         if (!m_toolCheck->isRunning())
@@ -174,4 +174,20 @@ void MainWindowStartUp::checkTools()
             m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+}
+
+void MainWindowStartUp::setupWatchFolder()
+{
+    if (m_monitoring)
+        return;
+    m_monitoring = new Monitoring(this, m_startUpSettings.monitorFolder, m_window->mainTabModel(),
+                                  m_window->mainTab(), m_startUpSettings.autoAdd);
+    // No check of the folder while jobs are being created; the files that
+    // got jobs are not handed over again.
+    connect(m_window, &VidraxMainWindow::creatingJobs, m_monitoring, &Monitoring::setCreatingJobs);
+    connect(m_window, &VidraxMainWindow::jobsCreatedFor, m_monitoring, &Monitoring::setProcessedFiles);
+    // The start-up inputs are handed over right after; one that lies in the
+    // watched folder is not handed over by the folder too.
+    m_monitoring->setProcessedFiles(m_startUpSettings.inputs);
+    m_monitoring->setupMonitoring(nullptr);
 }

@@ -46,6 +46,7 @@ private:
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
     void loadImagesAndFontSize();
+    void setupWatchFolder();
     void checkTools();
 
     VidraxMainWindow *m_window;

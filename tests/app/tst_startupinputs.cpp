@@ -11,12 +11,10 @@
 #include "app/tools/ToolCheckSequence.h"
 #include "input/maintab/VdxMainTab.h"
 #include "app/startup/StartUpSettings.h"
-#include "app/startup/WatchFolder.h"
 #include "app/system/Monitoring.h"
 #include "core/gui/Presenter.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
-#include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -38,29 +36,32 @@ private slots:
 
 void TestStartUpInputs::startUpInputsAreHandedOverOnce()
 {
+    for (const char *tool : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the analysis tools are not installed");
     TestCredentials credentials;
     RecordingPresenter presenter;
     PresenterScope scope(&presenter);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString watched = dir.filePath(QStringLiteral("watched"));
+    StartupFolders folders;
+    QVERIFY(folders.create());
+    const QString watched = folders.path(QStringLiteral("watched"));
     QVERIFY(QDir().mkpath(watched));
     const QString given = QDir(watched).filePath(QStringLiteral("given.mkv"));
     const QString other = QDir(watched).filePath(QStringLiteral("other.mkv"));
     QVERIFY(QFile::copy(TestMedia::mkvClip(), given));
     QVERIFY(QFile::copy(TestMedia::mkvClip(), other));
 
-    QTime start = QTime::currentTime();
-    auto window = makeTestMainWindow(start, dir.filePath(QStringLiteral("settings")));
-    StartUpSettings settings;
+    StartUpSettings settings = collectStartUpSettings(CommandLineResults());
     settings.monitorFolder = watched;
     settings.autoAdd = QStringLiteral("add");
     settings.inputs = QStringList{given};
-
+    QTime startTime = QTime::currentTime();
+    auto window = std::make_unique<VidraxMainWindow>(nullptr, startTime);
     MessageRecorder messages;
-    window->startUpInputs({{QStringLiteral("mkvextract"), QStringLiteral("74.0.0")}}, settings.inputs);
-    Monitoring *monitoring = setUpWatchFolder(window.get(), settings, window.get());
-    QVERIFY(monitoring->isWatching());
+    (new MainWindowStartUp(window.get(), settings))->run();
+    auto monitoring = [&window] { return window->findChild<Monitoring *>(QStringLiteral("FolderMonitoring")); };
+    QTRY_VERIFY_WITH_TIMEOUT(monitoring(), TestTimeouts::ms(60000));
+    QVERIFY(monitoring()->isWatching());
     // A file counts as complete once it stayed unchanged for a re-check.
     const QString detected = QStringLiteral("Detected new files for processing");
     QTRY_VERIFY_WITH_TIMEOUT(messages.contains(LOG, detected), TestTimeouts::ms(15000));
