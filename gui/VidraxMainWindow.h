@@ -69,10 +69,11 @@ class VdxMainWindow;
 //
 // The window owns the models, the message consumers, the tabs, the job
 // creator and the job manager, the notifiers and the tray icon. Its work is
-// split by topic: MainWindowJobs.cpp (job creation, queue, autosave, queue
-// end), MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock,
-// progress, tray, keys, side bar) and MainWindowTools.cpp (tool versions,
-// processor count, fonts).
+// split by topic: MainWindowJobs.cpp (job creation, queue, autosave),
+// MainWindowQueueEnd.cpp (the queue-end action and its countdown),
+// MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock,
+// progress, tray, keys, side bar, closing) and MainWindowTools.cpp (tool
+// versions, choices missing tools cannot serve, processor count, fonts).
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
