@@ -74,7 +74,7 @@ class VdxMainWindow;
 // MainWindowHub.cpp (the input tab and its connections), MainWindowJobs.cpp
 // (job creation, queue start, autosave), MainWindowQueueEnd.cpp,
 // MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock, progress,
-// tray, keys, side bar), MainWindowTools.cpp (tool versions, processor count,
+// tray, keys, side bar, closing), MainWindowTools.cpp (tool versions, processor count,
 // fonts) and the files named in the blocks below.
 class VidraxMainWindow : public QMainWindow
 {
