@@ -88,19 +88,21 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
-        // The input tab's current container and streams reach the areas.
-        {nullptr, &VidraxMainWindow::connectSelection},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
         {"config tab,...", nullptr},
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
-        {nullptr, &VidraxMainWindow::initTabSwitching},
-        {nullptr, &VidraxMainWindow::connectCrossAreaChanges},
-        // Last: the filter goes on every tab built so far.
+        // The filter goes on every tab built so far.
         {nullptr, &VidraxMainWindow::initToolTipStopper},
+        {nullptr, &VidraxMainWindow::initTabSwitching},
+        // Made in their places above already; this adds only what is missing.
+        {nullptr, &VidraxMainWindow::connectCrossAreaChanges},
     };
+    // The window hears of program-wide changes before every area.
+    connect(m_globalModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
+    checkedConnect(m_globalModel, SIGNAL(resave(QString)), this, SLOT(save(QString)));
     sendMessage(INFO, QStringLiteral("Initializing tabs&co"));
     sendMessage(INFO, QStringLiteral(" Initializing MainWindow"));
     for (const Step &step : steps) {
@@ -192,6 +194,7 @@ void VidraxMainWindow::initJobsArea()
     m_jobTab->init(m_jobMediator);
     m_jobTab->setSendEmailEnabled(m_withEmailSupport);
     m_jobTab->setSendIRCMessageEnabled(m_withIRCSupport);
+    connect(m_jobManagerModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
     m_globalModel->setValue(QStringLiteral("emailGroup"), m_withEmailSupport);
     m_globalModel->setValue(QStringLiteral("ircGroup"), m_withIRCSupport);
     m_jobTab->setIcons();

@@ -329,6 +329,13 @@ void VidraxMainWindow::reload(const QString &modelName)
                              + QStringLiteral(": ") + modelName);
         return;
     }
+    // The reloaded values may name other programs or offer what a missing
+    // tool cannot serve; before the tool check has ended there is nothing
+    // known to take away.
+    if (!m_toolVersions.isEmpty()) {
+        emit toolCheckRequested();
+        removeMissingTools();
+    }
     if (modelName == QLatin1String("GlobalDataModel")) {
         m_mainTab->applyGlobalSettings(m_globalModel);
         // tsMuxeR does not exist on this platform.

@@ -60,9 +60,12 @@ void VidraxMainWindow::initMainTab()
     m_mainTabMediator = new MainTabMediator(this, m_mainTabModel);
     trace("    associate model to tab");
     registerModelMediator(m_mainTabMediator);
+    // The input tab's current container and streams, and the key-frame
+    // extractor; the window hears of a new container before anyone else.
+    trace("    connect tab to setCurrentVideoInput");
+    connectSelection();
     trace("    connect model to central");
-    checkedConnect(m_mainTabModel, modelChanged, this,
-                   SLOT(handleMainTabChanges(const VidraxModel *, const QSet<QString> &)));
+    connect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
     trace("    connect model to calculator");
     checkedConnect(m_mainTabModel, modelChanged, m_calculatorModel, modelUpdate);
     trace("    connect model to central model");
@@ -96,6 +99,8 @@ void VidraxMainWindow::initMainTab()
     checkedConnect(m_mainTab, SIGNAL(addJobToQueue()), this, SLOT(checkAndCreateJobs()));
     trace("    connect mainTab setCurrentRestriction");
     checkedConnect(m_mainTab, SIGNAL(restrictTo(QString)), m_restrictionHandler, SLOT(setCurrentRestriction(QString)));
+    trace("    connect mainTab clearQueues");
+    connect(m_mainTab, &VdxMainTab::clearQueues, this, &VidraxMainWindow::clearQueues, Qt::UniqueConnection);
     trace("    connect mainTab and m_audioMediator");
     checkedConnect(m_mainTab, SIGNAL(startAudioAutoRoutines()), m_audioMediator, SLOT(startAutoRoutines()));
     checkedConnect(m_audioMediator, SIGNAL(autoAudioRoutinesFinished()), m_mainTab, SLOT(autoAudioRoutinesFinished()));

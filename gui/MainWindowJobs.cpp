@@ -114,6 +114,7 @@ bool VidraxMainWindow::checkAndCreateJobs()
     inputs.subtitleModel = m_subtitleModel;
     inputs.x264Model = m_x264Model;
     inputs.avisynthAvailable = m_startUpSettings.avisynthAvailable;
+    inputs.systemFonts = m_installedFonts;
     inputs.toolVersions = m_toolVersions;
     inputs.tsMuxerCantBeUsed = true;
     const QString input = inputs.input;

@@ -11,6 +11,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
+#include "filtering/FilterInternalLogicService.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
@@ -19,7 +20,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontDatabase>
 #include <QTextBrowser>
+
+#include <cstdio>
 
 VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     : QMainWindow(parent)
@@ -29,6 +33,10 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     , m_productTitle(QStringLiteral("Vidrax ") + programVersion())
 {
     setObjectName(QStringLiteral("VidraxMainWindow"));
+    // Before the message handlers exist: straight to the console.
+    printf("Collecting fonts available on system\n");
+    fflush(stdout);
+    m_installedFonts = QFontDatabase().families();
     ui->setupUi(this);
     ui->helpGroupBox->hide();
     setWindowTitle(m_productTitle);
@@ -40,7 +48,7 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     m_messageCentral->connectGuiLock(this, SLOT(enableGui(bool)));
     // Which tabs are shown.
     m_mainWindowModel = new MainWindowModel(this);
-    connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
+    connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
     m_restrictionHandler = new RestrictionHandler(this);
     // The x264 settings follow the program-wide output folders from the start.
     m_x264Model = new x264Model(this);
@@ -49,6 +57,7 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     m_x264Model->adjustToModel(m_globalModel);
     // Job creation reads the filtering values of the source; the
     // crop/resize area wires it to the other models.
+    FilteringModel::installLogicService(FilteringModel::FilterService, FilterInternalLogicService::instance());
     m_filteringModel = new FilteringModel(this, false);
     // The separate log window's text, fed like the Log tab.
     m_logBrowser = new QTextBrowser(this);

@@ -62,17 +62,20 @@ class VdxMainWindow;
 // initialisation started, connects closeApplication() to the application's
 // quit() and runs the event loop. The start-up of app settles the settings
 // folder and the fonts and checks the AviSynth environment, then lets the
-// window build its areas (initTabs), shows it, loads the
-// autosaved queue, checks the tools (never blocking the event loop) and hands
-// their versions and the start-up inputs to the window. Start-up and tool
-// management sit above gui, so they drive the window instead of living in it.
+// window build its areas (initTabs), loads the models' defaults and the
+// autosaved queue and checks the tools (never blocking the event loop); the
+// window stays disabled and hidden until the tools are known, then takes
+// their versions and the start-up inputs. Start-up and tool management sit
+// above gui, so they drive the window instead of living in it.
 //
 // The window owns the models, the message consumers, the tabs, the job
 // creator and the job manager, the notifiers and the tray icon. Its work is
-// split by topic: MainWindowJobs.cpp (job creation, queue, autosave, queue
-// end), MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock,
-// progress, tray, keys, side bar) and MainWindowTools.cpp (tool versions,
-// processor count, fonts).
+// split by topic: MainWindowAreas.cpp (the areas in their start-up order),
+// MainWindowHub.cpp (the input tab and its connections), MainWindowJobs.cpp
+// (job creation, queue start, autosave), MainWindowQueueEnd.cpp,
+// MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock, progress,
+// tray, keys, side bar), MainWindowTools.cpp (tool versions, processor count,
+// fonts) and the files named in the blocks below.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -404,6 +407,11 @@ public:
     void handleKeyF2(bool shift, int tabCount);
     void handleKeyF12(bool shift);
 
+signals:
+    // The tools are to be checked again (reloaded defaults may name other
+    // programs); the start-up's tool check answers it.
+    void toolCheckRequested();
+
 private:
     enum class QueueEndCountdown { Shutdown, Hibernate };
     void startQueueEndCountdown(QueueEndCountdown kind);
@@ -494,6 +502,8 @@ private:
     bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
     void extractFontsAndAttachments();
     QString m_autoAddMode;
+    // The font families installed on the system (the subtitle checks read them).
+    QStringList m_installedFonts;
     // Set by job generation while it runs.
     bool m_jobGenerationRunning = false;
     // --- end of MainWindowJobs.cpp ---

@@ -3,6 +3,7 @@
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
+#include "app/startup/WatchFolder.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
@@ -15,6 +16,7 @@
 #include "encoders/x264/x264Model.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>
@@ -34,8 +36,11 @@ void MainWindowStartUp::run()
         m_window->messageCentral()->setCreateDebug(true);
         m_window->messageCentral()->setDebugLevel(m_startUpSettings.debugLevel);
     }
+    // Nothing can be used before the tools are known.
+    m_window->setEnabled(false);
     setupSettingsFolder();
     checkAvisynthEnvironment();
+    m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
     m_window->initTabs();
     m_window->loadDefaultsAtStart();
@@ -44,7 +49,6 @@ void MainWindowStartUp::run()
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
     connect(m_window, &VidraxMainWindow::hibernateRequested, m_shutdownHibernate, &ShutdownHibernate::hibernate);
     connect(m_shutdownHibernate, &ShutdownHibernate::closeVidrax, m_window, &VidraxMainWindow::closeVidrax);
-    m_window->show();
     m_window->loadAutosavedJobs();
     checkTools();
     // After the saved defaults: only folders still unset are reported.
@@ -149,7 +153,25 @@ void MainWindowStartUp::checkTools()
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
+        // A later check (after reloaded defaults) only narrows the choices;
+        // the start-up inputs go to the input tab once, before the watch folder.
+        if (m_monitoring)
+            return;
+        m_window->show();
+        m_window->raise();
+        m_window->setEnabled(true);
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
+        m_monitoring = setUpWatchFolder(m_window, m_startUpSettings, this);
+    });
+    connect(m_window, &VidraxMainWindow::toolCheckRequested, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+    });
+    // A tool checked again on its own later (another program chosen for it):
+    // the window takes away what the new version cannot serve.
+    connect(m_toolManager, &ToolManager::singleUpdate, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
 }

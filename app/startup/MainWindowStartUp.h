@@ -10,6 +10,7 @@
 #include <QTime>
 
 class Checktools;
+class Monitoring;
 class ShutdownHibernate;
 class SystemHandler;
 class ToolCheckSequence;
@@ -58,6 +59,8 @@ private:
     Checktools *m_checktools = nullptr;
     ShutdownHibernate *m_shutdownHibernate = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;
+    // The watch folder, once the tools are known.
+    Monitoring *m_monitoring = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
 };
