@@ -6,7 +6,6 @@
 
 #include "audio/AudioModelMediator.h"
 #include "audio/VdxAudioTab.h"
-#include "core/gui/ModelGuiMediator.h"
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
