@@ -127,6 +127,8 @@ void vfwViewer::showFrame(int n)
     ui->showLabel->setFrame(QPixmap::fromImage(m_currentImage));
     m_currentFrame = n;
     ui->frameHorizontalSlider->setValue(n);
+    // An unchanged slider value reports nothing, so the number is set here too.
+    ui->frameNumberLabel->setText(QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
     QString title = tr("showing frame number: %1 of %2").arg(m_currentFrame).arg(m_frameCount);
     if (m_compareMode)
         title += QLatin1Char(' ') + tr("(left side = original, right side = filtered)");
