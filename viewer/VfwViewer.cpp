@@ -279,7 +279,7 @@ void vfwViewer::refreshCutMarks()
     ui->frameHorizontalSlider->setCutList(marks);
 }
 
-bool vfwViewer::insertCut(const QString &entry, int first)
+void vfwViewer::insertCut(const QString &entry, int first)
 {
     // The list stays in ascending frame order, whatever the digits' widths.
     int row = 0;
@@ -290,7 +290,6 @@ bool vfwViewer::insertCut(const QString &entry, int first)
             break;
     }
     ui->cutListWidget->insertItem(row, entry);
-    return true;
 }
 
 QString vfwViewer::cutRefusal(int start, int end) const

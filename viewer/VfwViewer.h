@@ -94,7 +94,7 @@ private:
     void deleteTemporaryScript(bool report);
     QString temporaryScriptPathFor(const QString &scriptPath);
     void reloadWithCurrentOptions();
-    bool insertCut(const QString &entry, int first);
+    void insertCut(const QString &entry, int first);
     // Why a range may not join the list, or empty when it may.
     QString cutRefusal(int start, int end) const;
     void setMaximumPictureSizeFromDesktop();
