@@ -105,7 +105,7 @@ void vfwViewer::showFrame(int n)
         const int height = m_videoInfo.height;
         const unsigned char *pixels = frame ? frame->GetReadPtr(0) : nullptr;
         const int pitch = frame ? frame->GetPitch(0) : 0;
-        if (!pixels || width <= 0 || height <= 0 || pitch < width * 4)
+        if (!pixels || width <= 0 || height <= 0 || pitch < qint64(width) * 4)
             throw std::runtime_error("unusable frame");
         QImage image(width, height, QImage::Format_RGB32);
         if (image.isNull())

@@ -2,15 +2,18 @@
 // loading a script, showing its frames, the cut list and its close report,
 // the display options that rebuild the script, and every load failure.
 
+#include "ImageLabel.h"
 #include "MarkSlider.h"
 #include "VfwViewer.h"
 #include "ViewerTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -57,6 +60,7 @@ private slots:
     void colourSpaces_data();
     void colourSpaces();
     void navigationStaysInsideTheClip();
+    void compareModeNamesTheHalves();
     void loadFailures_data();
     void loadFailures();
     void missingLibrary();
@@ -142,6 +146,9 @@ void TestFakeAvisynthWindow::opensAScriptAndShowsItsFirstFrameUpright()
     for (const QPoint &at : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(17, 29), QPoint(63, 47)})
         QCOMPARE(image.pixel(at), qRgba(0, at.y(), at.x(), 255));
 
+    // One screen's share of the desktop bounds the picture.
+    QCOMPARE(viewer->maximumPictureSize(), QGuiApplication::primaryScreen()->virtualGeometry().size());
+
     QCOMPARE(m_lines->errors, QStringList());
     const QStringList expected{"Initializing the avisynth script environment,..",
                                " Loaded avisynth dll,..",
@@ -218,7 +225,21 @@ void TestFakeAvisynthWindow::navigationStaysInsideTheClip()
     previous->click();
     QCOMPARE(viewer->currentFrame(), 0);
     QCOMPARE(qRed(viewer->currentImage().pixel(0, 0)), 0);
+
+    // A new interpolation draws the same frame anew with it.
+    auto *label = widget<ImageLabel>(viewer.get(), "showLabel");
+    QCOMPARE(label->interpolation(), QStringLiteral("none"));
+    widget<QComboBox>(viewer.get(), "interpolationComboBox")->setCurrentText(QStringLiteral("bicubic"));
+    QCOMPARE(label->interpolation(), QStringLiteral("bicubic"));
+    QCOMPARE(viewer->currentFrame(), 0);
     QCOMPARE(m_lines->errors, QStringList());
+}
+
+void TestFakeAvisynthWindow::compareModeNamesTheHalves()
+{
+    auto viewer = open("SourceFiltered = Source\n" + rgbClip);
+    QCOMPARE(viewer->windowTitle(),
+             QStringLiteral("showing frame number: 0 of 10 (left side = original, right side = filtered)"));
 }
 
 void TestFakeAvisynthWindow::loadFailures_data()
