@@ -17,6 +17,10 @@ QProcessEnvironment environmentWithStandIn(bool withStandIn)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("FRAMESCOPE_AVISYNTH_LIBRARY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Run by hand, without the suite's suppressions, the offscreen platform's
+    // own allocations would count as the program's leaks.
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     if (withStandIn)
         environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
                            QFileInfo(QStringLiteral(FAKE_AVISYNTH_LIBRARY)).absolutePath());

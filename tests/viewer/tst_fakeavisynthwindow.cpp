@@ -276,7 +276,7 @@ void TestFakeAvisynthWindow::loadFailures()
     QFETCH(QStringList, errors);
     auto viewer = open(script);
     for (QString &error : errors)
-        error = error.arg(m_scriptPath);
+        error.replace(QLatin1String("%1"), m_scriptPath);
     QCOMPARE(m_lines->errors, errors);
     QVERIFY(viewer->currentImage().isNull());
     QCOMPARE(viewer->currentFrame(), -1);
