@@ -66,6 +66,7 @@ private slots:
     void missingLibrary();
     void libraryWithoutEnvironment();
     void withoutScriptTheWindowOffersOpen();
+    void initialisationNeedsAScriptAndNoEnvironment();
     void closeReport_data();
     void closeReport();
     void failedLoadKeepsThePassedCuts_data();
@@ -315,6 +316,19 @@ void TestFakeAvisynthWindow::withoutScriptTheWindowOffersOpen()
     QCOMPARE(widget<QLabel>(&viewer, "showLabel")->text(), QStringLiteral("Video Frame"));
     QCOMPARE(viewer.maximumPictureSize(), QSize(1920, 1080));
     QCOMPARE(m_lines->out, QStringList());
+}
+
+void TestFakeAvisynthWindow::initialisationNeedsAScriptAndNoEnvironment()
+{
+    vfwViewer empty(nullptr, QString(), 0.0, false, QString());
+    widget<QCheckBox>(&empty, "histogramCheckBox")->setChecked(true);
+    QCOMPARE(m_lines->errors, QStringList{"Current input is empty,.."});
+
+    m_lines->clear();
+    auto viewer = open(rgbClip);
+    QVERIFY(viewer->initScriptEnvironment(0, QString()) < 0);
+    QCOMPARE(m_lines->errors, QStringList{"Init called on existing environment,.."});
+    QCOMPARE(m_fake.liveEnvironments(), 1);
 }
 
 void TestFakeAvisynthWindow::closeReport_data()
