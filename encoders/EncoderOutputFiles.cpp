@@ -1,0 +1,38 @@
+#include "encoders/EncoderOutputFiles.h"
+
+#include "core/helpers/PathHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
+
+#include <QDir>
+#include <QObject>
+
+QString encodedStreamFile(const QString &outputPath, const QString &tempFolder, bool noMuxAndSplit,
+                          const QString &extension)
+{
+    QString path = noMuxAndSplit ? getFolder(outputPath) : tempFolder;
+    if (!path.isEmpty())
+        path += QLatin1Char('/');
+    path += getFileName(outputPath) + extension;
+    return QDir::toNativeSeparators(path);
+}
+
+QString statisticsFileInTemp(const QString &outputPath, const QString &tempFolder)
+{
+    QString folder = tempFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + getFileName(outputPath) + QStringLiteral(".stats"));
+}
+
+bool integerSetting(const VidraxModel &model, const QString &field, const QString &area, QString &text)
+{
+    bool ok = false;
+    const QString value = model.getString(field);
+    const int number = value.toInt(&ok);
+    if (!ok) {
+        sendMessage(ERROR, QObject::tr("%1 setting %2 is not a whole number:").arg(area, field), value);
+        return false;
+    }
+    text = QString::number(number);
+    return true;
+}
