@@ -185,8 +185,9 @@ private slots:
         QStringList notTaken;
         ModelRuleRows::apply(model, before, notTaken);
         QCOMPARE(notTaken, QStringList());
-        ModelRuleRows::apply(model, change, notTaken); // a refused value still runs its rule
-        QCOMPARE(ModelRuleRows::differences(model, after), QStringList());
+        ModelRuleRows::apply(model, change, notTaken);
+        const QStringList differences = ModelRuleRows::differences(model, after);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
     }
 
     void codecDecidesTheOfferedModes()
