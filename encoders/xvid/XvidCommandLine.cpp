@@ -202,13 +202,18 @@ QStringList generateXvidCommandLine(const VidraxModel *model, const QString &out
     const QString zones = model->getString(QStringLiteral("zones"));
     if (mode != Constant && !zones.isEmpty()) {
         // Zone entries become part of the sub-option list: only the zone
-        // editor's own form may go there.
-        static const QRegularExpression zone(QStringLiteral("^\\d+,(q,\\d+|w,\\d+(\\.\\d+)?([eE][-+]?\\d+)?)$"));
+        // editor's own form may go there, with values mencoder takes (it
+        // crashes on others).
+        static const QRegularExpression zone(QStringLiteral("^\\d+,(q,(\\d+)|w,(\\d+(\\.\\d+)?))$"));
         const QStringList entries = zones.split(CommandText::listSeparator());
         for (const QString &entry : entries) {
-            if (!zone.match(entry).hasMatch())
-                options.refuse(QObject::tr("Xvid zone is not of the form <frame>,q,<quantizer> or "
-                                           "<frame>,w,<weight>:"),
+            const QRegularExpressionMatch match = zone.match(entry);
+            const bool quantizer = match.hasMatch() && !match.captured(2).isEmpty();
+            const double value = match.captured(quantizer ? 2 : 3).toDouble();
+            const bool usable = match.hasMatch() && (quantizer ? value >= 2 && value <= 31 : value >= 0.01 && value <= 2);
+            if (!usable)
+                options.refuse(QObject::tr("Xvid zone is not <frame>,q,<quantizer 2 to 31> or "
+                                           "<frame>,w,<weight 0.01 to 2>:"),
                                entry);
         }
         options.add(QStringLiteral("zones=") + entries.join(QLatin1Char('/')));
