@@ -1,5 +1,5 @@
 #include "encoders/OtherEncoderCommandLines.h"
-#include "encoders/EncoderOutputFiles.h"
+#include "encoders/EncoderCallParts.h"
 
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
@@ -12,33 +12,6 @@
 #include <QObject>
 
 namespace {
-
-// Collects "--name=<int field>" options; the first field that is no number
-// spoils the whole call.
-class VpxOptions
-{
-public:
-    explicit VpxOptions(const VidraxModel &model)
-        : m_model(model)
-    {
-    }
-    void add(const QString &option) { m_options << option; }
-    void add(const char *option, const char *field)
-    {
-        QString number;
-        if (!integerSetting(m_model, QLatin1String(field), QStringLiteral("VP8/9"), number))
-            m_failed = true;
-        m_options << QLatin1String(option) + number;
-    }
-    QStringList &list() { return m_options; }
-    bool failed() const { return m_failed; }
-    void fail() { m_failed = true; }
-
-private:
-    const VidraxModel &m_model;
-    QStringList m_options;
-    bool m_failed = false;
-};
 
 QString profileOption(const QString &profile, bool vp9)
 {
@@ -74,7 +47,7 @@ QStringList generateVP8CommandLine(const VidraxModel *model, const QString &outp
     const bool lossless = modeIndex == 5;
     const bool vp9 = model->getString(QStringLiteral("codecChoice")) == QLatin1String("VP9");
 
-    VpxOptions options(*model);
+    CallOptions options(*model, QStringLiteral("VP8/9"));
     options.add(QStringLiteral("vpxenc"));
     options.add(vp9 ? QStringLiteral("--codec=vp9") : QStringLiteral("--codec=vp8"));
     // Jobs and the queue recognise the passes by these two options side by side.
@@ -127,11 +100,10 @@ QStringList generateVP8CommandLine(const VidraxModel *model, const QString &outp
     const QString stereo = model->getString(QStringLiteral("stereoValue"));
     if (model->getBool(QStringLiteral("useStereo")) && stereo != QLatin1String("none")) {
         if (!QStringList{QStringLiteral("left-right"), QStringLiteral("bottom-top"), QStringLiteral("right-left")}
-                 .contains(stereo)) {
-            sendMessage(ERROR, QObject::tr("Unknown VP8/9 stereo mode:"), stereo);
-            return {};
-        }
-        options.add(QStringLiteral("--stereo-mode=") + stereo);
+                 .contains(stereo))
+            options.refuse(QObject::tr("Unknown VP8/9 stereo mode:"), stereo);
+        else
+            options.add(QStringLiteral("--stereo-mode=") + stereo);
     }
 
     if (lossless) {
@@ -193,11 +165,10 @@ QStringList generateVP8CommandLine(const VidraxModel *model, const QString &outp
     } else {
         const QString partitions = model->getString(QStringLiteral("tokenParts"));
         const int position = vp8TokenPartitions.indexOf(wildcardContains(partitions));
-        if (position < 0) {
-            sendMessage(ERROR, QObject::tr("Unknown VP8 token partitioning:"), partitions);
-            return {};
-        }
-        options.add(QStringLiteral("--token-parts=%1").arg(position));
+        if (position < 0)
+            options.refuse(QObject::tr("Unknown VP8 token partitioning:"), partitions);
+        else
+            options.add(QStringLiteral("--token-parts=%1").arg(position));
     }
     if (model->getInt(QStringLiteral("threads")) != 0) {
         options.add("--threads=", "threads");

@@ -1,6 +1,6 @@
 #include "encoders/vpx/VP8Model.h"
 
-#include "encoders/EncoderModelMirrors.h"
+#include "encoders/EncoderModelFields.h"
 #include "encoders/vpx/VP8InternalLogicService.h"
 
 #include "core/messaging/Messaging.h"
@@ -12,17 +12,8 @@ VP8Model::VP8Model(QObject *parent)
     setObjectName(QStringLiteral("VP8Model"));
     registerService(VP8InternalLogicService::instance());
 
-    addListField(QStringLiteral("encodingTyp"), vp8RateControlModes.first(), vp8RateControlModes, true);
-    addBoolField(QStringLiteral("preferBitrate"), true, true);
-    addBoolField(QStringLiteral("preferTargetSize"), false, true);
-    addRangeField(QStringLiteral("bitrate"), 1500, 16, 245760, 1, true);
-    addListField(QStringLiteral("targetSizeMode"), targetSizeNames.first(), targetSizeNames, true);
-    addDoubleRangeField(QStringLiteral("targetSize"), 700.0, 0.2, 419430400.0, 0.1, false);
-    addStringField(QStringLiteral("videoFramerate"), QStringLiteral("25"), true);
-    addStringField(QStringLiteral("videoWidth"), QStringLiteral("48"), true);
-    addStringField(QStringLiteral("videoHeight"), QStringLiteral("48"), true);
-    addListField(QStringLiteral("video_scanorder"), scanTypes.first(), scanTypes, true);
-    addStringField(QStringLiteral("pixelAspectRatio"), QStringLiteral("1:1"), true);
+    addRateFields(*this, vp8RateControlModes);
+    addTargetSizeAndOutputFields(*this);
     addStringField(QStringLiteral("firstPassStatsFile"), QString(), true);
     addListField(QStringLiteral("deadLine"), tr("good"), {tr("good"), tr("best")}, true);
     addRangeField(QStringLiteral("cpuUsed"), 3, -16, 16, 1, true);

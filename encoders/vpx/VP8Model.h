@@ -21,15 +21,16 @@ public:
     explicit VP8Model(QObject *parent = nullptr);
     ~VP8Model() override;
 
-    // Whether the installed vpxenc encodes VP9; decides whether "VP9" is a
-    // "codecChoice". The value of the field is left to the field.
-    void setVP9Support(bool supported);
     bool vp9Support() const { return m_vp9Support; }
 
     // Fields kept out of the XML form whatever the tab adds.
     static QStringList pathFields();
 
 public slots:
+    // Whether the installed vpxenc encodes VP9 (the tool manager's
+    // vp9Support); decides whether "VP9" is a "codecChoice". The value of
+    // the field is left to the field.
+    void setVP9Support(bool supported);
     void adjustToModel(const VidraxModel *other) override;
     void doUpdate(const VidraxModel *model, const QSet<QString> &changes) override;
 

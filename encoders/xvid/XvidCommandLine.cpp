@@ -1,5 +1,5 @@
 #include "encoders/OtherEncoderCommandLines.h"
-#include "encoders/EncoderOutputFiles.h"
+#include "encoders/EncoderCallParts.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
@@ -31,42 +31,13 @@ const QHash<QString, QString> &profileIdentifiers()
     return identifiers;
 }
 
-// Collects the ":"-separated sub-options; the first setting that cannot be
-// carried spoils the whole text.
-class XvidOptions
+// A bool setting as one of two sub-options (an empty one writes nothing).
+void addFlag(CallOptions &options, const char *field, const char *on, const char *off)
 {
-public:
-    explicit XvidOptions(const VidraxModel &model)
-        : m_model(model)
-    {
-    }
-    void add(const QString &option) { m_options << option; }
-    void add(const char *option, const char *field)
-    {
-        QString number;
-        if (!integerSetting(m_model, QLatin1String(field), QStringLiteral("Xvid"), number))
-            m_failed = true;
-        m_options << QLatin1String(option) + number;
-    }
-    void flag(const char *field, const char *on, const char *off)
-    {
-        const char *option = m_model.getBool(QLatin1String(field)) ? on : off;
-        if (*option)
-            m_options << QLatin1String(option);
-    }
-    void refuse(const QString &text, const QString &value)
-    {
-        sendMessage(ERROR, text, value);
-        m_failed = true;
-    }
-    QStringList &list() { return m_options; }
-    bool failed() const { return m_failed; }
-
-private:
-    const VidraxModel &m_model;
-    QStringList m_options;
-    bool m_failed = false;
-};
+    const char *option = options.model().getBool(QLatin1String(field)) ? on : off;
+    if (*option)
+        options.add(QLatin1String(option));
+}
 
 int parPart(const QString &text)
 {
@@ -106,7 +77,7 @@ QStringList generateXvidCommandLine(const VidraxModel *model, const QString &out
     const bool sizeMode = mode == TwoPass || mode == FirstPass || mode == SecondPass;
     const bool hasB = model->getInt(QStringLiteral("maxBFrames")) > 0;
 
-    XvidOptions options(*model);
+    CallOptions options(*model, QStringLiteral("Xvid"));
     // Jobs find the passes by the first option, the turbo pass by the second.
     if (mode == FirstPass)
         options.add(QStringLiteral("pass=1"));
@@ -144,7 +115,7 @@ QStringList generateXvidCommandLine(const VidraxModel *model, const QString &out
     options.add(quantizerType == QLatin1String("MPEG") || quantizerType == QLatin1String("Custom")
                     ? QStringLiteral("quant_type=mpeg")
                     : QStringLiteral("quant_type=h263"));
-    options.flag("adaptiveQuantization", "lumi_mask", "");
+    addFlag(options, "adaptiveQuantization", "lumi_mask", "");
     options.add("min_iquant=", "minIQuant");
     options.add("max_iquant=", "maxIQuant");
     options.add("min_pquant=", "minPQuant");
@@ -169,20 +140,20 @@ QStringList generateXvidCommandLine(const VidraxModel *model, const QString &out
     const int vhq = qMax(0, vhqModes.indexOf(model->getString(QStringLiteral("VHQ"))));
     options.add(QStringLiteral("vhq=%1").arg(vhq));
     if (vhq != 0 && hasB)
-        options.flag("bframeVHQ", "bvhq=1", "bvhq=0");
+        addFlag(options, "bframeVHQ", "bvhq=1", "bvhq=0");
     options.add("curve_compression_high=", "highDegration");
     options.add("curve_compression_low=", "lowImprovement");
     options.add("overflow_control_strength=", "overflowStrength");
     options.add("max_overflow_improvement=", "overflowImprovement");
     options.add("max_overflow_degradation=", "overflowDegration");
-    options.flag("trellisQuantization", "trellis", "notrellis");
-    options.flag("quarterPixel", "qpel", "noqpel");
-    options.flag("gmc", "gmc", "nogmc");
-    options.flag("cartoonMode", "cartoon", "nocartoon");
-    options.flag("chromaOptimization", "chroma_opt", "nochroma_opt");
-    options.flag("chromaMotion", "chroma_me", "nochroma_me");
-    options.flag("greyscale", "grayscale", "");
-    options.flag("xvidInterlaced", "interlacing", "nointerlacing");
+    addFlag(options, "trellisQuantization", "trellis", "notrellis");
+    addFlag(options, "quarterPixel", "qpel", "noqpel");
+    addFlag(options, "gmc", "gmc", "nogmc");
+    addFlag(options, "cartoonMode", "cartoon", "nocartoon");
+    addFlag(options, "chromaOptimization", "chroma_opt", "nochroma_opt");
+    addFlag(options, "chromaMotion", "chroma_me", "nochroma_me");
+    addFlag(options, "greyscale", "grayscale", "");
+    addFlag(options, "xvidInterlaced", "interlacing", "nointerlacing");
     if (!hasB && model->getInt(QStringLiteral("frameDrop")) != 0)
         options.add("frame_drop_ratio=", "frameDrop");
 
@@ -218,8 +189,8 @@ QStringList generateXvidCommandLine(const VidraxModel *model, const QString &out
         }
         options.add(QStringLiteral("zones=") + entries.join(QLatin1Char('/')));
     }
-    options.flag("closedGop", "closed_gop", "noclosed_gop");
-    options.flag("packedBitstream", "packed", "nopacked");
+    addFlag(options, "closedGop", "closed_gop", "noclosed_gop");
+    addFlag(options, "packedBitstream", "packed", "nopacked");
     if (model->getInt(QStringLiteral("threads")) != 0)
         options.add("threads=", "threads");
     else

@@ -1,6 +1,6 @@
 #include "encoders/xvid/XvidModel.h"
 
-#include "encoders/EncoderModelMirrors.h"
+#include "encoders/EncoderModelFields.h"
 #include "encoders/xvid/XvidInternalLogicService.h"
 
 #include "core/messaging/Messaging.h"
@@ -12,10 +12,7 @@ XvidModel::XvidModel(QObject *parent)
     setObjectName(QStringLiteral("xvidModel"));
     registerService(XvidInternalLogicService::instance());
 
-    addListField(QStringLiteral("encodingTyp"), xvidRateControlModes.first(), xvidRateControlModes, true);
-    addBoolField(QStringLiteral("preferBitrate"), true, true);
-    addBoolField(QStringLiteral("preferTargetSize"), false, true);
-    addRangeField(QStringLiteral("bitrate"), 1500, 16, 245760, 1, true);
+    addRateFields(*this, xvidRateControlModes);
     addBoolField(QStringLiteral("xvidInterlaced"), false, true);
     addListField(QStringLiteral("ProfileLevel"), xvidProfiles.first(), xvidProfiles, false);
     addBoolField(QStringLiteral("respectVBV"), false, true);
@@ -31,13 +28,7 @@ XvidModel::XvidModel(QObject *parent)
     addRangeField(QStringLiteral("vbvPeak"), 0, 0, 16000000, 1, false);
     addBoolField(QStringLiteral("trellisQuantization"), true, true);
     addListField(QStringLiteral("quantizerType"), tr("H.263"), {tr("H.263"), tr("MPEG"), tr("Custom")}, true);
-    addListField(QStringLiteral("targetSizeMode"), targetSizeNames.first(), targetSizeNames, true);
-    addDoubleRangeField(QStringLiteral("targetSize"), 700.0, 0.2, 419430400.0, 0.1, false);
-    addStringField(QStringLiteral("videoFramerate"), QStringLiteral("25"), true);
-    addStringField(QStringLiteral("videoWidth"), QStringLiteral("48"), true);
-    addStringField(QStringLiteral("videoHeight"), QStringLiteral("48"), true);
-    addListField(QStringLiteral("video_scanorder"), scanTypes.first(), scanTypes, true);
-    addStringField(QStringLiteral("pixelAspectRatio"), QStringLiteral("1:1"), true);
+    addTargetSizeAndOutputFields(*this);
     addBoolField(QStringLiteral("adaptiveQuantization"), false, true);
     addListField(QStringLiteral("fullPixelPrecision"), tr("Ultra High"),
                  {tr("None"), tr("Very Low"), tr("Low"), tr("Medium"), tr("High"), tr("Very High"), tr("Ultra High")},

@@ -1,6 +1,7 @@
-#include "encoders/EncoderModelMirrors.h"
+#include "encoders/EncoderModelFields.h"
 
 #include "core/model/VidraxModel.h"
+#include "core/tables/Vocabularies.h"
 
 #include <QtMath>
 
@@ -31,4 +32,23 @@ void copyOutputAndCalculatorChanges(VidraxModel &encoder, const VidraxModel &sen
         else if (name == QLatin1String("outputPar"))
             encoder.setValue(QStringLiteral("pixelAspectRatio"), sender.getString(name));
     }
+}
+
+void addRateFields(VidraxModel &encoder, const QStringList &modes)
+{
+    encoder.addListField(QStringLiteral("encodingTyp"), modes.first(), modes, true);
+    encoder.addBoolField(QStringLiteral("preferBitrate"), true, true);
+    encoder.addBoolField(QStringLiteral("preferTargetSize"), false, true);
+    encoder.addRangeField(QStringLiteral("bitrate"), 1500, 16, 245760, 1, true);
+}
+
+void addTargetSizeAndOutputFields(VidraxModel &encoder)
+{
+    encoder.addListField(QStringLiteral("targetSizeMode"), targetSizeNames.first(), targetSizeNames, true);
+    encoder.addDoubleRangeField(QStringLiteral("targetSize"), 700.0, 0.2, 419430400.0, 0.1, false);
+    encoder.addStringField(QStringLiteral("videoFramerate"), QStringLiteral("25"), true);
+    encoder.addStringField(QStringLiteral("videoWidth"), QStringLiteral("48"), true);
+    encoder.addStringField(QStringLiteral("videoHeight"), QStringLiteral("48"), true);
+    encoder.addListField(QStringLiteral("video_scanorder"), scanTypes.first(), scanTypes, true);
+    encoder.addStringField(QStringLiteral("pixelAspectRatio"), QStringLiteral("1:1"), true);
 }

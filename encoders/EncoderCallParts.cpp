@@ -1,4 +1,4 @@
-#include "encoders/EncoderOutputFiles.h"
+#include "encoders/EncoderCallParts.h"
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -35,4 +35,18 @@ bool integerSetting(const VidraxModel &model, const QString &field, const QStrin
     }
     text = QString::number(number);
     return true;
+}
+
+void CallOptions::add(const char *prefix, const char *field)
+{
+    QString number;
+    if (!integerSetting(m_model, QLatin1String(field), m_area, number))
+        m_failed = true;
+    m_options << QLatin1String(prefix) + number;
+}
+
+void CallOptions::refuse(const QString &text, const QString &value)
+{
+    sendMessage(ERROR, text, value);
+    m_failed = true;
 }

@@ -2,8 +2,11 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class VidraxModel;
+
+// Fields and follow-ups the VP8/VP9 and Xvid models share.
 
 // The output facts of the filtering settings and the calculator's bitrate
 // and size, copied into an encoder model from the changed field names of any
@@ -14,3 +17,13 @@ void copyOutputAndCalculatorChanges(VidraxModel &encoder, const VidraxModel &sen
 
 // The calculated size as the new target size, unless it lies within 0.1 MB.
 void takeCalculatedFilesize(VidraxModel &encoder, const VidraxModel &calculator);
+
+// The fields of the bitrate and target-size balance, in this order:
+// "encodingTyp" (the modes, the first chosen), "preferBitrate",
+// "preferTargetSize", "bitrate" (1500 kbit/s of 16 to 245760).
+void addRateFields(VidraxModel &encoder, const QStringList &modes);
+// "targetSizeMode" ("custom" of the target-size names) and "targetSize"
+// (700 MB, disabled), then the output facts the model copies:
+// "videoFramerate", "videoWidth", "videoHeight", "video_scanorder",
+// "pixelAspectRatio".
+void addTargetSizeAndOutputFields(VidraxModel &encoder);
