@@ -24,6 +24,19 @@ QString statisticsFileInTemp(const QString &outputPath, const QString &tempFolde
     return QDir::toNativeSeparators(folder + QLatin1Char('/') + getFileName(outputPath) + QStringLiteral(".stats"));
 }
 
+QString quotedStatisticsFile(const VidraxModel &model, const QString &field, const QString &outputPath,
+                             const QString &tempFolder)
+{
+    QString statsFile = model.getString(field);
+    if (!statsFile.isEmpty())
+        statsFile = QDir::toNativeSeparators(statsFile);
+    else if (!outputPath.isEmpty())
+        statsFile = statisticsFileInTemp(outputPath, tempFolder);
+    else
+        statsFile = QStringLiteral("PATH TO THE .stats FILE");
+    return quotePath(statsFile);
+}
+
 bool integerSetting(const VidraxModel &model, const QString &field, const QString &area, QString &text)
 {
     bool ok = false;

@@ -21,6 +21,13 @@ QString encodedStreamFile(const QString &outputPath, const QString &tempFolder, 
 // noMuxAndSplit says: the statistics are no result of the job.
 QString statisticsFileInTemp(const QString &outputPath, const QString &tempFolder);
 
+// The quoted statistics file of a first and second pass: the field's own
+// path (a choice of the user, never of a profile), else the one in the
+// temporary folder, else (no output known yet) a placeholder. Empty, with an
+// ERROR, for a path no call can carry.
+QString quotedStatisticsFile(const VidraxModel &model, const QString &field, const QString &outputPath,
+                             const QString &tempFolder);
+
 // An int setting that goes into a call as a number. The models hold range
 // fields, but the text is checked all the same: nothing but a number may
 // become an option value. False (with an ERROR naming the area) otherwise.

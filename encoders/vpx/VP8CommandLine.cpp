@@ -8,7 +8,6 @@
 #include "core/tables/Vocabularies.h"
 #include "platform/Paths.h"
 
-#include <QDir>
 #include <QObject>
 
 namespace {
@@ -70,14 +69,8 @@ QStringList generateVP8CommandLine(const VidraxModel *model, const QString &outp
         else if (endUsage == QLatin1String("CBR"))
             options.add(QStringLiteral("--end-usage=cbr"));
         if (sizeMode && model->isEnabled(QStringLiteral("firstPassStatsFile"))) {
-            QString statsFile = model->getString(QStringLiteral("firstPassStatsFile"));
-            if (!statsFile.isEmpty())
-                statsFile = QDir::toNativeSeparators(statsFile);
-            else if (!outputPath.isEmpty())
-                statsFile = statisticsFileInTemp(outputPath, tempFolder);
-            else
-                statsFile = QStringLiteral("PATH TO THE .stats FILE");
-            const QString quoted = quotePath(statsFile);
+            const QString quoted =
+                quotedStatisticsFile(*model, QStringLiteral("firstPassStatsFile"), outputPath, tempFolder);
             if (quoted.isEmpty())
                 return {};
             options.add(QStringLiteral("--fpf=") + quoted);

@@ -218,14 +218,7 @@ QStringList generateXvidCommandLine(const VidraxModel *model, const QString &out
 
     QString statistics;
     if (sizeMode && model->isEnabled(QStringLiteral("statsFile"))) {
-        QString statsFile = model->getString(QStringLiteral("statsFile"));
-        if (!statsFile.isEmpty())
-            statsFile = QDir::toNativeSeparators(statsFile);
-        else if (!outputPath.isEmpty())
-            statsFile = statisticsFileInTemp(outputPath, tempFolder);
-        else
-            statsFile = QStringLiteral("PATH TO THE .stats FILE");
-        const QString quoted = quotePath(statsFile);
+        const QString quoted = quotedStatisticsFile(*model, QStringLiteral("statsFile"), outputPath, tempFolder);
         if (quoted.isEmpty())
             return {};
         statistics = QStringLiteral(" -passlogfile ") + quoted;
