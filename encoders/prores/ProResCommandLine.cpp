@@ -2,6 +2,7 @@
 #include "encoders/EncoderCallParts.h"
 #include "encoders/prores/ProResModel.h"
 
+#include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 

@@ -3,7 +3,6 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
-#include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/Vocabularies.h"
