@@ -1,4 +1,8 @@
 #include "encoders/EncoderAreaTestSupport.h"
+#include "encoders/RealModelFields.h"
+
+#include "calls/DecoderCallFixture.h"
+#include "calls/video/VideoCallList.h"
 
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
@@ -156,6 +160,39 @@ private slots:
         }
         const QJsonObject video = videoStreamOf(work.filePath("a." + runCodec));
         QCOMPARE(video.value("codec_name").toString(), runCodec);
+        QCOMPARE(video.value("width").toInt(), 320);
+    }
+
+    // The job's call list for a VP8 area: the program's decoder call feeds
+    // both passes of the real vpxenc.
+    void callListRunsWithVpxenc()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        DecoderCallFixture source("VP8Model", clip);
+        addRealModelFields<VP8Model>(*source.encoder);
+        source.setEncoder("videoWidth", "320");
+        source.setEncoder("videoHeight", "240");
+        source.setStream("VideoID", "0");
+        source.setStream("Frame rate", "25");
+        source.setStream("Frame count", "50");
+        source.main.currentSourceTitle = "1";
+        source.output = work.filePath("film.webm");
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.context();
+        bool flag = true;
+        const QStringList list = generateVP8Call(context, flag);
+        QVERIFY2(list.size() == 4, qPrintable(list.join('\n')));
+        for (const QString &pass : list.mid(2)) {
+            const QString chain = list.at(1) + CommandText::chainSeparator() + pass;
+            const CommandRun::Result run = CommandRun::run(chain, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(chain + '\n' + run.standardError + run.parseError));
+        }
+        const QJsonObject video = videoStreamOf(work.filePath("film.vp8"));
+        QCOMPARE(video.value("codec_name").toString(), QStringLiteral("vp8"));
         QCOMPARE(video.value("width").toInt(), 320);
     }
 
