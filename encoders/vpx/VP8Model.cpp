@@ -91,6 +91,10 @@ void VP8Model::setVP9Support(bool supported)
 {
     sendMessage(ENCODER, QStringLiteral("setVP9Support"), supported);
     m_vp9Support = supported;
+    // The field would fall back to VP8 by itself, without the codec's rules
+    // (modes, pages): the change is made as a change of its own first.
+    if (!supported && getString(QStringLiteral("codecChoice")) == QLatin1String("VP9"))
+        setValue(QStringLiteral("codecChoice"), QStringLiteral("VP8"));
     setElements(QStringLiteral("codecChoice"), codecChoices());
 }
 

@@ -58,12 +58,16 @@ private slots:
     {
         VP8Model model;
         model.setValue("codecChoice", "VP9");
+        model.setValue("encodingTyp", lossless);
         MessageRecorder log;
         model.setVP9Support(false);
         QVERIFY(log.contains(ENCODER, "setVP9Support: false"));
         QCOMPARE(model.getElements("codecChoice"), QStringList{"VP8"});
-        // The list field judges the value it held.
+        // VP8 with the VP8 rules: no lossless mode, the token page.
         QCOMPARE(model.getString("codecChoice"), QStringLiteral("VP8"));
+        QCOMPARE(model.getString("encodingTyp"), twoPass);
+        QCOMPARE(model.getElements("encodingTyp"), VP8InternalLogicService::encodingModesFor("VP8"));
+        QCOMPARE(model.getInt("tokenStack"), 0);
         model.setVP9Support(true);
         QCOMPARE(model.getElements("codecChoice"), (QStringList{"VP8", "VP9"}));
     }
