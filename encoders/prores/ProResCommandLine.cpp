@@ -1,5 +1,5 @@
 #include "encoders/OtherEncoderCommandLines.h"
-#include "encoders/EncoderCallParts.h"
+#include "encoders/EncoderCallOptions.h"
 #include "encoders/prores/ProResModel.h"
 
 #include "core/helpers/PathHelpers.h"

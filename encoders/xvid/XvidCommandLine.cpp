@@ -1,5 +1,5 @@
 #include "encoders/OtherEncoderCommandLines.h"
-#include "encoders/EncoderCallParts.h"
+#include "encoders/EncoderCallOptions.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"

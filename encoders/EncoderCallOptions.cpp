@@ -1,4 +1,4 @@
-#include "encoders/EncoderCallParts.h"
+#include "encoders/EncoderCallOptions.h"
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
