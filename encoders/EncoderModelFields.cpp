@@ -8,7 +8,8 @@
 void takeCalculatedFilesize(VidraxModel &encoder, const VidraxModel &calculator)
 {
     const double size = calculator.getDouble(QStringLiteral("calculatedFilesize"));
-    if (qAbs(encoder.getDouble(QStringLiteral("targetSize")) - size) >= 0.1)
+    // 700.1 - 700.0 is a hair below 0.1 in binary: one step still counts.
+    if (qAbs(encoder.getDouble(QStringLiteral("targetSize")) - size) >= 0.1 - 1e-9)
         encoder.setValue(QStringLiteral("targetSize"), size);
 }
 

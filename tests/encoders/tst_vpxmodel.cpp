@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("calculated bitrate") << "calculatedBitrate" << QVariant(2345) << "bitrate" << "2345";
         QTest::newRow("size 0.05 away") << "calculatedFilesize" << QVariant(700.05) << "targetSize" << "700";
         QTest::newRow("size 0.2 away") << "calculatedFilesize" << QVariant(700.2) << "targetSize" << "700.2";
+        QTest::newRow("size one step away") << "calculatedFilesize" << QVariant(700.1) << "targetSize" << "700.1";
         QTest::newRow("other names") << "outputColorMatrix" << QVariant("bt709") << "videoWidth" << "48";
     }
     void followsOtherModels()

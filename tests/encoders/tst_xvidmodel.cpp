@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("calculated bitrate") << "calculatedBitrate" << QVariant(999) << "bitrate" << "999";
         QTest::newRow("size 0.05 away") << "calculatedFilesize" << QVariant(700.05) << "targetSize" << "700";
         QTest::newRow("size 0.2 away") << "calculatedFilesize" << QVariant(700.2) << "targetSize" << "700.2";
+        QTest::newRow("size one step away") << "calculatedFilesize" << QVariant(700.1) << "targetSize" << "700.1";
     }
     void followsOtherModels()
     {
