@@ -8,7 +8,8 @@
 void takeCalculatedFilesize(VidraxModel &encoder, const VidraxModel &calculator)
 {
     const double size = calculator.getDouble(QStringLiteral("calculatedFilesize"));
-    // 700.1 - 700.0 is a hair below 0.1 in binary: one step still counts.
+    // A difference of one step can come out a hair below 0.1 in binary
+    // (0.3 - 0.2): it still counts.
     if (qAbs(encoder.getDouble(QStringLiteral("targetSize")) - size) >= 0.1 - 1e-9)
         encoder.setValue(QStringLiteral("targetSize"), size);
 }
