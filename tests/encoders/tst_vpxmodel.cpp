@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(changed.isEmpty(), expected == "48" || expected == "700");
     }
 
+    // 0.3 - 0.2 falls a hair short of 0.1 in binary; it is still one step.
+    void smallSizesOneStepApart()
+    {
+        VP8Model model;
+        model.setValue("targetSize", 0.2);
+        GenericModel calculator("CalculatorModel");
+        calculator.addStringField("calculatedFilesize", "0.3");
+        model.update(&calculator, {"calculatedFilesize"});
+        QCOMPARE(model.getDouble("targetSize"), 0.3);
+    }
+
     // One change as the tab makes it, and the model afterwards.
     void rules_data()
     {
