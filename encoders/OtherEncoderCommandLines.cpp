@@ -62,11 +62,6 @@ QStringList generateX265CommandLine(const VidraxModel *model, const QString &, c
     return noCallsYet(model, "generateX265CommandLine");
 }
 
-QStringList generateKvazaarCommandLine(const VidraxModel *model, const QString &, const QString &, bool)
-{
-    return noCallsYet(model, "generateKvazaarCommandLine");
-}
-
 QStringList generateDivX265CommandLine(const VidraxModel *model, const QString &, const QString &, bool)
 {
     return noCallsYet(model, "generateDivX265CommandLine");
