@@ -62,11 +62,6 @@ QStringList generateX265CommandLine(const VidraxModel *model, const QString &, c
     return noCallsYet(model, "generateX265CommandLine");
 }
 
-QStringList generateDivX265CommandLine(const VidraxModel *model, const QString &, const QString &, bool)
-{
-    return noCallsYet(model, "generateDivX265CommandLine");
-}
-
 QStringList generateVP8CommandLine(const VidraxModel *model, const QString &, const QString &, bool)
 {
     return noCallsYet(model, "generateVP8CommandLine");
