@@ -67,11 +67,6 @@ QStringList generateVP8CommandLine(const VidraxModel *model, const QString &, co
     return noCallsYet(model, "generateVP8CommandLine");
 }
 
-QStringList generateCudaH264CommandLine(const VidraxModel *model, const QString &, const QString &, bool)
-{
-    return noCallsYet(model, "generateCudaH264CommandLine");
-}
-
 QStringList generateXvidCommandLine(const VidraxModel *model, const QString &outputPath, const QString &tempFolder,
                                     bool noMuxAndSplit)
 {
