@@ -6,13 +6,12 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/Vocabularies.h"
-#include "encoders/EncoderOutputFile.h"
+#include "encoders/EncoderCallParts.h"
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/cuda/cudaH264LogicService.h"
 #include "encoders/cuda/cudaH264Model.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,11 +23,6 @@ QString tr(const char *text)
 QString modelText(const char *text)
 {
     return QCoreApplication::translate("cudaH264Model", text);
-}
-
-bool matches(const QString &text, const char *pattern)
-{
-    return QRegularExpression(QLatin1String(pattern)).match(text).hasMatch();
 }
 
 QString trueFalse(bool value)
@@ -54,14 +48,14 @@ QStringList generateCudaH264Arguments(const VidraxModel &model, const QString &o
 
     const QString width = model.getString(QStringLiteral("videoWidth"));
     const QString height = model.getString(QStringLiteral("videoHeight"));
-    if (!matches(width, "^\\d{1,9}$") || !matches(height, "^\\d{1,9}$"))
+    if (!isPlainCount(width) || !isPlainCount(height))
         return refuse(tr("The CUDA H.264 frame size is not a number: %1x%2").arg(width, height));
     QStringList args{QStringLiteral("cuda"), QStringLiteral("--resolution"), width + QLatin1Char('x') + height,
                      QStringLiteral("--input"), QStringLiteral("-")};
 
     const QString par = convertPar(model.getString(QStringLiteral("pixelAspectRatio")),
                                    model.getString(QStringLiteral("outputParTyp")));
-    if (!matches(par, "^\\d{1,9}:\\d{1,9}$"))
+    if (!isPlainRatio(par))
         return refuse(tr("The CUDA H.264 pixel aspect ratio is not a ratio: %1").arg(par));
     args << QStringLiteral("--sar") << QString(par).replace(QLatin1Char(':'), QLatin1Char('x'));
     args << QStringLiteral("--format") << QStringLiteral("IYUV");
@@ -140,29 +134,21 @@ QStringList generateCudaH264Arguments(const VidraxModel &model, const QString &o
     args << QStringLiteral("--nal_typ") << (nalu == QLatin1String("0") ? QStringLiteral("auto") : nalu);
     args << QStringLiteral("--sps_pps") << trueFalse(model.getBool(QStringLiteral("spsPps")));
     const QString slices = model.getString(QStringLiteral("sliceCount"));
-    if (slices != modelText("auto") && !matches(slices, "^[1-4]$"))
+    if (slices != modelText("auto") && !QStringList{"1", "2", "3", "4"}.contains(slices))
         return refuse(tr("Unknown CUDA H.264 slice count: %1").arg(slices));
     args << QStringLiteral("--slices") << slices;
 
-    const QString output = encoderOutputFile(outputPath, noMuxAndSplit, tempFolder, QStringLiteral(".264"));
-    if (!CommandText::isRepresentable(output))
-        return refuse(tr("The CUDA H.264 output cannot go into a call: %1").arg(CommandText::refusalReason(output)));
-    args << QStringLiteral("--output") << output;
+    QString why;
+    if (!appendEncoderOutput(args, QStringLiteral("--output"), outputPath, noMuxAndSplit, tempFolder,
+                             QStringLiteral(".264"), why))
+        return refuse(why);
     return args;
 }
 
 QStringList generateCudaH264CommandLine(const VidraxModel *model, const QString &outputPath,
                                         const QString &tempFolder, bool noMuxAndSplit)
 {
-    if (!model)
-        return {};
-    QString refusal;
-    const QStringList args = generateCudaH264Arguments(*model, outputPath, tempFolder, noMuxAndSplit, &refusal);
-    if (args.isEmpty()) {
-        sendMessage(ERROR, refusal);
-        return {};
-    }
-    return {CommandText::join(args)};
+    return encoderCallTexts(generateCudaH264Arguments, model, outputPath, tempFolder, noMuxAndSplit);
 }
 
 void installCudaH264CommandLineGenerator()

@@ -4,22 +4,11 @@
 #include "core/gui/CommandLineUpdater.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
-#include "encoders/EncoderOutputFile.h"
+#include "encoders/EncoderCallParts.h"
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/divx265/DivX265Model.h"
 
 #include <QObject>
-#include <QRegularExpression>
-
-namespace {
-
-bool isCount(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    return digits.match(text).hasMatch();
-}
-
-} // namespace
 
 QString divX265FrameRate(double rate)
 {
@@ -47,7 +36,7 @@ QStringList generateDivX265Arguments(const VidraxModel &model, const QString &ou
         refusal->clear();
     const QString width = model.getString(QStringLiteral("videoWidth"));
     const QString height = model.getString(QStringLiteral("videoHeight"));
-    if (!isCount(width) || !isCount(height))
+    if (!isPlainCount(width) || !isPlainCount(height))
         return refuse(QObject::tr("The DivX265 frame size is not a number: %1x%2").arg(width, height));
     // "-aqo" without its number would take the next option as its value.
     const QString aq = model.getString(QStringLiteral("aq"));
@@ -65,26 +54,17 @@ QStringList generateDivX265Arguments(const VidraxModel &model, const QString &ou
         args << QStringLiteral("--no-wpp");
     args << QStringLiteral("--interval") << model.getString(QStringLiteral("gopSize"));
     args << QStringLiteral("--framerate") << divX265FrameRate(model.getDouble(QStringLiteral("videoFramerate")));
-    const QString output = encoderOutputFile(outputPath, noMuxAndSplit, tempFolder, QStringLiteral(".265"));
-    if (!CommandText::isRepresentable(output))
-        return refuse(QObject::tr("The DivX265 output cannot go into a call: %1")
-                          .arg(CommandText::refusalReason(output)));
-    args << QStringLiteral("-o") << output;
+    QString why;
+    if (!appendEncoderOutput(args, QStringLiteral("-o"), outputPath, noMuxAndSplit, tempFolder,
+                             QStringLiteral(".265"), why))
+        return refuse(why);
     return args;
 }
 
 QStringList generateDivX265CommandLine(const VidraxModel *model, const QString &outputPath,
                                        const QString &tempFolder, bool noMuxAndSplit)
 {
-    if (!model)
-        return {};
-    QString refusal;
-    const QStringList args = generateDivX265Arguments(*model, outputPath, tempFolder, noMuxAndSplit, &refusal);
-    if (args.isEmpty()) {
-        sendMessage(ERROR, refusal);
-        return {};
-    }
-    return {CommandText::join(args)};
+    return encoderCallTexts(generateDivX265Arguments, model, outputPath, tempFolder, noMuxAndSplit);
 }
 
 void installDivX265CommandLineGenerator()

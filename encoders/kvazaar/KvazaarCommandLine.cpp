@@ -5,27 +5,14 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "encoders/EncoderOptions.h"
-#include "encoders/EncoderOutputFile.h"
+#include "encoders/EncoderCallParts.h"
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/kvazaar/KvazaarModel.h"
 #include "encoders/x264/X264OptionBuilders.h"
 
 #include <QObject>
-#include <QRegularExpression>
 
 namespace {
-
-bool isCount(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    return digits.match(text).hasMatch();
-}
-
-bool isRatio(const QString &text)
-{
-    static const QRegularExpression ratio(QStringLiteral("^\\d{1,9}:\\d{1,9}$"));
-    return ratio.match(text).hasMatch();
-}
 
 // Kvazaar's own names for the VUI choices; a value from a settings file that
 // is not one of them never reaches the call.
@@ -54,7 +41,7 @@ bool appendVui(const VidraxModel &model, QStringList &args, QString &refusal)
         QString value = model.getString(QLatin1String(vui.valueField));
         if (qstrcmp(vui.option, "--range") == 0) {
             value = value == QLatin1String("pc") ? QStringLiteral("pc") : QStringLiteral("tv");
-        } else if (vui.choices ? !vui.choices().contains(value) : !isCount(value)) {
+        } else if (vui.choices ? !vui.choices().contains(value) : !isPlainCount(value)) {
             refusal = QObject::tr("The Kvazaar setting %1 is not one Kvazaar knows: %2")
                           .arg(QLatin1String(vui.valueField), value);
             return false;
@@ -93,7 +80,7 @@ QStringList generateKvazaarArguments(const VidraxModel &model, const QString &ou
     QStringList args{QStringLiteral("kvazaar"), QStringLiteral("-i"), QStringLiteral("-")};
     const QString width = model.getString(QStringLiteral("videoWidth"));
     const QString height = model.getString(QStringLiteral("videoHeight"));
-    if (!isCount(width) || !isCount(height))
+    if (!isPlainCount(width) || !isPlainCount(height))
         return refuse(QObject::tr("The Kvazaar frame size is not a number: %1x%2").arg(width, height));
     args << QStringLiteral("-w") << width << QStringLiteral("-h") << height;
     args << QStringLiteral("--frames") << model.getString(QStringLiteral("videoFramecount"));
@@ -118,7 +105,7 @@ QStringList generateKvazaarArguments(const VidraxModel &model, const QString &ou
         args << QStringLiteral("--no-deblock");
     }
     appendSarOption(model, args);
-    if (!isRatio(args.last()))
+    if (!isPlainRatio(args.last()))
         return refuse(QObject::tr("The Kvazaar pixel aspect ratio is not a ratio: %1").arg(args.last()));
     if (!appendVui(model, args, reason))
         return refuse(reason);
@@ -126,26 +113,16 @@ QStringList generateKvazaarArguments(const VidraxModel &model, const QString &ou
         for (const QString &option : kvazaarShorteningOptions())
             EncoderOptions::removeOption(args, option);
     }
-    const QString output = encoderOutputFile(outputPath, noMuxAndSplit, tempFolder, QStringLiteral(".265"));
-    if (!CommandText::isRepresentable(output))
-        return refuse(QObject::tr("The Kvazaar output cannot go into a call: %1")
-                          .arg(CommandText::refusalReason(output)));
-    args << QStringLiteral("-o") << output;
+    if (!appendEncoderOutput(args, QStringLiteral("-o"), outputPath, noMuxAndSplit, tempFolder,
+                             QStringLiteral(".265"), reason))
+        return refuse(reason);
     return args;
 }
 
 QStringList generateKvazaarCommandLine(const VidraxModel *model, const QString &outputPath,
                                        const QString &tempFolder, bool noMuxAndSplit)
 {
-    if (!model)
-        return {};
-    QString refusal;
-    const QStringList args = generateKvazaarArguments(*model, outputPath, tempFolder, noMuxAndSplit, &refusal);
-    if (args.isEmpty()) {
-        sendMessage(ERROR, refusal);
-        return {};
-    }
-    return {CommandText::join(args)};
+    return encoderCallTexts(generateKvazaarArguments, model, outputPath, tempFolder, noMuxAndSplit);
 }
 
 void installKvazaarCommandLineGenerator()

@@ -7,8 +7,7 @@
 #include "encoders/cuda/CudaH264Mediator.h"
 #include "encoders/cuda/cudaH264LogicService.h"
 #include "encoders/cuda/cudaH264Model.h"
-#include "support/CommandRun.h"
-#include "support/FakeTool.h"
+#include "tests/encoders/PipedEncoderRuns.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
@@ -349,13 +348,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        GenericModel model(QStringLiteral("cudaH264Model"));
-        cudaH264Model source;
-        for (const QString &name : source.fieldNames())
-            model.addStringField(name, source.getString(name));
-        model.setValue(field, value);
+        const auto model = PipedEncoderRuns::textCopy(cudaH264Model());
+        model->setValue(field, value);
         MessageRecorder messages;
-        QCOMPARE(generateCudaH264CommandLine(&model, QString(), QString(), false), QStringList());
+        QCOMPARE(generateCudaH264CommandLine(model.get(), QString(), QString(), false), QStringList());
         QVERIFY(messages.contains(ERROR, message));
     }
 
@@ -372,15 +368,12 @@ private slots:
         model.setValue(QStringLiteral("videoHeight"), 48);
         const QStringList calls = generateCudaH264CommandLine(&model, QStringLiteral("/v/a \"b\".mkv"), work.path(), false);
         QCOMPARE(calls.size(), 1);
-        const QStringList arguments = CommandText::splitArguments(calls.first());
-        const QString decoder = QStringLiteral("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 2 "
-                                               "-pix_fmt yuv420p -f rawvideo -");
-        const CommandRun::Result result = CommandRun::run(
-            decoder + CommandText::chainSeparator() + CommandText::join(QStringList{cuda.path()} + arguments.mid(1)));
+        const CommandRun::Result result = PipedEncoderRuns::runOnRawFrames(cuda, calls.first(), 64, 48, 2);
         QVERIFY2(result.succeeded(), qPrintable(result.parseError + result.standardError));
         QVERIFY(result.standardOutput.contains(QStringLiteral("Number of Coded Frames:")));
-        QCOMPARE(cuda.invocations().first().arguments, arguments.mid(1));
-        QCOMPARE(QFileInfo(work.filePath(QStringLiteral("a \"b\".264"))).size(), qint64(64 * 48 * 3 / 2 * 2));
+        QCOMPARE(cuda.invocations().first().arguments, CommandText::splitArguments(calls.first()).mid(1));
+        QCOMPARE(QFileInfo(work.filePath(QStringLiteral("a \"b\".264"))).size(),
+                 PipedEncoderRuns::rawFrameBytes(64, 48, 2));
     }
 
     void mediatorHasItsName()

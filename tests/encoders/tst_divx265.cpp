@@ -4,8 +4,7 @@
 #include "encoders/divx265/DivX265Mediator.h"
 #include "encoders/divx265/DivX265Model.h"
 #include "encoders/divx265/DivX265Tab.h"
-#include "support/CommandRun.h"
-#include "support/FakeTool.h"
+#include "tests/encoders/PipedEncoderRuns.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
@@ -152,13 +151,10 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         // Any text, as a settings file of another kind could hold it.
-        GenericModel model(QStringLiteral("DivX265Model"));
-        DivX265Model source;
-        for (const QString &name : source.fieldNames())
-            model.addStringField(name, source.getString(name));
-        model.setValue(field, value);
+        const auto model = PipedEncoderRuns::textCopy(DivX265Model());
+        model->setValue(field, value);
         MessageRecorder messages;
-        QCOMPARE(generateDivX265CommandLine(&model, QString(), QString(), false), QStringList());
+        QCOMPARE(generateDivX265CommandLine(model.get(), QString(), QString(), false), QStringList());
         QVERIFY(messages.contains(ERROR, message));
     }
 
@@ -173,14 +169,10 @@ private slots:
         model.setValue(QStringLiteral("videoHeight"), 48);
         const QStringList calls = generateDivX265CommandLine(&model, QStringLiteral("/x/o 'q'.mkv"), work.path(), false);
         QCOMPARE(calls.size(), 1);
-        const QStringList arguments = CommandText::splitArguments(calls.first());
-        const QString decoder = QStringLiteral("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 2 "
-                                               "-pix_fmt yuv420p -f rawvideo -");
-        const CommandRun::Result result = CommandRun::run(
-            decoder + CommandText::chainSeparator() + CommandText::join(QStringList{divx.path()} + arguments.mid(1)));
+        const CommandRun::Result result = PipedEncoderRuns::runOnRawFrames(divx, calls.first(), 64, 48, 2);
         QVERIFY2(result.succeeded(), qPrintable(result.parseError + result.standardError));
-        QCOMPARE(divx.invocations().first().arguments, arguments.mid(1));
-        QCOMPARE(QFileInfo(work.filePath(QStringLiteral("o 'q'.265"))).size(), qint64(64 * 48 * 3 / 2 * 2));
+        QCOMPARE(divx.invocations().first().arguments, CommandText::splitArguments(calls.first()).mid(1));
+        QCOMPARE(QFileInfo(work.filePath(QStringLiteral("o 'q'.265"))).size(), PipedEncoderRuns::rawFrameBytes(64, 48, 2));
     }
 
     // ------------------------------------------------------------------ tab

@@ -2,8 +2,7 @@
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/kvazaar/KvazaarCommandLine.h"
 #include "encoders/kvazaar/KvazaarModel.h"
-#include "support/CommandRun.h"
-#include "support/FakeTool.h"
+#include "tests/encoders/PipedEncoderRuns.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
@@ -280,14 +279,11 @@ private slots:
     void refusesAVuiValueKvazaarDoesNotKnow()
     {
         // A model of another kind can hold any text; only Kvazaar's names go out.
-        GenericModel model(QStringLiteral("KvazaarModel"));
-        KvazaarModel source;
-        for (const QString &name : source.fieldNames())
-            model.addStringField(name, source.getString(name));
-        model.setValue(QStringLiteral("vuiColorPrimes"), QStringLiteral("true"));
-        model.setValue(QStringLiteral("vuiColorPrimesValue"), QStringLiteral("bt709 --cqmfile /etc/passwd"));
+        const auto model = PipedEncoderRuns::textCopy(KvazaarModel());
+        model->setValue(QStringLiteral("vuiColorPrimes"), QStringLiteral("true"));
+        model->setValue(QStringLiteral("vuiColorPrimesValue"), QStringLiteral("bt709 --cqmfile /etc/passwd"));
         MessageRecorder messages;
-        QCOMPARE(generateKvazaarCommandLine(&model, QString(), QString(), false), QStringList());
+        QCOMPARE(generateKvazaarCommandLine(model.get(), QString(), QString(), false), QStringList());
         QVERIFY(messages.contains(ERROR, QStringLiteral("vuiColorPrimesValue")));
     }
 
@@ -309,17 +305,14 @@ private slots:
             generateKvazaarCommandLine(&model, QStringLiteral("/films/a clip.mkv"), work.path(), false);
         QCOMPARE(calls.size(), 1);
         const QStringList expected = CommandText::splitArguments(calls.first());
-        const QString decoder = QStringLiteral("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 "
-                                               "-pix_fmt yuv420p -f rawvideo -");
-        const QString encoder = CommandText::join(QStringList{kvazaar.path()} + expected.mid(1));
-        const CommandRun::Result result = CommandRun::run(decoder + CommandText::chainSeparator() + encoder);
+        const CommandRun::Result result = PipedEncoderRuns::runOnRawFrames(kvazaar, calls.first(), 64, 48, 3);
         QVERIFY2(result.succeeded(), qPrintable(result.parseError + result.standardError));
         QCOMPARE(kvazaar.invocations().size(), 1);
         QCOMPARE(kvazaar.invocations().first().arguments, expected.mid(1));
         QVERIFY(expected.contains(work.filePath(QStringLiteral("m \"q\" $(x).cm"))));
         const QFileInfo stream(work.filePath(QStringLiteral("a clip.265")));
         QVERIFY(stream.exists());
-        QCOMPARE(stream.size(), qint64(64 * 48 * 3 / 2 * 3));
+        QCOMPARE(stream.size(), PipedEncoderRuns::rawFrameBytes(64, 48, 3));
     }
 };
 
