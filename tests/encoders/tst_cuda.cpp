@@ -289,6 +289,14 @@ private slots:
                "--frame_typ frame --pframe_dist 1 --gop_max 250 --dynamicGOP true --pquant_min 20 --bquant_min 20 "
                "--iquant_min 20 --deblock true --cavlc false --nal_typ auto --sps_pps false --slices auto "
                "--output OUTPUTFILE";
+        QTest::newRow("variable bitrate") << "encodingTyp=variable bitrate (1-pass)" << "" << "" << false
+                                          << QString(defaultCall).replace("vbr_rest", "vbr") + "OUTPUTFILE";
+        QTest::newRow("constant bitrate and level 3.1")
+            << "encodingTyp=constant bitrate (1-pass); avcLevel=3.1; bitratePeak=9000; bitrate=8000" << "" << "" << false
+            << QString(defaultCall)
+                       .replace("vbr_rest --bitrate 1500 --bitrate_peak 50000", "cbr --bitrate 8000 --bitrate_peak 9000")
+                       .replace("--level 41", "--level 31")
+                   + "OUTPUTFILE";
         QTest::newRow("interlaced top field first")
             << "interlaced=true; video_scanorder=top field first" << "" << "" << false
             << QString(defaultCall).replace("--frame_typ frame", "--frame_typ top") + "OUTPUTFILE";

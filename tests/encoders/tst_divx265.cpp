@@ -102,6 +102,9 @@ private slots:
                                                         << false
                                                         << "DivX265 --input - --size 48x48 --bitrate 1500 -aqo 3 "
                                                            "--interval 5 --framerate 24000/1001 -o OUTPUTFILE";
+        QTest::newRow("a rate DivX265 does not take") << "videoFramerate=23.98" << "" << "" << false
+                                                      << "DivX265 --input - --size 48x48 --bitrate 1500 -aqo 2 "
+                                                         "--interval 5 --framerate INVALID -o OUTPUTFILE";
     }
     void generatesTheCall()
     {
