@@ -45,10 +45,10 @@ const QHash<QString, QStringList> &presetValueTable()
 }
 
 // x265 3.5's medium values of the settings x265DefaultOptions names, in the
-// options the generator writes today. x265DefaultOptions also names values
-// that are not x265's defaults ("--psnr", "--rect", "--amp", "--aq-mode 0",
-// "--no-early-skip", "--max-merge 2", "--tskip-fast") and the mode choice
-// "--qp 32"; those stay in the call.
+// options the generator writes today. x265DefaultOptions gives other values
+// for some of them ("--psnr", "--rect", "--amp", "--aq-mode 0",
+// "--no-early-skip", "--max-merge 2", "--tskip-fast"): those are no defaults
+// of this x265 and stay in the call, as does the mode choice "--qp 32".
 const QStringList &mediumDefaults()
 {
     static const QStringList values{
@@ -60,7 +60,8 @@ const QStringList &mediumDefaults()
         "--rd 3",         "--signhide",        "--no-tskip",     "--ref 3",          "--lft",
         "--no-sao-non-deblock", "--sao",       "--cbqpoffs 0",   "--crqpoffs 0",     "--rdpenalty 0",
         "--crf 28",       "--aq-strength 1",   "--cutree",       "--no-ssim",        "--vbv-maxrate 0",
-        "--vbv-bufsize 0", "--vbv-init 0.9"};
+        "--vbv-bufsize 0", "--vbv-init 0.9", "--no-psnr",  "--no-rect",         "--no-amp",
+        "--aq-mode 2",    "--early-skip",      "--max-merge 3",  "--no-tskip-fast"};
     return values;
 }
 
