@@ -4,6 +4,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/AdditionGuard.h"
 
 #include <QList>
 #include <QPair>
@@ -272,42 +273,10 @@ void x264Model::initFields()
 
 namespace {
 
-// Keeps file options out of "commandLineAddition", whichever way the text
-// arrives. A logic service, so it sees every change the model records,
-// including those of a settings file being read.
-class AdditionGuard : public VidraxModelService
-{
-public:
-    AdditionGuard() { m_name = QStringLiteral("x264AdditionGuard"); }
-
-    void handleFieldChange(VidraxModel *model, const QString &field, const QString &property,
-                           const QVariant &value) override
-    {
-        if (field != QLatin1String("commandLineAddition") || property != QLatin1String("value"))
-            return;
-        const QString addition = value.toString();
-        QString splitError;
-        CommandText::splitArguments(addition, &splitError);
-        if (!splitError.isEmpty()) {
-            sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options cannot be read as "
-                                                         "options (%1); they were removed."))
-                                   .arg(splitError));
-            setValue(model, field, QString());
-            return;
-        }
-        const QStringList found = x264Model::fileOptionsIn(addition);
-        if (found.isEmpty())
-            return;
-        sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options held options that make x264 "
-                                                     "write or load files; they were removed: %1"))
-                               .arg(found.join(QLatin1Char(' '))));
-        setValue(model, field, x264Model::withoutFileOptions(addition));
-    }
-};
-
 VidraxModelService *additionGuard()
 {
-    static AdditionGuard guard;
+    static AdditionGuard guard(QStringLiteral("x264AdditionGuard"), QStringLiteral("commandLineAddition"),
+                               QStringLiteral("x264"), &x264Model::fileOptionsIn, &x264Model::withoutFileOptions);
     return &guard;
 }
 

@@ -1,10 +1,10 @@
 #include "encoders/x265/x265Model.h"
 
 #include "core/CommandText.h"
-#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/AdditionGuard.h"
 #include "encoders/EncoderOptions.h"
 #include "encoders/x265/X265InternalLogicService.h"
 
@@ -25,42 +25,10 @@ const EncoderOptions::FileOptionRules &x265FileOptionRules()
     return rules;
 }
 
-// Keeps file options out of the addition, whichever way the text arrives: a
-// logic service sees every change the model records, a settings file being
-// read included.
-class AdditionGuard : public VidraxModelService
-{
-public:
-    AdditionGuard() { m_name = QStringLiteral("x265AdditionGuard"); }
-
-    void handleFieldChange(VidraxModel *model, const QString &field, const QString &property,
-                           const QVariant &value) override
-    {
-        if (field != additionField || property != QLatin1String("value"))
-            return;
-        const QString addition = value.toString();
-        QString splitError;
-        CommandText::splitArguments(addition, &splitError);
-        if (!splitError.isEmpty()) {
-            sendMessage(ERROR, MessageText(x265Model::tr("The additional x265 options cannot be read as "
-                                                         "options (%1); they were removed."))
-                                   .arg(splitError));
-            setValue(model, field, QString());
-            return;
-        }
-        const QStringList found = x265Model::fileOptionsIn(addition);
-        if (found.isEmpty())
-            return;
-        sendMessage(ERROR, MessageText(x265Model::tr("The additional x265 options held options that make x265 "
-                                                     "write, read or run files; they were removed: %1"))
-                               .arg(found.join(QLatin1Char(' '))));
-        setValue(model, field, x265Model::withoutFileOptions(addition));
-    }
-};
-
 VidraxModelService *additionGuard()
 {
-    static AdditionGuard guard;
+    static AdditionGuard guard(QStringLiteral("x265AdditionGuard"), additionField, QStringLiteral("x265"),
+                               &x265Model::fileOptionsIn, &x265Model::withoutFileOptions);
     return &guard;
 }
 
