@@ -5,10 +5,10 @@
 #include "core/model/VidraxModelService.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/AdditionGuard.h"
+#include "encoders/EncoderModelFollowing.h"
 #include "encoders/EncoderOptions.h"
 #include "encoders/x265/X265InternalLogicService.h"
 
-#include <cmath>
 
 namespace {
 
@@ -205,19 +205,9 @@ void x265Model::doUpdate(const VidraxModel *model, const QSet<QString> &changes)
         {QStringLiteral("forceOutputParValue"), QStringLiteral("outputParTyp")},
     };
     for (const QString &name : changes) {
-        if (name == QLatin1String("restrictValue")) {
-            emit updateCompleteUI();
-        } else if (name == QLatin1String("calculatedBitrate")) {
-            setValue(QStringLiteral("bitrate"), model->getInt(name));
-        } else if (name == QLatin1String("calculatedFilesize")) {
-            adoptCalculatedTargetSize(model);
-        } else if (name == QLatin1String("outputWidth")) {
-            setValue(QStringLiteral("videoWidth"), model->getInt(name));
-        } else if (name == QLatin1String("outputHeight")) {
-            setValue(QStringLiteral("videoHeight"), model->getInt(name));
-        } else if (name == QLatin1String("outputFramerate")) {
-            setValue(QStringLiteral("videoFramerate"), model->getDouble(name));
-        } else if (name == QLatin1String("outputFramecount")) {
+        if (followSizeAndCalculatorField(*this, *model, name))
+            continue;
+        if (name == QLatin1String("outputFramecount")) {
             setValue(QStringLiteral("videoFramecount"), model->getDouble(name));
         } else if (name == QLatin1String("progressive2Interlaced")) {
             setValue(QStringLiteral("progressiveToInterlace"), model->getBool(name));
@@ -234,8 +224,7 @@ void x265Model::doUpdate(const VidraxModel *model, const QSet<QString> &changes)
 
 void x265Model::updateOutputPaths(const VidraxModel *global)
 {
-    setValue(QStringLiteral("main_output"), global->getString(QStringLiteral("outputDir")));
-    setValue(QStringLiteral("main_defaultOutput"), global->getString(QStringLiteral("defaultOutputPath")));
+    copyOutputPaths(*this, *global);
 }
 
 void x265Model::updateFromFilteringModel(const VidraxModel *filtering)
@@ -257,13 +246,5 @@ void x265Model::updateFromCalculatorModel(const VidraxModel *calculator)
 
 void x265Model::adoptCalculatedTargetSize(const VidraxModel *calculator)
 {
-    if (getString(QStringLiteral("targetSizeMode")) != targetSizeNames.first()) {
-        sendMessage(INTERNALS, QStringLiteral("  ignoring target size change since targetSizeMode isn't custom,.."));
-        return;
-    }
-    const double calculated = calculator->getDouble(QStringLiteral("calculatedFilesize"));
-    // A difference below the field's step is rounding, not a new size; the
-    // small allowance keeps a step of exactly 0.1 counting as one.
-    if (std::fabs(calculated - getDouble(QStringLiteral("targetSize"))) >= 0.1 - 1e-9)
-        setValue(QStringLiteral("targetSize"), calculated);
+    ::adoptCalculatedTargetSize(*this, *calculator);
 }
