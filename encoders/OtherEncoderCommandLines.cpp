@@ -57,11 +57,6 @@ int parPart(const QString &text)
 
 } // namespace
 
-QStringList generateX265CommandLine(const VidraxModel *model, const QString &, const QString &, bool)
-{
-    return noCallsYet(model, "generateX265CommandLine");
-}
-
 QStringList generateVP8CommandLine(const VidraxModel *model, const QString &, const QString &, bool)
 {
     return noCallsYet(model, "generateVP8CommandLine");
