@@ -2,9 +2,8 @@
 
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/EncoderModelFollowing.h"
 #include "encoders/cuda/cudaH264LogicService.h"
-
-#include <cmath>
 
 namespace {
 
@@ -175,15 +174,7 @@ void cudaH264Model::enforceBluRayStructure()
 
 void cudaH264Model::followCalculatedFilesize(const VidraxModel *calculator)
 {
-    if (getString(QStringLiteral("targetSizeMode")) != targetSizeNames.first()) {
-        sendMessage(INTERNALS, QStringLiteral("  ignoring target size change since targetSizeMode isn't custom,.."));
-        return;
-    }
-    const double calculated = calculator->getDouble(QStringLiteral("calculatedFilesize"));
-    const double own = getDouble(QStringLiteral("targetSize"));
-    // Rounding noise of the calculator must not move the user's size.
-    if (std::abs(calculated - own) >= 0.1 - 1e-9)
-        setValue(QStringLiteral("targetSize"), calculated);
+    adoptCalculatedTargetSize(*this, *calculator);
 }
 
 void cudaH264Model::followInterlacing(const VidraxModel *filtering)

@@ -1,5 +1,7 @@
 #include "encoders/divx265/DivX265Model.h"
 
+#include "encoders/EncoderModelFollowing.h"
+
 DivX265InternalLogicService *DivX265InternalLogicService::instance()
 {
     static DivX265InternalLogicService service;
@@ -57,8 +59,7 @@ void DivX265Model::adoptFilteringOutput(const VidraxModel *filtering)
 
 void DivX265Model::updateOutputPaths(const VidraxModel *global)
 {
-    setValue(QStringLiteral("main_output"), global->getString(QStringLiteral("outputDir")));
-    setValue(QStringLiteral("main_defaultOutput"), global->getString(QStringLiteral("defaultOutputPath")));
+    copyOutputPaths(*this, *global);
 }
 
 void DivX265Model::doUpdate(const VidraxModel *model, const QSet<QString> &changes)

@@ -18,20 +18,7 @@
 
 namespace {
 
-void addFields(GenericModel &model, const QString &settings)
-{
-    for (const ModelRuleRows::Setting &setting : ModelRuleRows::parseSettings(settings)) {
-        if (setting.value == QLatin1String("true") || setting.value == QLatin1String("false"))
-            model.addBoolField(setting.field, setting.value == QLatin1String("true"));
-        else
-            model.addStringField(setting.field, setting.value);
-    }
-}
-
-QString differences(const VidraxModel &model, const QString &settings)
-{
-    return ModelRuleRows::differences(model, settings).join(QLatin1Char('\n'));
-}
+using PipedEncoderRuns::differences;
 
 const QString defaultCall =
     "cuda --resolution 1920x1080 --input - --sar 1x1 --format IYUV --control_mode vbr_rest --bitrate 1500 "
@@ -113,9 +100,7 @@ private slots:
         QStringList notTaken;
         ModelRuleRows::apply(model, before, notTaken);
         QCOMPARE(notTaken, QStringList());
-        GenericModel other(QStringLiteral("AnyModel"));
-        addFields(other, sender);
-        model.update(&other, QSet<QString>(changes.begin(), changes.end()));
+        PipedEncoderRuns::deliverChanges(model, QStringLiteral("AnyModel"), sender, changes);
         QCOMPARE(differences(model, expected), QString());
     }
 
@@ -139,22 +124,22 @@ private slots:
     {
         QFETCH(QString, filtering);
         QFETCH(bool, interlacedInput);
-        GenericModel filteringModel(QStringLiteral("FilteringModel"));
-        addFields(filteringModel, filtering + "; outputWidth=720; outputHeight=576; outputFramerate=25; "
-                                              "outputPar=1:1; forceOutputParValue=manual");
+        const auto filteringModel = PipedEncoderRuns::sender(
+            QStringLiteral("FilteringModel"), filtering + "; outputWidth=720; outputHeight=576; outputFramerate=25; "
+                                                          "outputPar=1:1; forceOutputParValue=manual");
         cudaH264Model model;
-        model.adjustToModel(&filteringModel);
+        model.adjustToModel(filteringModel.get());
         QCOMPARE(model.getBool(QStringLiteral("interlacedInput")), interlacedInput);
-        QCOMPARE(model.getString(QStringLiteral("video_scanorder")), filteringModel.getString("scanorder"));
+        QCOMPARE(model.getString(QStringLiteral("video_scanorder")), filteringModel->getString("scanorder"));
         QCOMPARE(model.getString(QStringLiteral("videoWidth")), QStringLiteral("720"));
     }
 
     void adjustsToTheInputTab()
     {
-        GenericModel mainTab(QStringLiteral("MainTabModel"));
-        addFields(mainTab, "generateStructure=true; output=/films/a.mkv; defaultOutputDir=/films");
+        const auto mainTab = PipedEncoderRuns::sender(
+            QStringLiteral("MainTabModel"), "generateStructure=true; output=/films/a.mkv; defaultOutputDir=/films");
         cudaH264Model model;
-        model.adjustToModel(&mainTab);
+        model.adjustToModel(mainTab.get());
         QCOMPARE(differences(model, "hardwareValue=Blu-ray/AVCHD; main_output=/films/a.mkv; "
                                     "main_defaultOutput=/films; avcProfile.elements=Main ### High"),
                  QString());
@@ -356,11 +341,11 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        const auto model = PipedEncoderRuns::textCopy(cudaH264Model());
-        model->setValue(field, value);
-        MessageRecorder messages;
-        QCOMPARE(generateCudaH264CommandLine(model.get(), QString(), QString(), false), QStringList());
-        QVERIFY(messages.contains(ERROR, message));
+        bool generated = true;
+        const QStringList errors =
+            PipedEncoderRuns::refusals(generateCudaH264CommandLine, cudaH264Model(), field, value, generated);
+        QVERIFY(!generated);
+        QVERIFY2(errors.join('\n').contains(message), qPrintable(errors.join('\n')));
     }
 
     void fakeCudaRunsTheCallOnRawFrames()

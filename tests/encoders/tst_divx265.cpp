@@ -53,12 +53,9 @@ private slots:
         QFETCH(QString, sender);
         QFETCH(QStringList, changes);
         QFETCH(QString, expected);
-        GenericModel other(QStringLiteral("AnyModel"));
-        for (const ModelRuleRows::Setting &setting : ModelRuleRows::parseSettings(sender))
-            other.addStringField(setting.field, setting.value);
         DivX265Model model;
-        model.update(&other, QSet<QString>(changes.begin(), changes.end()));
-        QCOMPARE(ModelRuleRows::differences(model, expected).join(QLatin1Char('\n')), QString());
+        PipedEncoderRuns::deliverChanges(model, QStringLiteral("AnyModel"), sender, changes);
+        QCOMPARE(PipedEncoderRuns::differences(model, expected), QString());
     }
 
     void adjustsToFilteringAndGlobalModels()
@@ -154,11 +151,11 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         // Any text, as a settings file of another kind could hold it.
-        const auto model = PipedEncoderRuns::textCopy(DivX265Model());
-        model->setValue(field, value);
-        MessageRecorder messages;
-        QCOMPARE(generateDivX265CommandLine(model.get(), QString(), QString(), false), QStringList());
-        QVERIFY(messages.contains(ERROR, message));
+        bool generated = true;
+        const QStringList errors =
+            PipedEncoderRuns::refusals(generateDivX265CommandLine, DivX265Model(), field, value, generated);
+        QVERIFY(!generated);
+        QVERIFY2(errors.join('\n').contains(message), qPrintable(errors.join('\n')));
     }
 
     void fakeDivX265RunsTheCallOnRawFrames()

@@ -91,11 +91,8 @@ private slots:
         QFETCH(QString, sender);
         QFETCH(QStringList, changes);
         QFETCH(QString, expected);
-        GenericModel filtering(QStringLiteral("FilteringModel"));
-        for (const ModelRuleRows::Setting &setting : ModelRuleRows::parseSettings(sender))
-            filtering.addStringField(setting.field, setting.value);
         KvazaarModel model;
-        model.update(&filtering, QSet<QString>(changes.begin(), changes.end()));
+        PipedEncoderRuns::deliverChanges(model, QStringLiteral("FilteringModel"), sender, changes);
         QCOMPARE(ModelRuleRows::differences(model, expected).join(QLatin1Char('\n')), QString());
     }
 
@@ -279,12 +276,14 @@ private slots:
     void refusesAVuiValueKvazaarDoesNotKnow()
     {
         // A model of another kind can hold any text; only Kvazaar's names go out.
-        const auto model = PipedEncoderRuns::textCopy(KvazaarModel());
-        model->setValue(QStringLiteral("vuiColorPrimes"), QStringLiteral("true"));
-        model->setValue(QStringLiteral("vuiColorPrimesValue"), QStringLiteral("bt709 --cqmfile /etc/passwd"));
-        MessageRecorder messages;
-        QCOMPARE(generateKvazaarCommandLine(model.get(), QString(), QString(), false), QStringList());
-        QVERIFY(messages.contains(ERROR, QStringLiteral("vuiColorPrimesValue")));
+        KvazaarModel source;
+        source.setValue(QStringLiteral("vuiColorPrimes"), true);
+        bool generated = true;
+        const QStringList errors = PipedEncoderRuns::refusals(generateKvazaarCommandLine, source,
+                                                              QStringLiteral("vuiColorPrimesValue"),
+                                                              QStringLiteral("bt709 --cqmfile /etc/passwd"), generated);
+        QVERIFY(!generated);
+        QVERIFY(errors.join('\n').contains(QStringLiteral("vuiColorPrimesValue")));
     }
 
     // The call as a job runs it: raw frames from the decoder on standard
