@@ -55,10 +55,12 @@ bool appendVui(const VidraxModel &model, QStringList &args, QString &refusal)
 
 QStringList kvazaarShorteningOptions()
 {
-    // Kvazaar's defaults only. "--aud", "--no-deblock" and "--no-sao" are
-    // written only when the user asked for them, so they are never removed.
+    // Only defaults every Kvazaar release shares. "--aud", "--no-deblock" and
+    // "--no-sao" are written only when the user asked for them, so they are
+    // never removed. The quantizer, intra period and reference count stay:
+    // their defaults differ between releases (QP 32 or 22, period 0 or 64),
+    // and without them the installed Kvazaar, not the user, would choose.
     static const QStringList options{
-        QStringLiteral("--qp 32"),           QStringLiteral("--period 0"),        QStringLiteral("--ref 5"),
         QStringLiteral("--deblock 0:0"),     QStringLiteral("--overscan undef"),  QStringLiteral("--videoformat undef"),
         QStringLiteral("--range tv"),        QStringLiteral("--colorprim undef"), QStringLiteral("--transfer undef"),
         QStringLiteral("--colormatrix undef"), QStringLiteral("--chromaloc 0"),   QStringLiteral("--frames 0")};

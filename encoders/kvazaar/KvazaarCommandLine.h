@@ -11,9 +11,10 @@ class VidraxModel;
 // <folder>/<output name>.265, the folder being the output's own with
 // noMuxAndSplit and the temporary folder otherwise.
 //
-// With "minimizeCommandLine" on, options that equal Kvazaar's defaults are
-// left out (kvazaarShorteningOptions): only whole options, never a value of
-// another option such as the matrix path, never a choice the user made.
+// With "minimizeCommandLine" on, options that equal the defaults of every
+// Kvazaar release are left out (kvazaarShorteningOptions): only whole
+// options, never a value of another option such as the matrix path, never a
+// choice the user made.
 //
 // refusal: set when a setting cannot go into a call (a frame size that is no
 // number, a VUI value outside its choices, a path no command text can

@@ -185,13 +185,12 @@ private slots:
         QTest::addColumn<bool>("noMuxAndSplit");
         QTest::addColumn<QString>("expected");
 
-        const QString fullHd = "kvazaar -i - -w 1920 -h 1080 --frames 1000 --ref 3 ";
+        const QString fullHd = "kvazaar -i - -w 1920 -h 1080 --frames 1000 --ref 3 --qp 32 --period 0 ";
         QTest::newRow("defaults shortened") << "" << "" << "" << false
                                             << fullHd + "--sar 1:1 --colormatrix bt709 -o OUTPUTFILE";
         QTest::newRow("defaults in full")
             << "minimizeCommandLine=false" << "" << "" << false
-            << fullHd + "--qp 32 --period 0 --deblock 0:0 --sar 1:1 --colorprim undef --transfer undef "
-                        "--colormatrix bt709 -o OUTPUTFILE";
+            << fullHd + "--deblock 0:0 --sar 1:1 --colorprim undef --transfer undef --colormatrix bt709 -o OUTPUTFILE";
         QTest::newRow("user's choices survive shortening")
             << "useAUD=true; useDeblocking=false" << "" << "" << false
             << fullHd + "--aud --no-deblock --sar 1:1 --colormatrix bt709 -o OUTPUTFILE";
@@ -200,20 +199,18 @@ private slots:
             << fullHd + "--deblock -2:3 --no-sao --sar 1:1 --colormatrix bt709 -o OUTPUTFILE";
         QTest::newRow("deblocking off writes no sao option")
             << "useSao=false; useDeblocking=false; minimizeCommandLine=false" << "" << "" << false
-            << fullHd + "--qp 32 --period 0 --no-deblock --sar 1:1 --colorprim undef --transfer undef "
-                        "--colormatrix bt709 -o OUTPUTFILE";
-        QTest::newRow("five references are the default") << "maxReferences=5" << "" << "" << false
-                                                         << "kvazaar -i - -w 1920 -h 1080 --frames 1000 --sar 1:1 "
-                                                            "--colormatrix bt709 -o OUTPUTFILE";
-        QTest::newRow("fifteen references stay") << "maxReferences=15" << "" << "" << false
-                                                 << "kvazaar -i - -w 1920 -h 1080 --frames 1000 --ref 15 --sar 1:1 "
-                                                    "--colormatrix bt709 -o OUTPUTFILE";
-        QTest::newRow("no frame count") << "videoFramecount=0; quantizer=22; interPeriode=64" << "" << "" << false
-                                        << "kvazaar -i - -w 1920 -h 1080 --ref 3 --qp 22 --period 64 --sar 1:1 "
+            << fullHd + "--no-deblock --sar 1:1 --colorprim undef --transfer undef --colormatrix bt709 -o OUTPUTFILE";
+        // Defaults that differ between Kvazaar releases stay in the call.
+        QTest::newRow("quantizer, period and references stay")
+            << "maxReferences=5; quantizer=22; interPeriode=64" << "" << "" << false
+            << "kvazaar -i - -w 1920 -h 1080 --frames 1000 --ref 5 --qp 22 --period 64 --sar 1:1 "
+               "--colormatrix bt709 -o OUTPUTFILE";
+        QTest::newRow("no frame count") << "videoFramecount=0; maxReferences=15" << "" << "" << false
+                                        << "kvazaar -i - -w 1920 -h 1080 --ref 15 --qp 32 --period 0 --sar 1:1 "
                                            "--colormatrix bt709 -o OUTPUTFILE";
         QTest::newRow("matrix path is never shortened")
-            << "customQuantizerMatrix=/data/m  --aud --qp 32/x.cm" << "" << "" << false
-            << fullHd + "--cqmfile \"/data/m  --aud --qp 32/x.cm\" --sar 1:1 --colormatrix bt709 -o OUTPUTFILE";
+            << "customQuantizerMatrix=/data/m  --aud --deblock 0:0/x.cm" << "" << "" << false
+            << fullHd + "--cqmfile \"/data/m  --aud --deblock 0:0/x.cm\" --sar 1:1 --colormatrix bt709 -o OUTPUTFILE";
         QTest::newRow("every vui option")
             << "vuiOverscan=true; vuiOverscanValue=crop; vuiVideoFormat=true; vuiVideoFormatValue=pal; "
                "vuiRange=true; vuiRangeValue=pc; adjustVUIColorPrimesToInput=false; vuiColorPrimesValue=bt709; "
