@@ -21,13 +21,13 @@ QString encoderOutputFile(const QString &outputPath, bool noMuxAndSplit, const Q
     return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-bool isPlainCount(const QString &text)
+bool isDigitCount(const QString &text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
     return digits.match(text).hasMatch();
 }
 
-bool isPlainRatio(const QString &text)
+bool isDigitRatio(const QString &text)
 {
     static const QRegularExpression ratio(QStringLiteral("^\\d{1,9}:\\d{1,9}$"));
     return ratio.match(text).hasMatch();

@@ -17,8 +17,8 @@ QString encoderOutputFile(const QString &outputPath, bool noMuxAndSplit, const Q
 
 // A text field that goes into a call as a number or a ratio must be one:
 // digits only ("1920"), or digits ":" digits ("16:15").
-bool isPlainCount(const QString &text);
-bool isPlainRatio(const QString &text);
+bool isDigitCount(const QString &text);
+bool isDigitRatio(const QString &text);
 
 class VidraxModel;
 

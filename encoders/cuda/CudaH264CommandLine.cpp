@@ -48,14 +48,14 @@ QStringList generateCudaH264Arguments(const VidraxModel &model, const QString &o
 
     const QString width = model.getString(QStringLiteral("videoWidth"));
     const QString height = model.getString(QStringLiteral("videoHeight"));
-    if (!isPlainCount(width) || !isPlainCount(height))
+    if (!isDigitCount(width) || !isDigitCount(height))
         return refuse(tr("The CUDA H.264 frame size is not a number: %1x%2").arg(width, height));
     QStringList args{QStringLiteral("cuda"), QStringLiteral("--resolution"), width + QLatin1Char('x') + height,
                      QStringLiteral("--input"), QStringLiteral("-")};
 
     const QString par = convertPar(model.getString(QStringLiteral("pixelAspectRatio")),
                                    model.getString(QStringLiteral("outputParTyp")));
-    if (!isPlainRatio(par))
+    if (!isDigitRatio(par))
         return refuse(tr("The CUDA H.264 pixel aspect ratio is not a ratio: %1").arg(par));
     args << QStringLiteral("--sar") << QString(par).replace(QLatin1Char(':'), QLatin1Char('x'));
     args << QStringLiteral("--format") << QStringLiteral("IYUV");

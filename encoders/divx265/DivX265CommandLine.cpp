@@ -36,7 +36,7 @@ QStringList generateDivX265Arguments(const VidraxModel &model, const QString &ou
         refusal->clear();
     const QString width = model.getString(QStringLiteral("videoWidth"));
     const QString height = model.getString(QStringLiteral("videoHeight"));
-    if (!isPlainCount(width) || !isPlainCount(height))
+    if (!isDigitCount(width) || !isDigitCount(height))
         return refuse(QObject::tr("The DivX265 frame size is not a number: %1x%2").arg(width, height));
     // "-aqo" without its number would take the next option as its value.
     const QString aq = model.getString(QStringLiteral("aq"));

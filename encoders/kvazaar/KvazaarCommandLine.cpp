@@ -41,7 +41,7 @@ bool appendVui(const VidraxModel &model, QStringList &args, QString &refusal)
         QString value = model.getString(QLatin1String(vui.valueField));
         if (qstrcmp(vui.option, "--range") == 0) {
             value = value == QLatin1String("pc") ? QStringLiteral("pc") : QStringLiteral("tv");
-        } else if (vui.choices ? !vui.choices().contains(value) : !isPlainCount(value)) {
+        } else if (vui.choices ? !vui.choices().contains(value) : !isDigitCount(value)) {
             refusal = QObject::tr("The Kvazaar setting %1 is not one Kvazaar knows: %2")
                           .arg(QLatin1String(vui.valueField), value);
             return false;
@@ -82,7 +82,7 @@ QStringList generateKvazaarArguments(const VidraxModel &model, const QString &ou
     QStringList args{QStringLiteral("kvazaar"), QStringLiteral("-i"), QStringLiteral("-")};
     const QString width = model.getString(QStringLiteral("videoWidth"));
     const QString height = model.getString(QStringLiteral("videoHeight"));
-    if (!isPlainCount(width) || !isPlainCount(height))
+    if (!isDigitCount(width) || !isDigitCount(height))
         return refuse(QObject::tr("The Kvazaar frame size is not a number: %1x%2").arg(width, height));
     args << QStringLiteral("-w") << width << QStringLiteral("-h") << height;
     args << QStringLiteral("--frames") << model.getString(QStringLiteral("videoFramecount"));
@@ -107,7 +107,7 @@ QStringList generateKvazaarArguments(const VidraxModel &model, const QString &ou
         args << QStringLiteral("--no-deblock");
     }
     appendSarOption(model, args);
-    if (!isPlainRatio(args.last()))
+    if (!isDigitRatio(args.last()))
         return refuse(QObject::tr("The Kvazaar pixel aspect ratio is not a ratio: %1").arg(args.last()));
     if (!appendVui(model, args, reason))
         return refuse(reason);
