@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Pieces the call generators of the piped encoders (Kvazaar, DivX265, CUDA
+// Helpers the call generators of the piped encoders (Kvazaar, DivX265, CUDA
 // H.264) share. Their calls are argument lists, joined into command texts
 // only at the end.
 
