@@ -12,6 +12,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
 #include "support/TestMedia.h"
+#include "tests/encoders/X265TestRuns.h"
 
 #include <QFile>
 #include <QHash>
@@ -19,28 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace X265TestRuns;
+
 namespace {
-
-// Six small frames; the picture holds a 64x64 CTU.
-QString tinyClip()
-{
-    static const QString path = TestMedia::makeClip(
-        QStringLiteral("x265calls.mkv"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=128x96:rate=25"), QStringLiteral("-frames:v"), QStringLiteral("6"),
-         QStringLiteral("-c:v"), QStringLiteral("ffv1")});
-    return path;
-}
-
-// The model of the rows: the clip's size and rate, then the row's settings
-// written one by one as the tab writes them.
-void setUp(x265Model &model, const QString &settings)
-{
-    QStringList notTaken;
-    ModelRuleRows::apply(model, QStringLiteral("videoWidth=128; videoHeight=96; videoFramerate=25"), notTaken);
-    ModelRuleRows::apply(model, settings, notTaken);
-    QVERIFY2(notTaken.isEmpty(), qPrintable(notTaken.join('\n')));
-}
 
 QStringList fullCall(const x265Model &model, const QString &output)
 {
@@ -52,62 +34,6 @@ QStringList shortCall(const x265Model &model, const QString &output)
     QStringList notWritten;
     const QStringList call = generateX265Arguments(model, output, QStringLiteral("/tmp"), true, &notWritten);
     return shortenX265Call(call, notWritten);
-}
-
-struct Encode {
-    bool ok = false;
-    QString report;
-    QHash<QString, QString> settings; // what x265 wrote into the stream
-};
-
-// The settings x265 records in its stream: "key=value", "key" (on) and
-// "no-key" (off), as setting -> value text.
-QHash<QString, QString> streamSettings(const QString &path)
-{
-    QFile file(path);
-    QHash<QString, QString> settings;
-    if (!file.open(QIODevice::ReadOnly))
-        return settings;
-    const QByteArray data = file.readAll();
-    const int start = data.indexOf("options: ");
-    if (start < 0)
-        return settings;
-    int end = start;
-    while (end < data.size() && data.at(end) >= 0x20 && data.at(end) < 0x7f)
-        ++end;
-    const QStringList items = QString::fromLatin1(data.mid(start + 9, end - start - 9)).split(' ', Qt::SkipEmptyParts);
-    for (const QString &item : items) {
-        const int equals = item.indexOf('=');
-        if (equals > 0)
-            settings.insert(item.left(equals), item.mid(equals + 1));
-        else if (item.startsWith("no-"))
-            settings.insert(item.mid(3), QStringLiteral("off"));
-        else
-            settings.insert(item, QStringLiteral("on"));
-    }
-    return settings;
-}
-
-// Runs the call as a job does: ffmpeg decodes the clip into raw frames of
-// the depth the call reads and pipes them into x265.
-Encode encode(const QStringList &call, const QString &pixelFormat)
-{
-    Encode result;
-    const QString decoder = CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-v"), QStringLiteral("error"),
-                                               QStringLiteral("-i"), tinyClip(), QStringLiteral("-pix_fmt"), pixelFormat,
-                                               QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
-    const QString text = decoder + CommandText::chainSeparator() + CommandText::join(call);
-    const CommandRun::Result run = CommandRun::run(text);
-    result.ok = run.succeeded();
-    result.report = text + QLatin1Char('\n') + run.outcome.text + QLatin1Char('\n') + run.parseError
-                    + run.standardError.right(2000);
-    const QString output = call.at(call.lastIndexOf(QStringLiteral("--output")) + 1);
-    result.settings = streamSettings(output);
-    if (result.ok && result.settings.isEmpty()) {
-        result.ok = false;
-        result.report += QStringLiteral("\nno x265 settings in the stream");
-    }
-    return result;
 }
 
 // The settings a call names, as x265 records them.
