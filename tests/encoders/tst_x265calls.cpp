@@ -77,7 +77,7 @@ private slots:
             "--strong-intra-smoothing --no-constrained-intra --open-gop --keyint 250 --min-keyint 0 --bframes 4 "
             "--rc-lookahead 20 --bframe-bias 0 --b-adapt 2 --b-pyramid --ref 3 --weightp --scenecut 40 --qp 32 "
             "--cbqpoffs 0 --crqpoffs 0 --rd 3 --signhide --vbv-maxrate 0 --vbv-bufsize 0 --vbv-init 0.9 --lft "
-            "--sao --no-sao-non-deblock --psnr --no-ssim --output /tmp/work/movie.265"});
+            "--sao --no-sao-non-deblock --psnr --no-ssim --output \"/tmp/work/movie.265\""});
     }
 
     // The shortened default keeps the quantizer mode and every value that
@@ -87,7 +87,7 @@ private slots:
         x265Model model;
         QCOMPARE(generateX265CommandLine(&model, QStringLiteral("/v/movie.mkv"), QStringLiteral("/tmp/work"), false),
                  QStringList{"x265 --input - --input-res 48x48 --fps 25 --rect --amp --max-merge 2 --no-early-skip "
-                             "--qp 32 --psnr --output /tmp/work/movie.265"});
+                             "--qp 32 --psnr --output \"/tmp/work/movie.265\""});
     }
 
     void outputOperand_data()
@@ -96,8 +96,8 @@ private slots:
         QTest::addColumn<QString>("temp");
         QTest::addColumn<bool>("noMux");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("into the temporary folder") << "/v/movie.mkv" << "/tmp/w" << false << "/tmp/w/movie.265";
-        QTest::newRow("beside the output") << "/v/movie.mkv" << "/tmp/w" << true << "/v/movie.265";
+        QTest::newRow("into the temporary folder") << "/v/movie.mkv" << "/tmp/w" << false << "\"/tmp/w/movie.265\"";
+        QTest::newRow("beside the output") << "/v/movie.mkv" << "/tmp/w" << true << "\"/v/movie.265\"";
         QTest::newRow("no output yet") << "" << "/tmp/w" << false << "OUTPUTFILE";
         QTest::newRow("blanks and quotes") << "/v/my \"best\" cut.mkv" << "/t m p" << false
                                            << "\"/t m p/my \\\"best\\\" cut.265\"";
