@@ -206,6 +206,47 @@ private slots:
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
     }
 
+    // Settings whose option the installed x265 spells otherwise or lacks.
+    void installedX265Spelling_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("absent");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("worker threads") << "threads=4" << "--pools 4" << "--threads" << "";
+        QTest::newRow("automatic threads") << "threads=0" << "--frame-threads 0" << "--pools" << "";
+        QTest::newRow("log level") << "" << "--log-level info" << "--log 2" << "";
+        QTest::newRow("endless GOP") << "gopMax=0" << "--keyint -1" << "infinite" << "";
+        QTest::newRow("no fast coded block flags") << "fastCbf=true" << "--no-early-skip" << "fast-cbf" << "fastCbf";
+        QTest::newRow("SAO boundaries") << "saoLcuBounds=non-deblocked pixels are used" << "--sao-non-deblock"
+                                        << "--sao-lcu-bounds" << "";
+        QTest::newRow("picture-based SAO") << "frameThreads=1; saoLcuopt=SAO picture-based optimization" << "--sao"
+                                           << "--sao-lcu-opt" << "saoLcuopt";
+        QTest::newRow("RD level 0") << "rateDo=0: no rdo quantization, partial rdo during mode decision" << "--rd 1" << "--rd 0" << "rateDo";
+        QTest::newRow("12-bit input") << "videoInputDepth=12-bit" << "--input-depth 12 --output-depth 12"
+                                      << "x265-16bit" << "";
+        QTest::newRow("4:4:4") << "outputColorSpace=i444" << "--input-csp 3" << "--input-csp 1" << "";
+    }
+    void installedX265Spelling()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, present);
+        QFETCH(QString, absent);
+        QFETCH(QString, note);
+        x265Model model;
+        model.setValue("shortenX265CL", false);
+        QStringList notTaken;
+        ModelRuleRows::apply(model, settings, notTaken);
+        QVERIFY2(notTaken.isEmpty(), qPrintable(notTaken.join('\n')));
+        MessageRecorder messages;
+        const QString line = generateX265CommandLine(&model, "/v/a.mkv", "/tmp", false).value(0);
+        QVERIFY2(line.startsWith("x265 ") && line.contains(" " + present + " "), qPrintable(line));
+        QVERIFY2(!line.contains(absent), qPrintable(line));
+        QCOMPARE(messages.contains(INFO, "no option for these settings"), !note.isEmpty());
+        if (!note.isEmpty())
+            QVERIFY(messages.contains(INFO, note));
+    }
+
     // ---- what the generator refuses ----
 
     void refusals_data()
