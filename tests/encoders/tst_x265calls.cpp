@@ -319,6 +319,10 @@ private slots:
             << "x265 --rd 4 --ref 3 --rd 3 --output o" << "x265 --rd 4 --rd 3 --output o";
         QTest::newRow("the user's own preset leaves the call alone")
             << "x265 --rd 3 --preset slow --output o" << "x265 --rd 3 --preset slow --output o";
+        QTest::newRow("the user's abbreviated tune leaves the call alone")
+            << "x265 --rd 3 --tun psnr --output o" << "x265 --rd 3 --tun psnr --output o";
+        QTest::newRow("the user's short preset leaves the call alone")
+            << "x265 --rd 3 -pslow --output o" << "x265 --rd 3 -pslow --output o";
         QTest::newRow("a preset's other values are no defaults")
             << "x265 --rc-lookahead 25 --rd 3 --subme 3 --max-merge 3 --me 3 --ref 3 --output o"
             << "x265 --preset slow --rd 3 --ref 3 --output o";
