@@ -156,6 +156,10 @@ private slots:
             << "videoInputDepth=10-bit; " + crf << "yuv420p10le"
             << "x265 --input - --input-depth 10 --output-depth 10 --input-res 128x96 --fps 25 --ctu 16 --rect --amp "
                "--max-merge 2 --no-early-skip --aq-mode 0 --psnr --output OUT.265";
+        QTest::newRow("12-bit input, 4:4:4")
+            << "videoInputDepth=12-bit; outputColorSpace=i444" << "yuv444p12le"
+            << "x265 --input - --input-depth 12 --output-depth 12 --input-res 128x96 --fps 25 --input-csp 3 "
+               "--ctu 16 --rect --amp --max-merge 2 --no-early-skip --qp 32 --psnr --output OUT.265";
         QTest::newRow("8-bit input, high precision")
             << "internalBitDepth=16-bit" << "yuv420p"
             << "x265 --input - --output-depth 10 --input-res 128x96 --fps 25 --ctu 16 --rect --amp --max-merge 2 "
