@@ -257,8 +257,8 @@ void AvisynthIndexer::indexerFinished(const ToolProcess::Outcome &outcome)
     sendProgress(100, QString());
 
     if (!outcome.succeeded()) {
-        const int status = outcome.result == ToolProcess::Result::Crashed ? int(QProcess::CrashExit)
-                                                                           : int(QProcess::NormalExit);
+        // The exit status as the message has always shown it: 1 for a crash, 0 for a normal exit.
+        const int status = outcome.result == ToolProcess::Result::Crashed ? 1 : 0;
         sendMessage(ERROR, MessageText(QStringLiteral("indexerFinished: %1, %2 (%3)"))
                                .arg(outcome.exitCode)
                                .arg(status)
