@@ -135,6 +135,8 @@ private:
     bool handleFrameRateChange(VidraxModel *model, const QString &field, const QVariant &value);
     bool handleRestrictionChange(VidraxModel *model, const QString &field, const QVariant &value);
     void adjustRestrictionSwitches(VidraxModel *model, bool disc);
+    // The field-blended conversions; palSource: NTSC video made from PAL.
+    void restoreBlendedFields(VidraxModel *model, bool palSource, QString &newDeinterlacer, bool &change);
     bool handleOtherChange(VidraxModel *model, const QString &field, const QVariant &value);
     void setEnabledAll(VidraxModel *model, std::initializer_list<const char *> fields, bool enabled);
     void setElements(VidraxModel *model, const QString &field, const QStringList &elements);

@@ -210,27 +210,19 @@ void FilterInternalLogicService::handleFieldBlendedNtscFromPal(VidraxModel *mode
                                                                bool &change)
 {
     sendMessage(FILTERING, QStringLiteral("handle field-blended NTSC from PAL,..."));
-    if (!avisynthUsable(model)) {
-        handleInterlaced(model, newDeinterlacer, change);
-        return;
-    }
-    newDeinterlacer = deinterlacerName(NoDeinterlacer);
-    change = model->getString(QStringLiteral("deinterlacer")) != newDeinterlacer;
-    setValue(model, QStringLiteral("useRestore"), true);
-    setValue(model, QStringLiteral("sRestoreAdjustFrameRate"), true);
-    setValue(model, QStringLiteral("sRestoreFrate"), 25.0);
-    if (model->getInt(QStringLiteral("sRestoreMode")) == 1)
-        setValue(model, QStringLiteral("sRestoreMode"), 2);
-    if (model->getString(QStringLiteral("sRestoreOmode")) != QLatin1String("6"))
-        setValue(model, QStringLiteral("sRestoreOmode"), QObject::tr("6"));
-    setValue(model, QStringLiteral("useoTFM"), true);
-    setValue(model, QStringLiteral("fieldMatch"), true);
+    restoreBlendedFields(model, true, newDeinterlacer, change);
 }
 
 void FilterInternalLogicService::handleFieldBlendedPalFromNtsc(VidraxModel *model, QString &newDeinterlacer,
                                                                bool &change)
 {
     sendMessage(FILTERING, QStringLiteral("handle field-blended PAL from NTSC,..."));
+    restoreBlendedFields(model, false, newDeinterlacer, change);
+}
+
+void FilterInternalLogicService::restoreBlendedFields(VidraxModel *model, bool palSource, QString &newDeinterlacer,
+                                                      bool &change)
+{
     if (!avisynthUsable(model)) {
         handleInterlaced(model, newDeinterlacer, change);
         return;
@@ -238,11 +230,23 @@ void FilterInternalLogicService::handleFieldBlendedPalFromNtsc(VidraxModel *mode
     newDeinterlacer = deinterlacerName(NoDeinterlacer);
     change = model->getString(QStringLiteral("deinterlacer")) != newDeinterlacer;
     setValue(model, QStringLiteral("useRestore"), true);
-    setValue(model, QStringLiteral("sRestoreAdjustFrameRate"), false);
-    if (model->getInt(QStringLiteral("sRestoreMode")) != 1)
-        setValue(model, QStringLiteral("sRestoreMode"), 1);
-    if (model->getString(QStringLiteral("sRestoreOmode")) == QLatin1String("6"))
-        setValue(model, QStringLiteral("sRestoreOmode"), QObject::tr("3"));
+    // PAL material restores to its own 25 fps; NTSC material keeps the rate.
+    setValue(model, QStringLiteral("sRestoreAdjustFrameRate"), palSource);
+    const int mode = model->getInt(QStringLiteral("sRestoreMode"));
+    const bool omode6 = model->getString(QStringLiteral("sRestoreOmode")) == QLatin1String("6");
+    if (palSource) {
+        setValue(model, QStringLiteral("sRestoreFrate"), 25.0);
+        if (mode == 1)
+            setValue(model, QStringLiteral("sRestoreMode"), 2);
+        if (!omode6)
+            setValue(model, QStringLiteral("sRestoreOmode"), QObject::tr("6"));
+    } else {
+        if (mode != 1)
+            setValue(model, QStringLiteral("sRestoreMode"), 1);
+        if (omode6)
+            setValue(model, QStringLiteral("sRestoreOmode"), QObject::tr("3"));
+    }
+    // The script's field matching reads "fieldMatch".
     setValue(model, QStringLiteral("useoTFM"), true);
     setValue(model, QStringLiteral("fieldMatch"), true);
 }
