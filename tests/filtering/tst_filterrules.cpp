@@ -68,6 +68,10 @@ private slots:
     void inputDecidesTheOutput();
     void settingChanges_data();
     void settingChanges();
+    void logLines_data();
+    void logLines();
+    void frameRateLabel_data();
+    void frameRateLabel();
     void deinterlacerList_data();
     void deinterlacerList();
     void frameRateTargets_data();
@@ -339,6 +343,12 @@ void TestFilterRules::settingChanges_data()
         << true << "streamFpsLabel=23.976fps; containerFpsLabel=25 fps" << "adjustSpeedToStream=true"
         << "changeSpeed=true; changeSpeedValue=23.976 fps; changeSpeed.enabled=false; "
            "outputFramerateLabel=23.976 fps";
+    QTest::newRow("automatic choice off touches no switch")
+        << true << "autoDeinterlace=false; useoTFM=true; fieldMatch=true; scanorder=top field first"
+        << "scanorder=progressive" << "useoTFM=true; fieldMatch=true";
+    QTest::newRow("progressive clears the matching switches")
+        << true << "scanorder=field-blended" << "scanorder=progressive"
+        << "useoTFM=false; fieldMatch=false; useRestore=false; pullUp=false; deinterlacer=none";
     QTest::newRow("deblocker placement")
         << true << "" << "useDeblocker=true" << "avisynthDeblockBeforeDeinterlace.enabled=true";
     QTest::newRow("libav source")
@@ -363,6 +373,73 @@ void TestFilterRules::settingChanges()
     QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(failures(messages.texts(ERROR))));
     const QStringList found = ModelRuleRows::differences(*model, expected);
     QVERIFY2(found.isEmpty(), qPrintable(failures(found)));
+}
+
+void TestFilterRules::logLines_data()
+{
+    QTest::addColumn<bool>("withInput");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("telecine settings already right")
+        << false << "deinterlacer=TIVTC (Avisynth)" << "scanorder=telecine" << "adjusting deinterlacer" << 0;
+    // A new scan order runs the automatic choice twice: once with the scan
+    // order's own rule, once as a change of the choice's inputs.
+    QTest::newRow("field-blended writes none again")
+        << false << "deinterlacer=none" << "scanorder=field-blended" << "adjusting deinterlacer to none" << 2;
+    QTest::newRow("NTSC interlaced without a telecine verdict")
+        << false << "framerate=29.97" << "scanorder=top field first"
+        << "Detected interlaced Material with 29,../59,.. fps, but didn't detect the material to be telecine." << 2;
+    QTest::newRow("PAL interlaced") << false << "framerate=25" << "scanorder=top field first"
+                                    << "Detected interlaced Material" << 0;
+    const QString disc = QStringLiteral("hardware_value=Blu-ray/AVCHD; hardware_restriction=true");
+    QTest::newRow("disc restriction ignored without input")
+        << false << disc << "ignoreHardwareRestriction=true" << "Ignoring Blu-ray restrictions" << 0;
+    QTest::newRow("disc restriction ignored with input")
+        << true << disc << "ignoreHardwareRestriction=true" << "Ignoring Blu-ray restrictions" << 1;
+}
+
+void TestFilterRules::logLines()
+{
+    QFETCH(bool, withInput);
+    QFETCH(QString, before);
+    QFETCH(QString, change);
+    QFETCH(QString, line);
+    QFETCH(int, count);
+
+    auto model = newModel(true);
+    VideoInput input(QStringLiteral("25"), 250, QStringLiteral("progressive"), QStringLiteral("BT.601"));
+    if (withInput)
+        model->setInputVideo(input.stream);
+    QStringList notTaken;
+    ModelRuleRows::apply(*model, before, notTaken);
+    MessageRecorder messages;
+    ModelRuleRows::apply(*model, change, notTaken);
+    QVERIFY2(notTaken.isEmpty(), qPrintable(failures(notTaken)));
+    QCOMPARE(messages.containing(LOG, line).size(), count);
+}
+
+void TestFilterRules::frameRateLabel_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("NTSC") << 30000.0 / 1001 << "29.97 fps";
+    QTest::newRow("film") << 24000.0 / 1001 << "23.976 fps";
+    QTest::newRow("PAL bobbed") << 50.0 << "50 fps";
+    QTest::newRow("too low") << 1.5 << "?";
+}
+
+void TestFilterRules::frameRateLabel()
+{
+    QFETCH(double, rate);
+    QFETCH(QString, label);
+
+    auto model = newModel(true);
+    model->setValue(QStringLiteral("outputFramerate"), rate);
+    QCOMPARE(model->getString(QStringLiteral("outputFramerateLabel")), label);
 }
 
 void TestFilterRules::deinterlacerList_data()
@@ -505,6 +582,10 @@ void TestFilterRules::speedChangeAndSelection()
     QCOMPARE(model->getInt(QStringLiteral("outputFramecount")), 263);
     // A range longer than the input counts the input's frames.
     model->setValue(QStringLiteral("selectionEndTime"), 500.0);
+    QCOMPARE(model->getInt(QStringLiteral("outputFramecount")), 1000);
+    // The input's own rate counts, not a changed "framerate".
+    model->setValue(QStringLiteral("framerate"), 50.0);
+    QCOMPARE(model->getString(QStringLiteral("outputFramerateLabel")), QStringLiteral("25 fps"));
     QCOMPARE(model->getInt(QStringLiteral("outputFramecount")), 1000);
     // A speed change plays the same frames at another rate.
     model->setValue(QStringLiteral("changeSpeedValue"), QStringLiteral("24 fps"));
