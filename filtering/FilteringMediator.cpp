@@ -161,8 +161,10 @@ void FilteringMediator::checkInterlacing()
     }
     const double percentage = getDouble(QStringLiteral("analysePercentage"));
     if (m_interlacingChecker && m_interlacingChecker->isRunning()) {
-        // The running check ends the request.
         sendMessage(FILTERING, QStringLiteral("Ignoring since interlacer is running"));
+        // Our own running check ends the request; another caller's would not.
+        if (!m_interfaceHold)
+            emit interlaceChecking(false);
         return;
     }
     if (getString(QStringLiteral("inputFile")).isEmpty()) {

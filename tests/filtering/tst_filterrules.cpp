@@ -3,6 +3,7 @@
 // count and the colour matrix, and the rules of the deinterlacer list, the
 // frame-rate targets, the trims and mencoder's own filters.
 
+#include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
 
@@ -81,6 +82,7 @@ private slots:
     void progressiveToInterlacedHalvesTheCount();
     void speedChangeAndSelection();
     void passthroughCopiesTheRate();
+    void frameCountOfAnotherModelRecalculates();
     void scanOrderRunsTheAutomaticChoiceTwice();
     void onlyValueChangesRunRules();
     void filterMenusFollowAvisynth();
@@ -614,6 +616,18 @@ void TestFilterRules::passthroughCopiesTheRate()
     empty->setValue(QStringLiteral("codec"), QStringLiteral("x264"));
     QCOMPARE(empty->getString(QStringLiteral("outputFramecountLabel")), QStringLiteral("?"));
     QCOMPARE(empty->getMaximum(QStringLiteral("logoStartFrame")), 20735999.0);
+}
+
+void TestFilterRules::frameCountOfAnotherModelRecalculates()
+{
+    auto model = newModel(true);
+    VideoInput input(QStringLiteral("25"), 750, QStringLiteral("progressive"), QStringLiteral("BT.709"));
+    model->setInputVideo(input.stream);
+    model->setValue(QStringLiteral("outputFramecount"), 5);
+    GenericModel main(QStringLiteral("MainTabModel"));
+    model->update(&main, {QStringLiteral("frameCount")});
+    QCOMPARE(model->getInt(QStringLiteral("outputFramecount")), 750);
+    QCOMPARE(model->getString(QStringLiteral("outputFramecountLabel")), QStringLiteral("750"));
 }
 
 void TestFilterRules::scanOrderRunsTheAutomaticChoiceTwice()
