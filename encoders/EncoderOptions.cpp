@@ -1,5 +1,7 @@
 #include "encoders/EncoderOptions.h"
 
+#include "core/helpers/PathHelpers.h"
+
 #include <QRegularExpression>
 #include <QVector>
 
@@ -80,7 +82,87 @@ int removeOption(QStringList &call, const QString &optionText)
     return removed;
 }
 
+namespace {
+
+enum class FileOptionKind { Other, WithValue, ValueAttached };
+
+FileOptionKind classifyFileOption(const QString &argument, const FileOptionRules &rules)
+{
+    if (argument == QLatin1String("--"))
+        return FileOptionKind::ValueAttached;
+    if (argument.startsWith(QLatin1String("--"))) {
+        const int equals = argument.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        if (name.size() <= 2 || rules.shadowingOptions.contains(name))
+            return FileOptionKind::Other;
+        for (const QString &option : rules.longOptions) {
+            if (option.startsWith(name))
+                return equals < 0 ? FileOptionKind::WithValue : FileOptionKind::ValueAttached;
+        }
+        return FileOptionKind::Other;
+    }
+    if (argument.size() < 2 || argument.at(0) != QLatin1Char('-'))
+        return FileOptionKind::Other;
+    for (int i = 1; i < argument.size(); ++i) {
+        const QChar letter = argument.at(i);
+        if (rules.shortFileLetters.contains(letter))
+            return i == argument.size() - 1 ? FileOptionKind::WithValue : FileOptionKind::ValueAttached;
+        if (!rules.shortFlagLetters.contains(letter))
+            return FileOptionKind::Other; // a value follows, or no option at all ("-1")
+    }
+    return FileOptionKind::Other;
+}
+
+} // namespace
+
+QStringList fileOptionArguments(const QStringList &arguments, const FileOptionRules &rules)
+{
+    QStringList found;
+    for (const QString &argument : arguments) {
+        if (classifyFileOption(argument, rules) != FileOptionKind::Other)
+            found << argument;
+    }
+    return found;
+}
+
+QStringList withoutFileOptionArguments(const QStringList &arguments, const FileOptionRules &rules, bool *removed)
+{
+    QStringList kept;
+    bool any = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        switch (classifyFileOption(arguments.at(i), rules)) {
+        case FileOptionKind::Other:
+            kept << arguments.at(i);
+            break;
+        case FileOptionKind::WithValue:
+            ++i; // its value goes with it
+            any = true;
+            break;
+        case FileOptionKind::ValueAttached:
+            any = true;
+            break;
+        }
+    }
+    if (removed)
+        *removed = any;
+    return kept;
+}
+
 } // namespace EncoderOptions
+
+QString encoderStreamFile(const QString &outputPath, bool noMuxAndSplit, const QString &tempFolder,
+                          const QString &extension)
+{
+    if (outputPath.trimmed().isEmpty())
+        return QStringLiteral("OUTPUTFILE");
+    QString folder = noMuxAndSplit ? getFolder(outputPath) : tempFolder.trimmed();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString name = getFileName(outputPath) + extension;
+    if (folder.isEmpty())
+        return name;
+    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+}
 
 int countContainedOptions(const QStringList &call, const QStringList &optionTexts)
 {

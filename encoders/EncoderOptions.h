@@ -28,7 +28,32 @@ bool containsOption(const QStringList &call, const QString &optionText);
 // Removes every place where the option text stands; returns how many.
 int removeOption(QStringList &call, const QString &optionText);
 
+// Options of an encoder that make it write, read or run a file named in
+// their value. Long options may be shortened to any unambiguous prefix
+// (getopt_long), so a prefix of a file option counts as one unless it is an
+// option of its own (shadowing). Short options run together ("-wo file");
+// a short option taking a value ends the run ("-qo" sets the qp to "o").
+struct FileOptionRules {
+    QStringList longOptions;       // "--output", ...
+    QStringList shadowingOptions;  // own options that are prefixes of file options
+    QString shortFileLetters;      // "o" for "-o file"
+    QString shortFlagLetters;      // letters that take no value
+};
+// The arguments that are file options (a bare "--" too: it turns every
+// option behind it into a file name).
+QStringList fileOptionArguments(const QStringList &arguments, const FileOptionRules &rules);
+// The arguments without the file options and their values; removed tells
+// whether anything went.
+QStringList withoutFileOptionArguments(const QStringList &arguments, const FileOptionRules &rules,
+                                       bool *removed = nullptr);
+
 } // namespace EncoderOptions
+
+// The raw stream an encoder writes: "OUTPUTFILE" for an empty output path;
+// otherwise <folder>/<output name><extension>, the folder being the
+// output's own with noMuxAndSplit, else the temporary folder.
+QString encoderStreamFile(const QString &outputPath, bool noMuxAndSplit, const QString &tempFolder,
+                          const QString &extension);
 
 // The number of option texts of the list that the call holds, or -1 when it
 // holds every one of them (so an empty list gives -1).

@@ -10,6 +10,7 @@ class VidraxModel;
 // "OUTPUTFILE"), the temporary folder and noMuxAndSplit, and returns one call
 // (or, for Xvid, one mencoder option text) per pass; none when the settings
 // cannot be carried into a call.
+// x265: encoders/x265/X265CommandLine.h.
 QStringList generateX265CommandLine(const VidraxModel *model, const QString &outputPath, const QString &tempFolder,
                                     bool noMuxAndSplit);
 QStringList generateKvazaarCommandLine(const VidraxModel *model, const QString &outputPath,

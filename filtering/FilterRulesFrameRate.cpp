@@ -79,7 +79,7 @@ void FilterInternalLogicService::calculateOutputFrameRate(VidraxModel *model, do
         adjustFramerateCountByChapterCut(model, rate, count);
     sendMessage(FILTERING, QStringLiteral("Calculated input frame count"), count);
     sendMessage(FILTERING, QStringLiteral("Calculated input frame rate"), rate);
-    if (rate == 0) {
+    if (rate == 0 || !std::isfinite(rate)) {
         sendMessage(FILTERING, QStringLiteral("aborting since frame rate == 0"));
         sendMessage(FILTERING, QStringLiteral(">>>> calculateOutputFrameRate END <<<<"));
         return;

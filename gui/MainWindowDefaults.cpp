@@ -180,6 +180,8 @@ int VidraxMainWindow::loadDefaults()
         if (!loadDefaultsFor(child, skipList, folder, errorCode))
             break;
     }
+    // Also after a failure: the models loaded so far must agree with each other.
+    adjustAll();
     return errorCode;
 }
 
@@ -311,6 +313,8 @@ void VidraxMainWindow::loadDefaultsAtStart()
         return;
     }
     setCpuCount();
+    setDetected();
+    applyToolTipSettings();
 }
 
 void VidraxMainWindow::reload(const QString &modelName)
@@ -324,6 +328,13 @@ void VidraxMainWindow::reload(const QString &modelName)
         sendMessage(GUI, QStringLiteral("Error-Code ") + QString::number(code) + QStringLiteral(", when loading")
                              + QStringLiteral(": ") + modelName);
         return;
+    }
+    // The reloaded values may name other programs or offer what a missing
+    // tool cannot serve; before the tool check has ended there is nothing
+    // known to take away.
+    if (!m_toolVersions.isEmpty()) {
+        emit toolCheckRequested();
+        removeMissingTools();
     }
     if (modelName == QLatin1String("GlobalDataModel")) {
         m_mainTab->applyGlobalSettings(m_globalModel);

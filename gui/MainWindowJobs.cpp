@@ -1,8 +1,9 @@
 // The main window's job side: the queue tab and its settings, the job creator
-// and the job manager, creating jobs from the current settings, the autosaved
-// queue and what happens when the queue has ended.
+// and the job manager, creating jobs from the current settings and the
+// autosaved queue (the queue's end: MainWindowQueueEnd.cpp).
 #include "gui/VidraxMainWindow.h"
 
+#include "calls/muxing/overrides/MuxingModel.h"
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -10,6 +11,7 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/process/ToolProcess.h"
+#include "core/tables/FileTypes.h"
 #include "core/tables/ToolTable.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
@@ -30,43 +32,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const QString waitingMarker = CommandText::fieldSeparator() + QStringLiteral("WAITING") + CommandText::fieldSeparator();
 
-// The queues of an area the window does not show yet (audio, subtitles):
-// always empty, so jobs carry no audio or subtitle entries. The checks and
-// job generation find the area's model under its usual name.
-class EmptyQueueModel : public VidraxModel
-{
-public:
-    EmptyQueueModel(QObject *parent, const QString &name, const QStringList &fields)
-        : VidraxModel(parent)
-    {
-        setObjectName(name);
-        for (const QString &field : fields)
-            addStringField(field, QString());
-    }
-    void adjustToModel(const VidraxModel *) override {}
-    void doUpdate(const VidraxModel *, const QSet<QString> &) override {}
-};
-
 } // namespace
-
-void VidraxMainWindow::initJobTab()
-{
-    m_jobTab = new VdxJobManagerTab(this);
-    m_jobTab->setIconsDisabled(m_startUpSettings.disableIcons);
-    m_jobManagerModel = new JobManagerModel(this);
-    m_jobMediator = new JobMediator(this, m_jobManagerModel);
-    m_jobTab->init(m_jobMediator);
-    m_jobTab->setSendEmailEnabled(m_withEmailSupport);
-    m_jobTab->setSendIRCMessageEnabled(m_withIRCSupport);
-    m_jobTab->setIcons();
-    m_jobTab->showBackgroundImage(true);
-    tabWidget()->addTab(m_jobTab, tr("Jobs"));
-    m_tabWidgets << m_jobTab;
-}
 
 void VidraxMainWindow::initJobCreatorAndManager()
 {
@@ -78,12 +50,6 @@ void VidraxMainWindow::initJobCreatorAndManager()
     sendMessage(INFO, QStringLiteral("  job creator and manager,..."));
     m_jobCreator = new JobCreator(this);
     m_jobCreator->setSelectionHelper(m_selectionHelper);
-    m_audioModel = new EmptyQueueModel(this, QStringLiteral("AudioModel"), {QStringLiteral("audioQueue")});
-    m_subtitleModel = new EmptyQueueModel(this, QStringLiteral("SubtitleModel"),
-                                          {QStringLiteral("subtitleQueue"), QStringLiteral("internalSubtitle")});
-    m_jobGeneration = new JobGeneration(this);
-    // tsMuxeR does not exist on this platform.
-    m_jobGeneration->setTsMuxeRCantBeUsed(true);
     m_jobManager = new JobManager(this, m_settingsFolder, m_jobManagerModel->getInt(QStringLiteral("parallelJobs")),
                                   true, m_startUpSettings.defaultColor, m_startUpSettings.noOverwriting);
     m_jobManager->setToolPaths(jobToolTable());
@@ -111,8 +77,10 @@ QHash<QString, QString> VidraxMainWindow::jobToolTable() const
     return table;
 }
 
-void VidraxMainWindow::checkAndCreateJobs()
+bool VidraxMainWindow::checkAndCreateJobs()
 {
+    emit creatingJobs(true);
+    sendMessage(GUI, QStringLiteral("checkAndCreateJobs"));
     const MainTabModel &model = *m_mainTabModel;
     sendMessage(LOG, MessageText(tr("Queueing a job: source %1, chapters %2-%3, %4 to %5, output %6"))
                          .arg(model.getString(QStringLiteral("currentSourceTitle")),
@@ -121,16 +89,23 @@ void VidraxMainWindow::checkAndCreateJobs()
                               model.getString(QStringLiteral("selectionStart")),
                               model.getString(QStringLiteral("selectionEnd")))
                          .arg(QDir::toNativeSeparators(model.getString(QStringLiteral("output")))));
-    if (!m_jobCreator)
-        return;
+    if (!m_jobCreator) {
+        emit creatingJobs(false);
+        return false;
+    }
+    m_jobManager->setToolPaths(jobToolTable());
     PreJobCheckInputs inputs;
     inputs.mainWindow = this;
-    inputs.input = model.getString(QStringLiteral("input"));
-    inputs.output = model.getString(QStringLiteral("output"));
-    inputs.videoHandling = model.getString(QStringLiteral("videoHandling"));
+    inputs.input = model.getString(QStringLiteral("input")).trimmed();
+    inputs.output = model.getString(QStringLiteral("output")).trimmed();
+    inputs.videoHandling = model.getString(QStringLiteral("videoHandling")).trimmed();
+    // A raw audio source has no picture; the model keeps the user's choice.
+    if (isRawAudioFile(inputs.input) && inputs.videoHandling != QLatin1String("ignore")) {
+        sendMessage(LOG, tr("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)").arg(inputs.input));
+        inputs.videoHandling = QStringLiteral("ignore");
+    }
     inputs.audioHandling = model.getString(QStringLiteral("audioHandling"));
-    ContainerNode *container = m_mainTab->currentContainerNode();
-    inputs.currentContainer = container;
+    inputs.currentContainer = m_mainTab->currentContainerNode();
     inputs.currentVideoStream = currentVideoStream();
     inputs.globalModel = m_globalModel;
     inputs.mainTabModel = m_mainTabModel;
@@ -138,28 +113,73 @@ void VidraxMainWindow::checkAndCreateJobs()
     inputs.audioModel = m_audioModel;
     inputs.subtitleModel = m_subtitleModel;
     inputs.x264Model = m_x264Model;
+    inputs.avisynthAvailable = m_startUpSettings.avisynthAvailable;
+    inputs.systemFonts = m_installedFonts;
     inputs.toolVersions = m_toolVersions;
     inputs.tsMuxerCantBeUsed = true;
+    const QString input = inputs.input;
+    const QString output = inputs.output;
+    const QString videoHandling = inputs.videoHandling;
+    // The checks answer at once, or later when their one question is
+    // answered; the jobs are created in either case, and only an answer
+    // given now is this call's result.
+    struct Answer
+    {
+        bool inTime = true;
+        bool created = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    enableGui(false);
     QPointer<VidraxMainWindow> window(this);
-    PreJobChecks::doChecks(inputs, [window](bool passed) {
-        if (window && passed)
-            window->createJobs();
+    PreJobChecks::doChecks(inputs, [window, input, output, videoHandling, answer](bool passed) {
+        if (!window)
+            return;
+        sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), passed);
+        const bool created = passed && window->generateJobs(input, output, videoHandling);
+        if (!passed)
+            emit window->creatingJobs(false);
+        if (answer->inTime)
+            answer->created = created;
     });
+    const bool created = answer->inTime && answer->created;
+    answer->inTime = false;
+    enableGui(true);
+    return created;
 }
 
-void VidraxMainWindow::createJobs()
+bool VidraxMainWindow::generateJobs(const QString &input, const QString &output, const QString &videoHandling)
 {
-    const InterfaceHold hold;
-    m_jobGeneration->setCurrentVideoStream(currentVideoStream());
-    bool firstSourceInProgress = false;
-    QStringList attachments;
-    m_jobGeneration->createJobs(m_mainTabModel->getString(QStringLiteral("input")),
-                                m_mainTabModel->getString(QStringLiteral("output")),
-                                m_mainTabModel->getString(QStringLiteral("videoHandling")), QString(), m_mainTabModel,
-                                m_filteringModel, m_audioModel, m_subtitleModel, nullptr, nullptr, m_globalModel,
-                                m_x264Model,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, m_jobCreator,
-                                m_toolVersions, firstSourceInProgress, attachments);
+    // A tool beside the program is stored in its "./" form.
+    if (m_globalModel->getBool(QStringLiteral("createIso")) && m_mainTabModel->getBool(QStringLiteral("generateStructure"))
+        && !QFileInfo(relativeToAbsolutePath(m_globalModel->getString(QStringLiteral("ImgBurn")))).isFile()) {
+        sendMessage(POPUP, tr("Create iso is enabled, but no valid path for ImgBurn!"));
+        emit creatingJobs(false);
+        return false;
+    }
+    StreamNode *videoStream = currentVideoStream();
+    const QStringList attachments = m_mainTab->inputAttachments();
+    sendMessage(GUI, QStringLiteral("Sending infos to job generation,..."));
+    const QStringList inputs = m_mainTabModel->getString(QStringLiteral("input")).split(CommandText::fieldSeparator());
+    m_jobGeneration->setCurrentVideoStream(videoStream);
+    QStringList jobAttachments = attachments;
+    bool created = false;
+    {
+        const InterfaceHold hold;
+        created = m_jobGeneration->createJobs(input, output, videoHandling, QString(), m_mainTabModel,
+                                              m_filteringModel, m_audioModel, m_subtitleModel, nullptr,
+                                              m_muxingModel, m_globalModel, m_x264Model, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, nullptr, m_jobCreator,
+                                              m_toolVersions, m_jobGenerationRunning, jobAttachments);
+    }
+    m_jobGenerationRunning = false;
+    if (created) {
+        sendMessage(LOG, tr("Created jobs for"), inputs);
+        emit jobsCreatedFor(inputs);
+    } else {
+        sendMessage(LOG, tr("Something went wrong during the job creationg for"), inputs);
+    }
+    emit creatingJobs(false);
+    return created;
 }
 
 void VidraxMainWindow::startJobs()
@@ -168,14 +188,45 @@ void VidraxMainWindow::startJobs()
         return;
     const QString jobs = m_jobManager->jobListText();
     if (jobs.isEmpty()) {
-        const int before = m_jobManager->jobIds().size();
-        checkAndCreateJobs();
-        if (m_jobManager->jobIds().size() > before)
+        if (checkAndCreateJobs())
             m_jobTab->startJobs();
         return;
     }
     if (jobs.contains(waitingMarker))
         m_jobTab->startJobs();
+}
+
+void VidraxMainWindow::analyseFinished()
+{
+    sendMessage(GUI, QStringLiteral("analyser finished, autoAddMode"), m_autoAddMode);
+    if (m_autoAddMode == QLatin1String("add")) {
+        sendMessage(GUI, QStringLiteral(" -> adding jobs"));
+        checkAndCreateJobs();
+        return;
+    }
+    if (m_autoAddMode == QLatin1String("addStart")) {
+        sendMessage(GUI, QStringLiteral(" -> adding jobs and starting jobs"));
+        checkAndCreateJobs();
+        startJobs();
+        return;
+    }
+    if (m_globalModel->getBool(QStringLiteral("autoExtractFonts"))) {
+        sendMessage(GUI, QStringLiteral(" -> extracting fonts and attachments"));
+        extractFontsAndAttachments();
+    }
+}
+
+void VidraxMainWindow::extractFontsAndAttachments()
+{
+    ContainerNode *container = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
+    if (!container || !isMatroskaFile(container->input()))
+        return;
+    if (m_globalModel->getString(QStringLiteral("customFontPath")).isEmpty()) {
+        sendMessage(LOG, htmlBold(tr("Not extracting fonts since no custom font path is set!")));
+        return;
+    }
+    // No font extractor exists on this platform yet: the fonts stay in the file.
+    sendMessage(LOG, tr("Fonts are not extracted: no font extractor is available."));
 }
 
 QString VidraxMainWindow::autosavePath() const
@@ -207,87 +258,4 @@ void VidraxMainWindow::saveJobListOnJobFinished()
         return;
     }
     m_jobManager->saveJobList(path);
-}
-
-void VidraxMainWindow::queueFinished()
-{
-    sendMessage(GUI, QStringLiteral("<<< QUEUE FINISHED !!!! >>>>"));
-    queueFinishedSendInfo();
-    actionOnQueueFinishedSendInfo();
-}
-
-void VidraxMainWindow::actionOnQueueFinishedSendInfo()
-{
-    if (!m_jobManagerModel || !m_jobTab)
-        return;
-    const QStringList choices = JobManagerModel::queueFinishedChoices();
-    const int choice = choices.indexOf(m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")));
-    sendMessage(GUI, QStringLiteral("On queue finished"), m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")));
-    // Pressing Start with nothing left to run ends "the queue" too; only a
-    // queue in which a job has run since the last end leads to the action.
-    const int finishedJobs = m_jobsFinishedSinceQueueEnd;
-    m_jobsFinishedSinceQueueEnd = 0;
-    if (choice <= 0 || finishedJobs == 0)
-        return;
-    switch (choice) {
-    case 1:
-        closeVidrax();
-        break;
-    case 2:
-        startQueueEndCountdown(tr("The system shuts down in %1 seconds."), &VidraxMainWindow::shutDownTimeOut);
-        break;
-    case 3:
-        startQueueEndCountdown(tr("The system hibernates in %1 seconds."), &VidraxMainWindow::hibernateTimeOut);
-        break;
-    case 4:
-        startExternal();
-        break;
-    default:
-        break;
-    }
-}
-
-void VidraxMainWindow::startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)())
-{
-    delete m_queueEndCountdown;
-    m_queueEndCountdown = new QTimer(this);
-    m_queueEndCountdown->setSingleShot(true);
-    connect(m_queueEndCountdown, &QTimer::timeout, this, timeOut);
-    m_queueEndCountdown->start(m_queueEndCountdownMs);
-    sendMessage(LOG | POPUP, what.arg(m_queueEndCountdownMs / 1000));
-}
-
-void VidraxMainWindow::startExternal()
-{
-    sendMessage(GUI, QStringLiteral("On queue finished -> call external"));
-    const QString command = m_jobManagerModel ? m_jobManagerModel->getString(QStringLiteral("externalCall")) : QString();
-    if (command.isEmpty())
-        return;
-    // Program and arguments as the command-text rules split them; no shell
-    // ever sees the text.
-    QString error;
-    const CommandText::Command call = CommandText::parse(command, &error);
-    if (call.isEmpty()) {
-        sendMessage(LOG | ERROR, tr("An error occurred while calling"), command);
-        if (!error.isEmpty())
-            sendMessage(LOG | ERROR, error);
-        return;
-    }
-    sendMessage(LOG, tr("Calling"), command);
-    if (ToolProcess::startDetached(call.program, call.arguments, &error))
-        sendMessage(LOG, tr("Successfully called"), command);
-    else
-        sendMessage(LOG | ERROR, tr("An error occurred while calling"), command);
-}
-
-void VidraxMainWindow::shutDownTimeOut()
-{
-    sendMessage(GUI, QStringLiteral("shutDownTimeOut()"));
-    emit shutdownRequested();
-}
-
-void VidraxMainWindow::hibernateTimeOut()
-{
-    sendMessage(GUI, QStringLiteral("hibernateTimeOut()"));
-    emit hibernateRequested();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,16 @@ struct MainWindowSettings
     bool simpleMode = false;
     bool removePayPal = false;
     QString fontSize;
+    // misc.ini "ignore": tools treated as missing even when installed.
+    QStringList ignoredTools;
+    // The command line's automatic-add mode: empty, "add" or "addStart".
+    QString autoAdd;
+    // The AviSynth environment check found a usable AviSynth.
+    bool avisynthAvailable = false;
+    // misc.ini "tempPath" and "outputPath": they win over the program-wide
+    // folders at every consistency pass; empty when not given.
+    QString miscIniTempPath;
+    QString miscIniOutputPath;
 
     bool enableSSLMail = false;
     bool enableIRCSupport = false;

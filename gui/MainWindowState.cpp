@@ -1,16 +1,15 @@
 // The main window's state: the interface lock, progress in the title and the
-// tray, the tray itself, window flags, the side bar, the log windows and the
-// function keys.
+// tray, the tray itself, window flags, the side bar, the log windows, the
+// function keys and closing.
 #include "gui/VidraxMainWindow.h"
 
 #include "ui_VdxMainWindow.h"
 
+#include "core/gui/Presenter.h"
 #include "core/gui/VdxLog.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/MessageCentral.h"
-#include "gui/simplemode/SimpleModeMediator.h"
-#include "gui/simplemode/SimpleModeTab.h"
 #include "gui/stats/AVStats.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
@@ -19,7 +18,11 @@
 #include "platform/Taskbar.h"
 #include "core/subtitles/SubtitleExtraction.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -195,9 +198,13 @@ void VidraxMainWindow::handleMainTabChanges(const VidraxModel *model, const QSet
 
 void VidraxMainWindow::keyPressEvent(QKeyEvent *event)
 {
+    // Only Shift alone picks a key's second action; Ctrl+Shift and the like
+    // take the plain one.
     const bool shift = event->modifiers() == Qt::ShiftModifier;
     const int tabCount = tabWidget()->count();
     switch (event->key()) {
+    case Qt::Key_F1: handleKeyF1(shift, tabCount); break;
+    case Qt::Key_F2: handleKeyF2(shift, tabCount); break;
     case Qt::Key_F3: handleKeyF3(shift, tabCount); break;
     case Qt::Key_F4: handleKeyF4(shift, tabCount); break;
     case Qt::Key_F5: handleKeyF5(shift, tabCount); break;
@@ -212,8 +219,10 @@ void VidraxMainWindow::keyPressEvent(QKeyEvent *event)
         else
             minimizeToTray();
         break;
+    case Qt::Key_F12: handleKeyF12(shift); break;
     default:
-        QMainWindow::keyPressEvent(event);
+        // Other keys are not the window's.
+        event->ignore();
         return;
     }
     event->accept();
@@ -230,23 +239,41 @@ void VidraxMainWindow::invertGlobalBool(const QString &field)
     m_globalModel->setValue(field, !m_globalModel->getBool(field));
 }
 
-void VidraxMainWindow::handleKeyF3(bool shift, int tabCount)
+void VidraxMainWindow::handleKeyF1(bool shift, int)
+{
+    if (shift)
+        startJobs();
+    else
+        tabWidget()->setCurrentIndex(0);
+}
+
+void VidraxMainWindow::handleKeyF2(bool shift, int)
+{
+    if (shift && m_mainTab)
+        m_mainTab->on_addToQueuePushButton_clicked();
+    else if (!shift)
+        tabWidget()->setCurrentIndex(1);
+}
+
+// F1 to F4 select their tab whatever the count: an index past the last tab
+// changes nothing.
+void VidraxMainWindow::handleKeyF3(bool shift, int)
 {
     if (shift && m_mainTabModel)
         m_mainTabModel->setValue(QStringLiteral("generateOutputName"),
                                  !m_mainTabModel->getBool(QStringLiteral("generateOutputName")));
     else if (!shift)
-        selectTab(2, tabCount, 2);
+        tabWidget()->setCurrentIndex(2);
 }
 
-void VidraxMainWindow::handleKeyF4(bool shift, int tabCount)
+void VidraxMainWindow::handleKeyF4(bool shift, int)
 {
     // Shift+F4 switches "all subtitles" like its neighbours switch theirs.
     if (shift && m_mainTabModel)
         m_mainTabModel->setValue(QStringLiteral("allSubtitles"),
                                  !m_mainTabModel->getBool(QStringLiteral("allSubtitles")));
     else if (!shift)
-        selectTab(3, tabCount, 3);
+        tabWidget()->setCurrentIndex(3);
 }
 
 void VidraxMainWindow::handleKeyF5(bool shift, int tabCount)
@@ -304,30 +331,85 @@ void VidraxMainWindow::handleKeyF10(bool shift, int tabCount)
         selectTab(9, tabCount, 9);
 }
 
-void VidraxMainWindow::initSimpleMode()
+void VidraxMainWindow::handleKeyF12(bool shift)
 {
-    if (!m_startUpSettings.simpleMode)
+    if (shift)
+        saveDefaults();
+    else
+        close();
+}
+
+bool VidraxMainWindow::closeNeedsConfirmation()
+{
+    if (m_globalModel->getBool(QStringLiteral("warnOnClose")))
+        return true;
+    return m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")) && !m_globalModel->equalsDefaults(m_settingsFolder);
+}
+
+void VidraxMainWindow::closeEvent(QCloseEvent *event)
+{
+    sendMessage(INFO, QStringLiteral("got close event,.."));
+    if (!event) {
+        sendMessage(INFO, QStringLiteral(" but event is NULL"));
         return;
-    sendMessage(INFO, QStringLiteral(" Initializing simple mode tab,..."));
-    m_simpleModeTab = new SimpleModeTab(this);
-    m_tabWidgets << m_simpleModeTab;
-    m_simpleModeTab->setIconsDisabled(m_startUpSettings.disableIcons);
-    m_simpleModeTab->init(new SimpleModeMediator(this, m_mainTabModel));
-    checkedConnect(m_simpleModeTab, SIGNAL(addJobToQueue()), this, SLOT(checkAndCreateJobs()));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpleInput(QString)), m_mainTab, SLOT(setInput(QString)));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpledModeDVDInput(bool)), m_mainTab,
-                   SLOT(on_dvdInputCheckBox_toggled(bool)));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpledModeBluRayInput(bool)), m_mainTab,
-                   SLOT(on_bluraySupportCheckBox_toggled(bool)));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpleInputPushButtonClicked()), m_mainTab,
-                   SLOT(on_inputPushButton_clicked()));
-    checkedConnect(m_simpleModeTab, SIGNAL(simpleSetOutputClicked()), m_mainTab, SLOT(on_outputPushButton_clicked()));
-    checkedConnect(m_mainTab, SIGNAL(currentInputs(QList<ContainerNode *> *)), m_simpleModeTab,
-                   SLOT(setContainers(QList<ContainerNode *> *)));
-    m_simpleModeTab->setHomeDir(m_settingsFolder);
-    if (m_startUpSettings.removePayPal)
-        m_simpleModeTab->removeDonateButton();
-    m_simpleModeTab->setIcons();
-    tabWidget()->insertTab(0, m_simpleModeTab, tr("Simple Mode"));
-    tabWidget()->setCurrentIndex(0);
+    }
+    // Closing is one-way: once under way nothing asks again.
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (m_closeWithoutAsking || !closeNeedsConfirmation() || !presenter()->showsBoxes()) {
+        closeVidrax();
+        event->accept();
+        return;
+    }
+    // The answer comes from the box; until then the window stays.
+    event->ignore();
+    askBeforeClosing();
+}
+
+void VidraxMainWindow::askBeforeClosing()
+{
+    if (m_closeCheckBox)
+        return;
+    setEnabled(true);
+    QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"),
+                                        tr("Do you really want to close Vidrax?"), QMessageBox::NoButton,
+                                        QMessageBox::NoButton);
+    QPushButton *yes = box->addButton(tr("Yes, close it"), QMessageBox::AcceptRole);
+    QPushButton *no = box->addButton(tr("No"), QMessageBox::RejectRole);
+    box->setDefaultButton(yes);
+    m_closeCheckBox = box;
+    QPointer<VidraxMainWindow> window(this);
+    presenter()->openDialog(box, [window, box, yes, no](int) {
+        if (!window)
+            return;
+        window->m_closeCheckBox = nullptr;
+        const int button = box->clickedButton() == yes ? 0 : box->clickedButton() == no ? 1 : -1;
+        sendMessage(INFO, QStringLiteral("close buttton"), button);
+        if (button == 1) {
+            sendMessage(INFO, QStringLiteral("aborted closing"));
+            window->tabWidget()->setEnabled(window->m_guiLock.holds() == 0);
+            return;
+        }
+        window->closeVidrax();
+        window->close();
+    });
+}
+
+void VidraxMainWindow::closeVidrax()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    saveJobListOnJobFinished();
+    // After a reset saveDefaults keeps the deleted files deleted.
+    if (m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose")))
+        saveDefaults();
+    saveWindowPosition();
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    sendMessage(INFO, QStringLiteral("Closing Vidrax,.."));
+    QCoreApplication::processEvents();
+    emit closeApplication();
 }

@@ -15,6 +15,17 @@
 #include <memory>
 
 class AVStats;
+class ContainerNode;
+class KeyFrameExtractor;
+class ToolTipStopper;
+class AudioModel;
+class AudioModelMediator;
+class CalculatorModel;
+class MuxingModel;
+class MuxingModelMediator;
+class MuxingTab;
+class RestrictionHandler;
+class VdxAudioTab;
 class FilteringModel;
 class VidraxModel;
 class GlobalDataModel;
@@ -29,6 +40,8 @@ class MainWindowModel;
 class MessageCentral;
 class ModelGuiMediator;
 class QDialog;
+class QMessageBox;
+struct ToolAdditions;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -49,17 +62,20 @@ class VdxMainWindow;
 // initialisation started, connects closeApplication() to the application's
 // quit() and runs the event loop. The start-up of app settles the settings
 // folder and the fonts and checks the AviSynth environment, then lets the
-// window build its areas (createInputTab, buildJobArea), shows it, loads the
-// autosaved queue, checks the tools (never blocking the event loop) and hands
-// their versions and the start-up inputs to the window. Start-up and tool
-// management sit above gui, so they drive the window instead of living in it.
+// window build its areas (initTabs), loads the models' defaults and the
+// autosaved queue and checks the tools (never blocking the event loop); the
+// window stays disabled and hidden until the tools are known, then takes
+// their versions and the start-up inputs. Start-up and tool management sit
+// above gui, so they drive the window instead of living in it.
 //
 // The window owns the models, the message consumers, the tabs, the job
 // creator and the job manager, the notifiers and the tray icon. Its work is
-// split by topic: MainWindowJobs.cpp (job creation, queue, autosave, queue
-// end), MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock,
-// progress, tray, keys, side bar) and MainWindowTools.cpp (tool versions,
-// processor count, fonts).
+// split by topic: MainWindowAreas.cpp (the areas in their start-up order),
+// MainWindowHub.cpp (the input tab and its connections), MainWindowJobs.cpp
+// (job creation, queue start, autosave), MainWindowQueueEnd.cpp,
+// MainWindowNotices.cpp (mail and IRC), MainWindowState.cpp (lock, progress,
+// tray, keys, side bar, closing), MainWindowTools.cpp (tool versions, processor count,
+// fonts) and the files named in the blocks below.
 class VidraxMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -92,21 +108,18 @@ public:
     // "autosavedJobs.xml" in the settings folder.
     QString autosavePath() const;
 
-    // The start-up values the window reads; before buildJobArea.
+    // The start-up values the window reads; before initTabs.
     void setStartUpSettings(const MainWindowSettings &settings);
     const MainWindowSettings &startUpSettings() const { return m_startUpSettings; }
 
-    void createInputTab(bool disableIcons);
-    // The notifiers, the job queue tab with its settings, the job creator and
-    // the job manager, the log tab and, in simple mode, the simple-mode tab.
-    // After createInputTab.
-    void buildJobArea();
     // After the tool check: the input tab learns the tool versions it needs
     // and analyses the inputs given at start-up.
     void startUpInputs(const QHash<QString, QString> &toolVersions, const QStringList &inputs);
     // The version rules once the tools are known; mplayerHasLibBluray is the
     // tool manager's flag, cleared here when the mplayer is too old for it.
     void applyToolVersions(const QHash<QString, QString> &toolVersions, bool &mplayerHasLibBluray);
+    // The same with the whole capability record, which the window keeps.
+    void applyToolVersions(const QHash<QString, QString> &toolVersions, ToolAdditions &toolInfos);
     void adjustToX264Version();
     void adjustToMplayerVersion(bool &mplayerHasLibBluray);
     // Without tsMuxeR no disc structure can be written.
@@ -138,8 +151,9 @@ public slots:
     void enableGui(bool enable);
     // Creates the jobs of the current source from the models' present
     // values; the input tab's queueing emits addJobToQueue once per title or
-    // chapter and this runs inside that emit.
-    void checkAndCreateJobs();
+    // chapter and this runs inside that emit. True when jobs were created
+    // before it returned (false also while a check still waits for an answer).
+    bool checkAndCreateJobs();
     // Starts the waiting jobs; with an empty queue first creates jobs from
     // the current settings.
     void startJobs();
@@ -212,12 +226,8 @@ protected:
 
 private:
     // --- MainWindowJobs.cpp ---
-    void initJobTab();
     void initJobCreatorAndManager();
-    void createJobs();
     QHash<QString, QString> jobToolTable() const;
-    void actionOnQueueFinishedSendInfo();
-    void startQueueEndCountdown(const QString &what, void (VidraxMainWindow::*timeOut)());
     // --- MainWindowNotices.cpp ---
     void initMailNotification();
     void initIrcNotification();
@@ -229,7 +239,6 @@ private:
     // --- MainWindowState.cpp ---
     bool initTrayIcon();
     void initLogTab();
-    void initSimpleMode();
     void setTaskbarProgress(int percent, const QString &title);
     void selectTab(int index, int tabCount, int needed);
     StreamNode *currentVideoStream() const;
@@ -297,4 +306,205 @@ private:
     QTime m_stopwatch;
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
+
+    // --- mw-profiles: MainWindowToolTips.cpp, MainWindowProfiles.cpp, MainWindowChanges.cpp,
+    //     MainWindowSelection.cpp (tool tips, global profiles, cross-area changes, current input) ---
+public:
+    // The tool-tip filter on every tab of m_tabWidgets except the log tab,
+    // and on all their children; the last step of building the areas.
+    void initToolTipStopper();
+    ToolTipStopper *toolTipStopper() const { return m_toolTipStopper; }
+    void applyToolTipSideBar();
+    void applyToolTipSettings();
+    // Connects changed() of MainWindowModel, MainTabModel, JobManagerModel and
+    // GlobalDataModel to handleChanges (replacing the window's older direct
+    // reactions to the tab flags and the cut range), the audio mediator's
+    // resetAudioTools and adjustAudioModelToGlobal and the input tab's
+    // clearQueues. Once, after the areas exist.
+    void connectCrossAreaChanges();
+    // Connects the input tab's currentContainer/currentVideo/currentAudio/
+    // currentSubtitle to the slots below and creates the key-frame extractor.
+    // Once, after the input tab exists; before the preview's own slots.
+    void connectSelection();
+    // 0, the negative code of the first failed load, or -1.
+    int loadGlobalIntoMediators(const QString &path);
+    void setDetected();
+    void sendVideoNull();
+    ContainerNode *selectedContainer() const;
+    StreamNode *selectedVideoStream() const;
+    KeyFrameExtractor *keyFrameExtractor() const { return m_keyFrameExtractor; }
+    // Lists the stream's key frames; the result reaches keyFrameGrabberFinished
+    // and is kept only while the stream is still the current one.
+    void startKeyFrameCollection(StreamNode *stream);
+    // Fields no global profile sets: tool paths, "externalCall", the raw
+    // command-line additions and secrets.
+    static bool isKeptFromProfiles(const VidraxModel *model, const QString &field);
+public slots:
+    void loadGlobal(const QString &from, bool log);
+    void adjustAll();
+    void saveGlobal();
+    void handleChanges(const VidraxModel *model, const QSet<QString> &changes);
+    void resetAudioTools(const QString &input);
+    void clearQueues();
+    void setCurrentContainer(ContainerNode *infos);
+    void setCurrentVideoInput(int video);
+    void setCurrentAudioInput(int audio);
+    void setCurrentSubtitle(int subtitle);
+    void keyFrameGrabberFinished(const QStringList &keyFrames);
+signals:
+    // saveGlobal's requests to the tool manager (app): push the tool paths
+    // into the models, and check every tool's version again.
+    void toolsForModelsRequested();
+    void toolVersionsCheckRequested();
+private:
+    void handleVideoHandlingChanges(const VidraxModel *model, const QString &field);
+    void handleGlobalChanges(const QSet<QString> &changes);
+    void adjustModel(const QString &name);
+    void applyGlobalPathsAndFlags();
+    QString sanitizedProfileCopy(const QString &path);
+    void handVideoStreamToAreas(StreamNode *stream);
+    void deriveX264EncodingSettings(StreamNode *stream);
+    ToolTipStopper *m_toolTipStopper = nullptr;
+    QPointer<ContainerNode> m_selectedContainer;
+    QPointer<StreamNode> m_selectedVideoStream;
+    KeyFrameExtractor *m_keyFrameExtractor = nullptr;
+    // The stream whose key frames are being listed; a result for another
+    // (or a deleted) stream is not stored.
+    QPointer<StreamNode> m_keyFrameStream;
+    // Ends of replaced listings still to come; they change nothing.
+    int m_staleKeyFrameEnds = 0;
+    // What the filtering model was last told, so that an unchanged stream
+    // is not handed over again.
+    QPointer<StreamNode> m_filteringInput;
+    bool m_filteringInputSet = false;
+    // --- end mw-profiles ---
+    // --- MainWindowQueueEnd.cpp, MainWindowState.cpp (keys, closing), MainWindowTools.cpp (tool checks) ---
+public slots:
+    // The queue-end action chosen in the job queue settings; queueFinished
+    // calls it once per end of the queue.
+    void actionOnQueueFinishedSendInfo();
+    // "Known tool versions" and "Additions" as two pop-ups.
+    void popupToolVersions();
+    // The online version list against the local versions; its texts are
+    // shown as plain text.
+    void compareWithOnlineToolVersions(const QHash<QString, QString> &online);
+
+public:
+    // The tool capability record the tool check fills; the window reads it
+    // (it is not owned). Without one every capability counts as absent.
+    void setToolInfos(ToolAdditions *toolInfos) { m_toolInfos = toolInfos; }
+    // The version table as it is now, and the same after the removals.
+    const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
+    // Takes away every choice a missing tool cannot serve (versions table,
+    // tool path fields, capability flags); it never adds one back.
+    void removeMissingTools();
+    void removeIgnoredTools();
+    void removeMissingAudioTools();
+    void removeMissingAacEncoders();
+    void removeMissingVideoEncoders();
+    void removeMissingSubtitleAndMuxTools();
+    void handleKeyF1(bool shift, int tabCount);
+    void handleKeyF2(bool shift, int tabCount);
+    void handleKeyF12(bool shift);
+
+signals:
+    // The tools are to be checked again (reloaded defaults may name other
+    // programs); the start-up's tool check answers it.
+    void toolCheckRequested();
+
+private:
+    enum class QueueEndCountdown { Shutdown, Hibernate };
+    void startQueueEndCountdown(QueueEndCountdown kind);
+    void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
+    bool countdownRanOut();
+    void askBeforeClosing();
+    bool closeNeedsConfirmation();
+    void removeAudioEncoder(const QString &name, const QString &trace);
+    void removeVideoHandling(const QString &choice, const QString &trace);
+    bool toolMissingByVersion(const QString &tool) const;
+    bool toolMissingByPath(const QString &tool) const;
+
+    ToolAdditions *m_toolInfos = nullptr;
+    // The queue-end warning box while the countdown runs.
+    QPointer<QMessageBox> m_queueEndBox;
+    // The close confirmation while it is open.
+    QPointer<QMessageBox> m_closeCheckBox;
+    // A queue end was handled and no job has finished since: a second report
+    // of the same end (the queue tab and the job manager both report it) is
+    // ignored.
+    bool m_queueEndHandled = false;
+    // The queue-end "close" closes without the confirmation, once, and
+    // leaves the user's confirmation settings as they are.
+    bool m_closeWithoutAsking = false;
+    // closeVidrax has run; closing is one-way.
+    bool m_closing = false;
+
+    // --- MainWindowAreas.cpp: the areas, created once in start-up order ---
+public:
+    // Builds the helpers, every area with its model, mediator and tab, the
+    // main tab with its hub, the job side, the simple-mode tab and the tab
+    // switching, in the fixed start-up order. Once, after setStartUpSettings.
+    void initTabs();
+    AudioModel *audioModel() const;
+    AudioModelMediator *audioMediator() const { return m_audioMediator; }
+    VdxAudioTab *audioTab() const { return m_audioTab; }
+    MuxingModel *muxingModel() const { return m_muxingModel; }
+    CalculatorModel *calculatorModel() const { return m_calculatorModel; }
+    RestrictionHandler *restrictionHandler() const { return m_restrictionHandler; }
+    // The tabs in the order they were created (each once).
+    const QList<QWidget *> &toolTipWidgets() const { return m_tabWidgets; }
+
+signals:
+    // Job creation runs (true) or has ended (false); the watch folder waits meanwhile.
+    void creatingJobs(bool busy);
+    // The inputs that just got jobs.
+    void jobsCreatedFor(const QStringList &inputs);
+
+private:
+    using AreaStep = void (VidraxMainWindow::*)();
+    void initHelpers();
+    void initX264Area();
+    void initResizeArea();
+    // Only the subtitle queue for now; the area's tab and mediator come later.
+    void initSubtitleArea();
+    void initAudioArea();
+    void initJobsArea();
+    void initCalculator();
+    void initMuxingArea();
+    void initSimpleModeTab();
+    void initRestrictionHandler();
+    void initTabSwitching();
+    void areaTabSteps(QWidget *tab, const QString &flag);
+    AudioModelMediator *m_audioMediator = nullptr;
+    VdxAudioTab *m_audioTab = nullptr;
+    MuxingModel *m_muxingModel = nullptr;
+    MuxingModelMediator *m_muxingMediator = nullptr;
+    MuxingTab *m_muxingTab = nullptr;
+    CalculatorModel *m_calculatorModel = nullptr;
+    RestrictionHandler *m_restrictionHandler = nullptr;
+
+    // --- MainWindowHub.cpp: the main tab and its connections ---
+private:
+    void initMainTab();
+
+    // --- MainWindowJobs.cpp: job creation and queue start ---
+public:
+    // The automatic-add mode of the command line: empty, "add" or "addStart".
+    void setAutoAddMode(const QString &mode) { m_autoAddMode = mode; }
+    QString autoAddMode() const { return m_autoAddMode; }
+
+public slots:
+    // After every input analysis: "add" creates jobs, "addStart" creates and
+    // starts them, no mode extracts a Matroska input's fonts when wanted.
+    void analyseFinished();
+
+private:
+    bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
+    void extractFontsAndAttachments();
+    QString m_autoAddMode;
+    // The font families installed on the system (the subtitle checks read them).
+    QStringList m_installedFonts;
+    // Set by job generation while it runs.
+    bool m_jobGenerationRunning = false;
+    // --- end of MainWindowJobs.cpp ---
 };

@@ -3,6 +3,7 @@
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
+#include "app/system/Monitoring.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/ToolCheckSequence.h"
@@ -15,6 +16,7 @@
 #include "encoders/x264/x264Model.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>
@@ -34,19 +36,37 @@ void MainWindowStartUp::run()
         m_window->messageCentral()->setCreateDebug(true);
         m_window->messageCentral()->setDebugLevel(m_startUpSettings.debugLevel);
     }
+    // Nothing can be used before the tools are known.
+    m_window->setEnabled(false);
     setupSettingsFolder();
     checkAvisynthEnvironment();
-    checkDefaultPaths(m_window->globalModel());
+    m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
-    m_window->createInputTab(m_startUpSettings.disableIcons);
-    m_window->buildJobArea();
+    m_window->initTabs();
+    m_window->loadDefaultsAtStart();
+    loadImagesAndFontSize();
     m_shutdownHibernate = new ShutdownHibernate(this);
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
     connect(m_window, &VidraxMainWindow::hibernateRequested, m_shutdownHibernate, &ShutdownHibernate::hibernate);
     connect(m_shutdownHibernate, &ShutdownHibernate::closeVidrax, m_window, &VidraxMainWindow::closeVidrax);
-    m_window->show();
     m_window->loadAutosavedJobs();
     checkTools();
+    // After the saved defaults: only folders still unset are reported.
+    checkDefaultPaths(m_window->globalModel());
+}
+
+void MainWindowStartUp::loadImagesAndFontSize()
+{
+    sendMessage(INFO, QStringLiteral(" loading imaged and setting font size"));
+    bool number = false;
+    const int toolTipSize = m_startUpSettings.toolTipFontSize.trimmed().toInt(&number);
+    if (number && toolTipSize > 0)
+        applyFontSize(m_window, toolTipSize);
+    const QString fontSize = m_startUpSettings.fontSize.trimmed();
+    if (fontSize.isEmpty())
+        return;
+    sendMessage(INFO, QStringLiteral("  ") + tr("setting font size to:"), fontSize.toInt());
+    m_window->setFontSize(fontSize.toInt());
 }
 
 MainWindowSettings MainWindowStartUp::windowSettings() const
@@ -60,6 +80,11 @@ MainWindowSettings MainWindowStartUp::windowSettings() const
     settings.simpleMode = start.simpleMode;
     settings.removePayPal = start.removePayPal;
     settings.fontSize = start.fontSize;
+    settings.ignoredTools = start.ignoredTools;
+    settings.autoAdd = start.autoAdd;
+    settings.avisynthAvailable = m_toolAdditions.avisynthAvailable;
+    settings.miscIniTempPath = start.tempPath;
+    settings.miscIniOutputPath = start.outputPath;
     settings.enableSSLMail = start.enableSSLMail;
     settings.enableIRCSupport = start.enableIRCSupport;
     settings.smtpUser = start.smtpUser;
@@ -88,6 +113,9 @@ void MainWindowStartUp::setupSettingsFolder()
     connect(m_systemHandler, &SystemHandler::closeApplication, m_window, &VidraxMainWindow::closeApplication,
             Qt::QueuedConnection);
     GlobalDataModel *globalModel = m_window->globalModel();
+    // The system's temporary folder until the saved defaults say otherwise.
+    globalModel->setValue(QStringLiteral("defaultTempPath"),
+                          absoluteToRelativePath(QDir::toNativeSeparators(QDir::tempPath())));
     m_systemHandler->setGlobalModel(globalModel);
     m_systemHandler->setupHome();
     sendMessage(INFO, QStringLiteral("defaultVidraxPath"), globalModel->getString(QStringLiteral("defaultVidraxPath")));
@@ -124,8 +152,42 @@ void MainWindowStartUp::checkTools()
     m_toolCheck->setMainModel(m_window->mainTabModel());
     connect(m_toolCheck, &ToolCheckSequence::finished, m_window, &VidraxMainWindow::toolsChecked);
     connect(m_toolCheck, &ToolCheckSequence::finished, this, [this] {
-        m_window->applyToolVersions(m_toolVersions, m_toolAdditions.mplayerHasLibBluray);
+        m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
+        // A later check (after reloaded defaults) only narrows the choices.
+        if (m_monitoring)
+            return;
+        m_window->show();
+        m_window->raise();
+        m_window->setEnabled(true);
+        // The watch folder first: the inputs are handed over once, after it.
+        setupWatchFolder();
         m_window->startUpInputs(m_toolVersions, m_startUpSettings.inputs);
     });
+    connect(m_window, &VidraxMainWindow::toolCheckRequested, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+    });
+    // A tool checked again on its own later (another program chosen for it):
+    // the window takes away what the new version cannot serve.
+    connect(m_toolManager, &ToolManager::singleUpdate, this, [this] {
+        if (!m_toolCheck->isRunning())
+            m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
+    });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+}
+
+void MainWindowStartUp::setupWatchFolder()
+{
+    if (m_monitoring)
+        return;
+    m_monitoring = new Monitoring(this, m_startUpSettings.monitorFolder, m_window->mainTabModel(),
+                                  m_window->mainTab(), m_startUpSettings.autoAdd);
+    // No check of the folder while jobs are being created; the files that
+    // got jobs are not handed over again.
+    connect(m_window, &VidraxMainWindow::creatingJobs, m_monitoring, &Monitoring::setCreatingJobs);
+    connect(m_window, &VidraxMainWindow::jobsCreatedFor, m_monitoring, &Monitoring::setProcessedFiles);
+    // The start-up inputs are handed over right after; one that lies in the
+    // watched folder is not handed over by the folder too.
+    m_monitoring->setProcessedFiles(m_startUpSettings.inputs);
+    m_monitoring->setupMonitoring(nullptr);
 }

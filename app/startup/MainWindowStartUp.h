@@ -10,6 +10,7 @@
 #include <QTime>
 
 class Checktools;
+class Monitoring;
 class ShutdownHibernate;
 class SystemHandler;
 class ToolCheckSequence;
@@ -44,6 +45,8 @@ private:
     MainWindowSettings windowSettings() const;
     void setupSettingsFolder();
     void checkAvisynthEnvironment();
+    void loadImagesAndFontSize();
+    void setupWatchFolder();
     void checkTools();
 
     VidraxMainWindow *m_window;
@@ -57,6 +60,8 @@ private:
     Checktools *m_checktools = nullptr;
     ShutdownHibernate *m_shutdownHibernate = nullptr;
     ToolCheckSequence *m_toolCheck = nullptr;
+    // The watch folder, once the tools are known.
+    Monitoring *m_monitoring = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
 };

@@ -41,18 +41,25 @@ void ToolCheckSequence::start(const QString &settingsPath, const QString &progra
     if (!m_usedCache) {
         if (!m_checktools->checkTools())
             sendMessage(INFO, QStringLiteral(" check tools reported missing tools,..."));
+        sendMessage(INFO, QStringLiteral(" finished checking for tools, after"), elapsedSeconds());
         saveGlobal();
         return;
     }
-    if (!m_toolsMissingPath.isEmpty()) {
-        sendMessage(INFO, QStringLiteral("  check for missing (1)"), m_toolsMissingPath);
-        m_pendingSearches = m_toolsMissingPath;
-        m_checktools->findToolPath(m_pendingSearches.takeFirst());
-    } else if (!m_toolsMissingVersion.isEmpty()) {
-        m_manager->checkToolVersions();
-    } else {
-        versionsUpdated();
+    if (m_toolsMissingPath.isEmpty()) {
+        sendMessage(INFO, QStringLiteral("  no missing paths,.."));
+        if (m_toolsMissingVersion.isEmpty()) {
+            sendMessage(INFO, QStringLiteral("  no missing versions,.."));
+            versionsUpdated();
+        } else {
+            sendMessage(INFO, QStringLiteral("check for versions(2)"));
+            m_manager->checkToolVersions();
+        }
+        return;
     }
+    m_pendingSearches = m_toolsMissingPath;
+    const QString first = m_pendingSearches.takeFirst();
+    sendMessage(INFO, QStringLiteral("  check for missing (1)"), first);
+    m_checktools->findToolPath(first);
 }
 
 void ToolCheckSequence::finishedCheckingSingle(const QString &name)
@@ -61,12 +68,18 @@ void ToolCheckSequence::finishedCheckingSingle(const QString &name)
         return;
     m_toolsMissingVersion.append(name);
     if (!m_pendingSearches.isEmpty()) {
-        sendMessage(INFO, QStringLiteral("  check for missing (2)"));
-        m_checktools->findToolPath(m_pendingSearches.takeFirst());
+        const QString next = m_pendingSearches.takeFirst();
+        sendMessage(GUI, QStringLiteral("  check for missing (2)"), next);
+        m_checktools->findToolPath(next);
         return;
     }
-    sendMessage(INFO, QStringLiteral(" finished checking for tools, after"), m_timer.elapsed() / 1000.0);
+    sendMessage(INFO, QStringLiteral(" finished checking for tools, after"), elapsedSeconds());
     saveGlobal();
+}
+
+QString ToolCheckSequence::elapsedSeconds()
+{
+    return QString::number(double(m_timer.restart()) / 1000.0, 'g', 6) + QLatin1Char('s');
 }
 
 void ToolCheckSequence::saveGlobal()

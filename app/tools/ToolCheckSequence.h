@@ -49,6 +49,8 @@ public slots:
 
 private:
     void saveGlobal();
+    // The seconds since the stopwatch last started ("1.234s"); restarts it.
+    QString elapsedSeconds();
     void pushAndSave();
 
     ToolManager *m_manager;

@@ -218,15 +218,7 @@ QList<QStringList> assembleX264Passes(const VidraxModel &model, QStringList args
 
 QString x264OutputFile(const QString &outputPath, bool noMuxAndSplit, const QString &tempFolder)
 {
-    if (outputPath.trimmed().isEmpty())
-        return QStringLiteral("OUTPUTFILE");
-    QString folder = noMuxAndSplit ? getFolder(outputPath) : tempFolder.trimmed();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    const QString name = getFileName(outputPath) + QStringLiteral(".264");
-    if (folder.isEmpty())
-        return name;
-    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+    return encoderStreamFile(outputPath, noMuxAndSplit, tempFolder, QStringLiteral(".264"));
 }
 
 void removeX264OptionWithValue(QStringList &args, const QString &option)

@@ -4,11 +4,12 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/AdditionGuard.h"
+#include "encoders/EncoderModelFollowing.h"
 
 #include <QList>
 #include <QPair>
 
-#include <cmath>
 
 namespace {
 VidraxModelService *additionGuard();
@@ -272,42 +273,10 @@ void x264Model::initFields()
 
 namespace {
 
-// Keeps file options out of "commandLineAddition", whichever way the text
-// arrives. A logic service, so it sees every change the model records,
-// including those of a settings file being read.
-class AdditionGuard : public VidraxModelService
-{
-public:
-    AdditionGuard() { m_name = QStringLiteral("x264AdditionGuard"); }
-
-    void handleFieldChange(VidraxModel *model, const QString &field, const QString &property,
-                           const QVariant &value) override
-    {
-        if (field != QLatin1String("commandLineAddition") || property != QLatin1String("value"))
-            return;
-        const QString addition = value.toString();
-        QString splitError;
-        CommandText::splitArguments(addition, &splitError);
-        if (!splitError.isEmpty()) {
-            sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options cannot be read as "
-                                                         "options (%1); they were removed."))
-                                   .arg(splitError));
-            setValue(model, field, QString());
-            return;
-        }
-        const QStringList found = x264Model::fileOptionsIn(addition);
-        if (found.isEmpty())
-            return;
-        sendMessage(ERROR, MessageText(x264Model::tr("The additional x264 options held options that make x264 "
-                                                     "write or load files; they were removed: %1"))
-                               .arg(found.join(QLatin1Char(' '))));
-        setValue(model, field, x264Model::withoutFileOptions(addition));
-    }
-};
-
 VidraxModelService *additionGuard()
 {
-    static AdditionGuard guard;
+    static AdditionGuard guard(QStringLiteral("x264AdditionGuard"), QStringLiteral("commandLineAddition"),
+                               QStringLiteral("x264"), &x264Model::fileOptionsIn, &x264Model::withoutFileOptions);
     return &guard;
 }
 
@@ -464,8 +433,7 @@ void x264Model::adjustToCalculatorModel(const VidraxModel *calculator)
 
 void x264Model::adjustToGlobalDataModel(const VidraxModel *global)
 {
-    setValue(QStringLiteral("main_output"), global->getString(QStringLiteral("outputDir")));
-    setValue(QStringLiteral("main_defaultOutput"), global->getString(QStringLiteral("defaultOutputPath")));
+    copyOutputPaths(*this, *global);
 }
 
 void x264Model::doUpdate(const VidraxModel *model, const QSet<QString> &changes)
@@ -480,22 +448,7 @@ void x264Model::doUpdate(const VidraxModel *model, const QSet<QString> &changes)
 
 bool x264Model::applyCalculatorField(const VidraxModel *model, const QString &name)
 {
-    if (name == QLatin1String("restrictValue")) {
-        emit updateCompleteUI();
-    } else if (name == QLatin1String("calculatedBitrate")) {
-        setValue(QStringLiteral("bitrate"), model->getInt(name));
-    } else if (name == QLatin1String("calculatedFilesize")) {
-        updateTargetSize(model);
-    } else if (name == QLatin1String("outputWidth")) {
-        setValue(QStringLiteral("videoWidth"), model->getInt(name));
-    } else if (name == QLatin1String("outputHeight")) {
-        setValue(QStringLiteral("videoHeight"), model->getInt(name));
-    } else if (name == QLatin1String("outputFramerate")) {
-        setValue(QStringLiteral("videoFramerate"), model->getDouble(name));
-    } else {
-        return false;
-    }
-    return true;
+    return followSizeAndCalculatorField(*this, *model, name);
 }
 
 bool x264Model::applyMirrorField(const VidraxModel *model, const QString &name)
@@ -540,15 +493,7 @@ bool x264Model::applyMirrorField(const VidraxModel *model, const QString &name)
 
 void x264Model::updateTargetSize(const VidraxModel *model)
 {
-    if (getString(QStringLiteral("targetSizeMode")) != targetSizeNames.first()) {
-        sendMessage(INTERNALS, QStringLiteral("  ignoring target size change since targetSizeMode isn't custom,.."));
-        return;
-    }
-    const double calculated = model->getDouble(QStringLiteral("calculatedFilesize"));
-    const double current = getDouble(QStringLiteral("targetSize"));
-    // Differences below the field's step are rounding, not a new size.
-    if (std::fabs(calculated - current) >= 0.1 - 1e-9)
-        setValue(QStringLiteral("targetSize"), calculated);
+    adoptCalculatedTargetSize(*this, *model);
 }
 
 void x264Model::videoHandlingChanged(const VidraxModel *model, const QString &name)

@@ -12,6 +12,7 @@
 #include "jobs/creation/JobCreator.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -86,6 +87,10 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
                                JobCreator *jobCreator, QHash<QString, QString> &toolVersions,
                                bool &firstSourceInProgress, QStringList &attachments)
 {
+    // Switching between the sources changes the current container; the
+    // main window must not pass those changes to the audio area.
+    m_generating = true;
+    const auto generatingEnds = qScopeGuard([this] { m_generating = false; });
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
     Request request;
     request.input = input;

@@ -28,6 +28,8 @@ public:
     void setCurrentVideoStream(StreamNode *stream) { m_currentVideoStream = stream; }
     void setTsMuxeRCantBeUsed(bool cantBeUsed) { m_tsMuxeRCanBeUsed = !cantBeUsed; }
     bool tsMuxeRCanBeUsed() const { return m_tsMuxeRCanBeUsed; }
+    // True while createJobs runs.
+    bool isGenerating() const { return m_generating; }
 
     // Always true; a source that produces no jobs does not stop the others.
     bool createJobs(const QString &input, const QString &output, const QString &videoHandling,
@@ -77,4 +79,5 @@ private:
 
     StreamNode *m_currentVideoStream = nullptr; // not owned
     bool m_tsMuxeRCanBeUsed = true;
+    bool m_generating = false;
 };

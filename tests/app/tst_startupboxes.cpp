@@ -102,8 +102,12 @@ private slots:
         QCOMPARE(window->mainTab()->inputs().size(), 1);
         QVERIFY2(deepestLoop <= 1, qPrintable(QString::number(deepestLoop)));
 
+        // The missing-tools box comes once. (The calculator may tell of the
+        // short clip's small file size meanwhile.)
         QVERIFY(boxes.closeCurrent());
-        QVERIFY(!opened.wait(TestTimeouts::ms(200)));
+        opened.wait(TestTimeouts::ms(200));
+        for (int i = 1; i < opened.size(); ++i)
+            QVERIFY(!opened.at(i).first().value<QMessageBox *>()->text().startsWith(missingToolsText));
         window.reset();
     }
 

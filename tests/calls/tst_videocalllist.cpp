@@ -9,7 +9,10 @@
 #include "core/helpers/AspectRatios.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/OtherEncoderCommandLines.h"
+#include "encoders/RealModelFields.h"
 #include "encoders/X264TestSettings.h"
+#include "encoders/prores/ProResModel.h"
+#include "encoders/xvid/XvidModel.h"
 #include "encoders/x264/x264Model.h"
 #include "platform/Paths.h"
 #include "support/CommandRun.h"
@@ -642,6 +645,7 @@ private slots:
         QVERIFY(work.isValid());
         Source source(QStringLiteral("ProResModel"), clip);
         source.encoder->addStringField(QStringLiteral("proresEncoder"), QStringLiteral("tessel"));
+        addRealModelFields<ProResModel>(*source.encoder);
         source.output = work.filePath(QStringLiteral("film.mov"));
         source.tempFolder = work.path();
         VideoCallContext context = source.make();
@@ -724,19 +728,19 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("call");
         QTest::newRow("default") << "morrow" << false << false << "/v/clip.mkv"
-                                 << "ffmpeg -y -i - -vcodec prores_aw -f mov \"/t/clip.mov\"";
+                                 << "ffmpeg -y -i - -vcodec prores_aw -profile:v 0 -f mov \"/t/clip.mov\"";
         QTest::newRow("beside the output") << "morrow" << false << true << "/v/clip.mkv"
-                                           << "ffmpeg -y -i - -vcodec prores_aw -f mov \"/v/clip.mov\"";
+                                           << "ffmpeg -y -i - -vcodec prores_aw -profile:v 0 -f mov \"/v/clip.mov\"";
         QTest::newRow("standard") << "standard" << true << false << "/v/clip.mkv"
-                                  << "ffmpeg -y -i - -vcodec prores -f mov \"/t/clip.mov\"";
+                                  << "ffmpeg -y -i - -vcodec prores -profile:v 0 -f mov \"/t/clip.mov\"";
         QTest::newRow("tessel") << "tessel" << false << false << "/v/clip.mkv"
-                                << "ffmpeg -y -i - -vcodec prores_ks -f mov \"/t/clip.mov\"";
+                                << "ffmpeg -y -i - -vcodec prores_ks -profile:v 0 -f mov \"/t/clip.mov\"";
         QTest::newRow("tessel before 2013") << "tessel" << true << false << "/v/clip.mkv"
-                                            << "ffmpeg -y -i - -vcodec prores_kostya -f mov \"/t/clip.mov\"";
+                                            << "ffmpeg -y -i - -vcodec prores_kostya -profile:v 0 -f mov \"/t/clip.mov\"";
         QTest::newRow("no output yet") << "morrow" << false << false << ""
-                                       << "ffmpeg -y -i - -vcodec prores_aw -f mov OUTPUTFILE";
+                                       << "ffmpeg -y -i - -vcodec prores_aw -profile:v 0 -f mov OUTPUTFILE";
         QTest::newRow("quote in the name") << "morrow" << false << false << "/v/a \"b\".mkv"
-                                           << "ffmpeg -y -i - -vcodec prores_aw -f mov \"/t/a \\\"b\\\".mov\"";
+                                           << "ffmpeg -y -i - -vcodec prores_aw -profile:v 0 -f mov \"/t/a \\\"b\\\".mov\"";
         // "-vcodec" without its value would take "-f" as the encoder.
         QTest::newRow("unknown encoder") << "other" << false << false << "/v/clip.mkv" << "";
     }
@@ -750,6 +754,7 @@ private slots:
         GenericModel model(QStringLiteral("ProResModel"));
         model.addStringField(QStringLiteral("proresEncoder"), encoder);
         model.addBoolField(QStringLiteral("ffmpegBeforeApril2013"), old);
+        addRealModelFields<ProResModel>(model);
         QCOMPARE(generateProResCommandLine(&model, output, QStringLiteral("/t"), noMuxAndSplit),
                  call.isEmpty() ? QStringList() : QStringList{call});
     }
@@ -758,7 +763,20 @@ private slots:
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QStringList>("texts");
-        const QString rest = QStringLiteral(":max_bframes=2:nointerlacing:par=ext:par_width=1:par_height=1:threads=1");
+        const QString me = QStringLiteral(":me_quality=6");
+        const QString rc = QStringLiteral(":rc_reaction_delay_factor=100:rc_averaging_period=16:rc_buffer=100");
+        const QString quant = QStringLiteral(":quant_type=h263:min_iquant=1:max_iquant=31:min_pquant=1:max_pquant=31"
+                                             ":min_bquant=1:max_bquant=31:max_key_interval=250");
+        const QString keys = QStringLiteral(":keyframe_boost=10:kfthreshold=1:kfreduction=20");
+        const QString bFrames = QStringLiteral(":max_bframes=2:bquant_ratio=150:bquant_offset=100:bf_threshold=0"
+                                               ":vhq=2:bvhq=1");
+        const QString curve = QStringLiteral(":curve_compression_high=0:curve_compression_low=0"
+                                             ":overflow_control_strength=10:max_overflow_improvement=10"
+                                             ":max_overflow_degradation=10:trellis:noqpel:nogmc:nocartoon"
+                                             ":chroma_opt:chroma_me");
+        const QString tail = QStringLiteral(":nointerlacing:par=ext:par_width=1:par_height=1:closed_gop:nopacked"
+                                            ":threads=1");
+        const QString rest = me + quant + keys + bFrames + curve + tail;
         const QString stats = QStringLiteral(" -passlogfile \"/t/movie.stats\"");
         QTest::newRow("two passes") << QStringList{}
                                     << QStringList{"pass=1:turbo:bitrate=1500" + rest + stats,
@@ -768,13 +786,14 @@ private slots:
         QTest::newRow("second pass has no turbo") << QStringList{"encodingTyp=" + xvidRateControlModes.at(2)}
                                                   << QStringList{"pass=2:bitrate=1500" + rest + stats};
         QTest::newRow("average") << QStringList{"encodingTyp=" + xvidRateControlModes.at(3)}
-                                 << QStringList{"bitrate=1500" + rest};
+                                 << QStringList{"bitrate=1500" + me + rc + quant + bFrames + curve + tail};
         QTest::newRow("constant") << QStringList{"encodingTyp=" + xvidRateControlModes.at(4)}
-                                  << QStringList{"fixed_quant=4" + rest};
+                                  << QStringList{"fixed_quant=4" + me + quant + bFrames + curve + tail};
         QTest::newRow("anamorphic, interlaced")
             << QStringList{"encodingTyp=" + xvidRateControlModes.at(3), "pixelAspectRatio=16:11",
                            "xvidInterlaced=true", "maxBFrames=0", "threads=3"}
-            << QStringList{"bitrate=1500:max_bframes=0:interlacing:par=ext:par_width=16:par_height=11:threads=3"};
+            << QStringList{"bitrate=1500" + me + rc + quant + ":max_bframes=0:vhq=2" + curve
+                           + ":interlacing:par=ext:par_width=16:par_height=11:closed_gop:nopacked:threads=3"};
         QTest::newRow("own statistics file") << QStringList{"encodingTyp=" + xvidRateControlModes.at(1),
                                                             "statsFile=/s/my stats.stats"}
                                              << QStringList{"pass=1:turbo:bitrate=1500" + rest
@@ -958,10 +977,10 @@ private slots:
         source.audioQueue = QStringLiteral("audio");
         QString decoder = QStringLiteral("ffmpeg -v -10 -threads 1 -i \"/m/a -f rawvideo -.mkv\" -an -sn -pix_fmt "
                                          "yuv422p -f rawvideo -");
-        const QString call = assembleProResCall(QStringLiteral("ffmpeg -y -i - -vcodec prores_aw -f mov \"/t/a.mov\""),
+        const QString call = assembleProResCall(QStringLiteral("ffmpeg -y -i - -vcodec prores_aw -profile:v 0 -f mov \"/t/a.mov\""),
                                                 decoder, source.make(), false);
         QCOMPARE(call, QStringLiteral("ffmpeg -y -threads 1 -i \"/m/a -f rawvideo -.mkv\" -an -sn -pix_fmt "
-                                      "yuv422p10le  -vcodec prores_aw -f mov \"/t/a.mov\""));
+                                      "yuv422p10le  -vcodec prores_aw -profile:v 0 -f mov \"/t/a.mov\""));
         QVERIFY(decoder.isEmpty());
     }
 
@@ -1040,6 +1059,7 @@ private slots:
         QVERIFY(work.isValid());
         Source source(QStringLiteral("ProResModel"), clip);
         source.encoder->addStringField(QStringLiteral("proresEncoder"), QStringLiteral("morrow"));
+        addRealModelFields<ProResModel>(*source.encoder);
         source.output = work.filePath(QStringLiteral("film.mov"));
         source.tempFolder = work.path();
         const QStringList generated = generateProResCommandLine(source.encoder.get(), source.output, work.path(), false);
@@ -1083,6 +1103,7 @@ private:
 
     static void xvidDefaults(Source &source)
     {
+        addRealModelFields<XvidModel>(*source.encoder);
         source.apply({QStringLiteral("e:encodingTyp=") + xvidRateControlModes.at(0), QStringLiteral("e:bitrate=1500"),
                       QStringLiteral("e:quantizer=4"), QStringLiteral("e:fast1stPass=true"),
                       QStringLiteral("e:maxBFrames=2"), QStringLiteral("e:xvidInterlaced=false"),

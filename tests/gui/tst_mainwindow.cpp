@@ -28,6 +28,7 @@
 #include "TlsTestServers.h"
 #include "core/ProgramVersion.h"
 #include "gui/communication/SendIRCMessage.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
@@ -45,24 +46,6 @@
 #include <memory>
 
 namespace {
-
-// A real ffmpeg job of a few frames.
-QString quickJob(const QString &parentId, const QString &output)
-{
-    Job job;
-    job.setId(parentId + QStringLiteral("_01_video"));
-    job.setProgress(QStringLiteral("0"));
-    job.setLength(QStringLiteral("5/25"));
-    job.setState(WAITING);
-    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"),
-                                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                   QStringLiteral("testsrc=size=64x48:rate=25"), QStringLiteral("-frames:v"),
-                                   QStringLiteral("5"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), output}));
-    job.setOutputFolder(QFileInfo(output).path());
-    job.setOutput(output);
-    job.setSubJobOutput(output);
-    return job.toString();
-}
 
 QString toolOutput(const QString &program, const QStringList &arguments)
 {
@@ -158,14 +141,17 @@ void TestMainWindow::areasAreWired()
 
 void TestMainWindow::simpleModeTabReachesTheWindow()
 {
+    // The simple-mode tab always exists; it is shown only in simple mode.
     auto plain = makeWindow();
-    QVERIFY(!plain->simpleModeTab());
+    QVERIFY(plain->simpleModeTab());
+    QVERIFY(plain->tabWidget()->indexOf(plain->simpleModeTab()) < 0);
     QVERIFY(plain->mainTab()->isAncestorOf(plain->statisticsPanel()));
 
     MainWindowSettings settings;
     settings.simpleMode = true;
     auto window = makeWindow(settings);
     QVERIFY(window->simpleModeTab());
+    window->simpleAdvancedChanged(true);
     QCOMPARE(window->tabWidget()->currentWidget(), window->simpleModeTab());
     QCOMPARE(window->simpleModeTab()->homeDir(), m_dir->path());
     MessageRecorder messages;

@@ -62,12 +62,13 @@ void TestTabView::tabsFollowFlags_data()
 {
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("all") << QStringList() << QStringList{"Main", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << QStringList{"Main", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << QStringList{"Main", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << QStringList{"Main"};
+    QTest::newRow("all") << QStringList() << QStringList{"Main", "Audio", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << QStringList{"Main", "Audio", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << QStringList{"Main", "Audio", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << QStringList{"Main", "Audio", "Muxing"};
     // Areas not built have no page whatever their flag says.
-    QTest::newRow("unbuilt areas") << QStringList{"x264", "Audio", "Config"} << QStringList{"Main", "Jobs", "Log"};
+    QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
+                                   << QStringList{"Main", "Audio", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()

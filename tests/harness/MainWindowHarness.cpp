@@ -78,8 +78,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(settings.settingsFolder);
     window.setStartUpSettings(settings);
     window.globalModel()->setValue(QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
-    window.createInputTab(true);
-    window.buildJobArea();
+    window.initTabs();
     window.loadAutosavedJobs();
     JobManager *manager = window.jobManager();
 

@@ -811,7 +811,7 @@ void TestMainTabQueue::mainWindowTakesEachStepBeforeTheNext()
 {
     QTime startTime = QTime::currentTime();
     VidraxMainWindow window(nullptr, startTime);
-    window.createInputTab(true);
+    window.initTabs();
     MainTabModel &model = *window.mainTabModel();
     model.setMaximum("currentSourceTitle", 3);
     model.setValue("currentSourceTitle", 3);

@@ -6,8 +6,10 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
+#include "encoders/RealModelFields.h"
 #include "encoders/X264TestSettings.h"
 #include "encoders/x264/x264Model.h"
+#include "encoders/xvid/XvidModel.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "support/CommandRun.h"
@@ -556,6 +558,7 @@ private slots:
         QTemporaryDir work;
         QVERIFY(work.isValid());
         DecoderCallFixture source(QStringLiteral("xvidModel"), clip);
+        addRealModelFields<XvidModel>(*source.encoder);
         source.setStream(QStringLiteral("VideoID"), QStringLiteral("0"));
         source.setStream(QStringLiteral("Frame rate"), QStringLiteral("25"));
         source.setStream(QStringLiteral("Frame count"), QStringLiteral("50"));

@@ -16,9 +16,9 @@ inline std::unique_ptr<VidraxMainWindow> makeTestMainWindow(QTime &startTime, co
     auto window = std::make_unique<VidraxMainWindow>(nullptr, startTime);
     MainWindowSettings settings = base;
     settings.settingsFolder = settingsFolder;
+    settings.disableIcons = true;
     window->setStartUpSettings(settings);
     window->globalModel()->setValue(QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
-    window->createInputTab(true);
-    window->buildJobArea();
+    window->initTabs();
     return window;
 }

@@ -1,0 +1,7 @@
+#include "encoders/kvazaar/KvazaarMediator.h"
+
+KvazaarMediator::KvazaarMediator(QObject *parent, VidraxModel *model)
+    : ModelGuiMediator(parent, model)
+{
+    setObjectName(QStringLiteral("KvazaarMediator"));
+}

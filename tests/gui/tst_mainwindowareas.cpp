@@ -1,0 +1,183 @@
+#include "audio/AudioModel.h"
+#include "audio/AudioModelMediator.h"
+#include "audio/VdxAudioTab.h"
+#include "calls/muxing/overrides/MuxingModel.h"
+#include "core/messaging/MessageTypes.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "gui/simplemode/SimpleModeTab.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/queue/JobManager.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMainWindow.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The window's areas created in their fixed order and tied together, and
+// the window's side of creating jobs and starting the queue.
+class TestMainWindowAreas : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &autoAdd = QString())
+    {
+        MainWindowSettings settings;
+        settings.autoAdd = autoAdd;
+        return makeTestMainWindow(m_startTime, m_dir->path(), settings);
+    }
+
+private slots:
+    void initTestCase() { loadResources(); }
+    void init()
+    {
+        Platform::setCredentialStore(&m_store);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        Platform::setCredentialStore(nullptr);
+        m_dir.reset();
+    }
+
+    void areasAreCreatedInOrder();
+    void audioAreaIsWired();
+    void rawAudioInputIgnoresTheVideo_data();
+    void rawAudioInputIgnoresTheVideo();
+    void analysisEndFollowsTheAutoAddMode_data();
+    void analysisEndFollowsTheAutoAddMode();
+    void failedChecksReleaseTheWatchFolder();
+
+private:
+    Platform::MemoryCredentialStore m_store;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTime m_startTime = QTime::currentTime();
+};
+
+void TestMainWindowAreas::areasAreCreatedInOrder()
+{
+    MessageRecorder messages;
+    auto window = makeWindow();
+    QStringList steps;
+    for (const QString &text : messages.texts(INFO)) {
+        if (text.startsWith(QLatin1String("  ")) && text.endsWith(QLatin1String(",...")))
+            steps << text.trimmed();
+    }
+    const QStringList expected{"log tab,...",          "x264 tab,...",     "resize/crop tab,...",
+                               "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
+                               "bitrate calculator,...", "main tab,...",   "selection helper,...",
+                               "job creator and manager,...", "muxing tab,..."};
+    QCOMPARE(steps, expected);
+    // No connection was refused on the way.
+    QVERIFY2(messages.containing(ERROR, QStringLiteral("Couldn't connect")).isEmpty(),
+             qPrintable(messages.texts(ERROR).join('\n')));
+
+    // Each tab once in the tool-tip list; the simple-mode tab always exists.
+    const QList<QWidget *> &tabs = window->toolTipWidgets();
+    QCOMPARE(QSet<QWidget *>(tabs.begin(), tabs.end()).size(), tabs.size());
+    QVERIFY(tabs.contains(window->audioTab()));
+    QVERIFY(tabs.contains(window->mainTab()));
+    QVERIFY(tabs.contains(window->simpleModeTab()));
+    // The areas with a mediator keep a defaults file.
+    const QStringList names = window->defaultsModelNames();
+    for (const char *name : {"AudioModel", "MuxingModel", "MainTabModel", "JobManagerModel", "GlobalDataModel"})
+        QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(' ')));
+    // Without AviSynth no AviSynth for DVDs and the plain script stack.
+    QVERIFY(!window->globalModel()->getBool(QStringLiteral("enableAvisynthForDVD")));
+    QCOMPARE(window->globalModel()->getInt(QStringLiteral("avisynthStack")), 1);
+}
+
+void TestMainWindowAreas::audioAreaIsWired()
+{
+    auto window = makeWindow();
+    QVERIFY(window->audioModel());
+    // Job creation reads the real audio queue.
+    QCOMPARE(window->findChild<VidraxModel *>(QStringLiteral("AudioModel"), Qt::FindDirectChildrenOnly),
+             static_cast<VidraxModel *>(window->audioModel()));
+    QCOMPARE(window->audioMediator()->model(), static_cast<VidraxModel *>(window->audioModel()));
+    // The input tab's audio step reaches the audio area and comes back.
+    QSignalSpy finished(window->audioMediator(), &AudioModelMediator::autoAudioRoutinesFinished);
+    emit window->mainTab()->startAudioAutoRoutines();
+    QCOMPARE(finished.count(), 1);
+    // The muxing overrides' frame rates reach the audio settings.
+    QSignalSpy audioChanged(window->audioModel(), &VidraxModel::changed);
+    window->muxingModel()->setValue(QStringLiteral("containerFps"), QStringLiteral("23.976"));
+    QVERIFY(!audioChanged.isEmpty());
+}
+
+void TestMainWindowAreas::rawAudioInputIgnoresTheVideo_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("raw audio") << "/media/sound track.ac3" << true;
+    QTest::newRow("video file") << "/media/film.mkv" << false;
+}
+
+void TestMainWindowAreas::rawAudioInputIgnoresTheVideo()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, forced);
+    auto window = makeWindow();
+    MainTabModel &model = *window->mainTabModel();
+    model.setValue(QStringLiteral("input"), input);
+    model.setValue(QStringLiteral("videoHandling"), QStringLiteral("x264"));
+    MessageRecorder messages;
+    // Nothing was analysed: the checks refuse, no job is made.
+    QVERIFY(!window->checkAndCreateJobs());
+    const QString notice = QStringLiteral("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)")
+                               .arg(input);
+    QCOMPARE(messages.contains(LOG, notice), forced);
+    QCOMPARE(model.getString(QStringLiteral("videoHandling")), QStringLiteral("x264"));
+    QVERIFY(window->jobManager()->jobIds().isEmpty());
+    QCOMPARE(window->enableGuiCount(), 0);
+}
+
+void TestMainWindowAreas::analysisEndFollowsTheAutoAddMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("checks");
+    QTest::newRow("none") << "" << 0;
+    QTest::newRow("add") << "add" << 1;
+    // The queue is still empty after failed checks, so starting it tries again.
+    QTest::newRow("add and start") << "addStart" << 2;
+    QTest::newRow("modes are case-sensitive") << "AddStart" << 0;
+}
+
+void TestMainWindowAreas::analysisEndFollowsTheAutoAddMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, checks);
+    auto window = makeWindow(mode);
+    MessageRecorder messages;
+    window->analyseFinished();
+    QCOMPARE(messages.containing(GUI, QStringLiteral("analyser finished, autoAddMode")).size(), 1);
+    QCOMPARE(messages.texts(GUI).count(QStringLiteral("checkAndCreateJobs")), checks);
+    QCOMPARE(messages.containing(GUI, QStringLiteral("Finished checking jobs -> jobs valid: false")).size(), checks);
+    QVERIFY(window->jobManager()->jobIds().isEmpty());
+}
+
+void TestMainWindowAreas::failedChecksReleaseTheWatchFolder()
+{
+    auto window = makeWindow();
+    QSignalSpy busy(window.get(), &VidraxMainWindow::creatingJobs);
+    QSignalSpy created(window.get(), &VidraxMainWindow::jobsCreatedFor);
+    window->startJobs();
+    // A failed run does not leave the watch folder waiting for good.
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy.at(0).at(0).toBool(), true);
+    QCOMPARE(busy.at(1).at(0).toBool(), false);
+    QVERIFY(created.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindowAreas)
+#include "tst_mainwindowareas.moc"
