@@ -334,13 +334,16 @@ QStringList generateX265CommandLine(const VidraxModel *model, const QString &out
     }
     if (model->getBool(QStringLiteral("shortenX265CL")))
         call = shortenX265Call(call, notWritten);
+    // The output stands last; job execution finds it as a quoted path.
+    const QString output = call.takeLast();
     QString error;
-    const QString text = CommandText::join(call, &error);
-    if (text.isNull()) {
+    const QString options = CommandText::join(call, &error);
+    const QString operand = output == QLatin1String("OUTPUTFILE") ? output : CommandText::quote(output, &error);
+    if (options.isNull() || operand.isNull()) {
         sendMessage(ERROR, MessageText(QObject::tr("The x265 call cannot be written: %1")).arg(error));
         return {};
     }
-    return {text};
+    return {options + QLatin1Char(' ') + operand};
 }
 
 void installX265CommandLineGenerator()

@@ -114,13 +114,22 @@ const QStringList &presetFragments(int position)
     return list ? *list : none;
 }
 
+// x265 takes long options by any unambiguous prefix ("--pres") and short
+// ones with the value attached ("-pslow").
 bool namesOwnPresetOrTune(const QStringList &call)
 {
     for (const QString &item : call) {
-        for (const char *option : {"--preset", "--tune", "-p", "-t"}) {
-            if (item == QLatin1String(option) || item.startsWith(QLatin1String(option) + QLatin1Char('=')))
+        if (!item.startsWith(QLatin1Char('-')))
+            continue;
+        if (!item.startsWith(QLatin1String("--"))) {
+            if (item.startsWith(QLatin1String("-p")) || item.startsWith(QLatin1String("-t")))
                 return true;
+            continue;
         }
+        const QString name = item.section(QLatin1Char('='), 0, 0);
+        if (name.size() >= 5
+            && (QStringLiteral("--preset").startsWith(name) || QStringLiteral("--tune").startsWith(name)))
+            return true;
     }
     return false;
 }

@@ -39,8 +39,8 @@ void X265InternalLogicService::handleFieldChange(VidraxModel *model, const QStri
             bFramesChanged(model, model->getInt(field));
         return;
     }
-    if (property == kValue)
-        handleValueChange(model, field, value);
+    if (property == kValue && handleValueChange(model, field, value))
+        sendMessage(ENCODER, QStringLiteral("  x265 rules followed"), field);
 }
 
 bool X265InternalLogicService::handleValueChange(VidraxModel *model, const QString &field, const QVariant &value)

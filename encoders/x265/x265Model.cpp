@@ -9,7 +9,6 @@
 #include "encoders/EncoderOptions.h"
 #include "encoders/x265/X265InternalLogicService.h"
 
-
 namespace {
 
 const QString additionField = QStringLiteral("customCLAddition");

@@ -8,6 +8,7 @@
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxListWidget.h"
 #include "support/MessageRecorder.h"
+#include "support/WidgetValues.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,70 +36,6 @@ template <typename Widget>
 Widget *find(const QWidget &tab, const char *name)
 {
     return tab.findChild<Widget *>(QString::fromLatin1(name));
-}
-
-// A widget's value as the user sees it, in the text form of model values.
-QString shownValue(QObject *object)
-{
-    if (auto *check = qobject_cast<QCheckBox *>(object))
-        return check->isChecked() ? "true" : "false";
-    if (auto *radio = qobject_cast<QRadioButton *>(object))
-        return radio->isChecked() ? "true" : "false";
-    if (auto *combo = qobject_cast<QComboBox *>(object))
-        return combo->currentText();
-    if (auto *doubleSpin = qobject_cast<QDoubleSpinBox *>(object))
-        return doubleSpin->text();
-    if (auto *spin = qobject_cast<QSpinBox *>(object))
-        return QString::number(spin->value());
-    if (auto *stack = qobject_cast<QStackedWidget *>(object))
-        return QString::number(stack->currentIndex());
-    if (auto *label = qobject_cast<QLabel *>(object))
-        return label->text();
-    if (auto *edit = qobject_cast<QLineEdit *>(object))
-        return edit->text();
-    if (auto *list = qobject_cast<QListWidget *>(object)) {
-        QStringList rows;
-        for (int row = 0; row < list->count(); ++row)
-            rows << list->item(row)->text();
-        return rows.join(" ### ");
-    }
-    return QString();
-}
-
-// Changes a widget as the user would; false when the kind is not handled
-// or the value is not offered.
-bool enterValue(QObject *object, const QString &value)
-{
-    if (auto *check = qobject_cast<QCheckBox *>(object)) {
-        if (check->isChecked() != (value == "true"))
-            check->click();
-        return true;
-    }
-    if (auto *radio = qobject_cast<QRadioButton *>(object)) {
-        radio->click();
-        return true;
-    }
-    if (auto *combo = qobject_cast<QComboBox *>(object)) {
-        const int index = combo->findText(value);
-        if (index < 0)
-            return false;
-        combo->setCurrentIndex(index);
-        return true;
-    }
-    if (auto *doubleSpin = qobject_cast<QDoubleSpinBox *>(object)) {
-        doubleSpin->setValue(value.toDouble());
-        return true;
-    }
-    if (auto *spin = qobject_cast<QSpinBox *>(object)) {
-        spin->setValue(value.toInt());
-        return true;
-    }
-    if (auto *edit = qobject_cast<QLineEdit *>(object)) {
-        edit->setText(value);
-        emit edit->editingFinished();
-        return true;
-    }
-    return false;
 }
 
 QString entryWithDefaultFlag(const QString &flag, const QString &name)

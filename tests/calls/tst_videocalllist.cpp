@@ -14,6 +14,7 @@
 #include "encoders/prores/ProResModel.h"
 #include "encoders/xvid/XvidModel.h"
 #include "encoders/x264/x264Model.h"
+#include "encoders/x265/x265Model.h"
 #include "platform/Paths.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
@@ -595,6 +596,35 @@ private slots:
         QCOMPARE(video.value(QStringLiteral("width")).toInt(), 320);
     }
 
+    // The x265 list: decoder | x265 runs with the real ffmpeg and x265 and
+    // writes the raw stream beside the output's name in the temporary folder.
+    void x265ListRunsWithFFmpegAndX265()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        Source source(QStringLiteral("x265Model"), clip);
+        source.output = work.filePath(QStringLiteral("film.mkv"));
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        x265Model model;
+        model.adjustToModel(&source.filtering);
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        const QStringList list = generateX265Call(context, flag);
+        QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
+        QVERIFY2(list.at(2).startsWith(QLatin1String("x265 ")), qPrintable(list.at(2)));
+        const QString chain = list.at(1) + CommandText::chainSeparator() + list.at(2);
+        const CommandRun::Result run = CommandRun::run(chain, work.path());
+        QVERIFY2(run.succeeded(), qPrintable(chain + QLatin1Char('\n') + run.standardError + run.parseError));
+        const QJsonObject video = TestMedia::probe(work.filePath(QStringLiteral("film.265")))
+                                      .value(QStringLiteral("streams")).toArray().first().toObject();
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), model.getInt(QStringLiteral("videoWidth")));
+    }
+
     // The whole Xvid list, with the decoder the program chooses, runs pass by
     // pass through the real tools.
     void xvidListRuns_data()
@@ -695,7 +725,6 @@ private slots:
     void encodersWithoutCallsGiveEmptyLists_data()
     {
         QTest::addColumn<QString>("encoder");
-        QTest::newRow("x265") << "x265Model";
         QTest::newRow("Kvazaar") << "KvazaarModel";
         QTest::newRow("DivX265") << "DivX265Model";
         QTest::newRow("VP8") << "VP8Model";
@@ -705,8 +734,7 @@ private slots:
     {
         QFETCH(QString, encoder);
         using Builder = QStringList (*)(VideoCallContext &, bool &);
-        const QHash<QString, Builder> builders{{"x265Model", generateX265Call},
-                                               {"KvazaarModel", generateKvazaarCall},
+        const QHash<QString, Builder> builders{{"KvazaarModel", generateKvazaarCall},
                                                {"DivX265Model", generateDivX265Call},
                                                {"VP8Model", generateVP8Call},
                                                {"cudaH264Model", generateCudaH264Call}};

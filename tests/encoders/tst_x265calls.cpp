@@ -12,6 +12,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
 #include "support/TestMedia.h"
+#include "tests/encoders/X265TestRuns.h"
 
 #include <QFile>
 #include <QHash>
@@ -19,28 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace X265TestRuns;
+
 namespace {
-
-// Six small frames; the picture holds a 64x64 CTU.
-QString tinyClip()
-{
-    static const QString path = TestMedia::makeClip(
-        QStringLiteral("x265calls.mkv"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=128x96:rate=25"), QStringLiteral("-frames:v"), QStringLiteral("6"),
-         QStringLiteral("-c:v"), QStringLiteral("ffv1")});
-    return path;
-}
-
-// The model of the rows: the clip's size and rate, then the row's settings
-// written one by one as the tab writes them.
-void setUp(x265Model &model, const QString &settings)
-{
-    QStringList notTaken;
-    ModelRuleRows::apply(model, QStringLiteral("videoWidth=128; videoHeight=96; videoFramerate=25"), notTaken);
-    ModelRuleRows::apply(model, settings, notTaken);
-    QVERIFY2(notTaken.isEmpty(), qPrintable(notTaken.join('\n')));
-}
 
 QStringList fullCall(const x265Model &model, const QString &output)
 {
@@ -52,62 +34,6 @@ QStringList shortCall(const x265Model &model, const QString &output)
     QStringList notWritten;
     const QStringList call = generateX265Arguments(model, output, QStringLiteral("/tmp"), true, &notWritten);
     return shortenX265Call(call, notWritten);
-}
-
-struct Encode {
-    bool ok = false;
-    QString report;
-    QHash<QString, QString> settings; // what x265 wrote into the stream
-};
-
-// The settings x265 records in its stream: "key=value", "key" (on) and
-// "no-key" (off), as setting -> value text.
-QHash<QString, QString> streamSettings(const QString &path)
-{
-    QFile file(path);
-    QHash<QString, QString> settings;
-    if (!file.open(QIODevice::ReadOnly))
-        return settings;
-    const QByteArray data = file.readAll();
-    const int start = data.indexOf("options: ");
-    if (start < 0)
-        return settings;
-    int end = start;
-    while (end < data.size() && data.at(end) >= 0x20 && data.at(end) < 0x7f)
-        ++end;
-    const QStringList items = QString::fromLatin1(data.mid(start + 9, end - start - 9)).split(' ', Qt::SkipEmptyParts);
-    for (const QString &item : items) {
-        const int equals = item.indexOf('=');
-        if (equals > 0)
-            settings.insert(item.left(equals), item.mid(equals + 1));
-        else if (item.startsWith("no-"))
-            settings.insert(item.mid(3), QStringLiteral("off"));
-        else
-            settings.insert(item, QStringLiteral("on"));
-    }
-    return settings;
-}
-
-// Runs the call as a job does: ffmpeg decodes the clip into raw frames of
-// the depth the call reads and pipes them into x265.
-Encode encode(const QStringList &call, const QString &pixelFormat)
-{
-    Encode result;
-    const QString decoder = CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-v"), QStringLiteral("error"),
-                                               QStringLiteral("-i"), tinyClip(), QStringLiteral("-pix_fmt"), pixelFormat,
-                                               QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
-    const QString text = decoder + CommandText::chainSeparator() + CommandText::join(call);
-    const CommandRun::Result run = CommandRun::run(text);
-    result.ok = run.succeeded();
-    result.report = text + QLatin1Char('\n') + run.outcome.text + QLatin1Char('\n') + run.parseError
-                    + run.standardError.right(2000);
-    const QString output = call.at(call.lastIndexOf(QStringLiteral("--output")) + 1);
-    result.settings = streamSettings(output);
-    if (result.ok && result.settings.isEmpty()) {
-        result.ok = false;
-        result.report += QStringLiteral("\nno x265 settings in the stream");
-    }
-    return result;
 }
 
 // The settings a call names, as x265 records them.
@@ -151,7 +77,7 @@ private slots:
             "--strong-intra-smoothing --no-constrained-intra --open-gop --keyint 250 --min-keyint 0 --bframes 4 "
             "--rc-lookahead 20 --bframe-bias 0 --b-adapt 2 --b-pyramid --ref 3 --weightp --scenecut 40 --qp 32 "
             "--cbqpoffs 0 --crqpoffs 0 --rd 3 --signhide --vbv-maxrate 0 --vbv-bufsize 0 --vbv-init 0.9 --lft "
-            "--sao --no-sao-non-deblock --psnr --no-ssim --output /tmp/work/movie.265"});
+            "--sao --no-sao-non-deblock --psnr --no-ssim --output \"/tmp/work/movie.265\""});
     }
 
     // The shortened default keeps the quantizer mode and every value that
@@ -161,7 +87,7 @@ private slots:
         x265Model model;
         QCOMPARE(generateX265CommandLine(&model, QStringLiteral("/v/movie.mkv"), QStringLiteral("/tmp/work"), false),
                  QStringList{"x265 --input - --input-res 48x48 --fps 25 --rect --amp --max-merge 2 --no-early-skip "
-                             "--qp 32 --psnr --output /tmp/work/movie.265"});
+                             "--qp 32 --psnr --output \"/tmp/work/movie.265\""});
     }
 
     void outputOperand_data()
@@ -170,8 +96,8 @@ private slots:
         QTest::addColumn<QString>("temp");
         QTest::addColumn<bool>("noMux");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("into the temporary folder") << "/v/movie.mkv" << "/tmp/w" << false << "/tmp/w/movie.265";
-        QTest::newRow("beside the output") << "/v/movie.mkv" << "/tmp/w" << true << "/v/movie.265";
+        QTest::newRow("into the temporary folder") << "/v/movie.mkv" << "/tmp/w" << false << "\"/tmp/w/movie.265\"";
+        QTest::newRow("beside the output") << "/v/movie.mkv" << "/tmp/w" << true << "\"/v/movie.265\"";
         QTest::newRow("no output yet") << "" << "/tmp/w" << false << "OUTPUTFILE";
         QTest::newRow("blanks and quotes") << "/v/my \"best\" cut.mkv" << "/t m p" << false
                                            << "\"/t m p/my \\\"best\\\" cut.265\"";
@@ -230,6 +156,10 @@ private slots:
             << "videoInputDepth=10-bit; " + crf << "yuv420p10le"
             << "x265 --input - --input-depth 10 --output-depth 10 --input-res 128x96 --fps 25 --ctu 16 --rect --amp "
                "--max-merge 2 --no-early-skip --aq-mode 0 --psnr --output OUT.265";
+        QTest::newRow("12-bit input, 4:4:4")
+            << "videoInputDepth=12-bit; outputColorSpace=i444" << "yuv444p12le"
+            << "x265 --input - --input-depth 12 --output-depth 12 --input-res 128x96 --fps 25 --input-csp 3 "
+               "--ctu 16 --rect --amp --max-merge 2 --no-early-skip --qp 32 --psnr --output OUT.265";
         QTest::newRow("8-bit input, high precision")
             << "internalBitDepth=16-bit" << "yuv420p"
             << "x265 --input - --output-depth 10 --input-res 128x96 --fps 25 --ctu 16 --rect --amp --max-merge 2 "
@@ -278,6 +208,47 @@ private slots:
                                                                  brief.settings.value(name));
         }
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+    }
+
+    // Settings whose option the installed x265 spells otherwise or lacks.
+    void installedX265Spelling_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("absent");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("worker threads") << "threads=4" << "--pools 4" << "--threads" << "";
+        QTest::newRow("automatic threads") << "threads=0" << "--frame-threads 0" << "--pools" << "";
+        QTest::newRow("log level") << "" << "--log-level info" << "--log 2" << "";
+        QTest::newRow("endless GOP") << "gopMax=0" << "--keyint -1" << "infinite" << "";
+        QTest::newRow("no fast coded block flags") << "fastCbf=true" << "--no-early-skip" << "fast-cbf" << "fastCbf";
+        QTest::newRow("SAO boundaries") << "saoLcuBounds=non-deblocked pixels are used" << "--sao-non-deblock"
+                                        << "--sao-lcu-bounds" << "";
+        QTest::newRow("picture-based SAO") << "frameThreads=1; saoLcuopt=SAO picture-based optimization" << "--sao"
+                                           << "--sao-lcu-opt" << "saoLcuopt";
+        QTest::newRow("RD level 0") << "rateDo=0: no rdo quantization, partial rdo during mode decision" << "--rd 1" << "--rd 0" << "rateDo";
+        QTest::newRow("12-bit input") << "videoInputDepth=12-bit" << "--input-depth 12 --output-depth 12"
+                                      << "x265-16bit" << "";
+        QTest::newRow("4:4:4") << "outputColorSpace=i444" << "--input-csp 3" << "--input-csp 1" << "";
+    }
+    void installedX265Spelling()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, present);
+        QFETCH(QString, absent);
+        QFETCH(QString, note);
+        x265Model model;
+        model.setValue("shortenX265CL", false);
+        QStringList notTaken;
+        ModelRuleRows::apply(model, settings, notTaken);
+        QVERIFY2(notTaken.isEmpty(), qPrintable(notTaken.join('\n')));
+        MessageRecorder messages;
+        const QString line = generateX265CommandLine(&model, "/v/a.mkv", "/tmp", false).value(0);
+        QVERIFY2(line.startsWith("x265 ") && line.contains(" " + present + " "), qPrintable(line));
+        QVERIFY2(!line.contains(absent), qPrintable(line));
+        QCOMPARE(messages.contains(INFO, "no option for these settings"), !note.isEmpty());
+        if (!note.isEmpty())
+            QVERIFY(messages.contains(INFO, note));
     }
 
     // ---- what the generator refuses ----
@@ -352,6 +323,10 @@ private slots:
             << "x265 --rd 4 --ref 3 --rd 3 --output o" << "x265 --rd 4 --rd 3 --output o";
         QTest::newRow("the user's own preset leaves the call alone")
             << "x265 --rd 3 --preset slow --output o" << "x265 --rd 3 --preset slow --output o";
+        QTest::newRow("the user's abbreviated tune leaves the call alone")
+            << "x265 --rd 3 --tun psnr --output o" << "x265 --rd 3 --tun psnr --output o";
+        QTest::newRow("the user's short preset leaves the call alone")
+            << "x265 --rd 3 -pslow --output o" << "x265 --rd 3 -pslow --output o";
         QTest::newRow("a preset's other values are no defaults")
             << "x265 --rc-lookahead 25 --rd 3 --subme 3 --max-merge 3 --me 3 --ref 3 --output o"
             << "x265 --preset slow --rd 3 --ref 3 --output o";
