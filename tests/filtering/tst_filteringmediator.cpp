@@ -2,13 +2,11 @@
 // on clips made at test time, its cache and the scan order it sets; the
 // kept ranges of the script preview; page menus and the crop reset.
 
+#include "FilteringTestInput.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
-#include "core/inputtree/ContainerNode.h"
-#include "core/inputtree/DataNode.h"
-#include "core/inputtree/StreamNode.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "filtering/FilterInternalLogicService.h"
@@ -25,27 +23,11 @@
 
 namespace {
 
-// A file input with one video stream, as the input tab hands it over.
-struct VideoInput {
-    ContainerNode container;
-    StreamNode *stream;
-
+struct VideoInput : FilteringTestInput {
     VideoInput(const QString &input, const QString &interlacing, const QString &rate = QStringLiteral("25"),
                int frames = 50)
+        : FilteringTestInput(input, interlacing, rate, frames)
     {
-        container.setType(QStringLiteral("File"));
-        container.setInput(input);
-        stream = new StreamNode(&container, input);
-        auto *info = new DataNode(QStringLiteral("VideoID"), QStringLiteral("0"));
-        new DataNode(QStringLiteral("Length"), QStringLiteral("2"), info);
-        stream->setData(QStringLiteral("Video"), info);
-        container.addStream(stream);
-        stream->addString(QStringLiteral("Frame rate"), rate);
-        stream->addString(QStringLiteral("Frame count"), QString::number(frames));
-        stream->addString(QStringLiteral("Interlacing"), interlacing);
-        stream->addString(QStringLiteral("width"), QStringLiteral("320"));
-        stream->addString(QStringLiteral("height"), QStringLiteral("240"));
-        stream->addString(QStringLiteral("Format"), QStringLiteral("AVC"));
     }
 };
 

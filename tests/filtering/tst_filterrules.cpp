@@ -3,14 +3,12 @@
 // count and the colour matrix, and the rules of the deinterlacer list, the
 // frame-rate targets, the trims and mencoder's own filters.
 
+#include "FilteringTestInput.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
 
 #include "calls/mencoder/MplayerFilterFragments.h"
-#include "core/inputtree/ContainerNode.h"
-#include "core/inputtree/DataNode.h"
-#include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
 #include "filtering/FilterInternalLogicService.h"
@@ -22,26 +20,12 @@
 
 namespace {
 
-// A file input with one video stream, as the input tab hands it over.
-struct VideoInput {
-    ContainerNode container;
-    StreamNode *stream;
-
+// The rules' inputs: 720x576 in Matroska.
+struct VideoInput : FilteringTestInput {
     VideoInput(const QString &rate, int frames, const QString &interlacing, const QString &matrix)
+        : FilteringTestInput(QStringLiteral("/media/clip.mkv"), interlacing, rate, frames, matrix,
+                             QStringLiteral("720"), QStringLiteral("576"))
     {
-        const QString input = QStringLiteral("/media/clip.mkv");
-        container.setType(QStringLiteral("File"));
-        container.setInput(input);
-        stream = new StreamNode(&container, input);
-        stream->setData(QStringLiteral("Video"), new DataNode(QStringLiteral("VideoID"), QStringLiteral("0")));
-        container.addStream(stream);
-        stream->addString(QStringLiteral("Frame rate"), rate);
-        stream->addString(QStringLiteral("Frame count"), QString::number(frames));
-        stream->addString(QStringLiteral("Interlacing"), interlacing);
-        stream->addString(QStringLiteral("width"), QStringLiteral("720"));
-        stream->addString(QStringLiteral("height"), QStringLiteral("576"));
-        stream->addString(QStringLiteral("Format"), QStringLiteral("AVC"));
-        stream->addString(QStringLiteral("Color Matrix"), matrix);
     }
 };
 
