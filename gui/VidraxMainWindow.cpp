@@ -3,6 +3,7 @@
 #include "ui_VdxMainWindow.h"
 
 #include "audio/AudioModelMediator.h"
+#include "calls/mencoder/MplayerFilterFragments.h"
 #include "core/ProgramVersion.h"
 #include "core/gui/RestrictionHandler.h"
 #include "core/gui/VdxLog.h"
@@ -57,7 +58,9 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     m_x264Model->adjustToModel(m_globalModel);
     // Job creation reads the filtering values of the source; the
     // crop/resize area wires it to the other models.
-    FilteringModel::installLogicService(FilteringModel::FilterService, FilterInternalLogicService::instance());
+    FilterInternalLogicService::install();
+    FilterInternalLogicService::setMencoderFilterTexts(
+        {mencoderDenoiseFilter, mencoderSharpenFilter, mencoderGradfunFilter, mencoderColorFilter});
     m_filteringModel = new FilteringModel(this, false);
     // The separate log window's text, fed like the Log tab.
     m_logBrowser = new QTextBrowser(this);

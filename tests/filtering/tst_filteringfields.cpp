@@ -1123,7 +1123,16 @@ void TestFilteringFields::savedFormLoadsBack()
 
     FilteringModel loaded(nullptr, true);
     QCOMPARE(loaded.fromXml(path, true, false), int(ModelXml::Applied));
+    // Fields that describe the input stay out of saved forms: the loaded
+    // model keeps its own values.
+    const FilteringModel fresh(nullptr, true);
+    const QStringList excluded = FilteringModel::xmlExcludedFields();
     for (const QString &key : original.fieldNames()) {
+        if (excluded.contains(key)) {
+            QVERIFY2(!document.toString().contains("\"" + key + "\""), qPrintable(key));
+            QCOMPARE(loaded.getValue(key).toString(), fresh.getValue(key).toString());
+            continue;
+        }
         QVERIFY2(loaded.getValue(key).toString() == original.getValue(key).toString(),
                  qPrintable(key + ": " + loaded.getValue(key).toString()));
         QCOMPARE(loaded.getCurrentIndex(key), original.getCurrentIndex(key));

@@ -71,11 +71,12 @@ void TestOutputFrameRate::followsTheSettings_data()
         << 50.0 << 2000 << "50 fps";
     QTest::newRow("telecine") << "23.976" << "1000" << QVariantList{"telecine", true} << 23.976 * 1.25 << 1250
                               << "29.97 fps";
+    // Two frames are woven into one.
     QTest::newRow("progressive to interlaced") << "50" << "2000" << QVariantList{"progressive2Interlaced", true}
-                                               << 25.0 << 1001 << "25 fps";
+                                               << 25.0 << 1000 << "25 fps";
     QTest::newRow("trim ranges") << "25" << "1000"
                                  << QVariantList{"avsCutSupport", true, "avsCustomTrimming", "0-100#200-300"} << 25.0
-                                 << 200 << "25 fps";
+                                 << 202 << "25 fps"; // both ends of a range are kept
     QTest::newRow("trim ranges without cut support") << "25" << "1000"
                                                      << QVariantList{"avsCustomTrimming", "0-100#200-300"} << 25.0
                                                      << 1000 << "25 fps";
