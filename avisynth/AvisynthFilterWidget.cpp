@@ -568,9 +568,9 @@ QList<QPair<QString, QObject *>> AvisynthFilterWidget::registrations() const
 
 void AvisynthFilterWidget::setupMenu()
 {
-    if (m_registered)
+    if (m_menuBuilt)
         return;
-    m_registered = true;
+    m_menuBuilt = true;
     QHash<QString, QStringList> menu;
     for (int i = 0; i < menuLabels.size(); ++i) {
         menu.insert(menuLabels.at(i), QStringList());

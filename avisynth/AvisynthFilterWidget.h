@@ -67,5 +67,5 @@ private slots:
 private:
     std::unique_ptr<Ui::AvisynthFilterWidgetClass> m_ui;
     QLabel *m_pageIndicator = nullptr;
-    bool m_registered = false;
+    bool m_menuBuilt = false;
 };

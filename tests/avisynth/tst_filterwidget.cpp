@@ -138,6 +138,11 @@ private:
     std::unique_ptr<FilteringModel> m_model;
     std::unique_ptr<FilteringMediator> m_mediator;
     std::unique_ptr<AvisynthFilterWidget> m_tab;
+    // Without the filter rules, so that only a reset itself moves values.
+    std::unique_ptr<FilteringModel> m_plainModel;
+    std::unique_ptr<FilteringMediator> m_plainMediator;
+    std::unique_ptr<AvisynthFilterWidget> m_plainTab;
+    QDomDocument m_plainDefaults;
 };
 
 void TestFilterWidget::initTestCase()
@@ -151,11 +156,25 @@ void TestFilterWidget::initTestCase()
     QDomDocument defaults;
     QVERIFY(m_model->fromXml(m_model->toXml("FilteringModel", defaults), false, true) >= 0);
     m_mediator->updateCompleteUI();
+
+    FilteringModel::installLogicService(FilteringModel::AvisynthFilterService, nullptr);
+    m_plainModel = std::make_unique<FilteringModel>(nullptr, true);
+    FilteringModel::installLogicService(FilteringModel::AvisynthFilterService, AvisynthFilterLogic::instance());
+    m_plainMediator = std::make_unique<FilteringMediator>(nullptr, m_plainModel.get());
+    m_plainTab = std::make_unique<AvisynthFilterWidget>(nullptr);
+    m_plainTab->init(m_plainMediator.get());
+    // The defaults come from a defaults file, as at start-up.
+    m_plainDefaults.appendChild(m_plainModel->toXml("FilteringModel", m_plainDefaults));
+    QVERIFY(m_plainModel->fromXml(m_plainDefaults.documentElement(), false, true) >= 0);
+    m_plainMediator->updateCompleteUI();
 }
 
 void TestFilterWidget::cleanupTestCase()
 {
     // The mediator holds the tab's widgets: it goes first.
+    m_plainMediator.reset();
+    m_plainTab.reset();
+    m_plainModel.reset();
     m_mediator.reset();
     m_tab.reset();
     m_model.reset();
@@ -300,17 +319,10 @@ void TestFilterWidget::resetGroupResetsExactlyItsFields()
 {
     QFETCH(QString, group);
 
-    // Without the filter rules, so that only the reset itself moves values.
-    FilteringModel::installLogicService(FilteringModel::AvisynthFilterService, nullptr);
-    FilteringModel model(nullptr, true);
-    FilteringModel::installLogicService(FilteringModel::AvisynthFilterService, AvisynthFilterLogic::instance());
-    FilteringMediator mediator(nullptr, &model);
-    AvisynthFilterWidget tab(nullptr);
-    tab.init(&mediator);
-    // The defaults come from a defaults file, as at start-up.
-    QDomDocument defaults;
-    QVERIFY(model.fromXml(model.toXml("FilteringModel", defaults), false, true) >= 0);
-    mediator.updateCompleteUI();
+    // Every row starts from the defaults.
+    FilteringModel &model = *m_plainModel;
+    QVERIFY(model.fromXml(m_plainDefaults.documentElement(), false, false) >= 0);
+    AvisynthFilterWidget &tab = *m_plainTab;
 
     const QStringList members = avisynthModelCombis.value(group);
     QVERIFY(!members.isEmpty());
