@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +40,11 @@ public:
     static void installOutputFrameRateCalculator(OutputFrameRateCalculator calculator);
 
     FilteringModel(QObject *parent, bool avisynthAvailable);
+
+    // The fields that describe the current input or are computed from it;
+    // they are neither written to nor read from defaults and profiles. The
+    // model holds them from construction, so no tab can shrink the list.
+    static QStringList xmlExcludedFields();
 
     // Takes over the facts of the current video stream; null means the input
     // has no video stream.

@@ -1,5 +1,7 @@
 #include "filtering/VdxFilteringTab.h"
 
+#include "filtering/FilteringModel.h"
+
 #include "ui_VdxFilteringTab.h"
 
 #include "core/gui/ModelGuiMediator.h"
@@ -330,36 +332,7 @@ QList<QPair<QString, QObject *>> VdxFilteringTab::formRegistrations() const
 
 QStringList VdxFilteringTab::xmlExcludedFields()
 {
-    return {QStringLiteral("inputHeight"),          QStringLiteral("inputWidth"),
-            QStringLiteral("outputHeight"),         QStringLiteral("outputWidth"),
-            QStringLiteral("denoiseLabel"),         QStringLiteral("deinterlaceFramerate"),
-            QStringLiteral("scanorder"),            QStringLiteral("outputFramerate"),
-            QStringLiteral("outputFrameCount"),     QStringLiteral("selectionEnd"),
-            QStringLiteral("outputFramerateLabel"), QStringLiteral("outputFramecountLabel"),
-            QStringLiteral("inputTyp"),             QStringLiteral("scanType"),
-            QStringLiteral("cutEndTime"),           QStringLiteral("cutStartTime"),
-            QStringLiteral("selectionStart"),       QStringLiteral("inputFramecountLabel"),
-            QStringLiteral("containerFpsLabel"),    QStringLiteral("orgFps"),
-            QStringLiteral("streamFpsLabel"),       QStringLiteral("interlacedAnalyseResult"),
-            QStringLiteral("avisynth"),             QStringLiteral("inputFile"),
-            QStringLiteral("interlaceResultLabel"), QStringLiteral("mainMisc"),
-            QStringLiteral("inputID"),              QStringLiteral("inputColorMatrix"),
-            QStringLiteral("avisynthPreviewStack"), QStringLiteral("outputColorMatrix"),
-            QStringLiteral("inputColorTransfer"),   QStringLiteral("inputColorPrimes"),
-            QStringLiteral("x264HardwareRestrictionValue"), QStringLiteral("interlacedAnalyseLastPercentage"),
-            QStringLiteral("vfwDecoders"),          QStringLiteral("avsCustomTrimming"),
-            QStringLiteral("cudaHardwareRestrictionValue"), QStringLiteral("cropResizeMenus"),
-            QStringLiteral("filterMenus"),          QStringLiteral("MultiSource"),
-            QStringLiteral("pathToMPlayer"),        QStringLiteral("minResolution"),
-            QStringLiteral("inputAspectRatio"),     QStringLiteral("inputParH"),
-            QStringLiteral("inputParW"),            QStringLiteral("dgvdecnvAvailable"),
-            QStringLiteral("inputContainer"),       QStringLiteral("inputFormat"),
-            QStringLiteral("initialVideoDelay"),    QStringLiteral("inputFrameCount"),
-            QStringLiteral("inputeFrameRate"),      QStringLiteral("inputInterlacing"),
-            QStringLiteral("outputHeightLabel"),    QStringLiteral("outputWidthLabel"),
-            QStringLiteral("inputHeightLabel"),     QStringLiteral("inputWidthLabel"),
-            QStringLiteral("modelReset"),           QStringLiteral("selectionEndTime"),
-            QStringLiteral("selectionStartTime"),   QStringLiteral("dvdNavInsteadOfDVD")};
+    return FilteringModel::xmlExcludedFields();
 }
 
 void VdxFilteringTab::setIcons()

@@ -371,7 +371,7 @@ bool VidraxModel::doSet(const QString &fieldName, const QString &property, const
     // A list field that fell back to its first element holds something else
     // than what was written; the services see what it holds.
     const QVariant passed = (after == value) ? value : after;
-    const QSet<VidraxModelService *> services = m_services;
+    const QVector<VidraxModelService *> services = m_services;
     for (VidraxModelService *service : services) {
         sendMessage(INTERNALS, QStringLiteral(" sending changes to"), service->name());
         service->handleFieldChange(this, fieldName, property, passed);
@@ -407,15 +407,18 @@ void VidraxModel::update(const VidraxModel *model, const QSet<QString> &changes)
 
 void VidraxModel::registerService(VidraxModelService *service)
 {
-    if (service)
-        m_services.insert(service);
+    if (service && !m_services.contains(service))
+        m_services.append(service);
 }
 
 void VidraxModel::addExcludedFields(const QStringList &names)
 {
-    // Adds: a model may keep a field out of its XML form itself, and its tab
-    // adds further names later.
-    m_excludedFields += names;
+    // Adds: a model may keep a field out of its XML form itself, and its tabs
+    // add further names later; a name already held is not added twice.
+    for (const QString &name : names) {
+        if (!m_excludedFields.contains(name))
+            m_excludedFields.append(name);
+    }
 }
 
 void VidraxModel::clear()

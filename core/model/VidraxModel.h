@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -139,7 +140,8 @@ private:
     int applyXmlElement(const QDomElement &element, bool checkVersion, bool setDefault,
                         const QString &sourceFile);
 
-    QSet<VidraxModelService *> m_services;
+    // In registration order: a later service sees what an earlier one wrote.
+    QVector<VidraxModelService *> m_services;
     QString m_version;
     QHash<QString, VidraxField *> m_fields;
     QSet<QString> m_pendingChanges;

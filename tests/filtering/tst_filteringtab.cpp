@@ -493,7 +493,7 @@ void TestFilteringTab::sharedKeysMoveEveryWidget()
 
 void TestFilteringTab::excludedFieldsStayOutOfTheXml()
 {
-    QCOMPARE(VdxFilteringTab::xmlExcludedFields().size(), 60);
+    QCOMPARE(VdxFilteringTab::xmlExcludedFields().size(), 62);
     QCOMPARE(m_model->excludedFields(), VdxFilteringTab::xmlExcludedFields());
     m_model->setValue("filterStack", 3);
     QDomDocument document;
@@ -506,6 +506,10 @@ void TestFilteringTab::excludedFieldsStayOutOfTheXml()
     QVERIFY(!names.contains("filterMenus"));
     QVERIFY(!names.contains("interlaceResultLabel"));
     QVERIFY(!names.contains("inputeFrameRate"));
+    // The input's rate and the computed count never travel with the settings.
+    QVERIFY(names.contains("framerate"));
+    QVERIFY(!names.contains("inputFrameRate"));
+    QVERIFY(!names.contains("outputFramecount"));
 }
 
 void TestFilteringTab::nullMediatorBindsNothing()
