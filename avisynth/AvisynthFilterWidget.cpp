@@ -6,7 +6,6 @@
 #include "core/gui/Presenter.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
-#include "core/model/VidraxModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -530,14 +529,8 @@ void AvisynthFilterWidget::init(ModelGuiMediator *mediator)
         sendMessage(ERROR, tr("AvisynthFilterWidget->init called with empty mediator!"));
         return;
     }
-    // The model's list only grows; names already there are not added twice.
-    QStringList excluded;
-    const QStringList present = mediator->model() ? mediator->model()->excludedFields() : QStringList();
-    for (const QString &field : xmlExcludedFields()) {
-        if (!present.contains(field))
-            excluded << field;
-    }
-    mediator->excludeFields(excluded);
+    // The model's list only grows, each name once.
+    mediator->excludeFields(xmlExcludedFields());
     registerWidgets();
     setupMenu();
     for (const char *field : unusedFields)

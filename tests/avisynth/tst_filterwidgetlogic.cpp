@@ -1,5 +1,6 @@
 #include "avisynth/AvisynthFilterLogic.h"
 #include "core/tables/ResourceTables.h"
+#include "filtering/FilterInternalLogicService.h"
 #include "filtering/FilteringModel.h"
 
 #include "support/MessageRecorder.h"
@@ -23,6 +24,8 @@ private slots:
     void onlyValueChangesRunRules();
     void hdragcSwitchWritesStackOnEveryChange();
     void oneUserChangeIsOneNotice();
+    void outputMatrixFollowsTheSizeWithTheFilterRules_data();
+    void outputMatrixFollowsTheSizeWithTheFilterRules();
 };
 
 void TestFilterWidgetLogic::initTestCase()
@@ -239,6 +242,40 @@ void TestFilterWidgetLogic::oneUserChangeIsOneNotice()
     for (const char *field : {"qtgmcPreset", "qtgmcCPreset", "qtgmcTr2"})
         QVERIFY2(fields.contains(field), field);
     QCOMPARE(model.getInt("qtgmcTr2"), 3);
+}
+
+void TestFilterWidgetLogic::outputMatrixFollowsTheSizeWithTheFilterRules_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("matrix");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("HD") << 1280 << 720 << "Rec.709" << "bt709";
+    QTest::newRow("PAL") << 720 << 576 << "Rec.601" << "bt601";
+}
+
+void TestFilterWidgetLogic::outputMatrixFollowsTheSizeWithTheFilterRules()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, matrix);
+    QFETCH(QString, code);
+
+    // Both services as the program registers them: the filter rules take the
+    // output code from "colorMatrixTo", which this service writes afterwards.
+    FilterInternalLogicService::install();
+    FilteringModel model(nullptr, true);
+    model.setValue("useColorMatrix", true);
+    model.setValue("outputWidth", width == 1280 ? 720 : 1280);
+    model.setValue("outputHeight", height == 720 ? 576 : 720);
+    model.setValue("outputWidth", width);
+    model.setValue("outputHeight", height);
+    FilteringModel::installLogicService(FilteringModel::FilterService, nullptr);
+    FilteringModel::installOutputFrameRateCalculator(nullptr);
+    QCOMPARE(model.getString("colorMatrixTo"), matrix);
+    QCOMPARE(model.getString("outputColorMatrix"), code);
+    QVERIFY(!model.isEnabled("colorMatrixTo"));
 }
 
 QTEST_MAIN(TestFilterWidgetLogic)
