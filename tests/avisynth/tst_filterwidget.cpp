@@ -6,6 +6,7 @@
 #include "filtering/FilteringModel.h"
 
 #include "support/MessageRecorder.h"
+#include "support/WidgetBinding.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,35 +24,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
-// A value of the field's range other than the current one, as a spin box of
-// that many decimals shows it; the current one when the range has no other.
-double otherValue(const VidraxModel &model, const QString &field, int decimals)
-{
-    const double current = model.getDouble(field);
-    const double factor = std::pow(10.0, decimals);
-    for (double candidate : {model.getMaximum(field), model.getMinimum(field),
-                             model.getMinimum(field) + model.getStepping(field)}) {
-        const double shown = std::round(candidate * factor) / factor;
-        if (shown >= model.getMinimum(field) && shown <= model.getMaximum(field)
-            && !qFuzzyCompare(shown + 1, current + 1))
-            return shown;
-    }
-    return current;
-}
-
-QString otherElement(const VidraxModel &model, const QString &field)
-{
-    for (const QString &element : model.getElements(field)) {
-        if (element != model.getString(field))
-            return element;
-    }
-    return model.getString(field);
-}
+using WidgetBinding::otherElement;
+using WidgetBinding::otherValue;
 
 // Writes a value other than the field's default; false when the field has
 // no other value.
@@ -226,84 +204,10 @@ void TestFilterWidget::bindsBothWays()
     QFETCH(QString, widgetName);
 
     QWidget *widget = m_tab->findChild<QWidget *>(widgetName);
-    QVERIFY2(widget, qPrintable(widgetName));
-    // Containers that other fields switch off would swallow the clicks.
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        parent->setEnabled(true);
-
-    // The enabled state follows the field, for every kind of widget.
-    m_model->setEnabled(key, true);
-    m_model->setEnabled(key, false);
-    QVERIFY(!widget->isEnabled());
-    m_model->setEnabled(key, true);
-    QVERIFY(widget->isEnabled());
-    const QString before = m_model->getString(key);
-
-    if (auto *check = qobject_cast<QCheckBox *>(widget)) {
-        const bool other = !m_model->getBool(key);
-        m_model->setValue(key, other);
-        QCOMPARE(check->isChecked(), other);
-        check->click();
-        QCOMPARE(m_model->getBool(key), !other);
-    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        QCOMPARE(items, m_model->getElements(key));
-        const QString other = otherElement(*m_model, key);
-        m_model->setValue(key, other);
-        QCOMPARE(combo->currentText(), other);
-        combo->setCurrentIndex(combo->findText(before));
-        QCOMPARE(m_model->getString(key), before);
-    } else if (auto *doubleSpin = qobject_cast<QDoubleSpinBox *>(widget)) {
-        QCOMPARE(doubleSpin->minimum(), m_model->getMinimum(key));
-        QCOMPARE(doubleSpin->maximum(), m_model->getMaximum(key));
-        const double other = otherValue(*m_model, key, doubleSpin->decimals());
-        QVERIFY2(other != m_model->getDouble(key), "the field's range has only one value");
-        m_model->setValue(key, other);
-        QCOMPARE(doubleSpin->value(), other);
-        doubleSpin->setValue(otherValue(*m_model, key, doubleSpin->decimals()));
-        QCOMPARE(m_model->getDouble(key), doubleSpin->value());
-    } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
-        QCOMPARE(spin->minimum(), int(m_model->getMinimum(key)));
-        QCOMPARE(spin->maximum(), int(m_model->getMaximum(key)));
-        const int other = int(otherValue(*m_model, key, 0));
-        QVERIFY2(other != m_model->getInt(key), "the field's range has only one value");
-        m_model->setValue(key, other);
-        QCOMPARE(spin->value(), other);
-        const int back = int(otherValue(*m_model, key, 0));
-        spin->setValue(back);
-        QCOMPARE(m_model->getInt(key), back);
-    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        // The logo path is chosen through the dialog only.
+    WidgetBinding::verifyBothWays(*m_model, widget, key);
+    // The logo path is chosen through the dialog only.
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
         QVERIFY(edit->isReadOnly());
-        m_model->setValue(key, QString("/media/logo.png"));
-        QCOMPARE(edit->text(), QString("/media/logo.png"));
-        m_model->setValue(key, QString());
-        QVERIFY(edit->text().isEmpty());
-    } else if (auto *stack = qobject_cast<QStackedWidget *>(widget)) {
-        const int last = qMin(stack->count() - 1, int(m_model->getMaximum(key)));
-        const int other = m_model->getInt(key) == last ? 0 : last;
-        m_model->setValue(key, other);
-        QCOMPARE(stack->currentIndex(), other);
-        // A page shown by other means writes nothing back.
-        stack->setCurrentIndex(other == 0 ? last : 0);
-        QCOMPARE(m_model->getInt(key), other);
-    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
-        const QString text = label->text();
-        m_model->setValue(key, before);
-        label->setText("typed");
-        QVERIFY(m_model->getString(key) != QLatin1String("typed"));
-        label->setText(text);
-    } else {
-        // Containers only follow the enabled state, and so do their children.
-        QVERIFY(QString(widget->metaObject()->className()) == "QWidget"
-                || QString(widget->metaObject()->className()) == "QFrame");
-        m_model->setEnabled(key, false);
-        for (QWidget *child : widget->findChildren<QWidget *>())
-            QVERIFY2(!child->isEnabled(), qPrintable(child->objectName()));
-        m_model->setEnabled(key, true);
-    }
 }
 
 void TestFilterWidget::resetGroupResetsExactlyItsFields_data()
