@@ -232,10 +232,7 @@ void TestFilterWidget::resetGroupResetsExactlyItsFields()
     QVERIFY(!members.isEmpty());
     QStringList changed;
     for (const QString &field : members) {
-        // The table names two fields wrongly ("RGBAdjust", "FielotfmMode"); the
-        // reset passes them by.
-        if (!model.hasField(field.trimmed()))
-            continue;
+        QVERIFY2(model.hasField(field.trimmed()), qPrintable(field));
         if (setOtherThanDefault(model, field.trimmed()))
             changed << field.trimmed();
     }
@@ -249,7 +246,9 @@ void TestFilterWidget::resetGroupResetsExactlyItsFields()
     auto *combo = tab.findChild<QComboBox *>("modelResetComboBox");
     combo->setCurrentIndex(combo->findText(group));
     QCOMPARE(model.getString("modelReset"), group);
+    MessageRecorder messages;
     tab.findChild<QPushButton *>("modelResetPushButton")->click();
+    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
 
     for (const QString &field : changed)
         QVERIFY2(model.getValue(field) == model.getDefault(field), qPrintable(field));
