@@ -188,6 +188,10 @@ void TestFilterWidgetLogic::rules_data()
     // input type
     QTest::newRow("DVD with AviSynth writes nothing") << "customDeinterlacerStack=3" << "inputTyp=DVD"
                                                       << "customDeinterlacerStack=3";
+    QTest::newRow("DVD without AviSynth") << "avisynth=false; customDeinterlacerStack=3" << "inputTyp=DVD"
+                                          << "customDeinterlacerStack=0";
+    QTest::newRow("file without AviSynth") << "avisynth=false; customDeinterlacerStack=3" << "inputTyp=File"
+                                           << "customDeinterlacerStack=3";
 }
 
 void TestFilterWidgetLogic::rules()
