@@ -366,7 +366,7 @@ void TestFilterWidget::excludedFieldsStayOutOfTheXml()
     for (const QString &field : AvisynthFilterWidget::xmlExcludedFields())
         QVERIFY2(excluded.contains(field), qPrintable(field));
     QDomDocument document;
-    const QDomElement element = m_model->toXml("FilteringModel", document);
+    QDomElement element = m_model->toXml("FilteringModel", document);
     QStringList names;
     for (QDomElement data = element.firstChildElement(); !data.isNull(); data = data.nextSiblingElement())
         names << data.attribute("name");
@@ -374,6 +374,21 @@ void TestFilterWidget::excludedFieldsStayOutOfTheXml()
         QVERIFY2(!names.contains(field), field);
     // The shown page travels with the settings.
     QVERIFY(names.contains("avisynthStack"));
+
+    // A defaults file that holds input facts leaves them as they are.
+    m_model->setValue("inputFile", QString("/media/current.mkv"));
+    const QString scanorder = m_model->getString("scanorder");
+    QDomElement data = element.firstChildElement();
+    for (const auto &[name, value] : {std::pair<const char *, const char *>{"inputFile", "/media/other.mkv"},
+                                      {"scanorder", "telecine"}}) {
+        QDomElement stored = data.cloneNode(false).toElement();
+        stored.setAttribute("name", name);
+        stored.setAttribute("value", value);
+        element.appendChild(stored);
+    }
+    QVERIFY(m_model->fromXml(element, false, true) >= 0);
+    QCOMPARE(m_model->getString("inputFile"), QString("/media/current.mkv"));
+    QCOMPARE(m_model->getString("scanorder"), scanorder);
 }
 
 void TestFilterWidget::settingsWithoutEffectAreDisabled()
