@@ -341,7 +341,7 @@ private slots:
                  QStringList{QStringLiteral("gradfun2dbTresh")});
         QCOMPARE(avisynthModelCombis.value(QStringLiteral("Color - Tweak")).size(), 11);
         const QStringList color = avisynthModelCombis.value(QStringLiteral("Color"));
-        QVERIFY(color.contains(QStringLiteral("RGBAdjust")));
+        QVERIFY(color.contains(QStringLiteral("useRGBAdjust")));
         QVERIFY(color.contains(QStringLiteral("tweakDither")));
         QVERIFY(color.contains(QStringLiteral("hdragcDebug")));
         QVERIFY(color.contains(QStringLiteral("rgbAdjustDither")));

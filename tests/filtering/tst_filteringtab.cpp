@@ -4,6 +4,7 @@
 #include "filtering/VdxFilteringTab.h"
 
 #include "support/MessageRecorder.h"
+#include "support/WidgetBinding.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,54 +33,14 @@ Widget *find(const QWidget &tab, const QString &name)
     return tab.findChild<Widget *>(name);
 }
 
-QStringList itemTexts(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
-QStringList actionTexts(const QMenuBar *menuBar)
-{
-    QStringList texts;
-    for (QAction *action : menuBar->actions())
-        texts << action->text();
-    return texts;
-}
+using WidgetBinding::actionTexts;
+using WidgetBinding::itemTexts;
 
 QMenuBar *menuBarOf(const QWidget &tab)
 {
     QWidget *menuWidget = find<QWidget>(tab, "menuWidget");
     return menuWidget ? menuWidget->findChild<QMenuBar *>() : nullptr;
 }
-
-// A value of the field's range other than the current one, as a spin box of
-// that many decimals shows it; the current one when the range has no other.
-double otherValue(const VidraxModel &model, const QString &field, int decimals)
-{
-    const double current = model.getDouble(field);
-    const double factor = std::pow(10.0, decimals);
-    for (double candidate : {model.getMaximum(field), model.getMinimum(field),
-                             model.getMinimum(field) + model.getStepping(field)}) {
-        const double shown = std::round(candidate * factor) / factor;
-        if (shown >= model.getMinimum(field) && shown <= model.getMaximum(field) && !qFuzzyCompare(shown + 1, current + 1))
-            return shown;
-    }
-    return current;
-}
-
-// An element of the field's choices other than the current one.
-QString otherElement(const VidraxModel &model, const QString &field)
-{
-    const QStringList elements = model.getElements(field);
-    for (const QString &element : elements) {
-        if (element != model.getString(field))
-            return element;
-    }
-    return model.getString(field);
-}
-
 
 // The key each widget of the form is bound under, written down apart from
 // the tab: a registration under a wrong key binds fine and edits the wrong
@@ -392,80 +353,7 @@ void TestFilteringTab::bindsBothWays()
     QCOMPARE(key, expectedKey(widgetName));
     QWidget *widget = m_tab->findChild<QWidget *>(widgetName);
     QVERIFY2(widget, qPrintable(widgetName));
-    const QString typ = m_model->getTyp(key);
-    // Containers the form or other fields switch off would swallow the clicks.
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        parent->setEnabled(true);
-
-    // The enabled state follows the field, for every kind of widget.
-    m_model->setEnabled(key, false);
-    QVERIFY(!widget->isEnabled());
-    m_model->setEnabled(key, true);
-    QVERIFY(widget->isEnabled());
-    const QString before = m_model->getString(key);
-
-    if (auto *check = qobject_cast<QCheckBox *>(widget)) {
-        const bool other = !m_model->getBool(key);
-        m_model->setValue(key, other);
-        QCOMPARE(check->isChecked(), other);
-        check->click();
-        QCOMPARE(m_model->getBool(key), !other);
-    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        QCOMPARE(itemTexts(combo), m_model->getElements(key));
-        const QString other = otherElement(*m_model, key);
-        m_model->setValue(key, other);
-        QCOMPARE(combo->currentText(), other);
-        combo->setCurrentIndex(combo->findText(before));
-        QCOMPARE(m_model->getString(key), before);
-    } else if (auto *doubleSpin = qobject_cast<QDoubleSpinBox *>(widget)) {
-        QCOMPARE(doubleSpin->minimum(), m_model->getMinimum(key));
-        QCOMPARE(doubleSpin->maximum(), m_model->getMaximum(key));
-        const double other = otherValue(*m_model, key, doubleSpin->decimals());
-        QVERIFY2(other != m_model->getDouble(key), "the field's range has only one value");
-        m_model->setValue(key, other);
-        QCOMPARE(doubleSpin->value(), other);
-        const double back = otherValue(*m_model, key, doubleSpin->decimals());
-        doubleSpin->setValue(back);
-        QCOMPARE(m_model->getDouble(key), doubleSpin->value());
-    } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
-        QCOMPARE(spin->minimum(), int(m_model->getMinimum(key)));
-        QCOMPARE(spin->maximum(), int(m_model->getMaximum(key)));
-        const int other = int(otherValue(*m_model, key, 0));
-        QVERIFY2(other != m_model->getInt(key), "the field's range has only one value");
-        m_model->setValue(key, other);
-        QCOMPARE(spin->value(), other);
-        const int back = int(otherValue(*m_model, key, 0));
-        spin->setValue(back);
-        QCOMPARE(m_model->getInt(key), back);
-    } else if (auto *stack = qobject_cast<QStackedWidget *>(widget)) {
-        const int last = qMin(stack->count() - 1, int(m_model->getMaximum(key)));
-        const int other = m_model->getInt(key) == last ? 0 : last;
-        m_model->setValue(key, other);
-        QCOMPARE(stack->currentIndex(), other);
-        // A page shown by other means writes nothing back.
-        stack->setCurrentIndex(other == 0 ? last : 0);
-        QCOMPARE(m_model->getInt(key), other);
-    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
-        if (typ == QLatin1String("Field")) {
-            m_model->setValue(key, QString("shown <from> the model"));
-            QCOMPARE(label->text(), QString("shown <from> the model"));
-            m_model->setValue(key, QString());
-            QCOMPARE(label->text(), QString());
-        }
-        label->setText("typed");
-        QVERIFY(m_model->getString(key) != QLatin1String("typed"));
-    } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
-        button->click();
-        QCOMPARE(m_model->getString(key), before);
-    } else if (auto *menuBar = qobject_cast<QMenuBar *>(widget)) {
-        QStringList elements = m_model->getElements(key);
-        elements.sort();
-        QStringList shown = actionTexts(menuBar);
-        shown.sort();
-        QCOMPARE(shown, elements);
-    } else {
-        QFAIL("a kind of widget the tab does not bind");
-    }
+    WidgetBinding::verifyBothWays(*m_model, widget, key);
 }
 
 void TestFilteringTab::sharedKeysMoveEveryWidget()
