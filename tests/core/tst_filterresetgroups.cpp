@@ -38,7 +38,7 @@ const Group groups[] = {
          "hdragcFreezer;hdragcBlackClip;hdragcCorrector;hdragcReducer;hdragcShadows;hdragcDebug;"
          "levelsInputLow;levelsInputHigh;levelsOutputLow;levelsOutputHigh;levelsCoring;levelsDither;"
          "levelsWidget;levelsGamma;colorMatrixFrom;colorMatrixTo;colorMatrixClippingMode;"
-         "adjustColorMatrixOutByOutputRes;useColorMatrix;useLevels;useTweak;useHdragc;RGBAdjust;"
+         "adjustColorMatrixOutByOutputRes;useColorMatrix;useLevels;useTweak;useHdragc;"
          "useRGBAdjust;rgbAdjustR;rgbAdjustG;rgbAdjustB;rgbAdjustA;rgbAdjustOffsetR;"
          "rgbAdjustOffsetG;rgbAdjustOffsetB;rgbAdjustOffsetA;rgbAdjustAnalyze;rgbAdjustDither"},
     {"Color - Tweak",
@@ -149,10 +149,10 @@ const Group groups[] = {
     {"Deringing - MosquitoNoise",
      "mosquitoNrStrength;mosquitoNrRestore;mosquitoNrRadiush;mosquitoNrThreads"},
     {"Field matching",
-     "FielotfmMode;otfmPP;otfmFieldMatching;fieldMatchStack;otfmMChroma;otfmDeinterlacer;"
+     "otfmMode;otfmPP;otfmFieldMatching;fieldMatchStack;otfmMChroma;otfmDeinterlacer;"
          "fieldMatchFilter;fieldMatch"},
     {"Field matching - TFM",
-     "FielotfmMode;otfmPP;otfmFieldMatching;otfmMChroma;otfmDeinterlacer"},
+     "otfmMode;otfmPP;otfmFieldMatching;otfmMChroma;otfmDeinterlacer"},
     {"FPS adjust",
      "avsMotionSalFpsFps;avsMotionSalFpsMode;avsMotionSalFpsProt1;avsMotionSalFpsProt2;"
          "avsMotionSalFpsIter;avsMotionSalFpsReset;avsMotionSalFpsInit;avsMotionAdjust;"
