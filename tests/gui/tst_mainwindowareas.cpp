@@ -74,7 +74,7 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
             steps << text.trimmed();
     }
     const QStringList expected{"log tab,...",          "x264 tab,...",     "resize/crop tab,...",
-                               "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
+                               "filter tab,...",       "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
                                "bitrate calculator,...", "main tab,...",   "selection helper,...",
                                "job creator and manager,...", "muxing tab,..."};
     QCOMPARE(steps, expected);

@@ -62,13 +62,13 @@ void TestTabView::tabsFollowFlags_data()
 {
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("all") << QStringList() << QStringList{"Main", "Audio", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << QStringList{"Main", "Audio", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << QStringList{"Main", "Audio", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << QStringList{"Main", "Audio", "Muxing"};
+    QTest::newRow("all") << QStringList() << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << QStringList{"Main", "Filtering", "Audio", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << QStringList{"Main", "Filtering", "Audio", "Muxing"};
     // Areas not built have no page whatever their flag says.
     QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
-                                   << QStringList{"Main", "Audio", "Jobs", "Log"};
+                                   << QStringList{"Main", "Filtering", "Audio", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
@@ -98,14 +98,14 @@ void TestTabView::simpleView()
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
 }
 
 void TestTabView::titleNamesCurrentSource_data()
