@@ -80,7 +80,7 @@ void VidraxMainWindow::initTabs()
         {"Kvazaar tab,...", &VidraxMainWindow::initKvazaarArea},
         // The crop/resize area owns the filtering model's links; its tab comes later.
         {"resize/crop tab,...", &VidraxMainWindow::initResizeArea},
-        {"filter tab,...", nullptr},
+        {"filter tab,...", &VidraxMainWindow::initFilterArea},
         {"subtitle tab,...", &VidraxMainWindow::initSubtitleArea},
         {"audio tab,...", &VidraxMainWindow::initAudioArea},
         {"tag tab,...", nullptr},
@@ -88,6 +88,7 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
+        {nullptr, &VidraxMainWindow::connectFilterAreaToMainTab},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},

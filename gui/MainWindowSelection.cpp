@@ -15,6 +15,8 @@
 #include "core/tables/FileTypes.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
+#include "filtering/FilteringMediator.h"
+#include "input/interlacing/InterlacingChecker.h"
 #include "input/interlacing/KeyFrameExtractor.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -67,6 +69,8 @@ void VidraxMainWindow::setCurrentContainer(ContainerNode *infos)
         m_mainTabModel->setElements(QStringLiteral("cutkeyStart"), QStringList());
     sendMessage(GUI, QStringLiteral("VidraxMainWindow::setCurrentContainer called,..."));
     m_selectedContainer = infos;
+    if (m_interlacingChecker)
+        m_interlacingChecker->setCurrentContainer(infos);
     if (!infos)
         sendVideoNull();
     // Job generation walks the sources by switching the container; the audio
@@ -152,6 +156,8 @@ void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
         m_filteringInput = stream;
         m_filteringInputSet = true;
         m_filteringModel->setInputVideo(stream);
+        if (m_filteringMediator)
+            m_filteringMediator->setInputVideo(stream);
     }
     const QString frameRate = stream ? stream->getValue(QStringLiteral("Frame rate")) : QString();
     const QString frameCount = stream ? stream->getValue(QStringLiteral("Frame count")) : QString();
@@ -176,6 +182,8 @@ void VidraxMainWindow::sendVideoNull()
         m_filteringInput = nullptr;
         m_filteringInputSet = true;
         m_filteringModel->setInputVideo(nullptr);
+        if (m_filteringMediator)
+            m_filteringMediator->setInputVideo(nullptr);
     }
     setIfPresent(m_filteringModel, QStringLiteral("containerFpsLabel"), QStringLiteral("?"));
     if (m_muxingTab)

@@ -12,6 +12,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
+#include "avisynth/AvisynthFilterLogic.h"
 #include "filtering/FilterInternalLogicService.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabModel.h"
@@ -59,6 +60,7 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     // Job creation reads the filtering values of the source; the
     // crop/resize area wires it to the other models.
     FilterInternalLogicService::install();
+    FilteringModel::installLogicService(FilteringModel::AvisynthFilterService, AvisynthFilterLogic::instance());
     FilterInternalLogicService::setMencoderFilterTexts(
         {mencoderDenoiseFilter, mencoderSharpenFilter, mencoderGradfunFilter, mencoderColorFilter});
     m_filteringModel = new FilteringModel(this, false);

@@ -27,6 +27,9 @@ class MuxingTab;
 class RestrictionHandler;
 class VdxAudioTab;
 class FilteringModel;
+class FilteringMediator;
+class InterlacingChecker;
+class VdxFilteringTab;
 class VidraxModel;
 class GlobalDataModel;
 class JobCreator;
@@ -502,6 +505,22 @@ private:
     MuxingTab *m_muxingTab = nullptr;
     CalculatorModel *m_calculatorModel = nullptr;
     RestrictionHandler *m_restrictionHandler = nullptr;
+
+    // --- MainWindowFilterArea.cpp: the filtering area ---
+public:
+    FilteringMediator *filteringMediator() const { return m_filteringMediator; }
+    VdxFilteringTab *filteringTab() const { return m_filteringTab; }
+    InterlacingChecker *interlacingChecker() const { return m_interlacingChecker; }
+
+private:
+    // The filtering tab (and, with AviSynth, its filter widget) on the one
+    // mediator of the filtering model, and the interlacing check it runs.
+    void initFilterArea();
+    // What needs the input tab: its lock display of a running check.
+    void connectFilterAreaToMainTab();
+    FilteringMediator *m_filteringMediator = nullptr;
+    VdxFilteringTab *m_filteringTab = nullptr;
+    InterlacingChecker *m_interlacingChecker = nullptr;
 
     // --- MainWindowHub.cpp: the main tab and its connections ---
 private:

@@ -6,6 +6,7 @@
 #include "core/tables/ResourceTables.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
+#include "filtering/VdxFilteringTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/communication/SendSSLMail.h"
 #include "input/maintab/MainTabModel.h"
@@ -124,8 +125,9 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->widget(1), window->jobTab());
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->widget(1), static_cast<QWidget *>(window->filteringTab()));
+    QCOMPARE(tabs->widget(2), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".
