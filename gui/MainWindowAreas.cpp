@@ -71,13 +71,13 @@ void VidraxMainWindow::initTabs()
         {nullptr, &VidraxMainWindow::initHelpers},
         {nullptr, &VidraxMainWindow::initLogTab},
         {"x264 tab,...", &VidraxMainWindow::initX264Area},
-        {"cudaH264 tab,...", nullptr},
-        {"DivX265 tab,...", nullptr},
-        {"x265 tab,...", nullptr},
-        {"xvid tab,...", nullptr},
-        {"vp8 tab,...", nullptr},
-        {"ProRes tab,...", nullptr},
-        {"Kvazaar tab,...", nullptr},
+        {"cudaH264 tab,...", &VidraxMainWindow::initCudaH264Area},
+        {"DivX265 tab,...", &VidraxMainWindow::initDivX265Area},
+        {"x265 tab,...", &VidraxMainWindow::initX265Area},
+        {"xvid tab,...", &VidraxMainWindow::initXvidArea},
+        {"vp8 tab,...", &VidraxMainWindow::initVP8Area},
+        {"ProRes tab,...", &VidraxMainWindow::initProResArea},
+        {"Kvazaar tab,...", &VidraxMainWindow::initKvazaarArea},
         // The crop/resize area owns the filtering model's links; its tab comes later.
         {"resize/crop tab,...", &VidraxMainWindow::initResizeArea},
         {"filter tab,...", &VidraxMainWindow::initFilterArea},
@@ -211,6 +211,7 @@ void VidraxMainWindow::initCalculator()
     m_calculatorModel->watchModel(m_globalModel);
     m_calculatorModel->watchModel(m_filteringModel);
     m_calculatorModel->watchModelBothWays(m_x264Model);
+    linkEncodersToCalculator();
 }
 
 void VidraxMainWindow::initMuxingArea()

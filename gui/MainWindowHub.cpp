@@ -82,6 +82,7 @@ void VidraxMainWindow::initMainTab()
     // the settled target.
     connect(m_x264Model, &VidraxModel::changed, m_mainTabModel, &VidraxModel::update, Qt::QueuedConnection);
     checkedConnect(m_mainTabModel, modelChanged, m_x264Model, modelUpdate);
+    linkEncodersToMainTab();
     trace("    connect model and audio mediator");
     checkedConnect(m_mainTabModel, modelChanged, m_audioMediator,
                    SLOT(handleModelChanges(const VidraxModel *, const QSet<QString> &)));

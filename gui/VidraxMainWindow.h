@@ -55,8 +55,28 @@ class SimpleModeTab;
 class StreamNode;
 class VdxJobManagerTab;
 class VdxLog;
+class VdxTabWidget;
 class VdxMainTab;
 class x264Model;
+class x265Model;
+class x265ModelGuiMediator;
+class X265Tab;
+class KvazaarModel;
+class KvazaarMediator;
+class KvazaarTab;
+class DivX265Model;
+class DivX265Mediator;
+class DivX265Tab;
+class cudaH264Model;
+class ProResModel;
+class ProResMediator;
+class VdxProResTab;
+class VP8Model;
+class VP8Mediator;
+class VdxVP8Tab;
+class XvidModel;
+class XvidMediator;
+class VdxXvidTab;
 namespace Ui {
 class VdxMainWindow;
 }
@@ -526,4 +546,53 @@ private:
     // Set by job generation while it runs.
     bool m_jobGenerationRunning = false;
     // --- end of MainWindowJobs.cpp ---
+
+    // --- MainWindowEncoderAreas.cpp: the video encoder areas besides x264 ---
+public:
+    cudaH264Model *cudaH264SettingsModel() const { return m_cudaH264Model; }
+    DivX265Model *divX265SettingsModel() const { return m_divX265Model; }
+    x265Model *x265SettingsModel() const { return m_x265Model; }
+    XvidModel *xvidSettingsModel() const { return m_xvidModel; }
+    VP8Model *vp8SettingsModel() const { return m_vp8Model; }
+    ProResModel *proResSettingsModel() const { return m_proResModel; }
+    KvazaarModel *kvazaarSettingsModel() const { return m_kvazaarModel; }
+    // The mediator that loads and saves a model's defaults; null while the
+    // model is loaded directly (or unknown).
+    ModelGuiMediator *registeredMediator(const QString &modelName) const { return m_modelMediators.value(modelName); }
+
+private:
+    void initCudaH264Area();
+    void initDivX265Area();
+    void initX265Area();
+    void initXvidArea();
+    void initVP8Area();
+    void initProResArea();
+    void initKvazaarArea();
+    // The calculator serves x265, Xvid, VP8/9 and CUDA H.264 besides x264;
+    // once the calculator exists.
+    void linkEncodersToCalculator();
+    // CUDA H.264 follows the input settings; once the input model exists.
+    void linkEncodersToMainTab();
+    // What the tool check found about vpxenc (VP9) and ffmpeg (old ProRes
+    // encoder names); after every full tool check.
+    void applyEncoderToolFacts();
+    // The tab's common steps: the tab list, the tab-view flag, the mediator
+    // registered for the defaults, init and icons.
+    void bindEncoderTab(VdxTabWidget *tab, const QString &flag, ModelGuiMediator *mediator);
+    // Saves on resave, follows the program settings and the filtering output.
+    void followOutputFacts(VidraxModel *model);
+    cudaH264Model *m_cudaH264Model = nullptr;
+    DivX265Model *m_divX265Model = nullptr;
+    DivX265Tab *m_divX265Tab = nullptr;
+    x265Model *m_x265Model = nullptr;
+    X265Tab *m_x265Tab = nullptr;
+    XvidModel *m_xvidModel = nullptr;
+    VdxXvidTab *m_xvidTab = nullptr;
+    VP8Model *m_vp8Model = nullptr;
+    VdxVP8Tab *m_vp8Tab = nullptr;
+    ProResModel *m_proResModel = nullptr;
+    VdxProResTab *m_proResTab = nullptr;
+    KvazaarModel *m_kvazaarModel = nullptr;
+    KvazaarTab *m_kvazaarTab = nullptr;
+    // --- end of MainWindowEncoderAreas.cpp ---
 };

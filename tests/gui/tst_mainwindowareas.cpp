@@ -73,8 +73,11 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
         if (text.startsWith(QLatin1String("  ")) && text.endsWith(QLatin1String(",...")))
             steps << text.trimmed();
     }
-    const QStringList expected{"log tab,...",          "x264 tab,...",     "resize/crop tab,...",
-                               "filter tab,...",       "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
+    const QStringList expected{"log tab,...",          "x264 tab,...",     "cudaH264 tab,...",
+                               "DivX265 tab,...",      "x265 tab,...",     "xvid tab,...",
+                               "vp8 tab,...",          "ProRes tab,...",   "Kvazaar tab,...",
+                               "resize/crop tab,...",  "filter tab,...",
+                               "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
                                "bitrate calculator,...", "main tab,...",   "selection helper,...",
                                "job creator and manager,...", "muxing tab,..."};
     QCOMPARE(steps, expected);

@@ -84,14 +84,15 @@ void TestModelDefaults::firstStartWritesEveryFile()
     auto window = makeWindow();
     window->loadDefaultsAtStart();
     for (const QString &name : {"GlobalDataModel", "MainTabModel", "JobManagerModel", "x264Model", "FilteringModel",
-                                "AudioModel", "SubtitleModel"})
+                                "AudioModel", "SubtitleModel", "x265Model", "KvazaarModel", "DivX265Model",
+                                "cudaH264Model", "ProResModel", "VP8Model", "xvidModel"})
         QVERIFY2(QFile::exists(file(name + QStringLiteral("Defaults.xml"))), qPrintable(name));
     QVERIFY(!QFile::exists(file(QStringLiteral("MainWindowModelDefaults.xml"))));
     QVERIFY(QFile::exists(file(QStringLiteral("profiles/video/x264/x264 Vidrax Default.xml"))));
     // The configuration tab's choices: capitalised names first.
     const QStringList choices = window->globalModel()->getElements(QStringLiteral("reloadDefaultValue"));
     QCOMPARE(choices.first(), QStringLiteral("AudioModel"));
-    QCOMPARE(choices.last(), QStringLiteral("x264Model"));
+    QCOMPARE(choices.last(), QStringLiteral("xvidModel"));
 
     // A second start leaves the default video profile as it is.
     MessageRecorder spy;

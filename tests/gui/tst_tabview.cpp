@@ -62,13 +62,18 @@ void TestTabView::tabsFollowFlags_data()
 {
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("all") << QStringList() << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << QStringList{"Main", "Filtering", "Audio", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << QStringList{"Main", "Filtering", "Audio", "Muxing"};
+    // The encoder pages in their place; CUDA H.264 has no tab.
+    const QStringList encoders{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
+    const QStringList main{"Main"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing"};
     // Areas not built have no page whatever their flag says.
     QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
-                                   << QStringList{"Main", "Filtering", "Audio", "Jobs", "Log"};
+                                   << main + encoders + QStringList{"Filtering", "Audio", "Jobs", "Log"};
+    QTest::newRow("encoders hidden") << QStringList{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
+                                     << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
