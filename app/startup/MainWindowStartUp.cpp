@@ -1,5 +1,6 @@
 #include "app/startup/MainWindowStartUp.h"
 
+#include "app/profiles/GlobalProfileHandler.h"
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
@@ -20,6 +21,7 @@
 #include "platform/SystemInfo.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 MainWindowStartUp::MainWindowStartUp(VidraxMainWindow *window, StartUpSettings startUpSettings)
     : QObject(window)
@@ -44,6 +46,10 @@ void MainWindowStartUp::run()
     m_window->setStartUpSettings(windowSettings());
     m_window->initTabs();
     m_window->loadDefaultsAtStart();
+    m_globalProfiles = new GlobalProfileHandler(m_window);
+    m_globalProfiles->setHomeDir(m_settingsFolder);
+    connect(m_globalProfiles, &GlobalProfileHandler::loadGlobal, m_window, &VidraxMainWindow::loadGlobal,
+            Qt::DirectConnection);
     loadImagesAndFontSize();
     m_shutdownHibernate = new ShutdownHibernate(this);
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
@@ -156,6 +162,7 @@ void MainWindowStartUp::checkTools()
         // A later check (after reloaded defaults) only narrows the choices.
         if (m_monitoring)
             return;
+        loadStartUpGlobalProfile();
         m_window->show();
         m_window->raise();
         m_window->setEnabled(true);
@@ -174,6 +181,26 @@ void MainWindowStartUp::checkTools()
             m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
     });
     m_toolCheck->start(m_settingsFolder, programVersion(), m_startUpSettings.ignoredTools);
+}
+
+void MainWindowStartUp::loadStartUpGlobalProfile()
+{
+    const QString name = m_startUpSettings.globalProfile.trimmed();
+    if (name.isEmpty())
+        return;
+    // A bare name is a profile of the profile folder; anything with a folder
+    // in it is a file of the user's own.
+    const bool isFullPath = name.contains(QLatin1Char('/'));
+    const QString path = isFullPath ? QFileInfo(name).absoluteFilePath() : m_globalProfiles->profilePath(name);
+    // Loaded twice, so that values whose rules depend on fields loaded
+    // later settle.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!m_globalProfiles->loadGlobalProfileFile(name, isFullPath)) {
+            sendMessage(ERROR, MessageText(tr("%1 couldn't be loaded!")).arg(name));
+            return;
+        }
+        m_window->loadGlobal(path, true);
+    }
 }
 
 void MainWindowStartUp::setupWatchFolder()

@@ -10,6 +10,7 @@
 #include <QTime>
 
 class Checktools;
+class GlobalProfileHandler;
 class Monitoring;
 class ShutdownHibernate;
 class SystemHandler;
@@ -40,6 +41,7 @@ public:
     const ToolAdditions &toolAdditions() const { return m_toolAdditions; }
     const QHash<QString, QString> &toolVersions() const { return m_toolVersions; }
     ToolManager *toolManager() const { return m_toolManager; }
+    GlobalProfileHandler *globalProfileHandler() const { return m_globalProfiles; }
 
 private:
     MainWindowSettings windowSettings() const;
@@ -47,6 +49,8 @@ private:
     void checkAvisynthEnvironment();
     void loadImagesAndFontSize();
     void setupWatchFolder();
+    // The global profile the command line or misc.ini names, once the tools are known.
+    void loadStartUpGlobalProfile();
     void checkTools();
 
     VidraxMainWindow *m_window;
@@ -62,6 +66,7 @@ private:
     ToolCheckSequence *m_toolCheck = nullptr;
     // The watch folder, once the tools are known.
     Monitoring *m_monitoring = nullptr;
+    GlobalProfileHandler *m_globalProfiles = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
 };

@@ -32,6 +32,8 @@ private slots:
     void initTestCase() { loadResources(); }
     void startUpInputsAreHandedOverOnce();
     void toolCheckAfterReloadHandsNothingOver();
+    void startUpGlobalProfileIsLoaded_data();
+    void startUpGlobalProfileIsLoaded();
 };
 
 void TestStartUpInputs::startUpInputsAreHandedOverOnce()
@@ -101,6 +103,55 @@ void TestStartUpInputs::toolCheckAfterReloadHandsNothingOver()
     QCOMPARE(messages.texts(INFO).filter(QStringLiteral("setting tool versions,..")).size(), 2);
     QVERIFY(!analysed.wait(TestTimeouts::ms(500)));
     QCOMPARE(analysed.count(), 1);
+}
+
+
+void TestStartUpInputs::startUpGlobalProfileIsLoaded_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("existing file") << "evening.xml" << true;
+    QTest::newRow("missing file") << "night.xml" << false;
+}
+
+// The profile named at start-up is loaded once the tools are known (twice,
+// as the settings need); a missing one is reported and nothing is loaded.
+void TestStartUpInputs::startUpGlobalProfileIsLoaded()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, loaded);
+    TestCredentials credentials;
+    RecordingPresenter presenter;
+    PresenterScope scope(&presenter);
+    StartupFolders folders;
+    QVERIFY(folders.create());
+    const QString profiles = folders.path(QStringLiteral("profiles"));
+    QVERIFY(QDir().mkpath(profiles));
+    QFile existing(QDir(profiles).filePath(QStringLiteral("evening.xml")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("<VidraxGlobalProfile/>\n");
+    existing.close();
+
+    StartUpSettings settings = collectStartUpSettings(CommandLineResults());
+    settings.globalProfile = QDir(profiles).filePath(file);
+    QTime startTime = QTime::currentTime();
+    auto window = std::make_unique<VidraxMainWindow>(nullptr, startTime);
+    MessageRecorder messages;
+    auto *startUp = new MainWindowStartUp(window.get(), settings);
+    startUp->run();
+    QVERIFY(startUp->globalProfileHandler());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isEnabled(), TestTimeouts::ms(60000));
+    const QStringList finished = messages.containing(LOG, QStringLiteral("finished loading GlobalProfile"));
+    const QStringList errors = messages.containing(ERROR, QStringLiteral("couldn't be loaded!"));
+    if (loaded) {
+        QCOMPARE(finished.size(), 2);
+        QVERIFY(errors.isEmpty());
+    } else {
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(file));
+    }
+    QCOMPARE(window->enableGuiCount(), 0);
 }
 
 QTEST_MAIN(TestStartUpInputs)
