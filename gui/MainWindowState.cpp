@@ -19,7 +19,6 @@
 #include "core/subtitles/SubtitleExtraction.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -410,6 +409,5 @@ void VidraxMainWindow::closeVidrax()
     if (m_trayIcon)
         m_trayIcon->hide();
     sendMessage(INFO, QStringLiteral("Closing Vidrax,.."));
-    QCoreApplication::processEvents();
     emit closeApplication();
 }

@@ -172,7 +172,7 @@ FilterLine AvisynthFieldMatching::tdecimateLine(const QString &clip) const
         // Mixed film and video content is only handled with one frame
         // dropped per cycle.
         if (cycleR == QLatin1String("1")) {
-            addIfSet(tdecimate, QStringLiteral("hybrid"),
+            addIfSet(tdecimate, QStringLiteral("mixedContent"),
                      tableValue(choice(QStringLiteral("tdecimateVidrax")),
                                 {{"no handling", ""}, {"blend 30p->24p, keep 24p", "1"}}, "3"));
         }

@@ -108,7 +108,7 @@ void TestFieldMatching::inverseTelecine_data()
                     {"scanorder", "bottom field first"}}
         << interlaced << false
         << withLoads(tivtcLoads, {mt2, "AssumeBFF()", "TFM(mode=6,PP=2,slow=0,mChroma=false)",
-                                  "TDecimate(mode=1,cycle=10,hybrid=3)"})
+                                  "TDecimate(mode=1,cycle=10,mixedContent=3)"})
         << true << "";
     QTest::newRow("TFM's last choices; cycleR 2 drops the mixed-content handling")
         << tivtc

@@ -241,7 +241,7 @@ void TestFilteringTab::formBeforeBinding_data()
     QTest::newRow("scan type caption") << "label_46" << QByteArray("text") << "Input scan type: ";
     QTest::newRow("sharpen radius caption") << "sharpenRadiusLabel" << QByteArray("text") << "Radius";
     QTest::newRow("gradfun radius caption") << "gradFunRadiusLabel" << QByteArray("text") << "Radius:";
-    QTest::newRow("hybrid caption") << "label_27" << QByteArray("text") << "Hybrid:";
+    QTest::newRow("mixed-content caption") << "label_27" << QByteArray("text") << "Mixed content:";
     QTest::newRow("frame rate placeholder") << "containerFpsLabel" << QByteArray("text") << "TextLabel";
     QTest::newRow("frame count placeholder") << "outputFramecountLabel" << QByteArray("text") << "TextLabel";
     QTest::newRow("empty result") << "analyseResultLabel" << QByteArray("text") << "";
