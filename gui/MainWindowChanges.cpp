@@ -17,18 +17,13 @@
 
 void VidraxMainWindow::connectCrossAreaChanges()
 {
-    // handleChanges takes over the window's first direct reactions to the
-    // tab flags and the cut range.
-    const char *changed = SIGNAL(changed(const VidraxModel *, const QSet<QString> &));
-    if (m_mainWindowModel) {
-        disconnect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::updateTabView);
+    // The window reacts to the tab flags, the cut range, the queue settings
+    // and the program-wide settings in one place.
+    if (m_mainWindowModel)
         connect(m_mainWindowModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges,
                 Qt::UniqueConnection);
-    }
-    if (m_mainTabModel) {
-        disconnect(m_mainTabModel, changed, this, SLOT(handleMainTabChanges(const VidraxModel *, const QSet<QString> &)));
+    if (m_mainTabModel)
         connect(m_mainTabModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges, Qt::UniqueConnection);
-    }
     if (m_jobManagerModel)
         connect(m_jobManagerModel, &VidraxModel::changed, this, &VidraxMainWindow::handleChanges,
                 Qt::UniqueConnection);

@@ -188,13 +188,6 @@ void VidraxMainWindow::updateSelectionInfo()
         m_avStats->showVideoStream(m_mainTabModel->getInt(QStringLiteral("currentVideoTitle")) - 1);
 }
 
-void VidraxMainWindow::handleMainTabChanges(const VidraxModel *model, const QSet<QString> &changes)
-{
-    if (model == m_mainTabModel
-        && (changes.contains(QStringLiteral("cutStartTime")) || changes.contains(QStringLiteral("cutEndTime"))))
-        updateSelectionInfo();
-}
-
 void VidraxMainWindow::keyPressEvent(QKeyEvent *event)
 {
     // Only Shift alone picks a key's second action; Ctrl+Shift and the like

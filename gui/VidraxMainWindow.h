@@ -222,9 +222,6 @@ public slots:
     QString videoBaseProfilePath();
     QString extendVideoProfilePath(const QString &codec, const QString &profilePath);
 
-private slots:
-    void handleMainTabChanges(const VidraxModel *model, const QSet<QString> &changes);
-
 signals:
     // Ends the program; main connects it to the application's quit().
     void closeApplication();
