@@ -1,5 +1,8 @@
 # vidrax_add_library(<folder> <link dependencies...>)
-# Builds the static library "vidrax_<folder>" from every source below <folder>/.
+# Builds the library "vidrax_<folder>" from every source below <folder>/: static
+# for the program, shared when VIDRAX_SHARED is on. The test build is shared,
+# since hundreds of test programs each carrying a static copy of every library
+# (with sanitizers and line tables) fill tens of gigabytes of disk.
 # A folder with no sources yet becomes an interface library, so the dependency
 # graph is complete from the start and later work only adds files.
 function(vidrax_add_library folder)
@@ -25,7 +28,11 @@ function(vidrax_add_library folder)
     endif()
   endforeach()
   if(has_cpp)
-    add_library(${target} STATIC ${sources})
+    if(VIDRAX_SHARED)
+      add_library(${target} SHARED ${sources})
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${deps})
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_SOURCE_DIR}/${folder}")
