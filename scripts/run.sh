@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a release build and runs the main job:
-# Vidrax on the given inputs, or on a short sample clip made here with ffmpeg.
+# Installs what is missing, builds a release build and runs the main job: Vidrax
+# converts the given inputs (or a sample clip made here with ffmpeg) with its
+# default settings, through the job queue, into x264 video in mkv, and closes
+# when the queue is done. Prints where the results are; exits 0 only when every
+# input gave a result that ffprobe reads.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -9,29 +12,85 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+# The sample: H.264 video, two audio languages, an SRT subtitle and chapters.
+make_sample() {
+  local sample="$1" dir
+  dir=$(dirname "$sample")
+  mkdir -p "$dir"
+  printf '1\n00:00:00,500 --> 00:00:02,000\nHello\n\n2\n00:00:02,500 --> 00:00:03,500\nGoodbye\n' \
+    > "$dir/sample.srt"
+  printf ';FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Closing\n' \
+    > "$dir/chapters.txt"
+  ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 \
+         -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 \
+         -f lavfi -i sine=frequency=660:sample_rate=48000:duration=4 \
+         -i "$dir/sample.srt" -f ffmetadata -i "$dir/chapters.txt" \
+         -map 0:v -map 1:a -map 2:a -map 3:s -map_chapters 4 \
+         -c:v libx264 -preset ultrafast -c:a aac -c:s srt \
+         -metadata:s:a:0 language=eng -metadata:s:a:1 language=ger -metadata:s:s:0 language=eng \
+         "$sample.part.mkv"
+  mv "$sample.part.mkv" "$sample"
+}
+
 if [[ $# -eq 0 ]]; then
   input="$build/sample/sample.mkv"
-  if [[ ! -s "$input" ]]; then
-    mkdir -p "$(dirname "$input")"
-    ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 \
-           -f lavfi -i sine=frequency=440:duration=2 \
-           -c:v libx264 -preset ultrafast -c:a aac "$input.part.mkv"
-    mv "$input.part.mkv" "$input"
-  fi
+  [[ -s "$input" ]] || make_sample "$input"
   set -- "$input"
 fi
+[[ "${1:-}" == "--" ]] && shift
 
-# With a display the window stays until the user closes it. Without one the
-# program runs on Qt's offscreen platform, where nobody can close it, so it is
-# given a while to start up and analyse, then ended.
-if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-  exec "$build/bin/Vidrax" "$@"
+# The run has settings of its own, so the user's saved settings neither change
+# the result nor are changed by it: results go to build/release/run/output, the
+# audio streams are all taken, and the program closes when its queue is done.
+run="$build/run"
+output="$run/output"
+rm -rf "$output" "$run/temp"
+mkdir -p "$output" "$run/temp" "$run/config/Vidrax"
+cat > "$run/config/Vidrax/GlobalDataModelDefaults.xml" <<EOF
+<VidraxModel name="GlobalDataModel" version="140212">
+ <VidraxData name="defaultOutputPath" value="$output"/>
+ <VidraxData name="defaultTempPath" value="$run/temp"/>
+ <VidraxData name="defaultContainer" value="mkv"/>
+</VidraxModel>
+EOF
+cat > "$run/config/Vidrax/MainTabModelDefaults.xml" <<'EOF'
+<VidraxModel name="MainTabModel" version="140212">
+ <VidraxData name="generateOutputName" value="true"/>
+ <VidraxData name="audioHandling" value="auto add (all)"/>
+</VidraxModel>
+EOF
+cat > "$run/config/Vidrax/JobManagerModelDefaults.xml" <<'EOF'
+<VidraxModel name="JobManagerModel" version="140212">
+ <VidraxData name="onQueueFinishedDo" value="close"/>
+</VidraxModel>
+EOF
+
+# With a display the window shows while it works; without one the program
+# runs on Qt's offscreen platform.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  export QT_QPA_PLATFORM=offscreen
 fi
-export QT_QPA_PLATFORM=offscreen
+inputs=()
+for input in "$@"; do
+  inputs+=("$(realpath -- "$input")")
+done
 status=0
-timeout --signal=TERM "${VIDRAX_OFFSCREEN_SECONDS:-15}" "$build/bin/Vidrax" "$@" || status=$?
+XDG_CONFIG_HOME="$run/config" timeout --signal=TERM "${VIDRAX_RUN_SECONDS:-1800}" \
+  "$build/bin/Vidrax" -autoAdd addStart -- "${inputs[@]}" 2>&1 | tee "$run/console.log" || status=$?
 if [[ $status -eq 124 ]]; then
-  echo "Vidrax ran offscreen for ${VIDRAX_OFFSCREEN_SECONDS:-15} s and was closed."
-  status=0
+  echo "Vidrax did not finish its queue within ${VIDRAX_RUN_SECONDS:-1800} s; see $run/console.log" >&2
+  exit 1
 fi
-exit $status
+
+failed=0
+for input in "${inputs[@]}"; do
+  name=$(basename -- "$input")
+  result="$output/${name%.*}.mkv"
+  if [[ -s "$result" ]] && ffprobe -v error -show_entries format=duration -of csv=p=0 -- "$result" >/dev/null; then
+    echo "Result: $result"
+  else
+    echo "No result for $input (see $run/console.log)" >&2
+    failed=1
+  fi
+done
+exit $failed
