@@ -63,16 +63,16 @@ void TestTabView::tabsFollowFlags_data()
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("titles");
     // The encoder pages in their place; CUDA H.264 has no tab.
-    const QStringList encoders{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
+    const QStringList encoders{"x264", "ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
     QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs", "Log"};
     QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Log"};
     QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs"};
     QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing"};
     // Areas not built have no page whatever their flag says.
-    QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
+    QTest::newRow("unbuilt areas") << QStringList{"Tags", "Muxing", "Config"}
                                    << main + encoders + QStringList{"Filtering", "Audio", "Jobs", "Log"};
-    QTest::newRow("encoders hidden") << QStringList{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
+    QTest::newRow("encoders hidden") << encoders
                                      << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
 }
 
