@@ -372,6 +372,17 @@ private slots:
         QCOMPARE(area.find<QStackedWidget>("encodingMiscStackedWidget")->currentWidget()->objectName(), miscPage);
     }
 
+    void emptyRateModeChangesNothing()
+    {
+        Area area;
+        area.model.setValue("encodingTyp", x264RateControlModes.at(4));
+        QVERIFY(QMetaObject::invokeMethod(area.tab.get(), "on_encodingTypComboBox_currentIndexChanged",
+                                          Q_ARG(QString, QString())));
+        QCOMPARE(area.model.getString("encodingTyp"), x264RateControlModes.at(4));
+        QCOMPARE(area.find<QStackedWidget>("encodeModeStackedWidget")->currentWidget()->objectName(),
+                 QString("crfPage"));
+    }
+
     // ---- zones ----
 
     void zoneChecks_data()
@@ -602,6 +613,20 @@ private slots:
         area.find<QPushButton>("importLinePushButton")->click();
         QCOMPARE(area.model.getInt("maxReferences"), 3);
         QCOMPARE(area.zoneRows(), QStringList{"0,10,q=20"});
+    }
+
+    // Typed options that would make x264 write files of the text's choosing
+    // never reach the model; the others do.
+    void additionKeepsNoFileOptions()
+    {
+        Area area;
+        MessageRecorder messages;
+        auto *edit = area.find<QLineEdit>("customCommandLineEdit");
+        edit->setText("--no-psy --stats /tmp/other.stats --dump-yuv=/tmp/raw.yuv");
+        emit edit->editingFinished();
+        QCOMPARE(area.model.getString("commandLineAddition"), QString("--no-psy"));
+        QCOMPARE(edit->text(), QString("--no-psy"));
+        QVERIFY(messages.contains(ERROR, "name files"));
     }
 
     void presetAppliesOnlyOnApply()

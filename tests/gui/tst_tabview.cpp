@@ -103,14 +103,14 @@ void TestTabView::simpleView()
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Main", "x264", "Filtering", "Jobs", "Log"}));
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "x264", "Filtering", "Jobs", "Log"}));
 }
 
 void TestTabView::titleNamesCurrentSource_data()
