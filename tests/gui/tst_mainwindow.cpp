@@ -35,6 +35,7 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QTextBrowser>
 #include <QFile>
@@ -584,6 +585,8 @@ void TestMainWindow::x264VersionRules()
         QVERIFY(!model.getBool(QStringLiteral("stitchable")));
     if (!mbTypes)
         QVERIFY(!model.getBool(QStringLiteral("showMbTypes")));
+    // The x264 tab offers the option only where x264 knows it.
+    QCOMPARE(window->findChild<QCheckBox *>(QStringLiteral("showMBCheckBox")) != nullptr, mbTypes);
 }
 
 void TestMainWindow::realX264KeepsItsOptions()
