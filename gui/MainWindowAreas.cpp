@@ -15,6 +15,7 @@
 #include "core/gui/RestrictionHandler.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/VdxX264Tab.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
 #include "gui/simplemode/SimpleModeMediator.h"
@@ -141,15 +142,6 @@ void VidraxMainWindow::initHelpers()
     m_jobGeneration->setTsMuxeRCantBeUsed(true);
 }
 
-void VidraxMainWindow::initX264Area()
-{
-    // The model itself lives from the window's construction: the tool
-    // check records the x264 capabilities in it. Its mediator comes with the
-    // x264 tab; a mediator without widgets would refuse to load the
-    // defaults, so until then the model is loaded directly.
-    checkedConnect(m_x264Model, SIGNAL(resave(QString)), this, SLOT(save(QString)));
-}
-
 void VidraxMainWindow::initResizeArea()
 {
     checkedConnect(m_filteringModel, SIGNAL(resave(QString)), this, SLOT(save(QString)));
@@ -254,6 +246,7 @@ void VidraxMainWindow::initSimpleModeTab()
     checkedConnect(m_mainTab, SIGNAL(currentInputs(QList<ContainerNode *> *)), m_simpleModeTab,
                    SLOT(setContainers(QList<ContainerNode *> *)));
     checkedConnect(m_audioMediator, SIGNAL(refreshAProfiles()), m_simpleModeTab, SLOT(refreshAudioProfiles()));
+    checkedConnect(m_x264Tab, SIGNAL(refreshVProfiles()), m_simpleModeTab, SLOT(refreshVideoProfiles()));
     m_simpleModeTab->setHomeDir(m_settingsFolder);
     if (m_startUpSettings.removePayPal)
         m_simpleModeTab->removeDonateButton();

@@ -10,6 +10,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolAdditions.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/x264/VdxX264Tab.h"
 #include "encoders/x264/x264Model.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -60,8 +61,11 @@ void VidraxMainWindow::adjustToX264Version()
         m_x264Model->setValue(QStringLiteral("stitchable"), false);
     const bool mbTypes = build >= firstMbTypesBuild;
     m_x264Model->setEnabled(QStringLiteral("showMbTypes"), mbTypes);
-    if (!mbTypes)
+    if (!mbTypes) {
         m_x264Model->setValue(QStringLiteral("showMbTypes"), false);
+        if (m_x264Tab)
+            m_x264Tab->removeOptionWidget(QStringLiteral("showMbTypes"));
+    }
 }
 
 void VidraxMainWindow::adjustToMplayerVersion(bool &mplayerHasLibBluray)

@@ -58,6 +58,7 @@ class VdxLog;
 class VdxTabWidget;
 class VdxMainTab;
 class x264Model;
+class x264Configuration;
 class x265Model;
 class x265ModelGuiMediator;
 class X265Tab;
@@ -592,4 +593,6 @@ private:
     KvazaarModel *m_kvazaarModel = nullptr;
     KvazaarTab *m_kvazaarTab = nullptr;
     // --- end of MainWindowEncoderAreas.cpp ---
+    // --- MainWindowX264Area.cpp: the x264 area ---
+    x264Configuration *m_x264Tab = nullptr;
 };

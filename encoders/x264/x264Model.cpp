@@ -245,7 +245,8 @@ void x264Model::initFields()
     addStringField(QStringLiteral("inputColorMatrix"), QString(), true);
     addBoolField(QStringLiteral("timeCodesFromInput"), false, true);
     addBoolField(QStringLiteral("progressiveToInterlace"), false, true);
-    addListField(QStringLiteral("menus"), tr("Main"), {tr("Main"), tr("Adjustments"), tr("Timecodes")}, true);
+    // The pages of the tab's "Misc" menu, so that every page can be chosen.
+    addListField(QStringLiteral("menus"), tr("Main"), {tr("Main"), tr("Timecodes"), tr("Imports/Additions")}, true);
     addListField(QStringLiteral("lookaheadThreadsMode"), tr("auto"), {tr("auto"), tr("manual")}, true);
     addRangeField(QStringLiteral("lookaheadThreadValue"), 1, 0, 16, 1, false);
     addStringField(QStringLiteral("Encoding settings"), QString(), true);

@@ -46,10 +46,7 @@ void x264ModelGuiMediator::handleTrigger(const QString &actionText, const QStrin
         return;
     }
     setValue(QStringLiteral("miscStacked"), page);
-    // "menus" has no entry for every page; a list field would answer a text
-    // it lacks by moving to its first entry, so it keeps its value then.
-    if (getElements(QStringLiteral("menus")).contains(actionText))
-        setValue(QStringLiteral("menus"), actionText);
+    setValue(QStringLiteral("menus"), actionText);
 }
 
 // ---------------------------------------------------------------- presets

@@ -268,7 +268,7 @@ const QVector<FieldRow> &fieldRows()
         {"inputColorMatrix", "VidraxField", "", 0.0, 0.0, 0.0, QStringList(), true},
         {"timeCodesFromInput", "VidraxBoolField", "false", 0.0, 0.0, 0.0, QStringList(), true},
         {"progressiveToInterlace", "VidraxBoolField", "false", 0.0, 0.0, 0.0, QStringList(), true},
-        {"menus", "VidraxListField", "Main", 0.0, 0.0, 0.0, QStringList{"Main", "Adjustments", "Timecodes"}, true},
+        {"menus", "VidraxListField", "Main", 0.0, 0.0, 0.0, QStringList{"Main", "Timecodes", "Imports/Additions"}, true},
         {"lookaheadThreadsMode", "VidraxListField", "auto", 0.0, 0.0, 0.0, QStringList{"auto", "manual"}, true},
         {"lookaheadThreadValue", "VidraxRangeField", "1", 0.0, 16.0, 1.0, QStringList(), false},
         {"Encoding settings", "VidraxField", "", 0.0, 0.0, 0.0, QStringList(), true},

@@ -462,10 +462,11 @@ private slots:
 
         QTest::newRow("Main") << "Main" << "x264Configuration" << 0 << "Main" << "";
         QTest::newRow("Timecodes") << "Timecodes" << "x264Configuration" << 1 << "Timecodes" << "";
-        // "menus" has no entry for this page and keeps its value.
-        QTest::newRow("Imports/Additions") << "Imports/Additions" << "x264Configuration" << 2 << "Adjustments" << "";
-        QTest::newRow("another tab") << "Timecodes" << "x265Configuration" << 3 << "Adjustments" << "";
-        QTest::newRow("unknown page") << "Zones" << "x264Configuration" << 3 << "Adjustments"
+        // Every page of the menu is a choice of "menus".
+        QTest::newRow("Imports/Additions") << "Imports/Additions" << "x264Configuration" << 2 << "Imports/Additions"
+                                           << "";
+        QTest::newRow("another tab") << "Main" << "x265Configuration" << 3 << "Timecodes" << "";
+        QTest::newRow("unknown page") << "Zones" << "x264Configuration" << 3 << "Timecodes"
                                       << "x264 - unknown trigger name Zones, please report!";
     }
 
@@ -480,7 +481,7 @@ private slots:
         x264ModelGuiMediator mediator(nullptr, &model);
         QCOMPARE(mediator.objectName(), QStringLiteral("x264Mediator"));
         mediator.setValue(QStringLiteral("miscStacked"), 3);
-        mediator.setValue(QStringLiteral("menus"), QStringLiteral("Adjustments"));
+        mediator.setValue(QStringLiteral("menus"), QStringLiteral("Timecodes"));
         MessageRecorder messages;
         mediator.handleTrigger(action, tab);
         QCOMPARE(model.getInt(QStringLiteral("miscStacked")), page);

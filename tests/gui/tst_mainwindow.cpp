@@ -35,6 +35,7 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QTextBrowser>
 #include <QFile>
@@ -125,9 +126,10 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 4);
-    QCOMPARE(tabs->widget(1), static_cast<QWidget *>(window->filteringTab()));
-    QCOMPARE(tabs->widget(2), window->jobTab());
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->tabText(1), QStringLiteral("x264"));
+    QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->filteringTab()));
+    QCOMPARE(tabs->widget(3), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".
@@ -311,10 +313,10 @@ void TestMainWindow::logWindowAndKeys()
     const bool tips = window->globalModel()->getBool(QStringLiteral("showToolTips"));
     QTest::keyClick(window.get(), Qt::Key_F9, Qt::ShiftModifier);
     QCOMPARE(window->globalModel()->getBool(QStringLiteral("showToolTips")), !tips);
-    // F3 selects the third tab; F5 asks for a fifth tab the window does not have.
+    // F3 selects the third tab; F6 asks for a sixth tab the window does not have.
     QTest::keyClick(window.get(), Qt::Key_F3);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(window.get(), Qt::Key_F6);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
 }
 
@@ -583,6 +585,8 @@ void TestMainWindow::x264VersionRules()
         QVERIFY(!model.getBool(QStringLiteral("stitchable")));
     if (!mbTypes)
         QVERIFY(!model.getBool(QStringLiteral("showMbTypes")));
+    // The x264 tab offers the option only where x264 knows it.
+    QCOMPARE(window->findChild<QCheckBox *>(QStringLiteral("showMBCheckBox")) != nullptr, mbTypes);
 }
 
 void TestMainWindow::realX264KeepsItsOptions()
