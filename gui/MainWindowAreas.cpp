@@ -78,9 +78,11 @@ void VidraxMainWindow::initTabs()
         {"vp8 tab,...", &VidraxMainWindow::initVP8Area},
         {"ProRes tab,...", &VidraxMainWindow::initProResArea},
         {"Kvazaar tab,...", &VidraxMainWindow::initKvazaarArea},
-        // The crop/resize area owns the filtering model's links; its tab comes later.
+        // The crop/resize area owns the filtering model's links and its tab;
+        // the tab is bound once the filter area has made the mediator.
         {"resize/crop tab,...", &VidraxMainWindow::initResizeArea},
         {"filter tab,...", &VidraxMainWindow::initFilterArea},
+        {nullptr, &VidraxMainWindow::connectResizeArea},
         {"subtitle tab,...", &VidraxMainWindow::initSubtitleArea},
         {"audio tab,...", &VidraxMainWindow::initAudioArea},
         {"tag tab,...", nullptr},
@@ -89,6 +91,7 @@ void VidraxMainWindow::initTabs()
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
         {nullptr, &VidraxMainWindow::connectFilterAreaToMainTab},
+        {nullptr, &VidraxMainWindow::connectResizeAreaToMainTab},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
@@ -152,6 +155,7 @@ void VidraxMainWindow::initX264Area()
 
 void VidraxMainWindow::initResizeArea()
 {
+    initResizeTab();
     checkedConnect(m_filteringModel, SIGNAL(resave(QString)), this, SLOT(save(QString)));
     follow(m_globalModel, m_filteringModel);
     follow(m_filteringModel, m_x264Model);
