@@ -321,7 +321,13 @@ void TestCropResize::rules_data()
         << "resizeWidth=1920; resizeHeight=800; expand=true; expandWidth=1920; expandHeight=1080; "
            "expandWidth.minimum=1920; expandWidth.maximum=1920; expandHeight.minimum=1080; "
            "expandHeight.maximum=1080; forceOutputParValue=Square Pixel (1:1); outputWidth=1920; "
-           "outputHeight=1080";
+           "outputHeight=1080; expandWidth.enabled=false; expandHeight.enabled=false";
+    QTest::newRow("Blu-ray: crop to DAR leaves the disc frame alone")
+        << 1920 << 1080 << "1:1"
+        << "cropping=true; cropTop=140; cropBottom=140; resizing=true; avcCodec=true; "
+           "hardware_value=Blu-ray/AVCHD; hardware_restriction=true"
+        << "cropToDar=true"
+        << "resizeWidth=1920; resizeHeight=800; forceOutputPar=true; resizing.enabled=false";
     QTest::newRow("Blu-ray: a PAL wide input gets its MP4 PAR type and the PAL frame")
         << 720 << 576 << "16:11" << "resizing=true; avcCodec=true; hardware_value=Blu-ray/AVCHD"
         << "hardware_restriction=true"

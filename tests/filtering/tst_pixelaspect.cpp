@@ -37,6 +37,9 @@ private slots:
     void calculateResolution_data();
     void calculateResolution();
     void autoAdjustEvensTheTargets();
+    void resetResolution_data();
+    void resetResolution();
+    void discAdjustmentNeedsTheGivenSide();
     void forcedOutputPar_data();
     void forcedOutputPar();
     void outputResolution_data();
@@ -267,6 +270,45 @@ void TestPixelAspect::autoAdjustEvensTheTargets()
     // loading model keeps the given width at 1278.
     auto model = modelWith(QStringLiteral("inputWidth=1280; inputHeight=720"), true);
     QCOMPARE(service()->calcWidthHeightForAutoAdjust(model.get(), true, 1279, 721), QStringLiteral("1278x720"));
+}
+
+void TestPixelAspect::resetResolution_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("expected");
+
+    const QString square = "inputWidth=1000; inputHeight=1000; resizeHeight=720; resizeHeight.maximum=1080; ";
+    QTest::newRow("the calculated side is written")
+        << square + "resizeWidth=800" << "resizeHeight=800; autoAdjustHeightOrWidthValue=height";
+    QTest::newRow("above its limit the other side is calculated instead")
+        << square + "resizeWidth=1500" << "resizeHeight=1080; autoAdjustHeightOrWidthValue=width";
+    QTest::newRow("width mode writes the width")
+        << square + "autoAdjustHeightOrWidthValue=width; resizeWidth=640" << "resizeWidth=720";
+    QTest::newRow("nothing calculable leaves the sides")
+        << "inputWidth=1000; resizeWidth=800; resizeHeight=720" << "resizeWidth=800; resizeHeight=720";
+}
+
+void TestPixelAspect::resetResolution()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, expected);
+    auto model = modelWith(settings);
+    service()->resetResolution(model.get());
+    const QStringList found = ModelRuleRows::differences(*model, expected);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+void TestPixelAspect::discAdjustmentNeedsTheGivenSide()
+{
+    auto model = modelWith(QStringLiteral("inputWidth=1920; inputHeight=1080; hardware_restriction=true; "
+                                          "hardware_value=Blu-ray/AVCHD; avcCodec=true; resizeHeight=1080"));
+    MessageRecorder messages;
+    service()->adjustResolutionForAutoAdjust(model.get());
+    QVERIFY(messages.contains(FILTERING, QStringLiteral("aborting since resizeWidth is 48.")));
+    const QStringList found = ModelRuleRows::differences(
+        *model, QStringLiteral("resizeWidth=48; resizeHeight=1080; expand=false; expandWidth=48; expandHeight=48; "
+                               "outputWidth=48; outputHeight=48; resizeWidth.maximum=8196"));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void TestPixelAspect::forcedOutputPar_data()
