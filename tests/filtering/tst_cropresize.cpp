@@ -79,6 +79,7 @@ private slots:
     void rules();
     void unchangedWriteRunsNothing();
     void edgesHoldBackWhileCropDetectionRuns();
+    void cropWithoutInputOnlyDecidesCropToDar();
     void cropToDarNoticeNeedsAnInput();
     void unknownParTypeStopsTheDiscAdjustment();
     void togetherWithTheFilterRules();
@@ -407,6 +408,19 @@ void TestCropResize::edgesHoldBackWhileCropDetectionRuns()
     model->setValue(QStringLiteral("cropBottom"), 100);
     QCOMPARE(model->getInt(QStringLiteral("cropHeight")), 1080 - 140 - 100);
     QCOMPARE(model->getInt(QStringLiteral("cropYpos")), 140);
+}
+
+void TestCropResize::cropWithoutInputOnlyDecidesCropToDar()
+{
+    FilteringModel model(nullptr, false);
+    model.setValue(QStringLiteral("autoCropSource"), true);
+    QVERIFY(model.isEnabled(QStringLiteral("cropToDar")));
+    model.setValue(QStringLiteral("hardware_value"), QStringLiteral("Blu-ray/AVCHD"));
+    model.setValue(QStringLiteral("cropWidth"), 640);
+    QVERIFY(!model.isEnabled(QStringLiteral("cropToDar")));
+    const QStringList found = ModelRuleRows::differences(
+        model, QStringLiteral("cropWidth=640; cropLeft=0; cropRight=0; resizeWidth=48; outputWidth=48"));
+    QVERIFY2(found.isEmpty(), qPrintable(failures(found)));
 }
 
 void TestCropResize::cropToDarNoticeNeedsAnInput()
