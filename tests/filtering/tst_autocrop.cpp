@@ -122,7 +122,9 @@ private slots:
     void failedRunsApplyNothing_data();
     void failedRunsApplyNothing();
     void abortEndsWithoutResult();
-    void fakeMplayerCrashAfterCropLines();
+    void fakeMplayerFailsAfterCropLines_data();
+    void fakeMplayerFailsAfterCropLines();
+    void noFramesEndsWithoutResult();
 };
 
 void TestAutoCrop::plannedCalls_data()
@@ -586,23 +588,53 @@ void TestAutoCrop::abortEndsWithoutResult()
     QCOMPARE(slow.invocations().size(), 1);
 }
 
-void TestAutoCrop::fakeMplayerCrashAfterCropLines()
+void TestAutoCrop::fakeMplayerFailsAfterCropLines_data()
 {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("crash") << "crash SEGV" << "Crop crashed";
+    // A run that fails is no detection, whatever it printed before.
+    QTest::newRow("exit code 1") << "exit 1" << "AutoCrop - exitCode 1";
+}
+
+void TestAutoCrop::fakeMplayerFailsAfterCropLines()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, error);
     Rig rig(letterboxClip(60), 60);
     const QString before = rig.crop();
     MessageRecorder messages;
-    FakeTool crashing(QStringLiteral("mplayer"),
-                      QStringLiteral("out [CROP] Crop area: (-vf crop=320:180:0:30).\ncrash SEGV\n"));
-    QVERIFY(crashing.isValid());
-    AutoCrop crop(nullptr, crashing.path(), 10, 0.88, 0.5, 2, false, true);
+    FakeTool failing(QStringLiteral("mplayer"),
+                     QStringLiteral("out [CROP] Crop area: (-vf crop=320:180:0:30).\n") + ending + QLatin1Char('\n'));
+    QVERIFY(failing.isValid());
+    AutoCrop crop(nullptr, failing.path(), 10, 0.88, 0.5, 2, false, true);
     QSignalSpy finished(&crop, &AutoCrop::finished);
     crop.analyse(&rig.mediator, rig.input->stream);
     QVERIFY(finished.wait(TestTimeouts::ms(10000)));
-    QVERIFY(messages.texts(ERROR).contains(QStringLiteral("Crop crashed")));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY2(messages.texts(ERROR).contains(error), qPrintable(messages.texts(ERROR).join(QLatin1Char('\n'))));
     QVERIFY(!crop.resultApplied());
     QCOMPARE(rig.crop(), before);
-    // No later section runs after the crash.
-    QCOMPARE(crashing.invocations().size(), 1);
+    // No later section runs after the failure.
+    QCOMPARE(failing.invocations().size(), 1);
+}
+
+void TestAutoCrop::noFramesEndsWithoutResult()
+{
+    // An analysis that counted no frames: the first output ends the detection.
+    Rig rig(letterboxClip(60), 0);
+    const QString before = rig.crop();
+    MessageRecorder messages;
+    AutoCrop crop(nullptr, QStandardPaths::findExecutable(QStringLiteral("mplayer")), 100, 0.88, 0.5, 9, false, true);
+    QSignalSpy finished(&crop, &AutoCrop::finished);
+    crop.analyse(&rig.mediator, rig.input->stream);
+    QVERIFY(finished.wait(TestTimeouts::ms(60000)));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(messages.texts(FILTERING).contains(QStringLiteral("found no frames!")));
+    QVERIFY(!crop.resultApplied());
+    QCOMPARE(rig.crop(), before);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
 }
 
 QTEST_MAIN(TestAutoCrop)
