@@ -437,7 +437,7 @@ void TestAutoCrop::realOutputInRandomChunks()
 {
     const QString clip = letterboxClip(60);
     QVERIFY(!clip.isEmpty());
-    // mplayer's own output, fed in one piece and in random pieces.
+    // mplayer's own output, fed whole and in random chunks.
     ToolProcess process;
     process.setCommand(QStandardPaths::findExecutable(QStringLiteral("mplayer")),
                        {"-noframedrop", "-quiet", "-nosound", "-vo", "null", "-ao", "null", "-nosub", "-vf",
