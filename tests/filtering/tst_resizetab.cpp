@@ -9,10 +9,12 @@
 #include "support/TestTimeouts.h"
 #include "support/WidgetBinding.h"
 
+#include "core/gui/ButtonIcons.h"
 #include "filtering/FilteringMediator.h"
 #include "filtering/FilteringModel.h"
 #include "filtering/resize/VdxResizeTab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -84,6 +86,8 @@ private slots:
     void failedDetectionsAreNotCached();
     void abortReleasesTheGui();
     void autoCropOnNewSource();
+    void resultKeptForTheDetectedSource();
+    void previewIconFollowsCropView();
 
 private:
     void waitForDetection();
@@ -473,6 +477,38 @@ void TestResizeTab::autoCropOnNewSource()
     waitForDetection();
     QCOMPARE(m_model->getInt(QStringLiteral("cropYpos")), 30);
     QCOMPARE(m_model->getInt(QStringLiteral("cropHeight")), 180);
+}
+
+void TestResizeTab::resultKeptForTheDetectedSource()
+{
+    FakeTool slow(QStringLiteral("mplayer"),
+                  QStringLiteral("out [CROP] Crop area: (-vf crop=320:180:0:30).\npause 300\nexit 0\n"));
+    QVERIFY(slow.isValid());
+    m_model->setValue(QStringLiteral("pathToMPlayer"), slow.path());
+    m_tab->setVideoStream(m_input->stream);
+    const QString detectedKey = m_tab->autoCropCacheKey();
+    find<QPushButton>(*m_tab, "autoCropPushButton")->click();
+    QVERIFY(m_tab->isAutoCropRunning());
+    // Another source becomes current while mplayer still runs.
+    FilteringTestInput other(QStringLiteral("/m/other.mkv"), QStringLiteral("progressive"), QStringLiteral("10"), 60);
+    m_tab->setVideoStream(other.stream);
+    waitForDetection();
+    QCOMPARE(m_tab->autoCropCache().keys(), QStringList{detectedKey});
+    QCOMPARE(m_tab->autoCropCache().value(detectedKey), QStringLiteral("0/30/320/180"));
+}
+
+void TestResizeTab::previewIconFollowsCropView()
+{
+    if (ButtonIcons::icon(QStringLiteral("preview.png")).isNull())
+        QSKIP("no icon theme");
+    m_tab->setIcons();
+    auto *button = find<QPushButton>(*m_tab, "previewPushButton");
+    const qint64 plain = button->icon().cacheKey();
+    m_model->setValue(QStringLiteral("cropPreview"), true);
+    find<QCheckBox>(*m_tab, "cropPreviewCheckBox")->toggled(true);
+    QVERIFY(!button->icon().isNull());
+    QVERIFY(button->icon().cacheKey() != plain);
+    QVERIFY(!find<QPushButton>(*m_tab, "autoCropPushButton")->icon().isNull());
 }
 
 QTEST_MAIN(TestResizeTab)
