@@ -26,9 +26,9 @@ struct Axis
     bool horizontal;
 };
 
-const Axis kHorizontal{"inputWidth", "cropWidth",  "cropXpos",     "cropLeft",    "cropRight",
+const Axis kHorizontal{"inputWidth",  "cropWidth",   "cropXpos",     "cropLeft",    "cropRight",
                        "inputWidthLabel", "cropHeight", "resizeWidth", "resizeHeight", true};
-const Axis kVertical{"inputHeight", "cropHeight",  "cropYpos",    "cropTop",    "cropBottom",
+const Axis kVertical{"inputHeight", "cropHeight", "cropYpos",     "cropTop",     "cropBottom",
                      "inputHeightLabel", "cropWidth", "resizeHeight", "resizeWidth", false};
 
 void inputSizeChanged(CropAndResizeInternalLogicService *service, VidraxModel *model, const Axis &axis, int size)
