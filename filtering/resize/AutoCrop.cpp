@@ -208,7 +208,6 @@ void AutoCrop::applyResult()
             for (const auto &each : expected)
                 sendMessage(FILTERING, each.first, m_mediator->getString(each.first));
             sendMessage(ERROR, tr("Autocrop detected values could not be applied successfully(1)!"));
-            sendMessage(TITLE, QString());
             return;
         }
     }
@@ -221,7 +220,6 @@ void AutoCrop::applyResult()
                              + QStringLiteral("\r\n     ") + tr("Detected values collided with %1").arg(limit)
                              + QStringLiteral("\r\n     ") + tr("see: Config->Crop/Resize->Misc->Crop Limits"));
     }
-    sendMessage(TITLE, QString());
 }
 
 void AutoCrop::end(bool enable)
@@ -231,6 +229,9 @@ void AutoCrop::end(bool enable)
     m_running = false;
     m_calls.clear();
     releaseProcess();
+    // The progress in the window title ends with the detection, whatever its end.
+    if (m_collector && m_collector->scannedLines() > 0)
+        sendMessage(TITLE, QString());
     emit finished(enable);
 }
 

@@ -578,7 +578,8 @@ void TestAutoCrop::abortEndsWithoutResult()
     QSignalSpy finished(&crop, &AutoCrop::finished);
     crop.analyse(&rig.mediator, rig.input->stream);
     QVERIFY(crop.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!slow.invocations().isEmpty(), TestTimeouts::ms(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(messages.texts(TITLE).contains(QStringLiteral("AutoCrop scanned 1 frames.")),
+                             TestTimeouts::ms(10000));
     crop.abort();
     QVERIFY(finished.wait(TestTimeouts::ms(10000)));
     QCOMPARE(finished.first().first().toBool(), true);
@@ -586,6 +587,8 @@ void TestAutoCrop::abortEndsWithoutResult()
     QVERIFY(!crop.resultApplied());
     QCOMPARE(rig.crop(), before);
     QCOMPARE(slow.invocations().size(), 1);
+    // The progress shown in the window title is taken back.
+    QCOMPARE(messages.texts(TITLE).last(), QString());
 }
 
 void TestAutoCrop::fakeMplayerFailsAfterCropLines_data()
