@@ -79,9 +79,11 @@ void VidraxMainWindow::initTabs()
         {"vp8 tab,...", &VidraxMainWindow::initVP8Area},
         {"ProRes tab,...", &VidraxMainWindow::initProResArea},
         {"Kvazaar tab,...", &VidraxMainWindow::initKvazaarArea},
-        // The crop/resize area owns the filtering model's links; its tab comes later.
+        // The crop/resize area owns the filtering model's links and its tab;
+        // the tab is bound once the filter area has made the mediator.
         {"resize/crop tab,...", &VidraxMainWindow::initResizeArea},
         {"filter tab,...", &VidraxMainWindow::initFilterArea},
+        {nullptr, &VidraxMainWindow::connectResizeArea},
         {"subtitle tab,...", &VidraxMainWindow::initSubtitleArea},
         {"audio tab,...", &VidraxMainWindow::initAudioArea},
         {"tag tab,...", nullptr},
@@ -90,6 +92,7 @@ void VidraxMainWindow::initTabs()
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
         {nullptr, &VidraxMainWindow::connectFilterAreaToMainTab},
+        {nullptr, &VidraxMainWindow::connectResizeAreaToMainTab},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
@@ -144,6 +147,7 @@ void VidraxMainWindow::initHelpers()
 
 void VidraxMainWindow::initResizeArea()
 {
+    initResizeTab();
     checkedConnect(m_filteringModel, SIGNAL(resave(QString)), this, SLOT(save(QString)));
     follow(m_globalModel, m_filteringModel);
     follow(m_filteringModel, m_x264Model);

@@ -16,6 +16,7 @@
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
 #include "filtering/FilteringMediator.h"
+#include "filtering/resize/VdxResizeTab.h"
 #include "input/interlacing/InterlacingChecker.h"
 #include "input/interlacing/KeyFrameExtractor.h"
 #include "input/maintab/MainTabModel.h"
@@ -155,6 +156,8 @@ void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
     if (m_filteringModel && (!m_filteringInputSet || m_filteringInput != stream)) {
         m_filteringInput = stream;
         m_filteringInputSet = true;
+        if (m_resizeTab)
+            m_resizeTab->setVideoStream(stream);
         m_filteringModel->setInputVideo(stream);
         if (m_filteringMediator)
             m_filteringMediator->setInputVideo(stream);
@@ -181,6 +184,8 @@ void VidraxMainWindow::sendVideoNull()
     if (m_filteringModel && (!m_filteringInputSet || m_filteringInput)) {
         m_filteringInput = nullptr;
         m_filteringInputSet = true;
+        if (m_resizeTab)
+            m_resizeTab->setVideoStream(nullptr);
         m_filteringModel->setInputVideo(nullptr);
         if (m_filteringMediator)
             m_filteringMediator->setInputVideo(nullptr);

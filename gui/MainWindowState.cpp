@@ -3,6 +3,8 @@
 // function keys and closing.
 #include "gui/VidraxMainWindow.h"
 
+#include "filtering/resize/VdxResizeTab.h"
+
 #include "ui_VdxMainWindow.h"
 
 #include "core/gui/Presenter.h"
@@ -13,6 +15,7 @@
 #include "gui/stats/AVStats.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "filtering/resize/VdxResizeTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "platform/Taskbar.h"
@@ -305,6 +308,8 @@ void VidraxMainWindow::handleKeyF8(bool shift, int tabCount)
     }
     if (SubtitleExtraction *extraction = m_mainTab ? m_mainTab->subtitleExtractor() : nullptr)
         extraction->abort();
+    if (m_resizeTab)
+        m_resizeTab->abortAutoCrop();
 }
 
 void VidraxMainWindow::handleKeyF9(bool shift, int tabCount)

@@ -14,6 +14,7 @@
 #include "encoders/x264/x264Model.h"
 #include "avisynth/AvisynthFilterLogic.h"
 #include "filtering/FilterInternalLogicService.h"
+#include "filtering/resize/CropAndResizeInternalLogicService.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
@@ -59,6 +60,7 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     m_x264Model->adjustToModel(m_globalModel);
     // Job creation reads the filtering values of the source; the
     // crop/resize area wires it to the other models.
+    CropAndResizeInternalLogicService::install();
     FilterInternalLogicService::install();
     FilteringModel::installLogicService(FilteringModel::AvisynthFilterService, AvisynthFilterLogic::instance());
     FilterInternalLogicService::setMencoderFilterTexts(

@@ -30,6 +30,7 @@ class FilteringModel;
 class FilteringMediator;
 class InterlacingChecker;
 class VdxFilteringTab;
+class VdxResizeTab;
 class VidraxModel;
 class GlobalDataModel;
 class JobCreator;
@@ -519,6 +520,19 @@ private:
     FilteringMediator *m_filteringMediator = nullptr;
     VdxFilteringTab *m_filteringTab = nullptr;
     InterlacingChecker *m_interlacingChecker = nullptr;
+
+    // --- MainWindowResizeArea.cpp: the crop and resize tab ---
+public:
+    VdxResizeTab *resizeTab() const { return m_resizeTab; }
+
+private:
+    // The tab itself, in its place among the tabs.
+    void initResizeTab();
+    // What needs the filtering mediator and the input tab: binding, icons,
+    // the lock display of a running crop detection.
+    void connectResizeArea();
+    void connectResizeAreaToMainTab();
+    VdxResizeTab *m_resizeTab = nullptr;
 
     // --- MainWindowHub.cpp: the main tab and its connections ---
 private:

@@ -28,6 +28,9 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("preview_AVS.png"), QStringLiteral("document-print-preview")},
         {QStringLiteral("preview_AVS_filter.png"), QStringLiteral("document-print-preview")},
         {QStringLiteral("analyze.png"), QStringLiteral("edit-find")},
+        // the crop and resize tab's crop preview and crop detection
+        {QStringLiteral("preview_crop.png"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("autoCrop.png"), QStringLiteral("edit-cut")},
         // the job queue's buttons
         {QStringLiteral("start.png"), QStringLiteral("media-playback-start")},
         {QStringLiteral("pause.png"), QStringLiteral("media-playback-pause")},

@@ -5,8 +5,10 @@
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
 #include "encoders/x264/x264Model.h"
+#include "filtering/FilteringMediator.h"
 #include "filtering/FilteringModel.h"
 #include "filtering/VdxFilteringTab.h"
+#include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/communication/SendSSLMail.h"
 #include "input/maintab/MainTabModel.h"
@@ -29,6 +31,8 @@
 #include "TlsTestServers.h"
 #include "core/ProgramVersion.h"
 #include "gui/communication/SendIRCMessage.h"
+#include "filtering/FilteringTestInput.h"
+#include "support/FakeTool.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
@@ -114,6 +118,7 @@ private slots:
     void realMplayerKeepsLibBluray();
     void withoutTsMuxeRNoStructure();
     void fontSizeSetsTheSideBar();
+    void shiftF8StopsCropDetection();
 
 private:
     Platform::MemoryCredentialStore m_store;
@@ -126,10 +131,11 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->count(), 6);
     QCOMPARE(tabs->tabText(1), QStringLiteral("x264"));
-    QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->filteringTab()));
-    QCOMPARE(tabs->widget(3), window->jobTab());
+    QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->resizeTab()));
+    QCOMPARE(tabs->widget(3), static_cast<QWidget *>(window->filteringTab()));
+    QCOMPARE(tabs->widget(4), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".
@@ -313,10 +319,13 @@ void TestMainWindow::logWindowAndKeys()
     const bool tips = window->globalModel()->getBool(QStringLiteral("showToolTips"));
     QTest::keyClick(window.get(), Qt::Key_F9, Qt::ShiftModifier);
     QCOMPARE(window->globalModel()->getBool(QStringLiteral("showToolTips")), !tips);
-    // F3 selects the third tab; F6 asks for a sixth tab the window does not have.
+    // F3 selects the third tab; the key after the last tab asks for a tab
+    // the window does not have.
     QTest::keyClick(window.get(), Qt::Key_F3);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
-    QTest::keyClick(window.get(), Qt::Key_F6);
+    const int tabCount = window->tabWidget()->count();
+    QVERIFY(tabCount < 12);
+    QTest::keyClick(window.get(), Qt::Key(Qt::Key_F1 + tabCount));
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
 }
 
@@ -660,6 +669,25 @@ void TestMainWindow::fontSizeSetsTheSideBar()
     QVERIFY(help);
     QCOMPARE(help->maximumWidth(), 250);
     QCOMPARE(window->font().pixelSize(), 10);
+}
+
+void TestMainWindow::shiftF8StopsCropDetection()
+{
+    auto window = makeWindow();
+    VdxResizeTab *tab = window->resizeTab();
+    QVERIFY(tab);
+    QCOMPARE(tab->mediator(), static_cast<ModelGuiMediator *>(window->filteringMediator()));
+    FakeTool hanging(QStringLiteral("mplayer"), QStringLiteral("hang\n"));
+    QVERIFY(hanging.isValid());
+    tab->mediator()->setValue(QStringLiteral("pathToMPlayer"), hanging.path());
+    FilteringTestInput input(QStringLiteral("/m/a.mkv"), QStringLiteral("progressive"), QStringLiteral("25"), 50);
+    tab->setVideoStream(input.stream);
+    QVERIFY(QMetaObject::invokeMethod(tab, "on_autoCropPushButton_clicked"));
+    QVERIFY(tab->isAutoCropRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!hanging.invocations().isEmpty(), TestTimeouts::ms(10000));
+    QTest::keyClick(window.get(), Qt::Key_F8, Qt::ShiftModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isAutoCropRunning(), TestTimeouts::ms(10000));
+    QVERIFY(tab->autoCropCache().isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

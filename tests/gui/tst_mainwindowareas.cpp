@@ -5,6 +5,7 @@
 #include "core/messaging/MessageTypes.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
+#include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/simplemode/SimpleModeTab.h"
 #include "input/maintab/MainTabModel.h"
@@ -89,6 +90,7 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
     const QList<QWidget *> &tabs = window->toolTipWidgets();
     QCOMPARE(QSet<QWidget *>(tabs.begin(), tabs.end()).size(), tabs.size());
     QVERIFY(tabs.contains(window->audioTab()));
+    QVERIFY(tabs.contains(window->resizeTab()));
     QVERIFY(tabs.contains(window->mainTab()));
     QVERIFY(tabs.contains(window->simpleModeTab()));
     // The areas with a mediator keep a defaults file.
