@@ -85,6 +85,8 @@ void CropAndResizeInternalLogicService::adjustResolutionForAutoAdjust(VidraxMode
     setValue(model, F("expandWidth"), letterboxWidth);
     setValue(model, F("expandHeight"), letterboxHeight);
     setValue(model, F("forceOutputParValue"), parTyp);
+    // A free ratio kept while no input was known is now decided.
+    updateForceOutputParChoices(model);
     trace(F("Blu-ray compatible adjustments done."));
     adjustOutputResolution(model);
 }
