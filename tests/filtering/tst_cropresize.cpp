@@ -267,6 +267,16 @@ void TestCropResize::rules_data()
         << "restrictResizeByCrop=true"
         << "resizeWidth.maximum=1280; resizeHeight.maximum=1080; maxResOnSourceChange=false; "
            "maxResOnSourceChange.enabled=false";
+    // Neither calculated side fits the crop limit once rounded to the
+    // modulus: the rules stop at the limits instead of handing the
+    // calculation back and forth.
+    QTest::newRow("crop limit that no modulus reaches")
+        << 1920 << 1080 << "1:1"
+        << "cropping=true; cropLeft=4; cropRight=4; resizing=true; autoAdjustHeightOrWidth=true; "
+           "restrictResizeByCrop=true; autoAdjustHeightOrWidthMod=16"
+        << "resizeWidth=1904"
+        << "resizeWidth=1912; resizeHeight=1080; resizeWidth.maximum=1912; resizeHeight.maximum=1080; "
+           "outputWidth=1912; outputHeight=1080";
     QTest::newRow("maximum resolution on source change clears the crop limit")
         << 1920 << 1080 << "1:1" << "restrictResizeByCrop=true; expand=true" << "maxResOnSourceChange=true"
         << "restrictResizeByCrop=false; restrictResizeByCrop.enabled=false";
