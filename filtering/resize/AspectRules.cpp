@@ -116,11 +116,17 @@ void CropAndResizeInternalLogicService::updateForceOutputParChoices(VidraxModel 
         if (!compatible || !table[i].mpeg2)
             choices << F(table[i].name);
     }
-    // A choice that leaves the list would fall back to the first one left
-    // (square pixels); a free or MPEG-2 ratio becomes the type the input
-    // suggests instead, before the list shrinks.
-    if (!choices.contains(model->getString(F("forceOutputParValue"))))
-        setValue(model, F("forceOutputParValue"), suggestedParTyp(model));
+    // A choice that left the list would fall back to its first entry (square
+    // pixels) whatever the input. A free or MPEG-2 ratio becomes the type the
+    // input suggests instead; without an input it stays until one arrives,
+    // and the disc adjustment then replaces it and narrows the list.
+    const QString current = model->getString(F("forceOutputParValue"));
+    if (!choices.contains(current)) {
+        if (hasNoInput(model))
+            choices.prepend(current);
+        else
+            setValue(model, F("forceOutputParValue"), suggestedParTyp(model));
+    }
     doSet(model, F("forceOutputParValue"), F("elements"), joinedElements(choices));
 }
 

@@ -8,6 +8,26 @@
 
 using namespace CropRules;
 
+namespace {
+
+// How deep resetResolution runs inside itself: its writes start the rules
+// again, which reset the resolution once more. Only the outermost call may
+// hand the calculation to the other side. When neither side fits its limit
+// (a limit that is no multiple of the modulus rounds both calculations past
+// it), nested calls would otherwise hand it back and forth until the stack
+// runs out; they take the limit instead. Only the GUI thread runs the rules.
+int resetDepth = 0;
+
+struct ResetScope
+{
+    ResetScope() { ++resetDepth; }
+    ~ResetScope() { --resetDepth; }
+    ResetScope(const ResetScope &) = delete;
+    ResetScope &operator=(const ResetScope &) = delete;
+};
+
+} // namespace
+
 void CropAndResizeInternalLogicService::adjustResolutionForAutoAdjust(VidraxModel *model)
 {
     trace(F("adjustResolutionForAutoAdjust for model,.."));
@@ -85,6 +105,8 @@ void CropAndResizeInternalLogicService::adjustResolutionForAutoAdjust(VidraxMode
     setValue(model, F("expandWidth"), letterboxWidth);
     setValue(model, F("expandHeight"), letterboxHeight);
     setValue(model, F("forceOutputParValue"), parTyp);
+    // A free ratio kept while no input was known is now decided.
+    updateForceOutputParChoices(model);
     trace(F("Blu-ray compatible adjustments done."));
     adjustOutputResolution(model);
 }
@@ -107,6 +129,7 @@ void CropAndResizeInternalLogicService::applyRestrictionState(VidraxModel *model
 
 void CropAndResizeInternalLogicService::resetResolution(VidraxModel *model)
 {
+    const ResetScope scope;
     trace(F("reset Resolution,..."));
     doSet(model, F("outputWidth"), F("maximum"), 8196);
     doSet(model, F("outputHeight"), F("maximum"), 8196);
@@ -124,7 +147,10 @@ void CropAndResizeInternalLogicService::resetResolution(VidraxModel *model)
     const int maximum = truncated(model->getMaximum(calculated));
     if (value > maximum || value < model->getMinimum(calculated)) {
         // The other side follows instead, and this one takes its largest size.
-        setValue(model, F("autoAdjustHeightOrWidthValue"), adjustHeight ? F("width") : F("height"));
+        if (resetDepth == 1)
+            setValue(model, F("autoAdjustHeightOrWidthValue"), adjustHeight ? F("width") : F("height"));
+        else
+            trace(F("not switching the calculated side back, ") + calculated + F(" takes its limit"));
         setValue(model, calculated, maximum);
         return;
     }

@@ -77,6 +77,8 @@ private slots:
 
     void rules_data();
     void rules();
+    void inputArrives_data();
+    void inputArrives();
     void unchangedWriteRunsNothing();
     void edgesHoldBackWhileCropDetectionRuns();
     void cropWithoutInputOnlyDecidesCropToDar();
@@ -265,6 +267,16 @@ void TestCropResize::rules_data()
         << "restrictResizeByCrop=true"
         << "resizeWidth.maximum=1280; resizeHeight.maximum=1080; maxResOnSourceChange=false; "
            "maxResOnSourceChange.enabled=false";
+    // Neither calculated side fits the crop limit once rounded to the
+    // modulus: the rules stop at the limits instead of handing the
+    // calculation back and forth.
+    QTest::newRow("crop limit that no modulus reaches")
+        << 1920 << 1080 << "1:1"
+        << "cropping=true; cropLeft=4; cropRight=4; resizing=true; autoAdjustHeightOrWidth=true; "
+           "restrictResizeByCrop=true; autoAdjustHeightOrWidthMod=16"
+        << "resizeWidth=1904"
+        << "resizeWidth=1912; resizeHeight=1080; resizeWidth.maximum=1912; resizeHeight.maximum=1080; "
+           "outputWidth=1912; outputHeight=1080";
     QTest::newRow("maximum resolution on source change clears the crop limit")
         << 1920 << 1080 << "1:1" << "restrictResizeByCrop=true; expand=true" << "maxResOnSourceChange=true"
         << "restrictResizeByCrop=false; restrictResizeByCrop.enabled=false";
@@ -368,6 +380,56 @@ void TestCropResize::rules()
     QVERIFY2(notTaken.isEmpty(), qPrintable(failures(notTaken)));
     change(*model, changes);
     const QStringList found = ModelRuleRows::differences(*model, expected);
+    QVERIFY2(found.isEmpty(), qPrintable(failures(found)));
+}
+
+void TestCropResize::inputArrives_data()
+{
+    QTest::addColumn<QString>("settings"); // made before any input, as after start-up
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("aspect");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain 720p") << "" << 1280 << 720 << "1:1"
+                                << "cropWidth=1280; cropHeight=720; resizeWidth=1280; resizeHeight=720; "
+                                   "outputWidth=1280; outputHeight=720; inputWidthLabel=1280";
+    QTest::newRow("kept resize to 720p wide") << "resizing=true; keepResize=true; resizeWidth=1280" << 1920 << 800
+                                              << "1:1"
+                                              << "resizeWidth=1280; resizeHeight=534; outputWidth=1280; "
+                                                 "outputHeight=534";
+    QTest::newRow("PAL wide source under a Blu-ray restriction")
+        << "resizing=true; avcCodec=true; hardware_value=Blu-ray/AVCHD; hardware_restriction=true" << 720 << 576
+        << "16:11"
+        << "forceOutputParValue=MP4 PAL 16:9  (16/11); outputParW=16; outputParH=11; resizeWidth=720; "
+           "resizeHeight=576; expandWidth=720; expandHeight=576; outputWidth=720; outputHeight=576; "
+           "forceOutputParValue.elements=Square Pixel (1:1) ### MP4 PAL 4:3 (12/11) ### MP4 NTSC 4:3 (10/11) ### "
+           "MP4 PAL 16:9  (16/11) ### MP4 NTSC 16:9 (40/33) ### Blu-ray 4:3 (4/3)";
+    QTest::newRow("wide film source under a Blu-ray restriction")
+        << "resizing=true; avcCodec=true; hardware_value=Blu-ray/AVCHD; hardware_restriction=true" << 1920 << 800
+        << "1:1"
+        << "forceOutputParValue=Square Pixel (1:1); resizeWidth=1920; resizeHeight=800; expand=true; "
+           "expandWidth=1920; expandHeight=1080; outputWidth=1920; outputHeight=1080";
+    QTest::newRow("source wider than the largest letterbox")
+        << "resizing=true; avcCodec=true; hardware_value=Blu-ray/AVCHD; maxLetterBoxOnSourceChange=true; "
+           "hardware_restriction=true"
+        << 2560 << 1080 << "1:1"
+        << "resizeWidth=1920; expandWidth=1920; expandHeight=1080; outputWidth=1920; outputHeight=1080";
+}
+
+void TestCropResize::inputArrives()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, aspect);
+    QFETCH(QString, expected);
+
+    FilteringModel model(nullptr, false);
+    change(model, settings);
+    VideoInput input(width, height, aspect, QStringLiteral("25"));
+    model.setInputVideo(input.stream);
+    const QStringList found = ModelRuleRows::differences(model, expected);
     QVERIFY2(found.isEmpty(), qPrintable(failures(found)));
 }
 
