@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/inputtree/StreamNode.h"
+#include "core/model/VidraxModel.h"
 #include "core/process/ToolProcess.h"
 
 #include <QObject>
@@ -12,8 +14,6 @@
 class AvisynthFileGenerator;
 class InterfaceHold;
 class QTemporaryDir;
-class StreamNode;
-class VidraxModel;
 
 // The script preview: the AviSynth script the current settings make for the
 // current video stream opens in the viewer program (framescope). In cut mode

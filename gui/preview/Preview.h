@@ -1,24 +1,25 @@
 #pragma once
 
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/model/VidraxModel.h"
 #include "core/process/ToolProcess.h"
+#include "filtering/preview/PreviewDialog.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class AvisynthFileGenerator;
-class ContainerNode;
-class PreviewDialog;
 class QTemporaryDir;
 class QVBoxLayout;
 class QWidget;
-class StreamNode;
 class VdxSlider;
-class VidraxModel;
 
 // The source preview: the current input plays in mplayer (slave mode),
 // embedded in a PreviewDialog. A run is a single view, a dual view (filtered
@@ -51,6 +52,11 @@ public:
     // placeholder "WIDGET_ID" for the window it plays in; empty (after a
     // message) when nothing can be played or a value cannot be carried.
     QString buildPreviewCommand(int videoIndex, int subtitleId, bool dualFlag, const QString &extraFilter);
+
+    // The steps of a request up to its player commands (first, second):
+    // the previous run is stopped, the script and the dialog of the new one
+    // are made, nothing is started. showPreview() starts what this gives.
+    QStringList prepareRun(QList<bool> parameters);
 
     // --- state of the current run, for the window and for tests ---
     bool isPlaying() const;
@@ -132,9 +138,9 @@ private:
     bool mainOptionStep(CommandState &s, int subtitleId, bool dualFlag, const QString &extraFilter);
     void computeSizes(CommandState &s);
     void addVideoFilters(CommandState &s, const QString &extraFilter);
-    QString deinterlaceFilter(const CommandState &s, const QString &choice) const;
-    QString inverseTelecineFilter(const CommandState &s) const;
-    QString motionCompensatedFilter() const;
+    QString deinterlaceFilter(CommandState &s, const QString &choice) const;
+    QString inverseTelecineFilter(CommandState &s) const;
+    QString motionCompensatedFilter(CommandState &s) const;
     void computeAspect(CommandState &s);
     bool addSubtitleOptions(CommandState &s, int subtitleId);
     bool addExternalSubtitle(CommandState &s, const QString &path);
