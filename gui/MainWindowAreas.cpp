@@ -88,6 +88,7 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
+        {nullptr, &VidraxMainWindow::initPreviewArea},
         {nullptr, &VidraxMainWindow::connectFilterAreaToMainTab},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},

@@ -30,6 +30,8 @@ class FilteringModel;
 class FilteringMediator;
 class InterlacingChecker;
 class VdxFilteringTab;
+class Preview;
+class AvisynthPreview;
 class VidraxModel;
 class GlobalDataModel;
 class JobCreator;
@@ -518,6 +520,18 @@ private:
     FilteringMediator *m_filteringMediator = nullptr;
     VdxFilteringTab *m_filteringTab = nullptr;
     InterlacingChecker *m_interlacingChecker = nullptr;
+
+    // --- MainWindowPreviewArea.cpp: the source preview and the script preview ---
+public:
+    Preview *preview() const { return m_preview; }
+    AvisynthPreview *avisynthPreview() const { return m_avisynthPreview; }
+
+private:
+    // Made after the tabs whose preview buttons it serves; the chapter area
+    // connects Preview::chapterPoints to its tab.
+    void initPreviewArea();
+    Preview *m_preview = nullptr;
+    AvisynthPreview *m_avisynthPreview = nullptr;
 
     // --- MainWindowHub.cpp: the main tab and its connections ---
 private:
