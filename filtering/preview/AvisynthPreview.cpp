@@ -12,6 +12,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "filtering/preview/SubtitleStyleFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,23 +245,12 @@ void AvisynthPreview::writeSubtitleStyles()
 {
     if (!m_subtitleModel || !m_videoStream)
         return;
-    const QString queue = m_subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed();
-    if (queue.isEmpty())
-        return;
-    const QString inputName = getWholeFileName(m_videoStream->input());
-    for (const QString &entry : queue.split(CommandText::listSeparator())) {
-        const QStringList fields = entry.split(CommandText::subListSeparator());
-        if (fields.size() < 2 || fields.at(1) != QLatin1String("true"))
-            continue;
-        const QString answer = m_generator->srtStyleFor(inputName, fields.at(0));
-        const int separator = answer.indexOf(CommandText::subListSeparator());
-        if (separator < 0)
-            continue;
-        const QString path = relativeToAbsolutePath(answer.left(separator));
+    const QStringList written =
+        writeSubtitleStyleFiles(*m_generator, getWholeFileName(m_videoStream->input()),
+                                m_subtitleModel->getString(QStringLiteral("subtitleQueue")));
+    for (const QString &path : written) {
         if (!m_subtitleFiles.contains(path))
             m_subtitleFiles << path;
-        if (saveTextTo(answer.mid(separator + CommandText::subListSeparator().size()), path) != 0)
-            sendMessage(ERROR, tr("Preview couldn't save %1!").arg(path));
     }
 }
 

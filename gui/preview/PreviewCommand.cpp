@@ -6,6 +6,7 @@
 #include "gui/preview/Preview.h"
 
 #include "avisynth/AvisynthFileGenerator.h"
+#include "calls/mencoder/MencoderFilterChain.h"
 #include "calls/mencoder/MplayerFilterFragments.h"
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
@@ -19,6 +20,7 @@
 #include "core/tables/FileTypes.h"
 #include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
+#include "filtering/preview/SubtitleStyleFiles.h"
 #include "platform/MediaPlayerOutputs.h"
 
 #include <QDir>
@@ -505,55 +507,10 @@ QString Preview::motionCompensatedFilter(CommandState &s) const
 
 QString Preview::inverseTelecineFilter(CommandState &s) const
 {
-    bool &failed = s.failed;
-    const QString method = filterText("ivtcMethod");
-    const QString dr = filterText("detcDrValue").trimmed();
-    auto detc = [&]() {
-        return checkedNumber(QStringLiteral("detcDrValue"), dr, failed) ? QStringLiteral("detc=dr=") + dr : QString();
-    };
-    auto filmdint = [&]() {
-        QString text = QStringLiteral("filmdint");
-        const struct
-        {
-            const char *field;
-            const char *name;
-        } thresholds[] = {{"filmdeintCombThresh", "comb_thres="},
-                          {"filmDeintDeintThresh", "dint_thres="},
-                          {"filmDeintDiffThresh", "diff_thres="}};
-        bool first = true;
-        for (const auto &threshold : thresholds) {
-            const QString value = filterText(threshold.field).trimmed();
-            if (value == QLatin1String("128"))
-                continue;
-            if (!checkedNumber(QLatin1String(threshold.field), value, failed))
-                return QString();
-            text += (first ? QLatin1Char('=') : QLatin1Char('/')) + QLatin1String(threshold.name) + value;
-            first = false;
-        }
-        return text;
-    };
-    if (method == QLatin1String("filmdint"))
-        return filmdint();
-    if (method == QLatin1String("detc"))
-        return detc();
-    if (method == QLatin1String("pullup"))
-        return QStringLiteral("pullup");
-    if (method == QLatin1String("pullup + softskip"))
-        return QStringLiteral("pullup,softskip");
-    if (method == QLatin1String("softpulldown + filmdint"))
-        return QStringLiteral("softpulldown,filmdint");
-    if (method == QLatin1String("softpulldown + detc")) {
-        const QString filter = detc();
-        return filter.isEmpty() ? filter : QStringLiteral("softpulldown,") + filter;
-    }
-    if (method == QLatin1String("decimate"))
-        return QStringLiteral("decimate=2:1000:1600:.001");
-    if (method == QLatin1String("framestep + filmdint + hardup"))
-        return QStringLiteral("framestep=2,filmdint=dint_thres=256,harddup");
-    if (method == QLatin1String("yadif + deint + filmdint"))
-        return QStringLiteral("yadif=3:1,mcdeint=2:1:10,framestep=2,filmdint=dint_thres=256");
-    return s.format.contains(QLatin1String("avc"), Qt::CaseInsensitive) ? QStringLiteral("pullup,softskip")
-                                                                        : QStringLiteral("filmdint");
+    const QString filter = mencoderIvtcFilter(m_filteringModel, s.format);
+    if (filter.isNull())
+        s.failed = true;
+    return filter;
 }
 
 void Preview::computeAspect(CommandState &s)
@@ -641,7 +598,7 @@ bool Preview::addExternalSubtitle(CommandState &s, const QString &path)
     if (subtitleBool("setSubcode")) {
         codePage = subtitleText("subcode").trimmed();
         static const QRegularExpression charsetName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._:+-]*$"));
-        if (!charsetName.match(codePage).hasMatch() || (!subcodes.isEmpty() && !subcodes.contains(codePage))) {
+        if (!charsetName.match(codePage).hasMatch() || (!subcodes.isEmpty() && !subcodes.contains(codePage, Qt::CaseInsensitive))) {
             sendMessage(ERROR, tr("Preview: \"%1\" is no known subtitle code page.").arg(codePage));
             s.failed = true;
             return false;
@@ -730,20 +687,9 @@ void Preview::writeSubtitleStyleFiles(const QString &queue)
 {
     if (!m_generator)
         return;
-    const QString inputName = getWholeFileName(m_videoStream->input());
-    for (const QString &entry : queue.split(CommandText::listSeparator())) {
-        const QStringList fields = entry.split(CommandText::subListSeparator());
-        if (fields.size() < 2 || fields.at(1) != QLatin1String("true"))
-            continue;
-        const QString answer = m_generator->srtStyleFor(inputName, fields.at(0));
-        const int separator = answer.indexOf(CommandText::subListSeparator());
-        if (answer.isEmpty() || separator < 0)
-            continue;
-        const QString path = answer.left(separator);
+    for (const QString &path : ::writeSubtitleStyleFiles(*m_generator, getWholeFileName(m_videoStream->input()), queue)) {
         if (!m_tempFiles.contains(path))
             m_tempFiles << path;
-        if (saveTextTo(answer.mid(separator + CommandText::subListSeparator().size()), path) != 0)
-            sendMessage(ERROR, tr("Preview couldn't save %1!").arg(path));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "PreviewTestSetup.h"
 #include "support/TestMedia.h"
 #include "core/CommandText.h"
+#include "core/tables/ResourceTables.h"
 
 #include <QtTest>
 
@@ -58,11 +59,14 @@ class tst_PreviewCommand : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadResources(); }
     void plainSingleView();
     void settingsShowInCommand_data();
     void settingsShowInCommand();
     void refusedValues_data();
     void refusedValues();
+    void subtitleOptions_data();
+    void subtitleOptions();
     void dualViewPlayers();
     void missingVideoIdRefused();
     void audioOnlyRun();
@@ -128,10 +132,12 @@ void tst_PreviewCommand::settingsShowInCommand_data()
         << sd << sdH
         << Settings{{"filtering.deinterlace", "true"}, {"filtering.deinterlacer", "Yadif - custom"}}
         << QStringList{"-vf", "yadif=0:-1"} << QStringList{};
+    // 8 is the filter's own default for dint_thres: the threshold is left out.
     QTest::newRow("filmdint thresholds")
         << sd << sdH
-        << Settings{{"filtering.deinterlace", "true"}, {"filtering.deinterlacer", "ivtc - filmdint"}}
-        << QStringList{"-vf", "filmdint=dint_thres=8"} << QStringList{};
+        << Settings{{"filtering.deinterlace", "true"}, {"filtering.deinterlacer", "ivtc - filmdint"},
+                    {"filtering.filmDeintDiffThresh", "64"}}
+        << QStringList{"-vf", "filmdint=diff_thres=64"} << QStringList{};
     // An AviSynth deinterlacer without a script writes no filter: no empty
     // "-vf" and no lone separator.
     QTest::newRow("deinterlacer without filter opens no chain")
@@ -241,6 +247,82 @@ void tst_PreviewCommand::refusedValues()
     const QStringList calls = setup.preview->prepareRun({false, false, false, false});
     QVERIFY2(calls.value(0).isEmpty(), qPrintable(calls.value(0)));
     QVERIFY2(messages.contains(ERROR, message), qPrintable(messages.texts(ERROR).join(QLatin1Char('\n'))));
+}
+
+void tst_PreviewCommand::subtitleOptions_data()
+{
+    QTest::addColumn<QString>("file"); // created in a temporary folder; empty: none
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<bool>("showSubtitles");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const Settings shown{{"subtitles.showExternalSubtile", "true"}};
+    QTest::newRow("external srt")
+        << QStringLiteral("sub.srt") << shown << false
+        << QStringList{"-subcp", "UTF-8", "-ass", "-sub", "<file>"} << QStringList{"-ass-force-style", "-nosub"};
+    QTest::newRow("forced style with all colours")
+        << QStringLiteral("sub.srt")
+        << shown + Settings{{"subtitles.embedSubtitle", "true"}, {"subtitles.useAssPrimaryColor", "true"},
+                            {"subtitles.useAssSecondaryColor", "true"}, {"subtitles.useAssOutlineColor", "true"},
+                            {"subtitles.useAssBackgroundColor", "true"}, {"subtitles.overwriteAlignment", "true"},
+                            {"subtitles.subAlignment", "left top"}}
+        << false
+        << QStringList{"-ass-font-scale", "1", "-ass-force-style",
+                       "Fontname=Arial,Outline=2,Shadow=1,MarginV=10,PrimaryColour=&H00FFFFFF,"
+                       "SecondaryColour=&H0000FFFF,OutlineColour=&H00000000,BackColour=&H80000000,"
+                       "Alignment=5,Fontsize=20"}
+        << QStringList{};
+    QTest::newRow("ass keeps its own style")
+        << QStringLiteral("sub.ass") << shown + Settings{{"subtitles.embedSubtitle", "true"}} << false
+        << QStringList{"-ass", "-sub", "<file>"} << QStringList{"-ass-force-style"};
+    QTest::newRow("code page") << QStringLiteral("sub.srt")
+                               << shown + Settings{{"subtitles.setSubcode", "true"}, {"subtitles.subcode", "cp1250"}}
+                               << false << QStringList{"-subcp", "cp1250"} << QStringList{};
+    // Only a lower-case ".idx" is taken off for "-vobsub".
+    QTest::newRow("vobsub") << QStringLiteral("sub.idx") << shown << false << QStringList{"-vobsub", "<stem>"}
+                            << QStringList{"-sub"};
+    QTest::newRow("vobsub in capitals") << QStringLiteral("SUB.IDX") << shown << false
+                                        << QStringList{"-vobsub", "<file>"} << QStringList{"-sub"};
+    QTest::newRow("sup cannot be shown")
+        << QStringLiteral("sub.sup") << shown << false << QStringList{} << QStringList{"-sub", "-vobsub", "-nosub"};
+    QTest::newRow("stream subtitle of a Matroska input")
+        << QString() << Settings{{"global.currentSubtitle", "2"}} << true
+        << QStringList{"-sid", "2", "-ass", "-embeddedfonts"} << QStringList{"-nosub"};
+    QTest::newRow("subtitles off") << QString() << Settings{} << false
+                                   << QStringList{"-forcedsubsonly", "-nosub", "-noautosub"} << QStringList{"-sid"};
+}
+
+void tst_PreviewCommand::subtitleOptions()
+{
+    QFETCH(QString, file);
+    QFETCH(Settings, settings);
+    QFETCH(bool, showSubtitles);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sub title-XXXXXX"));
+    QVERIFY(folder.isValid());
+    PreviewTestSetup setup;
+    const QString path = file.isEmpty() ? QString() : folder.filePath(file);
+    if (!path.isEmpty()) {
+        QFile subtitle(path);
+        QVERIFY(subtitle.open(QIODevice::WriteOnly));
+        subtitle.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+        subtitle.close();
+        setup.subtitles.setValue(QStringLiteral("currentSubtitlePath"), path);
+    }
+    apply(setup, settings);
+    setup.preview->showSubtitles(showSubtitles);
+    MessageRecorder messages;
+    const QStringList arguments = argumentsOf(setup.preview->prepareRun({false, false, false, false}).value(0));
+    QVERIFY2(!arguments.isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
+    present.replaceInStrings(QStringLiteral("<file>"), path);
+    present.replaceInStrings(QStringLiteral("<stem>"), folder.filePath(QStringLiteral("sub")));
+    QVERIFY2(containsRun(arguments, present), qPrintable(arguments.join(QLatin1Char('|'))));
+    for (const QString &word : absent)
+        QVERIFY2(!arguments.contains(word), qPrintable(word));
+    if (file.endsWith(QLatin1String(".sup")))
+        QVERIFY(messages.contains(LOG, QStringLiteral("Can't show a preview for .sup subtiles atm.")));
 }
 
 void tst_PreviewCommand::dualViewPlayers()

@@ -64,6 +64,7 @@ private slots:
     void viewerThatCannotStartEndsRun();
     void foreignIndexingIgnoredWhileViewerRuns();
     void noScriptNeeded();
+    void subtitleStyleFilesWrittenAndRemoved();
 };
 
 void tst_PreviewScript::viewerEnd_data()
@@ -211,6 +212,33 @@ void tst_PreviewScript::noScriptNeeded()
     QVERIFY(messages.contains(POPUP, QStringLiteral("No options selected that need an avisynth script")));
     QVERIFY(!setup.preview.isRunning());
     QCOMPARE(QDir(setup.temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void tst_PreviewScript::subtitleStyleFilesWrittenAndRemoved()
+{
+    FakeTool viewer(QStringLiteral("framescope"), QStringLiteral("exit 0\n"));
+    VERIFY_FAKE_TOOL(viewer);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString subtitle = folder.filePath(QStringLiteral("movie subtitle.srt"));
+    const QString style = subtitle + QStringLiteral(".style");
+    QString written;
+    {
+        ScriptPreviewSetup setup;
+        setup.preview.setViewerPath(viewer.path());
+        setup.generator.setSrtStyle(QStringLiteral("clip.mp4"), subtitle, QStringLiteral("[V4+ Styles]"));
+        // Only entries burned into the picture get their style file.
+        setup.subtitles.setValue(QStringLiteral("subtitleQueue"),
+                                 subtitle + QStringLiteral(":*,*:true ### other.srt:*,*:false"));
+        setup.preview.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!setup.preview.isRunning(), TestTimeouts::ms(20000));
+        QFile file(style);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(style));
+        written = QString::fromUtf8(file.readAll());
+    }
+    QVERIFY(written.contains(QStringLiteral("[V4+ Styles]")));
+    // The files of the script preview go with it.
+    QVERIFY(!QFile::exists(style));
 }
 
 QTEST_MAIN(tst_PreviewScript)
