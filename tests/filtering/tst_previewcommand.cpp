@@ -4,6 +4,7 @@
 #include "support/MessageRecorder.h"
 #include "PreviewTestSetup.h"
 #include "support/TestMedia.h"
+#include "avisynth/AvisynthFileGenerator.h"
 #include "core/CommandText.h"
 #include "core/tables/ResourceTables.h"
 
@@ -67,6 +68,9 @@ private slots:
     void refusedValues();
     void subtitleOptions_data();
     void subtitleOptions();
+    void inputForms_data();
+    void inputForms();
+    void scriptPlaybackNeedsAvisynth();
     void dualViewPlayers();
     void missingVideoIdRefused();
     void audioOnlyRun();
@@ -323,6 +327,84 @@ void tst_PreviewCommand::subtitleOptions()
         QVERIFY2(!arguments.contains(word), qPrintable(word));
     if (file.endsWith(QLatin1String(".sup")))
         QVERIFY(messages.contains(LOG, QStringLiteral("Can't show a preview for .sup subtiles atm.")));
+}
+
+void tst_PreviewCommand::inputForms_data()
+{
+    QTest::addColumn<QString>("containerType");
+    QTest::addColumn<QString>("containerInput");
+    QTest::addColumn<QString>("videoPath"); // below a temporary folder
+    QTest::addColumn<bool>("withAudio");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString dvd = QStringLiteral("DVD");
+    QTest::newRow("DVD title") << dvd << QStringLiteral("Title_3") << QStringLiteral("VIDEO_TS") << true << Settings{}
+                               << QStringList{"-slave", "-nomouseinput", "-nokeepaspect", "-monitorpixelaspect", "1",
+                                              "dvd://3", "-dvd-device", "<folder>/VIDEO_TS"}
+                               << QStringList{"dvdnav://3"};
+    QTest::newRow("DVD without sound through dvdnav")
+        << dvd << QStringLiteral("Title_3") << QStringLiteral("VIDEO_TS") << false
+        << Settings{{"global.dvdNavInsteadOfDVD", "true"}}
+        << QStringList{"-nocache", "-demuxer", "lavf", "dvdnav://3", "-dvd-device"} << QStringList{"dvd://3"};
+    QTest::newRow("DVD chapters 2 to 5")
+        << dvd << QStringLiteral("Title_3") << QStringLiteral("VIDEO_TS") << true
+        << Settings{{"video.Chapter selection", "2-5"}, {"video.Chapter count", "12"}}
+        << QStringList{"-chapter", "2-5"} << QStringList{};
+    QTest::newRow("DVD whole title") << dvd << QStringLiteral("Title_3") << QStringLiteral("VIDEO_TS") << true
+                                     << Settings{{"video.Chapter selection", "1-12"}, {"video.Chapter count", "12"}}
+                                     << QStringList{"dvd://3"} << QStringList{"-chapter"};
+    QTest::newRow("Blu-ray playlist through libbluray")
+        << QStringLiteral("File") << QString() << QStringLiteral("disc/BDMV/PLAYLIST/00800.mpls") << false
+        << Settings{{"global.mplayerHasLibBluray", "true"}, {"video.MPlayer Title", "5"}}
+        << QStringList{"br://5", "-bluray-device", "<folder>/disc"} << QStringList{};
+    QTest::newRow("Blu-ray playlist items")
+        << QStringLiteral("File") << QString() << QStringLiteral("disc/BDMV/PLAYLIST/00800.mpls") << false
+        << Settings{{"video.PlaylistItems", "/media/a b.m2ts ?=? /media/c.m2ts"}}
+        << QStringList{"/media/a b.m2ts"} << QStringList{"br://5"};
+}
+
+void tst_PreviewCommand::inputForms()
+{
+    QFETCH(QString, containerType);
+    QFETCH(QString, containerInput);
+    QFETCH(QString, videoPath);
+    QFETCH(bool, withAudio);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(videoPath);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    PreviewTestSetup setup(path, withAudio);
+    setup.container.setType(containerType);
+    if (!containerInput.isEmpty())
+        setup.container.setInput(containerInput);
+    apply(setup, settings);
+    MessageRecorder messages;
+    const QStringList arguments = argumentsOf(setup.preview->prepareRun({false, false, false, false}).value(0));
+    QVERIFY2(!arguments.isEmpty(), qPrintable(messages.texts(ERROR).join(QLatin1Char('\n'))));
+    present.replaceInStrings(QStringLiteral("<folder>"), folder.path());
+    QVERIFY2(containsRun(arguments, present), qPrintable(arguments.join(QLatin1Char('|'))));
+    for (const QString &word : absent)
+        QVERIFY2(!arguments.contains(word), qPrintable(word));
+}
+
+void tst_PreviewCommand::scriptPlaybackNeedsAvisynth()
+{
+    PreviewTestSetup setup;
+    AvisynthFileGenerator generator;
+    generator.setScript(QStringLiteral("ColorBars()\n"));
+    generator.setFilterNeeded(true);
+    setup.preview->setAvisynthFileGenerator(&generator);
+    MessageRecorder messages;
+    // A dual view through a script is made by the script itself.
+    QVERIFY(setup.preview->prepareRun({false, false, false, true}).value(0).isEmpty());
+    QVERIFY(setup.preview->isDualAvisynth());
+    QVERIFY(!setup.preview->isDualView());
+    QVERIFY(messages.contains(ERROR, QStringLiteral("AviSynth is not available on this system")));
 }
 
 void tst_PreviewCommand::dualViewPlayers()

@@ -10,6 +10,24 @@
 
 #include <QtTest>
 
+namespace {
+
+// A player that keeps everything it is told on its standard input until it
+// ends.
+struct RecordingPlayer {
+    QTemporaryDir folder;
+    FakeTool tool{QStringLiteral("mplayer"),
+                  QStringLiteral("stdin %1\nexit 0\n").arg(folder.filePath(QStringLiteral("stdin.txt")))};
+
+    QString received() const
+    {
+        QFile file(folder.filePath(QStringLiteral("stdin.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+};
+
+} // namespace
+
 class tst_PreviewRun : public QObject
 {
     Q_OBJECT
@@ -200,13 +218,10 @@ void tst_PreviewRun::keysBecomeSlaveCommands()
     QFETCH(QList<int>, keys);
     QFETCH(QString, commands);
     QFETCH(QStringList, keep);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString received = folder.filePath(QStringLiteral("stdin.txt"));
-    FakeTool player(QStringLiteral("mplayer"), QStringLiteral("stdin %1\nexit 0\n").arg(received));
-    VERIFY_FAKE_TOOL(player);
+    RecordingPlayer player;
+    VERIFY_FAKE_TOOL(player.tool);
     PreviewTestSetup setup;
-    setup.global.setValue(QStringLiteral("mplayer"), player.path());
+    setup.global.setValue(QStringLiteral("mplayer"), player.tool.path());
     QSignalSpy marks(setup.preview.get(), &Preview::chapterPoints);
     setup.preview->showPreview(flags);
     QTRY_VERIFY_WITH_TIMEOUT(setup.preview->isPlaying(), TestTimeouts::ms(10000));
@@ -217,9 +232,7 @@ void tst_PreviewRun::keysBecomeSlaveCommands()
         QVERIFY(dialog->windowTitle().endsWith(QStringLiteral("delay: 20")));
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog && !setup.preview->isPlaying(), TestTimeouts::ms(10000));
-    QFile file(received);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromLocal8Bit(file.readAll()), commands);
+    QCOMPARE(player.received(), commands);
     QCOMPARE(marks.size(), flags.at(2) ? 1 : 0);
     if (flags.at(2)) {
         QCOMPARE(marks.first().at(0).toString(), setup.preview->edlPath());
@@ -229,13 +242,10 @@ void tst_PreviewRun::keysBecomeSlaveCommands()
 
 void tst_PreviewRun::cropKeysMoveEdges()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString received = folder.filePath(QStringLiteral("stdin.txt"));
-    FakeTool player(QStringLiteral("mplayer"), QStringLiteral("stdin %1\nexit 0\n").arg(received));
-    VERIFY_FAKE_TOOL(player);
+    RecordingPlayer player;
+    VERIFY_FAKE_TOOL(player.tool);
     PreviewTestSetup setup;
-    setup.global.setValue(QStringLiteral("mplayer"), player.path());
+    setup.global.setValue(QStringLiteral("mplayer"), player.tool.path());
     setup.filtering.setValue(QStringLiteral("cropping"), true);
     // Stands in for the crop rules: the left edge moves the crop area.
     connect(&setup.filtering, &VidraxModel::changed, &setup.filtering, [&setup]() {
@@ -257,9 +267,7 @@ void tst_PreviewRun::cropKeysMoveEdges()
     QCOMPARE(setup.filtering.getInt(QStringLiteral("cropLeft")), 0);
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(10000));
-    QFile file(received);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromLocal8Bit(file.readAll()),
+    QCOMPARE(player.received(),
              QStringLiteral("pausing_keep change_rectangle 0 -2\npausing_keep change_rectangle 2 2\nquit\n"));
 }
 
