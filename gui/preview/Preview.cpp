@@ -426,10 +426,10 @@ bool Preview::startPlayer(ToolProcess *player, const QString &call, QWidget *hos
 {
     QString error;
     CommandText::Command command = CommandText::parse(call, &error);
-    if (command.isEmpty()) {
-        sendMessage(ERROR, tr("Preview: %1").arg(error.isEmpty() ? tr("empty player call") : error));
-        return false;
-    }
+    if (command.isEmpty() && !error.isEmpty())
+        sendMessage(ERROR, tr("Preview: %1").arg(error));
+    // An empty command still starts: the player then fails to start and its
+    // end takes the run down, instead of leaving a window without player.
     // The player's own status display would cover the picture's bottom.
     for (int i = 0; i + 1 < command.arguments.size(); ++i) {
         if (command.arguments.at(i) == QLatin1String("-osdlevel") && command.arguments.at(i + 1) == QLatin1String("3")) {
