@@ -10,6 +10,7 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/tables/ResourceTables.h"
 #include "filtering/preview/AvisynthPreview.h"
 
 #include <QtTest>
@@ -57,6 +58,7 @@ class tst_PreviewScript : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadResources(); }
     void viewerEnd_data();
     void viewerEnd();
     void unsafeCutListRefused();
@@ -65,6 +67,8 @@ private slots:
     void foreignIndexingIgnoredWhileViewerRuns();
     void noScriptNeeded();
     void subtitleStyleFilesWrittenAndRemoved();
+    void keyFramesBeforeViewer_data();
+    void keyFramesBeforeViewer();
 };
 
 void tst_PreviewScript::viewerEnd_data()
@@ -239,6 +243,55 @@ void tst_PreviewScript::subtitleStyleFilesWrittenAndRemoved()
     QVERIFY(written.contains(QStringLiteral("[V4+ Styles]")));
     // The files of the script preview go with it.
     QVERIFY(!QFile::exists(style));
+}
+
+void tst_PreviewScript::keyFramesBeforeViewer_data()
+{
+    QTest::addColumn<QString>("grabber");
+    QTest::addColumn<int>("viewerRuns");
+    QTest::newRow("grabber lists the key frames") << QStringLiteral("out walking\nexit 0\n") << 1;
+    // Any exit code: the list holds what the tool got through.
+    QTest::newRow("grabber exits with 1") << QStringLiteral("exit 1\n") << 1;
+    QTest::newRow("grabber crashes") << QStringLiteral("crash SEGV\n") << 0;
+}
+
+void tst_PreviewScript::keyFramesBeforeViewer()
+{
+    QFETCH(QString, grabber);
+    QFETCH(int, viewerRuns);
+    QTemporaryDir tools;
+    QVERIFY(tools.isValid());
+    FakeTool viewer(QStringLiteral("framescope"), QStringLiteral("out Cut: 3-7\nexit 0\n"), tools.path());
+    FakeTool clipmeter(QStringLiteral("clipmeter"), grabber, tools.path());
+    VERIFY_FAKE_TOOL(viewer);
+    VERIFY_FAKE_TOOL(clipmeter);
+    ScriptPreviewSetup setup;
+    auto *mkv = new StreamNode(&setup.container, QStringLiteral("/media/clip.mkv"));
+    mkv->setData(QStringLiteral("Video"), new DataNode(QStringLiteral("VideoID"), QStringLiteral("0")));
+    setup.preview.setVideoStream(mkv);
+    setup.filtering.setValue(QStringLiteral("avsCutSupport"), true);
+    setup.preview.setViewerPath(viewer.path());
+    setup.preview.setClipmeterPath(clipmeter.path());
+    QSignalSpy results(&setup.preview, &AvisynthPreview::cutsAndKeys);
+    MessageRecorder messages;
+    setup.preview.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!setup.preview.isRunning(), TestTimeouts::ms(20000));
+    QVERIFY2(clipmeter.invocations().size() == 1, qPrintable(messages.texts(ERROR).join(QLatin1Char('\n'))));
+    const QStringList grabberArguments = clipmeter.invocations().first().arguments;
+    QCOMPARE(grabberArguments.value(1), QStringLiteral("--walk"));
+    const QString keyScript = QFileInfo(grabberArguments.value(0)).fileName();
+    QVERIFY2(keyScript.startsWith(QStringLiteral("clip_")) && keyScript.endsWith(QStringLiteral("_iFrames.avs")),
+             qPrintable(keyScript));
+    QCOMPARE(QFileInfo(QFileInfo(grabberArguments.value(0)).path()).path(), setup.temp.path());
+    QCOMPARE(viewer.invocations().size(), viewerRuns);
+    QCOMPARE(results.size(), viewerRuns);
+    if (viewerRuns) {
+        QCOMPARE(viewer.invocations().first().arguments.value(2), QStringLiteral("--cutSupport"));
+        QCOMPARE(results.first().at(0).toStringList(), QStringList{QStringLiteral("3-7")});
+        // No list was written: one empty entry, as the list file reads.
+        QCOMPARE(results.first().at(1).toStringList(), QStringList{QString()});
+    }
+    QCOMPARE(count(messages, QStringLiteral("disableGui")), count(messages, QStringLiteral("enableGui")));
 }
 
 QTEST_MAIN(tst_PreviewScript)
