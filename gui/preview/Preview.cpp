@@ -158,8 +158,7 @@ QStringList Preview::prepareRun(QList<bool> parameters)
     const int videoIndex = globalText("currentVideo").toInt();
     int subtitleId = 0;
     audioOnly = parameters.at(0);
-    int videoCount = 0;
-    selectPreviewVideo(videoIndex, videoCount);
+    selectPreviewVideo(videoIndex);
     if (checkPlayable(parameters.at(3)))
         subtitleId = selectPreviewSubtitle();
     cropView = parameters.at(1);
@@ -208,11 +207,11 @@ QStringList Preview::prepareRun(QList<bool> parameters)
     return {call1, call2};
 }
 
-void Preview::selectPreviewVideo(int videoIndex, int &videoCount)
+void Preview::selectPreviewVideo(int videoIndex)
 {
     m_videoStream = nullptr;
     const QList<StreamNode *> streams = m_container->videoStreams();
-    videoCount = streams.size();
+    const int videoCount = streams.size();
     if (!streams.isEmpty()) {
         sendMessage(PREVIEW, QStringLiteral("Current container"), streams.first()->input());
         if (videoIndex >= 0 && videoIndex < videoCount)

@@ -115,7 +115,7 @@ protected slots:
 
 private:
     // request steps
-    void selectPreviewVideo(int videoIndex, int &videoCount);
+    void selectPreviewVideo(int videoIndex);
     bool checkPlayable(bool dualRequest);
     int selectPreviewSubtitle();
     void createTemporaryScript();
@@ -135,7 +135,7 @@ private:
 
     // command builder pieces
     struct CommandState;
-    bool mainOptionStep(CommandState &s, int subtitleId, bool dualFlag, const QString &extraFilter);
+    bool mainOptionStep(CommandState &s, int subtitleId, const QString &extraFilter);
     void computeSizes(CommandState &s);
     void addVideoFilters(CommandState &s, const QString &extraFilter);
     QString deinterlaceFilter(CommandState &s, const QString &choice) const;

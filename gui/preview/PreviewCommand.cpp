@@ -162,7 +162,7 @@ QString Preview::buildPreviewCommand(int videoIndex, int subtitleId, bool dualFl
         s.videoPath = m_videoStream->input();
         s.dvrMs = s.videoPath.endsWith(QLatin1String(".dvr-ms"), Qt::CaseInsensitive);
         s.tsMuxeRInput = isTsMuxeRInput(s.videoPath);
-        if (!mainOptionStep(s, subtitleId, dualFlag, extraFilter))
+        if (!mainOptionStep(s, subtitleId, extraFilter))
             return QString();
     }
     if (!m_audioStream)
@@ -193,7 +193,7 @@ QString Preview::buildPreviewCommand(int videoIndex, int subtitleId, bool dualFl
     return command;
 }
 
-bool Preview::mainOptionStep(CommandState &s, int subtitleId, bool dualFlag, const QString &extraFilter)
+bool Preview::mainOptionStep(CommandState &s, int subtitleId, const QString &extraFilter)
 {
     trace(QStringLiteral("Preview->building previewCL"));
     s.passthrough = filterText("codec") == QLatin1String("passthrough");
@@ -276,7 +276,6 @@ bool Preview::mainOptionStep(CommandState &s, int subtitleId, bool dualFlag, con
     } else {
         s.option += QStringLiteral(" -mc 0");
     }
-    Q_UNUSED(dualFlag)
     return !s.failed;
 }
 
