@@ -91,6 +91,7 @@ void VidraxMainWindow::initTabs()
         {"jobs tab,...", &VidraxMainWindow::initJobsArea},
         {"bitrate calculator,...", &VidraxMainWindow::initCalculator},
         {"main tab,...", &VidraxMainWindow::initMainTab},
+        {nullptr, &VidraxMainWindow::initPreviewArea},
         {nullptr, &VidraxMainWindow::connectFilterAreaToMainTab},
         {nullptr, &VidraxMainWindow::connectResizeAreaToMainTab},
         // The selection helper, then the job creator and manager.

@@ -26,6 +26,8 @@ struct MainWindowSettings
     QStringList ignoredTools;
     // The command line's automatic-add mode: empty, "add" or "addStart".
     QString autoAdd;
+    // misc.ini "voMode": the preview player's video output driver(s).
+    QString videoOutput;
     // The AviSynth environment check found a usable AviSynth.
     bool avisynthAvailable = false;
     // misc.ini "tempPath" and "outputPath": they win over the program-wide

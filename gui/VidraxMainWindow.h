@@ -31,6 +31,8 @@ class FilteringMediator;
 class InterlacingChecker;
 class VdxFilteringTab;
 class VdxResizeTab;
+class Preview;
+class AvisynthPreview;
 class VidraxModel;
 class GlobalDataModel;
 class JobCreator;
@@ -533,6 +535,17 @@ private:
     void connectResizeArea();
     void connectResizeAreaToMainTab();
     VdxResizeTab *m_resizeTab = nullptr;
+    // --- MainWindowPreviewArea.cpp: the source preview and the script preview ---
+public:
+    Preview *preview() const { return m_preview; }
+    AvisynthPreview *avisynthPreview() const { return m_avisynthPreview; }
+
+private:
+    // Made after the tabs whose preview buttons it serves; the chapter area
+    // connects Preview::chapterPoints to its tab.
+    void initPreviewArea();
+    Preview *m_preview = nullptr;
+    AvisynthPreview *m_avisynthPreview = nullptr;
 
     // --- MainWindowHub.cpp: the main tab and its connections ---
 private:

@@ -88,6 +88,7 @@ MainWindowSettings MainWindowStartUp::windowSettings() const
     settings.fontSize = start.fontSize;
     settings.ignoredTools = start.ignoredTools;
     settings.autoAdd = start.autoAdd;
+    settings.videoOutput = start.voMode;
     settings.avisynthAvailable = m_toolAdditions.avisynthAvailable;
     settings.miscIniTempPath = start.tempPath;
     settings.miscIniOutputPath = start.outputPath;

@@ -1,0 +1,219 @@
+// The source preview with the real mplayer embedded in the preview dialog on
+// an X display: a private Xvfb when DISPLAY is unset, skipped without one.
+// The player paints into the dialog's video area (screenshot in the test's
+// output folder), seeks, sets chapter marks into its EDL file, and the run
+// ends cleanly on Escape with the marks handed on.
+#include "PreviewTestSetup.h"
+#include "core/gui/VdxSlider.h"
+#include "filtering/preview/PreviewDialog.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A private X server for the run of this test program, started before the
+// application exists; it tells its display number through a pipe when it is
+// ready (-displayfd), so nothing waits on a guess.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+            m_usable = true;
+            return;
+        }
+        const QByteArray xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
+        if (xvfb.isEmpty()) {
+            m_problem = QStringLiteral("no DISPLAY and no Xvfb");
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            m_problem = QStringLiteral("no pipe for Xvfb");
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            // The server ends with this test and keeps none of its output channels.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const QByteArray fd = QByteArray::number(fds[1]);
+            execl(xvfb.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x1024x24", "-nolisten",
+                  "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        QByteArray number;
+        pollfd ready{fds[0], POLLIN, 0};
+        while (m_pid > 0 && poll(&ready, 1, TestTimeouts::ms(20000)) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.isEmpty()) {
+            m_problem = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        qputenv("DISPLAY", ":" + number);
+        m_usable = true;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    bool usable() const { return m_usable; }
+    QString problem() const { return m_problem; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_usable = false;
+    QString m_problem;
+};
+
+PrivateDisplay *display = nullptr;
+
+bool isColourful(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size() > 4;
+}
+
+} // namespace
+
+class tst_PreviewPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void embedsSeeksMarksAndCloses();
+
+private:
+    QString m_clip;
+};
+
+void tst_PreviewPlayer::initTestCase()
+{
+    if (!display->usable())
+        QSKIP(qPrintable(QStringLiteral("No X display for the embedded player: %1").arg(display->problem())));
+    if (QStandardPaths::findExecutable(QStringLiteral("mplayer")).isEmpty())
+        QSKIP("mplayer is not installed");
+    m_clip = TestMedia::makeClip(QStringLiteral("preview_player.mkv"),
+                                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                  QStringLiteral("testsrc=size=320x240:rate=25:duration=8"), QStringLiteral("-f"),
+                                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=8"),
+                                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                  QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("25"),
+                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                  QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")});
+    QVERIFY(!m_clip.isEmpty());
+}
+
+void tst_PreviewPlayer::embedsSeeksMarksAndCloses()
+{
+    PreviewTestSetup setup(m_clip, true, QStringLiteral("320"), QStringLiteral("240"));
+    for (const char *field : {"cropWidth", "resizeWidth", "outputWidth", "inputWidth"})
+        setup.filtering.setValue(QLatin1String(field), QStringLiteral("320"));
+    for (const char *field : {"cropHeight", "resizeHeight", "outputHeight", "inputHeight"})
+        setup.filtering.setValue(QLatin1String(field), QStringLiteral("240"));
+    setup.video->addString(QStringLiteral("Length"), QStringLiteral("00:00:08.000"));
+    setup.sound->addString(QStringLiteral("AudioID"), QStringLiteral("0"));
+    setup.preview->setVideoOutput(QStringLiteral("x11"));
+    setup.preview->setAudioOutput(QStringLiteral("null"));
+    QSignalSpy marks(setup.preview.get(), &Preview::chapterPoints);
+
+    setup.preview->showPreview({false, false, true, false});
+    QPointer<PreviewDialog> dialog = setup.preview->dialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(setup.preview->isPlaying(), TestTimeouts::ms(10000));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QWidget *area = setup.preview->videoWidget();
+    QVERIFY(area);
+
+    // The picture shows up inside the dialog's own video area.
+    QImage picture;
+    QTRY_VERIFY_WITH_TIMEOUT(isColourful(picture = area->screen()->grabWindow(area->winId()).toImage()),
+                             TestTimeouts::ms(15000));
+    const QString output = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("testoutput"));
+    QVERIFY(QDir().mkpath(output));
+    QVERIFY(picture.save(QDir(output).filePath(QStringLiteral("preview_player.png"))));
+
+    // The status lines move the slider; a click on its track seeks there.
+    auto *slider = dialog->findChild<VdxSlider *>();
+    QVERIFY(slider);
+    emit slider->moveToPosition(10000);
+    QTest::keyClick(dialog, Qt::Key_G);
+    emit slider->moveToPosition(60000);
+    // Only the player's status lines bring the slider back up.
+    slider->setValue(0);
+    // Seeks land on a key frame (one per second).
+    QTRY_VERIFY_WITH_TIMEOUT(slider->value() >= 45000, TestTimeouts::ms(10000));
+    QTest::keyClick(dialog, Qt::Key_G);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+
+    QVERIFY(marks.wait(TestTimeouts::ms(15000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(10000));
+    QVERIFY(!setup.preview->isPlaying());
+    QCOMPARE(marks.first().at(1).toStringList(), (QStringList{"true", "true"}));
+    QFile edl(marks.first().at(0).toString());
+    QVERIFY2(edl.open(QIODevice::ReadOnly), qPrintable(edl.fileName()));
+    const QStringList lines = QString::fromUtf8(edl.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const double first = lines.at(0).section(QLatin1Char(' '), 0, 0).toDouble();
+    const double second = lines.at(1).section(QLatin1Char(' '), 0, 0).toDouble();
+    // The second mark comes after the seek to 60 % of 8 s.
+    QVERIFY2(first < 3.0 && second >= 3.5, qPrintable(lines.join(QLatin1Char('|'))));
+}
+
+int main(int argc, char **argv)
+{
+    // libxkbcommon-x11 (through Qt's xcb plugin) reads X replies with
+    // strndup beyond their terminating byte; the strict string checks of the
+    // sanitizer stop at that system library before any code of ours runs.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    if (asan.contains("strict_string_checks=1")) {
+        QByteArray relaxed = asan;
+        relaxed.replace("strict_string_checks=1", "strict_string_checks=0");
+        qputenv("ASAN_OPTIONS", relaxed);
+        execv("/proc/self/exe", argv);
+    }
+    PrivateDisplay privateDisplay;
+    display = &privateDisplay;
+    // The player's window id must be a real X window.
+    if (privateDisplay.usable())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    tst_PreviewPlayer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_previewplayer.moc"
