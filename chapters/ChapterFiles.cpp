@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QObject>
 #include <QRegularExpression>
 
 namespace {
@@ -78,7 +79,9 @@ QVector<ChapterPoint> readSavedChapterList(const QStringList &lines, bool number
 
 QVector<ChapterPoint> readOgmChapters(const QStringList &lines)
 {
-    const QString startMarkName = ChapterList::chapterWord() + QStringLiteral(" 0");
+    // The export names its start mark with the shared chapter text helper's word.
+    const QStringList startMarkNames{ChapterList::chapterWord() + QStringLiteral(" 0"),
+                                     QObject::tr("Chapter") + QStringLiteral(" 0")};
     QVector<ChapterPoint> points;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -89,7 +92,7 @@ QVector<ChapterPoint> readOgmChapters(const QStringList &lines)
         const QString name = i + 1 < lines.size() ? afterFirst(lines.at(i + 1), QLatin1Char('=')) : QString();
         ++i;
         if (line.startsWith(QLatin1String("CHAPTER00=")) && start == QLatin1String("00:00:00.000")
-            && name.trimmed() == startMarkName)
+            && startMarkNames.contains(name.trimmed()))
             continue;
         points.append({start, name});
     }

@@ -399,8 +399,9 @@ void VdxChapterTab::importCurrentChapters(StreamNode *stream, const QString &sou
     const bool generate = m_mediator->getBool(QStringLiteral("autoGenerateChapter"))
         || m_mediator->getBool(QStringLiteral("autoGenerateChapterKey"));
     const QString marker = QStringLiteral("Source_") + source;
-    const QString kept =
-        multiInput() ? QString() : ChapterList::withoutSource(m_mediator->getString(chaptersField), marker);
+    // The other sources keep their chapters, also with several inputs, where
+    // every source is imported in turn.
+    const QString kept = ChapterList::withoutSource(m_mediator->getString(chaptersField), marker);
     writeChapters(kept);
     const QString own = stream->getValue(QStringLiteral("chapters")).trimmed();
     if (!own.isEmpty()) {
@@ -758,6 +759,11 @@ void VdxChapterTab::grabChaptersWithMediaInfo(const QString &path)
     m_chapterGrabber->setMode(MediaInfoAnalyser::ChapterMode);
     connect(m_chapterGrabber.data(), &Analyser::finished, this, &VdxChapterTab::chapterGrabberFinished);
     m_chapterGrabber->start(path);
+}
+
+MediaInfoAnalyser *VdxChapterTab::chapterGrabber() const
+{
+    return m_chapterGrabber;
 }
 
 void VdxChapterTab::chapterGrabberFinished()

@@ -71,7 +71,7 @@ public:
     // The longest start time a chapter of the current stream may have, in
     // seconds (the stream's length; 23:59:59 without a stream).
     double maximumStartSeconds() const { return m_maximumSeconds; }
-    MediaInfoAnalyser *chapterGrabber() const { return m_chapterGrabber; }
+    MediaInfoAnalyser *chapterGrabber() const;
 
 signals:
     // audio only, crop view, chapter view, dual view
