@@ -44,6 +44,14 @@ QString shownTime(const QTime &time)
     return text;
 }
 
+// Seconds of a stream's "Length": a clock time (a day or more included) or
+// plain seconds; never negative.
+double lengthSeconds(const QString &text)
+{
+    const double clock = ChapterList::startSeconds(text);
+    return qMax(0.0, clock >= 0 ? clock : timeStringToSeconds(text));
+}
+
 QString shownSeconds(double seconds)
 {
     QString text = secondsToTimeStringMs(seconds);
@@ -58,6 +66,7 @@ VdxChapterTab::VdxChapterTab(QWidget *parent)
     : VdxTabWidget(parent)
     , m_ui(new Ui::VdxChapterTabClass)
 {
+    Q_INIT_RESOURCE(chapters);
     setObjectName(QStringLiteral("VdxChapterTab"));
     setupUi();
 }
@@ -262,7 +271,7 @@ void VdxChapterTab::on_addChaptersManuallyPushButton_clicked()
         sendMessage(POPUP, tr("There needs to be a video input before you can add chapters!"));
         return;
     }
-    const double length = timeStringToSeconds(m_currentVideoStream->getValue(QStringLiteral("Length")));
+    const double length = lengthSeconds(m_currentVideoStream->getValue(QStringLiteral("Length")));
     const int interval = m_ui->manChapterSpinBox->value() * 60;
     if (interval <= 0 || length < interval)
         return;
@@ -367,9 +376,8 @@ void VdxChapterTab::setVideoStream(StreamNode *stream)
     m_currentVideoStream = stream;
     const double dayEnd = 86399.999;
     if (stream) {
-        const double length = timeStringToSeconds(stream->getValue(QStringLiteral("Length")));
-        // Whole seconds, as the time text the editor showed; never negative.
-        m_maximumSeconds = std::floor(qMax(0.0, length));
+        // Whole seconds, as the time text the editor showed.
+        m_maximumSeconds = std::floor(lengthSeconds(stream->getValue(QStringLiteral("Length"))));
     } else {
         m_maximumSeconds = 86399;
     }
@@ -449,7 +457,7 @@ void VdxChapterTab::generateChapters(StreamNode *stream, const QString &source, 
     QStringList generated;
     if (m_mediator->getBool(QStringLiteral("autoGenerateChapter"))) {
         const QString lengthText = stream->getValue(QStringLiteral("Length"));
-        const double length = timeStringToSeconds(lengthText);
+        const double length = lengthSeconds(lengthText);
         const double minutes = m_mediator->getDouble(QStringLiteral("chapterEveryXminutes"));
         sendMessage(CHAPTERS, QStringLiteral("inserting chapters every ") + QString::number(minutes)
                                   + QStringLiteral(" minutes."));
@@ -751,8 +759,12 @@ void VdxChapterTab::importMatroskaXml(const QString &path)
 
 void VdxChapterTab::grabChaptersWithMediaInfo(const QString &path)
 {
-    // A grab still running is abandoned with its analyser.
-    delete m_chapterGrabber;
+    // A grab still running is abandoned: its analyser goes once control is
+    // back in the event loop, and its end no longer counts.
+    if (m_chapterGrabber) {
+        m_chapterGrabber->disconnect(this);
+        m_chapterGrabber->deleteLater();
+    }
     m_chapterGrabber = new MediaInfoAnalyser(this);
     m_chapterGrabber->setToolPath(QStringLiteral("MediaInfo"),
                                   m_mediator ? m_mediator->getString(QStringLiteral("pathToMediaInfo")) : QString());

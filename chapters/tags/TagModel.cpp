@@ -226,7 +226,7 @@ void TagInternalLogicService::handleFieldChange(VidraxModel *model, const QStrin
     }
     if (field == QLatin1String("saveTags")) {
         // Whether the list is saved follows the option whenever it changes.
-        model->addExcludedFields(TagModel::excludedFieldsFor(value.toBool()));
+        model->setFieldExcluded(taggingListField, !value.toBool());
         return;
     }
     auto *tags = qobject_cast<TagModel *>(model);

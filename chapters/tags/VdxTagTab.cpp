@@ -12,6 +12,7 @@ VdxTagTab::VdxTagTab(QWidget *parent)
     : VdxTabWidget(parent)
     , m_ui(new Ui::VdxTagTabClass)
 {
+    Q_INIT_RESOURCE(chapters);
     setObjectName(QStringLiteral("VdxTagTab"));
     setupUi();
 }

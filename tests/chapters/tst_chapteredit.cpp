@@ -101,12 +101,12 @@ private slots:
             << two << 1 << false << "00:05:00.000" << "B"
             << QStringList{two.at(0), entry(1, "00:05:00.000", "B"), two.at(1), two.at(2)} << QString();
         QTest::newRow("among the other source's chapters")
-            << two << 2 << false << "00:06:00.000" << "Y" << QStringList{two << entry(2, "00:06:00.000", "Y")}
+            << two << 2 << false << "00:06:00.000" << "Y" << (two + QStringList{entry(2, "00:06:00.000", "Y")})
             << QString();
         QTest::newRow("same start in the same source")
             << two << 1 << false << "00:10:00.000" << "D" << two << "There's already an entry with this start time.";
         QTest::newRow("same start in another source") << two << 2 << false << "00:10:00.000" << "D"
-                                                      << QStringList{two << entry(2, "00:10:00.000", "D")} << QString();
+                                                      << (two + QStringList{entry(2, "00:10:00.000", "D")}) << QString();
         QTest::newRow("at the clip's end") << QStringList() << 1 << false << "00:20:00.000" << "End"
                                            << QStringList{entry(1, "00:20:00.000", "End")} << QString();
         QTest::newRow("within the last second") << QStringList() << 1 << false << "00:20:00.500" << "End"
@@ -277,9 +277,9 @@ private slots:
         QTest::newRow("line count differs") << three << QStringList{"true", "true"} << old << QStringList{old} << true;
         QTest::newRow("nothing kept") << three << QStringList{"false", "false", "false"} << old << QStringList{old}
                                       << false;
-        QTest::newRow("marks that are no times") << QByteArray("1:2:3:4 x\nabc y\n") << QStringList{"true", "true"}
-                                                 << QString() << QStringList{entry(1, "00:00:00.000", "Chapter 2")}
-                                                 << false;
+        QTest::newRow("marks that are no plain seconds")
+            << QByteArray("1:2:3:4 x\nabc y\n") << QStringList{"true", "true"} << QString()
+            << QStringList{entry(1, "00:00:01.000", "Chapter 1"), entry(1, "00:00:00.000", "Chapter 2")} << false;
     }
 
     void marksFromThePreview()

@@ -7,6 +7,7 @@
 #include "core/CommandText.h"
 #include "core/gui/Presenter.h"
 #include "core/helpers/TextFiles.h"
+#include "core/tables/ResourceTables.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
@@ -43,6 +44,8 @@ class tst_ChapterFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadResources(); } // the container extension lists
+
     void formatsPinTheList_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -229,7 +232,7 @@ private slots:
                                            "CHAPTER02=00:00:00.400\nCHAPTER02NAME=Zweiter Teil; mit \"Zeichen\"\n");
         const QString output = folder.filePath("with chapters.mkv");
         const CommandRun::Result made = CommandRun::run(CommandText::join(
-            {mkvmerge, "-q", "-o", output, "--chapter-charset", "UTF-8", "--chapters", chapters, clip}));
+            {mkvmerge, "-q", "-o", output, "--chapter-charset", "UTF-8", "--chapters", chapters, "--no-chapters", clip}));
         QVERIFY2(made.succeeded(), qPrintable(made.standardOutput + made.standardError));
 
         ChapterArea area;
@@ -260,7 +263,10 @@ private slots:
         area.tab->setVideoStream(area.stream(input, {{"Length", "00:00:01.000"}}));
         area.setChapters(entry(1, "00:00:00.000", "Kept"));
         MessageRecorder messages;
-        area.tab->grabChaptersWithMediaInfo(TestMedia::mkvClip());
+        const QString clip = TestMedia::makeClip(
+            "nochapters.mkv", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-frames:v", "2", "-c:v", "ffv1"});
+        QVERIFY(!clip.isEmpty());
+        area.tab->grabChaptersWithMediaInfo(clip);
         QSignalSpy done(area.tab->chapterGrabber(), &Analyser::finished);
         QVERIFY(done.wait(TestTimeouts::ms(30000)));
         QCOMPARE(area.chapters(), entry(1, "00:00:00.000", "Kept"));

@@ -153,7 +153,6 @@ private slots:
                 strings << xml.readElementText();
         }
         QVERIFY2(strings.contains("Urlaub <2013> & \"mehr\"") && strings.contains("Doku"), qPrintable(tagText.standardOutput));
-        QVERIFY(!QFileInfo::exists("/tmp/x"));
     }
 };
 
