@@ -8,6 +8,7 @@
 #include "support/MessageRecorder.h"
 
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -245,6 +246,61 @@ private slots:
         QCOMPARE(ChapterList::entries(area.chapters()), expected);
         if (stream.contains({"Frame rate", "0"}))
             QVERIFY(!messages.containing(ERROR, "frame rate is unknown").isEmpty());
+    }
+
+    void newStreams_data()
+    {
+        QTest::addColumn<bool>("dvd");
+        QTest::addColumn<bool>("sameStream");
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QStringList>("expected");
+        const QString old = entry(1, "00:00:05.000", "Old", "/media/old.mkv");
+        QTest::newRow("another stream empties the list, import off") << false << false << false << QStringList();
+        QTest::newRow("another stream brings its chapters")
+            << false << false << true << QStringList{entry(1, "00:00:00.000", "Own")};
+        QTest::newRow("a DVD stream keeps the list and imports nothing") << true << false << true << QStringList{old};
+        QTest::newRow("the same stream again changes nothing") << false << true << true << QStringList{old};
+    }
+
+    void newStreams()
+    {
+        QFETCH(bool, dvd);
+        QFETCH(bool, sameStream);
+        QFETCH(bool, import);
+        QFETCH(QStringList, expected);
+        ChapterArea area;
+        StreamNode *first = area.stream("/media/old.mkv", {{"Length", "00:10:00"}});
+        area.tab->setVideoStream(first);
+        area.setChapters(entry(1, "00:00:05.000", "Old", "/media/old.mkv"));
+        area.model.setValue("importChapters", import);
+        StreamValues values{{"Length", "00:10:00"}, {"chapters", "00:00:00.000 :*: Own"}};
+        if (dvd)
+            values << qMakePair(QStringLiteral("DVDInput"), QStringLiteral("true"));
+        area.tab->setVideoStream(sameStream ? first : area.stream(input, values));
+        QCOMPARE(ChapterList::entries(area.chapters()), expected);
+    }
+
+    // Minute chapters follow a new interval; chapters edited by hand stay.
+    void minuteIntervalChanges()
+    {
+        ChapterArea area;
+        QList<ContainerNode *> inputs;
+        area.tab->setInputs(&inputs);
+        area.model.setValue("chapterEveryXminutes", 10);
+        area.model.setValue("autoGenerateChapter", true);
+        area.tab->setVideoStream(area.stream(input, {{"Length", "00:41:40"}}));
+        QCOMPARE(ChapterList::entries(area.chapters()).size(), 5);
+        auto *spinBox = area.tab->findChild<QSpinBox *>("chapterEveryXSpinBox");
+        QVERIFY(spinBox);
+        area.mediator->updateCompleteUI();
+        spinBox->setValue(20);
+        QCOMPARE(ChapterList::entries(area.chapters()),
+                 (QStringList{entry(1, "00:00:00", "Chapter 1"), entry(1, "00:20:00", "Chapter 2"),
+                              entry(1, "00:40:00", "Chapter 3")}));
+        const QString edited = ChapterList::entries(area.chapters()).replaceInStrings("00:20:00", "00:21:00").join(" ### ");
+        area.setChapters(edited);
+        spinBox->setValue(30);
+        QCOMPARE(area.chapters(), edited);
     }
 
     // Source 2's chapters stay when source 1's own chapters come in.

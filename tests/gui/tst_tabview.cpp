@@ -65,15 +65,15 @@ void TestTabView::tabsFollowFlags_data()
     // The encoder pages in their place; CUDA H.264 has no tab.
     const QStringList encoders{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Chapter", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Chapter", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Chapter", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Chapter", "Muxing"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Tags", "Chapter", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Tags", "Chapter", "Muxing"};
     // Areas not built have no page whatever their flag says.
     QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
-                                   << main + encoders + QStringList{"Filtering", "Audio", "Chapter", "Jobs", "Log"};
+                                   << main + encoders + QStringList{"Filtering", "Audio", "Tags", "Chapter", "Jobs", "Log"};
     QTest::newRow("encoders hidden") << QStringList{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
-                                     << QStringList{"Main", "Filtering", "Audio", "Chapter", "Muxing", "Jobs", "Log"};
+                                     << QStringList{"Main", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
@@ -103,14 +103,14 @@ void TestTabView::simpleView()
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Filtering", "Chapter", "Jobs", "Log"}));
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Filtering", "Chapter", "Jobs", "Log"}));
 }
 
 void TestTabView::titleNamesCurrentSource_data()
