@@ -1,6 +1,7 @@
 // Chapters and tags made in their areas reach the real mkvmerge through the
 // Matroska muxing call and read back from the output.
 #include "ChapterFixture.h"
+#include "calls/MuxInformationFixture.h"
 
 #include "calls/muxing/MuxingCalls.h"
 #include "calls/records/JobElements.h"
@@ -28,19 +29,13 @@ namespace {
 
 QString infoEntry()
 {
-    QStringList fields;
-    for (int i = 0; i < CallInfo::Count; ++i)
-        fields << QString();
-    fields[CallInfo::Kind] = QStringLiteral("INFOS");
-    fields[CallInfo::AspectRatio] = QStringLiteral("1");
-    fields[CallInfo::SourceTitle] = QStringLiteral("Source_1");
-    fields[CallInfo::FrameCountAndRate] = QStringLiteral("25/25");
-    fields[CallInfo::ChapterSelection] = QStringLiteral("0-0");
-    fields[CallInfo::InterlacedOutput] = QStringLiteral("false");
-    fields[CallInfo::MkvmergeVersion] = QStringLiteral("74.0.0");
-    fields[CallInfo::InterlacedAvc] = QStringLiteral("false");
-    fields[CallInfo::Encoder] = QStringLiteral("x264Model");
-    return joinCallInfos(fields);
+    return muxInformation({{CallInfo::AspectRatio, "1"},
+                           {CallInfo::FrameCountAndRate, "25/25"},
+                           {CallInfo::ChapterSelection, "0-0"},
+                           {CallInfo::InterlacedOutput, "false"},
+                           {CallInfo::MkvmergeVersion, "74.0.0"},
+                           {CallInfo::InterlacedAvc, "false"},
+                           {CallInfo::Encoder, "x264Model"}});
 }
 
 } // namespace
