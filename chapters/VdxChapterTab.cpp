@@ -363,7 +363,7 @@ void VdxChapterTab::setVideoStream(StreamNode *stream)
 {
     sendMessage(CHAPTERS, stream ? QStringLiteral("Chapter tap, set chapters for") : QStringLiteral("Chapter tap, set chapters for NULL"),
                 stream ? stream->input() : QString());
-    if (stream == m_currentVideoStream && stream) {
+    if (stream == m_currentVideoStream.data()) {
         sendMessage(CHAPTERS, QStringLiteral("chapters, no changes -> nothing to do,..."));
         return;
     }
