@@ -11,6 +11,8 @@
 #include "support/MessageRecorder.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTimeEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -58,6 +60,23 @@ private slots:
         list->setCurrentRow(1);
         area.tab->findChild<QPushButton *>("removeChapterPushButton")->click();
         QCOMPARE(area.chapters(), QString("Source_1 :*: 00:00:00.000 :*: A :*: /a"));
+    }
+
+    // Edit moves a chapter into the editors; Add puts it back in its place.
+    void editThenAddRestores()
+    {
+        ChapterArea area;
+        area.tab->setVideoStream(area.stream("/a", {{"Length", "00:10:00"}}));
+        const QString list = "Source_1 :*: 00:00:00.000 :*: A :*: /a ### Source_1 :*: 00:01:00.500 :*: B :*: /a ### "
+                             "Source_1 :*: 00:02:00.000 :*: C :*: /a";
+        area.setChapters(list);
+        area.tab->findChild<QListWidget *>("chapterListWidget")->setCurrentRow(1);
+        area.tab->findChild<QPushButton *>("modifyChapterPushButton")->click();
+        QCOMPARE(area.tab->findChild<QTimeEdit *>("chapterTimeEdit")->time(), QTime(0, 1, 0, 500));
+        QCOMPARE(area.tab->findChild<QLineEdit *>("chapterLineEdit")->text(), QString("B"));
+        QCOMPARE(area.chapters(), QString("Source_1 :*: 00:00:00.000 :*: A :*: /a ### Source_1 :*: 00:02:00.000 :*: C :*: /a"));
+        area.tab->findChild<QPushButton *>("addChapterPushButton")->click();
+        QCOMPARE(area.chapters(), list);
     }
 
     void iconsDisabledKeepCaptions()
