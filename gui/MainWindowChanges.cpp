@@ -129,6 +129,5 @@ void VidraxMainWindow::clearQueues()
         m_audioModel->setValue(QStringLiteral("audioInput"), QString());
     if (m_audioTab)
         m_audioTab->clearAudioQueue();
-    // The tag area (TagModel::clearTags, TagModel::setInputs) is not part of
-    // this window yet.
+    clearTagArea();
 }

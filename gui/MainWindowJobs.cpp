@@ -4,6 +4,7 @@
 #include "gui/VidraxMainWindow.h"
 
 #include "calls/muxing/overrides/MuxingModel.h"
+#include "chapters/ChapterModel.h"
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -165,8 +166,8 @@ bool VidraxMainWindow::generateJobs(const QString &input, const QString &output,
     bool created = false;
     {
         const InterfaceHold hold;
-        created = m_jobGeneration->createJobs(input, output, videoHandling, QString(), m_mainTabModel,
-                                              m_filteringModel, m_audioModel, m_subtitleModel, nullptr,
+        created = m_jobGeneration->createJobs(input, output, videoHandling, taggingListForJobs(), m_mainTabModel,
+                                              m_filteringModel, m_audioModel, m_subtitleModel, m_chapterModel,
                                               m_muxingModel, m_globalModel, m_x264Model, nullptr, nullptr, nullptr,
                                               nullptr, nullptr, nullptr, nullptr, nullptr, m_jobCreator,
                                               m_toolVersions, m_jobGenerationRunning, jobAttachments);

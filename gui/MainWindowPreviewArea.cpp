@@ -6,6 +6,7 @@
 
 #include "audio/AudioModelMediator.h"
 #include "audio/VdxAudioTab.h"
+#include "chapters/VdxChapterTab.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
@@ -32,10 +33,15 @@ void VidraxMainWindow::initPreviewArea()
     const char *const showPreview = SIGNAL(showPreview(QList<bool>));
     const char *const previewSlot = SLOT(showPreview(QList<bool>));
     for (QObject *tab : {static_cast<QObject *>(m_mainTab), static_cast<QObject *>(m_audioTab),
-                         static_cast<QObject *>(m_filteringTab), static_cast<QObject *>(m_resizeTab)}) {
+                         static_cast<QObject *>(m_filteringTab), static_cast<QObject *>(m_resizeTab),
+                         static_cast<QObject *>(m_chapterTab)}) {
         if (tab)
             checkedConnect(tab, showPreview, m_preview, previewSlot);
     }
+    // The marks of a chapter-view run become chapters.
+    if (m_chapterTab)
+        checkedConnect(m_preview, SIGNAL(chapterPoints(QString, QStringList)), m_chapterTab,
+                       SLOT(setNewChapters(QString, QStringList)));
     if (m_audioMediator)
         checkedConnect(m_audioMediator, SIGNAL(currentAudioChanged(StreamNode *)), m_preview,
                        SLOT(setCurrentAudio(StreamNode *)));

@@ -119,6 +119,7 @@ void VidraxMainWindow::setCurrentVideoInput(int video)
     StreamNode *stream = streams.at(video);
     m_selectedVideoStream = stream;
     handVideoStreamToAreas(stream);
+    handVideoStreamToChapterArea(stream);
     if (!stream)
         return;
     deriveX264EncodingSettings(stream);
@@ -181,6 +182,7 @@ void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
 void VidraxMainWindow::sendVideoNull()
 {
     sendMessage(GUI, QStringLiteral(" VidraxMainWindow::sendVideoNull()"));
+    handVideoStreamToChapterArea(nullptr);
     if (m_filteringModel && (!m_filteringInputSet || m_filteringInput)) {
         m_filteringInput = nullptr;
         m_filteringInputSet = true;

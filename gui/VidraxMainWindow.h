@@ -18,6 +18,11 @@ class AVStats;
 class ContainerNode;
 class KeyFrameExtractor;
 class ToolTipStopper;
+class ChapterModel;
+class TagModel;
+class TagModelMediator;
+class VdxChapterTab;
+class VdxTagTab;
 class AudioModel;
 class AudioModelMediator;
 class CalculatorModel;
@@ -499,6 +504,19 @@ private:
     void initRestrictionHandler();
     void initTabSwitching();
     void areaTabSteps(QWidget *tab, const QString &flag);
+    // --- MainWindowChapterArea.cpp: the chapter and tag areas ---
+    void initTagArea();
+    void initChapterArea();
+    void connectChapterAreaToMainTab();
+    void handVideoStreamToChapterArea(StreamNode *stream);
+    void clearTagArea();
+    // The tagging list a job gets, with the container entry added when asked for.
+    QString taggingListForJobs();
+    VdxTagTab *m_tagTab = nullptr;
+    TagModel *m_tagModel = nullptr;
+    TagModelMediator *m_tagMediator = nullptr;
+    VdxChapterTab *m_chapterTab = nullptr;
+    ChapterModel *m_chapterModel = nullptr;
     AudioModelMediator *m_audioMediator = nullptr;
     VdxAudioTab *m_audioTab = nullptr;
     MuxingModel *m_muxingModel = nullptr;

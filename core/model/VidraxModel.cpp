@@ -421,6 +421,14 @@ void VidraxModel::addExcludedFields(const QStringList &names)
     }
 }
 
+void VidraxModel::setFieldExcluded(const QString &name, bool excluded)
+{
+    if (excluded)
+        addExcludedFields({name});
+    else
+        m_excludedFields.removeAll(name);
+}
+
 void VidraxModel::clear()
 {
     m_fields.clear();

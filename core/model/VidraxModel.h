@@ -85,6 +85,8 @@ public:
     // --- services, exclusions, secrets ---
     void registerService(VidraxModelService *service);
     void addExcludedFields(const QStringList &names);
+    // Puts one field into or takes it out of the fields the XML form skips.
+    void setFieldExcluded(const QString &name, bool excluded);
     QStringList excludedFields() const { return m_excludedFields; }
     void clear();
 

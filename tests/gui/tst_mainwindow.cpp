@@ -131,11 +131,12 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 6);
+    QCOMPARE(tabs->count(), 7);
     QCOMPARE(tabs->tabText(1), QStringLiteral("x264"));
     QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->resizeTab()));
     QCOMPARE(tabs->widget(3), static_cast<QWidget *>(window->filteringTab()));
-    QCOMPARE(tabs->widget(4), window->jobTab());
+    QCOMPARE(tabs->tabText(4), QStringLiteral("Chapter"));
+    QCOMPARE(tabs->widget(5), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".

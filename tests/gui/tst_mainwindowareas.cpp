@@ -78,7 +78,8 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
                                "DivX265 tab,...",      "x265 tab,...",     "xvid tab,...",
                                "vp8 tab,...",          "ProRes tab,...",   "Kvazaar tab,...",
                                "resize/crop tab,...",  "filter tab,...",
-                               "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
+                               "subtitle tab,...",     "audio tab,...",    "tag tab,...",
+                               "chapter tab,...",      "jobs tab,...",
                                "bitrate calculator,...", "main tab,...",   "selection helper,...",
                                "job creator and manager,...", "muxing tab,..."};
     QCOMPARE(steps, expected);

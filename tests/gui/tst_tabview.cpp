@@ -65,15 +65,15 @@ void TestTabView::tabsFollowFlags_data()
     // The encoder pages in their place; CUDA H.264 has no tab.
     const QStringList encoders{"x264", "ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Muxing"};
-    // Areas not built have no page whatever their flag says.
-    QTest::newRow("unbuilt areas") << QStringList{"Tags", "Muxing", "Config"}
-                                   << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Jobs", "Log"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing"};
+    // Hidden areas have no page; areas not built (Config) never have one.
+    QTest::newRow("tags and muxing hidden") << QStringList{"Tags", "Muxing", "Config"}
+                                            << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Chapter", "Jobs", "Log"};
     QTest::newRow("encoders hidden") << encoders
-                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
+                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
@@ -103,14 +103,14 @@ void TestTabView::simpleView()
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Jobs", "Log"}));
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Jobs", "Log"}));
 }
 
 void TestTabView::titleNamesCurrentSource_data()

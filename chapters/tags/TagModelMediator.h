@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/gui/ModelGuiMediator.h"
+
+class QWidget;
+
+// Builds and checks the entries of TagModel's "taggingList": entries joined
+// by " ### ", each ';'-separated and led by its kind.
+//   "Container;title;genre;comment;cover;" (six parts, at most one entry)
+//   "Video;title;language;<input path>"
+//   "Audio;title;language;<audio queue entry>" (its own ';' parts follow)
+//   "Subtitle;title;language;<subtitle queue entry>"
+// The language is the two-letter code. A value that holds ';', " ### " or a
+// control character would shift the list's parts and is refused.
+class TagModelMediator : public ModelGuiMediator
+{
+    Q_OBJECT
+public:
+    TagModelMediator(QObject *parent, VidraxModel *model);
+
+    // kind: "Video", "Audio" or "Subtitle".
+    void addStreamTag(const QString &kind);
+    void addContainerTag();
+    void selectCover(QWidget *parent, const QString &startFolder);
+    void removeTag(int row);
+
+    QString currentUntaggedStream(const QString &kind) const;
+
+    // Whether a tag value can stand in the list unchanged.
+    static bool isAllowedTagValue(const QString &value);
+    // The two-letter code of a language list entry ("German (ger/deu - de)").
+    static QString shortLanguageOf(const QString &entry);
+
+private:
+    void appendContainerEntry(const QString &cover, const QString &title, const QString &comment,
+                              const QString &genre, const QString &kind, const QString &current);
+};
