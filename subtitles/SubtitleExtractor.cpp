@@ -80,6 +80,13 @@ void SubtitleExtractor::setTool(const QString &name, const QString &path)
     m_tools.insert(name, path);
 }
 
+bool SubtitleExtractor::addressesTracksByOrder() const
+{
+    // Without a known version the installed mkvtoolnix is today's, which
+    // counts tracks from 0 in file order.
+    return m_mkvVersion == 0 || m_mkvVersion > 520;
+}
+
 QString SubtitleExtractor::toolPath(const QString &name) const
 {
     return relativeToAbsolutePath(m_tools.value(name));
@@ -559,7 +566,7 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
     const bool isTs = isTsMuxeRInput(input);
     m_subtitleId = value(stream, "SubtitleID").section(QLatin1Char('-'), 0, 0).trimmed();
     const bool isMkv = isMatroskaFile(input);
-    if (isMkv && m_mkvVersion > 520) {
+    if (isMkv && addressesTracksByOrder()) {
         m_subtitleId = value(stream, "SubtitleOrder").trimmed();
         sendMessage(PROCESSING, QStringLiteral(" to subID"), m_subtitleId);
     }
@@ -693,7 +700,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
             continue;
         sendMessage(PROCESSING, QStringLiteral("extractAllMkvEachSubtitle,..."));
         QString id = value(stream, "SubtitleID").section(QLatin1Char('-'), 0, 0).trimmed();
-        if (m_mkvVersion > 520) {
+        if (addressesTracksByOrder()) {
             id = value(stream, "SubtitleOrder").trimmed();
             sendMessage(PROCESSING, QStringLiteral(" changing subID to"), id);
         }

@@ -83,6 +83,7 @@ private:
     QString tsSource(StreamNode *stream, const QString &input, const QString &tsMuxeRVersion, QString *base);
     QString uniqueRenameTarget(QString target) const;
     QString toolPath(const QString &name) const;
+    bool addressesTracksByOrder() const;
     bool skipOrClear(const QStringList &files, const char *skipTrace);
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
     void finishSoon(Completion completion);
