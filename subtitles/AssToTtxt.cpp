@@ -340,17 +340,8 @@ QString AssToTtxt::ttxtText(const QString &content, int width, int height, bool 
                                     + QLatin1String(vertical);
                 if (!keys.contains(key))
                     continue;
-                QDomElement description = document.createElement(QStringLiteral("TextSampleDescription"));
-                description.setAttribute(QStringLiteral("name"), key);
-                description.setAttribute(QStringLiteral("horizontalJustification"), QLatin1String(horizontal));
-                description.setAttribute(QStringLiteral("verticalJustification"), QLatin1String(vertical));
-                description.setAttribute(QStringLiteral("backColor"), QStringLiteral("00 00 00 00"));
-                description.setAttribute(QStringLiteral("verticalText"), QStringLiteral("no"));
-                description.setAttribute(QStringLiteral("fillTextRegion"), QStringLiteral("no"));
-                description.setAttribute(QStringLiteral("continuousKaraoke"), QStringLiteral("no"));
-                description.setAttribute(QStringLiteral("scroll"), QStringLiteral("None"));
-                description.setAttribute(QStringLiteral("wrap"), QStringLiteral("Automatic"));
-                header.appendChild(description);
+                QDomElement description = addTtxtSampleDescription(document, header, QLatin1String(horizontal),
+                                                                   QLatin1String(vertical), key);
                 QDomElement box = document.createElement(QStringLiteral("TextBox"));
                 box.setAttribute(QStringLiteral("top"), QStringLiteral("0"));
                 box.setAttribute(QStringLiteral("left"), QStringLiteral("0"));

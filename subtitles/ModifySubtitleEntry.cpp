@@ -9,6 +9,8 @@
 
 #include <QColorDialog>
 
+#include <array>
+
 namespace {
 
 const QString trueText = QStringLiteral("true");
@@ -24,6 +26,20 @@ QString flagText(bool value)
 void selectText(QComboBox *box, const QString &text)
 {
     box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+struct ColorRow {
+    QCheckBox *box;
+    QLineEdit *edit;
+};
+
+// The colour rows in the order of the entry's positions 10 to 13.
+std::array<ColorRow, 4> colorRows(const Ui::ModifySubtitleEntryClass &ui)
+{
+    return {{{ui.assPrimaryColorCheckBox, ui.assPrimaryColorLineEdit},
+             {ui.assSecondaryColorCheckBox, ui.assSecondaryColorLineEdit},
+             {ui.assOutlineColorCheckBox, ui.assOutlineColorLineEdit},
+             {ui.assBackgroundColorCheckBox, ui.assBackgroundColorLineEdit}}};
 }
 
 // Texts of the styling positions: blank ones are written empty.
@@ -92,13 +108,7 @@ void ModifySubtitleEntry::showEntry()
     m_videoInput = at(5);
     m_ui->setDefaultForMkvCheckBox->setChecked(flag(6));
     m_ui->overWriteAssStyleCheckBox->setChecked(flag(9));
-    const struct {
-        QCheckBox *box;
-        QLineEdit *edit;
-    } colors[] = {{m_ui->assPrimaryColorCheckBox, m_ui->assPrimaryColorLineEdit},
-                  {m_ui->assSecondaryColorCheckBox, m_ui->assSecondaryColorLineEdit},
-                  {m_ui->assOutlineColorCheckBox, m_ui->assOutlineColorLineEdit},
-                  {m_ui->assBackgroundColorCheckBox, m_ui->assBackgroundColorLineEdit}};
+    const std::array<ColorRow, 4> colors = colorRows(*m_ui);
     for (int i = 0; i < 4; ++i) {
         const QString color = at(10 + i);
         colors[i].box->setChecked(!color.isEmpty());
@@ -155,13 +165,7 @@ QString ModifySubtitleEntry::buildEntry()
                                                                                             : rest.indexOf(QLatin1Char('.')));
     }
     positions << sourceTag << flagText(m_ui->overWriteAssStyleCheckBox->isChecked());
-    const struct {
-        QCheckBox *box;
-        QLineEdit *edit;
-    } colors[] = {{m_ui->assPrimaryColorCheckBox, m_ui->assPrimaryColorLineEdit},
-                  {m_ui->assSecondaryColorCheckBox, m_ui->assSecondaryColorLineEdit},
-                  {m_ui->assOutlineColorCheckBox, m_ui->assOutlineColorLineEdit},
-                  {m_ui->assBackgroundColorCheckBox, m_ui->assBackgroundColorLineEdit}};
+    const std::array<ColorRow, 4> colors = colorRows(*m_ui);
     for (const auto &color : colors)
         positions << (styled && color.box->isChecked() ? styleText(color.edit->text()) : QString());
     if (styled) {

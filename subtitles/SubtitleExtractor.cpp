@@ -303,9 +303,10 @@ void SubtitleExtractor::finishSoon(Completion completion)
     });
 }
 
-void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
+// The tool has ended: its process goes (it is inside its own signal) and so
+// does the request's temporary file.
+void SubtitleExtractor::endRun()
 {
-    sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
     deleteTempFile();
     if (m_process) {
         disconnect(m_process, nullptr, this, nullptr);
@@ -313,6 +314,12 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
         m_process = nullptr;
     }
     m_ended = true;
+}
+
+void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
+{
+    sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
+    endRun();
     const bool toolFailed = outcome && !outcome->succeeded();
     if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput)) {
         sendMessage(ERROR, tr("Couldn't extract"),
@@ -347,13 +354,7 @@ void SubtitleExtractor::renameCurrentOutput()
 void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outcome)
 {
     sendMessage(PROCESSING, QStringLiteral("multi extractor finished,..."));
-    deleteTempFile();
-    if (m_process) {
-        disconnect(m_process, nullptr, this, nullptr);
-        m_process->deleteLater();
-        m_process = nullptr;
-    }
-    m_ended = true;
+    endRun();
     if (outcome && !outcome->succeeded()) {
         sendMessage(ERROR, tr("Couldn't extract"), m_outputs.join(QStringLiteral(", ")) + QStringLiteral(" (")
                                                        + outcome->text + QLatin1Char(')'));

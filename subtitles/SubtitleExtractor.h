@@ -93,6 +93,7 @@ private:
     void renameCurrentOutput();
     void renameExtractedOutputs();
     void releaseProcess();
+    void endRun();
     void deleteTempFile();
     void sendExtractionProgress(const QString &percent);
 
