@@ -44,6 +44,7 @@ private slots:
     void fakeTsMuxeRSingleStream();
     void fakeTsMuxeRAllStreams();
     void fakeMp4BoxTrack();
+    void fakeTelxccTeletext();
 };
 
 void SubtitleExtractionFakeTest::fakeTsMuxeRSingleStream()
@@ -117,6 +118,27 @@ void SubtitleExtractionFakeTest::fakeMp4BoxTrack()
     QCOMPARE(extracted.first().first().toString(), dir.filePath("base_lang_eng_3_text.srt"));
     QCOMPARE(mp4Box.invocations().first().arguments,
              (QStringList{input, "-srt", "3", "-out", dir.filePath("base_lang_eng.srt")}));
+}
+
+void SubtitleExtractionFakeTest::fakeTelxccTeletext()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("news.ts");
+    touch(input);
+    FakeTool telxcc("telxcc", "err telxcc 2.6\nerr done\ntext {after:-o} 1\\n00:00:01,000\\x20-->\\x2000:00:02,000\\nNews\n");
+    VERIFY_FAKE_TOOL(telxcc);
+    MessageRecorder messages;
+    auto node = stream(input, {{"SubtitleID", "801-888"}, {"Typ", "Teletext"}, {"Language", "ger"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("telxcc", telxcc.path());
+    QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
+    extractor.extractSubtitle(node.get(), false, "25", 0, dir.filePath("base"), true, QString(), false);
+    QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
+    const QString output = dir.filePath("base_id_801_lang_ger.srt");
+    QCOMPARE(extracted.first().first().toString(), output);
+    QCOMPARE(extracted.first().at(1).toBool(), true);
+    QCOMPARE(telxcc.invocations().first().arguments, (QStringList{"-t", "801", "-i", input, "-o", output}));
+    QVERIFY(messages.contains(PROCESSING, "telxcc output"));
 }
 
 QTEST_GUILESS_MAIN(SubtitleExtractionFakeTest)

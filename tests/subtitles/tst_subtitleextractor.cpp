@@ -100,6 +100,8 @@ private slots:
     void singleTracksReadBackEqual();
     void allTracksOfAWantedLanguage();
     void existingOutputKept();
+    void streamOfAnotherFile_data();
+    void streamOfAnotherFile();
     void failingToolEndsOnceAsAborted();
     void abortEndsOnce();
     void refusals_data();
@@ -268,6 +270,47 @@ void SubtitleExtractorTest::existingOutputKept()
     QCOMPARE(ends.single.first().at(0).toString(), existing);
     QCOMPARE(starting.count(), 1);
     QCOMPARE(readFile(existing), QByteArray("mine"));
+}
+
+void SubtitleExtractorTest::streamOfAnotherFile_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("srt gets its extension") << "Text,eng,0,x,S_TEXT/UTF8" << "chosen" << "*.srt *.ass" << "chosen.srt";
+    QTest::newRow("ass keeps its name") << "Text,ger,1,x,S_TEXT/ASS" << "styled.ass" << "*.srt *.ass" << "styled.ass";
+    QTest::newRow("cancelled") << "Text,eng,0,x,S_TEXT/UTF8" << "" << "*.srt *.ass" << "";
+    QTest::newRow("short description") << "Text,eng" << "any" << "" << "";
+}
+
+void SubtitleExtractorTest::streamOfAnotherFile()
+{
+    if (m_mkv.isEmpty())
+        QSKIP("mkvtoolnix is not installed");
+    QFETCH(QString, description);
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QTemporaryDir out;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", m_mkvextract);
+    QString askedFilter;
+    extractor.setOutputFileChooser([&](const QString &, const QString &, const QString &offered) {
+        askedFilter = offered;
+        return chosen.isEmpty() ? QString() : out.filePath(chosen);
+    });
+    Ends ends(extractor);
+    extractor.extractSubtitleFromFile(m_mkv, description);
+    QVERIFY(ends.wait());
+    QCOMPARE(askedFilter, filter);
+    if (written.isEmpty()) {
+        QCOMPARE(ends.aborted.count(), 1);
+        return;
+    }
+    QCOMPARE(ends.single.count(), 1);
+    QCOMPARE(ends.single.first().first().toString(), out.filePath(written));
+    QVERIFY(QFileInfo(out.filePath(written)).size() > 0);
 }
 
 void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
