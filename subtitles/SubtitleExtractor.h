@@ -51,7 +51,7 @@ public:
     // Extension (with its dot) of an extracted stream by its codec text.
     static QString outputSuffixForCodec(const QString &type, const QString &output);
     static QString extensionForType(const QString &type);
-    // A value of the analysis as a piece of a file name: letters, digits,
+    // A value of the analysis as part of a file name: letters, digits,
     // "-" and "_" only.
     static QString safeNamePart(const QString &value);
     // A track id as a non-negative number, or -1.
