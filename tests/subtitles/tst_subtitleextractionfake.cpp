@@ -1,3 +1,4 @@
+#include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
 #include "core/inputtree/DataNode.h"
@@ -45,6 +46,8 @@ private slots:
     void fakeTsMuxeRAllStreams();
     void fakeMp4BoxTrack();
     void fakeTelxccTeletext();
+    void fakeMkvextractFaults_data();
+    void fakeMkvextractFaults();
 };
 
 void SubtitleExtractionFakeTest::fakeTsMuxeRSingleStream()
@@ -139,6 +142,42 @@ void SubtitleExtractionFakeTest::fakeTelxccTeletext()
     QCOMPARE(extracted.first().at(1).toBool(), true);
     QCOMPARE(telxcc.invocations().first().arguments, (QStringList{"-t", "801", "-i", input, "-o", output}));
     QVERIFY(messages.contains(PROCESSING, "telxcc output"));
+}
+
+void SubtitleExtractionFakeTest::fakeMkvextractFaults_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("crash") << "outraw Progress: 45%\\r\ncrash SEGV\n";
+    QTest::newRow("exit code 2") << "err Error: bad\nexit 2\n";
+}
+
+// A crashed or failing mkvextract is a failure, and the controls come back once.
+void SubtitleExtractionFakeTest::fakeMkvextractFaults()
+{
+    QFETCH(QString, scenario);
+    QTemporaryDir dir;
+    const QString input = dir.filePath("fonts.mkv");
+    touch(input);
+    FakeTool mkvextract("mkvextract", scenario);
+    VERIFY_FAKE_TOOL(mkvextract);
+    MessageRecorder messages;
+    MkvFontExtractor fonts;
+    fonts.setMkvExtract(mkvextract.path());
+    fonts.extractFonts({"1:*,*:A.ttf"}, input, dir.filePath("fonts"));
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(SYSTEM, "enableGui"), TestTimeouts::ms(20000));
+    QTest::qWait(50);
+    QCOMPARE(messages.containing(SYSTEM, "enableGui").size(), 1);
+    QCOMPARE(messages.containing(ERROR, "couldn't extract attachments from " + input).size(), 1);
+
+    auto node = stream(input, {{"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", mkvextract.path());
+    extractor.setSkipExisting(false);
+    QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
+    QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
+    extractor.extractSubtitle(node.get(), false, "25", 0, dir.filePath("base"), false, QString(), false);
+    QVERIFY(aborted.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(extracted.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(SubtitleExtractionFakeTest)
