@@ -5,6 +5,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/FakeTool.h"
+#include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
@@ -19,15 +20,6 @@
 // tsMuxeR and MP4Box are not on this system: fakes play them.
 namespace {
 
-std::unique_ptr<StreamNode> stream(const QString &input, const QHash<QString, QString> &values)
-{
-    auto node = std::make_unique<StreamNode>(nullptr, input);
-    auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        new DataNode(it.key(), it.value(), root);
-    node->setData(QStringLiteral("Subtitle"), root);
-    return node;
-}
 
 void touch(const QString &path)
 {
@@ -59,7 +51,7 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRSingleStream()
                                 "text {arg2}/Film\\x20One.track_4608.sup PGS\n");
     VERIFY_FAKE_TOOL(tsMuxeR);
     MessageRecorder messages;
-    auto node = stream(input, {{"SubtitleID", "4608-1"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    auto node = subtitleStream(input, {{"SubtitleID", "4608-1"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("tsMuxeR", tsMuxeR.path());
     QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
@@ -89,9 +81,9 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRAllStreams()
     VERIFY_FAKE_TOOL(tsMuxeR);
     // The file of a wanted stream that is already there is kept.
     touch(dir.filePath("a.track_4610.sup"));
-    auto english = stream(input, {{"SubtitleID", "4609"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
-    auto secondEnglish = stream(input, {{"SubtitleID", "4610"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
-    auto french = stream(input, {{"SubtitleID", "4611"}, {"Typ", "S_HDMV/PGS"}, {"Language", "fre"}});
+    auto english = subtitleStream(input, {{"SubtitleID", "4609"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    auto secondEnglish = subtitleStream(input, {{"SubtitleID", "4610"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    auto french = subtitleStream(input, {{"SubtitleID", "4611"}, {"Typ", "S_HDMV/PGS"}, {"Language", "fre"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("tsMuxeR", tsMuxeR.path());
     extractor.setSkipExisting(true);
@@ -112,7 +104,7 @@ void SubtitleExtractionFakeTest::fakeMp4BoxTrack()
     FakeTool mp4Box("MP4Box", "errraw Media Export: |=====     | (45/100)\\r\n"
                               "text " + dir.filePath("base_lang_eng_3_text.srt") + " 1\n");
     VERIFY_FAKE_TOOL(mp4Box);
-    auto node = stream(input, {{"SubtitleID", "3"}, {"Typ", "tx3g"}, {"Language", "eng"}});
+    auto node = subtitleStream(input, {{"SubtitleID", "3"}, {"Typ", "tx3g"}, {"Language", "eng"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("MP4Box", mp4Box.path());
     QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
@@ -131,7 +123,7 @@ void SubtitleExtractionFakeTest::fakeTelxccTeletext()
     FakeTool telxcc("telxcc", "err telxcc 2.6\nerr done\ntext {after:-o} 1\\n00:00:01,000\\x20-->\\x2000:00:02,000\\nNews\n");
     VERIFY_FAKE_TOOL(telxcc);
     MessageRecorder messages;
-    auto node = stream(input, {{"SubtitleID", "801-888"}, {"Typ", "Teletext"}, {"Language", "ger"}});
+    auto node = subtitleStream(input, {{"SubtitleID", "801-888"}, {"Typ", "Teletext"}, {"Language", "ger"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("telxcc", telxcc.path());
     QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
@@ -169,7 +161,7 @@ void SubtitleExtractionFakeTest::fakeMkvextractFaults()
     QCOMPARE(messages.containing(SYSTEM, "enableGui").size(), 1);
     QCOMPARE(messages.containing(ERROR, "couldn't extract attachments from " + input).size(), 1);
 
-    auto node = stream(input, {{"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"}});
+    auto node = subtitleStream(input, {{"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", mkvextract.path());
     extractor.setSkipExisting(false);

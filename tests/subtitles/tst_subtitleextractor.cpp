@@ -5,6 +5,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
@@ -50,16 +51,6 @@ QByteArray readFile(const QString &path)
     return bytes;
 }
 
-// A subtitle stream as the analysis describes it.
-std::unique_ptr<StreamNode> stream(const QString &input, const QHash<QString, QString> &values)
-{
-    auto node = std::make_unique<StreamNode>(nullptr, input);
-    auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        new DataNode(it.key(), it.value(), root);
-    node->setData(QStringLiteral("Subtitle"), root);
-    return node;
-}
 
 struct Ends {
     explicit Ends(SubtitleExtractor &extractor)
@@ -209,7 +200,7 @@ void SubtitleExtractorTest::singleTracksReadBackEqual()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QTemporaryDir out;
-    auto node = stream(m_mkv, {{"SubtitleID", "99"}, {"SubtitleOrder", order}, {"Typ", type},
+    auto node = subtitleStream(m_mkv, {{"SubtitleID", "99"}, {"SubtitleOrder", order}, {"Typ", type},
                                {"Language", language}, {"default", "false"}, {"forced", forced}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", m_mkvextract);
@@ -237,9 +228,9 @@ void SubtitleExtractorTest::allTracksOfAWantedLanguage()
     if (m_mkv.isEmpty())
         QSKIP("mkvtoolnix is not installed");
     QTemporaryDir out;
-    auto srt = stream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
+    auto srt = subtitleStream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
                               {"Language", "eng"}, {"default", "true"}, {"forced", "false"}});
-    auto ass = stream(m_mkv, {{"SubtitleID", "2"}, {"SubtitleOrder", "1"}, {"Typ", "S_TEXT/ASS"},
+    auto ass = subtitleStream(m_mkv, {{"SubtitleID", "2"}, {"SubtitleOrder", "1"}, {"Typ", "S_TEXT/ASS"},
                               {"Language", "German (de)"}, {"default", "false"}, {"forced", "true"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", m_mkvextract);
@@ -257,7 +248,7 @@ void SubtitleExtractorTest::existingOutputKept()
 {
     QTemporaryDir out;
     const QString existing = writeFile(out.filePath("base_id_1_lang_eng.srt"), "mine");
-    auto node = stream("/nowhere/film.mkv", {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"},
+    auto node = subtitleStream("/nowhere/film.mkv", {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"},
                                              {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", "/bin/false");
@@ -317,7 +308,7 @@ void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
 {
     QTemporaryDir out;
     MessageRecorder messages;
-    auto node = stream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
+    auto node = subtitleStream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
                                                   {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", "/bin/false");
@@ -332,7 +323,7 @@ void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
 void SubtitleExtractorTest::abortEndsOnce()
 {
     QTemporaryDir out;
-    auto node = stream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
+    auto node = subtitleStream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
                                                   {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     // A tool that keeps running until it is stopped.
@@ -375,7 +366,7 @@ void SubtitleExtractorTest::refusals()
     QFETCH(QString, id);
     QFETCH(QString, message);
     MessageRecorder messages;
-    auto node = stream(input, {{"SubtitleID", id}, {"SubtitleOrder", id}, {"Typ", type}, {"Language", "eng"},
+    auto node = subtitleStream(input, {{"SubtitleID", id}, {"SubtitleOrder", id}, {"Typ", type}, {"Language", "eng"},
                                {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", "/bin/false");
