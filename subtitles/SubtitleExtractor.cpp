@@ -321,7 +321,11 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
     sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
     endRun();
     const bool toolFailed = outcome && !outcome->succeeded();
-    if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput)) {
+    // mencoder writes an index even for a stream it did not find; without
+    // any picture in the .sub beside it nothing was extracted.
+    const bool emptyVobSub = m_currentOutput.endsWith(QLatin1String(".idx"))
+                             && fileSize(m_currentOutput.left(m_currentOutput.size() - 4) + QStringLiteral(".sub")) == 0;
+    if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput) || emptyVobSub) {
         sendMessage(ERROR, tr("Couldn't extract"),
                     m_currentOutput + (toolFailed ? QStringLiteral(" (") + outcome->text + QLatin1Char(')') : QString()));
         emit aborted();

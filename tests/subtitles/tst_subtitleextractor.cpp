@@ -5,6 +5,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "support/TestMedia.h"
 #include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
@@ -94,6 +95,7 @@ private slots:
     void streamOfAnotherFile_data();
     void streamOfAnotherFile();
     void failingToolEndsOnceAsAborted();
+    void vobWithoutTheStream();
     void abortEndsOnce();
     void refusals_data();
     void refusals();
@@ -318,6 +320,30 @@ void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
     QVERIFY(ends.wait());
     QCOMPARE(ends.aborted.count(), 1);
     QCOMPARE(messages.containing(ERROR, "Couldn't extract").size(), 1);
+}
+
+// The real mencoder writes an index even when the VOB has no such stream: that
+// is no extracted subtitle.
+void SubtitleExtractorTest::vobWithoutTheStream()
+{
+    const QString mencoder = QStandardPaths::findExecutable("mencoder");
+    if (mencoder.isEmpty())
+        QSKIP("mencoder is not installed");
+    const QString vob = TestMedia::makeClip(
+        "nosubs.vob", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "mpeg2video", "-f", "vob"});
+    QVERIFY(!vob.isEmpty());
+    QTemporaryDir out;
+    MessageRecorder messages;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mencoder", mencoder);
+    extractor.setOutputFileChooser([&out](const QString &, const QString &, const QString &) {
+        return out.filePath("vobsub");
+    });
+    Ends ends(extractor);
+    extractor.extractSubtitleFromFile(vob, "Subtitle,eng,0,x,S_VOBSUB");
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.aborted.count(), 1);
+    QCOMPARE(messages.containing(ERROR, "Couldn't extract: " + out.filePath("vobsub.idx")).size(), 1);
 }
 
 void SubtitleExtractorTest::abortEndsOnce()
