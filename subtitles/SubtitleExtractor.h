@@ -60,6 +60,12 @@ public:
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
 
+    // The current range of the input for mencoder (" -chapter 2-4", " -ss 12
+    // -endpos 30" or empty); the owner that knows the selection sets it.
+    void setRangeOption(std::function<QString()> rangeOption) { m_rangeOption = std::move(rangeOption); }
+    // The range's arguments; only chapter and time options with numbers pass.
+    static QStringList rangeArguments(const QString &option);
+
     // The file dialog of extractSubtitleFromFile; tests replace it.
     using OutputFileChooser = std::function<QString(const QString &caption, const QString &startPath,
                                                     const QString &filter)>;
@@ -112,4 +118,5 @@ private:
     quint64 m_run = 0;
     bool m_ended = true;
     OutputFileChooser m_chooser;
+    std::function<QString()> m_rangeOption;
 };

@@ -88,6 +88,8 @@ private slots:
     void extensions();
     void safeNames_data();
     void safeNames();
+    void rangeOptions_data();
+    void rangeOptions();
     void singleTracksReadBackEqual_data();
     void singleTracksReadBackEqual();
     void allTracksOfAWantedLanguage();
@@ -175,6 +177,24 @@ void SubtitleExtractorTest::safeNames()
     QCOMPARE(SubtitleExtractor::trackNumber("3"), 3);
     QCOMPARE(SubtitleExtractor::trackNumber("3 --x"), -1);
     QCOMPARE(SubtitleExtractor::trackNumber("-1"), -1);
+}
+
+void SubtitleExtractorTest::rangeOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QString() << QStringList();
+    QTest::newRow("chapters") << " -chapter 2-4" << QStringList{"-chapter", "2-4"};
+    QTest::newRow("times") << " -ss 12.5 -endpos 30" << QStringList{"-ss", "12.5", "-endpos", "30"};
+    QTest::newRow("only the end") << " -endpos 30" << QStringList{"-endpos", "30"};
+    QTest::newRow("anything else") << " -ss 1 -o /tmp/x" << QStringList();
+    QTest::newRow("no number") << " -ss $(x)" << QStringList();
+}
+
+void SubtitleExtractorTest::rangeOptions()
+{
+    QFETCH(QString, option);
+    QTEST(SubtitleExtractor::rangeArguments(option), "arguments");
 }
 
 void SubtitleExtractorTest::singleTracksReadBackEqual_data()
