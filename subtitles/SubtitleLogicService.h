@@ -30,10 +30,6 @@ public:
     void handleFieldChange(VidraxModel *model, const QString &field, const QString &property,
                            const QVariant &value) override;
 
-    // The audio format name of a numeric format tag (the "numberToFormat"
-    // table), empty for an unknown tag.
-    static QString formatForNumber(int tag);
-
 private:
     void adjustEmbedded(VidraxModel *model);
     void adjustEmbedStack(VidraxModel *model);

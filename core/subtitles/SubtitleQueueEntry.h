@@ -76,4 +76,9 @@ QStringList entries(const QString &queue);
 // The queue text of these entries, in this order.
 QString joinEntries(const QStringList &entries);
 
+// True when one of the entries belongs to the video input and holds "true"
+// at the flag position (EmbedFlag, ForcedFlag, DefaultFlag). An entry too
+// short for either position never matches.
+bool holdsFlaggedEntry(const QStringList &entries, const QString &videoInput, int flagPosition);
+
 } // namespace SubtitleQueue
