@@ -65,15 +65,17 @@ void TestTabView::tabsFollowFlags_data()
     // The encoder pages in their place; CUDA H.264 has no tab.
     const QStringList encoders{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Subtitle", "Audio", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Subtitle", "Audio", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Subtitle", "Audio", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Subtitle", "Audio", "Muxing"};
+    QTest::newRow("no subtitles") << QStringList{"Subtitle"}
+                                  << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs", "Log"};
     // Areas not built have no page whatever their flag says.
     QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
-                                   << main + encoders + QStringList{"Filtering", "Audio", "Jobs", "Log"};
+                                   << main + encoders + QStringList{"Filtering", "Subtitle", "Audio", "Jobs", "Log"};
     QTest::newRow("encoders hidden") << QStringList{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
-                                     << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
+                                     << QStringList{"Main", "Filtering", "Subtitle", "Audio", "Muxing", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
