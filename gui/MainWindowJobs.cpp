@@ -24,6 +24,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "jobs/queue/VdxJobManagerTab.h"
+#include "subtitles/MkvFontExtractor.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,8 +226,12 @@ void VidraxMainWindow::extractFontsAndAttachments()
         sendMessage(LOG, htmlBold(tr("Not extracting fonts since no custom font path is set!")));
         return;
     }
-    // No font extractor exists on this platform yet: the fonts stay in the file.
-    sendMessage(LOG, tr("Fonts are not extracted: no font extractor is available."));
+    if (!m_fontExtractor)
+        m_fontExtractor = new MkvFontExtractor(this);
+    m_fontExtractor->setMkvExtract(m_globalModel->getString(QStringLiteral("mkvextract")));
+    m_fontExtractor->extractFonts(container->attachments().split(CommandText::fieldSeparator(), Qt::SkipEmptyParts),
+                                  container->input(),
+                                  relativeToAbsolutePath(m_globalModel->getString(QStringLiteral("customFontPath"))));
 }
 
 QString VidraxMainWindow::autosavePath() const

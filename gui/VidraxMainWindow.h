@@ -17,6 +17,7 @@
 class AVStats;
 class ContainerNode;
 class KeyFrameExtractor;
+class MkvFontExtractor;
 class ToolTipStopper;
 class AudioModel;
 class AudioModelMediator;
@@ -392,6 +393,8 @@ private:
     QPointer<ContainerNode> m_selectedContainer;
     QPointer<StreamNode> m_selectedVideoStream;
     KeyFrameExtractor *m_keyFrameExtractor = nullptr;
+    // Fonts attached to Matroska inputs, copied into the custom font folder.
+    MkvFontExtractor *m_fontExtractor = nullptr;
     // The stream whose key frames are being listed; a result for another
     // (or a deleted) stream is not stored.
     QPointer<StreamNode> m_keyFrameStream;

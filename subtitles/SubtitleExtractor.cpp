@@ -1,244 +1,1028 @@
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/EscapedText.h"
 #include "core/helpers/Languages.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextFiles.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/helpers/TimeTexts.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
+#include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
 #include <QTimer>
 
 namespace {
 
-// The folder an output base or folder names, absolute.
-QString outputFolder(const QString &output)
+const QString lineEnd = QStringLiteral("\r\n");
+
+QString value(StreamNode *stream, const char *name)
 {
-    const QFileInfo info(output);
-    return QDir::cleanPath(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    return stream->getValue(QLatin1String(name));
 }
 
-// A base name below the folder: only the last part of what was given, and
-// never one that leads out of it.
-QString outputBaseName(const QString &output, const QString &fallback)
+// Folder and name of an output base, the name never leading out of it.
+QString outputFolderOf(const QString &output)
 {
-    QString name = QFileInfo(output).isDir() ? QString() : QFileInfo(output).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = fallback;
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("subtitle");
-    return name;
+    return QFileInfo(output).path();
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+bool startsWithAny(const QString &text, std::initializer_list<const char *> prefixes, Qt::CaseSensitivity cs)
+{
+    for (const char *prefix : prefixes) {
+        if (text.startsWith(QLatin1String(prefix), cs))
+            return true;
+    }
+    return false;
+}
+
+// A path handed to a tool as an argument of its own; absolute, so that it
+// never reads as an option.
+QString argumentPath(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace
 
 SubtitleExtractor::SubtitleExtractor(QObject *parent, SelectionHelper *helper, const QString &mkvVersion)
     : SubtitleExtraction(parent)
-    , m_selectionHelper(helper)
-    , m_mkvVersion(mkvVersion)
+    , m_selection(helper)
+    , m_mkvVersion(QString(mkvVersion).remove(QLatin1Char('.')).trimmed().toInt())
 {
     setObjectName(QStringLiteral("SubtitleExtractor"));
 }
 
 SubtitleExtractor::~SubtitleExtractor()
 {
-    if (m_process)
-        disconnect(m_process, nullptr, this, nullptr);
+    releaseProcess();
 }
 
 void SubtitleExtractor::setTool(const QString &name, const QString &path)
 {
+    sendMessage(PROCESSING, QStringLiteral("  set tool ") + name, path);
+    if (name == QLatin1String("skipSubtitle")) {
+        m_skipExisting = path == QLatin1String("true");
+        return;
+    }
     m_tools.insert(name, path);
 }
 
-QString SubtitleExtractor::extensionForCodec(const QString &codec)
+bool SubtitleExtractor::addressesTracksByOrder() const
 {
-    const QString upper = codec.toUpper();
-    if (upper.contains(QLatin1String("VOBSUB")))
-        return QStringLiteral("idx");
-    if (upper.contains(QLatin1String("PGS")))
-        return QStringLiteral("sup");
-    if (upper.contains(QLatin1String("ASS")))
-        return QStringLiteral("ass");
-    if (upper.contains(QLatin1String("SSA")))
-        return QStringLiteral("ssa");
-    if (upper.contains(QLatin1String("VTT")))
-        return QStringLiteral("vtt");
-    if (upper.contains(QLatin1String("USF")))
-        return QStringLiteral("usf");
-    if (upper.contains(QLatin1String("KATE")))
-        return QStringLiteral("ogg");
-    return QStringLiteral("srt");
+    // Without a known version the installed mkvtoolnix is today's, which
+    // counts tracks from 0 in file order.
+    return m_mkvVersion == 0 || m_mkvVersion > 520;
 }
 
-int SubtitleExtractor::matroskaTrackId(StreamNode *stream)
+QString SubtitleExtractor::toolPath(const QString &name) const
 {
-    bool ok = false;
-    // MediaInfo's stream order counts the tracks from 0 as mkvmerge does.
-    const int order = stream->getValue(QStringLiteral("SubtitleOrder")).trimmed().toInt(&ok);
-    if (ok && order >= 0)
-        return order;
-    const int id = stream->getValue(QStringLiteral("SubtitleID")).trimmed().toInt(&ok);
-    return ok && id >= 1 ? id - 1 : -1;
+    return relativeToAbsolutePath(m_tools.value(name));
 }
 
-void SubtitleExtractor::refuse(const MessageText &text)
+// ------------------------------------------------------------ names
+
+QString SubtitleExtractor::safeNamePart(const QString &value)
 {
-    sendMessage(ERROR, text);
-    // The caller hears of it after the starting call, like of any end.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_aborted)
-            emit aborted();
+    QString part;
+    for (const QChar c : value) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            part += c;
+    }
+    return part;
+}
+
+int SubtitleExtractor::trackNumber(const QString &id)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const QString text = id.trimmed();
+    return digits.match(text).hasMatch() ? text.toInt() : -1;
+}
+
+QString SubtitleExtractor::outputSuffixForCodec(const QString &type, const QString &output)
+{
+    // The extension always follows the codec, whatever the base ends with.
+    const QString extension = extensionForType(type);
+    if (!extension.isEmpty())
+        return extension;
+    if (type.startsWith(QLatin1String("tele"), Qt::CaseInsensitive))
+        return QStringLiteral(".srt");
+    const QString suffix = getFileSuffix(output);
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+QString SubtitleExtractor::extensionForType(const QString &type)
+{
+    if (startsWithAny(type, {"S_ASS", "S_TEXT/ASS"}, Qt::CaseSensitive))
+        return QStringLiteral(".ass");
+    if (type.startsWith(QLatin1String("S_VOBSUB")) || startsWithAny(type, {"subp", "subrip"}, Qt::CaseInsensitive))
+        return QStringLiteral(".idx");
+    if (startsWithAny(type, {"S_SSA", "S_TEXT/SSA"}, Qt::CaseSensitive))
+        return QStringLiteral(".ssa");
+    if (startsWithAny(type, {"ttxt", "tx3g"}, Qt::CaseInsensitive) || type.startsWith(QLatin1String("S_TEXT")))
+        return QStringLiteral(".srt");
+    if (type.startsWith(QLatin1String("S_HDMV/PGS")))
+        return QStringLiteral(".sup");
+    return QString();
+}
+
+bool SubtitleExtractor::isValidLanguage(const QString &language, const QStringList &languages)
+{
+    if (languages.isEmpty())
+        return true;
+    if (language.isEmpty())
+        return false;
+    for (const QString &entry : languages) {
+        if (sameLanguage(entry, language))
+            return true;
+    }
+    return false;
+}
+
+QString SubtitleExtractor::selectOutputFileForCodec(const QString &codec, const QString &startPath,
+                                                    const OutputFileChooser &chooser)
+{
+    const bool ass = startsWithAny(codec, {"S_ASS", "S_TEXT/ASS"}, Qt::CaseSensitive);
+    const bool ssa = startsWithAny(codec, {"S_SSA", "S_TEXT/SSA"}, Qt::CaseSensitive);
+    const bool text = codec.startsWith(QLatin1String("S_TEXT"));
+    const bool vobsub =
+        codec.startsWith(QLatin1String("S_VOBSUB")) || startsWithAny(codec, {"subp", "subrip"}, Qt::CaseInsensitive);
+    const bool tx3g = codec.startsWith(QLatin1String("tx3g"), Qt::CaseInsensitive);
+    const bool ttxt = codec.startsWith(QLatin1String("ttxt"), Qt::CaseInsensitive);
+    const bool tele = codec.startsWith(QLatin1String("tele"), Qt::CaseInsensitive);
+    QString filter = QStringLiteral("*.*");
+    if (text || tele)
+        filter = QStringLiteral("*.srt *.ass");
+    else if (vobsub)
+        filter = QStringLiteral("*.idx");
+    else if (ssa)
+        filter = QStringLiteral("*.ssa");
+    else if (tx3g)
+        filter = QStringLiteral("*.tx3g");
+    else if (ttxt)
+        filter = QStringLiteral("*.ttxt");
+    const QString chosen = chooser ? chooser(tr("Select output file name"), startPath, filter)
+                                   : QFileDialog::getSaveFileName(nullptr, tr("Select output file name"),
+                                                                  startPath, filter);
+    if (chosen.isEmpty())
+        return QString();
+    auto ensureSuffix = [&chosen](const char *extension) {
+        return chosen.endsWith(QLatin1String(extension), Qt::CaseInsensitive)
+                   ? chosen
+                   : chosen + QLatin1Char('.') + QLatin1String(extension);
+    };
+    if (ass)
+        return ensureSuffix("ass");
+    if (vobsub)
+        return ensureSuffix("idx");
+    if (ssa)
+        return ensureSuffix("ssa");
+    if (tx3g)
+        return ensureSuffix("tx3g");
+    if (ttxt)
+        return ensureSuffix("ttxt");
+    if (text || tele) {
+        return chosen.endsWith(QLatin1String("srt"), Qt::CaseInsensitive)
+                       || chosen.endsWith(QLatin1String("ass"), Qt::CaseInsensitive)
+                   ? chosen
+                   : chosen + QStringLiteral(".srt");
+    }
+    return chosen;
+}
+
+// ------------------------------------------------------------ run frame
+
+void SubtitleExtractor::refuse(MessageTypes type, const MessageText &text)
+{
+    if (!text.toString().isEmpty())
+        sendMessage(type, text);
+    releaseProcess();
+    deleteTempFile();
+    const quint64 run = m_run;
+    // The caller hears of it from the event loop, like of every end.
+    QTimer::singleShot(0, this, [this, run] {
+        if (run != m_run || m_ended)
+            return;
+        m_ended = true;
+        emit aborted();
     });
 }
 
-void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QString &frameRate, int title,
-                                        const QString &output, bool embed, const QString &extra, bool dvdNav)
+void SubtitleExtractor::abort()
 {
-    Q_UNUSED(frameRate)
-    Q_UNUSED(title)
-    Q_UNUSED(extra)
-    Q_UNUSED(dvdNav)
+    // The process is cut off first: nothing of it reaches the completion,
+    // so the request ends with this one report.
+    releaseProcess();
+    deleteTempFile();
+    if (m_ended)
+        return;
+    m_ended = true;
+    ++m_run;
+    emit aborted();
+}
+
+void SubtitleExtractor::releaseProcess()
+{
+    if (!m_process)
+        return;
+    disconnect(m_process, nullptr, this, nullptr);
+    m_process->stop();
+    m_process->deleteLater();
+    m_process = nullptr;
+}
+
+void SubtitleExtractor::deleteTempFile()
+{
+    if (!m_tempFile.isEmpty() && QFile::exists(m_tempFile)) {
+        sendMessage(PROCESSING, QStringLiteral(" deleting"), m_tempFile);
+        QFile::remove(m_tempFile);
+    }
+    m_tempFile.clear();
+}
+
+bool SubtitleExtractor::skipOrClear(const QStringList &files, const char *skipTrace)
+{
+    bool exists = false;
+    for (const QString &file : files)
+        exists = exists || QFileInfo::exists(file);
+    if (!exists)
+        return false;
+    if (m_skipExisting) {
+        sendMessage(PROCESSING, QLatin1String(skipTrace));
+        return true;
+    }
+    for (const QString &file : files)
+        QFile::remove(file);
+    return false;
+}
+
+void SubtitleExtractor::startTool(const QString &tool, const QStringList &arguments, Completion completion)
+{
+    releaseProcess();
+    m_toolName = tool;
+    m_process = new ToolProcess(this);
+    m_process->setObjectName(tool + QStringLiteral("_subtitleExtractor"));
+    m_process->setCommand(toolPath(tool), arguments);
+    connect(m_process, &ToolProcess::outputRead, this, &SubtitleExtractor::toolOutput);
+    connect(m_process, &ToolProcess::finished, this, [this, completion](const ToolProcess::Outcome &outcome) {
+        if (completion == Completion::Single)
+            extractorFinished(&outcome);
+        else
+            multiExtractorFinished(&outcome);
+    });
+    emit startingSubtitleExtraction();
+    sendMessage(PROCESSING, tool + QStringLiteral(" extracting subtitle:") + lineEnd
+                                + CommandText::join(QStringList{toolPath(tool)} + arguments));
+    m_process->start();
+}
+
+void SubtitleExtractor::finishSoon(Completion completion)
+{
+    emit startingSubtitleExtraction();
+    const quint64 run = m_run;
+    QTimer::singleShot(0, this, [this, run, completion] {
+        if (run != m_run || m_ended)
+            return;
+        if (completion == Completion::Single)
+            extractorFinished(nullptr);
+        else
+            multiExtractorFinished(nullptr);
+    });
+}
+
+// The tool has ended: its process goes (it is inside its own signal) and so
+// does the request's temporary file.
+void SubtitleExtractor::endRun()
+{
+    deleteTempFile();
+    if (m_process) {
+        disconnect(m_process, nullptr, this, nullptr);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    m_ended = true;
+}
+
+void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
+{
+    sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
+    endRun();
+    const bool toolFailed = outcome && !outcome->succeeded();
+    if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput)) {
+        sendMessage(ERROR, tr("Couldn't extract"),
+                    m_currentOutput + (toolFailed ? QStringLiteral(" (") + outcome->text + QLatin1Char(')') : QString()));
+        emit aborted();
+        return;
+    }
+    if (m_currentOutput.endsWith(QLatin1String(".idx")) && adjustIdxTimestamps(m_currentOutput))
+        sendMessage(LOG, MessageText(tr("Adjusted timestamps of %1.")).arg(m_currentOutput));
+    if (!m_renames.isEmpty())
+        renameCurrentOutput();
+    emit subtitleExtracted(m_currentOutput, m_embed);
+}
+
+void SubtitleExtractor::renameCurrentOutput()
+{
+    const QString target = m_renames.value(m_currentOutput);
+    if (target.isEmpty())
+        return;
+    if (QFileInfo::exists(target)) {
+        sendMessage(LOG, MessageText(tr("Not renaming %1 to %2 since, %2 already exists!")).arg(m_currentOutput, target));
+        return;
+    }
+    if (QFile::rename(m_currentOutput, target)) {
+        m_currentOutput = target;
+        return;
+    }
+    // The extracted file is kept under the tool's name.
+    sendMessage(ERROR, MessageText(tr("Couldn't rename %1 to %2!")).arg(m_currentOutput, target));
+}
+
+void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outcome)
+{
+    sendMessage(PROCESSING, QStringLiteral("multi extractor finished,..."));
+    endRun();
+    if (outcome && !outcome->succeeded()) {
+        sendMessage(ERROR, tr("Couldn't extract"), m_outputs.join(QStringLiteral(", ")) + QStringLiteral(" (")
+                                                       + outcome->text + QLatin1Char(')'));
+        emit aborted();
+        return;
+    }
+    QStringList written;
+    for (const QString &output : qAsConst(m_outputs)) {
+        if (QFileInfo::exists(output))
+            written << output;
+        else
+            sendMessage(ERROR, tr("Couldn't extract"), output);
+    }
+    m_outputs = written;
+    if (!m_renames.isEmpty())
+        renameExtractedOutputs();
+    emit subtitleExtracted(m_outputs);
+}
+
+void SubtitleExtractor::renameExtractedOutputs()
+{
+    QStringList renamed;
+    for (const QString &output : qAsConst(m_outputs)) {
+        const QString target = m_renames.value(output);
+        if (target.isEmpty()) {
+            sendMessage(LOG, MessageText(tr("Skipping, %1 since rename is empty,..")).arg(output));
+            continue;
+        }
+        if (QFileInfo::exists(target) || QFile::rename(output, target)) {
+            renamed << target;
+            continue;
+        }
+        sendMessage(LOG, MessageText(tr("Skipping, %1, it couldn't be renamed to %2!")).arg(output, target));
+    }
+    m_outputs = renamed;
+}
+
+void SubtitleExtractor::sendExtractionProgress(const QString &percent)
+{
+    const MessageText message = m_subtitleId.isEmpty()
+                                    ? MessageText(tr("%1% extracted")).arg(percent)
+                                    : MessageText(tr("%1% extracted, sid: %2")).arg(percent, m_subtitleId);
+    sendProgress(percent.toDouble(), message);
+}
+
+void SubtitleExtractor::toolOutput(ToolProcess::Channel channel, const QString &chunk)
+{
+    const bool out = channel == ToolProcess::Channel::StandardOutput;
+    const QString text = chunk.trimmed();
+    if (text.isEmpty())
+        return;
+    if (m_toolName == QLatin1String("mkvextract") && out) {
+        if (!text.startsWith(QLatin1String("Progress: ")))
+            return;
+        QString number = text.mid(text.indexOf(QLatin1Char(':')) + 1);
+        number = number.left(number.indexOf(QLatin1Char('%'))).remove(QLatin1Char('%')).trimmed();
+        sendExtractionProgress(number);
+    } else if (m_toolName == QLatin1String("MP4Box") && !out) {
+        if (!text.startsWith(QLatin1String("Media Export")))
+            return;
+        const int open = text.indexOf(QLatin1Char('('));
+        const int slash = text.indexOf(QLatin1Char('/'), open);
+        if (open >= 0 && slash > open)
+            sendExtractionProgress(text.mid(open + 1, slash - open - 1).trimmed());
+    } else if (m_toolName == QLatin1String("mencoder") && out) {
+        QString part = text.mid(text.indexOf(QLatin1Char('(')) + 1);
+        const int end = part.indexOf(QLatin1String("%)"));
+        part = end >= 0 ? part.left(end) : part.left(part.size() - 1);
+        if (part.size() > 3) {
+            sendMessage(TOOLS, QStringLiteral("SubtitleExtractor::handleMencoderOutput() ignoring"), text);
+            return;
+        }
+        sendProgress(part.trimmed().toDouble(), MessageText(tr("%1% extracted, sid: %2")).arg(part, m_subtitleId));
+    } else if (m_toolName == QLatin1String("tsMuxeR") && out) {
+        const int percent = text.indexOf(QLatin1Char('%'));
+        if (percent < 0) {
+            sendMessage(TOOLS, QStringLiteral("SubtitleExtractor::handleTsMuxeROutput() ignoring"), text);
+            return;
+        }
+        sendMessage(TOOLS, QStringLiteral("SubtitleExtractor::handleTsMuxeROutput() looking at"), text);
+        QString number = text.left(percent).remove(QLatin1Char('M')).trimmed();
+        static const QRegularExpression numeric(QStringLiteral("^[0-9]+.?[0-9]*$"));
+        while (!number.isEmpty() && !numeric.match(number).hasMatch())
+            number.remove(0, 1);
+        if (!number.isEmpty())
+            sendExtractionProgress(number);
+    } else if (m_toolName == QLatin1String("telxcc") && !out) {
+        sendMessage(PROCESSING, QStringLiteral("telxcc output"), chunk);
+    }
+}
+
+// ------------------------------------------------------------ index repair
+
+namespace {
+
+// The time of one index line ("timestamp: 00:01:02:345, filepos: ..."), or
+// -1 when it is no such line.
+double idxLineTime(const QString &line, QString *timeText)
+{
+    const int position = line.indexOf(QLatin1String(", filepos:"));
+    if (position < 0 || !line.startsWith(QLatin1String("timestamp:")))
+        return -1;
+    *timeText = line.left(position).mid(11).trimmed();
+    return timeStringToSeconds(*timeText);
+}
+
+// The index's own form of a time: colons all through, "00:01:02:345".
+QString idxTimeText(double seconds)
+{
+    const qint64 ms = static_cast<qint64>(seconds * 1000);
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool SubtitleExtractor::adjustIdxTimestamps(const QString &idx)
+{
+    sendMessage(PROCESSING, QStringLiteral("checking time stamps in"), idx);
+    const QString content = readTextFrom(idx, QStringLiteral("auto"));
+    const int first = content.indexOf(QLatin1String("timestamp:"));
+    if (first < 0)
+        return false;
+    QStringList lines = content.split(QLatin1Char('\n'));
+    // Lines from the one holding the first time stamp on; the repair works
+    // per line, so equal times are told apart.
+    int start = 0;
+    for (int consumed = 0; start < lines.size(); ++start) {
+        consumed += lines.at(start).size() + 1;
+        if (consumed > first)
+            break;
+    }
+    QVector<int> timeLines;
+    for (int i = start; i < lines.size(); ++i) {
+        if (!lines.at(i).trimmed().isEmpty())
+            timeLines << i;
+    }
+    QVector<double> times;
+    for (int index : qAsConst(timeLines)) {
+        QString text;
+        const double time = idxLineTime(lines.at(index).trimmed(), &text);
+        if (time < 0) {
+            sendMessage(ERROR, tr("Error parsing"), lines.at(index).trimmed());
+            return false;
+        }
+        times << time;
+    }
+    bool changed = false;
+    double previous = 0;
+    for (int i = 0; i < times.size(); ++i) {
+        const double last = previous;
+        previous = times.at(i);
+        if (times.at(i) > last || i + 1 == times.size())
+            continue;
+        const double repaired = (times.at(i + 1) + last) * 0.5;
+        QString &line = lines[timeLines.at(i)];
+        QString oldText;
+        idxLineTime(line.trimmed(), &oldText);
+        const QString newText = idxTimeText(repaired);
+        sendMessage(PROCESSING, QStringLiteral("Replacing ") + oldText + QStringLiteral(" with ") + newText);
+        line.replace(line.indexOf(oldText), oldText.size(), newText);
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    // Written whole or not at all: the old index stays when saving fails.
+    if (saveTextTo(lines.join(QLatin1Char('\n')), idx) != 0) {
+        sendMessage(ERROR, MessageText(tr("Error couldn't save %1")).arg(idx));
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ entries
+
+void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QString &frameRate, int title,
+                                        const QString &output, bool embed, const QString &tsMuxeRVersion,
+                                        bool dvdNav)
+{
+    releaseProcess();
+    ++m_run;
+    m_ended = false;
+    m_currentOutput.clear();
     if (!stream) {
-        refuse(MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        return;
+    }
+    m_embed = embed;
+    m_renames.clear();
+    m_outputs.clear();
+    emit extractingSubtitleFrom(stream->input());
+    if (dvd)
+        extractDVDSubtitle(stream, title, output, dvdNav);
+    else
+        extractFileSubtitle(stream, frameRate, output, tsMuxeRVersion);
+}
+
+void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &frameRate, const QString &output,
+                                            const QString &tsMuxeRVersion)
+{
+    sendMessage(PROCESSING, QStringLiteral("extract file subtitles to"), output);
+    if (output.trimmed().isEmpty()) {
+        refuse(ERROR, MessageText(QString()));
         return;
     }
     const QString input = stream->input();
-    if (dvd) {
-        refuse(MessageText(tr("Extracting DVD subtitles needs vStrip, which this system does not provide: %1"))
-                   .arg(input));
+    const bool isTs = isTsMuxeRInput(input);
+    m_subtitleId = value(stream, "SubtitleID").section(QLatin1Char('-'), 0, 0).trimmed();
+    const bool isMkv = isMatroskaFile(input);
+    if (isMkv && addressesTracksByOrder()) {
+        m_subtitleId = value(stream, "SubtitleOrder").trimmed();
+        sendMessage(PROCESSING, QStringLiteral(" to subID"), m_subtitleId);
+    }
+    const QString type = value(stream, "Typ");
+    sendMessage(PROCESSING, QStringLiteral("Subtitle typ"), type);
+    if (trackNumber(m_subtitleId) < 0) {
+        refuse(ERROR, MessageText(tr("The subtitle stream of %1 has no usable track id: %2")).arg(input, m_subtitleId));
         return;
     }
-    if (!isMatroskaFile(input)) {
-        const QString tool = isTsMuxeRInput(input) ? QStringLiteral("tsMuxeR") : QStringLiteral("MP4Box");
-        refuse(MessageText(tr("Extracting subtitles from %1 needs %2, which this system does not provide."))
-                   .arg(input, tool));
+    if (isTs && type != QLatin1String("Teletext") && !type.startsWith(QLatin1String("DVB"))) {
+        extractTsSubtitle(stream, m_subtitleId, frameRate, output, tsMuxeRVersion);
         return;
     }
-    const int track = matroskaTrackId(stream);
-    if (track < 0) {
-        refuse(MessageText(tr("The subtitle stream of %1 has no track number.")).arg(input));
+    if (output.endsWith(QLatin1Char('/'))) {
+        refuse(ERROR, MessageText(QString()));
         return;
     }
-    const QString folder = outputFolder(output);
-    const QString base = outputBaseName(output, getFileName(input));
-    const QString file = QDir(folder).filePath(base + QLatin1Char('_') + QString::number(track) + QLatin1Char('.')
-                                               + extensionForCodec(stream->getValue(QStringLiteral("Typ"))));
-    m_single = true;
-    m_embed = embed;
-    m_outputs = QStringList{file};
-    emit startingSubtitleExtraction();
-    emit extractingSubtitleFrom(input);
-    if (m_tools.value(QStringLiteral("skipSubtitle")) == QLatin1String("true") && QFileInfo::exists(file)) {
-        sendMessage(LOG, MessageText(tr("Subtitle %1 exists, it is not extracted again.")).arg(file));
-        QTimer::singleShot(0, this, [this, file] { emit subtitleExtracted(file, m_embed); });
-        return;
+    const bool isMp4 = isMp4File(input);
+    QString name = QFileInfo(output).fileName();
+    if (!isMp4)
+        name += QStringLiteral("_id_") + m_subtitleId;
+    name += QStringLiteral("_lang_") + safeNamePart(value(stream, "Language"));
+    if (isMkv) {
+        if (value(stream, "default") == QLatin1String("true"))
+            name += QStringLiteral("_default");
+        if (value(stream, "forced") == QLatin1String("true"))
+            name += QStringLiteral("_forced");
     }
-    // Names are separate arguments; the input is absolute, so it never reads
-    // as an option.
-    startMkvextract({QFileInfo(input).absoluteFilePath(), QStringLiteral("tracks"),
-                     QString::number(track) + QLatin1Char(':') + file});
+    name += outputSuffixForCodec(type, output);
+    const QString target = inFolder(outputFolderOf(output), name);
+    m_currentOutput = target;
+    if (isMp4) {
+        const int dot = target.lastIndexOf(QLatin1Char('.'));
+        if (dot > target.lastIndexOf(QLatin1Char('/')))
+            m_currentOutput = target.left(dot) + QLatin1Char('_') + m_subtitleId + QStringLiteral("_text") + target.mid(dot);
+    }
+
+    if (isTs && type == QLatin1String("Teletext")) {
+        extractTeletextSubtitle(stream, m_subtitleId, target);
+    } else if (isTs && type.startsWith(QLatin1String("DVB"))) {
+        refuse(POPUP, MessageText(tr("Vidrax can't extract DVB subtitles.")));
+    } else if (isMkv) {
+        extractMKVSubtitle(input, m_subtitleId, target);
+    } else if (isMp4) {
+        extractMP4Subtitle(input, m_subtitleId, target);
+    } else if (input.endsWith(QLatin1String("ogm"), Qt::CaseInsensitive)) {
+        refuse(POPUP, MessageText(tr("Sorry, can't extract ogm subtitles atm.")));
+    } else if (input.endsWith(QLatin1String("vob"), Qt::CaseInsensitive) && type == QLatin1String("S_VOBSUB")) {
+        extractVOBSubtitle(input, m_subtitleId, target);
+    } else {
+        refuse(POPUP, MessageText(tr("Vidrax can't extract subtitles with type %2 from %1.")).arg(input, type));
+    }
 }
 
-void SubtitleExtractor::startMkvextract(const QStringList &arguments)
+void SubtitleExtractor::extractSubtitleFromFile(const QString &input, const QString &description)
 {
-    const QString mkvextract = toolPath(QStringLiteral("mkvextract"));
-    if (mkvextract.isEmpty()) {
-        refuse(MessageText(tr("mkvextract is not set, subtitles can't be extracted.")));
+    releaseProcess();
+    ++m_run;
+    m_ended = false;
+    sendMessage(INFO, tr("extract subtitle from file"));
+    const QStringList fields = description.split(QLatin1Char(','));
+    const QString trackId = fields.value(2).trimmed();
+    const QString codec = fields.value(4).trimmed();
+    if (trackNumber(trackId) < 0) {
+        refuse(ERROR, MessageText(tr("The subtitle stream of %1 has no usable track id: %2")).arg(input, trackId));
         return;
     }
-    m_process = new ToolProcess(this);
-    connect(m_process, &ToolProcess::finished, this, &SubtitleExtractor::finished);
-    m_process->setCommand(mkvextract, arguments);
-    m_process->start();
+    const QString target = selectOutputFileForCodec(codec, input, m_chooser);
+    if (target.isEmpty() || target.endsWith(QLatin1Char('/'))) {
+        refuse(ERROR, MessageText(QString()));
+        return;
+    }
+    if (input.endsWith(QLatin1String("mkv"), Qt::CaseInsensitive)) {
+        m_currentOutput = target;
+        extractMKVSubtitle(input, trackId, target);
+    } else if (isMp4File(input)) {
+        m_currentOutput = target;
+        extractMP4Subtitle(input, trackId, target);
+    } else if (input.endsWith(QLatin1String("vob"), Qt::CaseInsensitive)) {
+        extractVOBSubtitle(input, trackId, target);
+    } else if (input.endsWith(QLatin1String("ogm"), Qt::CaseInsensitive)) {
+        refuse(POPUP, MessageText(tr("Sorry, can't extract ogm subtitles atm.")));
+    } else {
+        refuse(POPUP, MessageText(tr("Vidrax can't extract subtitles from %1 files.")).arg(getFileSuffix(input)));
+    }
+}
+
+// ------------------------------------------------------------ Matroska
+
+void SubtitleExtractor::extractMKVSubtitle(const QString &input, const QString &trackId, const QString &output)
+{
+    sendMessage(PROCESSING, MessageText(tr("Extracting subtitle %1 from %2 to %3")).arg(trackId, input, output));
+    if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractMKVSubtitle: path to mkvextract is empty!(1)")));
+        return;
+    }
+    if (skipOrClear({output}, "SKIPPING(1)!")) {
+        finishSoon(Completion::Single);
+        return;
+    }
+    startTool(QStringLiteral("mkvextract"),
+              {argumentPath(input), QStringLiteral("tracks"), trackId + QLatin1Char(':') + argumentPath(output)},
+              Completion::Single);
 }
 
 void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams, const QString &output,
                                               const QStringList &languages)
 {
+    releaseProcess();
+    ++m_run;
+    m_ended = false;
+    m_subtitleId.clear();
+    sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
-        refuse(MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        return;
+    }
+    if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractMKVSubtitle: path to mkvextract is empty!(2)")));
         return;
     }
     const QString input = streams.first()->input();
-    const QString folder = outputFolder(output);
-    const QString base = getFileName(input);
-    QStringList arguments{QFileInfo(input).absoluteFilePath(), QStringLiteral("tracks")};
-    m_outputs.clear();
+    emit extractingSubtitleFrom(input);
+    QStringList arguments{argumentPath(input), QStringLiteral("tracks")};
+    const QString folder = outputFolderOf(output);
+    const QString name = getFileName(input);
+    int count = 0;
+    sendMessage(PROCESSING, QStringLiteral(" valid lanugages"), languages);
     for (StreamNode *stream : streams) {
         if (!stream)
             continue;
-        if (!languages.isEmpty()
-            && !languageListContains(stream->getValue(QStringLiteral("Language")).trimmed(), languages))
+        sendMessage(PROCESSING, QStringLiteral("extractAllMkvEachSubtitle,..."));
+        QString id = value(stream, "SubtitleID").section(QLatin1Char('-'), 0, 0).trimmed();
+        if (addressesTracksByOrder()) {
+            id = value(stream, "SubtitleOrder").trimmed();
+            sendMessage(PROCESSING, QStringLiteral(" changing subID to"), id);
+        }
+        const QString language = value(stream, "Language");
+        if (!isValidLanguage(language, languages)) {
+            sendMessage(PROCESSING, QStringLiteral("Ignoring ") + id + QStringLiteral(" since ") + language
+                                        + QStringLiteral(" is not a valid language!"));
             continue;
-        const int track = matroskaTrackId(stream);
-        if (track < 0)
+        }
+        if (trackNumber(id) < 0) {
+            sendMessage(ERROR, MessageText(tr("The subtitle stream of %1 has no usable track id: %2")).arg(input, id));
             continue;
-        const QString file =
-            QDir(folder).filePath(outputBaseName(base, QString()) + QLatin1Char('_') + QString::number(track)
-                                  + QLatin1Char('.') + extensionForCodec(stream->getValue(QStringLiteral("Typ"))));
-        arguments << QString::number(track) + QLatin1Char(':') + file;
-        m_outputs << file;
+        }
+        QString file = name + QStringLiteral("_id_") + id + QStringLiteral("_lang_") + safeNamePart(language);
+        if (value(stream, "default") == QLatin1String("true"))
+            file += QStringLiteral("_default");
+        if (value(stream, "forced") == QLatin1String("true"))
+            file += QStringLiteral("_forced");
+        const QString target = inFolder(folder, file + extensionForType(value(stream, "Typ")));
+        m_currentOutput = target;
+        arguments << id + QLatin1Char(':') + argumentPath(target);
+        m_outputs << target;
+        if (!skipOrClear({target}, "SKIPPING(5)!"))
+            ++count;
     }
-    m_single = false;
-    emit startingSubtitleExtraction();
-    emit extractingSubtitleFrom(input);
-    if (m_outputs.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { emit subtitleExtracted(QStringList()); });
+    if (count > 0) {
+        startTool(QStringLiteral("mkvextract"), arguments, Completion::Multi);
         return;
     }
-    startMkvextract(arguments);
+    m_currentOutput.clear();
+    finishSoon(Completion::Multi);
+}
+
+// ------------------------------------------------------------ MP4, VOB, DVD, teletext
+
+void SubtitleExtractor::extractMP4Subtitle(const QString &input, const QString &trackId, const QString &output)
+{
+    sendMessage(PROCESSING, MessageText(tr("Extracting subtitle %1 from %2 to %3")).arg(trackId, input, output));
+    if (toolPath(QStringLiteral("MP4Box")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractMP4Subtitle: path to MP4Box is empty!")));
+        return;
+    }
+    QString target = output;
+    QString option = QStringLiteral("-raw");
+    if (output.endsWith(QLatin1String("idx")))
+        target = output.left(output.size() - 4);
+    else if (output.endsWith(QLatin1String("srt")))
+        option = QStringLiteral("-srt");
+    else if (output.endsWith(QLatin1String("ttxt")))
+        option = QStringLiteral("-ttxt");
+    if (skipOrClear({target}, "SKIPPING(2)!")) {
+        finishSoon(Completion::Single);
+        return;
+    }
+    startTool(QStringLiteral("MP4Box"), {argumentPath(input), option, trackId, QStringLiteral("-out"), argumentPath(target)},
+              Completion::Single);
+}
+
+void SubtitleExtractor::extractVOBSubtitle(const QString &input, const QString &trackId, const QString &output)
+{
+    m_subtitleId = trackId;
+    sendMessage(PROCESSING, QStringLiteral("extractVOBSubtitle"), toolPath(QStringLiteral("mencoder")));
+    if (toolPath(QStringLiteral("mencoder")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractVOBSubtitle: path to mencoder is empty!")));
+        return;
+    }
+    // mencoder names the pair itself from a base without extension.
+    const QString base = output.endsWith(QLatin1String(".idx")) ? output.left(output.size() - 4) : output;
+    m_currentOutput = base + QStringLiteral(".idx");
+    // An old pair would pass as this run's result.
+    QFile::remove(m_currentOutput);
+    QFile::remove(base + QStringLiteral(".sub"));
+    startTool(QStringLiteral("mencoder"),
+              {argumentPath(input), QStringLiteral("-mc"), QStringLiteral("0"), QStringLiteral("-nosound"),
+               QStringLiteral("-ovc"), QStringLiteral("frameno"), QStringLiteral("-sid"), trackId,
+               QStringLiteral("-vobsuboutindex"), QStringLiteral("0"), QStringLiteral("-vobsubout"),
+               argumentPath(base), QStringLiteral("-o"), Platform::nullDevice()},
+              Completion::Single);
+}
+
+void SubtitleExtractor::extractDVDSubtitle(StreamNode *stream, int title, const QString &output, bool dvdNav)
+{
+    const QString input = stream->input();
+    if (output.trimmed().isEmpty()) {
+        refuse(ERROR, MessageText(QString()));
+        return;
+    }
+    const QString streamId = value(stream, "SubtitleID").trimmed();
+    sendMessage(PROCESSING, QStringLiteral("extractDVDSubtitle ") + streamId + QStringLiteral(" from title"), title);
+    m_subtitleId = streamId;
+    if (toolPath(QStringLiteral("mencoder")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractDVDSubtitle: path to mencoder is empty!")));
+        return;
+    }
+    if (trackNumber(streamId) < 0 || title < 0) {
+        refuse(ERROR, MessageText(tr("The subtitle stream of %1 has no usable track id: %2")).arg(input, streamId));
+        return;
+    }
+    QStringList arguments{QStringLiteral("-dvd-device"), argumentPath(input)};
+    if (dvdNav)
+        arguments << QStringLiteral("-nocache") << QStringLiteral("-demuxer") << QStringLiteral("lavf")
+                  << QStringLiteral("dvdnav://") + QString::number(title);
+    else
+        arguments << QStringLiteral("dvd://") + QString::number(title);
+    arguments << QStringLiteral("-mc") << QStringLiteral("0") << QStringLiteral("-nosound") << QStringLiteral("-ovc")
+              << QStringLiteral("frameno") << QStringLiteral("-sid") << streamId << QStringLiteral("-vobsuboutindex")
+              << QStringLiteral("0") << QStringLiteral("-vobsubout");
+    QString language = safeNamePart(value(stream, "Language").trimmed());
+    if (language.isEmpty())
+        language = QStringLiteral("unknown_") + streamId;
+    QString name = QStringLiteral("TITLE_") + QString::number(title);
+    if (!m_skipExisting)
+        name += QLatin1Char('_') + QTime::currentTime().toString(QStringLiteral("hh-mm-ss-zzz"));
+    name += QLatin1Char('_') + streamId + QStringLiteral("_lang_") + language;
+    const QString base = inFolder(outputFolderOf(output), name);
+    m_currentOutput = base + QStringLiteral(".idx");
+    if (skipOrClear({m_currentOutput}, "SKIPPING(6)!")) {
+        finishSoon(Completion::Single);
+        return;
+    }
+    QFile::remove(base + QStringLiteral(".sub"));
+    arguments << argumentPath(base) << QStringLiteral("-o") << Platform::nullDevice();
+    startTool(QStringLiteral("mencoder"), arguments, Completion::Single);
+}
+
+void SubtitleExtractor::extractTeletextSubtitle(StreamNode *stream, const QString &trackId, const QString &output)
+{
+    sendMessage(PROCESSING, QStringLiteral("extractTeletextSubtitle(id: ") + trackId + QStringLiteral(", output: ")
+                                + output + QLatin1Char(')'));
+    m_subtitleId = trackId;
+    if (toolPath(QStringLiteral("telxcc")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractTeletextSubtitle: path to telxcc is empty!")));
+        return;
+    }
+    m_currentOutput = output;
+    QFile::remove(output);
+    // telxcc reads and writes the files itself (-i, -o).
+    startTool(QStringLiteral("telxcc"),
+              {QStringLiteral("-t"), trackId, QStringLiteral("-i"), argumentPath(stream->input()), QStringLiteral("-o"),
+               argumentPath(output)},
+              Completion::Single);
+}
+
+// ------------------------------------------------------------ transport streams
+
+bool SubtitleExtractor::pathsAreLatin1(const QString &input, const QString &output)
+{
+    const QString hint = lineEnd + tr("Problem is: tsMuxeR does only support ASCII-characters!") + lineEnd
+                         + tr("About ASCII, see: %1").arg(QStringLiteral("https://en.wikipedia.org/wiki/ASCII"))
+                         + lineEnd;
+    if (containsNonLatin1(input)) {
+        refuse(ERROR, MessageText(tr("%1 contains non-ASCII characters!")).arg(input) + hint + tr("-> rename input"));
+        return false;
+    }
+    if (containsNonLatin1(output)) {
+        refuse(ERROR, MessageText(tr("%1 contains non-ASCII characters!")).arg(output) + hint
+                          + tr("-> select another output or change the container"));
+        return false;
+    }
+    return true;
+}
+
+// The source text of a meta line and the base name tsMuxeR gives its output;
+// empty when a path can't be written into the meta file.
+QString SubtitleExtractor::tsSource(StreamNode *stream, const QString &input, const QString &tsMuxeRVersion,
+                                    QString *base)
+{
+    auto quoted = [](const QString &path) {
+        return QLatin1Char('"') + argumentPath(path) + QLatin1Char('"');
+    };
+    QStringList paths;
+    if (!input.endsWith(QLatin1String(".mpls")) || versionIsAtLeast207(tsMuxeRVersion)) {
+        paths << input;
+        *base = getFileName(input);
+    } else {
+        paths = value(stream, "PlaylistItems").split(QStringLiteral(" ?=? "), Qt::SkipEmptyParts);
+        sendMessage(PROCESSING, QStringLiteral("Playlist items"), paths);
+        QStringList names;
+        for (const QString &item : qAsConst(paths))
+            names << getFileName(item);
+        *base = names.join(QLatin1Char('+'));
+    }
+    QStringList sources;
+    for (const QString &path : qAsConst(paths)) {
+        // A meta line is one line of plain quoted paths: no quote or line
+        // break can be carried in it.
+        if (path.contains(QLatin1Char('"')) || holdsControlCharacter(path))
+            return QString();
+        sources << (input.endsWith(QLatin1String(".mpls")) && paths.size() == 1 && path == input
+                        ? argumentPath(path)
+                        : quoted(path));
+    }
+    return sources.join(QStringLiteral(" + "));
+}
+
+QString SubtitleExtractor::uniqueRenameTarget(QString target) const
+{
+    for (int i = 0; i < 1000 && QFileInfo::exists(target); ++i)
+        target.replace(QStringLiteral(".track"), QStringLiteral(".new.track"));
+    return target;
+}
+
+void SubtitleExtractor::extractTsSubtitle(StreamNode *stream, const QString &trackId, const QString &frameRate,
+                                          const QString &output, const QString &tsMuxeRVersion)
+{
+    sendMessage(PROCESSING, QStringLiteral("extractTsSubtitle for"), output);
+    const QString input = stream->input();
+    if (!pathsAreLatin1(input, output))
+        return;
+    bool numeric = false;
+    frameRate.toDouble(&numeric);
+    QString base;
+    const QString source = tsSource(stream, input, tsMuxeRVersion, &base);
+    if (source.isEmpty() || !numeric) {
+        refuse(ERROR, MessageText(tr("Subtitles of %1 can't be extracted: the path or frame rate can't be written "
+                                     "into the meta file."))
+                          .arg(input));
+        return;
+    }
+    const QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500") + lineEnd
+                         + QStringLiteral("S_HDMV/PGS, ") + source + QStringLiteral(", fps=") + frameRate.trimmed()
+                         + QStringLiteral(", track=") + trackId;
+    const QString folder = outputFolderOf(output);
+    const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
+    sendMessage(PROCESSING, QStringLiteral("MetaData:") + lineEnd + meta);
+    const QString toolOutputFile =
+        inFolder(folder, base.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".track_") + trackId + QStringLiteral(".sup"));
+    sendMessage(PROCESSING, QStringLiteral("outputFile"), toolOutputFile);
+    const QString finalName = uniqueRenameTarget(inFolder(
+        folder, getFileName(input) + QStringLiteral(".track_") + trackId + QStringLiteral("_lang_")
+                    + safeNamePart(value(stream, "Language")) + QStringLiteral(".sup")));
+    sendMessage(PROCESSING, QStringLiteral("renameFile"), finalName);
+    m_renames.insert(toolOutputFile, finalName);
+    m_currentOutput = toolOutputFile;
+    if (skipOrClear({toolOutputFile}, "SKIPPING(3)!")) {
+        finishSoon(Completion::Single);
+        return;
+    }
+    if (toolPath(QStringLiteral("tsMuxeR")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractTsSubtitle: path to tsMuxeR is empty!")));
+        return;
+    }
+    if (saveTextTo(meta, metaPath) != 0) {
+        refuse(ERROR, MessageText(QString()));
+        return;
+    }
+    m_tempFile = metaPath;
+    sendMessage(LOG, MessageText(tr("extracting subtitle: %1 of %2")).arg(trackId, input));
+    startTool(QStringLiteral("tsMuxeR"), {argumentPath(metaPath), argumentPath(folder.isEmpty() ? QStringLiteral(".") : folder)},
+              Completion::Single);
 }
 
 void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams, const QString &frameRate,
                                              const QString &output, const QStringList &languages,
-                                             const QString &extra)
+                                             const QString &tsMuxeRVersion)
 {
-    Q_UNUSED(frameRate)
-    Q_UNUSED(output)
-    Q_UNUSED(languages)
-    Q_UNUSED(extra)
-    const QString input = streams.isEmpty() || !streams.first() ? QString() : streams.first()->input();
-    refuse(MessageText(tr("Extracting subtitles from %1 needs %2, which this system does not provide."))
-               .arg(input, QStringLiteral("tsMuxeR")));
-}
-
-void SubtitleExtractor::abort()
-{
-    if (m_aborted)
+    releaseProcess();
+    ++m_run;
+    m_ended = false;
+    m_subtitleId.clear();
+    sendMessage(PROCESSING, QStringLiteral("extract all transport stream subtitles to/for"), output);
+    if (streams.isEmpty() || !streams.first()) {
+        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
         return;
-    m_aborted = true;
+    }
+    const QString input = streams.first()->input();
     m_outputs.clear();
-    if (m_process) {
-        disconnect(m_process, nullptr, this, nullptr);
-        m_process->stop();
-        m_process->deleteLater();
-        m_process = nullptr;
-    }
-    emit aborted();
-}
-
-void SubtitleExtractor::finished(const ToolProcess::Outcome &outcome)
-{
-    if (m_process) {
-        m_process->deleteLater();
-        m_process = nullptr;
-    }
-    if (m_aborted)
+    if (!pathsAreLatin1(input, output))
         return;
-    QStringList written;
-    for (const QString &file : qAsConst(m_outputs)) {
-        if (QFileInfo::exists(file))
-            written << file;
+    bool numeric = false;
+    frameRate.toDouble(&numeric);
+    const QString folder = outputFolderOf(output);
+    const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
+    QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
+    int count = 0;
+    for (StreamNode *stream : streams) {
+        if (!stream)
+            continue;
+        const QString id = value(stream, "SubtitleID").section(QLatin1Char('-'), 0, 0).trimmed();
+        const QString language = value(stream, "Language");
+        if (!isValidLanguage(language, languages)) {
+            sendMessage(PROCESSING, QStringLiteral("Ignoring ") + id + QStringLiteral(" since ") + language
+                                        + QStringLiteral(" is not a valid language!"));
+            continue;
+        }
+        QString base;
+        const QString source = tsSource(stream, input, tsMuxeRVersion, &base);
+        if (source.isEmpty() || !numeric || trackNumber(id) < 0) {
+            sendMessage(ERROR, MessageText(tr("Subtitle %1 of %2 can't be extracted.")).arg(id, input));
+            continue;
+        }
+        meta += lineEnd + QStringLiteral("S_HDMV/PGS, ") + source + QStringLiteral(", fps=") + frameRate.trimmed()
+                + QStringLiteral(", track=") + id;
+        const QString toolOutputFile = inFolder(folder, base.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".track_")
+                                                            + id + QStringLiteral(".sup"));
+        const QString finalName =
+            uniqueRenameTarget(inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id
+                                                    + QStringLiteral("_lang_") + safeNamePart(language)
+                                                    + QStringLiteral(".sup")));
+        m_outputs << toolOutputFile;
+        m_renames.insert(toolOutputFile, finalName);
+        if (!skipOrClear({toolOutputFile}, "SKIPPING(4)!"))
+            ++count;
     }
-    if (!outcome.succeeded() || written.isEmpty()) {
-        sendMessage(ERROR, MessageText(tr("mkvextract failed: %1")).arg(outcome.text));
-        emit aborted();
+    if (count == 0) {
+        m_currentOutput.clear();
+        finishSoon(Completion::Multi);
         return;
     }
-    if (m_single)
-        emit subtitleExtracted(written.first(), m_embed);
-    else
-        emit subtitleExtracted(written);
+    if (toolPath(QStringLiteral("tsMuxeR")).isEmpty()) {
+        refuse(ERROR, MessageText(tr("extractTsSubtitle: path to tsMuxeR is empty!")));
+        return;
+    }
+    sendMessage(PROCESSING, QStringLiteral("metaFileName content"), meta);
+    if (saveTextTo(meta, metaPath) != 0) {
+        refuse(ERROR, MessageText(QString()));
+        return;
+    }
+    m_tempFile = metaPath;
+    sendMessage(LOG, MessageText(tr("extracting all subtitles at once for %1")).arg(input));
+    m_currentOutput = folder;
+    startTool(QStringLiteral("tsMuxeR"), {argumentPath(metaPath), argumentPath(folder.isEmpty() ? QStringLiteral(".") : folder)},
+              Completion::Multi);
 }

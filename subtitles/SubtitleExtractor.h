@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/messaging/MessageText.h"
+#include "core/messaging/MessageTypes.h"
 #include "core/process/ToolProcess.h"
 #include "core/subtitles/SubtitleExtraction.h"
 
@@ -9,48 +10,106 @@
 #include <QString>
 #include <QStringList>
 
-// Extracts subtitle streams into files. Matroska streams are extracted with
-// mkvextract, one stream or several in one run; every other kind needs a tool
-// this system does not provide (tsMuxeR, telxcc, MP4Box, vStrip) and is
-// refused with a message that says so, ending the run with aborted.
+// Extracts subtitle streams into files with one external tool at a time:
+// mkvextract (Matroska), MP4Box (MP4), tsMuxeR (transport streams, Blu-ray),
+// telxcc (teletext) and mencoder (VOB files, DVD titles). Tools run as
+// program plus argument list; track ids are used only as non-negative
+// numbers, and what the analysis says of a stream (its language) reaches a
+// file name only as letters, digits, "-" and "_", so every file stays in the
+// folder the caller chose.
 //
-// Outputs are named after the base the caller gives (a folder and a name in
-// it) or the folder alone; what the extractor adds to a name is its track
-// number and the extension, so every file stays inside that folder. The
-// stream's values are read when a run starts; the streams need not outlive it.
+// Every request ends exactly once, always from the event loop: with
+// subtitleExtracted when the expected file is there (or every file of an
+// all-at-once run that is there), with aborted when the request was refused,
+// aborted, or the tool failed or wrote nothing.
 class SubtitleExtractor : public SubtitleExtraction
 {
     Q_OBJECT
 public:
+    // mkvVersion: mkvtoolnix's version text; without its dots it decides
+    // how Matroska tracks are addressed (above 520: by their order).
     SubtitleExtractor(QObject *parent, SelectionHelper *helper, const QString &mkvVersion);
     ~SubtitleExtractor() override;
 
+    // Tools "mkvextract", "MP4Box", "tsMuxeR", "telxcc", "mencoder"; the
+    // choice "skipSubtitle" ("true": existing outputs are kept).
     void setTool(const QString &name, const QString &path) override;
+    void setSkipExisting(bool skip) { m_skipExisting = skip; }
+
     void extractSubtitle(StreamNode *stream, bool dvd, const QString &frameRate, int title, const QString &output,
-                         bool embed, const QString &extra, bool dvdNav) override;
+                         bool embed, const QString &tsMuxeRVersion, bool dvdNav) override;
     void extractAllMkvSubtitle(const QList<StreamNode *> &streams, const QString &output,
                                const QStringList &languages) override;
     void extractAllTsSubtitle(const QList<StreamNode *> &streams, const QString &frameRate, const QString &output,
-                              const QStringList &languages, const QString &extra) override;
+                              const QStringList &languages, const QString &tsMuxeRVersion) override;
+    // One stream of a file the subtitle tab analysed: description is the
+    // analysis' comma-separated stream text (index 2 the track id, index 4
+    // the codec id). Asks for the output file first.
+    void extractSubtitleFromFile(const QString &input, const QString &description);
     void abort() override;
 
-    // The file extension mkvextract writes for a Matroska codec id.
-    static QString extensionForCodec(const QString &codec);
-    // mkvextract's track id of a Matroska subtitle stream, or -1.
-    static int matroskaTrackId(StreamNode *stream);
+    // Extension (with its dot) of an extracted stream by its codec text.
+    static QString outputSuffixForCodec(const QString &type, const QString &output);
+    static QString extensionForType(const QString &type);
+    // A value of the analysis as a piece of a file name: letters, digits,
+    // "-" and "_" only.
+    static QString safeNamePart(const QString &value);
+    // A track id as a non-negative number, or -1.
+    static int trackNumber(const QString &id);
+    static bool isValidLanguage(const QString &language, const QStringList &languages);
+    // Repairs a VobSub index whose times do not increase; true when rewritten.
+    static bool adjustIdxTimestamps(const QString &idx);
+
+    // The file dialog of extractSubtitleFromFile; tests replace it.
+    using OutputFileChooser = std::function<QString(const QString &caption, const QString &startPath,
+                                                    const QString &filter)>;
+    void setOutputFileChooser(OutputFileChooser chooser) { m_chooser = std::move(chooser); }
+    static QString selectOutputFileForCodec(const QString &codec, const QString &startPath,
+                                            const OutputFileChooser &chooser);
 
 private:
-    void refuse(const MessageText &text);
-    void finished(const ToolProcess::Outcome &outcome);
-    void startMkvextract(const QStringList &arguments);
-    QString toolPath(const QString &name) const { return m_tools.value(name); }
+    enum class Completion { Single, Multi };
+    void refuse(MessageTypes type, const MessageText &text);
+    void extractFileSubtitle(StreamNode *stream, const QString &frameRate, const QString &output,
+                             const QString &tsMuxeRVersion);
+    void extractDVDSubtitle(StreamNode *stream, int title, const QString &output, bool dvdNav);
+    void extractVOBSubtitle(const QString &input, const QString &trackId, const QString &output);
+    void extractTeletextSubtitle(StreamNode *stream, const QString &trackId, const QString &output);
+    void extractMP4Subtitle(const QString &input, const QString &trackId, const QString &output);
+    void extractMKVSubtitle(const QString &input, const QString &trackId, const QString &output);
+    void extractTsSubtitle(StreamNode *stream, const QString &trackId, const QString &frameRate,
+                           const QString &output, const QString &tsMuxeRVersion);
+    bool pathsAreLatin1(const QString &input, const QString &output);
+    QString tsSource(StreamNode *stream, const QString &input, const QString &tsMuxeRVersion, QString *base);
+    QString uniqueRenameTarget(QString target) const;
+    QString toolPath(const QString &name) const;
+    bool addressesTracksByOrder() const;
+    bool skipOrClear(const QStringList &files, const char *skipTrace);
+    void startTool(const QString &tool, const QStringList &arguments, Completion completion);
+    void finishSoon(Completion completion);
+    void toolOutput(ToolProcess::Channel channel, const QString &text);
+    void extractorFinished(const ToolProcess::Outcome *outcome);
+    void multiExtractorFinished(const ToolProcess::Outcome *outcome);
+    void renameCurrentOutput();
+    void renameExtractedOutputs();
+    void releaseProcess();
+    void endRun();
+    void deleteTempFile();
+    void sendExtractionProgress(const QString &percent);
 
-    SelectionHelper *m_selectionHelper;
-    QString m_mkvVersion;
-    QHash<QString, QString> m_tools;
     QPointer<ToolProcess> m_process;
-    QStringList m_outputs;
-    bool m_single = false;
+    QString m_tempFile;
+    QString m_currentOutput;
+    SelectionHelper *m_selection;
+    QString m_subtitleId;
+    int m_mkvVersion = 0;
+    bool m_skipExisting = true;
+    QHash<QString, QString> m_tools;
     bool m_embed = false;
-    bool m_aborted = false;
+    QStringList m_outputs;
+    QHash<QString, QString> m_renames;
+    QString m_toolName;
+    quint64 m_run = 0;
+    bool m_ended = true;
+    OutputFileChooser m_chooser;
 };

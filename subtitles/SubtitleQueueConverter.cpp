@@ -7,26 +7,39 @@
 #include <QDir>
 #include <QObject>
 
-#include <cmath>
-
 namespace {
 
 const QString subQueueKey = QStringLiteral("SUBQUEUE");
 const QString generateKey = QStringLiteral("GENERATE");
+const QString generatePrefix = QStringLiteral("GENERATE :*: ");
 
-bool isMp4Container(const QString &container)
+QStringList entryFields(const QString &entry)
 {
-    static const QStringList mp4Containers = {QStringLiteral("mp4"), QStringLiteral("m4v"),
-                                              QStringLiteral("3gp"), QStringLiteral("f4v"),
-                                              QStringLiteral("m4a")};
-    return mp4Containers.contains(container);
+    return CommandText::splitOutsideQuotes(entry, CommandText::subListSeparator());
 }
 
-// Containers that carry neither Blu-ray (PGS) pictures nor the text forms of
-// the queue as they are.
-bool needsIdxSubForPictures(const QString &container)
+QString joinFields(const QStringList &fields)
 {
-    return isMp4Container(container) || container == QLatin1String("avi");
+    return fields.join(CommandText::subListSeparator());
+}
+
+// Where a converted file of the source goes: the temp folder and the
+// source's name without its last extension.
+QString convertedBase(const QString &tempPath, const QString &source)
+{
+    return QDir::cleanPath(tempPath + QLatin1Char('/') + getFileName(source));
+}
+
+bool refuseUncarried(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QString reason = CommandText::refusalReason(path);
+        if (!reason.isEmpty()) {
+            sendMessage(ERROR, MessageText(QObject::tr("Subtitle %1 can't be converted: %2")).arg(path, reason));
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -46,71 +59,149 @@ QString SubtitleQueueConverter::carriedField(const QString &path)
     return quoted;
 }
 
-namespace {
-
-// bdsup2sub++ knows two target resolutions; 25 and 50 fps material is PAL.
-QString resolutionFor(double frameRate)
+QString SubtitleQueueConverter::resolutionFor(double frameRate)
 {
-    const long rounded = std::lround(frameRate);
-    return (rounded == 25 || rounded == 50) ? QStringLiteral("pal") : QStringLiteral("ntsc");
+    const bool ntsc = (frameRate > 23 && frameRate <= 24) || (frameRate > 29 && frameRate <= 30)
+                      || (frameRate > 59 && frameRate <= 60) || (frameRate > 119 && frameRate <= 120);
+    return ntsc ? QStringLiteral("ntsc") : QStringLiteral("pal");
 }
 
-} // namespace
+QString SubtitleQueueConverter::convertSupToIdx(const QString &entry, double frameRate, const QString &tempPath,
+                                                QStringList &replacements)
+{
+    sendMessage(JOBS, QStringLiteral("  converting ") + entry + QStringLiteral(" to idx/sub,..."));
+    const QString resolution = resolutionFor(frameRate);
+    QStringList fields = entryFields(entry);
+    const QString sourceField = fields.takeFirst();
+    const QString source = unquotePath(sourceField);
+    const QString base = convertedBase(tempPath, source);
+    const QString idx = base + QStringLiteral(".idx");
+    const QString sub = base + QStringLiteral(".sub");
+    if (refuseUncarried({source, idx, sub}))
+        return QString();
+    const QString quotedIdx = CommandText::quote(idx);
+    const QString call = quotedIdx + CommandText::listSeparator() + QStringLiteral("bdsup2sub++ --resolution ")
+                         + resolution + QStringLiteral(" --output ") + CommandText::quote(sub) + QLatin1Char(' ')
+                         + CommandText::quote(source) + QStringLiteral("**:::**") + carriedField(source);
+    fields.prepend(carriedField(idx));
+    replacements.append(carriedField(source) + QStringLiteral(" ?=? ") + carriedField(sub));
+    return generatePrefix + call + CommandText::fieldSeparator() + joinFields(fields);
+}
+
+QString SubtitleQueueConverter::convertSubtitleQueueforMP4(const QString &entry, const QString &tempPath)
+{
+    sendMessage(JOBS, QStringLiteral("convertSubtitleQueueforMP4..."));
+    QStringList fields = entryFields(entry);
+    const QString source = unquotePath(fields.value(0));
+    if (!source.endsWith(QLatin1String(".ass"), Qt::CaseInsensitive)
+        && !source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive)
+        && !source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
+        return entry;
+    const QString ttxt = carriedField(convertedBase(tempPath, source) + QStringLiteral(".ttxt"));
+    if (ttxt.isEmpty())
+        return QString();
+    fields.prepend(ttxt);
+    const QString converted = joinFields(fields);
+    return generatePrefix + converted + CommandText::fieldSeparator() + converted;
+}
+
+QString SubtitleQueueConverter::convertSubtitleQueueforMP4withMP4Box(const QString &entry, const QString &tempPath)
+{
+    QStringList fields = entryFields(entry);
+    const QString source = unquotePath(fields.value(0));
+    if (!source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive)
+        && !source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
+        return entry;
+    sendMessage(JOBS, QStringLiteral("convertSubtitleQueueforMP4withMP4Box..."));
+    fields.removeFirst();
+    const QString ttxt = convertedBase(tempPath, source) + QStringLiteral(".ttxt");
+    if (refuseUncarried({source, ttxt}))
+        return QString();
+    const QString call = CommandText::quote(ttxt) + CommandText::listSeparator()
+                         + QStringLiteral("MP4Box -quiet -ttxt ") + CommandText::quote(source)
+                         + QStringLiteral(" -std");
+    fields.prepend(carriedField(ttxt));
+    return generatePrefix + call + CommandText::fieldSeparator() + joinFields(fields);
+}
+
+void SubtitleQueueConverter::convertEntryForMp4(QString &entry, const QString &tempPath)
+{
+    // The file's own name decides, also when it is carried quoted.
+    const QString source = unquotePath(entryFields(entry).value(0));
+    if (source.endsWith(QLatin1String(".srt")) || source.endsWith(QLatin1String(".ass")))
+        entry = convertSubtitleQueueforMP4(entry, tempPath);
+    else
+        entry = convertSubtitleQueueforMP4withMP4Box(entry, tempPath);
+}
+
+void SubtitleQueueConverter::generateSubtitle(const QString &generated, SubtitleConversions &map, int &counter)
+{
+    sendMessage(JOBS, QStringLiteral("generateSubtitle inserting,..."));
+    sendMessage(JOBS, QStringLiteral(" element"), generated);
+    sendMessage(JOBS, QStringLiteral(" convertCount"), counter);
+    // The call holds its paths quoted, so its end is the first separator
+    // outside quotes; the entry after it may itself hold the separator (a
+    // video input of several files), as may a call that is the entry itself.
+    const QString separator = CommandText::fieldSeparator();
+    const QString rest = generated.mid(generatePrefix.size());
+    const int half = (rest.size() - separator.size()) / 2;
+    QString call;
+    QString entry;
+    if (rest.size() == 2 * half + separator.size() && rest.midRef(half, separator.size()) == separator
+        && rest.leftRef(half) == rest.rightRef(half)) {
+        call = rest.left(half);
+        entry = call;
+    } else {
+        const QStringList parts = CommandText::splitOutsideQuotes(rest, separator);
+        call = parts.value(0);
+        entry = parts.mid(1).join(separator);
+    }
+    map[generateKey].append(call);
+    map[subQueueKey].append(entry);
+    ++counter;
+}
 
 SubtitleConversions SubtitleQueueConverter::convertSubtitleQueue(const QString &container,
                                                                  const QString &subtitleQueue,
                                                                  double frameRate, const QString &tempPath,
                                                                  QStringList &replacements)
 {
+    sendMessage(JOBS, QStringLiteral(" convert subtitle queue,..."));
     SubtitleConversions result;
+    // Always present: the caller replaces the queue with it even when every
+    // entry was dropped, so a burned-in subtitle is never muxed as well.
+    result.insert(subQueueKey, QStringList());
+    int counter = 0;
     const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
-    for (const QString &entry : entries) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        QStringList fields = CommandText::splitOutsideQuotes(entry, CommandText::subListSeparator());
-        // Burned into the picture by the script: nothing to mux.
-        if (fields.size() > 1 && fields.at(1) == QLatin1String("true"))
-            continue;
-        const QString source = unquotePath(fields.at(0));
-        const QString suffix = getFileSuffix(source);
-        const QString base = QDir::cleanPath(tempPath + QLatin1Char('/') + getFileName(source));
-
-        if (suffix == QLatin1String("srt") && isMp4Container(container)) {
-            // Converted by the program itself; the converted file goes in front.
-            const QString ttxt = carriedField(base + QStringLiteral(".ttxt"));
-            if (ttxt.isEmpty())
-                continue;
-            fields.prepend(ttxt);
-            const QString converted = fields.join(CommandText::subListSeparator());
-            result[generateKey].append(converted);
-            result[subQueueKey].append(converted);
+    for (QString entry : entries) {
+        sendMessage(JOBS, QStringLiteral(" looking at"), entry);
+        const QStringList fields = entryFields(entry);
+        const bool embedded = fields.value(1) == QLatin1String("true");
+        sendMessage(JOBS, QStringLiteral(" embedded"), embedded);
+        const QString source = unquotePath(fields.value(0));
+        const bool isSup = source.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive);
+        const bool isIdx = source.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive);
+        sendMessage(JOBS, QStringLiteral(" sup"), isSup);
+        sendMessage(JOBS, QStringLiteral(" idx"), isIdx);
+        const bool toIdx = isSup && fields.value(21) == QLatin1String("true");
+        sendMessage(JOBS, QStringLiteral(" convertSupToIdx"), toIdx);
+        if (toIdx)
+            entry = convertSupToIdx(entry, frameRate, tempPath, replacements);
+        if (entry.trimmed().isEmpty() || (embedded && !toIdx)) {
+            sendMessage(JOBS, QStringLiteral("skipping embedded"), entry);
             continue;
         }
-        if (suffix == QLatin1String("sup") && needsIdxSubForPictures(container)) {
-            const QString idx = base + QStringLiteral(".idx");
-            const QString sub = base + QStringLiteral(".sub");
-            QString error = CommandText::refusalReason(source);
-            if (error.isEmpty())
-                error = CommandText::refusalReason(idx);
-            if (!error.isEmpty()) {
-                sendMessage(ERROR, MessageText(QObject::tr("Subtitle %1 can't be converted: %2")).arg(source, error));
+        if (!isIdx && !isSup && container == QLatin1String("mp4")) {
+            convertEntryForMp4(entry, tempPath);
+            if (entry.isEmpty())
                 continue;
-            }
-            const QString quotedIdx = CommandText::quote(idx);
-            const QString quotedSub = CommandText::quote(sub);
-            const QString quotedSource = CommandText::quote(source);
-            const QString idxField = carriedField(idx);
-            const QString sourceField = carriedField(source);
-            const QString call = QStringLiteral("bdsup2sub++ --resolution ") + resolutionFor(frameRate)
-                                 + QStringLiteral(" --output ") + quotedSub + QLatin1Char(' ') + quotedSource;
-            result[generateKey].append(quotedIdx + CommandText::listSeparator() + call
-                                       + QStringLiteral("**:::**") + sourceField);
-            replacements.append(sourceField + QStringLiteral(" ?=? ") + carriedField(sub));
-            fields[0] = idxField;
-            result[subQueueKey].append(fields.join(CommandText::subListSeparator()));
-            continue;
         }
-        result[subQueueKey].append(entry);
+        if (entry.startsWith(generatePrefix)) {
+            generateSubtitle(entry, result, counter);
+        } else {
+            sendMessage(JOBS, QStringLiteral(" to subQueue..."));
+            result[subQueueKey].append(entry);
+        }
     }
     return result;
 }

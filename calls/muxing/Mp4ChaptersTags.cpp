@@ -138,24 +138,6 @@ QDomElement addTtxtStreamHeader(QDomDocument &document, QDomElement &textStream,
     return header;
 }
 
-QDomElement addTtxtSampleDescription(QDomDocument &document, QDomElement &parent,
-                                     const QString &horizontalJustification,
-                                     const QString &verticalJustification, const QString &name)
-{
-    QDomElement description = document.createElement(QStringLiteral("TextSampleDescription"));
-    description.setAttribute(QStringLiteral("name"), name);
-    description.setAttribute(QStringLiteral("horizontalJustification"), horizontalJustification);
-    description.setAttribute(QStringLiteral("verticalJustification"), verticalJustification);
-    description.setAttribute(QStringLiteral("backColor"), QStringLiteral("00 00 00 00"));
-    description.setAttribute(QStringLiteral("verticalText"), QStringLiteral("no"));
-    description.setAttribute(QStringLiteral("fillTextRegion"), QStringLiteral("no"));
-    description.setAttribute(QStringLiteral("continuousKaraoke"), QStringLiteral("no"));
-    description.setAttribute(QStringLiteral("scroll"), QStringLiteral("None"));
-    description.setAttribute(QStringLiteral("wrap"), QStringLiteral("Automatic"));
-    parent.appendChild(description);
-    return description;
-}
-
 QDomElement addTtxtTextBox(QDomDocument &document, QDomElement &parent)
 {
     QDomElement box = document.createElement(QStringLiteral("TextBox"));

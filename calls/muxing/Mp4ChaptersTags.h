@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helpers/TimedTextHeader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +33,6 @@ void generateMp4ChapterPart(const MiscModelJobElement &misc, Mp4MuxState &state,
 
 // The timed-text chapter document.
 QDomElement addTtxtStreamHeader(QDomDocument &document, QDomElement &textStream, int width, int height);
-QDomElement addTtxtSampleDescription(QDomDocument &document, QDomElement &parent,
-                                     const QString &horizontalJustification,
-                                     const QString &verticalJustification, const QString &name);
 QDomElement addTtxtTextBox(QDomDocument &document, QDomElement &parent);
 QDomElement createTtxtStyle(QDomDocument &document);
 void addTtxtChapterSample(QDomDocument &document, QDomElement &textStream, const QString &chapterEntry);

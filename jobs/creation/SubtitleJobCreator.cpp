@@ -171,7 +171,9 @@ void SubtitleJobCreator::createSubtitleCalls(const QString &output, QStringList 
 
     const SubtitleConversions map =
         SubtitleQueueConverter::convertSubtitleQueue(container, subtitleQueue, frameRate, tempPath, replacements);
-    if (map.value(QStringLiteral("SUBQUEUE")).isEmpty() && map.value(QStringLiteral("GENERATE")).isEmpty())
+    // The converted queue always replaces the old one, also when nothing is
+    // left to mux: a burned-in subtitle must not be muxed as well.
+    if (!map.contains(QStringLiteral("SUBQUEUE")))
         return;
     subtitleQueue = map.value(QStringLiteral("SUBQUEUE")).join(CommandText::listSeparator());
 

@@ -7,6 +7,8 @@
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ResultRules.h"
+#include "subtitles/AssToTtxt.h"
+#include "subtitles/SrtToTTxt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -231,9 +233,22 @@ void JobHandler::convertTextSubtitles(const QStringList &parts)
         return;
     }
     emitUpdate(QStringLiteral("0 ### starting srt/ass to ttxt conversion,..."), m_currentJob.state());
-    // The SRT and ASS timed-text converters are not part of this program
-    // yet: the sub-job is never reported as done when nothing was converted.
-    textSubsToTtxtFinished(tr("ERROR: no converter for text subtitles,..."));
+    // The call is the queue entry with the timed-text file in front: 0 output,
+    // 1 input, then the entry's own fields, and the video width, height,
+    // frame rate and iTunes flag that job creation appended behind them.
+    const QString output = unquotePath(parts.at(0));
+    const int width = parts.value(23).toInt();
+    const int height = parts.value(24).toInt();
+    const bool reducedBox = parts.value(26) == QLatin1String("true");
+    if (input.endsWith(QLatin1String(".ass"), Qt::CaseInsensitive)) {
+        AssToTtxt converter(this, m_converterText);
+        connect(&converter, &AssToTtxt::finished, this, &JobHandler::textSubsToTtxtFinished);
+        converter.convert(input, output, width, height, reducedBox);
+    } else {
+        SrtToTTxt converter(this, m_converterText);
+        connect(&converter, &SrtToTTxt::finished, this, &JobHandler::textSubsToTtxtFinished);
+        converter.convert(output, parts, input, width, height, reducedBox);
+    }
 }
 
 void JobHandler::textSubsToTtxtFinished(const QString &errormessage)

@@ -786,9 +786,9 @@ void TestMainTabRoutines::kindsWithoutATool_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("dvd");
     QTest::addColumn<QString>("message");
-    QTest::newRow("MP4") << "/media/film.mp4" << false << "needs MP4Box";
-    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "needs tsMuxeR";
-    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "needs vStrip";
+    QTest::newRow("MP4") << "/media/film.mp4" << false << "path to MP4Box is empty";
+    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "path to tsMuxeR is empty";
+    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "path to mencoder is empty";
 }
 
 // Debian ships no tool for these: the run is refused, said why, and ends.
@@ -800,6 +800,7 @@ void TestMainTabRoutines::kindsWithoutATool()
     MessageRecorder messages;
     auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
     new DataNode(QStringLiteral("Typ"), QStringLiteral("S_VOBSUB"), root);
+    new DataNode(QStringLiteral("SubtitleID"), QStringLiteral("1"), root);
     StreamNode stream(nullptr, input);
     stream.setData(QStringLiteral("Subtitle"), root);
     SubtitleExtractor extractor(nullptr, nullptr, QString());

@@ -396,7 +396,8 @@ void TestJobHandler::textSubtitleConversionNeverEndsAsDone_data()
     QTest::newRow("one part") << "%1/t.ttxt" << "-1 ### ERROR: convertSrt called with not enough parameters!%1/t.ttxt";
     QTest::newRow("missing input") << "%1/t.ttxt:*,*:\"%1/no.srt\""
                                    << "-1 ### ERROR: There exists no file named: %1/no.srt";
-    QTest::newRow("no converter here") << "%1/t.ttxt:*,*:%1/in.srt" << "-1 ### ERROR: no converter for text subtitles,...";
+    QTest::newRow("converter can't save") << "%1/no/t.ttxt:*,*:%1/in.srt"
+                                          << "-1 ### Couldn't save ttxt content to %1/no/t.ttxt";
 }
 
 void TestJobHandler::textSubtitleConversionNeverEndsAsDone()

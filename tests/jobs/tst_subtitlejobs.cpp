@@ -45,6 +45,14 @@ QString subtitle(const QString &path, bool deleteAfterMuxing = false, const QStr
     return fields.join(sep);
 }
 
+// The entry marked for conversion of its pictures to VobSub.
+QString markedForIdx(const QString &entry)
+{
+    QStringList fields = entry.split(sep);
+    fields[21] = QStringLiteral("true");
+    return fields.join(sep);
+}
+
 struct Run
 {
     QStringList videoCalls;
@@ -135,14 +143,14 @@ void TestSubtitleJobs::entriesCompleted()
     QFETCH(QString, output);
     QFETCH(bool, itunes);
     QFETCH(QString, itunesFlag);
-    // .ass is muxed as it is into both containers.
-    const QString first = subtitle(QStringLiteral("/in/a.ass"));
-    const QString second = subtitle(QStringLiteral("/in/b.ass"), true);
+    // .ssa is muxed as it is into both containers.
+    const QString first = subtitle(QStringLiteral("/in/a.ssa"));
+    const QString second = subtitle(QStringLiteral("/in/b.ssa"), true);
     const Run run = createJob(first + " ### " + second, output, {infoEntry()}, itunes);
     const QString completion = sep + "720" + sep + "576" + sep + "25" + sep + itunesFlag;
     QCOMPARE(run.queue, first + completion + " ### " + second + completion);
     QCOMPARE(run.queue.split(" ### ").first().split(sep).size(), 26);
-    QCOMPARE(run.subtitleFiles, (QStringList{"/in/a.ass", "/in/b.ass"}));
+    QCOMPARE(run.subtitleFiles, (QStringList{"/in/a.ssa", "/in/b.ssa"}));
     QCOMPARE(run.jobs, QStringList());
     QCOMPARE(run.toDelete, QStringList());
 }
@@ -171,8 +179,8 @@ void TestSubtitleJobs::incompleteInfoLeavesQueue()
 
 void TestSubtitleJobs::pictureSubtitlesForMp4()
 {
-    const QString queue = subtitle(QStringLiteral("/in/a.sup"), true) + " ### "
-                          + subtitle(QStringLiteral("/in/my b.sup"), false);
+    const QString queue = markedForIdx(subtitle(QStringLiteral("/in/a.sup"), true)) + " ### "
+                          + markedForIdx(subtitle(QStringLiteral("/in/my b.sup"), false));
     // The video calls name the pictures; a longer name that merely starts
     // with one of them is another file and stays.
     const QStringList calls{infoEntry(), "ffmpeg -i \"/in/a.sup\" -i \"/in/a.sup.bak\" -i \"/in/my b.sup\" out",
@@ -238,7 +246,8 @@ void TestSubtitleJobs::burnedInLeftOut()
 void TestSubtitleJobs::uncarriableNameRefused()
 {
     MessageRecorder messages;
-    const QString queue = subtitle(QStringLiteral("/in/a\nb.sup")) + " ### " + subtitle(QStringLiteral("/in/c.sup"));
+    const QString queue = markedForIdx(subtitle(QStringLiteral("/in/a\nb.sup"))) + " ### "
+                          + markedForIdx(subtitle(QStringLiteral("/in/c.sup")));
     const Run run = createJob(queue, QStringLiteral("/out/movie.mp4"), {infoEntry(), "x264 \"/in/c.sup\""});
     QCOMPARE(run.jobs, QStringList{"P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/c.sub\" \"/in/c.sup\""});
     QVERIFY(!run.queue.contains(QStringLiteral("a\nb")));

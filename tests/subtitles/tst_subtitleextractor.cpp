@@ -1,0 +1,431 @@
+#include "subtitles/MkvFontExtractor.h"
+#include "subtitles/SubtitleExtractor.h"
+
+#include "core/inputtree/DataNode.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/tables/ResourceTables.h"
+#include "support/CommandRun.h"
+#include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray srtText = "1\n00:00:00,100 --> 00:00:00,900\nHello\n\n2\n00:00:01,000 --> 00:00:01,500\nSecond line\n";
+const QByteArray assText =
+    "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+    "MarginR, MarginV, Encoding\n"
+    "Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,2,10,10,10,1\n\n"
+    "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+    "Dialogue: 0,0:00:00.10,0:00:00.90,Default,,0,0,0,,Styled text\n";
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll().replace("\r\n", "\n");
+    // mkvextract writes text subtitles with a byte-order mark.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
+}
+
+// A subtitle stream as the analysis describes it.
+std::unique_ptr<StreamNode> stream(const QString &input, const QHash<QString, QString> &values)
+{
+    auto node = std::make_unique<StreamNode>(nullptr, input);
+    auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        new DataNode(it.key(), it.value(), root);
+    node->setData(QStringLiteral("Subtitle"), root);
+    return node;
+}
+
+struct Ends {
+    explicit Ends(SubtitleExtractor &extractor)
+        : single(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted))
+        , multi(&extractor, QOverload<QStringList>::of(&SubtitleExtraction::subtitleExtracted))
+        , aborted(&extractor, &SubtitleExtraction::aborted)
+    {
+    }
+    int count() const { return single.count() + multi.count() + aborted.count(); }
+    bool wait()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (count() == 0 && timer.elapsed() < TestTimeouts::ms(30000))
+            QTest::qWait(10);
+        // Nothing further may follow the one end.
+        QTest::qWait(50);
+        return count() == 1;
+    }
+    QSignalSpy single;
+    QSignalSpy multi;
+    QSignalSpy aborted;
+};
+
+} // namespace
+
+
+class SubtitleExtractorTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void extensions_data();
+    void extensions();
+    void safeNames_data();
+    void safeNames();
+    void singleTracksReadBackEqual_data();
+    void singleTracksReadBackEqual();
+    void allTracksOfAWantedLanguage();
+    void existingOutputKept();
+    void failingToolEndsOnceAsAborted();
+    void abortEndsOnce();
+    void refusals_data();
+    void refusals();
+    void idxRepair_data();
+    void idxRepair();
+    void fontsLandInTheFolder();
+    void fontNames_data();
+    void fontNames();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_mkvextract;
+    QString m_mkv;
+};
+
+void SubtitleExtractorTest::initTestCase()
+{
+    loadResources(); // the file-type lists
+    m_mkvextract = QStandardPaths::findExecutable("mkvextract");
+    const QString mkvmerge = QStandardPaths::findExecutable("mkvmerge");
+    if (m_mkvextract.isEmpty() || mkvmerge.isEmpty())
+        return;
+    const QString srt = writeFile(m_dir.filePath("source.srt"), srtText);
+    const QString ass = writeFile(m_dir.filePath("source.ass"), assText);
+    const QString font = writeFile(m_dir.filePath("Test Font.ttf"), QByteArray("\x00\x01\x00\x00fontdata", 12));
+    m_mkv = m_dir.filePath("with subs.mkv");
+    const CommandRun::Result made = CommandRun::run(
+        CommandText::join({mkvmerge, "-o", m_mkv, "--language", "0:eng", srt, "--language", "0:ger",
+                           "--forced-track", "0:yes", ass, "--attachment-mime-type", "font/ttf",
+                           "--attachment-name", "Test Font.ttf", "--attach-file", font, "--attachment-mime-type",
+                           "image/jpeg", "--attachment-name", "cover.jpg", "--attach-file", srt}));
+    QVERIFY2(made.succeeded(), qPrintable(made.standardOutput));
+}
+
+void SubtitleExtractorTest::extensions_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("srt") << "S_TEXT/UTF8" << "/o/film" << ".srt";
+    QTest::newRow("ass") << "S_TEXT/ASS" << "/o/film" << ".ass";
+    // A base that happens to end in the codec's letters keeps its extension.
+    QTest::newRow("ass base ending in ass") << "S_TEXT/ASS" << "/o/Glass" << ".ass";
+    QTest::newRow("srt base ending in srt") << "S_TEXT/UTF8" << "/o/First" << ".srt";
+    QTest::newRow("ssa") << "S_TEXT/SSA" << "/o/film" << ".ssa";
+    QTest::newRow("vobsub") << "S_VOBSUB" << "/o/film" << ".idx";
+    QTest::newRow("subrip capitals") << "SUBRIP" << "/o/film" << ".idx";
+    QTest::newRow("pgs") << "S_HDMV/PGS" << "/o/film" << ".sup";
+    QTest::newRow("tx3g") << "tx3g" << "/o/film" << ".srt";
+    QTest::newRow("teletext") << "Teletext" << "/o/film" << ".srt";
+    QTest::newRow("lower-case matroska id") << "s_text/utf8" << "/o/film" << "";
+    QTest::newRow("unknown keeps base suffix") << "whatever" << "/o/film.sub" << ".sub";
+}
+
+void SubtitleExtractorTest::extensions()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, output);
+    QTEST(SubtitleExtractor::outputSuffixForCodec(type, output), "suffix");
+}
+
+void SubtitleExtractorTest::safeNames_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain") << "eng" << "eng";
+    QTest::newRow("unknown") << "?" << "";
+    QTest::newRow("path") << "../../x" << "x";
+    QTest::newRow("separators") << "a ### b:*,*:c\n\"d\"" << "abcd";
+    QTest::newRow("descriptor") << "English (en-US)" << "Englishen-US";
+}
+
+void SubtitleExtractorTest::safeNames()
+{
+    QFETCH(QString, value);
+    QTEST(SubtitleExtractor::safeNamePart(value), "part");
+    QCOMPARE(SubtitleExtractor::trackNumber("3"), 3);
+    QCOMPARE(SubtitleExtractor::trackNumber("3 --x"), -1);
+    QCOMPARE(SubtitleExtractor::trackNumber("-1"), -1);
+}
+
+void SubtitleExtractorTest::singleTracksReadBackEqual_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("forced");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("srt") << "0" << "S_TEXT/UTF8" << "eng" << "false" << "base_id_0_lang_eng.srt" << srtText;
+    // The language of a file never leads out of the folder.
+    QTest::newRow("ass, hostile language")
+        << "1" << "S_TEXT/ASS" << "../../ger" << "true" << "base_id_1_lang_ger_forced.ass" << assText;
+}
+
+void SubtitleExtractorTest::singleTracksReadBackEqual()
+{
+    if (m_mkv.isEmpty())
+        QSKIP("mkvtoolnix is not installed");
+    QFETCH(QString, order);
+    QFETCH(QString, type);
+    QFETCH(QString, language);
+    QFETCH(QString, forced);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QTemporaryDir out;
+    auto node = stream(m_mkv, {{"SubtitleID", "99"}, {"SubtitleOrder", order}, {"Typ", type},
+                               {"Language", language}, {"default", "false"}, {"forced", forced}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", m_mkvextract);
+    extractor.setTool("skipSubtitle", "false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), true, QString(), false);
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.single.count(), 1);
+    QCOMPARE(ends.single.first().at(0).toString(), out.filePath(name));
+    QCOMPARE(ends.single.first().at(1).toBool(), true);
+    const QByteArray extracted = readFile(out.filePath(name));
+    if (type == "S_TEXT/ASS") {
+        // mkvextract writes the script back from its header and events.
+        for (const QByteArray &line : content.split('\n')) {
+            if (line.startsWith("Style:") || line.startsWith("Dialogue:"))
+                QVERIFY2(extracted.contains(line), line.constData());
+        }
+    } else {
+        QCOMPARE(extracted.trimmed(), content.trimmed());
+    }
+}
+
+void SubtitleExtractorTest::allTracksOfAWantedLanguage()
+{
+    if (m_mkv.isEmpty())
+        QSKIP("mkvtoolnix is not installed");
+    QTemporaryDir out;
+    auto srt = stream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
+                              {"Language", "eng"}, {"default", "true"}, {"forced", "false"}});
+    auto ass = stream(m_mkv, {{"SubtitleID", "2"}, {"SubtitleOrder", "1"}, {"Typ", "S_TEXT/ASS"},
+                              {"Language", "German (de)"}, {"default", "false"}, {"forced", "true"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", m_mkvextract);
+    Ends ends(extractor);
+    extractor.extractAllMkvSubtitle({srt.get(), ass.get()}, out.filePath("x.mkv"), {"eng"});
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.multi.count(), 1);
+    const QString file = out.filePath("with subs_id_0_lang_eng_default.srt");
+    QCOMPARE(ends.multi.first().at(0).toStringList(), QStringList{file});
+    QCOMPARE(readFile(file).trimmed(), srtText.trimmed());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+}
+
+void SubtitleExtractorTest::existingOutputKept()
+{
+    QTemporaryDir out;
+    const QString existing = writeFile(out.filePath("base_id_1_lang_eng.srt"), "mine");
+    auto node = stream("/nowhere/film.mkv", {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"},
+                                             {"default", "false"}, {"forced", "false"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", "/bin/false");
+    extractor.setTool("skipSubtitle", "true");
+    Ends ends(extractor);
+    QSignalSpy starting(&extractor, &SubtitleExtraction::startingSubtitleExtraction);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), false, QString(), false);
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.single.count(), 1);
+    QCOMPARE(ends.single.first().at(0).toString(), existing);
+    QCOMPARE(starting.count(), 1);
+    QCOMPARE(readFile(existing), QByteArray("mine"));
+}
+
+void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
+{
+    QTemporaryDir out;
+    MessageRecorder messages;
+    auto node = stream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
+                                                  {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", "/bin/false");
+    extractor.setTool("skipSubtitle", "false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), false, QString(), false);
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.aborted.count(), 1);
+    QCOMPARE(messages.containing(ERROR, "Couldn't extract").size(), 1);
+}
+
+void SubtitleExtractorTest::abortEndsOnce()
+{
+    QTemporaryDir out;
+    auto node = stream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
+                                                  {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    // A tool that keeps running until it is stopped.
+    extractor.setTool("mkvextract", QStandardPaths::findExecutable("sleep"));
+    extractor.setTool("skipSubtitle", "false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), false, QString(), false);
+    extractor.abort();
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.aborted.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(ends.count(), 1);
+    // The stopped tool is gone before the program ends.
+    QTRY_COMPARE_WITH_TIMEOUT(ToolProcessRegistry::instance()->runningCount(), 0, TestTimeouts::ms(10000));
+}
+
+void SubtitleExtractorTest::refusals_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("DVB") << "/m/a.ts" << "DVB Subtitle" << "1" << "Vidrax can't extract DVB subtitles.";
+    QTest::newRow("ogm") << "/m/a.ogm" << "S_TEXT/UTF8" << "1" << "Sorry, can't extract ogm subtitles atm.";
+    QTest::newRow("avi") << "/m/a.avi" << "S_TEXT/UTF8" << "1" << "Vidrax can't extract subtitles with type";
+    QTest::newRow("no MP4Box") << "/m/a.mp4" << "tx3g" << "1" << "extractMP4Subtitle: path to MP4Box is empty!";
+    QTest::newRow("no tsMuxeR") << "/m/a.m2ts" << "S_HDMV/PGS" << "4608" << "extractTsSubtitle: path to tsMuxeR is empty!";
+    QTest::newRow("no telxcc") << "/m/a.ts" << "Teletext" << "1" << "extractTeletextSubtitle: path to telxcc is empty!";
+    QTest::newRow("VOB without mencoder") << "/m/a.vob" << "S_VOBSUB" << "1"
+                                          << "extractVOBSubtitle: path to mencoder is empty!";
+    QTest::newRow("id no number") << "/m/a.mkv" << "S_TEXT/UTF8" << "1 2:/etc/x" << "no usable track id";
+    QTest::newRow("non-Latin-1 input") << QString::fromUtf8("/m/фильм.m2ts") << "S_HDMV/PGS" << "1"
+                                       << "-> rename input";
+}
+
+void SubtitleExtractorTest::refusals()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, type);
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    MessageRecorder messages;
+    auto node = stream(input, {{"SubtitleID", id}, {"SubtitleOrder", id}, {"Typ", type}, {"Language", "eng"},
+                               {"default", "false"}, {"forced", "false"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", "/bin/false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, m_dir.filePath("out/base"), false, "2.6.12", false);
+    // The end comes from the event loop, after the starting call.
+    QCOMPARE(ends.count(), 0);
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.aborted.count(), 1);
+    QVERIFY2(messages.containing(ERROR | POPUP, message).size() == 1,
+             qPrintable(messages.texts(ERROR | POPUP).join('\n')));
+}
+
+void SubtitleExtractorTest::idxRepair_data()
+{
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<QString>("repaired");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("increasing") << "00:00:01:000 00:00:02:000" << "00:00:01:000 00:00:02:000" << false;
+    QTest::newRow("first at zero") << "00:00:00:000 00:00:02:000" << "00:00:01:000 00:00:02:000" << true;
+    // Only the second of two equal times moves; the index keeps its colons.
+    QTest::newRow("equal times") << "00:00:01:000 00:00:01:000 00:00:03:000"
+                                 << "00:00:01:000 00:00:02:000 00:00:03:000" << true;
+    QTest::newRow("decreasing") << "00:01:00:000 00:00:30:000 00:01:10:500"
+                                << "00:01:00:000 00:01:05:250 00:01:10:500" << true;
+}
+
+void SubtitleExtractorTest::idxRepair()
+{
+    QFETCH(QString, times);
+    QFETCH(QString, repaired);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    auto index = [](const QString &list) {
+        QString text = "# VobSub index file, v7\nsize: 720x576\nid: en, index: 0\n";
+        int position = 0;
+        for (const QString &time : list.split(' '))
+            text += QStringLiteral("timestamp: %1, filepos: %2\n").arg(time).arg(position++ * 2048, 9, 16, QChar('0'));
+        return text;
+    };
+    const QString path = writeFile(dir.filePath("a.idx"), index(times).toUtf8());
+    QCOMPARE(SubtitleExtractor::adjustIdxTimestamps(path), changed);
+    QCOMPARE(QString::fromUtf8(readFile(path)).remove(QChar(0xFEFF)).trimmed(), index(repaired).trimmed());
+}
+
+void SubtitleExtractorTest::fontsLandInTheFolder()
+{
+    if (m_mkv.isEmpty())
+        QSKIP("mkvtoolnix is not installed");
+    QTemporaryDir fonts;
+    MessageRecorder messages;
+    MkvFontExtractor extractor;
+    extractor.setMkvExtract(m_mkvextract);
+    extractor.extractFonts({"1:*,*:Test Font.ttf", "2:*,*:cover.jpg"}, m_mkv, fonts.path());
+    QTRY_VERIFY_WITH_TIMEOUT(messages.containing(SYSTEM, "enableGui").size() == 1, TestTimeouts::ms(30000));
+    QCOMPARE(messages.containing(SYSTEM, "disableGui").size(), 1);
+    QCOMPARE(messages.texts(ERROR), QStringList());
+    QCOMPARE(QDir(fonts.path()).entryList(QDir::Files), QStringList{"Test Font.ttf"});
+    QCOMPARE(readFile(fonts.filePath("Test Font.ttf")), QByteArray("\x00\x01\x00\x00fontdata", 12));
+
+    // A second run finds the font there and leaves it alone.
+    writeFile(fonts.filePath("Test Font.ttf"), "kept");
+    extractor.extractFonts({"1:*,*:Test Font.ttf"}, m_mkv, fonts.path());
+    QCOMPARE(messages.containing(SYSTEM, "enableGui").size(), 2);
+    QVERIFY(messages.contains(LOG, "nothing to do all attachments already exist"));
+    QCOMPARE(readFile(fonts.filePath("Test Font.ttf")), QByteArray("kept"));
+}
+
+void SubtitleExtractorTest::fontNames_data()
+{
+    QTest::addColumn<QString>("descriptor");
+    QTest::addColumn<bool>("extracted");
+    QTest::newRow("upper-case suffix") << "3:*,*:Arial.TTF" << true;
+    QTest::newRow("no font") << "4:*,*:cover.jpg" << false;
+    QTest::newRow("leads out") << "3:*,*:../../.config/autostart/x.ttf" << false;
+    QTest::newRow("quote") << "3:*,*:a\" 4:\"/tmp/b.ttf" << false;
+    QTest::newRow("id no number") << "3 4:*,*:a.ttf" << false;
+    QTest::newRow("no name") << "3" << false;
+}
+
+void SubtitleExtractorTest::fontNames()
+{
+    QFETCH(QString, descriptor);
+    QFETCH(bool, extracted);
+    QTemporaryDir fonts;
+    MkvFontExtractor extractor;
+    const QStringList arguments = extractor.createCall({descriptor}, fonts.path());
+    if (!extracted) {
+        QCOMPARE(arguments, QStringList());
+        return;
+    }
+    QCOMPARE(arguments.mid(1), (QStringList{"attachments", "3:" + QDir(fonts.path()).canonicalPath() + "/Arial.TTF"}));
+}
+
+QTEST_GUILESS_MAIN(SubtitleExtractorTest)
+#include "tst_subtitleextractor.moc"
