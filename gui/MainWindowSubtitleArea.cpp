@@ -60,5 +60,28 @@ void VidraxMainWindow::connectSubtitleAreaToMainTab()
         m_subtitleExtractor =
             new SubtitleExtractor(this, m_selectionHelper, m_toolVersions.value(QStringLiteral("mkvextract")));
         m_subtitleTab->setSubtitleExtractor(m_subtitleExtractor);
+        // The extraction page's runs use the input tab's tools, also after
+        // they were changed.
+        passToolsToSubtitleExtractor();
+        connect(m_mainTabModel, &VidraxModel::changed, m_subtitleExtractor,
+                [this](const VidraxModel *, const QSet<QString> &changes) {
+                    for (const QString &field : changes) {
+                        if (field.startsWith(QLatin1String("tools_"))) {
+                            passToolsToSubtitleExtractor();
+                            return;
+                        }
+                    }
+                });
+    }
+}
+
+void VidraxMainWindow::passToolsToSubtitleExtractor()
+{
+    if (!m_subtitleExtractor || !m_mainTabModel)
+        return;
+    for (const char *tool : {"mencoder", "mkvextract", "MP4Box", "tsMuxeR", "telxcc"}) {
+        const QString field = QLatin1String("tools_") + QLatin1String(tool);
+        if (m_mainTabModel->hasField(field))
+            m_subtitleExtractor->setTool(QLatin1String(tool), m_mainTabModel->getString(field));
     }
 }

@@ -535,6 +535,7 @@ private:
     // What needs the input tab and the selection helper: the queue's
     // followers, the input tab's extractions and the tab's own extractor.
     void connectSubtitleAreaToMainTab();
+    void passToolsToSubtitleExtractor();
     SubtitleMediator *m_subtitleMediator = nullptr;
     VdxSubtitleTab *m_subtitleTab = nullptr;
     SubtitleExtractor *m_subtitleExtractor = nullptr;

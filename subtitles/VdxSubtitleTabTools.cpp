@@ -2,9 +2,12 @@
 // style adjuster and the extractor's run on another file.
 #include "subtitles/VdxSubtitleTab.h"
 
+#include "subtitles/AssAdjuster.h"
+#include "subtitles/ModifySubtitleEntry.h"
+#include "subtitles/SubtitleExtractor.h"
+
 #include "core/gui/Presenter.h"
 #include "core/messaging/Messaging.h"
-#include "core/subtitles/SubtitleExtraction.h"
 
 #include <QColorDialog>
 
@@ -18,31 +21,38 @@ void VdxSubtitleTab::chooseColor(void (VdxSubtitleTab::*setter)(const QColor &))
 
 QString VdxSubtitleTab::colorText(const QColor &color)
 {
-    // ASS colour order: alpha (always 00 here), blue, green, red.
-    return QStringLiteral("00%1%2%3")
-        .arg(color.blue(), 2, 16, QLatin1Char('0'))
-        .arg(color.green(), 2, 16, QLatin1Char('0'))
-        .arg(color.red(), 2, 16, QLatin1Char('0'));
+    return assColorText(color);
 }
 
 void VdxSubtitleTab::openEntryDialog(const QString &entry)
 {
-    Q_UNUSED(entry)
-    sendMessage(POPUP, tr("Forgot to implement action for"), tr("modify"));
+    auto *dialog = qobject_cast<ModifySubtitleEntry *>(m_entryDialog.data());
+    if (!dialog) {
+        dialog = new ModifySubtitleEntry(this, m_mediator);
+        connect(dialog, &ModifySubtitleEntry::replace, this, &VdxSubtitleTab::replace);
+        m_entryDialog = dialog;
+    }
+    dialog->setEntry(entry);
+    // Not modal: the queue stays usable while the entry is edited.
+    dialog->show();
 }
 
 void VdxSubtitleTab::startAssAdjuster(const QString &path)
 {
-    Q_UNUSED(path)
-    sendMessage(POPUP, tr("Forgot to implement action for"), tr("Overwrite ass styling"));
+    delete m_adjuster.data();
+    auto *adjuster = new AssAdjuster(this, path, m_mediator);
+    m_adjuster = adjuster;
+    connect(adjuster, &AssAdjuster::finished, this, &VdxSubtitleTab::assAdjustedFinished);
+    adjuster->adjust();
 }
 
 void VdxSubtitleTab::extractFromFile(const QString &file, const QString &description)
 {
-    // The extractor's run on a file of the user's choice (not the input).
-    const bool started = QMetaObject::invokeMethod(m_extractor.data(), "extractSubtitleFromFile",
-                                                   Q_ARG(QString, file), Q_ARG(QString, description));
-    if (!started)
+    auto *extractor = qobject_cast<SubtitleExtractor *>(m_extractor.data());
+    if (!extractor) {
         sendMessage(ERROR, MessageText(tr("Couldn't extract a subtitle from %1: the extractor can't read other files."))
                                .arg(file));
+        return;
+    }
+    extractor->extractSubtitleFromFile(file, description);
 }

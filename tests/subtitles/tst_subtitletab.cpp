@@ -16,7 +16,9 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -132,6 +134,8 @@ private slots:
     void replaceEntries();
     void colourText();
     void extractionLocksAndUnlocks();
+    void assStylesGoThroughTheAdjuster();
+    void modifyOpensTheEntryDialog();
     void analysisWithMediaInfo_data();
     void analysisWithMediaInfo();
 };
@@ -441,6 +445,61 @@ void TestSubtitleTab::extractionLocksAndUnlocks()
     extraction.abort();
     QCOMPARE(messages.texts(SYSTEM),
              (QStringList{QStringLiteral("disableGui"), QStringLiteral("enableGui"), QStringLiteral("enableGui")}));
+}
+
+// An embedded ASS file with style overrides is queued as the adjusted copy
+// the adjuster reports; with embedding off it is queued as it is.
+void TestSubtitleTab::assStylesGoThroughTheAdjuster()
+{
+    Fixture f;
+    f.model->setValue(QStringLiteral("tempPath"), f.folder.path());
+    f.model->setValue(QStringLiteral("videoMode"), QStringLiteral("x264"));
+    const QString ass = f.file(QStringLiteral("movie.ASS"),
+                               "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, "
+                               "PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, "
+                               "StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+                               "MarginL, MarginR, MarginV, Encoding\nStyle: Default,Arial,20,&H00FFFFFF,&H000000FF,"
+                               "&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\n\n[Events]\n"
+                               "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                               "Dialogue: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,Hello\n");
+    f.model->setValue(QStringLiteral("currentSubtitlePath"), ass);
+    f.model->setValue(QStringLiteral("embedSubtitle"), true);
+    f.model->setValue(QStringLiteral("overWriteAssStyle"), true);
+    f.widget<QPushButton>("addExternalSubPushButton")->click();
+    QCOMPARE(f.entries().size(), 1);
+    const QString queued = f.files().first();
+    QVERIFY2(queued != ass && queued.contains(QLatin1String("_tempSubVidrax")), qPrintable(queued));
+    QVERIFY(QFile::exists(queued));
+    QVERIFY(QFile::exists(ass));
+
+    f.list()->setCurrentRow(0);
+    f.widget<QPushButton>("removeExternalSubPushButton")->click();
+    f.model->setValue(QStringLiteral("embedSubtitle"), false);
+    f.widget<QPushButton>("addExternalSubPushButton")->click();
+    QCOMPARE(f.files(), QStringList{ass});
+    // The temporary copy of a removed entry is kept.
+    QVERIFY(QFile::exists(queued));
+}
+
+void TestSubtitleTab::modifyOpensTheEntryDialog()
+{
+    Fixture f;
+    f.tab->addToSubtitleQueue(f.file(QStringLiteral("a.srt")));
+    f.list()->setCurrentRow(0);
+    f.list()->item(0)->setSelected(true);
+    QMenu *menu = f.tab->findChild<QMenu *>();
+    QVERIFY(menu);
+    QAction *modify = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("modify"))
+            modify = action;
+    }
+    QVERIFY(modify);
+    modify->trigger();
+    auto *dialog = f.tab->findChild<QDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    dialog->close();
 }
 
 void TestSubtitleTab::analysisWithMediaInfo_data()
