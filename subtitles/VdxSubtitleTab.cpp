@@ -3,6 +3,7 @@
 #include "ui_VdxSubtitleTab.h"
 
 #include "subtitles/SubtitleMediator.h"
+#include "subtitles/SubtitleModel.h"
 
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
@@ -67,12 +68,7 @@ void VdxSubtitleTab::init(ModelGuiMediator *mediator)
 {
     if (!takeMediator(mediator))
         return;
-    m_mediator->excludeFields(
-        {QStringLiteral("externalSubtitle"), QStringLiteral("externalSubNumber"), QStringLiteral("extractButton"),
-         QStringLiteral("currentSubtitlePath"), QStringLiteral("subtitleQueue"), QStringLiteral("externalSubLanguage"),
-         QStringLiteral("VideoInputPath"), QStringLiteral("tempPath"), QStringLiteral("vidInput"),
-         QStringLiteral("AVInputSource"), QStringLiteral("currentSource"), QStringLiteral("internalSubtitle"),
-         QStringLiteral("menus"), QStringLiteral("supTileSupport"), QStringLiteral("selectedSubtitleQueueEntry")});
+    m_mediator->excludeFields(SubtitleModel::xmlExcludedFields());
     registerFields();
 }
 
