@@ -19,7 +19,10 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
 #include "input/maintab/VdxMainTab.h"
+#include "jobs/creation/SelectionHelper.h"
 #include "subtitles/SubtitleExtractor.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -124,7 +127,11 @@ void VidraxMainWindow::initMainTab()
     // tsMuxeR does not exist on this platform.
     m_mainTab->setTsMuxeRCantBeUsed(true);
     m_mainTab->setSubtitleExtractorFactory([](QObject *parent, SelectionHelper *helper, const QString &version) {
-        return new SubtitleExtractor(parent, helper, version);
+        auto *extractor = new SubtitleExtractor(parent, helper, version);
+        // mencoder extracts only the selected chapters or times.
+        const QPointer<SelectionHelper> selection(helper);
+        extractor->setRangeOption([selection] { return selection ? selection->chapterOption() : QString(); });
+        return extractor;
     });
     m_mainTab->setIcons();
 }

@@ -203,6 +203,25 @@ QString SubtitleExtractor::selectOutputFileForCodec(const QString &codec, const 
     return chosen;
 }
 
+QStringList SubtitleExtractor::rangeArguments(const QString &option)
+{
+    static const QRegularExpression chapters(QStringLiteral("^[0-9]{1,4}-[0-9]{1,4}$"));
+    static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,6})?$"));
+    const QStringList arguments = CommandText::splitArguments(option);
+    if (arguments.size() != 2 && arguments.size() != 4)
+        return {};
+    for (int i = 0; i + 1 < arguments.size(); i += 2) {
+        const QString &name = arguments.at(i);
+        const QString &value = arguments.at(i + 1);
+        const bool chapter = name == QLatin1String("-chapter") && arguments.size() == 2 && chapters.match(value).hasMatch();
+        const bool time = (name == QLatin1String("-ss") || name == QLatin1String("-endpos"))
+                          && seconds.match(value).hasMatch();
+        if (!chapter && !time)
+            return {};
+    }
+    return arguments;
+}
+
 // ------------------------------------------------------------ run frame
 
 void SubtitleExtractor::refuse(MessageTypes type, const MessageText &text)
@@ -321,7 +340,11 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
     sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
     endRun();
     const bool toolFailed = outcome && !outcome->succeeded();
-    if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput)) {
+    // mencoder writes an index even for a stream it did not find; without
+    // any picture in the .sub beside it nothing was extracted.
+    const bool emptyVobSub = m_currentOutput.endsWith(QLatin1String(".idx"))
+                             && fileSize(m_currentOutput.left(m_currentOutput.size() - 4) + QStringLiteral(".sub")) == 0;
+    if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput) || emptyVobSub) {
         sendMessage(ERROR, tr("Couldn't extract"),
                     m_currentOutput + (toolFailed ? QStringLiteral(" (") + outcome->text + QLatin1Char(')') : QString()));
         emit aborted();
@@ -775,7 +798,8 @@ void SubtitleExtractor::extractVOBSubtitle(const QString &input, const QString &
     QFile::remove(m_currentOutput);
     QFile::remove(base + QStringLiteral(".sub"));
     startTool(QStringLiteral("mencoder"),
-              {argumentPath(input), QStringLiteral("-mc"), QStringLiteral("0"), QStringLiteral("-nosound"),
+              QStringList{argumentPath(input)} + rangeArguments(m_rangeOption ? m_rangeOption() : QString())
+                  + QStringList{QStringLiteral("-mc"), QStringLiteral("0"), QStringLiteral("-nosound"),
                QStringLiteral("-ovc"), QStringLiteral("frameno"), QStringLiteral("-sid"), trackId,
                QStringLiteral("-vobsuboutindex"), QStringLiteral("0"), QStringLiteral("-vobsubout"),
                argumentPath(base), QStringLiteral("-o"), Platform::nullDevice()},
@@ -806,6 +830,7 @@ void SubtitleExtractor::extractDVDSubtitle(StreamNode *stream, int title, const 
                   << QStringLiteral("dvdnav://") + QString::number(title);
     else
         arguments << QStringLiteral("dvd://") + QString::number(title);
+    arguments << rangeArguments(m_rangeOption ? m_rangeOption() : QString());
     arguments << QStringLiteral("-mc") << QStringLiteral("0") << QStringLiteral("-nosound") << QStringLiteral("-ovc")
               << QStringLiteral("frameno") << QStringLiteral("-sid") << streamId << QStringLiteral("-vobsuboutindex")
               << QStringLiteral("0") << QStringLiteral("-vobsubout");

@@ -51,7 +51,7 @@ public:
     // Extension (with its dot) of an extracted stream by its codec text.
     static QString outputSuffixForCodec(const QString &type, const QString &output);
     static QString extensionForType(const QString &type);
-    // A value of the analysis as a piece of a file name: letters, digits,
+    // A value of the analysis as part of a file name: letters, digits,
     // "-" and "_" only.
     static QString safeNamePart(const QString &value);
     // A track id as a non-negative number, or -1.
@@ -59,6 +59,12 @@ public:
     static bool isValidLanguage(const QString &language, const QStringList &languages);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
+
+    // The current range of the input for mencoder (" -chapter 2-4", " -ss 12
+    // -endpos 30" or empty); the owner that knows the selection sets it.
+    void setRangeOption(std::function<QString()> rangeOption) { m_rangeOption = std::move(rangeOption); }
+    // The range's arguments; only chapter and time options with numbers pass.
+    static QStringList rangeArguments(const QString &option);
 
     // The file dialog of extractSubtitleFromFile; tests replace it.
     using OutputFileChooser = std::function<QString(const QString &caption, const QString &startPath,
@@ -112,4 +118,5 @@ private:
     quint64 m_run = 0;
     bool m_ended = true;
     OutputFileChooser m_chooser;
+    std::function<QString()> m_rangeOption;
 };

@@ -4,7 +4,7 @@
 
 class QDomDocument;
 
-// The shared pieces of the 3GPP timed-text (".ttxt") writers.
+// What the 3GPP timed-text (".ttxt") writers share.
 
 // Brings a subtitle time to HH:MM:SS.mmm in place: a one-digit hour gets its
 // "0", a missing or short fraction is filled up to three digits. Longer

@@ -58,6 +58,8 @@ private slots:
     void fakeCrfPassSetsBitrateOfLaterPass();
     void textSubtitleConversionNeverEndsAsDone_data();
     void textSubtitleConversionNeverEndsAsDone();
+    void textSubtitlesConvertedByTheProgram_data();
+    void textSubtitlesConvertedByTheProgram();
     void postponedHandlerRunsNothing();
     void fakeToolOutputElsewhereIsTheJobsToCleanUp();
     void fakeMuxerSplitFlag_data();
@@ -416,6 +418,46 @@ void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
     QCOMPARE(texts.last(), lastText.replace(QStringLiteral("%1"), dir.path()));
     QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
     QVERIFY(!QFileInfo::exists(next));
+}
+
+void TestJobHandler::textSubtitlesConvertedByTheProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("srt") << "in.srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nhi\n")
+                         << ">hi</TextSample>";
+    QTest::newRow("ass") << "in.ass"
+                         << QByteArray("[Script Info]\nScriptType: v4.00+\n[Events]\n"
+                                       "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,hi\n")
+                         << "text=\"hi\"";
+}
+
+// The sub-job's call is the queue entry with the timed-text file in front and
+// the video values job creation appended: width and height stand at 23 and 24.
+void TestJobHandler::textSubtitlesConvertedByTheProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString input = QDir(dir.path()).filePath(name);
+    QVERIFY(writeFile(input, content));
+    const QString output = QDir(dir.path()).filePath(QStringLiteral("t.ttxt"));
+    QStringList fields{output, input, QStringLiteral("false"), QStringLiteral("UTF-8")};
+    while (fields.size() < 23)
+        fields << QString();
+    fields << QStringLiteral("1280") << QStringLiteral("720") << QStringLiteral("25") << QStringLiteral("false");
+    ParentRun run(dir.path(), {});
+    run.add(QStringLiteral("subs"), fields.join(QStringLiteral(":*,*:")));
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), FINISHED);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(expected), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("height=\"")));
+    QVERIFY(!text.contains(QStringLiteral("width=\"0\"")));
 }
 
 void TestJobHandler::postponedHandlerRunsNothing()

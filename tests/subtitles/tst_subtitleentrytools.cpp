@@ -45,6 +45,15 @@ const QString ssaFormat = QStringLiteral(
     "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, Encoding");
 const QString ssaStyle = QStringLiteral("Style: Default,Arial,20,16777215,255,0,0,0,0,1,2,0,2,11,12,13,0,1");
 
+QString writtenFile(const QString &path, const QString &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content.toUtf8());
+    return path;
+}
+
 } // namespace
 
 class SubtitleEntryToolsTest : public QObject
@@ -239,11 +248,8 @@ void SubtitleEntryToolsTest::adjusted()
     QFETCH(QString, content);
     QFETCH(QString, style);
     QTemporaryDir source;
-    const QString input = source.filePath(name);
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content.toUtf8());
-    file.close();
+    const QString input = writtenFile(source.filePath(name), content);
+    QVERIFY(!input.isEmpty());
     AssAdjuster adjuster(nullptr, input, m_mediator);
     QSignalSpy finished(&adjuster, &AssAdjuster::finished);
     adjuster.adjust();
@@ -287,11 +293,8 @@ void SubtitleEntryToolsTest::refused()
     QFETCH(QString, error);
     QFETCH(bool, unchanged);
     QTemporaryDir source;
-    const QString input = source.filePath(name);
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content.toUtf8());
-    file.close();
+    const QString input = writtenFile(source.filePath(name), content);
+    QVERIFY(!input.isEmpty());
     MessageRecorder messages;
     AssAdjuster adjuster(nullptr, input, m_mediator);
     QSignalSpy finished(&adjuster, &AssAdjuster::finished);

@@ -1,9 +1,11 @@
+#include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/FakeTool.h"
+#include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
@@ -18,15 +20,6 @@
 // tsMuxeR and MP4Box are not on this system: fakes play them.
 namespace {
 
-std::unique_ptr<StreamNode> stream(const QString &input, const QHash<QString, QString> &values)
-{
-    auto node = std::make_unique<StreamNode>(nullptr, input);
-    auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        new DataNode(it.key(), it.value(), root);
-    node->setData(QStringLiteral("Subtitle"), root);
-    return node;
-}
 
 void touch(const QString &path)
 {
@@ -44,6 +37,9 @@ private slots:
     void fakeTsMuxeRSingleStream();
     void fakeTsMuxeRAllStreams();
     void fakeMp4BoxTrack();
+    void fakeTelxccTeletext();
+    void fakeMkvextractFaults_data();
+    void fakeMkvextractFaults();
 };
 
 void SubtitleExtractionFakeTest::fakeTsMuxeRSingleStream()
@@ -55,7 +51,7 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRSingleStream()
                                 "text {arg2}/Film\\x20One.track_4608.sup PGS\n");
     VERIFY_FAKE_TOOL(tsMuxeR);
     MessageRecorder messages;
-    auto node = stream(input, {{"SubtitleID", "4608-1"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    auto node = subtitleStream(input, {{"SubtitleID", "4608-1"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("tsMuxeR", tsMuxeR.path());
     QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
@@ -85,9 +81,9 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRAllStreams()
     VERIFY_FAKE_TOOL(tsMuxeR);
     // The file of a wanted stream that is already there is kept.
     touch(dir.filePath("a.track_4610.sup"));
-    auto english = stream(input, {{"SubtitleID", "4609"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
-    auto secondEnglish = stream(input, {{"SubtitleID", "4610"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
-    auto french = stream(input, {{"SubtitleID", "4611"}, {"Typ", "S_HDMV/PGS"}, {"Language", "fre"}});
+    auto english = subtitleStream(input, {{"SubtitleID", "4609"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    auto secondEnglish = subtitleStream(input, {{"SubtitleID", "4610"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    auto french = subtitleStream(input, {{"SubtitleID", "4611"}, {"Typ", "S_HDMV/PGS"}, {"Language", "fre"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("tsMuxeR", tsMuxeR.path());
     extractor.setSkipExisting(true);
@@ -108,7 +104,7 @@ void SubtitleExtractionFakeTest::fakeMp4BoxTrack()
     FakeTool mp4Box("MP4Box", "errraw Media Export: |=====     | (45/100)\\r\n"
                               "text " + dir.filePath("base_lang_eng_3_text.srt") + " 1\n");
     VERIFY_FAKE_TOOL(mp4Box);
-    auto node = stream(input, {{"SubtitleID", "3"}, {"Typ", "tx3g"}, {"Language", "eng"}});
+    auto node = subtitleStream(input, {{"SubtitleID", "3"}, {"Typ", "tx3g"}, {"Language", "eng"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("MP4Box", mp4Box.path());
     QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
@@ -117,6 +113,63 @@ void SubtitleExtractionFakeTest::fakeMp4BoxTrack()
     QCOMPARE(extracted.first().first().toString(), dir.filePath("base_lang_eng_3_text.srt"));
     QCOMPARE(mp4Box.invocations().first().arguments,
              (QStringList{input, "-srt", "3", "-out", dir.filePath("base_lang_eng.srt")}));
+}
+
+void SubtitleExtractionFakeTest::fakeTelxccTeletext()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("news.ts");
+    touch(input);
+    FakeTool telxcc("telxcc", "err telxcc 2.6\nerr done\ntext {after:-o} 1\\n00:00:01,000\\x20-->\\x2000:00:02,000\\nNews\n");
+    VERIFY_FAKE_TOOL(telxcc);
+    MessageRecorder messages;
+    auto node = subtitleStream(input, {{"SubtitleID", "801-888"}, {"Typ", "Teletext"}, {"Language", "ger"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("telxcc", telxcc.path());
+    QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
+    extractor.extractSubtitle(node.get(), false, "25", 0, dir.filePath("base"), true, QString(), false);
+    QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
+    const QString output = dir.filePath("base_id_801_lang_ger.srt");
+    QCOMPARE(extracted.first().first().toString(), output);
+    QCOMPARE(extracted.first().at(1).toBool(), true);
+    QCOMPARE(telxcc.invocations().first().arguments, (QStringList{"-t", "801", "-i", input, "-o", output}));
+    QVERIFY(messages.contains(PROCESSING, "telxcc output"));
+}
+
+void SubtitleExtractionFakeTest::fakeMkvextractFaults_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("crash") << "outraw Progress: 45%\\r\ncrash SEGV\n";
+    QTest::newRow("exit code 2") << "err Error: bad\nexit 2\n";
+}
+
+// A crashed or failing mkvextract is a failure, and the controls come back once.
+void SubtitleExtractionFakeTest::fakeMkvextractFaults()
+{
+    QFETCH(QString, scenario);
+    QTemporaryDir dir;
+    const QString input = dir.filePath("fonts.mkv");
+    touch(input);
+    FakeTool mkvextract("mkvextract", scenario);
+    VERIFY_FAKE_TOOL(mkvextract);
+    MessageRecorder messages;
+    MkvFontExtractor fonts;
+    fonts.setMkvExtract(mkvextract.path());
+    fonts.extractFonts({"1:*,*:A.ttf"}, input, dir.filePath("fonts"));
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(SYSTEM, "enableGui"), TestTimeouts::ms(20000));
+    QTest::qWait(50);
+    QCOMPARE(messages.containing(SYSTEM, "enableGui").size(), 1);
+    QCOMPARE(messages.containing(ERROR, "couldn't extract attachments from " + input).size(), 1);
+
+    auto node = subtitleStream(input, {{"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", mkvextract.path());
+    extractor.setSkipExisting(false);
+    QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
+    QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
+    extractor.extractSubtitle(node.get(), false, "25", 0, dir.filePath("base"), false, QString(), false);
+    QVERIFY(aborted.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(extracted.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(SubtitleExtractionFakeTest)

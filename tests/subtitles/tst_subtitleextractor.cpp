@@ -5,6 +5,8 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "support/TestMedia.h"
+#include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
@@ -50,16 +52,6 @@ QByteArray readFile(const QString &path)
     return bytes;
 }
 
-// A subtitle stream as the analysis describes it.
-std::unique_ptr<StreamNode> stream(const QString &input, const QHash<QString, QString> &values)
-{
-    auto node = std::make_unique<StreamNode>(nullptr, input);
-    auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        new DataNode(it.key(), it.value(), root);
-    node->setData(QStringLiteral("Subtitle"), root);
-    return node;
-}
 
 struct Ends {
     explicit Ends(SubtitleExtractor &extractor)
@@ -96,11 +88,16 @@ private slots:
     void extensions();
     void safeNames_data();
     void safeNames();
+    void rangeOptions_data();
+    void rangeOptions();
     void singleTracksReadBackEqual_data();
     void singleTracksReadBackEqual();
     void allTracksOfAWantedLanguage();
     void existingOutputKept();
+    void streamOfAnotherFile_data();
+    void streamOfAnotherFile();
     void failingToolEndsOnceAsAborted();
+    void vobWithoutTheStream();
     void abortEndsOnce();
     void refusals_data();
     void refusals();
@@ -182,6 +179,24 @@ void SubtitleExtractorTest::safeNames()
     QCOMPARE(SubtitleExtractor::trackNumber("-1"), -1);
 }
 
+void SubtitleExtractorTest::rangeOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QString() << QStringList();
+    QTest::newRow("chapters") << " -chapter 2-4" << QStringList{"-chapter", "2-4"};
+    QTest::newRow("times") << " -ss 12.5 -endpos 30" << QStringList{"-ss", "12.5", "-endpos", "30"};
+    QTest::newRow("only the end") << " -endpos 30" << QStringList{"-endpos", "30"};
+    QTest::newRow("anything else") << " -ss 1 -o /tmp/x" << QStringList();
+    QTest::newRow("no number") << " -ss $(x)" << QStringList();
+}
+
+void SubtitleExtractorTest::rangeOptions()
+{
+    QFETCH(QString, option);
+    QTEST(SubtitleExtractor::rangeArguments(option), "arguments");
+}
+
 void SubtitleExtractorTest::singleTracksReadBackEqual_data()
 {
     QTest::addColumn<QString>("order");
@@ -207,7 +222,7 @@ void SubtitleExtractorTest::singleTracksReadBackEqual()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QTemporaryDir out;
-    auto node = stream(m_mkv, {{"SubtitleID", "99"}, {"SubtitleOrder", order}, {"Typ", type},
+    auto node = subtitleStream(m_mkv, {{"SubtitleID", "99"}, {"SubtitleOrder", order}, {"Typ", type},
                                {"Language", language}, {"default", "false"}, {"forced", forced}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", m_mkvextract);
@@ -235,9 +250,9 @@ void SubtitleExtractorTest::allTracksOfAWantedLanguage()
     if (m_mkv.isEmpty())
         QSKIP("mkvtoolnix is not installed");
     QTemporaryDir out;
-    auto srt = stream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
+    auto srt = subtitleStream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
                               {"Language", "eng"}, {"default", "true"}, {"forced", "false"}});
-    auto ass = stream(m_mkv, {{"SubtitleID", "2"}, {"SubtitleOrder", "1"}, {"Typ", "S_TEXT/ASS"},
+    auto ass = subtitleStream(m_mkv, {{"SubtitleID", "2"}, {"SubtitleOrder", "1"}, {"Typ", "S_TEXT/ASS"},
                               {"Language", "German (de)"}, {"default", "false"}, {"forced", "true"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", m_mkvextract);
@@ -255,7 +270,7 @@ void SubtitleExtractorTest::existingOutputKept()
 {
     QTemporaryDir out;
     const QString existing = writeFile(out.filePath("base_id_1_lang_eng.srt"), "mine");
-    auto node = stream("/nowhere/film.mkv", {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"},
+    auto node = subtitleStream("/nowhere/film.mkv", {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"}, {"Language", "eng"},
                                              {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", "/bin/false");
@@ -270,11 +285,52 @@ void SubtitleExtractorTest::existingOutputKept()
     QCOMPARE(readFile(existing), QByteArray("mine"));
 }
 
+void SubtitleExtractorTest::streamOfAnotherFile_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("srt gets its extension") << "Text,eng,0,x,S_TEXT/UTF8" << "chosen" << "*.srt *.ass" << "chosen.srt";
+    QTest::newRow("ass keeps its name") << "Text,ger,1,x,S_TEXT/ASS" << "styled.ass" << "*.srt *.ass" << "styled.ass";
+    QTest::newRow("cancelled") << "Text,eng,0,x,S_TEXT/UTF8" << "" << "*.srt *.ass" << "";
+    QTest::newRow("short description") << "Text,eng" << "any" << "" << "";
+}
+
+void SubtitleExtractorTest::streamOfAnotherFile()
+{
+    if (m_mkv.isEmpty())
+        QSKIP("mkvtoolnix is not installed");
+    QFETCH(QString, description);
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QTemporaryDir out;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", m_mkvextract);
+    QString askedFilter;
+    extractor.setOutputFileChooser([&](const QString &, const QString &, const QString &offered) {
+        askedFilter = offered;
+        return chosen.isEmpty() ? QString() : out.filePath(chosen);
+    });
+    Ends ends(extractor);
+    extractor.extractSubtitleFromFile(m_mkv, description);
+    QVERIFY(ends.wait());
+    QCOMPARE(askedFilter, filter);
+    if (written.isEmpty()) {
+        QCOMPARE(ends.aborted.count(), 1);
+        return;
+    }
+    QCOMPARE(ends.single.count(), 1);
+    QCOMPARE(ends.single.first().first().toString(), out.filePath(written));
+    QVERIFY(QFileInfo(out.filePath(written)).size() > 0);
+}
+
 void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
 {
     QTemporaryDir out;
     MessageRecorder messages;
-    auto node = stream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
+    auto node = subtitleStream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
                                                   {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", "/bin/false");
@@ -286,10 +342,34 @@ void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
     QCOMPARE(messages.containing(ERROR, "Couldn't extract").size(), 1);
 }
 
+// The real mencoder writes an index even when the VOB has no such stream: that
+// is no extracted subtitle.
+void SubtitleExtractorTest::vobWithoutTheStream()
+{
+    const QString mencoder = QStandardPaths::findExecutable("mencoder");
+    if (mencoder.isEmpty())
+        QSKIP("mencoder is not installed");
+    const QString vob = TestMedia::makeClip(
+        "nosubs.vob", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "mpeg2video", "-f", "vob"});
+    QVERIFY(!vob.isEmpty());
+    QTemporaryDir out;
+    MessageRecorder messages;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mencoder", mencoder);
+    extractor.setOutputFileChooser([&out](const QString &, const QString &, const QString &) {
+        return out.filePath("vobsub");
+    });
+    Ends ends(extractor);
+    extractor.extractSubtitleFromFile(vob, "Subtitle,eng,0,x,S_VOBSUB");
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.aborted.count(), 1);
+    QCOMPARE(messages.containing(ERROR, "Couldn't extract: " + out.filePath("vobsub.idx")).size(), 1);
+}
+
 void SubtitleExtractorTest::abortEndsOnce()
 {
     QTemporaryDir out;
-    auto node = stream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
+    auto node = subtitleStream(out.filePath("film.mkv"), {{"SubtitleOrder", "1"}, {"Typ", "S_TEXT/UTF8"},
                                                   {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     // A tool that keeps running until it is stopped.
@@ -332,7 +412,7 @@ void SubtitleExtractorTest::refusals()
     QFETCH(QString, id);
     QFETCH(QString, message);
     MessageRecorder messages;
-    auto node = stream(input, {{"SubtitleID", id}, {"SubtitleOrder", id}, {"Typ", type}, {"Language", "eng"},
+    auto node = subtitleStream(input, {{"SubtitleID", id}, {"SubtitleOrder", id}, {"Typ", type}, {"Language", "eng"},
                                {"default", "false"}, {"forced", "false"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", "/bin/false");
