@@ -45,6 +45,8 @@ VdxSubtitleTab::VdxSubtitleTab(QWidget *parent, bool avisynthAvailable)
     , m_ui(new Ui::VdxSubtitleTabClass)
     , m_avisynthAvailable(avisynthAvailable)
 {
+    // The hint image of the empty queue lives in this library.
+    Q_INIT_RESOURCE(subtitles);
     m_pageLabel = new QLabel(tr("nothing selected"), this);
     setObjectName(QStringLiteral("VdxSubtitleTab"));
     setupUi();

@@ -178,6 +178,10 @@ void TestSubtitleTab::formLimits()
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->maxLength(), 8);
     }
+    // The hint of the empty queue is bundled.
+    QVERIFY(!QPixmap(QStringLiteral(":/resources/subtitleQueue.png")).isNull());
+    tab.setQueueImage(true);
+    QVERIFY(tab.findChild<QWidget *>(QStringLiteral("subtitleListWidget"))->styleSheet().contains(QLatin1String("subtitleQueue.png")));
     tab.adjustToSupTool(QStringLiteral("bdsup2sub++"));
     QCOMPARE(tab.findChild<QStackedWidget *>(QStringLiteral("convertIdxStackedWidget"))->currentIndex(), 1);
 }
