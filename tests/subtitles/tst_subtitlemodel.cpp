@@ -55,6 +55,8 @@ private slots:
     void followsOtherModels_data();
     void followsOtherModels();
     void supTitleSupportIsAnnounced();
+    void previewOfInputSubtitlesOnly_data();
+    void previewOfInputSubtitlesOnly();
 
     void buildEntry_data();
     void buildEntry();
@@ -358,6 +360,27 @@ void TestSubtitleModel::supTitleSupportIsAnnounced()
     model->setSupTitleSupport(true);
     QCOMPARE(changed.count(), 1);
     QVERIFY(model->getBool(QStringLiteral("supTileSupport")));
+}
+
+void TestSubtitleModel::previewOfInputSubtitlesOnly_data()
+{
+    QTest::addColumn<bool>("inPreview");
+    QTest::newRow("switched on") << true;
+    QTest::newRow("switched off") << false;
+}
+
+// The input's own subtitle in the preview switches the external one off;
+// switching it off again leaves the external one as the user left it.
+void TestSubtitleModel::previewOfInputSubtitlesOnly()
+{
+    QFETCH(bool, inPreview);
+    QObject owner;
+    SubtitleModel *model = newModel(&owner);
+    model->setValue(QStringLiteral("showExternalSubtile"), true);
+    GenericModel mainTab(QStringLiteral("MainTabModel"));
+    mainTab.addBoolField(QStringLiteral("subtitleInPreview"), inPreview);
+    model->update(&mainTab, {QStringLiteral("subtitleInPreview")});
+    QCOMPARE(model->getBool(QStringLiteral("showExternalSubtile")), !inPreview);
 }
 
 // --------------------------------------------------------------- mediator
