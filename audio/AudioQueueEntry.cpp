@@ -1,5 +1,6 @@
 #include "audio/AudioQueueEntry.h"
 
+#include "core/helpers/DelimitedRecord.h"
 #include "core/helpers/EscapedText.h"
 
 #include <QObject>
@@ -43,51 +44,31 @@ bool decodeValue(const QString &text, QString *value)
 
 QStringList blank()
 {
-    QStringList values;
-    values.reserve(positionCount);
-    for (int i = 0; i < positionCount; ++i)
-        values << QString();
-    return values;
+    return DelimitedRecord::blank(positionCount);
 }
 
 QString joinEntry(const QStringList &values, QString *error)
 {
-    if (values.size() != positionCount) {
-        setError(error, QObject::tr("An audio queue entry needs %1 values, not %2.")
-                            .arg(positionCount)
-                            .arg(values.size()));
-        return QString();
-    }
-    QString entry;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            entry += valueSeparator();
-        entry += encodeValue(values.at(i));
-    }
-    setError(error, QString());
+    const QString entry = DelimitedRecord::join(values, positionCount, QString(valueSeparator()), encodeValue);
+    setError(error, entry.isNull() ? QObject::tr("An audio queue entry needs %1 values, not %2.")
+                                         .arg(positionCount)
+                                         .arg(values.size())
+                                   : QString());
     return entry;
 }
 
 QStringList splitEntry(const QString &entry, QString *error)
 {
-    const QStringList parts = entry.split(valueSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (parts.size() != positionCount) {
+    int damaged = -1;
+    const QStringList values = DelimitedRecord::split(entry, positionCount, QString(valueSeparator()), &damaged);
+    if (!values.isEmpty())
+        setError(error, QString());
+    else if (damaged >= 0)
+        setError(error, QObject::tr("Value %1 of the audio queue entry is damaged.").arg(damaged));
+    else
         setError(error, QObject::tr("The audio queue entry holds %1 values instead of %2.")
-                            .arg(parts.size())
+                            .arg(entry.split(valueSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive).size())
                             .arg(positionCount));
-        return QStringList();
-    }
-    QStringList values;
-    values.reserve(positionCount);
-    for (int i = 0; i < parts.size(); ++i) {
-        QString value;
-        if (!decodeValue(parts.at(i), &value)) {
-            setError(error, QObject::tr("Value %1 of the audio queue entry is damaged.").arg(i));
-            return QStringList();
-        }
-        values << value;
-    }
-    setError(error, QString());
     return values;
 }
 

@@ -39,23 +39,6 @@ void follow(VidraxModel *from, QObject *to)
     checkedConnect(from, modelChanged, to, modelUpdate);
 }
 
-// The queue of the subtitle area, which this window does not have yet:
-// always empty, so jobs carry no subtitle entries. The checks and job
-// generation find it under the area model's usual name.
-class SubtitleQueueStandIn : public VidraxModel
-{
-public:
-    explicit SubtitleQueueStandIn(QObject *parent)
-        : VidraxModel(parent)
-    {
-        setObjectName(QStringLiteral("SubtitleModel"));
-        addStringField(QStringLiteral("subtitleQueue"), QString());
-        addStringField(QStringLiteral("internalSubtitle"), QString());
-    }
-    void adjustToModel(const VidraxModel *) override {}
-    void doUpdate(const VidraxModel *, const QSet<QString> &) override {}
-};
-
 } // namespace
 
 void VidraxMainWindow::initTabs()
@@ -97,6 +80,7 @@ void VidraxMainWindow::initTabs()
         {nullptr, &VidraxMainWindow::connectChapterAreaToMainTab},
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
+        {nullptr, &VidraxMainWindow::connectSubtitleAreaToMainTab},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
         {"config tab,...", nullptr},
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
@@ -156,11 +140,6 @@ void VidraxMainWindow::initResizeArea()
     follow(m_x264Model, m_filteringModel);
     m_filteringModel->adjustToModel(m_globalModel);
     m_filteringModel->adjustToModel(m_x264Model);
-}
-
-void VidraxMainWindow::initSubtitleArea()
-{
-    m_subtitleModel = new SubtitleQueueStandIn(this);
 }
 
 void VidraxMainWindow::initAudioArea()

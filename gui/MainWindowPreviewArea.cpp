@@ -16,6 +16,7 @@
 #include "filtering/VdxFilteringTab.h"
 #include "filtering/preview/AvisynthPreview.h"
 #include "filtering/resize/VdxResizeTab.h"
+#include "subtitles/VdxSubtitleTab.h"
 #include "gui/preview/Preview.h"
 #include "input/maintab/VdxMainTab.h"
 
@@ -34,7 +35,7 @@ void VidraxMainWindow::initPreviewArea()
     const char *const previewSlot = SLOT(showPreview(QList<bool>));
     for (QObject *tab : {static_cast<QObject *>(m_mainTab), static_cast<QObject *>(m_audioTab),
                          static_cast<QObject *>(m_filteringTab), static_cast<QObject *>(m_resizeTab),
-                         static_cast<QObject *>(m_chapterTab)}) {
+                         static_cast<QObject *>(m_chapterTab), static_cast<QObject *>(m_subtitleTab)}) {
         if (tab)
             checkedConnect(tab, showPreview, m_preview, previewSlot);
     }

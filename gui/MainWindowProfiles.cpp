@@ -19,6 +19,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "platform/SystemInfo.h"
+#include "subtitles/SubtitleModel.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -273,7 +274,10 @@ void VidraxMainWindow::setDetected()
         m_mainTabModel->setValue(QStringLiteral("defaultOutputDir"),
                                  m_globalModel->getString(QStringLiteral("defaultOutputPath")));
     }
-    // The subtitle area is not part of this window yet.
+    if (SubtitleModel *subtitles = subtitleSettingsModel()) {
+        subtitles->setAvisynthAvailable(facts.avisynthAvailable);
+        subtitles->setSupTitleSupport(facts.avisynthSubTilePresent);
+    }
     if (m_x264Model) {
         // "fadeCompensation" holds the fade value itself; the capability has its own field.
         m_x264Model->setValue(QStringLiteral("x264SupportFadeCompensate"), facts.x264SupportFadeCompensate);

@@ -22,6 +22,7 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/creation/JobGeneration.h"
+#include "subtitles/VdxSubtitleTab.h"
 
 #include <cmath>
 
@@ -176,6 +177,8 @@ void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
     setIfPresent(findModel(QStringLiteral("xvidModel")), QStringLiteral("zones"), QString());
     if (m_muxingTab)
         m_muxingTab->updateStreamInfo(stream);
+    if (m_subtitleTab)
+        m_subtitleTab->setVideoStream(stream);
     // No AviSynth here: no script view, preview or script generator to tell.
 }
 
@@ -195,6 +198,8 @@ void VidraxMainWindow::sendVideoNull()
     setIfPresent(m_filteringModel, QStringLiteral("containerFpsLabel"), QStringLiteral("?"));
     if (m_muxingTab)
         m_muxingTab->updateStreamInfo(nullptr);
+    if (m_subtitleTab)
+        m_subtitleTab->setVideoStream(nullptr);
     setIfPresent(m_x264Model, QStringLiteral("Encoding settings"), QString());
 }
 

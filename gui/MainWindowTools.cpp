@@ -4,6 +4,7 @@
 // the font size.
 #include "gui/VidraxMainWindow.h"
 
+#include "subtitles/VdxSubtitleTab.h"
 #include "ui_VdxMainWindow.h"
 
 #include "audio/VdxAudioTab.h"
@@ -16,6 +17,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/creation/JobGeneration.h"
 #include "jobs/queue/JobManager.h"
+#include "subtitles/VdxSubtitleTab.h"
 
 #include <QRegularExpression>
 
@@ -251,6 +253,8 @@ void VidraxMainWindow::removeMissingSubtitleAndMuxTools()
         VidraxModel *subtitleModel = findModel(QStringLiteral("SubtitleModel"));
         if (subtitleModel && subtitleModel->hasField(QStringLiteral("convertSubtitleToIdx")))
             subtitleModel->setValue(QStringLiteral("convertSubtitleToIdx"), false);
+        if (m_subtitleTab)
+            m_subtitleTab->adjustToSupTool(QStringLiteral("bdsup2sub++"));
     }
     if (toolMissingByVersion(QStringLiteral("tsMuxeR")))
         tsMuxeRCantBeUsed();

@@ -32,6 +32,10 @@ class MuxingModelMediator;
 class MuxingTab;
 class RestrictionHandler;
 class VdxAudioTab;
+class SubtitleExtractor;
+class SubtitleMediator;
+class SubtitleModel;
+class VdxSubtitleTab;
 class FilteringModel;
 class FilteringMediator;
 class InterlacingChecker;
@@ -497,7 +501,6 @@ private:
     void initHelpers();
     void initX264Area();
     void initResizeArea();
-    // Only the subtitle queue for now; the area's tab and mediator come later.
     void initSubtitleArea();
     void initAudioArea();
     void initJobsArea();
@@ -567,6 +570,20 @@ private:
     void initPreviewArea();
     Preview *m_preview = nullptr;
     AvisynthPreview *m_avisynthPreview = nullptr;
+    // --- MainWindowSubtitleArea.cpp: the subtitle area ---
+public:
+    SubtitleModel *subtitleSettingsModel() const;
+    SubtitleMediator *subtitleMediator() const { return m_subtitleMediator; }
+    VdxSubtitleTab *subtitleTab() const { return m_subtitleTab; }
+
+private:
+    // What needs the input tab and the selection helper: the queue's
+    // followers, the input tab's extractions and the tab's own extractor.
+    void connectSubtitleAreaToMainTab();
+    void passToolsToSubtitleExtractor();
+    SubtitleMediator *m_subtitleMediator = nullptr;
+    VdxSubtitleTab *m_subtitleTab = nullptr;
+    SubtitleExtractor *m_subtitleExtractor = nullptr;
 
     // --- MainWindowHub.cpp: the main tab and its connections ---
 private:

@@ -13,6 +13,11 @@
 #include "jobs/queue/JobManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "subtitles/SubtitleMediator.h"
+#include "subtitles/SubtitleModel.h"
+#include "subtitles/VdxSubtitleTab.h"
+#include "core/inputtree/StreamNode.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 
@@ -53,6 +58,7 @@ private slots:
 
     void areasAreCreatedInOrder();
     void audioAreaIsWired();
+    void subtitleAreaIsWired();
     void rawAudioInputIgnoresTheVideo_data();
     void rawAudioInputIgnoresTheVideo();
     void analysisEndFollowsTheAutoAddMode_data();
@@ -92,11 +98,12 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
     QCOMPARE(QSet<QWidget *>(tabs.begin(), tabs.end()).size(), tabs.size());
     QVERIFY(tabs.contains(window->audioTab()));
     QVERIFY(tabs.contains(window->resizeTab()));
+    QVERIFY(tabs.contains(window->subtitleTab()));
     QVERIFY(tabs.contains(window->mainTab()));
     QVERIFY(tabs.contains(window->simpleModeTab()));
     // The areas with a mediator keep a defaults file.
     const QStringList names = window->defaultsModelNames();
-    for (const char *name : {"AudioModel", "MuxingModel", "MainTabModel", "JobManagerModel", "GlobalDataModel"})
+    for (const char *name : {"AudioModel", "SubtitleModel", "MuxingModel", "MainTabModel", "JobManagerModel", "GlobalDataModel"})
         QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(' ')));
     // Without AviSynth no AviSynth for DVDs and the plain script stack.
     QVERIFY(!window->globalModel()->getBool(QStringLiteral("enableAvisynthForDVD")));
@@ -119,6 +126,34 @@ void TestMainWindowAreas::audioAreaIsWired()
     QSignalSpy audioChanged(window->audioModel(), &VidraxModel::changed);
     window->muxingModel()->setValue(QStringLiteral("containerFps"), QStringLiteral("23.976"));
     QVERIFY(!audioChanged.isEmpty());
+}
+
+void TestMainWindowAreas::subtitleAreaIsWired()
+{
+    auto window = makeWindow();
+    SubtitleModel *model = window->subtitleSettingsModel();
+    QVERIFY(model);
+    // Job creation and the checks find the real queue under the area's name.
+    QCOMPARE(window->findChild<VidraxModel *>(QStringLiteral("SubtitleModel"), Qt::FindDirectChildrenOnly),
+             static_cast<VidraxModel *>(model));
+    QCOMPARE(window->subtitleMediator()->model(), static_cast<VidraxModel *>(model));
+    QCOMPARE(window->registeredMediator(QStringLiteral("SubtitleModel")),
+             static_cast<ModelGuiMediator *>(window->subtitleMediator()));
+
+    // A subtitle the input tab extracted reaches the queue of the current input.
+    StreamNode stream(nullptr, m_dir->filePath(QStringLiteral("movie.mkv")));
+    window->subtitleTab()->setVideoStream(&stream);
+    QCOMPARE(model->getString(QStringLiteral("vidInput")), stream.input());
+    const QString extracted = m_dir->filePath(QStringLiteral("movie_track3_eng.srt"));
+    emit window->mainTab()->addToSubtitleQueue(extracted, false);
+    QCOMPARE(SubtitleQueue::valueAt(model->getString(QStringLiteral("subtitleQueue")), SubtitleQueue::SubtitleFile),
+             extracted);
+
+    // The input tab's settings reach the subtitle rules; a new source empties the queue.
+    window->mainTabModel()->setValue(QStringLiteral("input"), m_dir->filePath(QStringLiteral("other.mkv")));
+    QCOMPARE(model->getString(QStringLiteral("AVInputSource")), m_dir->filePath(QStringLiteral("other.mkv")));
+    QCOMPARE(model->getString(QStringLiteral("subtitleQueue")), QString());
+    window->subtitleTab()->setVideoStream(nullptr);
 }
 
 void TestMainWindowAreas::rawAudioInputIgnoresTheVideo_data()

@@ -65,15 +65,17 @@ void TestTabView::tabsFollowFlags_data()
     // The encoder pages in their place; CUDA H.264 has no tab.
     const QStringList encoders{"x264", "ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing"};
+    QTest::newRow("no subtitles") << QStringList{"Subtitle"}
+                                  << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
     // Hidden areas have no page; areas not built (Config) never have one.
     QTest::newRow("tags and muxing hidden") << QStringList{"Tags", "Muxing", "Config"}
-                                            << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Chapter", "Jobs", "Log"};
+                                            << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Chapter", "Jobs", "Log"};
     QTest::newRow("encoders hidden") << encoders
-                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
+                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
