@@ -92,7 +92,7 @@ void VidraxMainWindow::initTabs()
         // The selection helper, then the job creator and manager.
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
-        {"config tab,...", nullptr},
+        {"config tab,...", &VidraxMainWindow::initConfigArea},
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
         // The filter goes on every tab built so far.

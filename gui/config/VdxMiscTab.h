@@ -159,10 +159,12 @@ public:
 
 private:
     void bindFields();
+    void runSlotsAfterBinding();
     void bind(const QString &field, QWidget *widget);
     void removeWidget(QWidget *&widget);
     void chooseFolderFor(const QString &kind, const QString &field);
-    QString currentEntry(const QString &objectName) const;
+    // The model chosen in a defaults-bar list; an ERROR when there is none.
+    QString selectedModel(const QString &field) const;
 
     // Profiles and combinations.
     QString findProfileFile(const QString &folder, const QString &name, const QString &suffix) const;
