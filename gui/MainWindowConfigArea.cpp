@@ -68,8 +68,12 @@ void VidraxMainWindow::setAVProfiles(const QString &videoEncoder, const QString 
             m_mainTabModel->setValue(QStringLiteral("videoHandling"), videoEncoder);
             // Every encoder whose profiles a combination can name loads its
             // profile through its own tab.
-            if (auto *tab = qobject_cast<VideoTab *>(m_areaTabs.value(videoEncoder)))
+            QWidget *area = m_areaTabs.value(videoEncoder);
+            if (auto *tab = qobject_cast<VideoTab *>(area))
                 tab->loadVideoProfile(profileName);
+            else if (area)
+                sendMessage(ERROR, MessageText(tr("The %1 area loads no profiles; the profile %2 was not loaded."))
+                                       .arg(videoEncoder, profileName));
             else
                 sendMessage(ERROR, MessageText(tr("The %1 area is missing; its profile %2 was not loaded."))
                                        .arg(videoEncoder, profileName));

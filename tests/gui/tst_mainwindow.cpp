@@ -8,6 +8,7 @@
 #include "filtering/FilteringModel.h"
 #include "filtering/VdxFilteringTab.h"
 #include "gui/VidraxMainWindow.h"
+#include "gui/config/VdxMiscTab.h"
 #include "gui/communication/SendSSLMail.h"
 #include "input/maintab/MainTabModel.h"
 #include "jobs/creation/JobCreator.h"
@@ -125,9 +126,10 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->widget(1), static_cast<QWidget *>(window->filteringTab()));
-    QCOMPARE(tabs->widget(2), window->jobTab());
+    QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->miscTab()));
+    QCOMPARE(tabs->widget(3), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".
@@ -311,10 +313,10 @@ void TestMainWindow::logWindowAndKeys()
     const bool tips = window->globalModel()->getBool(QStringLiteral("showToolTips"));
     QTest::keyClick(window.get(), Qt::Key_F9, Qt::ShiftModifier);
     QCOMPARE(window->globalModel()->getBool(QStringLiteral("showToolTips")), !tips);
-    // F3 selects the third tab; F5 asks for a fifth tab the window does not have.
+    // F3 selects the third tab; F6 asks for a sixth tab the window does not have.
     QTest::keyClick(window.get(), Qt::Key_F3);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(window.get(), Qt::Key_F6);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
 }
 

@@ -79,7 +79,8 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
                                "resize/crop tab,...",  "filter tab,...",
                                "subtitle tab,...",     "audio tab,...",    "jobs tab,...",
                                "bitrate calculator,...", "main tab,...",   "selection helper,...",
-                               "job creator and manager,...", "muxing tab,..."};
+                               "job creator and manager,...", "muxing tab,...",
+                               "config tab,..."};
     QCOMPARE(steps, expected);
     // No connection was refused on the way.
     QVERIFY2(messages.containing(ERROR, QStringLiteral("Couldn't connect")).isEmpty(),

@@ -65,15 +65,15 @@ void TestTabView::tabsFollowFlags_data()
     // The encoder pages in their place; CUDA H.264 has no tab.
     const QStringList encoders{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Config", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Config", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Config", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Config"};
     // Areas not built have no page whatever their flag says.
     QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
                                    << main + encoders + QStringList{"Filtering", "Audio", "Jobs", "Log"};
     QTest::newRow("encoders hidden") << QStringList{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
-                                     << QStringList{"Main", "Filtering", "Audio", "Muxing", "Jobs", "Log"};
+                                     << QStringList{"Main", "Filtering", "Audio", "Muxing", "Config", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
@@ -98,19 +98,19 @@ void TestTabView::simpleView()
     QVERIFY(window->simpleModeTab());
     window->simpleAdvancedChanged(true);
     QVERIFY(window->globalModel()->getBool(QStringLiteral("simpleMainWindowMode")));
-    QCOMPARE(tabTitles(*window), (QStringList{"Simple Mode", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Simple Mode", "Config", "Jobs", "Log"}));
     QCOMPARE(window->tabWidget()->widget(0), window->simpleModeTab());
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Main", "Filtering", "Config", "Jobs", "Log"}));
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Filtering", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "Filtering", "Config", "Jobs", "Log"}));
 }
 
 void TestTabView::titleNamesCurrentSource_data()
