@@ -64,11 +64,11 @@ void VidraxMainWindow::setAVProfiles(const QString &videoEncoder, const QString 
     if (m_mainTabModel) {
         if (videoEncoder == QLatin1String("dummy")) {
             m_mainTabModel->setValue(QStringLiteral("videoHandling"), profileName);
-        } else if (isProfileEncoder(videoEncoder)) {
+        } else if (const ProfileEncoder *encoder = profileEncoderForHandling(videoEncoder)) {
             m_mainTabModel->setValue(QStringLiteral("videoHandling"), videoEncoder);
             // Every encoder whose profiles a combination can name loads its
             // profile through its own tab.
-            QWidget *area = m_areaTabs.value(videoEncoder);
+            QWidget *area = m_areaTabs.value(encoder->tabFlag);
             if (auto *tab = qobject_cast<VideoTab *>(area))
                 tab->loadVideoProfile(profileName);
             else if (area)

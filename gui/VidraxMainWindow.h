@@ -78,6 +78,7 @@ class XvidModel;
 class XvidMediator;
 class VdxXvidTab;
 class VdxMiscTab;
+class CudaH264Tab;
 class MiscModelMediator;
 namespace Ui {
 class VdxMainWindow;
@@ -520,6 +521,7 @@ private:
     void initConfigArea();
     VdxMiscTab *m_miscTab = nullptr;
     MiscModelMediator *m_miscMediator = nullptr;
+    CudaH264Tab *m_cudaH264Tab = nullptr;
 
     // --- MainWindowFilterArea.cpp: the filtering area ---
 public:

@@ -62,8 +62,8 @@ void TestTabView::tabsFollowFlags_data()
 {
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("titles");
-    // The encoder pages in their place; CUDA H.264 has no tab.
-    const QStringList encoders{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
+    // The encoder pages in their place.
+    const QStringList encoders{"ProRes", "Cuda H.264", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
     QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Config", "Jobs", "Log"};
     QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Filtering", "Audio", "Muxing", "Config", "Log"};
@@ -72,7 +72,7 @@ void TestTabView::tabsFollowFlags_data()
     // Areas not built have no page whatever their flag says.
     QTest::newRow("unbuilt areas") << QStringList{"x264", "Muxing", "Config"}
                                    << main + encoders + QStringList{"Filtering", "Audio", "Jobs", "Log"};
-    QTest::newRow("encoders hidden") << QStringList{"ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
+    QTest::newRow("encoders hidden") << QStringList{"ProRes", "cudaH264", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"}
                                      << QStringList{"Main", "Filtering", "Audio", "Muxing", "Config", "Jobs", "Log"};
 }
 
