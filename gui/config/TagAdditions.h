@@ -20,7 +20,7 @@ inline const QString &valueSeparator()
     return separator;
 }
 
-// The stored entries, empty pieces left out.
+// The stored entries, empty entries left out.
 QStringList entries(const QString &stored);
 // True when the text can be stored as a tag or a tag text.
 bool isStorable(const QString &text);

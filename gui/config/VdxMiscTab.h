@@ -169,6 +169,7 @@ private:
     // Profiles and combinations.
     QString findProfileFile(const QString &folder, const QString &name, const QString &suffix) const;
     QString findVideoProfile(const QString &name, QString *encoderFolder = nullptr) const;
+    QString findInProfileFolder(int kind, const QString &name, const QString &suffix) const;
     QString findAudioProfile(const QString &name) const;
     QString findCombination(const QString &name) const;
     bool checkVideoProfile(const QString &name);

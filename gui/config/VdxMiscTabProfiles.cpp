@@ -171,24 +171,24 @@ QString VdxMiscTab::findVideoProfile(const QString &name, QString *encoderFolder
     return QString();
 }
 
-QString VdxMiscTab::findAudioProfile(const QString &name) const
+QString VdxMiscTab::findInProfileFolder(int kind, const QString &name, const QString &suffix) const
 {
     if (name.isEmpty())
         return QString();
-    const QString folder = relativeToAbsolutePath(profileFolder(0));
+    const QString folder = relativeToAbsolutePath(profileFolder(kind));
     if (!QFileInfo(folder).isDir())
         return QString();
-    return findProfileFile(folder, name, QStringLiteral("xml"));
+    return findProfileFile(folder, name, suffix);
+}
+
+QString VdxMiscTab::findAudioProfile(const QString &name) const
+{
+    return findInProfileFolder(0, name, QStringLiteral("xml"));
 }
 
 QString VdxMiscTab::findCombination(const QString &name) const
 {
-    if (name.isEmpty())
-        return QString();
-    const QString folder = relativeToAbsolutePath(profileFolder(2));
-    if (!QFileInfo(folder).isDir())
-        return QString();
-    return findProfileFile(folder, name, QStringLiteral("cmb"));
+    return findInProfileFolder(2, name, QStringLiteral("cmb"));
 }
 
 bool VdxMiscTab::checkVideoProfile(const QString &name)
@@ -271,14 +271,14 @@ bool VdxMiscTab::ensureCombosFolder(QString &path)
 bool VdxMiscTab::readCombination(const QString &name, QString &path, QString &video, QString &audio)
 {
     path = findCombination(name);
-    const QStringList pieces = path.isEmpty() ? QStringList()
+    const QStringList parts = path.isEmpty() ? QStringList()
                                               : readTextFrom(path, QStringLiteral("auto")).split(comboSeparator);
-    if (pieces.size() != 2) {
+    if (parts.size() != 2) {
         sendMessage(POPUP, MessageText(tr("Illegal content in %1!")).arg(path.isEmpty() ? name : path));
         return false;
     }
-    video = pieces.at(0).trimmed();
-    audio = pieces.at(1).trimmed();
+    video = parts.at(0).trimmed();
+    audio = parts.at(1).trimmed();
     return true;
 }
 
