@@ -53,6 +53,7 @@ private slots:
     void nullMediatorLeavesTheFormAlone();
     void saveSameWritesAndLists();
     void profilesLeaveTheInputFactsOut();
+    void reservedDefaultIsNeitherListedNorDeleted();
 
 private:
     RecordingPresenter m_presenter;
@@ -163,6 +164,28 @@ void TestCudaH264Tab::profilesLeaveTheInputFactsOut()
                              "video_scanorder", "pixelAspectRatio"})
         QVERIFY2(excluded.contains(QLatin1String(name)), name);
     QVERIFY(!excluded.contains(QStringLiteral("bitrate")));
+}
+
+void TestCudaH264Tab::reservedDefaultIsNeitherListedNorDeleted()
+{
+    QTemporaryDir home;
+    const QDir folder(home.filePath(QStringLiteral("profiles/video/cudaH264")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    for (const char *name : {"cudaH264 Vidrax Default.xml", "night.xml"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CudaArea area(home.path());
+    auto *box = area.tab->findChild<QComboBox *>(QStringLiteral("cudaH264ProfileComboBox"));
+    QCOMPARE(box->count(), 1);
+    QCOMPARE(box->itemText(0), QStringLiteral("night"));
+    MessageRecorder messages;
+    area.tab->deleteProfile(QStringLiteral("cudaH264 Vidrax Default"));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("cudaH264 Vidrax Default.xml"))));
+    QVERIFY(messages.contains(POPUP, QStringLiteral("reserved for internal use")));
+    area.tab->findChild<QPushButton *>(QStringLiteral("cudaH264DeleteVideoProfilePushButton"))->click();
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("night.xml"))));
+    QCOMPARE(box->count(), 0);
 }
 
 QTEST_MAIN(TestCudaH264Tab)
