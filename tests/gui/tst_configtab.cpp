@@ -91,6 +91,8 @@ private slots:
     void fontFolderCleared();
     void shortCutOverview();
     void defaultsChoicesEmitTheirModel();
+    void unboundFormStartingState_data();
+    void unboundFormStartingState();
 
 private:
     Platform::MemoryCredentialStore m_store;
@@ -549,6 +551,44 @@ void TestConfigTab::defaultsChoicesEmitTheirModel()
     area.widget<QPushButton>("saveSelectedPushButton")->click();
     QCOMPARE(save.count(), 1);
     QCOMPARE(save.at(0).at(0).toString(), QStringLiteral("x264Model"));
+}
+
+void TestConfigTab::unboundFormStartingState_data()
+{
+    QTest::addColumn<QString>("spinBox");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::newRow("split size") << "outputSplitSpinBox" << 1 << 48877568 << 700;
+    QTest::newRow("thumbnail width") << "thumbCustomWidthSpinBox" << 48 << 8196 << 48;
+    QTest::newRow("threads") << "lavThreadCountSpinBox" << 1 << 8 << 2;
+    QTest::newRow("smtp port") << "sslEmailSMTPPortSpinBox" << 1 << 9999 << 465;
+    QTest::newRow("irc port") << "ircPortSpinBox" << 0 << 9999 << 9999;
+}
+
+void TestConfigTab::unboundFormStartingState()
+{
+    QFETCH(QString, spinBox);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    MessageRecorder messages;
+    VdxMiscTab tab(nullptr, false, false);
+    tab.init(nullptr);
+    QVERIFY(messages.contains(ERROR, QStringLiteral("VdxMiscTab->init called with empty mediator!")));
+    QCOMPARE(tab.objectName(), QStringLiteral("VdxMiscTab"));
+    auto *spin = tab.findChild<QSpinBox *>(spinBox);
+    QVERIFY(spin);
+    QCOMPARE(spin->minimum(), minimum);
+    QCOMPARE(spin->maximum(), maximum);
+    QCOMPARE(spin->value(), value);
+    // Input page shown, AviSynth options hidden, the password masked.
+    QCOMPARE(tab.findChild<QStackedWidget *>(QStringLiteral("miscStackedWidget"))->currentIndex(), 0);
+    QCOMPARE(tab.findChild<QStackedWidget *>(QStringLiteral("avisynthStackedWidget"))->currentIndex(), 1);
+    QCOMPARE(tab.findChild<QLineEdit *>(QStringLiteral("sslEmailSMTPPasswordLineEdit"))->echoMode(),
+             QLineEdit::PasswordEchoOnEdit);
+    // The widgets the binding removes are still there without a binding.
+    QVERIFY(tab.findChild<QWidget *>(QStringLiteral("lsdvdPushButton")));
 }
 
 QTEST_MAIN(TestConfigTab)
