@@ -125,6 +125,8 @@ void TestConfigRules::rules_data()
                                       << QStringList{"lavThreadsValue=8", "cpuCountLabel=12"};
     QTest::newRow("four processors") << QStringList() << "cpuCount=4"
                                     << QStringList{"lavThreadsValue=4", "cpuCountLabel=4"};
+    QTest::newRow("one processor") << QStringList() << "cpuCount=1"
+                                  << QStringList{"lavThreadsValue=1", "cpuCountLabel=1"};
     QTest::newRow("chosen thread count stays") << QStringList{"lavThreadsValue=6"} << "cpuCount=4"
                                               << QStringList{"lavThreadsValue=6", "cpuCountLabel=4"};
     QTest::newRow("threads off on sixteen processors")
