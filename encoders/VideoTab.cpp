@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 const QString reservedSuffix = QStringLiteral(" Vidrax Default");
@@ -107,9 +110,17 @@ void VideoTab::loadProfile(const QString &profileName, const QString &encoderNam
         sendMessage(LOG, MessageText(tr("%2 (3), couldn't load %1 properly.")).arg(file, encoderName));
 }
 
+bool VideoTab::isReservedProfile(const QString &profileName)
+{
+    // The encoder's default profile, read before every profile load.
+    return profileName == QFileInfo(getProfilePath()).fileName() + reservedSuffix;
+}
+
 void VideoTab::deleteProfile(const QString &profileName)
 {
-    if (acceptProfileName(profileName)) {
+    if (isReservedProfile(profileName)) {
+        sendMessage(POPUP, MessageText(tr("Sorry, '%1' is reserved for internal use.")).arg(profileName));
+    } else if (acceptProfileName(profileName)) {
         const QString path = profileFile(profileName);
         if (QFile::exists(path)) {
             if (QFile::remove(path)) {
@@ -132,6 +143,10 @@ void VideoTab::fillProfileList(QComboBox *box)
     // An empty folder text would list the working directory.
     if (folder.isEmpty() || !folderExists(folder))
         return;
-    box->addItems(collectFilesBySuffix(folder, QStringLiteral("xml"), 0));
+    QStringList names = collectFilesBySuffix(folder, QStringLiteral("xml"), 0);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [this](const QString &name) { return isReservedProfile(name); }),
+                names.end());
+    box->addItems(names);
     emit refreshVProfiles();
 }

@@ -37,6 +37,8 @@ signals:
     void deletedVideoProfile();
 
 private:
+    // "<encoder> Vidrax Default": never listed, never deleted.
+    bool isReservedProfile(const QString &profileName);
     QString profileFile(const QString &name);
     bool acceptProfileName(const QString &name);
 };

@@ -82,7 +82,7 @@ void VidraxMainWindow::initTabs()
         {nullptr, &VidraxMainWindow::initJobCreatorAndManager},
         {nullptr, &VidraxMainWindow::connectSubtitleAreaToMainTab},
         {"muxing tab,...", &VidraxMainWindow::initMuxingArea},
-        {"config tab,...", nullptr},
+        {"config tab,...", &VidraxMainWindow::initConfigArea},
         {nullptr, &VidraxMainWindow::initRestrictionHandler},
         {nullptr, &VidraxMainWindow::initSimpleModeTab},
         // The filter goes on every tab built so far.

@@ -12,6 +12,8 @@
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/cuda/CudaH264CommandLine.h"
 #include "encoders/cuda/cudaH264Model.h"
+#include "encoders/cuda/CudaH264Mediator.h"
+#include "encoders/cuda/CudaH264Tab.h"
 #include "encoders/divx265/DivX265CommandLine.h"
 #include "encoders/divx265/DivX265Mediator.h"
 #include "encoders/divx265/DivX265Model.h"
@@ -74,12 +76,10 @@ void VidraxMainWindow::bindEncoderTab(VdxTabWidget *tab, const QString &flag, Mo
 
 void VidraxMainWindow::initCudaH264Area()
 {
-    // Its mediator comes with its tab: one without widgets would refuse to
-    // load the defaults and report every change of the model as an error.
-    // Until then the model is loaded directly.
     m_cudaH264Model = new cudaH264Model(this);
     installCudaH264CommandLineGenerator();
-    m_modelMediators.insert(m_cudaH264Model->objectName(), nullptr);
+    m_cudaH264Tab = new CudaH264Tab(this, m_settingsFolder);
+    bindEncoderTab(m_cudaH264Tab, QStringLiteral("cudaH264"), new CudaH264Mediator(this, m_cudaH264Model));
     followOutputFacts(m_cudaH264Model);
     // The filtering output honours the encoder's interlacing and device restriction.
     checkedConnect(m_cudaH264Model, modelChanged, m_filteringModel, modelUpdate);

@@ -19,6 +19,8 @@ struct MainWindowSettings
     QString defaultColor = QStringLiteral("00FF00FF");
     bool noOverwriting = false;
     bool disableIcons = false;
+    bool styleGiven = false;        // Qt's -style on the command line
+    bool styleSheetGiven = false;   // Qt's -stylesheet on the command line
     bool simpleMode = false;
     bool removePayPal = false;
     QString fontSize;

@@ -91,6 +91,9 @@ class VdxVP8Tab;
 class XvidModel;
 class XvidMediator;
 class VdxXvidTab;
+class VdxMiscTab;
+class CudaH264Tab;
+class MiscModelMediator;
 namespace Ui {
 class VdxMainWindow;
 }
@@ -530,6 +533,23 @@ private:
     MuxingTab *m_muxingTab = nullptr;
     CalculatorModel *m_calculatorModel = nullptr;
     RestrictionHandler *m_restrictionHandler = nullptr;
+
+    // --- MainWindowConfigArea.cpp: the configuration area ---
+public:
+    VdxMiscTab *miscTab() const { return m_miscTab; }
+    MiscModelMediator *miscMediator() const { return m_miscMediator; }
+
+public slots:
+    // A profile combination to apply: the video handling (or, for "dummy",
+    // the handling named by profileName), the encoder's profile and the
+    // audio handling and profile.
+    void setAVProfiles(const QString &videoEncoder, const QString &profileName, const QString &aProfileName);
+
+private:
+    void initConfigArea();
+    VdxMiscTab *m_miscTab = nullptr;
+    MiscModelMediator *m_miscMediator = nullptr;
+    CudaH264Tab *m_cudaH264Tab = nullptr;
 
     // --- MainWindowFilterArea.cpp: the filtering area ---
 public:

@@ -16,6 +16,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/x264Model.h"
 #include "gui/VidraxMainWindow.h"
+#include "gui/config/VdxMiscTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "platform/SystemInfo.h"
@@ -50,6 +51,8 @@ void MainWindowStartUp::run()
     m_globalProfiles->setHomeDir(m_settingsFolder);
     connect(m_globalProfiles, &GlobalProfileHandler::loadGlobal, m_window, &VidraxMainWindow::loadGlobal,
             Qt::DirectConnection);
+    // The configuration tab's global profile commands; the handler refreshes its list.
+    m_globalProfiles->setMiscTab(m_window->miscTab());
     loadImagesAndFontSize();
     m_shutdownHibernate = new ShutdownHibernate(this);
     connect(m_window, &VidraxMainWindow::shutdownRequested, m_shutdownHibernate, &ShutdownHibernate::shutdown);
@@ -83,6 +86,8 @@ MainWindowSettings MainWindowStartUp::windowSettings() const
     settings.defaultColor = start.defaultColor;
     settings.noOverwriting = start.noOverwriting;
     settings.disableIcons = start.disableIcons;
+    settings.styleGiven = start.styleGiven;
+    settings.styleSheetGiven = start.styleSheetGiven;
     settings.simpleMode = start.simpleMode;
     settings.removePayPal = start.removePayPal;
     settings.fontSize = start.fontSize;
@@ -152,6 +157,15 @@ void MainWindowStartUp::checkTools()
     m_toolManager->setX264Model(m_window->x264SettingsModel());
     connect(m_toolManager, &ToolManager::closeApplication, m_window, &VidraxMainWindow::closeApplication,
             Qt::QueuedConnection);
+    if (VdxMiscTab *miscTab = m_window->miscTab()) {
+        // A tool path chosen in the configuration tab is checked at once.
+        connect(miscTab, &VdxMiscTab::getVersionFor, m_toolManager, &ToolManager::check);
+        // The cached tool information goes; the next start checks every tool anew.
+        connect(miscTab, &VdxMiscTab::clearToolInfos, this, [this] {
+            m_toolManager->deleteToolInfos(m_settingsFolder);
+            emit m_window->closeApplication();
+        });
+    }
     m_checktools = new Checktools(this, globalModel, m_startUpSettings.ignoredTools,
                                   !Platform::dotNetVersions().isEmpty());
     m_checktools->setAdditionalToolPaths(m_startUpSettings.toolPaths);
@@ -217,5 +231,5 @@ void MainWindowStartUp::setupWatchFolder()
     // The start-up inputs are handed over right after; one that lies in the
     // watched folder is not handed over by the folder too.
     m_monitoring->setProcessedFiles(m_startUpSettings.inputs);
-    m_monitoring->setupMonitoring(nullptr);
+    m_monitoring->setupMonitoring(m_window->miscTab());
 }

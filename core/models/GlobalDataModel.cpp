@@ -206,7 +206,8 @@ void GlobalDataModel::initFields()
     const QStringList mpeg2Decoders{tr("no preference"), tr("ffmpeg12"), tr("mpeg12")};
     addListField(QStringLiteral("mpeg2Decoder"), mpeg2Decoders.first(), mpeg2Decoders);
     addBoolField(QStringLiteral("lavThreads"), true);
-    addRangeField(QStringLiteral("lavThreadsValue"), 2, 2, 8, 1);
+    // One thread is what a one-processor machine can give.
+    addRangeField(QStringLiteral("lavThreadsValue"), 2, 1, 8, 1);
     addBoolField(QStringLiteral("needsYuv2convertion"), false);
     addBoolField(QStringLiteral("forceFFmpegExtraction"), false);
     addBoolField(QStringLiteral("preferFFmpegBlurayExtraction"), true);

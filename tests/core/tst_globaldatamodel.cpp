@@ -227,7 +227,7 @@ QList<FieldRow> TestGlobalDataModel::fieldTable()
     flag("rawDecoder", false);
     choice("mpeg2Decoder", {"no preference", "ffmpeg12", "mpeg12"});
     flag("lavThreads", true);
-    number("lavThreadsValue", 2, 2, 8);
+    number("lavThreadsValue", 2, 1, 8);
     flag("needsYuv2convertion", false);
     flag("forceFFmpegExtraction", false);
     flag("preferFFmpegBlurayExtraction", true);

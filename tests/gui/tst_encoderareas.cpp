@@ -75,8 +75,7 @@ void TestEncoderAreas::areaIsBuiltAndShownWhenChosen_data()
                             << QVariant(ProResModel::profiles().at(1));
     QTest::newRow("VP8/9") << "VP8Model" << "VdxVP8Tab" << "VP8/9" << "videoWidth" << QVariant(640);
     QTest::newRow("Xvid") << "xvidModel" << "VdxXvidTab" << "Xvid" << "videoWidth" << QVariant(640);
-    // No tab yet: the model is loaded directly, no tab shows.
-    QTest::newRow("CUDA H.264") << "cudaH264Model" << "" << "CUDA H.264" << "videoWidth" << QVariant(640);
+    QTest::newRow("CUDA H.264") << "cudaH264Model" << "CudaH264Tab" << "CUDA H.264" << "videoWidth" << QVariant(640);
 }
 
 void TestEncoderAreas::areaIsBuiltAndShownWhenChosen()

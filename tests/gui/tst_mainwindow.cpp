@@ -10,6 +10,7 @@
 #include "filtering/VdxFilteringTab.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
+#include "gui/config/VdxMiscTab.h"
 #include "gui/communication/SendSSLMail.h"
 #include "input/maintab/MainTabModel.h"
 #include "jobs/creation/JobCreator.h"
@@ -131,12 +132,13 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 7);
+    QCOMPARE(tabs->count(), 8);
     QCOMPARE(tabs->tabText(1), QStringLiteral("x264"));
     QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->resizeTab()));
     QCOMPARE(tabs->widget(3), static_cast<QWidget *>(window->filteringTab()));
     QCOMPARE(tabs->tabText(4), QStringLiteral("Chapter"));
-    QCOMPARE(tabs->widget(5), window->jobTab());
+    QCOMPARE(tabs->widget(5), static_cast<QWidget *>(window->miscTab()));
+    QCOMPARE(tabs->widget(6), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".

@@ -87,7 +87,8 @@ void TestMainWindowAreas::areasAreCreatedInOrder()
                                "subtitle tab,...",     "audio tab,...",    "tag tab,...",
                                "chapter tab,...",      "jobs tab,...",
                                "bitrate calculator,...", "main tab,...",   "selection helper,...",
-                               "job creator and manager,...", "muxing tab,..."};
+                               "job creator and manager,...", "muxing tab,...",
+                               "config tab,..."};
     QCOMPARE(steps, expected);
     // No connection was refused on the way.
     QVERIFY2(messages.containing(ERROR, QStringLiteral("Couldn't connect")).isEmpty(),

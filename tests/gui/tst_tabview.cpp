@@ -62,20 +62,20 @@ void TestTabView::tabsFollowFlags_data()
 {
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("titles");
-    // The encoder pages in their place; CUDA H.264 has no tab.
-    const QStringList encoders{"x264", "ProRes", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
+    // The encoder pages in their place.
+    const QStringList encoders{"x264", "ProRes", "Cuda H.264", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
+    const QStringList encoderFlags{"x264", "ProRes", "cudaH264", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing"};
+    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Log"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config"};
     QTest::newRow("no subtitles") << QStringList{"Subtitle"}
-                                  << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
-    // Hidden areas have no page; areas not built (Config) never have one.
-    QTest::newRow("tags and muxing hidden") << QStringList{"Tags", "Muxing", "Config"}
+                                  << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
+    QTest::newRow("tags, muxing and config hidden") << QStringList{"Tags", "Muxing", "Config"}
                                             << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Chapter", "Jobs", "Log"};
-    QTest::newRow("encoders hidden") << encoders
-                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Jobs", "Log"};
+    QTest::newRow("encoders hidden") << encoderFlags
+                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
 }
 
 void TestTabView::tabsFollowFlags()
@@ -100,19 +100,19 @@ void TestTabView::simpleView()
     QVERIFY(window->simpleModeTab());
     window->simpleAdvancedChanged(true);
     QVERIFY(window->globalModel()->getBool(QStringLiteral("simpleMainWindowMode")));
-    QCOMPARE(tabTitles(*window), (QStringList{"Simple Mode", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Simple Mode", "Config", "Jobs", "Log"}));
     QCOMPARE(window->tabWidget()->widget(0), window->simpleModeTab());
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Config", "Jobs", "Log"}));
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Config", "Jobs", "Log"}));
 }
 
 void TestTabView::titleNamesCurrentSource_data()
