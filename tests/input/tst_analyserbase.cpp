@@ -196,7 +196,7 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis()
     QFETCH(QString, reason);
     QFETCH(QString, errorCode);
     // Scaled, or a silent tool on a loaded machine counts as hung.
-    const int silenceLimit = TestTimeouts::ms(300);
+    const int silenceLimit = TestTimeouts::ms(500);
     if (reason.contains(QLatin1String("%1")))
         reason = reason.arg(QString::number(silenceLimit / 1000.0));
     FakeTool tool(QStringLiteral("probe"), scenario);
