@@ -354,7 +354,7 @@ void TestInterlacingChecker::failuresEndTheCheckFakeTool()
     Checker check(mplayer.path());
     check.watch(QStringLiteral("/media/clip.mkv"), QStringLiteral("2"));
     // Scaled, or a tool on a loaded machine counts as hung before it speaks.
-    const int silenceLimit = TestTimeouts::ms(400);
+    const int silenceLimit = TestTimeouts::ms(700);
     check.checker.setTimeout(silenceLimit);
     if (message.contains(QLatin1String("%1")))
         message = message.arg(QString::number(silenceLimit / 1000.0));
