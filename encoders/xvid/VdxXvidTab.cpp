@@ -41,10 +41,9 @@ VdxXvidTab::~VdxXvidTab() = default;
 
 void VdxXvidTab::setupUi()
 {
-    if (m_ui) {
-        m_ui->retranslateUi(this);
+    // Built once: the form's placeholder choices would overwrite bound fields.
+    if (m_ui)
         return;
-    }
     m_ui = std::make_unique<Ui::VdxXvidTabClass>();
     m_ui->setupUi(this);
 

@@ -579,6 +579,45 @@ private slots:
         QCOMPARE(m_presenter.count(RecordingPresenter::Kind::SaveFileName), 0);
     }
 
+    void icons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("add zone") << "addZonePushButton" << "Add";
+        QTest::newRow("edit zone") << "modZonePushButton" << "Edit";
+        QTest::newRow("remove zone") << "delZonePushButton" << "Remove";
+        QTest::newRow("apply") << "xvidLoadVideoProfilePushButton" << " Apply ";
+        QTest::newRow("delete") << "xvidDeleteVideoProfilePushButton" << "Delete";
+        QTest::newRow("save") << "xvidSaveVideoProfilePushButton" << "Save";
+        QTest::newRow("matrix") << "custMatPushButton" << "Matrix File";
+        QTest::newRow("statistics") << "statsPushButton" << "Statistic File";
+        QTest::newRow("save same") << "saveSamePushButton" << "Save Same";
+    }
+    void icons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        {
+            XvidArea area(m_home.path());
+            area.tab->setIconsDisabled(true);
+            area.tab->setIcons();
+            auto *shown = area.tab->findChild<QPushButton *>(button);
+            QCOMPARE(shown->text(), text);
+            QVERIFY(shown->icon().isNull());
+        }
+        XvidArea area(m_home.path());
+        area.tab->setIcons();
+        auto *shown = area.tab->findChild<QPushButton *>(button);
+        // An image replaces the text, which then explains the button; a
+        // button the icon theme has no image for keeps its text.
+        if (shown->text().isEmpty()) {
+            QVERIFY(!shown->icon().isNull());
+            QVERIFY(!shown->toolTip().isEmpty());
+        } else {
+            QCOMPARE(shown->text(), text);
+        }
+    }
+
     void nullMediatorIsReported()
     {
         MessageRecorder messages;
