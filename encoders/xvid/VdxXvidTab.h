@@ -2,8 +2,7 @@
 
 #include "encoders/VideoTab.h"
 
-#include <QList>
-#include <QPair>
+#include <QMap>
 #include <QPointer>
 #include <QRadioButton>
 #include <QString>
@@ -11,20 +10,20 @@
 #include <memory>
 
 class QTabWidget;
-class TabCorner;
 
 namespace Ui {
 class VdxXvidTabClass;
 }
 
-// The Xvid settings tab: its pages, bound to XvidModel through XvidMediator,
-// and the Simple/Advanced switch in the corner of its page bar. In simple
-// mode only the first and the last page stay.
+// The Xvid settings tab: its five pages bound to XvidModel through the area's
+// mediator, the Simple/Advanced switch in the corner of its page bar (the
+// simple view keeps only "Main"), the statistics-file and matrix pickers, the
+// zone editor and the area's video profiles.
 class VdxXvidTab : public VideoTab
 {
     Q_OBJECT
 public:
-    VdxXvidTab(QWidget *parent, const QString &homeFolder);
+    VdxXvidTab(QWidget *parent, const QString &settingsFolder);
     ~VdxXvidTab() override;
 
     void setupUi() override;
@@ -33,27 +32,36 @@ public:
     void loadVideoProfile(const QString &name) override;
     QString getProfilePath() override;
 
-    // The Simple/Advanced switch as the page bar's top-right corner widget.
-    void addTabCorner();
-    // With at least six pages: only the first and the last stay, and the
-    // first is shown.
-    void showSimplePages();
-
     QTabWidget *pageTabWidget() const;
     QRadioButton *simpleModeButton() const { return m_simpleModeButton; }
 
 public slots:
     void refreshVideoProfiles() override;
+    // true: only "Main"; false: all five pages.
     void simpleAdvancedChanged(bool simple);
 
+private slots:
+    void on_custMatPushButton_clicked();
+    void on_statsPushButton_clicked();
+    void on_addZonePushButton_clicked();
+    void on_delZonePushButton_clicked();
+    void on_modZonePushButton_clicked();
+    void on_xvidLoadVideoProfilePushButton_clicked();
+    void on_xvidSaveVideoProfilePushButton_clicked();
+    void on_xvidDeleteVideoProfilePushButton_clicked();
+    void on_saveSamePushButton_clicked();
+
 private:
-    // Puts the pages simple mode took away back in their places.
-    void showAllPages();
+    void bindFields();
+    void showSimpleView();
+    void showAdvancedView();
+    // The folder of the job's output, else the default output folder.
+    QString statisticsStartFolder() const;
+    void saveVideoProfile(bool saveSame);
 
     std::unique_ptr<Ui::VdxXvidTabClass> m_ui;
-    QString m_homeFolder;
-    QPointer<TabCorner> m_corner;
+    const QString m_settingsFolder;
+    // The advanced pages by title; they stay alive while out of the page bar.
+    QMap<QString, QWidget *> m_pages;
     QPointer<QRadioButton> m_simpleModeButton;
-    // The pages simple mode took away, with their titles, in page order.
-    QList<QPair<QWidget *, QString>> m_hiddenPages;
 };
