@@ -3,6 +3,8 @@
 // damaged (cut short) clip and a clip with a hostile name, among good ones.
 // The unreadable input is refused with one message, every other input gets
 // its own result under its own name, and nothing is written elsewhere.
+#include "calls/FFmpegCallFixtures.h"
+#include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -21,35 +23,13 @@ class TestFaultsInput : public QObject
 {
     Q_OBJECT
 
-private:
-    static QString programPath()
-    {
-        return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
-    }
-
-    static bool writeFile(const QString &path, const QByteArray &content)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    }
-
-    static double durationOf(const QString &path)
-    {
-        return TestMedia::probe(path)
-            .value(QStringLiteral("format"))
-            .toObject()
-            .value(QStringLiteral("duration"))
-            .toString()
-            .toDouble();
-    }
-
 private slots:
     void badInputsAmongGoodOnes();
 };
 
 void TestFaultsInput::badInputsAmongGoodOnes()
 {
-    if (!QFileInfo(programPath()).isExecutable())
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
         QSKIP("the Vidrax program is not built in this build folder");
     for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
@@ -80,36 +60,32 @@ void TestFaultsInput::badInputsAmongGoodOnes()
     const QString damaged = in + QStringLiteral("/damaged.mkv");
     const QString hostile = in + QStringLiteral("/-y $(touch pwned) | 'x' \"Ünï\".mkv");
     const QString good = in + QStringLiteral("/good.mkv");
-    QVERIFY(writeFile(random, noise));
-    QVERIFY(writeFile(damaged, clipBytes.left(clipBytes.size() / 2)));
-    QVERIFY(writeFile(hostile, clipBytes));
-    QVERIFY(writeFile(good, clipBytes));
+    QVERIFY(ProgramRun::writeFile(random, noise));
+    QVERIFY(ProgramRun::writeFile(damaged, clipBytes.left(clipBytes.size() / 2)));
+    QVERIFY(ProgramRun::writeFile(hostile, clipBytes));
+    QVERIFY(ProgramRun::writeFile(good, clipBytes));
 
-    QVERIFY(writeFile(settings + QStringLiteral("/GlobalDataModelDefaults.xml"),
+    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/GlobalDataModelDefaults.xml"),
                       "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
                       " <VidraxData name=\"defaultOutputPath\" value=\"" + out.toUtf8() + "\"/>\n"
                       " <VidraxData name=\"defaultTempPath\" value=\"" + temp.toUtf8() + "\"/>\n"
                       " <VidraxData name=\"defaultContainer\" value=\"mkv\"/>\n"
                       "</VidraxModel>\n"));
-    QVERIFY(writeFile(settings + QStringLiteral("/MainTabModelDefaults.xml"),
+    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/MainTabModelDefaults.xml"),
                       "<VidraxModel name=\"MainTabModel\" version=\"140212\">\n"
                       " <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
                       " <VidraxData name=\"audioHandling\" value=\"ignore\"/>\n"
                       "</VidraxModel>\n"));
-    QVERIFY(writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
+    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
                       "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
                       " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
                       "</VidraxModel>\n"));
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     process.setWorkingDirectory(dir.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), random,
+    process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), random,
                                   damaged, hostile, good});
     QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
     // The program closes by itself at the end of its queue.
@@ -130,9 +106,9 @@ void TestFaultsInput::badInputsAmongGoodOnes()
         return QDir(out).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".mkv"));
     };
     QVERIFY2(!QFile::exists(resultFor(random)), console.constData());
-    QVERIFY2(qAbs(durationOf(resultFor(good)) - 2.0) < 0.1, console.constData());
-    QVERIFY2(qAbs(durationOf(resultFor(hostile)) - 2.0) < 0.1, console.constData());
-    const double damagedDuration = durationOf(resultFor(damaged));
+    QVERIFY2(qAbs(probedDuration(resultFor(good)) - 2.0) < 0.1, console.constData());
+    QVERIFY2(qAbs(probedDuration(resultFor(hostile)) - 2.0) < 0.1, console.constData());
+    const double damagedDuration = probedDuration(resultFor(damaged));
     QVERIFY2(damagedDuration > 0 && damagedDuration < 1.9, qPrintable(QString::number(damagedDuration)));
 
     QStringList results = QDir(out).entryList(QDir::Files | QDir::Hidden);

@@ -11,6 +11,8 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "calls/FFmpegCallFixtures.h"
+#include "support/ProgramRun.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -29,37 +31,6 @@
 class TestRestart : public QObject
 {
     Q_OBJECT
-
-private:
-    // The next line of standard output that starts with prefix, without it;
-    // a null text when none came within the limit or the process ended.
-    static QString lineStartingWith(QProcess &process, const QString &prefix, int limitMs)
-    {
-        QSignalSpy readable(&process, &QProcess::readyReadStandardOutput);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < limitMs) {
-            while (process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    return line.mid(prefix.size()).trimmed();
-            }
-            if (process.state() != QProcess::Running)
-                return QString();
-            readable.wait(TestTimeouts::ms(250));
-        }
-        return QString();
-    }
-
-    static double durationOf(const QString &path)
-    {
-        return TestMedia::probe(path)
-            .value(QStringLiteral("format"))
-            .toObject()
-            .value(QStringLiteral("duration"))
-            .toString()
-            .toDouble();
-    }
 
 private slots:
     void initTestCase()
@@ -84,20 +55,16 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
     const int jobCount = 3;
 
     QProcess queue;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    queue.setProcessEnvironment(environment);
+    queue.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     queue.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     queue.start(QStringLiteral(VIDRAX_HARNESS), {QStringLiteral("queue"), outputs, QString::number(jobCount)});
     QVERIFY(queue.waitForStarted(TestTimeouts::ms(10000)));
-    QStringList queued = lineStartingWith(queue, QStringLiteral("QUEUED"), TestTimeouts::ms(60000))
+    QStringList queued = ProgramRun::lineStartingWith(queue, QStringLiteral("QUEUED"), TestTimeouts::ms(60000))
                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QCOMPARE(queued.size(), jobCount);
     queued.sort();
     // Killed while the second job runs, after the first was saved finished.
-    QVERIFY2(!lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
+    QVERIFY2(!ProgramRun::lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
              "no autosave after the first job");
     queue.kill();
     QVERIFY(queue.waitForFinished(TestTimeouts::ms(10000)));
@@ -132,7 +99,7 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
         QTRY_VERIFY_WITH_TIMEOUT(manager->job(id)->state() == FINISHED, TestTimeouts::ms(60000));
     QCOMPARE(QFileInfo(first).lastModified(), firstWritten);
     for (int n = 1; n <= jobCount; ++n) {
-        const double duration = durationOf(QDir(outputs).filePath(QStringLiteral("clip%1.mkv").arg(n)));
+        const double duration = probedDuration(QDir(outputs).filePath(QStringLiteral("clip%1.mkv").arg(n)));
         QVERIFY2(qAbs(duration - 1.2) < 0.05, qPrintable(QString::number(duration)));
     }
     window.reset();
