@@ -110,6 +110,7 @@ public:
     bool autoRoutinesPending();
     bool chooseDvdTitle(DataNode *infos);
     bool convertDataNodeToContainer(DataNode *infos);
+    void dropUnanalysedInputs();
     void handleMissingContainer();
     void activateControls(bool active);
     void enableAudioSelection(bool active);

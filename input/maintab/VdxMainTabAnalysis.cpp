@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QMetaMethod>
+#include <QSet>
 #include <QSignalBlocker>
 
 namespace {
@@ -123,10 +124,42 @@ bool VdxMainTab::convertDataNodeToContainer(DataNode *infos)
     for (ContainerNode *container : qAsConst(containers))
         container->setParent(this);
     m_inputs = containers;
+    if (infos && infos->value() != QLatin1String("DVD Structure Information"))
+        dropUnanalysedInputs();
     if (m_avStats)
         m_avStats->setInputs(&m_inputs);
     emit currentInputs(&m_inputs);
     return m_inputs.isEmpty();
+}
+
+// Inputs the analysis dropped (no streams, the analyser failed) leave the
+// input list, and their outputs with them: the sources and the output names
+// are paired by position, so a gap would give each later source the output
+// name of the one before it.
+void VdxMainTab::dropUnanalysedInputs()
+{
+    if (!m_mediator)
+        return;
+    QSet<QString> analysed;
+    for (const ContainerNode *container : qAsConst(m_inputs))
+        analysed.insert(container->input());
+    const QStringList inputs = m_mediator->getString(QStringLiteral("input")).split(inputSeparator());
+    const QStringList outputs = m_mediator->getString(QStringLiteral("output")).split(inputSeparator());
+    const bool paired = outputs.size() == inputs.size();
+    QStringList keptInputs;
+    QStringList keptOutputs;
+    for (int i = 0; i < inputs.size(); ++i) {
+        if (!analysed.contains(inputs.at(i)))
+            continue;
+        keptInputs << inputs.at(i);
+        if (paired)
+            keptOutputs << outputs.at(i);
+    }
+    if (keptInputs.size() == inputs.size() || keptInputs.isEmpty())
+        return;
+    m_mediator->setValue(QStringLiteral("input"), keptInputs.join(inputSeparator()));
+    if (paired)
+        m_mediator->setValue(QStringLiteral("output"), keptOutputs.join(inputSeparator()));
 }
 
 void VdxMainTab::handleMissingContainer()

@@ -402,6 +402,16 @@ protected:
             parseHelperLine(line);
             return;
         }
+        if (isUnfinishedOutput(line)) {
+            // ffmpeg 5.1 still exits with 0 when the end of its output could
+            // not be written (a full disk): the file is incomplete.
+            if (!m_state.aborted) {
+                report(line);
+                m_state.aborted = true;
+                emit failed(QStringLiteral("0") + separator() + line);
+            }
+            return;
+        }
         if (line.contains(QLatin1String("time="))) {
             const QString tail = afterFirst(line, QStringLiteral("time="));
             const int bitrate = tail.indexOf(QLatin1String(" bitrate="));
@@ -423,6 +433,13 @@ protected:
     }
 
 private:
+    static bool isUnfinishedOutput(const QString &line)
+    {
+        const QString text = line.trimmed();
+        return text.startsWith(QLatin1String("Error writing trailer of "))
+               || text.startsWith(QLatin1String("Error closing file "));
+    }
+
     void parseHelperLine(const QString &line)
     {
         if (!line.contains(QLatin1String("time=")))

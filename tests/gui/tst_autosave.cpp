@@ -1,4 +1,5 @@
 #include "jobs/execution/JobRecord.h"
+#include "support/ProgramRun.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -18,35 +19,6 @@ class TestAutosave : public QObject
     Q_OBJECT
 
 private:
-    static QProcessEnvironment environmentFor(const QString &folder)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("HOME"), folder);
-        return environment;
-    }
-
-    // The next line of standard output that starts with prefix, without it;
-    // a null text when none came within the limit or the process ended.
-    static QString lineStartingWith(QProcess &process, const QString &prefix, int limitMs)
-    {
-        QSignalSpy readable(&process, &QProcess::readyReadStandardOutput);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < limitMs) {
-            while (process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    return line.mid(prefix.size()).trimmed();
-            }
-            if (process.state() != QProcess::Running)
-                return QString();
-            readable.wait(TestTimeouts::ms(250));
-        }
-        return QString();
-    }
-
     static QStringList idsInList(const QString &path)
     {
         QFile file(path);
@@ -72,17 +44,17 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
     const QString autosave = dir.filePath(QStringLiteral("config/Vidrax/autosavedJobs.xml"));
 
     QProcess queue;
-    queue.setProcessEnvironment(environmentFor(dir.path()));
+    queue.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     queue.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     queue.start(QStringLiteral(VIDRAX_HARNESS), {QStringLiteral("queue"), outputs, QStringLiteral("4")});
     QVERIFY(queue.waitForStarted(TestTimeouts::ms(10000)));
-    const QStringList queued = lineStartingWith(queue, QStringLiteral("QUEUED"), TestTimeouts::ms(60000))
+    const QStringList queued = ProgramRun::lineStartingWith(queue, QStringLiteral("QUEUED"), TestTimeouts::ms(60000))
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QCOMPARE(queued.size(), 4);
     QVERIFY(!QFile::exists(autosave));
 
     // The first job ends and the queue is saved while the next one runs.
-    QVERIFY2(!lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
+    QVERIFY2(!ProgramRun::lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
              "no autosave after the first job");
     QCOMPARE(queue.state(), QProcess::Running);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("out/clip1.mkv"))));
@@ -100,13 +72,13 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
     QCOMPARE(beside, QStringList{QStringLiteral("autosavedJobs.xml")});
 
     QProcess restore;
-    restore.setProcessEnvironment(environmentFor(dir.path()));
+    restore.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     restore.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     restore.start(QStringLiteral(VIDRAX_HARNESS), {QStringLiteral("restore")});
     QVERIFY(restore.waitForStarted(TestTimeouts::ms(10000)));
-    const QStringList loaded = lineStartingWith(restore, QStringLiteral("LOADED"), TestTimeouts::ms(60000))
+    const QStringList loaded = ProgramRun::lineStartingWith(restore, QStringLiteral("LOADED"), TestTimeouts::ms(60000))
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList states = lineStartingWith(restore, QStringLiteral("STATES"), TestTimeouts::ms(10000))
+    const QStringList states = ProgramRun::lineStartingWith(restore, QStringLiteral("STATES"), TestTimeouts::ms(10000))
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QVERIFY(restore.waitForFinished(TestTimeouts::ms(30000)));
     QCOMPARE(restore.exitStatus(), QProcess::NormalExit);
@@ -119,11 +91,11 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
         QVERIFY2(state == QLatin1String("WAITING") || state == QLatin1String("ABORTED"), qPrintable(state));
 
     // The program itself takes the same list back at its start.
-    const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+    const QString program = ProgramRun::programPath();
     if (!QFileInfo(program).isExecutable())
         QSKIP("the Vidrax program is not built in this build folder");
     QProcess vidrax;
-    vidrax.setProcessEnvironment(environmentFor(dir.path()));
+    vidrax.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     vidrax.setWorkingDirectory(dir.path());
     vidrax.setProcessChannelMode(QProcess::MergedChannels);
     vidrax.start(program, {QStringLiteral("-debugLevel"), QStringLiteral("1")});
@@ -131,7 +103,7 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
     QStringList added;
     for (const QString &id : queued) {
         const QString parent = Job::parentIdOf(id);
-        const QString line = lineStartingWith(vidrax, QStringLiteral("Added new job with id ") + parent,
+        const QString line = ProgramRun::lineStartingWith(vidrax, QStringLiteral("Added new job with id ") + parent,
                                               TestTimeouts::ms(60000));
         if (line.isNull())
             break;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "support/TestTimeouts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QString>
+
+// For tests that start the real program (or the harness) as a process of
+// its own and read what it prints.
+namespace ProgramRun {
+
+// The Vidrax program of this build folder.
+inline QString programPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+}
+
+// Offscreen, with its settings below <folder>/config and its home in folder.
+inline QProcessEnvironment environmentFor(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("HOME"), folder);
+    return environment;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The next line of standard output that starts with prefix, without it;
+// a null text when none came within the limit or the process ended.
+inline QString lineStartingWith(QProcess &process, const QString &prefix, int limitMs)
+{
+    QSignalSpy readable(&process, &QProcess::readyReadStandardOutput);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed();
+        }
+        if (process.state() != QProcess::Running)
+            return QString();
+        readable.wait(TestTimeouts::ms(250));
+    }
+    return QString();
+}
+
+} // namespace ProgramRun
