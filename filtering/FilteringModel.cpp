@@ -496,8 +496,11 @@ void FilteringModel::adjustOutputResolution()
         sendMessage(FILTERING, widthField, width);
         sendMessage(FILTERING, heightField, height);
     }
+    // A quarter turn swaps the input or crop size; the resize and letterbox
+    // sizes are already given in the output's orientation.
     const QString rotation = getString(QStringLiteral("rotateValue"));
-    if (rotation == tr("90cw") || rotation == tr("90ccw"))
+    const bool quarterTurn = rotation == tr("90cw") || rotation == tr("90ccw");
+    if (quarterTurn && source != QLatin1String("expand") && source != QLatin1String("resize"))
         std::swap(width, height);
     sendMessage(FILTERING, QStringLiteral(" width"), width);
     sendMessage(FILTERING, QStringLiteral(" height"), height);

@@ -2,9 +2,9 @@
 
 #include "ui_ModifySubtitleEntry.h"
 
-#include "core/CommandText.h"
 #include "core/gui/ModelGuiMediator.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 
 #include <QColorDialog>
@@ -15,7 +15,6 @@ namespace {
 
 const QString trueText = QStringLiteral("true");
 const QString falseText = QStringLiteral("false");
-constexpr int entryPositions = 22;
 
 QString flagText(bool value)
 {
@@ -89,7 +88,7 @@ void ModifySubtitleEntry::initLists()
 void ModifySubtitleEntry::setEntry(const QString &entry)
 {
     m_entry = entry;
-    m_entryPositions = CommandText::splitOutsideQuotes(entry, CommandText::subListSeparator());
+    m_entryPositions = SubtitleQueue::valuesOf(entry);
     showEntry();
 }
 
@@ -179,10 +178,9 @@ QString ModifySubtitleEntry::buildEntry()
             positions << QString();
     }
     positions << m_convertToIdx;
-    // A position holding the entry's separator would shift the others.
-    QString error;
-    const QString entry = CommandText::joinParts(positions, CommandText::subListSeparator(), &error);
-    if (positions.size() != entryPositions || entry.isNull()) {
+    // Values holding a separator are written escaped, so none shifts the others.
+    const QString entry = SubtitleQueue::joinEntry(positions);
+    if (entry.isNull()) {
         sendMessage(ERROR, tr("Edited subtitle entry is broken!"));
         return QString();
     }
@@ -194,17 +192,7 @@ bool ModifySubtitleEntry::hasFlaggedEntryForSource(int flagPosition) const
     QString queue = m_mediator ? m_mediator->getString(QStringLiteral("subtitleQueue")) : QString();
     if (!m_entry.isEmpty())
         queue.remove(m_entry);
-    if (queue.isEmpty())
-        return false;
-    for (const QString &other : CommandText::splitOutsideQuotes(queue, CommandText::listSeparator())) {
-        if (other.isEmpty())
-            continue;
-        const QStringList positions = CommandText::splitOutsideQuotes(other, CommandText::subListSeparator());
-        if (positions.size() > qMax(5, flagPosition) && positions.at(5) == m_videoInput
-            && positions.at(flagPosition) == trueText)
-            return true;
-    }
-    return false;
+    return SubtitleQueue::holdsFlaggedEntry(SubtitleQueue::entries(queue), m_videoInput, flagPosition);
 }
 
 bool ModifySubtitleEntry::hasForcedEntryForSource() const

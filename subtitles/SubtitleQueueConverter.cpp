@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 
 #include <QDir>
 #include <QObject>
@@ -13,9 +14,17 @@ const QString subQueueKey = QStringLiteral("SUBQUEUE");
 const QString generateKey = QStringLiteral("GENERATE");
 const QString generatePrefix = QStringLiteral("GENERATE :*: ");
 
-QStringList entryFields(const QString &entry)
+// The entry's value texts as they are written (escaped or quoted), to
+// rebuild it with another file in front; values are read through
+// SubtitleQueue::valuesOf.
+QStringList writtenFields(const QString &entry)
 {
     return CommandText::splitOutsideQuotes(entry, CommandText::subListSeparator());
+}
+
+QString subtitleFileOf(const QString &entry)
+{
+    return unquotePath(SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile));
 }
 
 QString joinFields(const QStringList &fields)
@@ -71,9 +80,9 @@ QString SubtitleQueueConverter::convertSupToIdx(const QString &entry, double fra
 {
     sendMessage(JOBS, QStringLiteral("  converting ") + entry + QStringLiteral(" to idx/sub,..."));
     const QString resolution = resolutionFor(frameRate);
-    QStringList fields = entryFields(entry);
-    const QString sourceField = fields.takeFirst();
-    const QString source = unquotePath(sourceField);
+    QStringList fields = writtenFields(entry);
+    fields.removeFirst();
+    const QString source = subtitleFileOf(entry);
     const QString base = convertedBase(tempPath, source);
     const QString idx = base + QStringLiteral(".idx");
     const QString sub = base + QStringLiteral(".sub");
@@ -91,15 +100,18 @@ QString SubtitleQueueConverter::convertSupToIdx(const QString &entry, double fra
 QString SubtitleQueueConverter::convertSubtitleQueueforMP4(const QString &entry, const QString &tempPath)
 {
     sendMessage(JOBS, QStringLiteral("convertSubtitleQueueforMP4..."));
-    QStringList fields = entryFields(entry);
-    const QString source = unquotePath(fields.value(0));
+    QStringList fields = writtenFields(entry);
+    const QString source = subtitleFileOf(entry);
     if (!source.endsWith(QLatin1String(".ass"), Qt::CaseInsensitive)
         && !source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive)
         && !source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
         return entry;
     const QString ttxt = carriedField(convertedBase(tempPath, source) + QStringLiteral(".ttxt"));
-    if (ttxt.isEmpty())
+    const QString carriedSource = carriedField(source);
+    if (ttxt.isEmpty() || carriedSource.isEmpty())
         return QString();
+    // The converter reads its input as a carried path, like its output.
+    fields[0] = carriedSource;
     fields.prepend(ttxt);
     const QString converted = joinFields(fields);
     return generatePrefix + converted + CommandText::fieldSeparator() + converted;
@@ -107,8 +119,8 @@ QString SubtitleQueueConverter::convertSubtitleQueueforMP4(const QString &entry,
 
 QString SubtitleQueueConverter::convertSubtitleQueueforMP4withMP4Box(const QString &entry, const QString &tempPath)
 {
-    QStringList fields = entryFields(entry);
-    const QString source = unquotePath(fields.value(0));
+    QStringList fields = writtenFields(entry);
+    const QString source = subtitleFileOf(entry);
     if (!source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive)
         && !source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
         return entry;
@@ -127,7 +139,7 @@ QString SubtitleQueueConverter::convertSubtitleQueueforMP4withMP4Box(const QStri
 void SubtitleQueueConverter::convertEntryForMp4(QString &entry, const QString &tempPath)
 {
     // The file's own name decides, also when it is carried quoted.
-    const QString source = unquotePath(entryFields(entry).value(0));
+    const QString source = subtitleFileOf(entry);
     if (source.endsWith(QLatin1String(".srt")) || source.endsWith(QLatin1String(".ass")))
         entry = convertSubtitleQueueforMP4(entry, tempPath);
     else
@@ -175,7 +187,7 @@ SubtitleConversions SubtitleQueueConverter::convertSubtitleQueue(const QString &
     const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
     for (QString entry : entries) {
         sendMessage(JOBS, QStringLiteral(" looking at"), entry);
-        const QStringList fields = entryFields(entry);
+        const QStringList fields = SubtitleQueue::valuesOf(entry);
         const bool embedded = fields.value(1) == QLatin1String("true");
         sendMessage(JOBS, QStringLiteral(" embedded"), embedded);
         const QString source = unquotePath(fields.value(0));

@@ -12,6 +12,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -176,9 +177,9 @@ QString m2tsSubtitleStreamLanguageFromTags(const QStringList &subtitleTags, cons
 {
     QString language;
     for (const QString &tag : subtitleTags) {
-        const QStringList fields = tag.section(CommandText::subListSeparator(), 0, 0).split(QLatin1Char(';'));
-        if (fields.value(3) == path) {
-            language = fields.value(2);
+        // The stream part, after kind, title and language, is the queue entry.
+        if (SubtitleQueue::valueAt(tag.section(QLatin1Char(';'), 3), SubtitleQueue::SubtitleFile) == path) {
+            language = tag.section(QLatin1Char(';'), 2, 2);
             break;
         }
         language = grabLanguageFromFilename(path);
@@ -364,7 +365,7 @@ void addM2tsSubtitlesToMeta(const QString &subtitleQueue, const QStringList &sub
                             bool getFirstLanguage)
 {
     for (const QString &entry : CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator())) {
-        const QStringList fields = CommandText::splitOutsideQuotes(entry, CommandText::subListSeparator());
+        const QStringList fields = SubtitleQueue::valuesOf(entry);
         sendMessage(JOBS, QStringLiteral("Elements:\r\n") + fields.join(crlf));
         if (fields.value(1) == QLatin1String("true"))
             continue;

@@ -8,6 +8,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 
 #include <QObject>
@@ -141,9 +142,8 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         return true;
     }
     sendMessage(JOBS, QStringLiteral("mkv subtitle part ..."));
-    const QString fieldSeparator = CommandText::subListSeparator();
     for (const QString &entry : CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator())) {
-        QStringList fields = CommandText::splitOutsideQuotes(entry, fieldSeparator);
+        const QStringList fields = SubtitleQueue::valuesOf(entry);
         if (fields.value(1) == trueText)
             continue; // burned into the picture
         QString part = QStringLiteral(" --forced-track 0:") + yesNo(fields.value(3) == trueText)
@@ -153,20 +153,10 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         part += QStringLiteral(" --no-video --no-audio --no-chapters");
 
         const QString sub = unquotePath(fields.value(0));
-        QStringList keyFields = fields.mid(0, qMax(0, fields.size() - 4));
-        if (!keyFields.isEmpty())
-            keyFields[0] = getWholeFileName(sub);
-        const QString key = keyFields.join(fieldSeparator);
-        QStringList matching;
-        if (!noTags && !key.isEmpty()) {
-            for (const QString &tag : subtitleTags) {
-                if (tag.contains(key))
-                    matching << tag;
-            }
-        }
+        const QString matching = noTags || fields.isEmpty() ? QString() : subtitleTagFor(subtitleTags, sub, fields.mid(1));
         QString language;
         if (!matching.isEmpty()) {
-            const QStringList tag = matching.first().split(QLatin1Char(';'));
+            const QStringList tag = matching.split(QLatin1Char(';'));
             const QString name = tag.value(1).trimmed();
             if (!name.isEmpty() && !appendQuotedValue(part, QStringLiteral(" --track-name 0:"), name))
                 return false;

@@ -261,16 +261,7 @@ void mp4SubtitleHandleTags(const QStringList &subtitleFields, const QStringList 
     if (converted)
         file = fields.takeFirst(); // the tags belong to the unconverted subtitle
     sendMessage(JOBS, QStringLiteral("Adding tags for"), file);
-    QStringList keyParts{getWholeFileName(file)};
-    keyParts << fields.mid(0, qMax(0, fields.size() - 4));
-    const QString key = keyParts.join(CommandText::subListSeparator());
-    QString match;
-    for (const QString &tag : subtitleTags) {
-        if (tag.contains(key)) {
-            match = tag;
-            break;
-        }
-    }
+    const QString match = subtitleTagFor(subtitleTags, unquotePath(file), fields);
     QString options;
     QString language;
     if (match.isEmpty()) {

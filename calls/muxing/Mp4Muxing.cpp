@@ -8,6 +8,7 @@
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -312,7 +313,7 @@ void generateMp4SubtitlePart(bool hasNoSubtitles, const QString &subtitleQueue, 
     sendMessage(JOBS, QStringLiteral("mp4 subtitle part..."));
     const QStringList entries = subtitleQueue.split(CommandText::listSeparator());
     for (int i = 0; i < entries.size(); ++i) {
-        const QStringList fields = entries.at(i).split(CommandText::subListSeparator());
+        const QStringList fields = SubtitleQueue::valuesOf(entries.at(i));
         const QString second = fields.value(1);
         if (second == QLatin1String("true"))
             continue; // burnt into the picture

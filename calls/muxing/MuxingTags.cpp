@@ -1,6 +1,7 @@
 #include "calls/muxing/MuxingTags.h"
 
 #include "core/CommandText.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
@@ -38,6 +39,19 @@ void splitTags(bool noTags, const QStringList &tagEntries, QStringList &videoTag
     sendMessage(JOBS, QStringLiteral("-> audioTags"), audioTags);
     sendMessage(JOBS, QStringLiteral("-> subtitleTags"), subtitleTags);
     sendMessage(JOBS, QStringLiteral("-> containerTags"), containerTags);
+}
+
+QString subtitleTagFor(const QStringList &subtitleTags, const QString &file, const QStringList &values)
+{
+    const QString fileName = getWholeFileName(file);
+    const int compared = qMax(0, values.size() - 4);
+    for (const QString &tag : subtitleTags) {
+        // The stream part, after kind, title and language, is the queue entry.
+        const QStringList tagValues = SubtitleQueue::valuesOf(tag.section(QLatin1Char(';'), 3));
+        if (getWholeFileName(tagValues.value(0)) == fileName && tagValues.mid(1, compared) == values.mid(0, compared))
+            return tag;
+    }
+    return QString();
 }
 
 QString getTagForStream(const QString &streamPath, const QStringList &tagEntries)
@@ -181,7 +195,7 @@ bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QS
     const QString folder = getFolder(output);
     const QString base = getFileName(output);
     for (int n = 0; n < entries.size(); ++n) {
-        const QStringList fields = CommandText::splitOutsideQuotes(entries.at(n), CommandText::subListSeparator());
+        const QStringList fields = SubtitleQueue::valuesOf(entries.at(n));
         if (fields.value(1) == QLatin1String("true")) {
             sendMessage(JOBS, fields.value(0) + QStringLiteral(" embedded -> nothing to do"));
             continue;

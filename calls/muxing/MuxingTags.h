@@ -19,6 +19,13 @@ void splitTags(bool noTags, const QStringList &tagEntries, QStringList &videoTag
 // the bare path. Empty when none matches.
 QString getTagForStream(const QString &streamPath, const QStringList &tagEntries);
 
+// The subtitle tag entry of one subtitle: the first "Subtitle" entry made
+// for a queue entry of the same file name (the file may since have been
+// converted next to another folder) with the same queue values, the last four
+// aside. values: the subtitle's queue values after its file. Empty when none
+// matches.
+QString subtitleTagFor(const QStringList &subtitleTags, const QString &file, const QStringList &values);
+
 // The chapter entries (" ### "-joined, fields " :*: ") whose source field is
 // exactly sourceId: "Source_1" never picks up the chapters of "Source_12".
 QStringList chaptersForSource(const QString &chapters, const QString &sourceId);

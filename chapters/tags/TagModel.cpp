@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 
 #include <QCoreApplication>
@@ -171,7 +172,7 @@ void TagModel::readSubtitleQueue(const VidraxModel *other)
     m_subtitleStreams.clear();
     for (const QString &entry : other->getString(QStringLiteral("subtitleQueue")).split(listSeparator())) {
         // A subtitle burned into the picture is no stream of the output.
-        if (!entry.isEmpty() && entry.split(QStringLiteral(":*,*:")).value(1) != QLatin1String("true"))
+        if (!entry.isEmpty() && SubtitleQueue::valueAt(entry, SubtitleQueue::EmbedFlag) != QLatin1String("true"))
             m_subtitleStreams << entry;
     }
     tagInternalLogicService().refreshUntaggedSubtitlestreams(this);

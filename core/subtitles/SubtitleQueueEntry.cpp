@@ -88,17 +88,23 @@ bool isValidEntry(const QString &entry)
     return !splitEntry(entry).isEmpty();
 }
 
+QStringList valuesOf(const QString &entry)
+{
+    // Written values never hold a quote (it is escaped), so only a quoted
+    // path of a converted entry is a span to keep whole.
+    QStringList values = CommandText::splitOutsideQuotes(entry, valueSeparator());
+    for (QString &text : values) {
+        QString value;
+        text = decodeValue(text, &value) ? value : QString();
+    }
+    return values;
+}
+
 QString valueAt(const QString &entry, int position)
 {
     if (position < 0)
         return QString();
-    const QStringList parts = entry.split(valueSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (position >= parts.size())
-        return QString();
-    QString value;
-    if (!decodeValue(parts.at(position), &value))
-        return QString();
-    return value;
+    return valuesOf(entry).value(position);
 }
 
 QStringList entries(const QString &queue)

@@ -65,9 +65,14 @@ QStringList splitEntry(const QString &entry, QString *error = nullptr);
 // True when the text is an entry of exactly 22 readable values.
 bool isValidEntry(const QString &entry);
 
-// One decoded value of an entry, also of an entry of another count; a null
-// text when the entry has no such position or the value is damaged (such an
-// entry never matches a test on that position).
+// The decoded values of an entry, also of an entry of another count (a
+// converted entry may carry a path in front, or a path quoted, which the
+// split keeps whole and leaves quoted); a damaged value reads as a null text.
+QStringList valuesOf(const QString &entry);
+
+// One decoded value of an entry (as valuesOf reads it); a null text when the
+// entry has no such position or the value is damaged (such an entry never
+// matches a test on that position).
 QString valueAt(const QString &entry, int position);
 
 // The entry texts of a queue text (not decoded), empty parts kept; none for

@@ -110,9 +110,12 @@ void x264Model::initFields()
     addRangeField(QStringLiteral("chromaBoost"), 0, 0, 12, 1, true);
     addListField(QStringLiteral("trellisQuantization"), tr("disabled"),
                  {tr("disabled"), tr("MBs only"), tr("always")}, true);
-    addListField(QStringLiteral("adaptiveQuantization"), tr("disabled"),
+    // The macroblock tree is on, and its rules take it only with adaptive
+    // quantization ("automatic", at the strength the rules give it), so the
+    // defaults are a state the rules keep.
+    addListField(QStringLiteral("adaptiveQuantization"), tr("automatic"),
                  {tr("disabled"), tr("manual"), tr("automatic"), tr("automatic2")}, true);
-    addDoubleRangeField(QStringLiteral("adaptiveQuantizationStrength"), 0.0, 0.0, 2.0, 0.1, false);
+    addDoubleRangeField(QStringLiteral("adaptiveQuantizationStrength"), 1.0, 0.0, 2.0, 0.1, true);
     addBoolField(QStringLiteral("deadzone"), true, true);
     addRangeField(QStringLiteral("deadzoneInter"), 21, 1, 51, 1, true);
     addRangeField(QStringLiteral("deadzoneIntra"), 11, 1, 51, 1, true);

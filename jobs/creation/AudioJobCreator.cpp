@@ -5,6 +5,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioQueueEntry.h"
+#include "jobs/creation/SourceMatching.h"
 #include "jobs/execution/JobRecord.h"
 
 namespace {
@@ -100,7 +101,8 @@ QStringList AudioJobCreator::createAudioJobs(const MainModelJobElement &mainElem
         if (streamText.isEmpty())
             continue;
         const QStringList values = AudioQueueEntry::split(entry);
-        QString fileName = AudioQueueEntry::value(values, AudioQueueEntry::Input);
+        const QString input = AudioQueueEntry::value(values, AudioQueueEntry::Input);
+        QString fileName = input;
         fileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
         fileName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
         const QString title = AudioQueueEntry::value(values, AudioQueueEntry::Title).trimmed();
@@ -108,7 +110,7 @@ QStringList AudioJobCreator::createAudioJobs(const MainModelJobElement &mainElem
         sendMessage(JOBS, QStringLiteral(" passthroughAudioTitle"), miscElement.passthroughAudioTitle);
         QStringList streamTags;
         for (const QString &line : tagLines) {
-            if (line.contains(fileName) && line.contains(QLatin1String("Audio;")))
+            if (SourceMatching::isAudioTagOf(line, input))
                 streamTags << line;
         }
         sendMessage(JOBS, QStringLiteral(" current audio tags"), streamTags);

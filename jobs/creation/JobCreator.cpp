@@ -2,6 +2,7 @@
 
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
+#include "chapters/ChapterList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
@@ -9,6 +10,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
+#include "jobs/creation/SourceMatching.h"
 #include "jobs/creation/SubJobRecords.h"
 #include "jobs/creation/SubtitleJobCreator.h"
 #include "jobs/creation/VideoJobCreator.h"
@@ -128,12 +130,12 @@ void JobCreator::setJobInput(const QStringList &inputs, int sourceIndex, const Q
 
 QString JobCreator::chaptersForSource(const QString &chapters, const MainModelJobElement &main) const
 {
-    const QString dvdMark = QStringLiteral("Source_") + main.currentSourceTitle + fieldSeparator;
+    const QString dvdMark = QStringLiteral("Source_") + main.currentSourceTitle;
     QStringList kept;
     for (const QString &entry : chapters.split(listSeparator, Qt::SkipEmptyParts)) {
-        if (!entry.contains(m_jobInput))
+        if (!SourceMatching::isChapterEntryOf(entry, m_jobInput))
             continue;
-        if (main.DVDSupport && !entry.contains(dvdMark))
+        if (main.DVDSupport && !ChapterList::belongsToSource(entry, dvdMark))
             continue;
         kept << entry;
     }
@@ -177,7 +179,7 @@ QString JobCreator::audioQueueForSource(const QString &audioQueue, int inputCoun
     if (inputCount > 1) {
         QStringList kept;
         for (const QString &entry : qAsConst(entries)) {
-            if (entry.contains(m_jobInput))
+            if (SourceMatching::isAudioEntryOf(entry, m_jobInput))
                 kept << entry;
         }
         entries = kept;

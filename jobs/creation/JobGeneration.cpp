@@ -10,6 +10,7 @@
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/SourceMatching.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -190,7 +191,7 @@ QString JobGeneration::filterAudioQueueForSource(const QString &audioQueue, cons
 {
     QStringList kept;
     for (const QString &entry : audioQueue.split(listSeparator)) {
-        if (entry.contains(inputPath))
+        if (SourceMatching::isAudioEntryOf(entry, inputPath))
             kept << entry;
     }
     return kept.join(listSeparator);
@@ -200,7 +201,7 @@ QStringList JobGeneration::filterTagsForSource(const QStringList &entries, const
 {
     QStringList kept;
     for (const QString &entry : entries) {
-        if (entry.contains(inputPath) || entry.startsWith(QLatin1String("Container;")))
+        if (entry.startsWith(QLatin1String("Container;")) || SourceMatching::isTagEntryOf(entry, inputPath))
             kept << entry;
     }
     return kept;

@@ -545,13 +545,13 @@ void TestX264Calls::generatedCalls_data()
                "--cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio 1.4 --pbratio 1.3 "
                "--chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions i4x4,p8x8,b8x8 --8x8dct "
                "--no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac --trellis 0 --weightp 1 "
-               "--aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 --deadzone-inter 21 --deadzone-intra "
+               "--aq-mode 2 --aq-strength 1 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 --deadzone-inter 21 --deadzone-intra "
                "11 --cqm flat --threads auto --sar 1:1 --qpfile GENERATED_QP_FILE --deblock 0:0 "
                "--non-deterministic --colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m "
                "--output /work-temp/film.264 -"};
     QTest::newRow("1-pass crf, shortened") << Settings{{"encodingTyp", crf}} << true
         << QStringList{"x264 --crf 18 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp 0.5 "
-               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 2 "
                "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
                "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
                "/work-temp/film.264 -"};
@@ -560,7 +560,7 @@ void TestX264Calls::generatedCalls_data()
                     {"rcLookahead", 50}, {"trellisQuantization", "always"}, {"bFrameMode", "automatic"}}
         << true
         << QStringList{"x264 --preset slow --crf 18 --profile high --level 4.1 --sync-lookahead 15 --qcomp 0.5 "
-               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --psy-rd 0.8:0.2 --weightp 1 --aq-mode 0 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --psy-rd 0.8:0.2 --weightp 1 --aq-mode 2 "
                "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
                "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
                "/work-temp/film.264 -"};
@@ -570,7 +570,7 @@ void TestX264Calls::generatedCalls_data()
                     {"psychovisualTrellis", 0.15}}
         << true
         << QStringList{"x264 --tune film --crf 18 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp "
-               "0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --weightp 1 --aq-mode 0 --vbv-maxrate 62500 "
+               "0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --weightp 1 --aq-mode 2 --vbv-maxrate 62500 "
                "--vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic --colormatrix bt470bg "
                "--output-csp i420 --fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
     QTest::newRow("2-pass bitrate, fast first pass, long")
@@ -579,7 +579,7 @@ void TestX264Calls::generatedCalls_data()
                "--scenecut 40 --bframes 3 --b-bias 0 --b-pyramid normal --direct auto --b-adapt 1 "
                "--sync-lookahead 15 --cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio "
                "1.4 --pbratio 1.3 --chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions none "
-               "--no-8x8dct --me dia --mvrange -1 --subme 2 --cabac --trellis 0 --weightp 1 --aq-mode 0 --nr 0 "
+               "--no-8x8dct --me dia --mvrange -1 --subme 2 --cabac --trellis 0 --weightp 1 --aq-mode 2 --aq-strength 1 --nr 0 "
                "--deadzone-inter 21 --deadzone-intra 11 --cqm flat --threads auto --sar 1:1 --qpfile "
                "GENERATED_QP_FILE --deblock 0:0 --non-deterministic --stats /work-temp/film.stats --output-csp "
                "i420 --fps 25000/1000 --demuxer y4m --output /dev/null -",
@@ -588,7 +588,7 @@ void TestX264Calls::generatedCalls_data()
                "--sync-lookahead 15 --cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio "
                "1.4 --pbratio 1.3 --chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions "
                "i4x4,p8x8,b8x8 --8x8dct --no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac "
-               "--trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 "
+               "--trellis 0 --weightp 1 --aq-mode 2 --aq-strength 1 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 "
                "--deadzone-inter 21 --deadzone-intra 11 --cqm flat --threads auto --sar 1:1 --qpfile "
                "GENERATED_QP_FILE --deblock 0:0 --non-deterministic --colormatrix bt470bg --stats "
                "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
@@ -597,28 +597,28 @@ void TestX264Calls::generatedCalls_data()
         << Settings{{"encodingTyp", twoPass}, {"bitrate", 800}, {"fast1stPass", false}} << true
         << QStringList{"x264 --pass 1 --slow-firstpass --bitrate 800 --profile high --level 4.1 --direct auto "
                "--sync-lookahead 15 --qcomp 0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis "
-               "0 --weightp 1 --aq-mode 0 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
+               "0 --weightp 1 --aq-mode 2 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
                "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
                "/work-temp/film.264 -",
                            "x264 --pass 2 --bitrate 800 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp "
-               "0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 "
+               "0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 2 "
                "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
                "--colormatrix bt470bg --stats /work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer "
                "y4m --output /work-temp/film.264 -"};
     QTest::newRow("target size")
         << Settings{{"encodingTyp", twoPass}, {"preferTargetSize", true}, {"targetSize", 1.0}} << true
         << QStringList{"x264 --pass 1 --bitrate 1500 --profile high --level 4.1 --direct auto --sync-lookahead 15 "
-               "--qcomp 0.5 --weightp 1 --aq-mode 0 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
+               "--qcomp 0.5 --weightp 1 --aq-mode 2 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
                "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output /dev/null -",
                            "x264 --pass 2 --bitrate 1500 --profile high --level 4.1 --direct auto --sync-lookahead 15 "
                "--qcomp 0.5 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 "
-               "--aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE "
+               "--aq-mode 2 --vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE "
                "--non-deterministic --colormatrix bt470bg --stats /work-temp/film.stats --output-csp i420 --fps "
                "25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
     QTest::newRow("interlaced, raw input")
         << Settings{{"encodingTyp", crf}, {"interlaced", true}} << false
         << QStringList{"x264 --crf 18 --profile high --level 4.1 --sync-lookahead 15 --qcomp 0.5 --tff --nal-hrd vbr "
-               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 0 --aq-mode 0 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 0 --aq-mode 2 "
                "--vbv-maxrate 62500 --vbv-bufsize 78125 --qpfile GENERATED_QP_FILE --non-deterministic "
                "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --input-res 128x96 --output "
                "/work-temp/film.264 -"};
@@ -627,14 +627,14 @@ void TestX264Calls::generatedCalls_data()
         << true
         << QStringList{"x264 --crf 18 --profile high --level 4.1 --bluray-compat --keyint 50 --b-pyramid strict --direct "
                "auto --qcomp 0.5 --slices 4 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --mvrange 511 --subme 5 "
-               "--trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 40000 --vbv-bufsize 30000 --qpfile "
+               "--trellis 0 --weightp 1 --aq-mode 2 --vbv-maxrate 40000 --vbv-bufsize 30000 --qpfile "
                "GENERATED_QP_FILE --non-deterministic --colorprim undef --transfer undef --colormatrix bt470bg "
                "--output-csp i420 --fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
     QTest::newRow("10 bit, shortened")
         << Settings{{"encodingTyp", crf}, {"avcProfile", "High10"}, {"bitDepth", "10-bit"}} << true
         << QStringList{"x264 --output-depth 10 --crf 18 --profile high10 --level 4.1 --direct auto --sync-lookahead 15 "
                "--qcomp 0.5 --qpmax 81 --partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 "
-               "--weightp 1 --aq-mode 0 --vbv-maxrate 150000 --vbv-bufsize 187500 --qpfile GENERATED_QP_FILE "
+               "--weightp 1 --aq-mode 2 --vbv-maxrate 150000 --vbv-bufsize 187500 --qpfile GENERATED_QP_FILE "
                "--non-deterministic --colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m "
                "--output /work-temp/film.264 -"};
     QTest::newRow("10 bit, long")
@@ -644,7 +644,7 @@ void TestX264Calls::generatedCalls_data()
                "--sync-lookahead 15 --cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio "
                "1.4 --pbratio 1.3 --chroma-qp-offset 0 --qpmin 0 --qpmax 81 --qpstep 4 --partitions "
                "i4x4,p8x8,b8x8 --8x8dct --no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac "
-               "--trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 150000 --vbv-bufsize 187500 --nr 0 "
+               "--trellis 0 --weightp 1 --aq-mode 2 --aq-strength 1 --vbv-maxrate 150000 --vbv-bufsize 187500 --nr 0 "
                "--deadzone-inter 21 --deadzone-intra 11 --cqm flat --threads auto --sar 1:1 --qpfile "
                "GENERATED_QP_FILE --deblock 0:0 --non-deterministic --colormatrix bt470bg --output-csp i420 "
                "--fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
@@ -653,7 +653,7 @@ void TestX264Calls::generatedCalls_data()
                     {"bitrate", 500}}
         << true
         << QStringList{"x264 --bitrate 500 --profile baseline --level 3.0 --ratetol 2 --qcomp 0.5 --partitions "
-               "i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 500 "
+               "i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 2 --vbv-maxrate 500 "
                "--vbv-bufsize 10000 --qpfile GENERATED_QP_FILE --non-deterministic --colormatrix bt470bg "
                "--output-csp i420 --fps 25000/1000 --demuxer y4m --output /work-temp/film.264 -"};
     QTest::newRow("main, level 4.0, constant quantizer, raw input")
@@ -672,21 +672,21 @@ void TestX264Calls::generatedCalls_data()
                "--cplxblur 20 --qcomp 0.5 --qblur 0.5 --mbtree --rc-lookahead 40 --ipratio 1.4 --pbratio 1.3 "
                "--chroma-qp-offset 0 --qpmin 0 --qpmax 69 --qpstep 4 --partitions i4x4,p8x8,b8x8 --8x8dct "
                "--no-fast-pskip --me hex --merange 16 --mvrange -1 --subme 5 --cabac --trellis 0 --weightp 1 "
-               "--aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 --deadzone-inter 21 --deadzone-intra "
+               "--aq-mode 2 --aq-strength 1 --vbv-maxrate 62500 --vbv-bufsize 78125 --nr 0 --deadzone-inter 21 --deadzone-intra "
                "11 --cqm flat --threads auto --sar 1:1 --qpfile GENERATED_QP_FILE --deblock 0:0 "
                "--non-deterministic --colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m "
                "--colorprim bt709 --ref 16 --output /work-temp/film.264 -"};
     QTest::newRow("level minimised for the input")
         << Settings{{"encodingTyp", crf}, {"minimizeAvcLevel", true}} << true
         << QStringList{"x264 --crf 18 --profile high --level 2.0 --direct auto --sync-lookahead 15 --qcomp 0.5 "
-               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 "
+               "--partitions i4x4,p8x8,b8x8 --no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 2 "
                "--vbv-maxrate 2500 --vbv-bufsize 2500 --qpfile GENERATED_QP_FILE --non-deterministic "
                "--colormatrix bt470bg --output-csp i420 --fps 25000/1000 --demuxer y4m --output "
                "/work-temp/film.264 -"};
     QTest::newRow("lone first pass")
         << Settings{{"encodingTyp", x264RateControlModes.at(1)}, {"bitrate", 800}} << true
         << QStringList{"x264 --pass 1 --bitrate 800 --profile high --level 4.1 --direct auto --sync-lookahead 15 --qcomp "
-               "0.5 --weightp 1 --aq-mode 0 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
+               "0.5 --weightp 1 --aq-mode 2 --qpfile GENERATED_QP_FILE --non-deterministic --stats "
                "/work-temp/film.stats --output-csp i420 --fps 25000/1000 --demuxer y4m --output /dev/null -"};
 }
 

@@ -28,6 +28,8 @@ private slots:
     void levelDefaultsAreTheHighProfileLimitsOfLevel41();
 
     void xmlRoundTripKeepsEveryValue();
+    void defaultsProfileLoadsBackEqual_data();
+    void defaultsProfileLoadsBackEqual();
     void profileAdditionLosesFileOptions();
     void fileOptionsAreRemovedWithTheirValues_data();
     void fileOptionsAreRemovedWithTheirValues();
@@ -157,8 +159,8 @@ const QVector<FieldRow> &fieldRows()
         {"pbFactor", "VidraxDoubleRangeField", "1.3", 1.0, 10.0, 0.1, QStringList(), true},
         {"chromaBoost", "VidraxRangeField", "0", 0.0, 12.0, 1.0, QStringList(), true},
         {"trellisQuantization", "VidraxListField", "disabled", 0.0, 0.0, 0.0, QStringList{"disabled", "MBs only", "always"}, true},
-        {"adaptiveQuantization", "VidraxListField", "disabled", 0.0, 0.0, 0.0, QStringList{"disabled", "manual", "automatic", "automatic2"}, true},
-        {"adaptiveQuantizationStrength", "VidraxDoubleRangeField", "0.0", 0.0, 2.0, 0.1, QStringList(), false},
+        {"adaptiveQuantization", "VidraxListField", "automatic", 0.0, 0.0, 0.0, QStringList{"disabled", "manual", "automatic", "automatic2"}, true},
+        {"adaptiveQuantizationStrength", "VidraxDoubleRangeField", "1.0", 0.0, 2.0, 0.1, QStringList(), true},
         {"deadzone", "VidraxBoolField", "true", 0.0, 0.0, 0.0, QStringList(), true},
         {"deadzoneInter", "VidraxRangeField", "21", 1.0, 51.0, 1.0, QStringList(), true},
         {"deadzoneIntra", "VidraxRangeField", "11", 1.0, 51.0, 1.0, QStringList(), true},
@@ -420,6 +422,34 @@ void TestX264Model::xmlRoundTripKeepsEveryValue()
         QCOMPARE(copy.getString(name), model.getString(name));
     // The stored form reproduces byte for byte.
     QCOMPARE(saveModel(copy, m_dir.filePath("again.xml")), firstText);
+}
+
+// A profile of the built-in defaults, loaded into a model whose rate-control
+// choices were changed, gives the defaults back: the rules that tie adaptive
+// quantization and the macroblock tree together keep them as they are.
+void TestX264Model::defaultsProfileLoadsBackEqual_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("adaptive quantization manual") << "adaptiveQuantization" << "manual";
+    QTest::newRow("adaptive quantization off") << "adaptiveQuantization" << "disabled";
+    QTest::newRow("macroblock tree off") << "mbTree" << "disabled";
+}
+
+void TestX264Model::defaultsProfileLoadsBackEqual()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    x264Model defaults;
+    const QString path = m_dir.filePath("freshDefaults.xml");
+    QVERIFY(!saveModel(defaults, path).isEmpty());
+    x264Model model;
+    model.setValue(field, value);
+    QCOMPARE(model.getString(field), value);
+    QCOMPARE(model.fromXml(path, true, false), int(ModelXml::Applied));
+    for (const QString &name : defaults.fieldNames())
+        QVERIFY2(model.getString(name) == defaults.getString(name),
+                 qPrintable(name + ": " + model.getString(name) + " instead of " + defaults.getString(name)));
 }
 
 void TestX264Model::profileAdditionLosesFileOptions()

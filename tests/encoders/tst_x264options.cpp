@@ -242,7 +242,8 @@ void TestX264Options::plainBuilders_data()
     QTest::newRow("weightp dupl") << "weightP" << X264Settings{{"weightedP", "refs+dupl"}} << QStringList{"--weightp", "2"};
 
     QTest::newRow("aq not applicable") << "aq" << X264Settings{{"adaptiveQuantization.enabled", false}} << QStringList{};
-    QTest::newRow("aq disabled") << "aq" << X264Settings{} << QStringList{"--aq-mode", "0"};
+    QTest::newRow("aq disabled") << "aq" << X264Settings{{"adaptiveQuantization", "disabled"}}
+                                 << QStringList{"--aq-mode", "0"};
     QTest::newRow("aq manual")
         << "aq" << X264Settings{{"adaptiveQuantization", "manual"}, {"adaptiveQuantizationStrength", 1.2}}
         << QStringList{"--aq-mode", "1", "--aq-strength", "1.2"};
@@ -253,7 +254,7 @@ void TestX264Options::plainBuilders_data()
         << QStringList{"--aq-mode", "0", "--aq-strength", "1"};
     QTest::newRow("aq mode 3 supported")
         << "aq" << X264Settings{{"adaptiveQuantization", "automatic2"}, {"x264SupportAdaptive3", true}}
-        << QStringList{"--aq-mode", "3", "--aq-strength", "0"};
+        << QStringList{"--aq-mode", "3", "--aq-strength", "1"};
 
     QTest::newRow("threads automatic") << "threads" << X264Settings{} << QStringList{"--threads", "auto"};
     QTest::newRow("threads 6") << "threads" << X264Settings{{"threads", 6}} << QStringList{"--threads", "6"};
@@ -965,7 +966,7 @@ void TestX264Options::encodingOptionsInOrder()
         "--slices", "4", "--tff", "--nal-hrd", "vbr", "--qpmin", "0", "--qpmax", "69", "--qpstep", "4",
         "--zones", "0,10,q=20", "--partitions", "i4x4,p8x8,b8x8", "--8x8dct", "--no-fast-pskip", "--me", "hex",
         "--merange", "16", "--mvrange", "-1", "--subme", "5", "--cabac", "--trellis", "0", "--psy-rd", "0.8:0.0",
-        "--weightp", "1", "--aq-mode", "0", "--vbv-maxrate", "62500", "--vbv-bufsize", "78125", "--aud", "--nr", "0",
+        "--weightp", "1", "--aq-mode", "2", "--aq-strength", "1", "--vbv-maxrate", "62500", "--vbv-bufsize", "78125", "--aud", "--nr", "0",
         "--deadzone-inter", "21", "--deadzone-intra", "11", "--cqm", "flat"};
     QCOMPARE(args, expected);
 }

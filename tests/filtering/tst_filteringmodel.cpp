@@ -81,6 +81,7 @@ private slots:
     void colorMatrix();
     void forcedFFmpeg_data();
     void forcedFFmpeg();
+    void rotatedOutput_data();
     void rotatedOutput();
     void letterboxLimitsAreWritten();
     void largerCropDisablesCropping();
@@ -408,26 +409,47 @@ void TestFilteringModel::forcedFFmpeg()
              forced);
 }
 
+// A quarter turn swaps the input or crop size; resize and letterbox sizes
+// are already in the output's orientation.
+void TestFilteringModel::rotatedOutput_data()
+{
+    QTest::addColumn<QString>("rotation");
+    QTest::addColumn<QString>("size"); // the field pair the output comes from
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("input, quarter turn") << "90cw" << "input" << true;
+    QTest::newRow("crop, quarter turn") << "90ccw" << "crop" << true;
+    QTest::newRow("resize, quarter turn") << "90ccw" << "resize" << false;
+    QTest::newRow("letterbox, quarter turn") << "90cw" << "expand" << false;
+    QTest::newRow("resize, half turn") << "180" << "resize" << false;
+    QTest::newRow("input, no turn") << "off" << "input" << false;
+}
+
 void TestFilteringModel::rotatedOutput()
 {
+    QFETCH(QString, rotation);
+    QFETCH(QString, size);
+    QFETCH(bool, swapped);
     FilteringModel model(nullptr, true);
     model.setValue("autoAdjustHeightOrWidth", false);
-    model.setValue("resizing", true);
+    model.setValue("cropping", size == "crop");
+    model.setValue("cropWidth", 1600);
+    model.setValue("cropHeight", 900);
+    model.setValue("resizing", size == "resize");
     model.setValue("resizeWidth", 1280);
     model.setValue("resizeHeight", 720);
-    model.setValue("rotateValue", "90ccw");
-    ContainerNode container;
-    model.setInputVideo(videoStream(container, "/media/clip.mkv"));
-    QCOMPARE(model.getInt("outputWidth"), 720);
-    QCOMPARE(model.getInt("outputHeight"), 1280);
-
-    model.setValue("rotateValue", "180");
-    model.setValue("expand", true);
+    model.setValue("expand", size == "expand");
     model.setValue("expandWidth", 2000);
     model.setValue("expandHeight", 1200);
+    model.setValue("rotateValue", rotation);
+    ContainerNode container;
     model.setInputVideo(videoStream(container, "/media/clip.mkv"));
-    QCOMPARE(model.getInt("outputWidth"), 2000);
-    QCOMPARE(model.getInt("outputHeight"), 1200);
+    int width = model.getInt(size + "Width");
+    int height = model.getInt(size + "Height");
+    QVERIFY(width != height);
+    if (swapped)
+        std::swap(width, height);
+    QCOMPARE(model.getInt("outputWidth"), width);
+    QCOMPARE(model.getInt("outputHeight"), height);
 }
 
 void TestFilteringModel::letterboxLimitsAreWritten()

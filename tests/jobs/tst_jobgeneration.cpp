@@ -153,9 +153,9 @@ private slots:
         QCOMPARE(JobGeneration::filterAudioQueueForSource("/m/a.mkv;0;ac3 ### /m/b.mkv;1;aac ### /m/a.mkv;2;dts",
                                                           "/m/a.mkv"),
                  QStringLiteral("/m/a.mkv;0;ac3 ### /m/a.mkv;2;dts"));
-        QCOMPARE(JobGeneration::filterTagsForSource({"Container;t", "Video;x;eng;/m/b.mkv", "Audio;y;/m/a.mkv"},
+        QCOMPARE(JobGeneration::filterTagsForSource({"Container;t", "Video;x;eng;/m/b.mkv", "Audio;y;;/m/a.mkv"},
                                                     "/m/a.mkv"),
-                 (QStringList{"Container;t", "Audio;y;/m/a.mkv"}));
+                 (QStringList{"Container;t", "Audio;y;;/m/a.mkv"}));
     }
 
     void videoTitleAndLanguage_data()
