@@ -1,3 +1,4 @@
+#include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -21,11 +22,6 @@ class TestAutoAdd : public QObject
     Q_OBJECT
 
 private:
-    static QString programPath()
-    {
-        return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
-    }
-
     static bool writeFile(const QString &path, const QByteArray &content)
     {
         QFile file(path);
@@ -87,7 +83,7 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QFETCH(QStringList, clipArguments);
     QFETCH(QString, audioHandling);
     QFETCH(QStringList, audioCodecs);
-    if (!QFileInfo(programPath()).isExecutable())
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
         QSKIP("the Vidrax program is not built in this build folder");
     for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
@@ -106,14 +102,8 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QVERIFY(writeDefaults(config + QStringLiteral("/Vidrax"), outputFolder, tempFolder, audioHandling));
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(dir.path());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), clip});
+    ProgramRun::prepare(process, config, dir.path());
+    process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), clip});
     QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
 
     // The queue reports the end of the job it started.
