@@ -90,6 +90,7 @@ private slots:
 
 void TestConversions::convertsTheSample_data()
 {
+    QTest::addColumn<bool>("interlaced");
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("videoCodec");
@@ -110,41 +111,48 @@ void TestConversions::convertsTheSample_data()
     const double frame = 0.04;
 
     QTest::newRow("x264 mkv, audio passed through")
-        << (mkv + passthrough) << QStringLiteral("mkv") << QStringLiteral("h264")
+        << false << (mkv + passthrough) << QStringLiteral("mkv") << QStringLiteral("h264")
         << QStringList{QStringLiteral("aac:eng"), QStringLiteral("ac3:ger")} << srt << chapters << frame;
     QTest::newRow("x264 mkv, audio to aac")
-        << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=aac")})
+        << false << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=aac")})
         << QStringLiteral("mkv") << QStringLiteral("h264")
         << QStringList{QStringLiteral("aac:eng"), QStringLiteral("aac:ger")} << srt << chapters << frame;
     // lame's encoder delay and the padding of its last frame stay in the file.
     QTest::newRow("x264 mkv, audio to mp3")
-        << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=mp3")})
+        << false << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=mp3")})
         << QStringLiteral("mkv") << QStringLiteral("h264")
         << QStringList{QStringLiteral("mp3:eng"), QStringLiteral("mp3:ger")} << srt << chapters << 2 * frame;
     QTest::newRow("x264 mkv, audio to opus")
-        << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=opus")})
+        << false << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=opus")})
         << QStringLiteral("mkv") << QStringLiteral("h264")
         << QStringList{QStringLiteral("opus:eng"), QStringLiteral("opus:ger")} << srt << chapters << frame;
     QTest::newRow("x264 mkv, audio to flac")
-        << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=flac")})
+        << false << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=flac")})
         << QStringLiteral("mkv") << QStringLiteral("h264")
         << QStringList{QStringLiteral("flac:eng"), QStringLiteral("flac:ger")} << srt << chapters << frame;
     QTest::newRow("x265 mkv")
-        << (mkv + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=x265")})
+        << false << (mkv + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=x265")})
         << QStringLiteral("mkv") << QStringLiteral("hevc")
         << QStringList{QStringLiteral("aac:eng"), QStringLiteral("ac3:ger")} << srt << chapters << frame;
     // webm takes neither subtitles nor audio tags.
     QTest::newRow("vp9 opus webm")
-        << (QStringList{QStringLiteral("GlobalDataModel/defaultContainer=webm"),
+        << false << (QStringList{QStringLiteral("GlobalDataModel/defaultContainer=webm"),
                         QStringLiteral("MainTabModel/videoHandling=VP8/9"), QStringLiteral("VP8Model/codec=vp9"),
                         QStringLiteral("VP8Model/codecChoice=VP9")}
             + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=opus")})
         << QStringLiteral("webm") << QStringLiteral("vp9")
         << QStringList{QStringLiteral("opus:"), QStringLiteral("opus:")} << QStringList() << chapters << frame;
+    // The analyser reports the clip interlaced, so the automatic choice
+    // deinterlaces while decoding; the deinterlacer holds back at most the
+    // last frame.
+    QTest::newRow("interlaced clip, deinterlaced")
+        << true << mkv << QStringLiteral("mkv") << QStringLiteral("h264") << QStringList() << QStringList()
+        << QStringList() << frame;
 }
 
 void TestConversions::convertsTheSample()
 {
+    QFETCH(bool, interlaced);
     QFETCH(QStringList, settings);
     QFETCH(QString, extension);
     QFETCH(QString, videoCodec);
@@ -159,7 +167,7 @@ void TestConversions::convertsTheSample()
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             QSKIP("the tools are not installed");
     }
-    const QString sample = TestMedia::mkvClip();
+    const QString sample = interlaced ? TestMedia::interlacedClip() : TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
 
     QTemporaryDir dir;
@@ -198,6 +206,14 @@ void TestConversions::convertsTheSample()
     const QList<QJsonObject> video = streamsOf(probe, QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
     QCOMPARE(video.first().value(QStringLiteral("codec_name")).toString(), videoCodec);
+    if (interlaced) {
+        QCOMPARE(video.first().value(QStringLiteral("field_order")).toString(), QStringLiteral("progressive"));
+        // The saved queue holds the decoder call the job ran: its filter
+        // chain deinterlaces.
+        QFile jobs(config + QStringLiteral("/Vidrax/autosavedJobs.xml"));
+        QVERIFY(jobs.open(QIODevice::ReadOnly));
+        QVERIFY2(jobs.readAll().contains(",yadif="), console.constData());
+    }
     QCOMPARE(describe(probe, QStringLiteral("audio")), audio);
     QCOMPARE(describe(probe, QStringLiteral("subtitle")), subtitles);
     QCOMPARE(chapterTitles(probe), chapters);
