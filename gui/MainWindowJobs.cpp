@@ -14,7 +14,14 @@
 #include "core/process/ToolProcess.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ToolTable.h"
+#include "encoders/cuda/cudaH264Model.h"
+#include "encoders/divx265/DivX265Model.h"
+#include "encoders/kvazaar/KvazaarModel.h"
+#include "encoders/prores/ProResModel.h"
+#include "encoders/vpx/VP8Model.h"
 #include "encoders/x264/x264Model.h"
+#include "encoders/x265/x265Model.h"
+#include "encoders/xvid/XvidModel.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -169,8 +176,9 @@ bool VidraxMainWindow::generateJobs(const QString &input, const QString &output,
         const InterfaceHold hold;
         created = m_jobGeneration->createJobs(input, output, videoHandling, taggingListForJobs(), m_mainTabModel,
                                               m_filteringModel, m_audioModel, m_subtitleModel, m_chapterModel,
-                                              m_muxingModel, m_globalModel, m_x264Model, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, m_jobCreator,
+                                              m_muxingModel, m_globalModel, m_x264Model, m_xvidModel, m_vp8Model,
+                                              m_proResModel, m_cudaH264Model, m_divX265Model, m_x265Model,
+                                              m_kvazaarModel, nullptr, m_jobCreator,
                                               m_toolVersions, m_jobGenerationRunning, jobAttachments);
     }
     m_jobGenerationRunning = false;

@@ -1,5 +1,6 @@
 #include "jobs/execution/ExpectedOutputs.h"
 
+#include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 
 #include <QRegularExpression>
@@ -83,13 +84,15 @@ QString vpxencOutput(const QString &command)
 {
     if (!command.contains(QStringLiteral("--passes=2 --pass=1")))
         return quotedOption(command, QStringLiteral(" -o"));
-    const int at = command.indexOf(QStringLiteral("--fpf="));
-    if (at < 0)
-        return command;
-    // The character after "--fpf=" is the opening quote.
-    const int start = at + 6 + 1;
-    const int end = command.indexOf(QLatin1Char('"'), start);
-    return end < 0 ? command.mid(start) : command.mid(start, end - start);
+    // The command text quotes the whole argument ("--fpf=/a b.stats"), so
+    // the name is read from the split argument, not from the text.
+    const QString option = QStringLiteral("--fpf=");
+    const QStringList arguments = CommandText::splitArguments(command);
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(option))
+            return argument.mid(option.size());
+    }
+    return command;
 }
 
 QString x264Output(const QString &command)

@@ -36,6 +36,9 @@ void TestExpectedOutputs::expectedOutput_data()
                                         << "/t/v.webm";
     QTest::newRow("vpxenc first pass stats")
         << QStringList{R"(vpxenc --passes=2 --pass=1 --fpf="/t/v.fpf" -o "/t/v.webm" -)"} << none << "/t/v.fpf";
+    // The form the encoder's command line writes: the whole argument quoted.
+    QTest::newRow("vpxenc first pass stats, argument quoted")
+        << QStringList{R"(vpxenc --passes=2 --pass=1 "--fpf=/t/v a.fpf" -o /dev/null -)"} << none << "/t/v a.fpf";
     QTest::newRow("mencoder output") << QStringList{R"(mencoder "/in.avi" -ovc copy -o "/t/m.avi")"} << none
                                      << "/t/m.avi";
     QTest::newRow("mencoder passlog")

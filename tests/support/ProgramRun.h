@@ -30,6 +30,17 @@ inline QProcessEnvironment environmentFor(const QString &folder)
     return environment;
 }
 
+// Sets the environment (settings in configFolder, home in home), working
+// folder and merged output channels; the caller starts the process.
+inline void prepare(QProcess &process, const QString &configFolder, const QString &home)
+{
+    QProcessEnvironment environment = environmentFor(home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
 inline bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
