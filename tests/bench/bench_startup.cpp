@@ -22,7 +22,6 @@
 #include "gui/VidraxMainWindow.h"
 
 #include <QApplication>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTime>
@@ -73,10 +72,7 @@ int childMain(int argc, char *argv[], const QString &programPath)
 qint64 timeStart(const QString &configFolder)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
+    child.setProcessEnvironment(Bench::offscreenEnvironment(configFolder));
     child.setStandardErrorFile(QProcess::nullDevice());
     const qint64 started = Bench::monotonicNs();
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(childMode)});
