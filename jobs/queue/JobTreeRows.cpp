@@ -59,6 +59,8 @@ QString currentTimeText()
 
 int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
 {
+    if (!m_parentRowIds.contains(parentID))
+        return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) == parentID)
@@ -161,6 +163,7 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
     QTreeWidget *tree = ui->jobTreeWidget;
     tree->addTopLevelItem(row);
+    m_parentRowIds.insert(parentID);
     if (!tree->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     return row;
@@ -257,6 +260,7 @@ void VdxJobManagerTab::remove(const QString &parentID)
         sendMessage(GUI, MessageText(QStringLiteral("remove %1 position: %2")).arg(parentID).arg(i));
         delete tree->takeTopLevelItem(i);
     }
+    m_parentRowIds.remove(parentID);
     m_runningParents.remove(parentID);
     if (tree->topLevelItemCount() == 0)
         setBackgroundImage(true, tree, hintImage);

@@ -166,4 +166,7 @@ private:
     // Parents a client took (startingClientFor) that have not finished,
     // been reset or removed since.
     QSet<QString> m_runningParents;
+    // Ids of the parent rows made so far, less the removed ones: a record of
+    // a new job (a loaded list of thousands) needs no search of every row.
+    QSet<QString> m_parentRowIds;
 };
