@@ -1,5 +1,5 @@
-// Times the main job: a 1280x720 H.264 clip converted to x264 (preset
-// medium, CRF 20) in mkv by the whole program (Vidrax -autoAdd addStart,
+// Times the main job: a 1280x720 H.264 clip converted to x264 (CRF 20)
+// in mkv by the whole program (Vidrax -autoAdd addStart,
 // offscreen, closing when its queue is done) against the same tools run by
 // hand: ffmpeg decoding into x264 through a pipe, then mkvmerge. The two
 // alternate round by round, so a load change on the machine meets both.
@@ -35,14 +35,18 @@ QByteArray defaultsFile(const QString &model, const QList<QPair<QString, QString
     return text + "</VidraxModel>\n";
 }
 
-// The x264 options the program's call carries with these settings, so the
-// run by hand encodes the same stream.
-const QStringList x264Options{QStringLiteral("--preset"), QStringLiteral("medium"), QStringLiteral("--crf"),
-                              QStringLiteral("20")};
+// The x264 options of the program's call with these settings (its x264
+// defaults at CRF 20: medium's speed settings less subme, trellis and AQ,
+// level 4.1 with its VBV), so the run by hand encodes the same stream.
+const QStringList x264Options = QStringLiteral(
+    "--crf 20 --profile high --level 4.1 --direct auto --qcomp 0.5 --partitions i4x4,p8x8,b8x8 "
+    "--no-fast-pskip --subme 5 --trellis 0 --weightp 1 --aq-mode 0 --vbv-maxrate 62500 --vbv-bufsize 78125 "
+    "--non-deterministic --colormatrix bt709").split(QLatin1Char(' '));
 
 struct ToolSpan
 {
     QString name;
+    QString commandLine;
     qint64 firstMs = 0;
     qint64 lastMs = 0;
 };
@@ -100,10 +104,14 @@ public:
                 anyTool = true;
                 auto found = m_spans.find(child);
                 if (found == m_spans.end()) {
-                    QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child)));
-                    comm.open(QIODevice::ReadOnly);
-                    found = m_spans.insert(child, {QString::fromLatin1(comm.readAll().trimmed()), now, now});
+                    found = m_spans.insert(child, {QString(), QString(), now, now});
                     m_order << child;
+                }
+                // Right after the fork the child still runs the program's
+                // image: the name is read until the tool's own shows.
+                if (found->name.isEmpty() || found->name == m_programName) {
+                    found->commandLine = commandLine(child);
+                    found->name = QFileInfo(found->commandLine.section(QLatin1Char(' '), 0, 0)).fileName();
                 }
                 found->lastMs = now;
             }
@@ -129,6 +137,15 @@ public:
     }
 
 private:
+    static QString commandLine(const QByteArray &pid)
+    {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(pid)));
+        if (!command.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromLocal8Bit(command.readAll().replace('\0', ' ').trimmed());
+    }
+
+    const QString m_programName = QStringLiteral("Vidrax");
     qint64 m_pid;
     QElapsedTimer *m_clock;
     QTimer m_timer;
@@ -237,7 +254,7 @@ int main(int argc, char *argv[])
     }
 
     // Settings of the run's own: output and temporary folders, mkv, no audio
-    // handling, x264 at CRF 20 with preset medium, close when the queue is done.
+    // handling, x264 at CRF 20, close when the queue is done.
     const QString config = folder.filePath(QStringLiteral("config"));
     const QString settings = config + QStringLiteral("/Vidrax/");
     const QString output = folder.filePath(QStringLiteral("output"));
@@ -258,8 +275,7 @@ int main(int argc, char *argv[])
     Bench::writeFile(settings + QStringLiteral("x264ModelDefaults.xml"),
                      defaultsFile(QStringLiteral("x264Model"),
                                   {{QStringLiteral("encodingTyp"), QStringLiteral("constant rate factor (1-pass)")},
-                                   {QStringLiteral("rateFactor"), QStringLiteral("20")},
-                                   {QStringLiteral("x264Presets"), QStringLiteral("medium")}}));
+                                   {QStringLiteral("rateFactor"), QStringLiteral("20")}}));
     const QString result = QDir(output).filePath(QStringLiteral("clip.mkv"));
 
     // The first start detects the tools and writes their cache; it is not counted.
@@ -267,6 +283,11 @@ int main(int argc, char *argv[])
     out << "warm-up (tool detection, not counted): " << warmUp.wallMs << " ms, "
         << (warmUp.ok ? "ok" : "FAILED") << "; tools: " << toolTimeline(warmUp) << "\n";
     out.flush();
+    // The program's calls after the analysis, to compare with the run by hand.
+    for (const ToolSpan &tool : warmUp.tools) {
+        if (tool.firstMs >= warmUp.tools.last().firstMs - 2000 && tool.name != QLatin1String("mediainfo"))
+            out << "  " << tool.commandLine << "\n";
+    }
     if (!warmUp.ok)
         return 1;
 

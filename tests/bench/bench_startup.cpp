@@ -60,7 +60,8 @@ int childMain(int argc, char *argv[], const QString &programPath)
     const StartUpSettings settings = collectStartUpSettings(commandLine);
     ShowWatch watch;
     application.installEventFilter(&watch);
-    auto *window = new VidraxMainWindow(nullptr, QTime::currentTime());
+    QTime startTime = QTime::currentTime();
+    auto *window = new VidraxMainWindow(nullptr, startTime);
     QObject::connect(window, &VidraxMainWindow::closeApplication, &application, &QApplication::quit);
     (new MainWindowStartUp(window, settings))->run();
     const int result = application.exec();
