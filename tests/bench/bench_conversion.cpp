@@ -55,6 +55,7 @@ struct ProgramRound
 {
     qint64 wallMs = -1;
     qint64 guiThreadCpuMs = 0;
+    qint64 guiCpuWhileEncodingMs = 0; // while x264 ran
     qint64 processCpuMs = 0;
     qint64 toolsCpuMs = 0;
     qint64 firstToolMs = 0; // start until the first tool is seen
@@ -92,6 +93,7 @@ public:
         m_round.guiThreadCpuMs = Bench::ticksToMs(gui.at(14).toLongLong() + gui.at(15).toLongLong());
         const qint64 now = m_clock->elapsed();
         bool anyTool = false;
+        bool encoding = false;
         const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(m_pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &task : tasks) {
             QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(m_pid).arg(task));
@@ -114,7 +116,13 @@ public:
                     found->name = QFileInfo(found->commandLine.section(QLatin1Char(' '), 0, 0)).fileName();
                 }
                 found->lastMs = now;
+                encoding = encoding || found->name == QLatin1String("x264");
             }
+        }
+        if (encoding) {
+            if (m_guiCpuAtEncodeStart < 0)
+                m_guiCpuAtEncodeStart = m_round.guiThreadCpuMs;
+            m_round.guiCpuWhileEncodingMs = m_round.guiThreadCpuMs - m_guiCpuAtEncodeStart;
         }
         if (anyTool) {
             if (m_lastToolSeen >= 0 && now - m_lastToolSeen > 5 * 2)
@@ -153,6 +161,7 @@ private:
     QHash<QByteArray, ToolSpan> m_spans;
     QList<QByteArray> m_order;
     qint64 m_lastToolSeen = -1;
+    qint64 m_guiCpuAtEncodeStart = -1;
 };
 
 ProgramRound runProgram(const QString &vidrax, const QString &configFolder, const QString &input,
@@ -291,7 +300,7 @@ int main(int argc, char *argv[])
     if (!warmUp.ok)
         return 1;
 
-    QVector<qint64> programWall, handWall, guiCpu, toolsCpu, handCpu, processCpu, firstTool, between, after;
+    QVector<qint64> programWall, handWall, guiCpu, guiEncoding, toolsCpu, handCpu, processCpu, firstTool, between, after;
     QVector<double> ratios, guiShares;
     for (int round = 1; round <= rounds; ++round) {
         const HandRound hand = runByHand(input, folder.path());
@@ -303,6 +312,7 @@ int main(int argc, char *argv[])
         programWall << program.wallMs;
         handWall << hand.wallMs;
         guiCpu << program.guiThreadCpuMs;
+        guiEncoding << program.guiCpuWhileEncodingMs;
         processCpu << program.processCpuMs;
         toolsCpu << program.toolsCpuMs;
         handCpu << hand.cpuMs;
@@ -311,7 +321,7 @@ int main(int argc, char *argv[])
         after << program.afterLastMs;
         ratios << double(program.wallMs) / double(hand.wallMs);
         guiShares << 100.0 * double(program.guiThreadCpuMs) / double(qMax<qint64>(1, program.toolsCpuMs));
-        out << QStringLiteral("round %1: by hand %2 ms (CPU %3 ms); program %4 ms, ratio %5; GUI thread CPU %6 ms, "
+        out << QStringLiteral("round %1: by hand %2 ms (CPU %3 ms); program %4 ms, ratio %5; GUI thread CPU %6 ms (%14 ms while x264 ran), "
                               "process CPU %7 ms, tools CPU %8 ms, GUI share %9 %; first tool at %10 ms, idle "
                               "between tools %11 ms, after the last %12 ms\n  tools: %13\n")
                    .arg(round)
@@ -326,7 +336,8 @@ int main(int argc, char *argv[])
                    .arg(program.firstToolMs)
                    .arg(program.idleBetweenMs)
                    .arg(program.afterLastMs)
-                   .arg(toolTimeline(program));
+                   .arg(toolTimeline(program))
+                   .arg(program.guiCpuWhileEncodingMs);
         out.flush();
     }
     out << QStringLiteral("median of %1: by hand %2 ms, program %3 ms, ratio %4 (median of the rounds' ratios %5; "
@@ -337,12 +348,13 @@ int main(int argc, char *argv[])
                .arg(double(Bench::median(programWall)) / double(Bench::median(handWall)), 0, 'f', 3)
                .arg(Bench::median(ratios), 0, 'f', 3);
     out << QStringLiteral("median CPU: tools by hand %1 ms, the program's tools %2 ms, the program's process %3 ms, "
-                          "its GUI thread %4 ms = %5 % of the tools' (goal < 1 %)\n")
+                          "its GUI thread %4 ms = %5 % of the tools' (goal < 1 %); of that while x264 ran: %6 ms\n")
                .arg(Bench::median(handCpu))
                .arg(Bench::median(toolsCpu))
                .arg(Bench::median(processCpu))
                .arg(Bench::median(guiCpu))
-               .arg(Bench::median(guiShares), 0, 'f', 3);
+               .arg(Bench::median(guiShares), 0, 'f', 3)
+               .arg(Bench::median(guiEncoding));
     out << QStringLiteral("median time outside the tools: before the first %1 ms, between them %2 ms, after the "
                           "last %3 ms\n")
                .arg(Bench::median(firstTool))
