@@ -168,7 +168,12 @@ QStringList JobManager::subJobIds(const QString &parentId) const
     QStringList ids;
     if (parentId.isEmpty())
         return ids;
-    for (auto it = m_jobs.cbegin(); it != m_jobs.cend(); ++it) {
+    // A parent's sub-job ids are the parent id itself or begin with
+    // "<parent>_", so they lie together in the id order: only that stretch is read.
+    if (m_jobs.contains(parentId))
+        ids << parentId;
+    const QString prefix = parentId + QLatin1Char('_');
+    for (auto it = m_jobs.lowerBound(prefix); it != m_jobs.cend() && it.key().startsWith(prefix); ++it) {
         if (Job::parentIdOf(it.key()) == parentId)
             ids << it.key();
     }
@@ -622,10 +627,13 @@ bool JobManager::loadJobList(const QString &text)
     JobListText::Parsed parsed = JobListText::parse(content, JobListText::knownToolNames(m_tools));
     // The parents of the file, in file order.
     QStringList parents;
+    QSet<QString> seen;
     for (const Job &record : qAsConst(parsed.records)) {
         const QString parentId = Job::parentIdOf(record.id());
-        if (!parents.contains(parentId))
+        if (!seen.contains(parentId)) {
+            seen.insert(parentId);
             parents << parentId;
+        }
     }
     for (const QString &parentId : qAsConst(parents)) {
         // A job the queue is running or holds stopped on a client stays as

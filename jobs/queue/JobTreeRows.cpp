@@ -59,7 +59,13 @@ QString currentTimeText()
 
 int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
 {
+    const auto known = m_parentRows.constFind(parentID);
+    if (known == m_parentRows.cend())
+        return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
+    const int at = tree->indexOfTopLevelItem(known.value());
+    if (at >= 0 && tree->topLevelItem(at)->text(IdColumn) == parentID)
+        return at;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) == parentID)
             return i;
@@ -161,6 +167,7 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
     QTreeWidget *tree = ui->jobTreeWidget;
     tree->addTopLevelItem(row);
+    m_parentRows.insert(parentID, row);
     if (!tree->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     return row;
@@ -257,6 +264,7 @@ void VdxJobManagerTab::remove(const QString &parentID)
         sendMessage(GUI, MessageText(QStringLiteral("remove %1 position: %2")).arg(parentID).arg(i));
         delete tree->takeTopLevelItem(i);
     }
+    m_parentRows.remove(parentID);
     m_runningParents.remove(parentID);
     if (tree->topLevelItemCount() == 0)
         setBackgroundImage(true, tree, hintImage);

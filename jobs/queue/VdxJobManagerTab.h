@@ -3,6 +3,7 @@
 #include "core/gui/VdxTabWidget.h"
 
 #include <QPoint>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -166,4 +167,9 @@ private:
     // Parents a client took (startingClientFor) that have not finished,
     // been reset or removed since.
     QSet<QString> m_runningParents;
+    // The parent rows made so far by id, less the removed ones, so that a
+    // queue of thousands finds a row without reading every row's id. A row
+    // found here is checked against the tree before it is used (rows can be
+    // moved); only the pointer value is compared, never dereferenced.
+    QHash<QString, QTreeWidgetItem *> m_parentRows;
 };

@@ -185,6 +185,7 @@ private slots:
 
     // rows and actions without running anything
     void rowsOfParentsAndSubJobs();
+    void updatesFindTheirRowAfterRemovals();
     void sameUpdateTouchesNoCell();
     void progressFollowsOneParent();
     void postponedParentKeepsItsState();
@@ -431,6 +432,31 @@ void TestJobQueueTab::rowsOfParentsAndSubJobs()
     queue.manager->removeJobs({QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("1")});
     QCOMPARE(queue.tab->jobCount(), 0);
     QVERIFY(!queue.tree()->styleSheet().isEmpty());
+}
+
+// Rows are found by id through a table: after rows before them are removed
+// (their positions move) and after a job is removed and queued again under
+// the same id, an update still reaches exactly one row of its own.
+void TestJobQueueTab::updatesFindTheirRowAfterRemovals()
+{
+    Queue queue(1);
+    const QString out = m_folder.filePath(QStringLiteral("R.mkv"));
+    for (const QString &parent : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        queue.addRecord(parent + QStringLiteral("_01_video"), QStringLiteral("x264 -o x"), out + parent);
+    queue.manager->removeJobs({QStringLiteral("A")});
+    QCOMPARE(queue.tab->jobCount(), 2);
+
+    Job *video = queue.manager->job(QStringLiteral("C_01_video"));
+    video->setProgress(QStringLiteral("30"));
+    emit queue.manager->updateJob(video);
+    QCOMPARE(queue.cell(QStringLiteral("C"), Progress), QStringLiteral("30%"));
+    QCOMPARE(queue.cell(QStringLiteral("B"), Progress), QStringLiteral("0%"));
+
+    queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o x"), out + QStringLiteral("A"));
+    queue.addRecord(QStringLiteral("A_02_muxing"), QStringLiteral("mkvmerge -o x in"), out + QStringLiteral("A"));
+    QCOMPARE(queue.tab->jobCount(), 3);
+    QCOMPARE(queue.row(QStringLiteral("A"))->childCount(), 2);
+    QCOMPARE(queue.tree()->topLevelItem(2)->text(Id), QStringLiteral("A"));
 }
 
 void TestJobQueueTab::sameUpdateTouchesNoCell()

@@ -1,0 +1,96 @@
+#pragma once
+
+// Small pieces the benchmark programs share: medians, the monotonic clock
+// that a parent and its child read alike, /proc readings of a running
+// process, and a blocking tool run for preparing media.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace Bench {
+
+template<typename T>
+T median(QVector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? T(-1) : values.at(values.size() / 2);
+}
+
+// Nanoseconds of CLOCK_MONOTONIC: the same clock in every process of the machine.
+inline qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// CPU time (user + system) in milliseconds of this process's waited-for children.
+inline qint64 childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// The fields of a /proc stat file after the command name, counted as in
+// proc(5) (field 3 is the state); empty when the file is gone.
+inline QStringList procStatFields(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return QStringList{QString(), QString(), QString()}
+           + QString::fromLatin1(text.mid(close + 2)).split(QLatin1Char(' '));
+}
+
+inline qint64 ticksToMs(qint64 ticks)
+{
+    static const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    return ticks * 1000 / ticksPerSecond;
+}
+
+// Runs a tool to its end (a benchmark's preparation, not a measured run);
+// true when it exited with 0.
+inline bool runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// The environment of a program started offscreen with its own settings folder.
+inline QProcessEnvironment offscreenEnvironment(const QString &configFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace Bench
