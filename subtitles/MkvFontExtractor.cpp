@@ -60,7 +60,7 @@ QStringList MkvFontExtractor::createCall(const QStringList &attachments, const Q
 
 void MkvFontExtractor::extractFonts(const QStringList &attachments, const QString &input, const QString &outputFolder)
 {
-    sendMessage(LOG, QStringLiteral("Extracting attachments from ") + input + QStringLiteral(" to ") + outputFolder);
+    sendMessage(LOG, MessageText(QStringLiteral("Extracting attachments from %1 to %2")).arg(input, outputFolder));
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
     sendMessage(GUI, QStringLiteral(" attachments"), attachments);
     sendMessage(GUI, QStringLiteral(" input"), input);

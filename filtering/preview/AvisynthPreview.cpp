@@ -385,9 +385,9 @@ void AvisynthPreview::handleKeyLogOutput(ToolProcess::Channel channel, const QSt
 {
     const QString text = lines.join(QLatin1Char('\n')).trimmed();
     if (channel == ToolProcess::Channel::StandardOutput)
-        sendMessage(LOG, QStringLiteral("Avisynth keyframe grabber: ") + text);
+        sendMessage(LOG, QStringLiteral("Avisynth keyframe grabber"), text);
     else if (!text.isEmpty())
-        sendMessage(ERROR, text);
+        sendMessage(ERROR, QStringLiteral("Avisynth keyframe grabber"), text);
 }
 
 void AvisynthPreview::keyLogFinished(const ToolProcess::Outcome &outcome)

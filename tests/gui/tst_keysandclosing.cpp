@@ -110,6 +110,8 @@ void TestKeysAndClosing::plainKeysSelectTabs()
     auto window = makeWindow();
     window->mainWindowModel()->setValue(QStringLiteral("Audio"), true);
     window->mainWindowModel()->setValue(QStringLiteral("Muxing"), true);
+    window->mainWindowModel()->setValue(QStringLiteral("Config"), false);
+    window->mainWindowModel()->setValue(QStringLiteral("Chapter"), false);
     QTabWidget *tabs = window->tabWidget();
     // Fewer than ten: the higher keys find no tab of theirs.
     QVERIFY(tabs->count() >= 5 && tabs->count() < 10);
