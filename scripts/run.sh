@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release build and runs the main job: Vidrax
 # converts the given inputs (or a sample clip made here with ffmpeg) with its
-# default settings, through the job queue, into x264 video in mkv, and closes
-# when the queue is done. Prints where the results are; exits 0 only when every
-# input gave a result that ffprobe reads.
+# default settings, through the job queue, into x264 video with its audio,
+# subtitles and chapters in mkv, and closes when the queue is done. Prints where
+# the results are; exits 0 only when every input gave a result that ffprobe reads.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -41,7 +41,8 @@ fi
 
 # The run has settings of its own, so the user's saved settings neither change
 # the result nor are changed by it: results go to build/release/run/output, the
-# audio streams are all taken, and the program closes when its queue is done.
+# audio streams are all taken, the subtitles passed through, and the program
+# closes when its queue is done.
 run="$build/run"
 output="$run/output"
 rm -rf "$output" "$run/temp"
@@ -51,6 +52,7 @@ cat > "$run/config/Vidrax/GlobalDataModelDefaults.xml" <<EOF
  <VidraxData name="defaultOutputPath" value="$output"/>
  <VidraxData name="defaultTempPath" value="$run/temp"/>
  <VidraxData name="defaultContainer" value="mkv"/>
+ <VidraxData name="autoPassthroughSubtitle" value="true"/>
 </VidraxModel>
 EOF
 cat > "$run/config/Vidrax/MainTabModelDefaults.xml" <<'EOF'
