@@ -139,6 +139,7 @@ MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
     getFirstLanguage = b("getFirstLanguage");
     mpeg4fourcc = s("mpeg4fourcc");
     aviFFmpegMuxing = b("aviFFmpegMuxing");
+    mp4FFmpegMuxing = s("MP4Box").isEmpty();
     preferFFmpegBlurayExtraction = b("preferFFmpegBlurayExtraction");
     mplayerHasLibBluray = b("mplayerHasLibBluray");
     ffmpegHasAudioFilter = b("ffmpegHasAudioFilter");
@@ -224,6 +225,7 @@ void MiscModelJobElement::logContent() const
     f(" getFirstLanguage", getFirstLanguage);
     t(" mpeg4fourcc", mpeg4fourcc);
     f(" aviFFmpegMuxing", aviFFmpegMuxing);
+    f(" mp4FFmpegMuxing", mp4FFmpegMuxing);
     f(" m_preferFFmpegBlurayExtraction", preferFFmpegBlurayExtraction);
     f(" m_mplayerHasLibBluray", mplayerHasLibBluray);
     f(" m_ffmpegHasAudioFilter", ffmpegHasAudioFilter);
