@@ -426,6 +426,8 @@ void TestFFmpegMuxing::muxesForReal()
     QVERIFY(QFile::copy(aac, delayed));
     const QString output = dir.filePath("my \"film\" | 1." + container);
     MiscModelJobElement misc;
+    // The Matroska copy of the raw stream a mov needs is made here, not beside the cached clip.
+    misc.defaultTempPath = dir.path();
     misc.tagAdditionValue = QStringLiteral("Artist <> The \"Quoted\" Band");
     const QString title = QStringLiteral("A \"quoted\" title -y");
     const QStringList calls = generateFFmpegMuxCall(
