@@ -1,3 +1,9 @@
+#include "app/startup/MainWindowStartUp.h"
+#include "app/startup/StartUp.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -11,12 +17,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QtTest>
+
+#include <memory>
 
 // More conversions by the real program, started as a user starts it
 // ("-autoAdd addStart", offscreen, saved defaults of its own): mp4 output
-// without MP4Box, a two-pass x264 job aiming at a file size, and the main
-// title of a DVD folder. Each result is read back with ffprobe.
+// without MP4Box, a two-pass x264 job aiming at a file size, the main
+// title of a DVD folder, and a cut range set on the main tab. Each result is
+// read back with ffprobe.
 class TestConversions2 : public QObject
 {
     Q_OBJECT
@@ -29,6 +39,7 @@ private:
     {
         QTemporaryDir dir;
         QString outputFolder;
+        QString configFolder;
         QByteArray console;
     };
 
@@ -41,30 +52,43 @@ private:
         return false;
     }
 
-    // The program converts input with the settings; the single file it wrote
-    // into the output folder with the extension, or an empty text.
-    static QString convert(Run &run, const QString &input, const QStringList &settings, const QString &extension)
+    // Output, temporary and settings folders of the run with the defaults
+    // written; the input is copied in (a folder is used where it is). The
+    // input the program is to take, or an empty text.
+    static QString prepare(Run &run, const QString &input, const QStringList &settings, bool closeWhenDone)
     {
         if (!run.dir.isValid())
             return QString();
         run.outputFolder = run.dir.filePath(QStringLiteral("out"));
+        run.configFolder = run.dir.filePath(QStringLiteral("config"));
         const QString tempFolder = run.dir.filePath(QStringLiteral("temp"));
-        const QString config = run.dir.filePath(QStringLiteral("config"));
         if (!QDir().mkpath(run.outputFolder) || !QDir().mkpath(tempFolder)
-            || !ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"),
-                                             settings + ConversionRun::runSettings(run.outputFolder, tempFolder)))
+            || !ConversionRun::writeDefaults(
+                run.configFolder + QStringLiteral("/Vidrax"),
+                settings + ConversionRun::runSettings(run.outputFolder, tempFolder, closeWhenDone)))
             return QString();
-        QString source = input;
-        if (QFileInfo(input).isFile()) {
-            source = run.dir.filePath(QStringLiteral("sample clip.") + QFileInfo(input).suffix());
-            if (!QFile::copy(input, source))
-                return QString();
-        }
-        if (!ConversionRun::convert(run.dir.path(), config, source, 60000, run.console))
-            return QString();
+        if (!QFileInfo(input).isFile())
+            return input;
+        const QString source = run.dir.filePath(QStringLiteral("sample clip.") + QFileInfo(input).suffix());
+        return QFile::copy(input, source) ? source : QString();
+    }
+
+    // The single file with the extension in the run's output folder, or an empty text.
+    static QString singleOutput(const Run &run, const QString &extension)
+    {
         const QStringList outputs =
             QDir(run.outputFolder).entryList({QStringLiteral("*.") + extension}, QDir::Files);
         return outputs.size() == 1 ? QDir(run.outputFolder).filePath(outputs.first()) : QString();
+    }
+
+    // The program, started on its own, converts input with the settings;
+    // the file it wrote, or an empty text.
+    static QString convert(Run &run, const QString &input, const QStringList &settings, const QString &extension)
+    {
+        const QString source = prepare(run, input, settings, true);
+        if (source.isEmpty() || !ConversionRun::convert(run.dir.path(), run.configFolder, source, 60000, run.console))
+            return QString();
+        return singleOutput(run, extension);
     }
 
     static double streamDuration(const QJsonObject &stream)
@@ -121,6 +145,7 @@ private slots:
     void mp4ThroughFFmpeg();
     void twoPassTargetSize();
     void dvdMainTitle();
+    void cutRange();
 };
 
 // Debian has no MP4Box: ffmpeg muxes the mp4. It takes video and audio with
@@ -228,5 +253,64 @@ void TestConversions2::dvdMainTitle()
     QVERIFY2(qAbs(streamDuration(audio) - 21.0) <= 0.2, qPrintable(QString::number(streamDuration(audio))));
 }
 
-QTEST_GUILESS_MAIN(TestConversions2)
+// A cut is no saved setting: it is set as a user sets it. The program's
+// start-up runs in this process, and once the clip is analysed the times go
+// into the main tab's time edits before the queue is started.
+void TestConversions2::cutRange()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("cut.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:d=4"), QStringLiteral("-t"), QStringLiteral("4"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata:s:a:0"),
+         QStringLiteral("language=eng")});
+    QVERIFY(!clip.isEmpty());
+    Run run;
+    const QString source = prepare(run,
+                                   clip,
+                                   {QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                    QStringLiteral("GlobalDataModel/cutSupport=true"),
+                                    QStringLiteral("MainTabModel/audioHandling=passthrough all")},
+                                   false);
+    QVERIFY(!source.isEmpty());
+
+    // As the program's main does before anything else.
+    loadResources();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(run.configFolder));
+    setupApplicationFolders(QCoreApplication::applicationFilePath());
+    CommandLineResults commandLine;
+    commandLine.inputs = QStringList{source};
+    QTime startTime = QTime::currentTime();
+    auto window = std::make_unique<VidraxMainWindow>(nullptr, startTime);
+    (new MainWindowStartUp(window.get(), collectStartUpSettings(commandLine)))->run();
+    qputenv("XDG_CONFIG_HOME", configHome);
+    QVERIFY(window->mainTab() && window->jobManager());
+    QSignalSpy analysed(window->mainTab(), SIGNAL(finishedAnalyzing()));
+    QVERIFY(analysed.wait(TestTimeouts::ms(30000)));
+
+    auto *start = window->mainTab()->findChild<QTimeEdit *>(QStringLiteral("startTimeEdit"));
+    auto *end = window->mainTab()->findChild<QTimeEdit *>(QStringLiteral("endTimeEdit"));
+    QVERIFY(start && end);
+    start->setTime(QTime(0, 0, 1));
+    end->setTime(QTime(0, 0, 3));
+    QSignalSpy done(window->jobManager(), &JobManager::jobFinished);
+    // The queue's start button: the queue is empty, so the jobs are made first.
+    window->startJobs();
+    QVERIFY(done.wait(TestTimeouts::ms(30000)));
+
+    const QString output = singleOutput(run, QStringLiteral("mkv"));
+    QVERIFY(!output.isEmpty());
+    const QJsonObject probe = TestMedia::probe(output);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")), QStringList{QStringLiteral("aac:eng")});
+    // Seconds 1 to 3 of the clip, within one frame.
+    const QJsonObject video = ConversionRun::streamsOf(probe, QStringLiteral("video")).first();
+    QVERIFY2(qAbs(streamDuration(video) - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(streamDuration(video))));
+    const double duration = ConversionRun::formatDuration(probe);
+    QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
+}
+
+QTEST_MAIN(TestConversions2)
 #include "tst_conversions2.moc"

@@ -40,14 +40,16 @@ inline bool writeDefaults(const QString &folder, const QStringList &settings)
 }
 
 // The settings every conversion run shares: output and temporary folders
-// of the run, output names made from the input, and a program that closes
-// when its queue is done.
-inline QStringList runSettings(const QString &outputFolder, const QString &tempFolder)
+// of the run, output names made from the input and, for a program started
+// on its own, closing when its queue is done.
+inline QStringList runSettings(const QString &outputFolder, const QString &tempFolder, bool closeWhenDone = true)
 {
-    return {QStringLiteral("GlobalDataModel/defaultOutputPath=") + outputFolder,
-            QStringLiteral("GlobalDataModel/defaultTempPath=") + tempFolder,
-            QStringLiteral("MainTabModel/generateOutputName=true"),
-            QStringLiteral("JobManagerModel/onQueueFinishedDo=close")};
+    QStringList settings{QStringLiteral("GlobalDataModel/defaultOutputPath=") + outputFolder,
+                         QStringLiteral("GlobalDataModel/defaultTempPath=") + tempFolder,
+                         QStringLiteral("MainTabModel/generateOutputName=true")};
+    if (closeWhenDone)
+        settings << QStringLiteral("JobManagerModel/onQueueFinishedDo=close");
+    return settings;
 }
 
 // Starts the program in home with its settings below configFolder as
