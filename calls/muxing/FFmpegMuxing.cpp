@@ -347,7 +347,8 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
         // ffmpeg's mov muxer converts ADTS AAC itself, avi and mpegts carry it as
         // it is: no bitstream filter (placed after an input it would be taken as
         // an option of the next input and stop ffmpeg).
-        state.audioInputs += ffmpegInputOffset(-state.audioDelay) + QStringLiteral(" -i ") + quoted;
+        const int delay = state.movOutput ? grabDelayFromFilename(file.path).toInt() : state.audioDelay;
+        state.audioInputs += ffmpegInputOffset(-delay) + QStringLiteral(" -i ") + quoted;
         if (state.inputCount != 0) {
             state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
             ++state.inputCount;
@@ -439,8 +440,10 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
 
     if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls))
         return {};
-    const int delay = firstAudioDelay(audioStreamsToMux);
     state.movOutput = isMp4File(output);
+    // The mov family keeps a start time per stream: there each audio stream
+    // takes its own delay and the video none.
+    const int delay = state.movOutput ? 0 : firstAudioDelay(audioStreamsToMux);
     state.tempFolder = misc.defaultTempPath;
     state.languageFromFileName = misc.audioLangPassthrough;
     if (state.movOutput && !tagList.isEmpty()) {

@@ -12,7 +12,8 @@ struct MiscModelJobElement;
 // tags and the custom tag additions become metadata; external subtitles are
 // copied next to the output; chapters are not written. For the mov family a
 // raw H.264/HEVC stream is first put into Matroska by mkvmerge (ffmpeg gives
-// it no presentation times) and the audio streams carry their languages. A mov that is already the only stream
+// it no presentation times), and each audio stream carries its own delay and
+// its language. A mov that is already the only stream
 // and has no audio to join is handed over as a file instead of remuxed.
 // An empty list with an ERROR when a name or tag cannot be carried safely.
 QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QStringList &audioStreamsToMux,
@@ -31,7 +32,7 @@ struct FFmpegMuxState
     QString frameRate;
     int audioDelay = 0;         // offset the audio inputs take when the video cannot
     QList<int> rawVideoIndexes; // video outputs read from raw H.264 (no timestamps of their own)
-    bool movOutput = false;     // mov family: raw H.264/HEVC goes into Matroska first, audio gets languages
+    bool movOutput = false;     // mov family: raw H.264/HEVC goes into Matroska first, audio delays and languages per stream
     QString tempFolder;         // where that Matroska file is written (else beside the stream)
     bool languageFromFileName = false;
     QStringList audioTags;      // the tag list's audio entries (mov family)

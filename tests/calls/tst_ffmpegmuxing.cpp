@@ -107,6 +107,7 @@ private slots:
     void renameShortcut();
     void videoOffsetFromFirstAudioDelay_data();
     void videoOffsetFromFirstAudioDelay();
+    void movAudioKeepsItsOwnDelay();
     void rawH264MovesTheAudioInstead_data();
     void rawH264MovesTheAudioInstead();
     void streamMaps_data();
@@ -178,13 +179,26 @@ void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
     QFETCH(QStringList, audio);
     QFETCH(QStringList, offsets);
     const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v1.mkv", "/t/v2.mkv"}, audio, QString(),
-                                                         QString(), QString(), "/out/o.mov", MiscModelJobElement(), 0));
+                                                         QString(), QString(), "/out/o.avi", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), offsets);
     // Each offset belongs to the video input right after it.
     const int first = call.arguments.indexOf("/t/v1.mkv");
     QVERIFY(first > 0);
     if (!offsets.isEmpty())
         QCOMPARE(call.arguments.at(first - 3), QStringLiteral("-itsoffset"));
+}
+
+// mov and mp4 keep a start time per stream: each audio stream is shifted by
+// its own delay, the video by none.
+void TestFFmpegMuxing::movAudioKeepsItsOwnDelay()
+{
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(
+        {information(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_-40ms.ac3"}, QString(),
+        QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.120", "-00:00:00.040"}));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/b_DELAY_120ms.aac") - 3), QStringLiteral("-itsoffset"));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/c_DELAY_-40ms.ac3") - 3), QStringLiteral("-itsoffset"));
+    QVERIFY(call.arguments.at(call.arguments.indexOf("/t/v.mkv") - 2) != QStringLiteral("-itsoffset"));
 }
 
 void TestFFmpegMuxing::rawH264MovesTheAudioInstead_data()
@@ -492,7 +506,7 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal_data()
 }
 
 // Raw streams with B-frames: every frame in its place and the whole duration,
-// the audio streams with their languages.
+// the audio streams with their languages and delays.
 void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
 {
     QFETCH(QString, extension);
@@ -506,7 +520,7 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
     QTemporaryDir dir;
     const QString video = dir.filePath("film." + extension);
     const QString english = dir.filePath("iId_1_aid_0_lang_en_1.aac");
-    const QString german = dir.filePath("iId_2_aid_1_2.aac");
+    const QString german = dir.filePath("iId_2_aid_1_DELAY_120ms_2.aac");
     QVERIFY(QFile::copy(raw, video) && QFile::copy(aac, english) && QFile::copy(aac, german));
     const QString temp = dir.filePath("temp");
     QVERIFY(QDir().mkpath(temp));
@@ -532,6 +546,12 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
     const QJsonArray streams = probe.value("streams").toArray();
     QCOMPARE(streams.at(1).toObject().value("tags").toObject().value("language").toString(), QStringLiteral("eng"));
     QCOMPARE(streams.at(2).toObject().value("tags").toObject().value("language").toString(), QStringLiteral("ger"));
+    // Only the German stream was late.
+    const auto startOf = [&streams](int index) {
+        return streams.at(index).toObject().value("start_time").toString().toDouble();
+    };
+    QVERIFY2(qAbs(startOf(1) - startOf(0)) < 0.03, qPrintable(QString::number(startOf(1))));
+    QVERIFY2(qAbs(startOf(2) - startOf(0) - 0.12) < 0.03, qPrintable(QString::number(startOf(2))));
     const double duration = streams.at(0).toObject().value("duration").toString().toDouble();
     QVERIFY2(qAbs(duration - 2.0) < 0.04 + 1e-6, qPrintable(QString::number(duration)));
     // The decoded pictures, in order, are those of the raw stream.

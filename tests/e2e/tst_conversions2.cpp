@@ -174,6 +174,11 @@ void TestConversions2::mp4ThroughFFmpeg()
     const QJsonObject video = ConversionRun::streamsOf(probe, QStringLiteral("video")).first();
     QVERIFY2(qAbs(streamDuration(video) - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(streamDuration(video))));
     QCOMPARE(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("50"));
+    // The AC-3 stream starts 16 ms after the AAC one, in the clip as here.
+    const QList<QJsonObject> audio = ConversionRun::streamsOf(probe, QStringLiteral("audio"));
+    const double lead = audio.at(1).value(QStringLiteral("start_time")).toString().toDouble()
+                        - audio.at(0).value(QStringLiteral("start_time")).toString().toDouble();
+    QVERIFY2(qAbs(lead - 0.016) < 0.005, qPrintable(QString::number(lead)));
 }
 
 // A noisy 12 s clip asks for more than the target allows, so both passes
