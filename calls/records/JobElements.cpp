@@ -225,7 +225,6 @@ void MiscModelJobElement::logContent() const
     f(" getFirstLanguage", getFirstLanguage);
     t(" mpeg4fourcc", mpeg4fourcc);
     f(" aviFFmpegMuxing", aviFFmpegMuxing);
-    f(" mp4FFmpegMuxing", mp4FFmpegMuxing);
     f(" m_preferFFmpegBlurayExtraction", preferFFmpegBlurayExtraction);
     f(" m_mplayerHasLibBluray", mplayerHasLibBluray);
     f(" m_ffmpegHasAudioFilter", ffmpegHasAudioFilter);
