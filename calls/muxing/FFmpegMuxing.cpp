@@ -81,7 +81,8 @@ bool isRawHevc(const QString &path)
 }
 
 // ffmpeg gives the frames of a raw H.264/HEVC stream no presentation times:
-// the mov muxer then stores B-frames in decoding order and drops frames.
+// the mov and mpegts muxers then store B-frames in decoding order and drop
+// frames.
 // mkvmerge reads the times from the stream, so such a stream is put into a
 // Matroska file first and ffmpeg copies from that. Returns the call, empty
 // when a path cannot be carried.
@@ -270,7 +271,6 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         if (!isInformationEntry(entry) && !file.timecode && isRawH264(file.path))
             state.audioDelay = delay;
     }
-    int videoIndex = 0;
     for (const QString &entry : videoStreamsToMux) {
         if (isInformationEntry(entry)) {
             state.information = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
@@ -293,7 +293,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         if (state.audioDelay == 0)
             state.videoInputs += ffmpegInputOffset(delay);
         QString input = file.path;
-        if (state.movOutput && (isRawH264(file.path) || isRawHevc(file.path))) {
+        if (state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) {
             const QString call = timestampingCall(file.path, state.frameRate, state.tempFolder, input);
             if (call.isEmpty()) {
                 state.failed = true;
@@ -301,12 +301,9 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             }
             state.calls << call;
             state.cleanUp << input;
-        } else if (isRawH264(file.path)) {
-            // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an
-            // input option, and mpegts needs presentation times set on the packets.
-            if (!state.frameRate.isEmpty())
-                state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
-            state.rawVideoIndexes << videoIndex;
+        } else if (isRawH264(file.path) && !state.frameRate.isEmpty()) {
+            // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an input option.
+            state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
         }
         const QString quoted = quotePath(input);
         if (quoted.isEmpty()) {
@@ -317,7 +314,6 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         state.videoOptions = ffmpegVideoOptions(file.path, state.information);
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
-        ++videoIndex;
     }
 }
 
@@ -378,11 +374,6 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
             + CommandText::quote(QStringLiteral("Vidrax ") + programVersion());
     if (!state.frameRate.isEmpty())
         call += QStringLiteral(" -r ") + state.frameRate;
-    const bool mpegts = unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
-    if (mpegts) {
-        for (int index : qAsConst(state.rawVideoIndexes))
-            call += QStringLiteral(" -bsf:v:") + QString::number(index) + QStringLiteral(" setts=pts=DTS");
-    }
     call += ffmpegFormatOptions(output);
     call += QLatin1Char(' ') + quotedOutput;
     QStringList cleanUp;
@@ -441,6 +432,8 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls))
         return {};
     state.movOutput = isMp4File(output);
+    state.timestampRawVideo =
+        state.movOutput || unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
     // The mov family keeps a start time per stream: there each audio stream
     // takes its own delay and the video none.
     const int delay = state.movOutput ? 0 : firstAudioDelay(audioStreamsToMux);

@@ -90,6 +90,33 @@ QStringList streamCodecs(const QJsonObject &probe)
     return codecs;
 }
 
+// The MD5 of each decoded picture of a file's video, in display order.
+QStringList pictures(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
+    if (!ffmpeg.waitForFinished(TestTimeouts::ms(30000)))
+        return QStringList();
+    QStringList sums;
+    for (const QByteArray &line : ffmpeg.readAllStandardOutput().split('\n'))
+        if (!line.startsWith('#') && !line.isEmpty())
+            sums << QString::fromLatin1(line.split(',').last().trimmed());
+    return sums;
+}
+
+// Runs the tool calls of a call list in order; the first that fails, with
+// what it said, or an empty text.
+QString runCalls(const QStringList &calls, const QString &folder)
+{
+    for (const QString &call : calls) {
+        const QString command = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).first();
+        const CommandRun::Result run = CommandRun::run(command, folder);
+        if (!run.succeeded())
+            return command + "\n" + run.standardError.right(2000);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestFFmpegMuxing : public QObject
@@ -448,11 +475,8 @@ void TestFFmpegMuxing::muxesForReal()
         {information("x264", "XVID", "1"), video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
         QString(), QString(), containerTag(title, "Drama", ""), output, misc, 1);
     QVERIFY(!calls.isEmpty());
-    for (const QString &call : calls) {
-        const QString command = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).first();
-        const CommandRun::Result run = CommandRun::run(command, dir.path());
-        QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
-    }
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QJsonObject probe = TestMedia::probe(output);
     QCOMPARE(streamCodecs(probe), (QStringList{"h264", "aac", "ac3"}));
@@ -481,15 +505,20 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     QVERIFY(!video.isEmpty() && !aac.isEmpty());
     QTemporaryDir dir;
     const QString output = dir.filePath("film.m2ts");
-    const QStringList calls =
-        generateFFmpegMuxCall({information("x264", "", "1", "24/23.976023"), video}, {"KEEP:" + aac}, QString(),
-                              QString(), QString(), output, MiscModelJobElement(), 1);
-    QCOMPARE(calls.size(), 1);
-    const QString command = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
-    const CommandRun::Result run = CommandRun::run(command, dir.path());
-    QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
+    MiscModelJobElement misc;
+    misc.defaultTempPath = dir.path();
+    const QStringList calls = generateFFmpegMuxCall({information("x264", "", "1", "24/23.976023"), "KEEP:" + video},
+                                                    {"KEEP:" + aac}, QString(), QString(), QString(), output, misc, 1);
+    // mkvmerge gives the raw stream its presentation times first.
+    QCOMPARE(calls.size(), 2);
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QJsonObject probe = TestMedia::probe(output);
     QCOMPARE(streamCodecs(probe), (QStringList{"h264", "aac"}));
+    // Every picture, in its place.
+    const QStringList expected = pictures(video);
+    QCOMPARE(expected.size(), 24);
+    QCOMPARE(pictures(output), expected);
     // The raw stream's own rate reaches the container.
     const double rate =
         fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
@@ -532,11 +561,8 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
                                                     QString(), QString(), QString(), output, misc, 2);
     QCOMPARE(calls.size(), 2);
     QVERIFY(calls.first().startsWith("mkvmerge -o "));
-    for (const QString &call : calls) {
-        const QString command = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).first();
-        const CommandRun::Result run = CommandRun::run(command, dir.path());
-        QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
-    }
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QString timestamped = temp + "/film." + extension + ".mkv";
     QVERIFY(QFile::exists(timestamped));
     QVERIFY(ffmpegCallOf(calls).cleanUp.contains(timestamped));
@@ -555,17 +581,6 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
     const double duration = streams.at(0).toObject().value("duration").toString().toDouble();
     QVERIFY2(qAbs(duration - 2.0) < 0.04 + 1e-6, qPrintable(QString::number(duration)));
     // The decoded pictures, in order, are those of the raw stream.
-    const auto pictures = [](const QString &file) {
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
-        if (!ffmpeg.waitForFinished(TestTimeouts::ms(30000)))
-            return QStringList();
-        QStringList sums;
-        for (const QByteArray &line : ffmpeg.readAllStandardOutput().split('\n'))
-            if (!line.startsWith('#') && !line.isEmpty())
-                sums << QString::fromLatin1(line.split(',').last().trimmed());
-        return sums;
-    };
     const QStringList expected = pictures(video);
     QCOMPARE(expected.size(), 50);
     QCOMPARE(pictures(output), expected);
