@@ -253,9 +253,11 @@ void TestConversions2::dvdMainTitle()
     const QJsonObject video = ConversionRun::streamsOf(probe, QStringLiteral("video")).first();
     QCOMPARE(video.value(QStringLiteral("display_aspect_ratio")).toString(), QStringLiteral("4:3"));
     QVERIFY2(qAbs(streamDuration(video) - 21.0) <= 0.04 + 1e-6, qPrintable(QString::number(streamDuration(video))));
-    // AC-3 comes in frames of 32 ms; the stream as the disc holds it.
+    // AC-3 comes in frames of 32 ms. mplayer 1.5 reading the title as
+    // "dvd://" hands out a few frames at its start twice (its dump holds 660
+    // frames where the VOB holds 657), so the audio may run up to 0.1 s long.
     const QJsonObject audio = ConversionRun::streamsOf(probe, QStringLiteral("audio")).first();
-    QVERIFY2(qAbs(streamDuration(audio) - 21.0) <= 0.2, qPrintable(QString::number(streamDuration(audio))));
+    QVERIFY2(qAbs(streamDuration(audio) - 21.0) <= 0.12, qPrintable(QString::number(streamDuration(audio))));
 }
 
 // A cut is no saved setting: it is set as a user sets it. The program's
