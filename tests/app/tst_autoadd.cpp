@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -171,16 +172,23 @@ void TestAutoAdd::convertsTheClipEndToEnd()
 void TestAutoAdd::refusedInputEndsTheRun_data()
 {
     QTest::addColumn<bool>("jobWaiting");
-    QTest::newRow("nothing else queued") << false;
-    QTest::newRow("a job waiting from the last run") << true;
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QByteArray>("refusal");
+    const QByteArray splitWithHinting = "Sorry, but atm. you can't use split together with hinting or flat storage.";
+    QTest::newRow("refused, nothing else queued") << false << false << splitWithHinting;
+    QTest::newRow("refused, a job waiting from the last run") << true << false << splitWithHinting;
+    QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse");
 }
 
-// An input the pre-job checks refuse (split output with mp4 hinting) gets no
-// job; the run still ends: its refusal shown once, the queue running what it
-// has, then the queue-end "close" with a failure code.
+// An input the pre-job checks refuse (split output with mp4 hinting, or a
+// file that cannot be analysed) gets no job; the run still ends: its refusal
+// shown once, the queue running what it has, then the queue-end "close" with
+// a failure code.
 void TestAutoAdd::refusedInputEndsTheRun()
 {
     QFETCH(bool, jobWaiting);
+    QFETCH(bool, damaged);
+    QFETCH(QByteArray, refusal);
     if (!QFileInfo(ProgramRun::programPath()).isExecutable())
         QSKIP("the Vidrax program is not built in this build folder");
     if (!toolsPresent())
@@ -211,16 +219,25 @@ void TestAutoAdd::refusedInputEndsTheRun()
         QVERIFY(QFileInfo::exists(settings + QStringLiteral("/autosavedJobs.xml")));
     }
 
-    QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore,
-                          " <VidraxData name=\"defaultContainer\" value=\"mp4\"/>\n"
-                          " <VidraxData name=\"splitOutput\" value=\"true\"/>\n"
-                          " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"));
+    QString input = clip;
+    if (damaged) {
+        input = dir.filePath(QStringLiteral("broken.mkv"));
+        QByteArray noise(64 * 1024, '\0');
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        QVERIFY(ProgramRun::writeFile(input, noise));
+        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore));
+    } else {
+        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore,
+                              " <VidraxData name=\"defaultContainer\" value=\"mp4\"/>\n"
+                              " <VidraxData name=\"splitOutput\" value=\"true\"/>\n"
+                              " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"));
+    }
     QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
                                   "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
                                   " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
                                   "</VidraxModel>\n"));
     QProcess process;
-    QVERIFY(start(process, dir.path(), QStringLiteral("addStart"), clip));
+    QVERIFY(start(process, dir.path(), QStringLiteral("addStart"), input));
     // Before the mend the program waited for good here.
     QByteArray console;
     readUntil(process, console, [] { return false; }, TestTimeouts::ms(120000));
@@ -229,7 +246,7 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QVERIFY2(endedByItself, console.constData());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() != 0, console.constData());
-    QCOMPARE(console.count("Sorry, but atm. you can't use split together with hinting or flat storage."), 1);
+    QCOMPARE(console.count(refusal), 1);
     QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
     // The job of the last run went on and ended; the refused input left nothing.
@@ -237,6 +254,7 @@ void TestAutoAdd::refusedInputEndsTheRun()
     const QString result = outputFolder + QLatin1Char('/') + QFileInfo(clip).completeBaseName();
     QCOMPARE(QFileInfo(result + QStringLiteral(".mkv")).size() > 0, jobWaiting);
     QVERIFY(!QFileInfo::exists(result + QStringLiteral(".mp4")));
+    QVERIFY(!QFileInfo::exists(outputFolder + QStringLiteral("/broken.mkv")));
 }
 
 QTEST_GUILESS_MAIN(TestAutoAdd)
