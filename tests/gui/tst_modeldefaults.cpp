@@ -77,6 +77,7 @@ private slots:
     void videoProfilePaths();
     void appliedPresetReachesTheCall_data();
     void appliedPresetReachesTheCall();
+    void inputFlagInOldDefaultsKeepsTheFilters();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -318,6 +319,34 @@ void TestModelDefaults::appliedPresetReachesTheCall()
         QVERIFY2(!last.contains(QStringLiteral("--preset")), qPrintable(last));
     else
         QVERIFY2(last.startsWith(QStringLiteral("x264 ") + expected + QLatin1Char(' ')), qPrintable(last));
+}
+
+// Whether ffmpeg must decode follows each input's format. A defaults file
+// written with that flag set (the input of the moment needed ffmpeg) neither
+// forces ffmpeg at the next start nor switches off the filters saved with it.
+void TestModelDefaults::inputFlagInOldDefaultsKeepsTheFilters()
+{
+    const QByteArray saved = "<VidraxModel name=\"FilteringModel\" version=\"140212\">\n"
+                             " <VidraxData name=\"colorMod\" value=\"true\"/>\n"
+                             " <VidraxData name=\"denoise\" value=\"true\"/>\n"
+                             " <VidraxData name=\"enforceFFmpegAsDecoder\" value=\"true\"/>\n"
+                             " <VidraxData name=\"sharpen\" value=\"true\"/>\n"
+                             "</VidraxModel>\n";
+    QFile file(this->file(QStringLiteral("FilteringModelDefaults.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(saved) == saved.size());
+    file.close();
+    auto window = makeWindow();
+    window->loadDefaultsAtStart();
+    VidraxModel *filtering = model(window.get(), QStringLiteral("FilteringModel"));
+    QVERIFY(filtering);
+    QVERIFY(!filtering->getBool(QStringLiteral("enforceFFmpegAsDecoder")));
+    for (const QString &filter : {"colorMod", "denoise", "sharpen"}) {
+        QVERIFY2(filtering->getBool(filter), qPrintable(filter));
+        QVERIFY2(filtering->isEnabled(filter), qPrintable(filter));
+    }
+    // Saved again, the flag stays out of the file.
+    window->save(QStringLiteral("FilteringModel"));
+    QVERIFY(!readBytes(this->file(QStringLiteral("FilteringModelDefaults.xml"))).contains("enforceFFmpegAsDecoder"));
 }
 
 QTEST_MAIN(TestModelDefaults)
