@@ -53,13 +53,16 @@ private:
         return codecs;
     }
 
-    static bool toolsPresent()
+    // Why the real program cannot run here, or null.
+    static const char *missingForARun()
     {
+        if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+            return "the Vidrax program is not built in this build folder";
         for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                return false;
+                return "the tools are not installed";
         }
-        return true;
+        return nullptr;
     }
 
     // The program with its settings and home in folder, in an automatic-add mode.
@@ -124,10 +127,8 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QFETCH(QStringList, clipArguments);
     QFETCH(QString, audioHandling);
     QFETCH(QStringList, audioCodecs);
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    if (!toolsPresent())
-        QSKIP("the tools are not installed");
+    if (const char *missing = missingForARun())
+        QSKIP(missing);
     const QString made = TestMedia::makeClip(QStringLiteral("autoadd.mkv"), clipArguments);
     QVERIFY(!made.isEmpty());
     QTemporaryDir dir;
@@ -189,10 +190,8 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QFETCH(bool, jobWaiting);
     QFETCH(bool, damaged);
     QFETCH(QByteArray, refusal);
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    if (!toolsPresent())
-        QSKIP("the tools are not installed");
+    if (const char *missing = missingForARun())
+        QSKIP(missing);
     const QString clip = TestMedia::makeClip(
         QStringLiteral("autoadd.mkv"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
