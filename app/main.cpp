@@ -44,7 +44,10 @@ int main(int argc, char *argv[])
                      &VidraxMainWindow::saveJobListOnJobFinished);
     (new MainWindowStartUp(window, settings))->run();
 
-    const int result = application.exec();
+    int result = application.exec();
+    // An unattended run tells its caller that an input was refused.
+    if (result == 0)
+        result = window->exitCode();
     delete window;
     return result;
 }

@@ -103,7 +103,10 @@ QStringList FilteringModel::xmlExcludedFields()
             QStringLiteral("modelReset"),           QStringLiteral("selectionEndTime"),
             QStringLiteral("selectionStartTime"),   QStringLiteral("dvdNavInsteadOfDVD"),
             // The spellings above that name no field stand for these two.
-            QStringLiteral("inputFrameRate"),       QStringLiteral("outputFramecount")};
+            QStringLiteral("inputFrameRate"),       QStringLiteral("outputFramecount"),
+            // Set from each input's format; loaded from a file it would switch
+            // off the saved denoise, sharpen and colour filters.
+            QStringLiteral("enforceFFmpegAsDecoder")};
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -88,6 +89,25 @@ QHash<QString, QString> VidraxMainWindow::jobToolTable() const
 
 bool VidraxMainWindow::checkAndCreateJobs()
 {
+    // The checks answer at once, or later when their one question is
+    // answered; the jobs are created in either case, and only an answer
+    // given now is this call's result.
+    struct Answer
+    {
+        bool inTime = true;
+        bool created = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    createJobsWhenChecked([answer](bool created) {
+        if (answer->inTime)
+            answer->created = created;
+    });
+    answer->inTime = false;
+    return answer->created;
+}
+
+void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
+{
     emit creatingJobs(true);
     sendMessage(GUI, QStringLiteral("checkAndCreateJobs"));
     const MainTabModel &model = *m_mainTabModel;
@@ -100,7 +120,8 @@ bool VidraxMainWindow::checkAndCreateJobs()
                          .arg(QDir::toNativeSeparators(model.getString(QStringLiteral("output")))));
     if (!m_jobCreator) {
         emit creatingJobs(false);
-        return false;
+        then(false);
+        return;
     }
     m_jobManager->setToolPaths(jobToolTable());
     PreJobCheckInputs inputs;
@@ -129,31 +150,18 @@ bool VidraxMainWindow::checkAndCreateJobs()
     const QString input = inputs.input;
     const QString output = inputs.output;
     const QString videoHandling = inputs.videoHandling;
-    // The checks answer at once, or later when their one question is
-    // answered; the jobs are created in either case, and only an answer
-    // given now is this call's result.
-    struct Answer
-    {
-        bool inTime = true;
-        bool created = false;
-    };
-    const auto answer = std::make_shared<Answer>();
     enableGui(false);
     QPointer<VidraxMainWindow> window(this);
-    PreJobChecks::doChecks(inputs, [window, input, output, videoHandling, answer](bool passed) {
+    PreJobChecks::doChecks(inputs, [window, input, output, videoHandling, then = std::move(then)](bool passed) {
         if (!window)
             return;
         sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), passed);
         const bool created = passed && window->generateJobs(input, output, videoHandling);
         if (!passed)
             emit window->creatingJobs(false);
-        if (answer->inTime)
-            answer->created = created;
+        then(created);
     });
-    const bool created = answer->inTime && answer->created;
-    answer->inTime = false;
     enableGui(true);
-    return created;
 }
 
 bool VidraxMainWindow::generateJobs(const QString &input, const QString &output, const QString &videoHandling)
@@ -216,14 +224,29 @@ void VidraxMainWindow::analyseFinished()
     }
     if (m_autoAddMode == QLatin1String("addStart")) {
         sendMessage(GUI, QStringLiteral(" -> adding jobs and starting jobs"));
-        checkAndCreateJobs();
-        startJobs();
+        QPointer<VidraxMainWindow> window(this);
+        createJobsWhenChecked([window](bool created) {
+            if (window)
+                window->continueQueueAfterAutoAdd(created);
+        });
         return;
     }
     if (m_globalModel->getBool(QStringLiteral("autoExtractFonts"))) {
         sendMessage(GUI, QStringLiteral(" -> extracting fonts and attachments"));
         extractFontsAndAttachments();
     }
+}
+
+void VidraxMainWindow::continueQueueAfterAutoAdd(bool created)
+{
+    if (!m_jobTab)
+        return;
+    // A refused input is not tried a second time: its refusal was shown once.
+    // The queue runs what it has; with nothing waiting or running its end
+    // is reached now, so an unattended run still ends.
+    if (!created)
+        m_autoAddRefused = true;
+    m_jobTab->startJobs();
 }
 
 void VidraxMainWindow::extractFontsAndAttachments()

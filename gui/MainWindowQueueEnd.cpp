@@ -37,9 +37,12 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
     const QString action = m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")).trimmed();
     if (action == JobManagerModel::translated("do nothing"))
         return;
+    const bool closing = action == JobManagerModel::translated("close");
     // An empty queue counts as a finished one only when finished jobs are
-    // deleted automatically.
-    if (m_jobTab->jobCount() == 0 && !m_jobManagerModel->getBool(QStringLiteral("autoDeleteFinished")))
+    // deleted automatically, or when an automatic add was refused: a run
+    // meant to close at its end must not wait for good.
+    if (m_jobTab->jobCount() == 0 && !m_jobManagerModel->getBool(QStringLiteral("autoDeleteFinished"))
+        && !(closing && m_autoAddRefused))
         return;
     if (action == JobManagerModel::translated("shutdown")) {
         sendMessage(GUI, QStringLiteral("On queue finished -> shutdown"));
@@ -47,8 +50,10 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
         if (m_trayIcon)
             m_trayIcon->hide();
         startQueueEndCountdown(QueueEndCountdown::Shutdown);
-    } else if (action == JobManagerModel::translated("close")) {
+    } else if (closing) {
         sendMessage(GUI, QStringLiteral("On queue finished -> close"));
+        if (m_autoAddRefused)
+            sendMessage(LOG, tr("Closing, though not every input was added to the queue."));
         // This one close skips the confirmation; the user's confirmation
         // settings stay as they are (and are saved so).
         m_closeWithoutAsking = true;

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 
 class AVStats;
@@ -620,10 +621,22 @@ public slots:
     // starts them, no mode extracts a Matroska input's fonts when wanted.
     void analyseFinished();
 
+public:
+    // 0, or 1 when an automatic add was refused during this run.
+    int exitCode() const { return m_autoAddRefused ? 1 : 0; }
+
 private:
+    // Runs the pre-job checks and creates the jobs; then() gets the outcome
+    // once the checks have answered (at once, or after their one question).
+    void createJobsWhenChecked(std::function<void(bool created)> then);
     bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
+    // After an automatic add, created or refused, the queue goes on.
+    void continueQueueAfterAutoAdd(bool created);
     void extractFontsAndAttachments();
     QString m_autoAddMode;
+    // An automatic add was refused: an otherwise empty queue still ends the
+    // program when the queue-end action closes it, with a failure code.
+    bool m_autoAddRefused = false;
     // The font families installed on the system (the subtitle checks read them).
     QStringList m_installedFonts;
     // Set by job generation while it runs.

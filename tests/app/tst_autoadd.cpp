@@ -9,9 +9,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // The real program started as "Vidrax -autoAdd addStart <clip>" offscreen:
 // the clip is analysed, its jobs are created and the queue runs them with
@@ -24,13 +27,13 @@ class TestAutoAdd : public QObject
 private:
     // Saved defaults as the program writes them; fields not named keep their built-in values.
     static bool writeDefaults(const QString &settings, const QString &output, const QString &temp,
-                              const QString &audioHandling)
+                              const QString &audioHandling, const QByteArray &moreGlobal = QByteArray())
     {
         const QByteArray global = "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
                                   " <VidraxData name=\"defaultOutputPath\" value=\"" + output.toUtf8() + "\"/>\n"
                                   " <VidraxData name=\"defaultTempPath\" value=\"" + temp.toUtf8() + "\"/>\n"
                                   " <VidraxData name=\"defaultContainer\" value=\"mkv\"/>\n"
-                                  "</VidraxModel>\n";
+                                  + moreGlobal + "</VidraxModel>\n";
         const QByteArray mainTab = "<VidraxModel name=\"MainTabModel\" version=\"140212\">\n"
                                    " <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
                                    " <VidraxData name=\"audioHandling\" value=\"" + audioHandling.toUtf8() + "\"/>\n"
@@ -50,9 +53,56 @@ private:
         return codecs;
     }
 
+    // Why the real program cannot run here, or null.
+    static const char *missingForARun()
+    {
+        if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+            return "the Vidrax program is not built in this build folder";
+        for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                return "the tools are not installed";
+        }
+        return nullptr;
+    }
+
+    // The program with its settings and home in folder, in an automatic-add mode.
+    static bool start(QProcess &process, const QString &folder, const QString &mode, const QString &input)
+    {
+        ProgramRun::prepare(process, folder + QStringLiteral("/config"), folder);
+        process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), mode, input});
+        return process.waitForStarted(TestTimeouts::ms(10000));
+    }
+
+    // Reads the program's console while it runs, until done() holds or the
+    // limit passes.
+    static void readUntil(QProcess &process, QByteArray &console, const std::function<bool()> &done, int limitMs)
+    {
+        QSignalSpy readable(&process, &QProcess::readyRead);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && process.state() == QProcess::Running && clock.elapsed() < limitMs) {
+            if (process.bytesAvailable() == 0)
+                readable.wait(TestTimeouts::ms(250));
+            console += process.readAll();
+        }
+    }
+
+    // Stops the program (after a grace period, by force) and reads the rest.
+    static void stop(QProcess &process, QByteArray &console)
+    {
+        process.terminate();
+        if (!process.waitForFinished(TestTimeouts::ms(10000))) {
+            process.kill();
+            process.waitForFinished(TestTimeouts::ms(10000));
+        }
+        console += process.readAll();
+    }
+
 private slots:
     void convertsTheClipEndToEnd_data();
     void convertsTheClipEndToEnd();
+    void refusedInputEndsTheRun_data();
+    void refusedInputEndsTheRun();
 };
 
 void TestAutoAdd::convertsTheClipEndToEnd_data()
@@ -77,12 +127,8 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QFETCH(QStringList, clipArguments);
     QFETCH(QString, audioHandling);
     QFETCH(QStringList, audioCodecs);
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    if (const char *missing = missingForARun())
+        QSKIP(missing);
     const QString made = TestMedia::makeClip(QStringLiteral("autoadd.mkv"), clipArguments);
     QVERIFY(!made.isEmpty());
     QTemporaryDir dir;
@@ -96,32 +142,16 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QVERIFY(writeDefaults(config + QStringLiteral("/Vidrax"), outputFolder, tempFolder, audioHandling));
 
     QProcess process;
-    process.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
-    process.setWorkingDirectory(dir.path());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), clip});
-    QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
+    QVERIFY(start(process, dir.path(), QStringLiteral("addStart"), clip));
 
     // The queue reports the end of the job it started.
     QByteArray console;
-    QSignalSpy readable(&process, &QProcess::readyRead);
-    QElapsedTimer clock;
-    clock.start();
     const auto jobEnded = [&console] {
         const int job = console.indexOf("Job ");
         return job >= 0 && console.indexOf(" finished!", job) > job;
     };
-    while (!jobEnded() && process.state() == QProcess::Running && clock.elapsed() < TestTimeouts::ms(180000)) {
-        if (process.bytesAvailable() == 0)
-            readable.wait(TestTimeouts::ms(250));
-        console += process.readAll();
-    }
-    process.terminate();
-    if (!process.waitForFinished(TestTimeouts::ms(10000))) {
-        process.kill();
-        process.waitForFinished(TestTimeouts::ms(10000));
-    }
-    console += process.readAll();
+    readUntil(process, console, jobEnded, TestTimeouts::ms(180000));
+    stop(process, console);
     QVERIFY2(jobEnded(), console.constData());
     QVERIFY2(console.contains("Created jobs for"), console.constData());
 
@@ -138,6 +168,92 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
     // The job's own files stayed in the chosen temporary folder, not in the system's.
     QVERIFY2(console.contains(tempFolder.toUtf8()), console.constData());
+}
+
+void TestAutoAdd::refusedInputEndsTheRun_data()
+{
+    QTest::addColumn<bool>("jobWaiting");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QByteArray>("refusal");
+    const QByteArray splitWithHinting = "Sorry, but atm. you can't use split together with hinting or flat storage.";
+    QTest::newRow("refused, nothing else queued") << false << false << splitWithHinting;
+    QTest::newRow("refused, a job waiting from the last run") << true << false << splitWithHinting;
+    QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse");
+}
+
+// An input the pre-job checks refuse (split output with mp4 hinting, or a
+// file that cannot be analysed) gets no job; the run still ends: its refusal
+// shown once, the queue running what it has, then the queue-end "close" with
+// a failure code.
+void TestAutoAdd::refusedInputEndsTheRun()
+{
+    QFETCH(bool, jobWaiting);
+    QFETCH(bool, damaged);
+    QFETCH(QByteArray, refusal);
+    if (const char *missing = missingForARun())
+        QSKIP(missing);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("autoadd.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString outputFolder = dir.filePath(QStringLiteral("out"));
+    const QString tempFolder = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder));
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    const QString ignore = QStringLiteral("ignore");
+
+    if (jobWaiting) {
+        // A first run only adds the job; its queue is saved when it is stopped.
+        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore));
+        QProcess adding;
+        QVERIFY(start(adding, dir.path(), QStringLiteral("add"), clip));
+        QByteArray console;
+        readUntil(adding, console, [&console] { return console.contains("Created jobs for"); },
+                  TestTimeouts::ms(60000));
+        stop(adding, console);
+        QVERIFY2(console.contains("Created jobs for"), console.constData());
+        QVERIFY(QFileInfo::exists(settings + QStringLiteral("/autosavedJobs.xml")));
+    }
+
+    QString input = clip;
+    if (damaged) {
+        input = dir.filePath(QStringLiteral("broken.mkv"));
+        QByteArray noise(64 * 1024, '\0');
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        QVERIFY(ProgramRun::writeFile(input, noise));
+        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore));
+    } else {
+        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore,
+                              " <VidraxData name=\"defaultContainer\" value=\"mp4\"/>\n"
+                              " <VidraxData name=\"splitOutput\" value=\"true\"/>\n"
+                              " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"));
+    }
+    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
+                                  "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
+                                  " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
+                                  "</VidraxModel>\n"));
+    QProcess process;
+    QVERIFY(start(process, dir.path(), QStringLiteral("addStart"), input));
+    // Before the mend the program waited for good here.
+    QByteArray console;
+    readUntil(process, console, [] { return false; }, TestTimeouts::ms(120000));
+    const bool endedByItself = process.state() == QProcess::NotRunning;
+    stop(process, console);
+    QVERIFY2(endedByItself, console.constData());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() != 0, console.constData());
+    QCOMPARE(console.count(refusal), 1);
+    QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
+    QVERIFY2(!console.contains("Created jobs for"), console.constData());
+    // The job of the last run went on and ended; the refused input left nothing.
+    QCOMPARE(console.contains(" finished!"), jobWaiting);
+    const QString result = outputFolder + QLatin1Char('/') + QFileInfo(clip).completeBaseName();
+    QCOMPARE(QFileInfo(result + QStringLiteral(".mkv")).size() > 0, jobWaiting);
+    QVERIFY(!QFileInfo::exists(result + QStringLiteral(".mp4")));
+    QVERIFY(!QFileInfo::exists(outputFolder + QStringLiteral("/broken.mkv")));
 }
 
 QTEST_GUILESS_MAIN(TestAutoAdd)

@@ -11,6 +11,7 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobManagerModel.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "subtitles/SubtitleMediator.h"
@@ -63,6 +64,8 @@ private slots:
     void rawAudioInputIgnoresTheVideo();
     void analysisEndFollowsTheAutoAddMode_data();
     void analysisEndFollowsTheAutoAddMode();
+    void refusedAutoAddClosesAnEmptyQueue_data();
+    void refusedAutoAddClosesAnEmptyQueue();
     void failedChecksReleaseTheWatchFolder();
 
 private:
@@ -188,24 +191,53 @@ void TestMainWindowAreas::analysisEndFollowsTheAutoAddMode_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("checks");
-    QTest::newRow("none") << "" << 0;
-    QTest::newRow("add") << "add" << 1;
-    // The queue is still empty after failed checks, so starting it tries again.
-    QTest::newRow("add and start") << "addStart" << 2;
-    QTest::newRow("modes are case-sensitive") << "AddStart" << 0;
+    QTest::addColumn<bool>("queueEnded");
+    QTest::newRow("none") << "" << 0 << false;
+    QTest::newRow("add") << "add" << 1 << false;
+    // A refused input is checked once; the queue, empty, has reached its end.
+    QTest::newRow("add and start") << "addStart" << 1 << true;
+    QTest::newRow("modes are case-sensitive") << "AddStart" << 0 << false;
 }
 
 void TestMainWindowAreas::analysisEndFollowsTheAutoAddMode()
 {
     QFETCH(QString, mode);
     QFETCH(int, checks);
+    QFETCH(bool, queueEnded);
     auto window = makeWindow(mode);
     MessageRecorder messages;
     window->analyseFinished();
     QCOMPARE(messages.containing(GUI, QStringLiteral("analyser finished, autoAddMode")).size(), 1);
     QCOMPARE(messages.texts(GUI).count(QStringLiteral("checkAndCreateJobs")), checks);
     QCOMPARE(messages.containing(GUI, QStringLiteral("Finished checking jobs -> jobs valid: false")).size(), checks);
+    QCOMPARE(messages.texts(GUI).contains(QStringLiteral("<<< QUEUE FINISHED !!!! >>>>")), queueEnded);
+    QCOMPARE(window->exitCode(), queueEnded ? 1 : 0);
     QVERIFY(window->jobManager()->jobIds().isEmpty());
+}
+
+void TestMainWindowAreas::refusedAutoAddClosesAnEmptyQueue_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("close") << "close" << true;
+    // Nothing ran: the machine is not powered off for a refused input.
+    QTest::newRow("shutdown") << "shutdown" << false;
+    QTest::newRow("do nothing") << "do nothing" << false;
+}
+
+void TestMainWindowAreas::refusedAutoAddClosesAnEmptyQueue()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, closed);
+    auto window = makeWindow(QStringLiteral("addStart"));
+    window->jobManagerModel()->setValue(QStringLiteral("onQueueFinishedDo"), action);
+    QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
+    MessageRecorder messages;
+    window->analyseFinished();
+    QCOMPARE(closing.count(), closed ? 1 : 0);
+    QCOMPARE(messages.contains(LOG, QStringLiteral("Closing, though not every input was added to the queue.")),
+             closed);
+    QCOMPARE(window->exitCode(), 1);
 }
 
 void TestMainWindowAreas::failedChecksReleaseTheWatchFolder()

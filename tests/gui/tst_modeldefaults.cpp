@@ -1,7 +1,10 @@
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
+#include "core/CommandText.h"
+#include "encoders/x264/X264CommandLine.h"
 #include "encoders/x264/x264Model.h"
+#include "encoders/x264/x264ModelGuiMediator.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
 #include "jobs/queue/JobManagerModel.h"
@@ -72,6 +75,9 @@ private slots:
     void passwordNeverInTheFile();
     void plainPasswordFileIsStillRead();
     void videoProfilePaths();
+    void appliedPresetReachesTheCall_data();
+    void appliedPresetReachesTheCall();
+    void inputFlagInOldDefaultsKeepsTheFilters();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -272,6 +278,75 @@ void TestModelDefaults::videoProfilePaths()
     const QString x265 = window->extendVideoProfilePath(QStringLiteral("x265"), base);
     QCOMPARE(x265, base + QStringLiteral("/video/x265/"));
     QVERIFY(QFileInfo(x265).isDir());
+}
+
+void TestModelDefaults::appliedPresetReachesTheCall_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("slow, applied") << "slow" << true << "--preset slow";
+    QTest::newRow("veryfast, applied") << "veryfast" << true << "--preset veryfast";
+    // Choosing a preset without applying it changes no setting, saved or not.
+    QTest::newRow("slow, only chosen") << "slow" << false << QString();
+}
+
+// A preset applied on the x264 tab lives in the settings it wrote (the preset
+// choice itself is never saved); the next start loads them back and the call
+// names the preset again.
+void TestModelDefaults::appliedPresetReachesTheCall()
+{
+    QFETCH(QString, preset);
+    QFETCH(bool, applied);
+    QFETCH(QString, expected);
+    {
+        auto window = makeWindow();
+        x264ModelGuiMediator mediator(nullptr, window->x264SettingsModel());
+        mediator.setValue(QStringLiteral("x264Presets"), preset);
+        if (applied)
+            mediator.applySelectedPreset();
+        window->save(QStringLiteral("x264Model"));
+    }
+    auto window = makeWindow();
+    window->loadDefaultsAtStart();
+    const x264Model *settings = window->x264SettingsModel();
+    const QStringList calls = generateX264CommandLine(settings, nullptr, file(QStringLiteral("out.mkv")),
+                                                      m_dir->path(), false, false);
+    QVERIFY(!calls.isEmpty());
+    const QString last = calls.last();
+    QVERIFY2(last.startsWith(QStringLiteral("x264 ")), qPrintable(last));
+    if (expected.isEmpty())
+        QVERIFY2(!last.contains(QStringLiteral("--preset")), qPrintable(last));
+    else
+        QVERIFY2(last.startsWith(QStringLiteral("x264 ") + expected + QLatin1Char(' ')), qPrintable(last));
+}
+
+// Whether ffmpeg must decode follows each input's format. A defaults file
+// written with that flag set (the input of the moment needed ffmpeg) neither
+// forces ffmpeg at the next start nor switches off the filters saved with it.
+void TestModelDefaults::inputFlagInOldDefaultsKeepsTheFilters()
+{
+    const QByteArray saved = "<VidraxModel name=\"FilteringModel\" version=\"140212\">\n"
+                             " <VidraxData name=\"colorMod\" value=\"true\"/>\n"
+                             " <VidraxData name=\"denoise\" value=\"true\"/>\n"
+                             " <VidraxData name=\"enforceFFmpegAsDecoder\" value=\"true\"/>\n"
+                             " <VidraxData name=\"sharpen\" value=\"true\"/>\n"
+                             "</VidraxModel>\n";
+    QFile file(this->file(QStringLiteral("FilteringModelDefaults.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(saved) == saved.size());
+    file.close();
+    auto window = makeWindow();
+    window->loadDefaultsAtStart();
+    VidraxModel *filtering = model(window.get(), QStringLiteral("FilteringModel"));
+    QVERIFY(filtering);
+    QVERIFY(!filtering->getBool(QStringLiteral("enforceFFmpegAsDecoder")));
+    for (const QString &filter : {"colorMod", "denoise", "sharpen"}) {
+        QVERIFY2(filtering->getBool(filter), qPrintable(filter));
+        QVERIFY2(filtering->isEnabled(filter), qPrintable(filter));
+    }
+    // Saved again, the flag stays out of the file.
+    window->save(QStringLiteral("FilteringModel"));
+    QVERIFY(!readBytes(this->file(QStringLiteral("FilteringModelDefaults.xml"))).contains("enforceFFmpegAsDecoder"));
 }
 
 QTEST_MAIN(TestModelDefaults)

@@ -152,10 +152,12 @@ void TestInterlacingChecker::realMplayerPasses_data()
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QString>("verdictStart");
     QTest::newRow("progressive") << TestMedia::mkvClip() << "progressive";
-    // Each frame woven from two fields 1/50 s apart.
+    // Each frame woven from two fields 1/50 s apart, the stream stating top
+    // field first (mplayer pairs the fields in the order the stream states).
+    QTest::newRow("interlaced test clip") << TestMedia::interlacedClip() << "interlaced";
     // Fields 1/50 s apart of a picture that moves as a whole, so that every
-    // frame is combed (the interlaced test clip moves too little of its
-    // picture for the pullup filter to see combing).
+    // frame is combed; without "-top 1" this stream states bottom field
+    // first, and the combing alone still tells it interlaced.
     QTest::newRow("interlaced") << TestMedia::makeClip(QStringLiteral("interlacedscroll.mkv"),
                                                        {"-f", "lavfi", "-i",
                                                         "testsrc2=size=320x240:rate=50,scroll=h=0.01,"

@@ -197,11 +197,14 @@ QString wavClip()
 QString interlacedClip()
 {
     // Interlaced coding needs ildct+ilme; the field order is stated both in
-    // the stream and in the container so every analyser sees it.
+    // the stream and in the container so every analyser sees it. ffmpeg 5.1
+    // hands libx264 each frame's own field order, which is bottom first
+    // unless "-top 1" says otherwise ("tff=1" alone is overridden): without
+    // it the stream says bottom first while its fields are top first.
     return makeClip(QStringLiteral("interlaced.mkv"),
                     {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=50:duration=2,interlace=scan=tff",
                      "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25",
-                     "-flags", "+ildct+ilme", "-x264-params", "tff=1", "-field_order", "tt"});
+                     "-flags", "+ildct+ilme", "-x264-params", "tff=1", "-top", "1", "-field_order", "tt"});
 }
 
 QJsonObject probe(const QString &path)
