@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -213,6 +215,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void windowIsMapped();
+    void logLinesAreCompact();
     void widgetsLieInsideTheWindow();
     void progressChangesWhileAJobRuns();
 
@@ -294,6 +297,7 @@ void TestWindow::cleanupTestCase()
 
 void TestWindow::windowIsMapped()
 {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->windowHandle()->isExposed());
     // The X server's own view of the window.
@@ -308,6 +312,19 @@ void TestWindow::windowIsMapped()
     const QRect screen = m_window->windowHandle()->screen()->geometry();
     QVERIFY2(screen.contains(m_window->frameGeometry()),
              qPrintable(QStringLiteral("%1x%2").arg(m_window->width()).arg(m_window->height())));
+}
+
+// Each message the main tab's log shows takes one line: appended lines take
+// the spacing of the first paragraph.
+void TestWindow::logLinesAreCompact()
+{
+    auto *log = m_window->mainTab()->findChild<QTextBrowser *>(QStringLiteral("logTextBrowser"));
+    QVERIFY(log);
+    QVERIFY(log->document()->blockCount() > 5);
+    for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        QVERIFY2(format.topMargin() == 0 && format.bottomMargin() == 0, qPrintable(block.text()));
+    }
 }
 
 void TestWindow::widgetsLieInsideTheWindow()
