@@ -60,14 +60,12 @@ public:
         }
     }
 
-    // False (and a reason) when there is no Xvfb or it did not come up.
+    static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+    // False (and a reason) when Xvfb did not come up.
     bool start(QString &reason)
     {
         const QByteArray program = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
-        if (program.isEmpty()) {
-            reason = QStringLiteral("Xvfb is not installed");
-            return false;
-        }
         int ends[2];
         if (::pipe(ends) != 0) {
             reason = QStringLiteral("no pipe for Xvfb");
@@ -119,7 +117,8 @@ private:
     QByteArray m_display;
 };
 
-QString g_skipReason;
+// Why the window cannot be tested on an X server; empty when it can.
+QString g_serverProblem;
 
 // Where on the window a widget shows: its rectangle in window coordinates,
 // cut to the viewports of the scroll areas it lies in (they show only a part
@@ -230,8 +229,9 @@ private:
 
 void TestWindow::initTestCase()
 {
-    if (!g_skipReason.isEmpty())
-        QSKIP(qPrintable(g_skipReason));
+    if (!VirtualXServer::installed())
+        QSKIP("Xvfb is not installed");
+    QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
     for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
                              "mencoder", "xwininfo"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
@@ -428,7 +428,7 @@ int main(int argc, char *argv[])
     // The window is tested on a real X server with the platform a user's
     // desktop gives it; without Xvfb the test skips.
     VirtualXServer server;
-    if (server.start(g_skipReason)) {
+    if (VirtualXServer::installed() && server.start(g_serverProblem)) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", server.display());
     }
