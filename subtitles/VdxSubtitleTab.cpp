@@ -123,9 +123,9 @@ void VdxSubtitleTab::registerFields()
 
 void VdxSubtitleTab::setIcons()
 {
+    // The move buttons keep their texts, as in the audio tab: the theme's
+    // image for "down.png" is the save icon of the save buttons.
     applyButtonIcons({{m_ui->addExternalSubPushButton, QStringLiteral(":/resources/buttons/add.png")},
-                      {m_ui->subsUpPushButton, QStringLiteral(":/resources/buttons/up.png")},
-                      {m_ui->subDownPushButton, QStringLiteral(":/resources/buttons/down.png")},
                       {m_ui->removeExternalSubPushButton, QStringLiteral(":/resources/buttons/remove.png")},
                       {m_ui->loadExternalSubtitlePushButton, QStringLiteral(":/resources/buttons/load.png")},
                       {m_ui->selectInputPushButton, QStringLiteral(":/resources/buttons/load.png")},

@@ -125,6 +125,7 @@ private slots:
     void sameNameInAnotherFolderIsAnotherEntry();
     void secondEmbeddedEntryIsRefused();
     void movingAndRemoving();
+    void moveButtonsKeepTheirTexts();
     void subtitleSize_data();
     void subtitleSize();
     void chosenPaths_data();
@@ -251,6 +252,17 @@ void TestSubtitleTab::secondEmbeddedEntryIsRefused()
     f.widget<QPushButton>("addExternalSubPushButton")->click();
     QVERIFY(messages.contains(POPUP, QStringLiteral("Can't add to list, since there's already an entry which will be embedded")));
     QCOMPARE(f.entries().size(), 1);
+}
+
+// "Down" beside "Up", as in the audio tab, never the save icon the theme
+// gives the image of the save buttons.
+void TestSubtitleTab::moveButtonsKeepTheirTexts()
+{
+    Fixture f;
+    f.tab->setIcons();
+    QVERIFY(f.widget<QPushButton>("subDownPushButton")->icon().isNull());
+    QCOMPARE(f.widget<QPushButton>("subDownPushButton")->text(), QStringLiteral("Down"));
+    QCOMPARE(f.widget<QPushButton>("subsUpPushButton")->text(), QStringLiteral("Up"));
 }
 
 void TestSubtitleTab::movingAndRemoving()
