@@ -175,6 +175,8 @@ void VdxSubtitleTab::createMenu()
     createMenuBar(m_ui->menuWidget, pages, m_pageLabel);
     m_pageTitles.insert(QStringLiteral("importPage"), tr("Import"));
     m_pageTitles.insert(QStringLiteral("extractPage"), tr("Extract"));
+    // The menu bar names its first page; the indicator names the page shown.
+    on_importExtractStackedWidget_currentChanged(m_ui->importExtractStackedWidget->currentIndex());
 }
 
 // --------------------------------------------------------- main window's

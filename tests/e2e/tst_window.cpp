@@ -1,6 +1,7 @@
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
 #include "core/gui/Presenter.h"
+#include "core/gui/VdxTabWidget.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/config/VdxMiscTab.h"
@@ -17,11 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -158,12 +162,16 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private:
-    // The visible widgets of the window that reach beyond it.
-    QStringList widgetsOutside() const
+    // The visible widgets of the window (or of one of its parts) that reach
+    // beyond the window.
+    QStringList widgetsOutside(const QWidget *part = nullptr) const
     {
         QStringList outside;
         const QRect inside = m_window->rect();
-        for (const QWidget *widget : m_window->findChildren<QWidget *>()) {
+        QList<QWidget *> widgets = (part ? part : m_window.data())->findChildren<QWidget *>();
+        if (part)
+            widgets << const_cast<QWidget *>(part);
+        for (const QWidget *widget : qAsConst(widgets)) {
             if (!widget->isVisible() || widget->isWindow())
                 continue;
             const QRect rect = shownRect(widget, m_window);
@@ -215,6 +223,7 @@ private slots:
     void cleanupTestCase();
     void windowIsMapped();
     void logLinesAreCompact();
+    void pageIndicatorsNameTheShownPages();
     void widgetsLieInsideTheWindow();
     void progressChangesWhileAJobRuns();
 
@@ -327,15 +336,70 @@ void TestWindow::logLinesAreCompact()
     }
 }
 
+// The label beside each page menu that shows names the page its tab shows.
+void TestWindow::pageIndicatorsNameTheShownPages()
+{
+    QTabWidget *tabs = m_window->tabWidget();
+    QStringList wrong;
+    for (int index = 0; index < tabs->count(); ++index) {
+        showTab(tabs->widget(index));
+        QList<VdxTabWidget *> areas = tabs->widget(index)->findChildren<VdxTabWidget *>();
+        if (auto *area = qobject_cast<VdxTabWidget *>(tabs->widget(index)))
+            areas << area;
+        for (const VdxTabWidget *area : areas) {
+            for (const QMenuBar *bar : area->findChildren<QMenuBar *>()) {
+                const auto *indicator = qobject_cast<const QLabel *>(bar->cornerWidget(Qt::TopRightCorner));
+                if (!indicator || !indicator->isVisible())
+                    continue;
+                for (const QStackedWidget *stack : area->findChildren<QStackedWidget *>()) {
+                    const QWidget *page = stack->currentWidget();
+                    const QString title = page ? area->pageTitle(page->objectName()) : QString();
+                    const QString text = indicator->text();
+                    if (!title.isEmpty() && text != QStringLiteral("( %1 )").arg(title)
+                        && text != QStringLiteral("(%1)").arg(title))
+                        wrong << QStringLiteral("%1: \"%2\" while %3 shows").arg(area->objectName(), text, title);
+                }
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
 void TestWindow::widgetsLieInsideTheWindow()
 {
     QTabWidget *tabs = m_window->tabWidget();
     QStringList outside;
+    QStringList grown;
     for (int index = 0; index < tabs->count(); ++index) {
         showTab(tabs->widget(index));
         for (const QString &widget : widgetsOutside())
             outside << tabs->tabText(index) + QStringLiteral(": ") + widget;
+        // Every page of the tab's page stacks (its menu's pages, its inner tabs).
+        for (QStackedWidget *stack : tabs->widget(index)->findChildren<QStackedWidget *>()) {
+            if (!stack->isVisible())
+                continue;
+            const int shown = stack->currentIndex();
+            for (int page = 0; page < stack->count(); ++page) {
+                stack->setCurrentIndex(page);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                const QString where = tabs->tabText(index) + QLatin1Char('/') + stack->objectName() + QLatin1Char('/')
+                                      + stack->widget(page)->objectName();
+                // A page that needs more room makes the window grow; nothing
+                // is cut off then, once the X server has resized it.
+                const QSize needed = m_window->minimumSizeHint();
+                if (needed.width() > m_window->width() || needed.height() > m_window->height()) {
+                    grown << QStringLiteral("%1 to %2x%3").arg(where).arg(needed.width()).arg(needed.height());
+                    QTRY_VERIFY_WITH_TIMEOUT(m_window->width() >= needed.width() && m_window->height() >= needed.height(),
+                                             TestTimeouts::ms(5000));
+                }
+                for (const QString &widget : widgetsOutside(tabs->widget(index)))
+                    outside << where + QStringLiteral(": ") + widget;
+            }
+            stack->setCurrentIndex(shown);
+        }
     }
+    if (!grown.isEmpty())
+        qInfo("the window grew for %s", qPrintable(grown.join(QStringLiteral(", "))));
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
     showTab(m_window->miscTab());
     const QString failed = screenshot(QStringLiteral("configuration"));

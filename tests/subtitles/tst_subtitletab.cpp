@@ -17,8 +17,10 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -117,6 +119,7 @@ private slots:
 
     void formStartsOnItsFirstPages_data();
     void formStartsOnItsFirstPages();
+    void pageLabelNamesTheShownPage();
     void formLimits();
     void widgetsFollowTheModel();
 
@@ -252,6 +255,19 @@ void TestSubtitleTab::secondEmbeddedEntryIsRefused()
     f.widget<QPushButton>("addExternalSubPushButton")->click();
     QVERIFY(messages.contains(POPUP, QStringLiteral("Can't add to list, since there's already an entry which will be embedded")));
     QCOMPARE(f.entries().size(), 1);
+}
+
+// The import page shows first, and the label beside the page menu says so.
+void TestSubtitleTab::pageLabelNamesTheShownPage()
+{
+    Fixture f;
+    auto *bar = f.tab->findChild<QMenuBar *>();
+    QVERIFY(bar);
+    auto *label = qobject_cast<QLabel *>(bar->cornerWidget(Qt::TopRightCorner));
+    QVERIFY(label);
+    QCOMPARE(f.widget<QStackedWidget>("importExtractStackedWidget")->currentWidget()->objectName(),
+             QStringLiteral("importPage"));
+    QCOMPARE(label->text(), QStringLiteral("(Import)"));
 }
 
 // "Down" beside "Up", as in the audio tab, never the save icon the theme
