@@ -247,8 +247,9 @@ void TestWindow::initTestCase()
             QSKIP("the tools are not installed");
     }
     QVERIFY(m_dir.isValid());
+    // The folder holds this run's screenshots only.
     m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_window"));
-    QVERIFY(m_screenshots.mkpath(QStringLiteral(".")));
+    QVERIFY(m_screenshots.removeRecursively() && m_screenshots.mkpath(QStringLiteral(".")));
     qInfo("screenshots go to %s", qPrintable(m_screenshots.absolutePath()));
 
     const QString sample = TestMedia::mkvClip();
