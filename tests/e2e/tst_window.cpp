@@ -76,8 +76,10 @@ public:
             return false;
         }
         const QByteArray displayFd = QByteArray::number(ends[1]);
+        // "-terminate": should this process die without ending it, the server
+        // ends when its last client (this process) is gone.
         const char *arguments[] = {program.constData(), "-displayfd", displayFd.constData(), "-nolisten", "tcp",
-                                   "-screen", "0", "1280x1024x24", nullptr};
+                                   "-terminate", "-screen", "0", "1280x1024x24", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, ends[0]);
