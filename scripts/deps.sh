@@ -9,7 +9,7 @@ BUILD_PACKAGES=(
 )
 TOOL_PACKAGES=(
   ffmpeg x264 x265 vpx-tools mkvtoolnix mediainfo mplayer mencoder sox lame
-  vorbis-tools opus-tools flac ffmsindex lsdvd dvdauthor xvfb xauth dbus-daemon
+  vorbis-tools opus-tools flac ffmsindex lsdvd dvdauthor xvfb xauth x11-utils dbus-daemon
 )
 # The buttons' icons come from the desktop's icon theme; this one is used
 # where the desktop names none.

@@ -123,9 +123,9 @@ void VdxSubtitleTab::registerFields()
 
 void VdxSubtitleTab::setIcons()
 {
+    // The move buttons keep their texts, as in the audio tab: the theme's
+    // image for "down.png" is the save icon of the save buttons.
     applyButtonIcons({{m_ui->addExternalSubPushButton, QStringLiteral(":/resources/buttons/add.png")},
-                      {m_ui->subsUpPushButton, QStringLiteral(":/resources/buttons/up.png")},
-                      {m_ui->subDownPushButton, QStringLiteral(":/resources/buttons/down.png")},
                       {m_ui->removeExternalSubPushButton, QStringLiteral(":/resources/buttons/remove.png")},
                       {m_ui->loadExternalSubtitlePushButton, QStringLiteral(":/resources/buttons/load.png")},
                       {m_ui->selectInputPushButton, QStringLiteral(":/resources/buttons/load.png")},
@@ -175,6 +175,8 @@ void VdxSubtitleTab::createMenu()
     createMenuBar(m_ui->menuWidget, pages, m_pageLabel);
     m_pageTitles.insert(QStringLiteral("importPage"), tr("Import"));
     m_pageTitles.insert(QStringLiteral("extractPage"), tr("Extract"));
+    // The menu bar names its first page; the indicator names the page shown.
+    on_importExtractStackedWidget_currentChanged(m_ui->importExtractStackedWidget->currentIndex());
 }
 
 // --------------------------------------------------------- main window's

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 VdxTabWidget::VdxTabWidget(QWidget *parent)
@@ -88,6 +89,10 @@ void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString 
 {
     if (!widget)
         return;
+    // A tree's style sheet reaches its header too, which then paints black
+    // and hides the top of the hint: the image belongs to the rows' area.
+    if (auto *tree = qobject_cast<QTreeView *>(widget))
+        widget = tree->viewport();
     const QFont font = widget->font();
     if (show) {
         widget->setStyleSheet(QLatin1String("background-image: url(") + image + QLatin1String(");")

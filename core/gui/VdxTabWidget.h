@@ -42,7 +42,8 @@ public:
     // corner indicator of the current page.
     QMenuBar *createMenuBar(QWidget *container, const QHash<QString, QStringList> &pages, QLabel *label);
 
-    // Shows or hides a hint image behind a widget (an empty list or queue).
+    // Shows or hides a hint image behind a widget (an empty list or queue);
+    // behind a tree it goes to the tree's viewport.
     static void setBackgroundImage(bool show, QWidget *widget, const QString &image);
 
     QString pageTitle(const QString &pageObjectName) const { return m_pageTitles.value(pageObjectName); }

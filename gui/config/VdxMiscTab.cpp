@@ -275,6 +275,8 @@ void VdxMiscTab::setupUi()
         m_pageTitles.insert(page.first, page.second);
     createMenuBar(ui->menuWidget, menus, pageIndicator);
     ui->menuStackedWidget->setCurrentIndex(0);
+    // The menu bar names its first section; the indicator names the page shown.
+    on_miscStackedWidget_currentChanged(ui->miscStackedWidget->currentIndex());
 }
 
 QWidget *VdxMiscTab::formWidget(const QString &objectName) const

@@ -168,7 +168,8 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     QTreeWidget *tree = ui->jobTreeWidget;
     tree->addTopLevelItem(row);
     m_parentRows.insert(parentID, row);
-    if (!tree->styleSheet().isEmpty())
+    // The hint of the empty queue sits on the viewport.
+    if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     return row;
 }

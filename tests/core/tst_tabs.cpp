@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QtTest>
 
 class TestModel : public VidraxModel
@@ -205,6 +207,15 @@ void TestTabs::backgroundImage()
     VdxTabWidget::setBackgroundImage(false, &plain, ":/resources/audioQueue.png");
     QVERIFY(plain.styleSheet().isEmpty());
     QCOMPARE(plain.font().pointSize(), 17);
+
+    // A tree keeps its header as it is: the hint goes behind its rows only.
+    QTreeWidget tree;
+    VdxTabWidget::setBackgroundImage(true, &tree, ":/resources/jobQueue.png");
+    QVERIFY(tree.styleSheet().isEmpty());
+    QVERIFY(tree.header()->styleSheet().isEmpty());
+    QVERIFY(tree.viewport()->styleSheet().contains("url(:/resources/jobQueue.png)"));
+    VdxTabWidget::setBackgroundImage(false, &tree, ":/resources/jobQueue.png");
+    QVERIFY(tree.viewport()->styleSheet().isEmpty());
 }
 
 void TestTabs::initBindsAndReplacesMediator()

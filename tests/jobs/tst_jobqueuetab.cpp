@@ -386,7 +386,7 @@ void TestJobQueueTab::rowsOfParentsAndSubJobs()
     MessageRecorder messages;
     const QString out = m_folder.filePath(QStringLiteral("P.mkv"));
     queue.tab->showBackgroundImage(true);
-    QVERIFY(!queue.tree()->styleSheet().isEmpty());
+    QVERIFY(!queue.tree()->viewport()->styleSheet().isEmpty());
     queue.addRecord(QStringLiteral("P_01_video"), QStringLiteral("x264 --crf 20 -o x"), out);
     // A parent id that also occurs inside another parent's ids, and one that
     // occurs inside its own sub-job number.
@@ -395,7 +395,7 @@ void TestJobQueueTab::rowsOfParentsAndSubJobs()
     queue.addRecord(QStringLiteral("P_02_muxing"), QStringLiteral("mkvmerge -o x in"), out);
 
     QCOMPARE(queue.tab->jobCount(), 3);
-    QVERIFY(queue.tree()->styleSheet().isEmpty());
+    QVERIFY(queue.tree()->viewport()->styleSheet().isEmpty());
     QVERIFY(messages.contains(LOG, QStringLiteral("Added new job with id P")));
     const QTreeWidgetItem *parent = queue.row(QStringLiteral("P"));
     QCOMPARE(parent->childCount(), 2);
@@ -431,7 +431,7 @@ void TestJobQueueTab::rowsOfParentsAndSubJobs()
 
     queue.manager->removeJobs({QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("1")});
     QCOMPARE(queue.tab->jobCount(), 0);
-    QVERIFY(!queue.tree()->styleSheet().isEmpty());
+    QVERIFY(!queue.tree()->viewport()->styleSheet().isEmpty());
 }
 
 // Rows are found by id through a table: after rows before them are removed

@@ -17,8 +17,10 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -117,6 +119,7 @@ private slots:
 
     void formStartsOnItsFirstPages_data();
     void formStartsOnItsFirstPages();
+    void pageLabelNamesTheShownPage();
     void formLimits();
     void widgetsFollowTheModel();
 
@@ -125,6 +128,7 @@ private slots:
     void sameNameInAnotherFolderIsAnotherEntry();
     void secondEmbeddedEntryIsRefused();
     void movingAndRemoving();
+    void moveButtonsKeepTheirTexts();
     void subtitleSize_data();
     void subtitleSize();
     void chosenPaths_data();
@@ -251,6 +255,30 @@ void TestSubtitleTab::secondEmbeddedEntryIsRefused()
     f.widget<QPushButton>("addExternalSubPushButton")->click();
     QVERIFY(messages.contains(POPUP, QStringLiteral("Can't add to list, since there's already an entry which will be embedded")));
     QCOMPARE(f.entries().size(), 1);
+}
+
+// The import page shows first, and the label beside the page menu says so.
+void TestSubtitleTab::pageLabelNamesTheShownPage()
+{
+    Fixture f;
+    auto *bar = f.tab->findChild<QMenuBar *>();
+    QVERIFY(bar);
+    auto *label = qobject_cast<QLabel *>(bar->cornerWidget(Qt::TopRightCorner));
+    QVERIFY(label);
+    QCOMPARE(f.widget<QStackedWidget>("importExtractStackedWidget")->currentWidget()->objectName(),
+             QStringLiteral("importPage"));
+    QCOMPARE(label->text(), QStringLiteral("(Import)"));
+}
+
+// "Down" beside "Up", as in the audio tab, never the save icon the theme
+// gives the image of the save buttons.
+void TestSubtitleTab::moveButtonsKeepTheirTexts()
+{
+    Fixture f;
+    f.tab->setIcons();
+    QVERIFY(f.widget<QPushButton>("subDownPushButton")->icon().isNull());
+    QCOMPARE(f.widget<QPushButton>("subDownPushButton")->text(), QStringLiteral("Down"));
+    QCOMPARE(f.widget<QPushButton>("subsUpPushButton")->text(), QStringLiteral("Up"));
 }
 
 void TestSubtitleTab::movingAndRemoving()

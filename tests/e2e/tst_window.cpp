@@ -1,0 +1,510 @@
+#include "app/startup/MainWindowStartUp.h"
+#include "app/startup/StartUp.h"
+#include "core/gui/Presenter.h"
+#include "core/gui/VdxTabWidget.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "gui/config/VdxMiscTab.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// A private X server for this process: Xvfb picks a free display itself and
+// writes its number to a pipe once it accepts clients. Started before the
+// application object exists, so that the xcb platform connects to it.
+class VirtualXServer
+{
+public:
+    ~VirtualXServer()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+    // False (and a reason) when Xvfb did not come up.
+    bool start(QString &reason)
+    {
+        const QByteArray program = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            reason = QStringLiteral("no pipe for Xvfb");
+            return false;
+        }
+        const QByteArray displayFd = QByteArray::number(ends[1]);
+        // "-terminate": should this process die without ending it, the server
+        // ends when its last client (this process) is gone.
+        const char *arguments[] = {program.constData(), "-displayfd", displayFd.constData(), "-nolisten", "tcp",
+                                   "-terminate", "-screen", "0", "1280x1024x24", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ends[0]);
+        // Xvfb's own complaints (keyboard maps, fonts) are not the test's.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int failed =
+            posix_spawn(&m_pid, program.constData(), &actions, nullptr, const_cast<char **>(arguments), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        if (failed != 0) {
+            m_pid = 0;
+            ::close(ends[0]);
+            reason = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        QByteArray number;
+        pollfd readable{ends[0], POLLIN, 0};
+        while (!number.endsWith('\n') && ::poll(&readable, 1, TestTimeouts::ms(5000)) > 0) {
+            char buffer[16];
+            const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            number.append(buffer, int(got));
+        }
+        ::close(ends[0]);
+        bool ok = false;
+        number.trimmed().toUInt(&ok);
+        if (!ok) {
+            reason = QStringLiteral("Xvfb named no display");
+            return false;
+        }
+        m_display = ':' + number.trimmed();
+        return true;
+    }
+
+    QByteArray display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    QByteArray m_display;
+};
+
+// Why the window cannot be tested on an X server; empty when it can.
+QString g_serverProblem;
+
+// Where on the window a widget shows: its rectangle in window coordinates,
+// cut to the viewports of the scroll areas it lies in (they show only a part
+// of what they hold, by design).
+QRect shownRect(const QWidget *widget, const QWidget *window)
+{
+    QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget *above = widget->parentWidget(); above && above != window; above = above->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(above))
+            rect &= QRect(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+    }
+    return rect;
+}
+
+QString describe(const QWidget *widget)
+{
+    QStringList names;
+    for (const QWidget *part = widget; part && !part->isWindow(); part = part->parentWidget()) {
+        const QString name = part->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) {
+            names.prepend(name);
+            break;
+        }
+        names.prepend(QLatin1String(part->metaObject()->className()));
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+// The main window as a person sees it on a real X server: the program's own
+// start-up builds and shows it, it analyses the sample clip given at start,
+// and a job made with "add to queue" runs with the real tools while the queue
+// tab shows its progress. Screenshots come from the X server itself.
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The visible widgets of the window (or of one of its parts) that reach
+    // beyond the window.
+    QStringList widgetsOutside(const QWidget *part = nullptr) const
+    {
+        QStringList outside;
+        const QRect inside = m_window->rect();
+        QList<QWidget *> widgets = (part ? part : m_window.data())->findChildren<QWidget *>();
+        if (part)
+            widgets << const_cast<QWidget *>(part);
+        for (const QWidget *widget : qAsConst(widgets)) {
+            if (!widget->isVisible() || widget->isWindow())
+                continue;
+            const QRect rect = shownRect(widget, m_window);
+            if (!rect.isEmpty() && !inside.contains(rect)) {
+                outside << QStringLiteral("%1 at %2,%3 %4x%5")
+                               .arg(describe(widget))
+                               .arg(rect.x())
+                               .arg(rect.y())
+                               .arg(rect.width())
+                               .arg(rect.height());
+            }
+        }
+        return outside;
+    }
+
+    // Paints the window now and grabs it from the X server into the
+    // screenshot folder. The reason it failed, or an empty text.
+    QString screenshot(const QString &name)
+    {
+        m_window->repaint();
+        const QImage image = m_window->windowHandle()->screen()->grabWindow(m_window->winId()).toImage();
+        const QString path = m_screenshots.filePath(name + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path))
+            return QStringLiteral("no screenshot in ") + path;
+        if (image.size() != m_window->size() * m_window->devicePixelRatioF())
+            return path + QStringLiteral(" does not show the whole window");
+        // A window painted on the server shows more than one colour.
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                if (image.pixel(x, y) != first)
+                    return QString();
+            }
+        }
+        return path + QStringLiteral(" is blank");
+    }
+
+    void showTab(QWidget *page)
+    {
+        QTabWidget *tabs = m_window->tabWidget();
+        QVERIFY(tabs->indexOf(page) >= 0);
+        tabs->setCurrentWidget(page);
+        // The layouts of the page settle before anything is measured.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowIsMapped();
+    void logLinesAreCompact();
+    void pageIndicatorsNameTheShownPages();
+    void widgetsLieInsideTheWindow();
+    void progressChangesWhileAJobRuns();
+
+private:
+    QTemporaryDir m_dir;
+    QDir m_screenshots;
+    QString m_output;
+    RecordingPresenter m_presenter;
+    QTime m_startTime = QTime::currentTime();
+    QPointer<VidraxMainWindow> m_window;
+};
+
+void TestWindow::initTestCase()
+{
+    if (!VirtualXServer::installed())
+        QSKIP("Xvfb is not installed");
+    QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
+                             "mencoder", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    QVERIFY(m_dir.isValid());
+    // The folder holds this run's screenshots only.
+    m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_window"));
+    QVERIFY(m_screenshots.removeRecursively() && m_screenshots.mkpath(QStringLiteral(".")));
+    qInfo("screenshots go to %s", qPrintable(m_screenshots.absolutePath()));
+
+    const QString sample = TestMedia::mkvClip();
+    QVERIFY(!sample.isEmpty());
+    const QString clip = m_dir.filePath(QStringLiteral("sample.mkv"));
+    QVERIFY(QFile::copy(sample, clip));
+    m_output = m_dir.filePath(QStringLiteral("out"));
+    const QString temp = m_dir.filePath(QStringLiteral("temp"));
+    const QString settingsFolder = m_dir.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(m_output) && QDir().mkpath(temp) && QDir().mkpath(settingsFolder));
+    // The user's saved defaults: results and temporary files in the test's
+    // folder, mkv with every audio stream and the subtitle passed through.
+    const QHash<QString, QString> defaults{
+        {QStringLiteral("GlobalDataModel"),
+         QStringLiteral(" <VidraxData name=\"defaultOutputPath\" value=\"%1\"/>\n"
+                        " <VidraxData name=\"defaultTempPath\" value=\"%2\"/>\n"
+                        " <VidraxData name=\"defaultContainer\" value=\"mkv\"/>\n"
+                        " <VidraxData name=\"autoPassthroughSubtitle\" value=\"true\"/>\n")
+             .arg(m_output.toHtmlEscaped(), temp.toHtmlEscaped())},
+        {QStringLiteral("MainTabModel"), QStringLiteral(" <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
+                                                        " <VidraxData name=\"audioHandling\" value=\"auto add (all)\"/>\n")}};
+    for (auto model = defaults.cbegin(); model != defaults.cend(); ++model) {
+        QFile file(QDir(settingsFolder).filePath(model.key() + QStringLiteral("Defaults.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<VidraxModel name=\"%1\" version=\"140212\">\n%2</VidraxModel>\n")
+                       .arg(model.key(), model.value())
+                       .toUtf8());
+    }
+
+    // As main builds it, with the clip given on the command line.
+    setPresenter(&m_presenter);
+    setupApplicationFolders(QApplication::applicationFilePath());
+    CommandLineResults commandLine;
+    commandLine.inputs = QStringList{clip};
+    StartUpSettings settings = collectStartUpSettings(commandLine);
+    settings.settingPath = settingsFolder;
+    m_window = new VidraxMainWindow(nullptr, m_startTime);
+    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
+    (new MainWindowStartUp(m_window, settings))->run();
+    QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(30000)));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    QVERIFY(m_window->isEnabled());
+    showTab(m_window->mainTab());
+    const QString failed = screenshot(QStringLiteral("main window after analysis"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+void TestWindow::cleanupTestCase()
+{
+    delete m_window;
+    setPresenter(nullptr);
+}
+
+void TestWindow::windowIsMapped()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->windowHandle()->isExposed());
+    // The X server's own view of the window.
+    QProcess info;
+    info.setProcessChannelMode(QProcess::MergedChannels);
+    info.start(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+               {QStringLiteral("-id"), QString::number(m_window->winId())});
+    QVERIFY(info.waitForFinished(TestTimeouts::ms(10000)));
+    const QByteArray text = info.readAll();
+    QVERIFY2(text.contains("Map State: IsViewable"), text.constData());
+    // At its default size the window fits the screen.
+    const QRect screen = m_window->windowHandle()->screen()->geometry();
+    QVERIFY2(screen.contains(m_window->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(m_window->width()).arg(m_window->height())));
+}
+
+// Each message the main tab's log shows takes one line: appended lines take
+// the spacing of the first paragraph.
+void TestWindow::logLinesAreCompact()
+{
+    auto *log = m_window->mainTab()->findChild<QTextBrowser *>(QStringLiteral("logTextBrowser"));
+    QVERIFY(log);
+    QVERIFY(log->document()->blockCount() > 5);
+    for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        QVERIFY2(format.topMargin() == 0 && format.bottomMargin() == 0, qPrintable(block.text()));
+    }
+}
+
+// The label beside each page menu that shows names the page its tab shows.
+void TestWindow::pageIndicatorsNameTheShownPages()
+{
+    QTabWidget *tabs = m_window->tabWidget();
+    QStringList wrong;
+    for (int index = 0; index < tabs->count(); ++index) {
+        showTab(tabs->widget(index));
+        QList<VdxTabWidget *> areas = tabs->widget(index)->findChildren<VdxTabWidget *>();
+        if (auto *area = qobject_cast<VdxTabWidget *>(tabs->widget(index)))
+            areas << area;
+        for (const VdxTabWidget *area : areas) {
+            for (const QMenuBar *bar : area->findChildren<QMenuBar *>()) {
+                const auto *indicator = qobject_cast<const QLabel *>(bar->cornerWidget(Qt::TopRightCorner));
+                if (!indicator || !indicator->isVisible())
+                    continue;
+                for (const QStackedWidget *stack : area->findChildren<QStackedWidget *>()) {
+                    const QWidget *page = stack->currentWidget();
+                    const QString title = page ? area->pageTitle(page->objectName()) : QString();
+                    const QString text = indicator->text();
+                    if (!title.isEmpty() && text != QStringLiteral("( %1 )").arg(title)
+                        && text != QStringLiteral("(%1)").arg(title))
+                        wrong << QStringLiteral("%1: \"%2\" while %3 shows").arg(area->objectName(), text, title);
+                }
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestWindow::widgetsLieInsideTheWindow()
+{
+    QTabWidget *tabs = m_window->tabWidget();
+    QStringList outside;
+    QStringList grown;
+    for (int index = 0; index < tabs->count(); ++index) {
+        showTab(tabs->widget(index));
+        for (const QString &widget : widgetsOutside())
+            outside << tabs->tabText(index) + QStringLiteral(": ") + widget;
+        // Every page of the tab's page stacks (its menu's pages, its inner tabs).
+        for (QStackedWidget *stack : tabs->widget(index)->findChildren<QStackedWidget *>()) {
+            if (!stack->isVisible())
+                continue;
+            const int shown = stack->currentIndex();
+            for (int page = 0; page < stack->count(); ++page) {
+                stack->setCurrentIndex(page);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                const QString where = tabs->tabText(index) + QLatin1Char('/') + stack->objectName() + QLatin1Char('/')
+                                      + stack->widget(page)->objectName();
+                // A page that needs more room makes the window grow; nothing
+                // is cut off then, once the X server has resized it.
+                const QSize needed = m_window->minimumSizeHint();
+                if (needed.width() > m_window->width() || needed.height() > m_window->height()) {
+                    grown << QStringLiteral("%1 to %2x%3").arg(where).arg(needed.width()).arg(needed.height());
+                    QTRY_VERIFY_WITH_TIMEOUT(m_window->width() >= needed.width() && m_window->height() >= needed.height(),
+                                             TestTimeouts::ms(5000));
+                }
+                for (const QString &widget : widgetsOutside(tabs->widget(index)))
+                    outside << where + QStringLiteral(": ") + widget;
+            }
+            stack->setCurrentIndex(shown);
+        }
+    }
+    if (!grown.isEmpty())
+        qInfo("the window grew for %s", qPrintable(grown.join(QStringLiteral(", "))));
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+    showTab(m_window->miscTab());
+    const QString failed = screenshot(QStringLiteral("configuration"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+void TestWindow::progressChangesWhileAJobRuns()
+{
+    auto *addToQueue = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    auto *start = m_window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("startJobPushButton"));
+    auto *bar = m_window->jobTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    QVERIFY(addToQueue && start && bar);
+    // The slowest x264 preset on one thread, set on the x264 tab, makes each
+    // pass over the short clip last a second or more, long enough for x264
+    // to report its progress several times.
+    QWidget *x264Tab = m_window->tabWidget()->widget(1);
+    auto *presets = x264Tab->findChild<QComboBox *>(QStringLiteral("presetsComboBox"));
+    auto *applyPreset = x264Tab->findChild<QAbstractButton *>(QStringLiteral("applyPresetPushButton"));
+    auto *threads = x264Tab->findChild<QSpinBox *>(QStringLiteral("threadsSpinBox"));
+    QVERIFY(presets && applyPreset && threads);
+    showTab(x264Tab);
+    presets->setCurrentText(QStringLiteral("placebo"));
+    QCOMPARE(presets->currentText(), QStringLiteral("placebo"));
+    QTest::mouseClick(applyPreset, Qt::LeftButton);
+    threads->setValue(1);
+    showTab(m_window->mainTab());
+    QTest::mouseClick(addToQueue, Qt::LeftButton);
+    QCOMPARE(m_window->jobTab()->jobCount(), 1);
+
+    showTab(m_window->jobTab());
+    const QTreeWidgetItem *row = m_window->jobTab()->jobTree()->topLevelItem(0);
+    QSignalSpy finished(m_window->jobManager(), &JobManager::jobFinished);
+    QList<int> shown;
+    int rises = 0;
+    QString stateWhenGrabbed;
+    QString failed;
+    // The grab comes once the header has fitted its columns to the new
+    // texts (it does so from the event loop).
+    QTimer grab;
+    grab.setSingleShot(true);
+    connect(&grab, &QTimer::timeout, this, [&] {
+        stateWhenGrabbed = row->text(2);
+        failed = screenshot(QStringLiteral("queue while the job runs"));
+    });
+    // Each record the manager sends has reached the queue tab before this
+    // runs, so the bar and the row agree.
+    connect(m_window->jobManager(), &JobManager::updateJob, this, [&] {
+        const int value = bar->value();
+        const int before = shown.isEmpty() ? 0 : shown.last();
+        if (value == before)
+            return;
+        shown << value;
+        // A tool's progress rose while it ran: from one value between the
+        // start and the end to a higher one. The first such moment, well
+        // before the end, is the screenshot's.
+        if (before <= 0 || value < before || value >= 100)
+            return;
+        ++rises;
+        if (value <= 90 && stateWhenGrabbed.isEmpty() && !grab.isActive())
+            grab.start(0);
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(finished.wait(TestTimeouts::ms(60000)));
+    disconnect(m_window->jobManager(), nullptr, this, nullptr);
+    QStringList values;
+    for (int value : shown)
+        values << QString::number(value);
+    const QString seen = values.join(QLatin1Char(' '));
+    qInfo("progress shown: %s", qPrintable(seen));
+    QVERIFY(!grab.isActive());
+    // x264 reports several times in each pass.
+    QVERIFY2(rises >= 3, qPrintable(seen));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QCOMPARE(stateWhenGrabbed, QStringLiteral("STARTED"));
+    QCOMPARE(row->text(2), QStringLiteral("FINISHED"));
+    QCOMPARE(bar->value(), 100);
+    QVERIFY(QFileInfo(QDir(m_output).filePath(QStringLiteral("sample.mkv"))).size() > 0);
+    // The program may ask (the default 2-pass bitrate gives a small file),
+    // but warns of nothing.
+    QStringList warnings;
+    for (const RecordingPresenter::Request &request : m_presenter.requests) {
+        if (request.kind == RecordingPresenter::Kind::Warning)
+            warnings << request.text;
+    }
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char *argv[])
+{
+    // The window is tested on a real X server with the platform a user's
+    // desktop gives it; without Xvfb the test skips.
+    VirtualXServer server;
+    if (VirtualXServer::installed() && server.start(g_serverProblem)) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", server.display());
+    }
+    loadResources();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vidrax"));
+    TestWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window.moc"
