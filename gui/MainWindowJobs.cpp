@@ -278,8 +278,9 @@ void VidraxMainWindow::loadAutosavedJobs()
     if (!m_jobManager)
         return;
     const QString path = relativeToAbsolutePath(autosavePath());
+    // A long queue comes in while the window is already usable.
     if (QFileInfo::exists(path))
-        m_jobManager->loadJobList(path);
+        m_jobManager->loadJobListInSteps(path);
 }
 
 void VidraxMainWindow::saveJobListOnJobFinished()

@@ -101,16 +101,11 @@ void VidraxMainWindow::setTitle(const QString &title)
         text = m_productTitle;
         addCurrentSource(text);
     }
-    setWindowTitle(text);
-    if (!isVisible())
-        return;
-    // While work holds the interface lock the window is disabled; the title
-    // still has to change on screen.
-    const bool updates = updatesEnabled();
-    if (!isEnabled())
-        setUpdatesEnabled(true);
-    repaint();
-    setUpdatesEnabled(updates);
+    // The window system draws the title, also while the interface lock
+    // keeps the window disabled: nothing of the window is painted for it.
+    // Progress sets it many times a second while a job runs.
+    if (windowTitle() != text)
+        setWindowTitle(text);
 }
 
 void VidraxMainWindow::addCurrentSource(QString &status)

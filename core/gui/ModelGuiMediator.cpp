@@ -19,6 +19,7 @@
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -42,6 +43,46 @@ namespace {
 const QString listSeparator = QStringLiteral(" ### ");
 const QString valueProperty = QStringLiteral("value");
 const QString timeFormat = QStringLiteral("hh:mm:ss");
+
+// The popup list of a bound box has no margins. A style sheet makes a box
+// build its popup list at once, and the window holds hundreds of boxes: the
+// sheet is set when a box is first pressed, before its list opens.
+class PopupListSheet : public QObject
+{
+public:
+    static void attach(QComboBox *combo)
+    {
+        // Once per box: its fields are adjusted again and again.
+        static const char waiting[] = "popupListSheetWaits";
+        if (combo->styleSheet() == sheet() || combo->property(waiting).toBool())
+            return;
+        combo->setProperty(waiting, true);
+        combo->installEventFilter(new PopupListSheet(combo));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            auto *combo = static_cast<QComboBox *>(watched);
+            combo->removeEventFilter(this);
+            combo->setStyleSheet(sheet());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    explicit PopupListSheet(QComboBox *combo)
+        : QObject(combo)
+    {
+    }
+
+    static QString sheet()
+    {
+        return QStringLiteral("QComboBox QAbstractItemView { margin-top: 0px; margin-bottom: 0px; padding-bottom: 0px;}");
+    }
+};
 
 QString boolText(bool value)
 {
@@ -491,8 +532,7 @@ void ModelGuiMediator::adjustWidget(const QString &field, QObject *object)
         combo->addItems(m_model->getElements(field));
         combo->setCurrentIndex(m_model->getCurrentIndex(field));
         combo->setEnabled(enabled);
-        combo->setStyleSheet(QStringLiteral(
-            "QComboBox QAbstractItemView { margin-top: 0px; margin-bottom: 0px; padding-bottom: 0px;}"));
+        PopupListSheet::attach(combo);
         return;
     } else if (auto *doubleSpin = qobject_cast<QDoubleSpinBox *>(widget)) {
         doubleSpin->setMinimum(m_model->getMinimum(field));

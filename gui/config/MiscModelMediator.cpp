@@ -63,6 +63,10 @@ void MiscModelMediator::applyWindowStyle()
 {
     const QString name = getString(QStringLiteral("windowStyle"));
     const QString wanted = name == QLatin1String("default") || name == tr("default") ? m_startStyleName : name;
+    // Setting a style polishes every widget again: the style in use stays.
+    const QStyle *current = QApplication::style();
+    if (current && current->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
+        return;
     // An unknown name leaves the current style in place.
     if (QStyle *style = QStyleFactory::create(wanted))
         QApplication::setStyle(style);

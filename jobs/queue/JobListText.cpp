@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace JobListText {
 
 namespace {
@@ -83,13 +85,13 @@ QString separator()
 
 QString join(const QList<const Job *> &records)
 {
-    QString text;
-    for (const Job *record : records) {
-        if (!text.isEmpty())
-            text += separator();
-        text += record->toString();
-    }
-    return text;
+    // Joined in one go: a text of megabytes grown piece by piece is copied
+    // over and over.
+    QStringList texts;
+    texts.reserve(records.size());
+    for (const Job *record : records)
+        texts << record->toString();
+    return texts.join(separator());
 }
 
 QStringList toolWords(const Job &record)
@@ -137,36 +139,82 @@ QString recordRefusal(const Job &record, const QSet<QString> &knownTools)
     return QString();
 }
 
+Reader::Reader(const QSet<QString> &knownTools)
+    : m_knownTools(knownTools)
+{
+}
+
+void Reader::append(const QString &text)
+{
+    // The part already read goes first, so the text kept stays small.
+    if (m_position > 0) {
+        m_text.remove(0, m_position);
+        m_position = 0;
+    }
+    m_text += text;
+    m_empty = m_empty && text.isEmpty();
+}
+
+void Reader::finish()
+{
+    m_complete = true;
+}
+
+bool Reader::read(int count)
+{
+    const QString mark = separator();
+    for (int i = 0; i < count && !m_ended; ++i) {
+        // Pieces are cut one by one: no copy of the whole list is made.
+        const int end = m_text.indexOf(mark, m_position);
+        if (end < 0 && !m_complete)
+            break; // the rest of the piece is still to come
+        const int length = end < 0 ? m_text.size() - m_position : end - m_position;
+        readPiece(m_text.mid(m_position, length));
+        if (end < 0 || !m_parsed.refusal.isEmpty())
+            m_ended = true;
+        else
+            m_position = end + mark.size();
+    }
+    if (m_ended) {
+        m_text.clear();
+        m_position = 0;
+        if (!m_parsed.refusal.isEmpty())
+            m_parsed.records.clear();
+    }
+    return m_ended;
+}
+
+void Reader::readPiece(const QString &piece)
+{
+    ++m_number;
+    if (piece.trimmed().isEmpty()) {
+        sendMessage(ERROR, tr("Not adding empty jobs!"));
+        return;
+    }
+    Job record(piece);
+    if (!record.isValid()) {
+        m_parsed.refusal = tr("record %1 can't be read").arg(m_number);
+        return;
+    }
+    if (record.id() == QLatin1String("UNINITIALIZED")) {
+        sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
+        return;
+    }
+    const QString refusal = recordRefusal(record, m_knownTools);
+    if (!refusal.isEmpty()) {
+        m_parsed.refusal = refusal;
+        return;
+    }
+    m_parsed.records << record;
+}
+
 Parsed parse(const QString &text, const QSet<QString> &knownTools)
 {
-    Parsed parsed;
-    const QStringList pieces = text.split(separator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    int number = 0;
-    for (const QString &piece : pieces) {
-        ++number;
-        if (piece.trimmed().isEmpty()) {
-            sendMessage(ERROR, tr("Not adding empty jobs!"));
-            continue;
-        }
-        Job record(piece);
-        if (!record.isValid()) {
-            parsed.refusal = tr("record %1 can't be read").arg(number);
-            break;
-        }
-        if (record.id() == QLatin1String("UNINITIALIZED")) {
-            sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
-            continue;
-        }
-        const QString refusal = recordRefusal(record, knownTools);
-        if (!refusal.isEmpty()) {
-            parsed.refusal = refusal;
-            break;
-        }
-        parsed.records << record;
-    }
-    if (!parsed.refusal.isEmpty())
-        parsed.records.clear();
-    return parsed;
+    Reader reader(knownTools);
+    reader.append(text);
+    reader.finish();
+    reader.read(std::numeric_limits<int>::max());
+    return reader.takeParsed();
 }
 
 } // namespace JobListText

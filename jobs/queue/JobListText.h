@@ -38,6 +38,40 @@ struct Parsed
 // back then.
 Parsed parse(const QString &text, const QSet<QString> &knownTools);
 
+// The same reading a few records at a time, so that a list of thousands of
+// jobs can be read between other work of the GUI thread; the text may come
+// in parts as well.
+class Reader
+{
+public:
+    explicit Reader(const QSet<QString> &knownTools);
+    // More of the text; finish says no more comes.
+    void append(const QString &text);
+    void finish();
+    // Reads up to count more pieces of the text there is; true once the
+    // whole text is read or refused.
+    bool read(int count);
+    bool atEnd() const { return m_ended; }
+    // Pieces read so far.
+    int count() const { return m_number; }
+    // True when no text at all came.
+    bool wasEmpty() const { return m_empty; }
+    Parsed takeParsed() { return std::move(m_parsed); }
+
+private:
+    void readPiece(const QString &piece);
+
+    QString m_text;
+    QSet<QString> m_knownTools;
+    // Where the next piece starts in m_text.
+    int m_position = 0;
+    int m_number = 0;
+    bool m_complete = false;
+    bool m_ended = false;
+    bool m_empty = true;
+    Parsed m_parsed;
+};
+
 // The tool words a job record's commands start with, in chain order (x264
 // and x265 variants and "FLACCL" under their table names). Special sub-jobs
 // (file operations, recalculation) and indexing calls give none.

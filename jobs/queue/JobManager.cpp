@@ -3,12 +3,19 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
+#include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobListText.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <limits>
 #include <memory>
 
 namespace {
@@ -60,12 +67,51 @@ bool replaceInCall(QString &call, const QString &from, const QString &to)
 
 } // namespace
 
+// A job list on its way into the queue: read from its file in parts and
+// checked as a whole first (all or nothing), then filed job by job.
+struct JobManager::ListLoad
+{
+    explicit ListLoad(const QSet<QString> &knownTools)
+        : reader(knownTools)
+    {
+    }
+
+    QString path;
+    QFile file;
+    std::unique_ptr<QTextDecoder> decoder;
+    JobListText::Reader reader;
+    bool read = false;
+    bool grouped = false;
+    // The records grouped by parent, the parents in file order.
+    QList<QList<Job>> jobs;
+    int nextJob = 0;
+};
+
+namespace {
+
+// What a step may do: reading a record costs one, filing and showing one
+// three, taking in a part of the file 300.
+constexpr int readCost = 1;
+constexpr int fileCost = 3;
+constexpr int partCost = 300;
+constexpr qint64 partSize = 128 * 1024;
+// About five to ten milliseconds of work in a release build here.
+constexpr int stepBudget = 1500;
+// How long the steps taken together from the event loop may keep it waiting.
+constexpr qint64 continuedStepMs = 15;
+
+} // namespace
+
 JobManager::JobManager(QObject *parent, const QString &settingsFolder, int parallelCount, bool local,
                        const QString &defaultColor, bool noOverwriting)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("JobManager"));
     qRegisterMetaType<JobState>("JobState");
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    m_loadTimer->setInterval(0);
+    connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
     addLocalClient(settingsFolder, parallelCount, local, defaultColor, noOverwriting);
 }
 
@@ -105,7 +151,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(tab, SIGNAL(parallelLocalJobs(int)), this, SLOT(parallelLocalJobs(int)));
     checkedConnect(tab, SIGNAL(updateAllJobs()), this, SLOT(updateAllJobs()));
     checkedConnect(tab, SIGNAL(pause(bool, QString)), this, SLOT(pause(bool, QString)));
-    checkedConnect(tab, SIGNAL(loadJobList(QString)), this, SLOT(loadJobList(QString)));
+    checkedConnect(tab, SIGNAL(loadJobList(QString)), this, SLOT(loadJobListInSteps(QString)));
     checkedConnect(tab, SIGNAL(saveJobList(QString)), this, SLOT(saveJobList(QString)));
     checkedConnect(tab, SIGNAL(changeJobs(QString, QString, QString)), this,
                    SLOT(changeJobs(QString, QString, QString)));
@@ -600,11 +646,12 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
 
 // ------------------------------------------------------------- job lists
 
-QString JobManager::jobListText() const
+QString JobManager::jobListText()
 {
+    finishLoads();
     QList<const Job *> records;
     records.reserve(m_jobs.size());
-    for (const Job *record : m_jobs)
+    for (const Job *record : qAsConst(m_jobs))
         records << record;
     return JobListText::join(records);
 }
@@ -616,57 +663,175 @@ bool JobManager::saveJobList(const QString &to)
 
 bool JobManager::loadJobList(const QString &text)
 {
-    if (text.isEmpty())
+    finishLoads();
+    if (!beginLoad(text))
         return false;
-    sendMessage(JOBS, QStringLiteral("loadJobList from"), text);
-    const QString content = readTextFrom(text, QStringLiteral("auto"));
-    if (content.isEmpty()) {
+    loadStep(std::numeric_limits<int>::max());
+    return m_lastLoadAccepted;
+}
+
+void JobManager::loadJobListInSteps(const QString &path)
+{
+    if (m_load) {
+        m_waitingLoads << path;
+        return;
+    }
+    if (!beginLoad(path)) {
+        emit jobListLoaded(path, false);
+        return;
+    }
+    if (!loadStep(stepBudget))
+        m_loadTimer->start();
+}
+
+void JobManager::continueLoad()
+{
+    if (m_load) {
+        // Each return to the event loop lays the grown tree out again: a few
+        // steps go together, as long as the window can wait.
+        QElapsedTimer clock;
+        clock.start();
+        bool ended = false;
+        do {
+            ended = loadStep(stepBudget);
+        } while (!ended && clock.elapsed() < continuedStepMs);
+        if (!ended)
+            m_loadTimer->start();
+    } else if (!m_waitingLoads.isEmpty()) {
+        loadJobListInSteps(m_waitingLoads.takeFirst());
+    }
+}
+
+void JobManager::finishLoads()
+{
+    while (m_load || !m_waitingLoads.isEmpty()) {
+        if (m_load) {
+            loadStep(std::numeric_limits<int>::max());
+            continue;
+        }
+        const QString path = m_waitingLoads.takeFirst();
+        if (!beginLoad(path))
+            emit jobListLoaded(path, false);
+    }
+}
+
+bool JobManager::beginLoad(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    sendMessage(JOBS, QStringLiteral("loadJobList from"), path);
+    auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools));
+    load->path = path;
+    const QString resolved = relativeToAbsolutePath(unquotePath(path));
+    load->file.setFileName(resolved);
+    if (!load->file.exists())
+        sendMessage(ERROR, QObject::tr("couldn't find"), resolved);
+    if (!load->file.open(QIODevice::ReadOnly)) {
         sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
         return false;
     }
-    JobListText::Parsed parsed = JobListText::parse(content, JobListText::knownToolNames(m_tools));
-    // The parents of the file, in file order.
-    QStringList parents;
-    QSet<QString> seen;
-    for (const Job &record : qAsConst(parsed.records)) {
-        const QString parentId = Job::parentIdOf(record.id());
-        if (!seen.contains(parentId)) {
-            seen.insert(parentId);
-            parents << parentId;
+    m_load = std::move(load);
+    return true;
+}
+
+bool JobManager::loadStep(int budget)
+{
+    ListLoad &load = *m_load;
+    while (!load.read && budget > 0) {
+        if (load.file.isOpen()) {
+            // The file comes in parts, each decoded as it arrives: one
+            // read of megabytes would hold the window for a while.
+            const QByteArray part = load.file.read(partSize);
+            if (!load.decoder) {
+                // As text files are read everywhere: the local code page
+                // unless a Unicode byte order mark says otherwise.
+                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
+            }
+            load.reader.append(load.decoder->toUnicode(part));
+            if (part.size() < partSize) {
+                load.file.close();
+                load.reader.finish();
+            }
+            budget -= partCost;
         }
+        if (load.reader.wasEmpty() && !load.file.isOpen()) {
+            sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
+            endLoad(false);
+            return true;
+        }
+        const int before = load.reader.count();
+        load.read = load.reader.read(qMax(0, budget) / readCost);
+        budget -= (load.reader.count() - before) * readCost;
     }
-    for (const QString &parentId : qAsConst(parents)) {
+    if (!load.read)
+        return false;
+    if (!load.grouped) {
+        load.grouped = true;
+        JobListText::Parsed parsed = load.reader.takeParsed();
+        QHash<QString, int> groups;
+        for (Job &record : parsed.records) {
+            const QString parentId = Job::parentIdOf(record.id());
+            auto group = groups.find(parentId);
+            if (group == groups.end()) {
+                group = groups.insert(parentId, load.jobs.size());
+                load.jobs.append(QList<Job>());
+            }
+            load.jobs[group.value()] << std::move(record);
+        }
         // A job the queue is running or holds stopped on a client stays as
         // it is: loaded records never join it.
-        if (m_parentClients.contains(parentId)) {
-            parsed.refusal = tr("the job %1 is in the queue and runs or waits on a client").arg(parentId);
-            break;
+        for (auto it = groups.cbegin(); it != groups.cend() && parsed.refusal.isEmpty(); ++it) {
+            if (m_parentClients.contains(it.key()))
+                parsed.refusal = tr("the job %1 is in the queue and runs or waits on a client").arg(it.key());
+        }
+        if (!parsed.refusal.isEmpty()) {
+            sendMessage(ERROR, MessageText(tr("Couldn't load the job list %1: %2")).arg(load.path, parsed.refusal));
+            endLoad(false);
+            return true;
         }
     }
-    if (!parsed.refusal.isEmpty()) {
-        sendMessage(ERROR, MessageText(tr("Couldn't load the job list %1: %2")).arg(text, parsed.refusal));
-        return false;
-    }
-    for (const QString &parentId : qAsConst(parents)) {
+    while (budget > 0 && load.nextJob < load.jobs.size()) {
+        const QList<Job> records = load.jobs.at(load.nextJob);
+        load.jobs[load.nextJob].clear();
+        ++load.nextJob;
+        const QString parentId = Job::parentIdOf(records.first().id());
+        // Started since the list was read: it stays as it is.
+        if (m_parentClients.contains(parentId)) {
+            sendMessage(ERROR, MessageText(tr("Couldn't load the job %1 of the job list %2: it runs or waits on "
+                                              "a client"))
+                                   .arg(parentId, load.path));
+            continue;
+        }
         // A loaded job replaces a queued job of the same id as a whole, so a
         // record of the file never acts together with records from elsewhere.
         const QStringList queued = subJobIds(parentId);
-        if (queued.isEmpty())
-            continue;
-        for (const QString &id : queued)
-            delete m_jobs.take(id);
-        emit removeJobs(parentId);
+        if (!queued.isEmpty()) {
+            for (const QString &id : queued)
+                delete m_jobs.take(id);
+            emit removeJobs(parentId);
+        }
+        for (const Job &record : records)
+            fileRecord(new Job(record));
+        QString start;
+        for (int i = 0; i < records.size() && start.isEmpty(); ++i)
+            start = records.at(i).startTime();
+        emit startEndFor(parentId, start, records.last().endTime());
+        budget -= fileCost * records.size();
     }
-    QHash<QString, QPair<QString, QString>> times;
-    for (const Job &record : qAsConst(parsed.records)) {
-        const QString parentId = Job::parentIdOf(record.id());
-        QPair<QString, QString> &startEnd = times[parentId];
-        if (startEnd.first.isEmpty())
-            startEnd.first = record.startTime();
-        startEnd.second = record.endTime();
-        fileRecord(new Job(record));
-    }
-    for (const QString &parentId : qAsConst(parents))
-        emit startEndFor(parentId, times.value(parentId).first, times.value(parentId).second);
+    if (load.nextJob < load.jobs.size())
+        return false;
+    endLoad(true);
     return true;
+}
+
+void JobManager::endLoad(bool accepted)
+{
+    const QString path = m_load->path;
+    m_load.reset();
+    m_lastLoadAccepted = accepted;
+    // A list asked for meanwhile starts from the event loop, after those
+    // waiting for this one have heard of its end.
+    if (!m_waitingLoads.isEmpty())
+        m_loadTimer->start();
+    emit jobListLoaded(path, accepted);
 }

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Client;
+class QTimer;
 class VidraxModel;
 
 // The keeper of the job queue: every sub-job record, filed by id, the one
@@ -38,8 +41,9 @@ public:
     void setTsMuxeRVersion(const QString &version);
 
     // The whole queue as one text: the records in id order, joined by
-    // "**:::**"; empty for an empty queue.
-    QString jobListText() const;
+    // "**:::**"; empty for an empty queue. A job list still being loaded is
+    // finished first, so the text never leaves a loaded job out.
+    QString jobListText();
 
     static QString stateName(JobState state);
     // Sum of the free slots of all clients.
@@ -73,6 +77,7 @@ signals:
     void finishedAll();
     void startingClientFor(const QString &parentID);
     void startEndFor(const QString &parentID, const QString &start, const QString &end);
+    void jobListLoaded(const QString &path, bool accepted);
 
 public slots:
     // Files one record text; the record's start and end times go to the two
@@ -94,6 +99,12 @@ public slots:
     // Adds the records of a job list file; false when the file was refused
     // as a whole (nothing of it is added then).
     bool loadJobList(const QString &text);
+    // The same for the window: a long list is read and shown a few hundred
+    // records at a time from the event loop, so the window never freezes
+    // while thousands of jobs come in; a short one is added before this
+    // returns. jobListLoaded tells the end. Lists asked for while one loads
+    // follow it in turn.
+    void loadJobListInSteps(const QString &path);
     void changeJobs(const QString &parentID, const QString &from, const QString &to);
     void changeJobPriority(const QString &parentID, const int level);
 
@@ -114,6 +125,15 @@ private:
     // Why a record read from a job list file must not be queued; empty when
     // it may.
     QString loadedRecordRefusal(const Job &record) const;
+    struct ListLoad;
+    // Reads the file and starts its load; false when there is nothing to load.
+    bool beginLoad(const QString &path);
+    // One step of the load; true when the load has ended.
+    bool loadStep(int budget);
+    void endLoad(bool accepted);
+    void continueLoad();
+    // Runs what is left of the loads in progress at once.
+    void finishLoads();
 
     // QMap keeps the ids in their case-sensitive order, which is the id order.
     QMap<QString, Job *> m_jobs;
@@ -123,4 +143,8 @@ private:
     QHash<QString, QString> m_tools;
     QStringList m_toolNames;
     QString m_tsMuxeRVersion;
+    std::unique_ptr<ListLoad> m_load;
+    QStringList m_waitingLoads;
+    QTimer *m_loadTimer = nullptr;
+    bool m_lastLoadAccepted = false;
 };

@@ -59,13 +59,16 @@ QString currentTimeText()
 
 int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
 {
-    const auto known = m_parentRows.constFind(parentID);
-    if (known == m_parentRows.cend())
+    const auto known = m_parentRows.find(parentID);
+    if (known == m_parentRows.end())
         return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
-    const int at = tree->indexOfTopLevelItem(known.value());
-    if (at >= 0 && tree->topLevelItem(at)->text(IdColumn) == parentID)
-        return at;
+    KnownRow &row = known.value();
+    // Finding a row's number in the tree reads every row before it.
+    if (row.index < 0 || tree->topLevelItem(row.index) != row.row)
+        row.index = tree->indexOfTopLevelItem(row.row);
+    if (row.index >= 0 && tree->topLevelItem(row.index)->text(IdColumn) == parentID)
+        return row.index;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) == parentID)
             return i;
@@ -167,7 +170,7 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
     QTreeWidget *tree = ui->jobTreeWidget;
     tree->addTopLevelItem(row);
-    m_parentRows.insert(parentID, row);
+    m_parentRows.insert(parentID, {row, tree->topLevelItemCount() - 1});
     // The hint of the empty queue sits on the viewport.
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);

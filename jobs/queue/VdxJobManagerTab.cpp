@@ -70,12 +70,16 @@ void VdxJobManagerTab::setupHeader()
     auto *header = new MyHeader(this, labels);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setResizeContentsPrecision(100);
     header->setSectionsMovable(true);
     checkedConnect(header, SIGNAL(sectionMoved(int, int, int)), this, SLOT(headerChanged(int, int, int)));
     checkedConnect(header, SIGNAL(hiding(int)), this, SLOT(hidingSection(int)));
     checkedConnect(header, SIGNAL(showing(int)), this, SLOT(showingSection(int)));
     tree->setHeader(header);
     tree->setHeaderLabels(labels);
+    // Every row is one line of text: with one height for all, a queue of
+    // thousands is laid out without measuring each row.
+    tree->setUniformRowHeights(true);
 }
 
 void VdxJobManagerTab::createJobMenu()

@@ -335,7 +335,12 @@ void TestMediator::comboRefillWritesNothingBack()
     QCOMPARE(model.getString("choice"), QStringLiteral("c"));
     QCOMPARE(changed.count(), 1);
     QVERIFY(log.contains(INTERNALS, " ignoring setValue choice to "));
+    // The popup list's sheet comes with the first press on the box, once.
+    QVERIFY(combo.styleSheet().isEmpty());
+    QTest::keyClick(&combo, Qt::Key_Shift);
     QVERIFY(combo.styleSheet().contains("QComboBox QAbstractItemView"));
+    model.setElements("choice", QStringList{"c", "d"});
+    QCOMPARE(combo.styleSheet().count("QAbstractItemView"), 1);
 }
 
 void TestMediator::twoWidgetsUpdateLastBoundFirst()

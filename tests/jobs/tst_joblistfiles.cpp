@@ -96,6 +96,10 @@ private slots:
     void loadedJobReplacesQueuedJobWhole();
     void jobOnClientIsNeverJoined();
     void missingFileIsReported();
+    void readingInPartsMatchesWholeReading_data();
+    void readingInPartsMatchesWholeReading();
+    void longListComesInStepsWholeAndInFileOrder();
+    void savingDuringLoadKeepsEveryJob();
 
 private:
     std::unique_ptr<JobManager> newManager();
@@ -434,6 +438,105 @@ void TestJobListFiles::missingFileIsReported()
     QVERIFY(messages.contains(ERROR, QStringLiteral("couldn't find")));
     QVERIFY(messages.contains(JOBS, QStringLiteral(" -> empty file, nothing to do")));
     QVERIFY(manager->jobIds().isEmpty());
+}
+
+void TestJobListFiles::readingInPartsMatchesWholeReading_data()
+{
+    QTest::addColumn<int>("partSize");
+    QTest::addColumn<int>("perRead");
+    // Parts of one character cut every separator; a read may stop anywhere.
+    QTest::newRow("one character, one piece") << 1 << 1;
+    QTest::newRow("seven characters, three pieces") << 7 << 3;
+    QTest::newRow("long parts, many pieces") << 500 << 100;
+}
+
+void TestJobListFiles::readingInPartsMatchesWholeReading()
+{
+    QFETCH(int, partSize);
+    QFETCH(int, perRead);
+    QList<Job> records;
+    for (int number = 1; number <= 6; ++number) {
+        Job job = record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
+        // Values that must be escaped, the separator among them.
+        job.setOutput(QStringLiteral("/out/a**:::**%1 :*: b.mkv").arg(number));
+        records << job;
+    }
+    const QString text = QString::fromUtf8(listBytes(records).mid(byteOrderMark.size())) + JobListText::separator();
+    const QSet<QString> tools = JobListText::knownToolNames({});
+    MessageRecorder messages;
+    const JobListText::Parsed whole = JobListText::parse(text, tools);
+    QCOMPARE(whole.records.size(), records.size());
+
+    JobListText::Reader reader(tools);
+    for (int at = 0; at < text.size(); at += partSize) {
+        reader.append(text.mid(at, partSize));
+        QVERIFY(!reader.read(perRead));
+    }
+    reader.finish();
+    while (!reader.read(perRead)) {
+    }
+    const JobListText::Parsed parsed = reader.takeParsed();
+    QVERIFY(parsed.refusal.isEmpty());
+    QCOMPARE(parsed.records.size(), whole.records.size());
+    for (int i = 0; i < parsed.records.size(); ++i)
+        compareFields(parsed.records.at(i), whole.records.at(i));
+}
+
+void TestJobListFiles::longListComesInStepsWholeAndInFileOrder()
+{
+    // Parents in an order of their own (not the id order): the list comes
+    // in as the file has it.
+    QList<Job> first;
+    QStringList parents;
+    for (int number = 600; number >= 1; --number) {
+        const QString parent = QStringLiteral("P%1").arg(number * 7 % 601);
+        parents << parent;
+        first << record(parent + QStringLiteral("_01_video"), WAITING, ffmpegCall())
+              << record(parent + QStringLiteral("_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"));
+    }
+    const QString firstPath = QDir(m_folder.path()).filePath(QStringLiteral("long.jobs"));
+    QVERIFY(writeFile(firstPath, listBytes(first)));
+    const QString secondPath = QDir(m_folder.path()).filePath(QStringLiteral("short.jobs"));
+    QVERIFY(writeFile(secondPath, listBytes({record(QStringLiteral("S_01_video"), WAITING, ffmpegCall())})));
+
+    auto manager = newManager();
+    QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+    QStringList shown;
+    connect(manager.get(), &JobManager::updateJob, this, [&shown](Job *job) {
+        const QString parent = Job::parentIdOf(job->id());
+        if (shown.isEmpty() || shown.last() != parent)
+            shown << parent;
+    });
+    manager->loadJobListInSteps(firstPath);
+    // A list asked for meanwhile waits for the one loading.
+    manager->loadJobListInSteps(secondPath);
+    QVERIFY(manager->jobIds().size() < first.size());
+    QVERIFY(loaded.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, TestTimeouts::ms(20000));
+    QCOMPARE(loaded.at(0), (QList<QVariant>{firstPath, true}));
+    QCOMPARE(loaded.at(1), (QList<QVariant>{secondPath, true}));
+    QCOMPARE(manager->jobIds().size(), first.size() + 1);
+    QCOMPARE(shown, parents + QStringList{QStringLiteral("S")});
+}
+
+void TestJobListFiles::savingDuringLoadKeepsEveryJob()
+{
+    QList<Job> records;
+    for (int number = 1; number <= 600; ++number)
+        records << record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("long.jobs"));
+    QVERIFY(writeFile(path, listBytes(records)));
+    auto manager = newManager();
+    QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+    manager->loadJobListInSteps(path);
+    QVERIFY(manager->jobIds().size() < records.size());
+    // The program closing while its autosave comes in: the saved list is
+    // the whole queue, never the part loaded so far.
+    const QString saved = QDir(m_folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(manager->saveJobList(saved));
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(manager->jobIds().size(), records.size());
+    QCOMPARE(readFile(saved).count("**:::**"), records.size() - 1);
 }
 
 QTEST_GUILESS_MAIN(TestJobListFiles)
