@@ -84,16 +84,17 @@ bool isRawHevc(const QString &path)
 // the mov and mpegts muxers then store B-frames in decoding order and drop
 // frames.
 // mkvmerge reads the times from the stream, so such a stream is put into a
-// Matroska file first and ffmpeg copies from that. Returns the call, empty
+// Matroska file first and ffmpeg copies from that: beside the stream when it
+// is the job's own, else in the temporary folder. Returns the call, empty
 // when a path cannot be carried.
-QString timestampingCall(const QString &raw, const QString &frameRate, const QString &tempFolder,
+QString timestampingCall(const StreamFile &raw, const QString &frameRate, const QString &tempFolder,
                          QString &timestamped)
 {
-    const QFileInfo info(raw);
-    timestamped = QDir(tempFolder.isEmpty() ? info.absolutePath() : tempFolder)
+    const QFileInfo info(raw.path);
+    timestamped = QDir(raw.keep && !tempFolder.isEmpty() ? tempFolder : info.absolutePath())
                       .filePath(info.fileName() + QStringLiteral(".mkv"));
     const QString quotedTarget = quotePath(timestamped);
-    const QString quotedRaw = quotePath(raw);
+    const QString quotedRaw = quotePath(raw.path);
     if (quotedTarget.isEmpty() || quotedRaw.isEmpty())
         return QString();
     QString call = QStringLiteral("mkvmerge -o ") + quotedTarget;
@@ -294,7 +295,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             state.videoInputs += ffmpegInputOffset(delay);
         QString input = file.path;
         if (state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) {
-            const QString call = timestampingCall(file.path, state.frameRate, state.tempFolder, input);
+            const QString call = timestampingCall(file, state.frameRate, state.tempFolder, input);
             if (call.isEmpty()) {
                 state.failed = true;
                 return;

@@ -33,7 +33,7 @@ struct FFmpegMuxState
     int audioDelay = 0;         // offset the audio inputs take when the video cannot
     bool movOutput = false;     // mov family: audio delays and languages per stream
     bool timestampRawVideo = false; // mov family and m2ts: raw H.264/HEVC goes into Matroska first
-    QString tempFolder;         // where that Matroska file is written (else beside the stream)
+    QString tempFolder;         // where that Matroska file of a kept (the user's own) stream is written
     bool languageFromFileName = false;
     QStringList audioTags;      // the tag list's audio entries (mov family)
     QString audioMetadata;      // " -metadata:s:a:n language=..." per audio stream that names one

@@ -467,12 +467,13 @@ void TestFFmpegMuxing::muxesForReal()
     QVERIFY(QFile::copy(aac, delayed));
     const QString output = dir.filePath("my \"film\" | 1." + container);
     MiscModelJobElement misc;
-    // The Matroska copy of the raw stream a mov needs is made here, not beside the cached clip.
+    // The cached clip counts as the user's own: the Matroska copy of the raw
+    // stream a mov needs is made here, not beside it.
     misc.defaultTempPath = dir.path();
     misc.tagAdditionValue = QStringLiteral("Artist <> The \"Quoted\" Band");
     const QString title = QStringLiteral("A \"quoted\" title -y");
     const QStringList calls = generateFFmpegMuxCall(
-        {information("x264", "XVID", "1"), video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
+        {information("x264", "XVID", "1"), "KEEP:" + video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
         QString(), QString(), containerTag(title, "Drama", ""), output, misc, 1);
     QVERIFY(!calls.isEmpty());
     const QString failure = runCalls(calls, dir.path());
@@ -563,8 +564,10 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
     QVERIFY(calls.first().startsWith("mkvmerge -o "));
     const QString failure = runCalls(calls, dir.path());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString timestamped = temp + "/film." + extension + ".mkv";
+    // The job's own stream gets its Matroska copy beside it.
+    const QString timestamped = video + ".mkv";
     QVERIFY(QFile::exists(timestamped));
+    QVERIFY(QDir(temp).isEmpty());
     QVERIFY(ffmpegCallOf(calls).cleanUp.contains(timestamped));
 
     const QJsonObject probe = TestMedia::probe(output);

@@ -91,6 +91,9 @@ private:
         return singleOutput(run, extension);
     }
 
+    // One x264 pass where the size does not matter, to keep the runs short.
+    static QString onePass() { return QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"); }
+
     static double streamDuration(const QJsonObject &stream)
     {
         bool ok = false;
@@ -159,7 +162,7 @@ void TestConversions2::mp4ThroughFFmpeg()
     const QString output = convert(run, sample,
                                    {QStringLiteral("GlobalDataModel/defaultContainer=mp4"),
                                     QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                    QStringLiteral("MainTabModel/audioHandling=passthrough all")},
+                                    QStringLiteral("MainTabModel/audioHandling=passthrough all"), onePass()},
                                    QStringLiteral("mp4"));
     QVERIFY2(!output.isEmpty(), run.console.constData());
     QVERIFY2(run.console.contains("\"/usr/bin/ffmpeg\" -y"), run.console.constData());
@@ -243,7 +246,7 @@ void TestConversions2::dvdMainTitle()
     const QString output = convert(run, dvd,
                                    {QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                     QStringLiteral("GlobalDataModel/dvdTitleMinimumLength=0"),
-                                    QStringLiteral("MainTabModel/audioHandling=passthrough all")},
+                                    QStringLiteral("MainTabModel/audioHandling=passthrough all"), onePass()},
                                    QStringLiteral("mkv"));
     QVERIFY2(!output.isEmpty(), run.console.constData());
     QVERIFY2(run.console.contains("dvd://1"), run.console.constData());
