@@ -6,6 +6,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/BitrateRecalculation.h"
+#include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
 
 #include <QFileInfo>
@@ -301,9 +302,9 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     sendMessage(JOBS, QStringLiteral(" checking, output"), m_currentJob.output());
     // The further outputs of the whole job are measured once they exist;
     // by the last sub-job every one of them must be there.
-    const QStringList outputs = m_currentJob.output().split(CommandText::listSeparator());
+    const QStringList outputs = splitExpectedOutputs(m_currentJob.output());
     for (int i = 1; i < outputs.size(); ++i) {
-        const QString part = unquotePath(outputs.at(i));
+        const QString &part = outputs.at(i);
         if (!m_jobs.isEmpty() && !QFileInfo::exists(part)) {
             sendMessage(JOBS, QStringLiteral(" not there yet"), part);
             continue;

@@ -6,6 +6,7 @@
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/ExpectedOutputs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,8 +92,7 @@ void JobHandler::collectJobFolders(const QList<Job> &jobs)
     for (const Job &job : jobs) {
         add(job.tempPath(), true);
         add(job.outputFolder(), false);
-        for (const QString &output : job.output().split(CommandText::listSeparator())) {
-            const QString file = unquotePath(output.trimmed());
+        for (const QString &file : splitExpectedOutputs(job.output())) {
             if (!file.isEmpty() && !m_finalOutputs.contains(resolvedPath(file)))
                 m_finalOutputs << resolvedPath(file);
         }
@@ -116,11 +116,10 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 {
     const QString resolved = resolvedPath(path);
     const QList<QString> entries = m_tempFiles.values(m_parentJobId);
-    for (const QString &entry : entries) {
-        for (const QString &file : entry.split(CommandText::listSeparator())) {
-            if (!file.trimmed().isEmpty() && resolvedPath(unquotePath(file.trimmed())) == resolved)
-                return true;
-        }
+    // One whole name per entry.
+    for (const QString &file : entries) {
+        if (!file.trimmed().isEmpty() && resolvedPath(file) == resolved)
+            return true;
     }
     return false;
 }
@@ -487,17 +486,14 @@ void JobHandler::addTempFiles(const QString &files, const QString &call)
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);
         return;
     }
-    QStringList entries = QDir::toNativeSeparators(files).split(CommandText::listSeparator());
+    QStringList entries = splitExpectedOutputs(files);
     for (QString &entry : entries) {
         // A file the chain reads is never deleted as a stale output.
-        if (isChainInput(m_chainCommands, entry))
-            entry = unquotePath(entry);
-        else
+        if (!isChainInput(m_chainCommands, entry))
             prepareOutputFile(entry, call);
+        m_tempFiles.insert(m_parentJobId, entry);
     }
-    const QString joined = entries.join(CommandText::listSeparator());
-    m_tempFiles.insert(m_parentJobId, joined);
-    shouldBeThere = joined;
+    shouldBeThere = joinExpectedOutputs(entries);
 }
 
 QString JobHandler::jobListText(const QList<Job> &jobs)
@@ -537,7 +533,7 @@ void JobHandler::adjustForExtractedChunk(const QString &text)
                    || (QFileInfo(resolvedPath(first)).path() == chunkFolder && chunkName.size() > head.size() + tail.size()
                        && chunkName.startsWith(head) && chunkName.endsWith(tail));
     }
-    if (!expected && !shouldBeThere.isEmpty() && !shouldBeThere.contains(CommandText::listSeparator())) {
+    if (!expected && splitExpectedOutputs(shouldBeThere).size() == 1) {
         // Without a marked rename the chunk is named after the expected output.
         const QFileInfo output(unquotePath(shouldBeThere));
         expected = QFileInfo(resolvedPath(output.filePath())).path() == chunkFolder
