@@ -53,20 +53,20 @@ QString JobCreator::parentJobId(const QTime &time, const QString &sourceTitle, i
     return time.toString(QStringLiteral("hh_mm_ss_zzz")).chopped(1) + sourceTitle + QString::number(sourceIndex);
 }
 
-void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls,
+bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls,
                             const QString &inputs, bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion)
 {
     sendMessage(INFO, tr("createJobs called..."));
     const MainModelJobElement &main = context.mainElement;
     if (main.output.isEmpty()) {
         sendMessage(INFO, tr("empty output -> nothing to to"));
-        return;
+        return false;
     }
     const QStringList outputs = main.output.split(fieldSeparator);
     const QStringList inputList = inputs.split(fieldSeparator);
     if (outputs.size() != inputList.size()) {
         sendMessage(ERROR, tr("Input count != output count"));
-        return;
+        return false;
     }
     const bool dvd = main.DVDSupport;
     const bool bluray = main.BluraySupport;
@@ -78,7 +78,7 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
             // Any other index would give this source another source's names.
             sendMessage(ERROR, MessageText(tr("No source %1 among the %2 outputs -> no jobs created."))
                                    .arg(main.currentSourceTitle, QString::number(outputs.size())));
-            return;
+            return false;
         }
     }
     const QString parentId = parentJobId(QTime::currentTime(), main.currentSourceTitle, sourceIndex);
@@ -101,11 +101,12 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
         // A parent job without one of its sub-jobs would run to a wrong end.
         sendMessage(ERROR, MessageText(tr("No jobs were queued for %1.")).arg(m_jobOutput));
         m_jobRecords.clear();
-        return;
+        return false;
     }
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();
+    return !m_jobRecords.isEmpty();
 }
 
 bool JobCreator::setJobOutput(const QStringList &outputs, int sourceIndex, bool itunesCompatible)

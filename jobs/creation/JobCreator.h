@@ -32,8 +32,9 @@ public:
     void setSelectionHelper(SelectionHelper *selectionHelper);
 
     // One source: context of the source, the call table of the request (key
-    // "Source_" + n), all inputs of the request joined by " :*: ".
-    void createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls, const QString &inputs,
+    // "Source_" + n), all inputs of the request joined by " :*: ". True when
+    // the source's records went out through newJob.
+    bool createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls, const QString &inputs,
                     bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion);
 
     // The thumbnail record, appended last; its folders come from misc.
