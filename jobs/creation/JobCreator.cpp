@@ -7,6 +7,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
@@ -147,8 +148,8 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
 {
     sendMessage(JOBS, QStringLiteral("Initial subtitle queue"), subtitleQueue);
     QStringList kept;
-    for (const QString &entry : subtitleQueue.split(listSeparator, Qt::SkipEmptyParts)) {
-        if (entry.contains(m_jobInput))
+    for (const QString &entry : SubtitleQueue::entries(subtitleQueue)) {
+        if (SourceMatching::isSubtitleEntryOf(entry, m_jobInput))
             kept << entry;
     }
     if (main.DVDSupport && kept.join(QLatin1Char('_')).contains(QLatin1String("TITLE_"))) {
@@ -165,13 +166,13 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
         sendMessage(JOBS, QStringLiteral("Filtered subtitle queue for ") + filter, kept);
     }
     for (int i = kept.size() - 1; i >= 0; --i) {
-        const QString file = kept.at(i).section(CommandText::subListSeparator(), 0, 0);
+        const QString file = SubtitleQueue::valueAt(kept.at(i), SubtitleQueue::SubtitleFile);
         if (readTextFrom(unquotePath(file), QStringLiteral("auto")).trimmed().isEmpty()) {
             kept.removeAt(i);
             sendMessage(LOG, MessageText(QObject::tr("Removed %1 from subtitle queue, since it's empty.")).arg(file));
         }
     }
-    return kept.join(listSeparator);
+    return SubtitleQueue::joinEntries(kept);
 }
 
 QString JobCreator::audioQueueForSource(const QString &audioQueue, int inputCount) const
