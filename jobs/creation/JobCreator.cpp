@@ -5,6 +5,7 @@
 #include "chapters/ChapterList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
@@ -88,7 +89,9 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     const QStringList sourceCalls = videoCalls.value(VideoCallHandler::sourceKey(QString::number(sourceIndex + 1)));
     setJobInput(inputList, sourceIndex, sourceCalls, bluray);
     const QString chapters = chaptersForSource(context.chapters, main);
-    const QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    if (!context.miscElement.keepIntermediate)
+        subtitles = withProgramFilesDeletedAfterMuxing(subtitles);
     const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
     m_audioEntryCount = nonEmptyEntries(audio).size();
     m_jobRecords.clear();
@@ -173,6 +176,25 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
         }
     }
     return SubtitleQueue::joinEntries(kept);
+}
+
+QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue)
+{
+    QStringList entries = SubtitleQueue::entries(subtitleQueue);
+    for (QString &entry : entries) {
+        QStringList values = SubtitleQueue::splitEntry(entry);
+        if (values.isEmpty() || values.at(SubtitleQueue::EmbedFlag) == QLatin1String("true")
+            || values.at(SubtitleQueue::DeleteAfterMux) == QLatin1String("true")
+            || !ProgramFiles::contains(unquotePath(values.at(SubtitleQueue::SubtitleFile))))
+            continue;
+        // Extracted by the program on its way to the job: an intermediate
+        // file, which goes once it is muxed.
+        values[SubtitleQueue::DeleteAfterMux] = QStringLiteral("true");
+        const QString changed = SubtitleQueue::joinEntry(values);
+        if (!changed.isNull())
+            entry = changed;
+    }
+    return SubtitleQueue::joinEntries(entries);
 }
 
 QString JobCreator::audioQueueForSource(const QString &audioQueue, int inputCount) const

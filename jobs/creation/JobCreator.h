@@ -93,6 +93,9 @@ private:
     QString chaptersForSource(const QString &chapters, const MainModelJobElement &main) const;
     QString subtitleQueueForSource(const QString &subtitleQueue, const MainModelJobElement &main) const;
     QString audioQueueForSource(const QString &audioQueue, int inputCount) const;
+    // The entries of subtitle files the program itself extracted (and still
+    // unchanged) marked to be deleted after muxing.
+    static QString withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue);
     void createJobsForSource(MainModelJobElement main, QStringList sourceCalls, MiscModelJobElement misc,
                              const QString &audioQueue, QString subtitleQueue, const QString &chapters,
                              const QString &tags, AvisynthFileGenerator *scriptGenerator, const QString &parentId,

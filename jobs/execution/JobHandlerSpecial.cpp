@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -153,7 +154,9 @@ QString JobHandler::refusalToDelete(const QString &path) const
         return tr("%1 is a link").arg(path);
     if (isProtectedFolder(path) || !(isRegisteredTempFile(path) || insideJobFolders(path)))
         return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
-    if (!writtenByThisJob(path))
+    // A file the program wrote before the job (a subtitle extracted while
+    // analysing the input) is its own as well, while it is unchanged.
+    if (!writtenByThisJob(path) && !ProgramFiles::contains(path))
         return tr("%1 was not written by job %2").arg(path, m_parentJobId);
     return QString();
 }
@@ -396,6 +399,8 @@ void JobHandler::cleanUpJob()
             // The write bit is added; what else the file allowed stays.
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
             success = QFile::remove(path);
+            if (success)
+                ProgramFiles::remove(path);
             if (path.endsWith(QStringLiteral(".d2v"), Qt::CaseInsensitive)
                 || path.endsWith(QStringLiteral(".dgi"), Qt::CaseInsensitive)) {
                 // The indexers' companions of an index, when this run made them.

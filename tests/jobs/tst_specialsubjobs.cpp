@@ -1,5 +1,6 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/helpers/ProgramFiles.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
@@ -291,6 +292,10 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote_data()
     QTest::newRow("file the run wrote") << "run.stats" << false << true;
     QTest::newRow("file the run wrote, output folder") << "run.stats" << true << true;
     QTest::newRow("user's older file") << "old.txt" << false << false;
+    // Written by the program before the run (a subtitle extracted while
+    // analysing the input): its own as long as it is unchanged.
+    QTest::newRow("file the program wrote before") << "extracted.srt" << true << true;
+    QTest::newRow("file the program wrote, changed since") << "changed.srt" << true << false;
     QTest::newRow("link to a file outside") << "link.txt" << false << false;
     QTest::newRow("folder of the run's files") << "runfolder" << false << true;
     QTest::newRow("folder holding a user's file") << "mixed" << false << false;
@@ -311,6 +316,13 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
     QVERIFY(writeFile(folder.filePath(QStringLiteral("old.txt")), "user"));
     QVERIFY(makeOld(folder.filePath(QStringLiteral("old.txt"))));
     QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), folder.filePath(QStringLiteral("link.txt"))));
+    for (const QString &name : {QStringLiteral("extracted.srt"), QStringLiteral("changed.srt")}) {
+        QVERIFY(writeFile(folder.filePath(name), "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
+        QVERIFY(makeOld(folder.filePath(name)));
+        ProgramFiles::add(folder.filePath(name));
+    }
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("changed.srt")), "the user's own text\n"));
+    QVERIFY(makeOld(folder.filePath(QStringLiteral("changed.srt"))));
     QVERIFY(folder.mkpath(QStringLiteral("mixed")) && folder.mkpath(QStringLiteral("linked"))
             && folder.mkpath(QStringLiteral("runfolder/deeper")));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("mixed/old.txt")), "user"));
