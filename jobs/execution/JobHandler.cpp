@@ -217,7 +217,7 @@ bool JobHandler::branchForJobTyp(const QString &call)
     if (id.endsWith(QStringLiteral("_create"))) {
         if (call.contains(QStringLiteral(" --split-size=")))
             m_split = true;
-        const QStringList parts = call.split(CommandText::listSeparator());
+        const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
         if (parts.size() == 2 && parts.first().trimmed().endsWith(QStringLiteral(".iso"), Qt::CaseInsensitive)) {
             // The disc image is made by a process.
             shouldBeThere = unquotePath(parts.first());

@@ -219,7 +219,8 @@ void JobHandler::createJob(const QString &call)
         abort(text);
         return;
     }
-    const QStringList pieces = call.split(CommandText::listSeparator());
+    // "<file> ### <content>": a quoted file name may hold the separator.
+    const QStringList pieces = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
     const QString file = piece(pieces, 0);
     QString content = pieces.value(1).trimmed();
     const bool timeCodes = file.endsWith(QStringLiteral(".tc"));

@@ -96,23 +96,27 @@ void TestSpecialSubJobs::createWritesTimecodeLines()
 
 void TestSpecialSubJobs::createPieces_data()
 {
-    QTest::addColumn<QString>("rest"); // after the file path
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rest"); // after the quoted file path
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("registered");
 
-    QTest::newRow("three pieces: only the second") << " ### second ### third" << "second" << true;
-    QTest::newRow("content trimmed") << " ###   text  " << "text" << true;
+    QTest::newRow("three pieces: only the second") << "a.txt" << " ### second ### third" << "second" << true;
+    QTest::newRow("content trimmed") << "a.txt" << " ###   text  " << "text" << true;
     // Nothing written: the path never becomes a file this job may delete.
-    QTest::newRow("no content") << "" << "" << false;
+    QTest::newRow("no content") << "a.txt" << "" << "" << false;
+    // An x264 key-frame file named after an output that holds the separator.
+    QTest::newRow("name holding the separator") << "a ### b_03.qp" << " ### 0 I" << "0 I" << true;
 }
 
 void TestSpecialSubJobs::createPieces()
 {
+    QFETCH(QString, name);
     QFETCH(QString, rest);
     QFETCH(QString, written);
     QFETCH(bool, registered);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    const QString file = dir.filePath(name);
     FileJobs jobs(dir.path());
     const QString id = jobs.add(QStringLiteral("create"), q(file) + rest);
     QVERIFY(jobs.run());
