@@ -277,10 +277,14 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
 
     prepareMuxAndCleanUpJobCreator();
     sendMessage(JOBS, QStringLiteral("generating muxing calls,..."));
-    m_muxAndCleanUpJobCreator->createJob(muxStreams, audioStreams, attachments, chapters, subtitleQueue, tags,
-                                         m_jobOutput, misc, length, tsMuxeRCantBeUsed, main.tsMuxeRVersion,
-                                         tempFolder, outputFolder, parentId, subtitleFilesToDelete,
-                                         misc.keepIntermediate, main.generateStructure, main.targetStructure);
+    if (!m_muxAndCleanUpJobCreator->createJob(muxStreams, audioStreams, attachments, chapters, subtitleQueue, tags,
+                                              m_jobOutput, misc, length, tsMuxeRCantBeUsed, main.tsMuxeRVersion,
+                                              tempFolder, outputFolder, parentId, subtitleFilesToDelete,
+                                              misc.keepIntermediate, main.generateStructure, main.targetStructure)) {
+        // Without its muxing the job would end as finished with no output.
+        m_recordRefused = true;
+        return;
+    }
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));

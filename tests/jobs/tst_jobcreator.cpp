@@ -499,6 +499,35 @@ private slots:
     // into Matroska. The records come in the creators' order, every one of
     // the same parent job, numbered from 01; the video and muxing sub-jobs
     // run for real and give the output.
+    // An output the muxer cannot name its intermediate files after: the muxer
+    // refuses, and no job is queued that would end as finished without its
+    // output.
+    void refusedMuxingQueuesNoJob()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        X264CreationSource source(clip);
+        source.output = work.filePath("a ### b.mkv");
+        source.main.output = source.output;
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.x264Context();
+        bool first = true;
+        QStringList callList;
+        VideoCallTable table;
+        QVERIFY(VideoCallHandler::handleCall(first, callList, table, context));
+
+        MessageRecorder messages;
+        JobCreator creator;
+        Emitted emitted(creator);
+        QVERIFY(!creator.createJobs(context, table, clip, false, QString()));
+        QVERIFY(emitted.records.isEmpty());
+        QVERIFY(messages.contains(ERROR, "No intermediate file can be named after"));
+        QVERIFY(messages.contains(ERROR, "No jobs were queued for " + source.output));
+    }
+
     void realClipRecordsInOrder()
     {
         const QString clip = TestMedia::mkvClip();
