@@ -14,6 +14,7 @@ struct Stamp
 {
     qint64 size = -1;
     QDateTime modified;
+    int claims = 0;
 };
 
 QMutex &mutex()
@@ -59,6 +60,27 @@ void remove(const QString &path)
 {
     const QMutexLocker locker(&mutex());
     files().remove(key(path));
+}
+
+void claim(const QString &path)
+{
+    const QMutexLocker locker(&mutex());
+    const auto it = files().find(key(path));
+    if (it != files().end())
+        ++it->claims;
+}
+
+bool release(const QString &path)
+{
+    const QMutexLocker locker(&mutex());
+    const auto it = files().find(key(path));
+    if (it == files().end() || it->claims <= 1) {
+        if (it != files().end())
+            it->claims = 0;
+        return true;
+    }
+    --it->claims;
+    return false;
 }
 
 } // namespace ProgramFiles

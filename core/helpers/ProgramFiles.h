@@ -14,4 +14,11 @@ void add(const QString &path);
 bool contains(const QString &path);
 void remove(const QString &path);
 
+// A queued job that will use the file: one claim per job, so the file stays
+// until the last of them is done with it.
+void claim(const QString &path);
+// One claiming job is done with the file; true when no other job still
+// claims it.
+bool release(const QString &path);
+
 } // namespace ProgramFiles

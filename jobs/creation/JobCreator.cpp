@@ -90,8 +90,9 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     setJobInput(inputList, sourceIndex, sourceCalls, bluray);
     const QString chapters = chaptersForSource(context.chapters, main);
     QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    QStringList programSubtitles;
     if (!context.miscElement.keepIntermediate)
-        subtitles = withProgramFilesDeletedAfterMuxing(subtitles);
+        subtitles = withProgramFilesDeletedAfterMuxing(subtitles, &programSubtitles);
     const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
     m_audioEntryCount = nonEmptyEntries(audio).size();
     m_jobRecords.clear();
@@ -110,7 +111,13 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();
-    return !m_jobRecords.isEmpty();
+    // Another job of the same input may mux them as well: the last one
+    // deletes them.
+    if (m_jobRecords.isEmpty())
+        return false;
+    for (const QString &file : qAsConst(programSubtitles))
+        ProgramFiles::claim(file);
+    return true;
 }
 
 bool JobCreator::setJobOutput(const QStringList &outputs, int sourceIndex, bool itunesCompatible)
@@ -178,7 +185,7 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
     return SubtitleQueue::joinEntries(kept);
 }
 
-QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue)
+QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue, QStringList *files)
 {
     QStringList entries = SubtitleQueue::entries(subtitleQueue);
     for (QString &entry : entries) {
@@ -191,8 +198,13 @@ QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQu
         // file, which goes once it is muxed.
         values[SubtitleQueue::DeleteAfterMux] = QStringLiteral("true");
         const QString changed = SubtitleQueue::joinEntry(values);
-        if (!changed.isNull())
-            entry = changed;
+        if (changed.isNull())
+            continue;
+        entry = changed;
+        const QString file = unquotePath(values.at(SubtitleQueue::SubtitleFile));
+        *files << file;
+        if (file.endsWith(QLatin1String(".idx")))
+            *files << file.left(file.size() - 4) + QStringLiteral(".sub");
     }
     return SubtitleQueue::joinEntries(entries);
 }

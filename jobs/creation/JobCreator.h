@@ -94,8 +94,9 @@ private:
     QString subtitleQueueForSource(const QString &subtitleQueue, const MainModelJobElement &main) const;
     QString audioQueueForSource(const QString &audioQueue, int inputCount) const;
     // The entries of subtitle files the program itself extracted (and still
-    // unchanged) marked to be deleted after muxing.
-    static QString withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue);
+    // unchanged) marked to be deleted after muxing; files receives those
+    // files.
+    static QString withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue, QStringList *files);
     void createJobsForSource(MainModelJobElement main, QStringList sourceCalls, MiscModelJobElement misc,
                              const QString &audioQueue, QString subtitleQueue, const QString &chapters,
                              const QString &tags, AvisynthFileGenerator *scriptGenerator, const QString &parentId,

@@ -390,12 +390,17 @@ void JobHandler::cleanUpJob()
     sendMessage(JOBS, QStringLiteral("starting cleanUpJob)"));
     const QFileInfo info(path);
     bool success = false;
+    bool keptForOthers = false;
     if (info.isDir() && !info.isSymLink()) {
         success = deleteOwnFolder(path);
     } else if (info.exists() || info.isSymLink()) {
         const QString refusal = refusalToDelete(path);
         if (!refusal.isEmpty()) {
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+        } else if (!writtenByThisJob(path) && !ProgramFiles::release(path)) {
+            // A file the program made for several queued jobs goes with the
+            // last of them.
+            keptForOthers = true;
         } else {
             // The write bit is added; what else the file allowed stays.
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
@@ -417,7 +422,11 @@ void JobHandler::cleanUpJob()
         sendMessage(REPORT, m_reportPrefix + tr("File %1 does not exist!").arg(path));
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (success) {
+    if (keptForOthers) {
+        sendMessage(REPORT, m_reportPrefix + tr("kept %1 for another job").arg(path));
+        m_currentJob.setState(JobState::FINISHED);
+        emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    } else if (success) {
         sendMessage(REPORT, m_reportPrefix + QStringLiteral("deleted ") + path);
         m_currentJob.setState(JobState::FINISHED);
         emitUpdate(QStringLiteral("100"), JobState::FINISHED);

@@ -32,6 +32,7 @@ private slots:
     void fileStaysTheProgramsWhileUnchanged_data();
     void fileStaysTheProgramsWhileUnchanged();
     void missingFileOrLinkIsNeverNoted();
+    void lastClaimingJobReleasesTheFile();
 };
 
 void TestProgramFiles::fileStaysTheProgramsWhileUnchanged_data()
@@ -97,6 +98,23 @@ void TestProgramFiles::missingFileOrLinkIsNeverNoted()
     ProgramFiles::add(link);
     QVERIFY(!ProgramFiles::contains(link));
     QVERIFY(!ProgramFiles::contains(QString()));
+}
+
+void TestProgramFiles::lastClaimingJobReleasesTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("shared.srt"));
+    QVERIFY(writeFile(path, "subtitle"));
+    ProgramFiles::add(path);
+    // Nobody claimed it: the one job done with it may delete it.
+    QVERIFY(ProgramFiles::release(path));
+
+    ProgramFiles::claim(path);
+    ProgramFiles::claim(path);
+    QVERIFY(!ProgramFiles::release(path));
+    QVERIFY(ProgramFiles::release(path));
+    QVERIFY(ProgramFiles::contains(path));
 }
 
 QTEST_GUILESS_MAIN(TestProgramFiles)

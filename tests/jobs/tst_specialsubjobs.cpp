@@ -66,6 +66,7 @@ private slots:
     void loadedListOperationsStayInJobFolders();
     void cleanUpDeletesOnlyWhatTheRunWrote_data();
     void cleanUpDeletesOnlyWhatTheRunWrote();
+    void cleanUpKeepsAProgramFileAnotherJobClaims();
     void cleanUpOfIndexTakesCompanions_data();
     void cleanUpOfIndexTakesCompanions();
     void cleanUpNeverTakesTheHomeFolder();
@@ -360,6 +361,33 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
     QCOMPARE(readFile(other.filePath(QStringLiteral("user.txt"))), QByteArray("user"));
     QCOMPARE(readFile(folder.filePath(QStringLiteral("old.txt"))), QByteArray("user"));
     QCOMPARE(jobs.lastState(next), FINISHED);
+}
+
+// The program extracted the subtitle once for two queued jobs: the first
+// job's clean-up keeps it for the second, whose clean-up deletes it.
+void TestSpecialSubJobs::cleanUpKeepsAProgramFileAnotherJobClaims()
+{
+    QTemporaryDir job;
+    const QString path = QDir(job.path()).filePath(QStringLiteral("film_id_3_lang_en.srt"));
+    QVERIFY(writeFile(path, "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
+    QVERIFY(makeOld(path));
+    ProgramFiles::add(path);
+    ProgramFiles::claim(path);
+    ProgramFiles::claim(path);
+
+    FileJobs first(job.path());
+    const QString firstId = first.add(QStringLiteral("cleanUp"), q(path));
+    MessageRecorder messages;
+    QVERIFY(first.run());
+    QCOMPARE(first.lastState(firstId), FINISHED);
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(messages.contains(REPORT, "kept " + path + " for another job"));
+
+    FileJobs second(job.path());
+    const QString secondId = second.add(QStringLiteral("cleanUp"), q(path));
+    QVERIFY(second.run());
+    QCOMPARE(second.lastState(secondId), FINISHED);
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestSpecialSubJobs::cleanUpOfIndexTakesCompanions_data()
