@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +24,29 @@ class TestConversions : public QObject
     Q_OBJECT
 
 private:
+    // "Model/field=value" entries become one "<Model>Defaults.xml" per model,
+    // as the program saves them; fields not named keep their built-in values.
+    static bool writeDefaults(const QString &folder, const QStringList &settings)
+    {
+        QMap<QString, QByteArray> models;
+        for (const QString &setting : settings) {
+            const int slash = setting.indexOf(QLatin1Char('/'));
+            const int equals = setting.indexOf(QLatin1Char('='), slash);
+            const QString model = setting.left(slash);
+            models[model] += " <VidraxData name=\"" + setting.mid(slash + 1, equals - slash - 1).toUtf8()
+                             + "\" value=\"" + setting.mid(equals + 1).toHtmlEscaped().toUtf8() + "\"/>\n";
+        }
+        if (!QDir().mkpath(folder))
+            return false;
+        for (auto model = models.cbegin(); model != models.cend(); ++model) {
+            const QByteArray text = "<VidraxModel name=\"" + model.key().toUtf8() + "\" version=\"140212\">\n"
+                                    + model.value() + "</VidraxModel>\n";
+            if (!ProgramRun::writeFile(folder + QLatin1Char('/') + model.key() + QStringLiteral("Defaults.xml"), text))
+                return false;
+        }
+        return true;
+    }
+
     static QList<QJsonObject> streamsOf(const QJsonObject &probe, const QString &type)
     {
         QList<QJsonObject> streams;
@@ -147,16 +172,24 @@ void TestConversions::convertsTheSample()
     const QString tempFolder = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder));
     const QString config = dir.filePath(QStringLiteral("config"));
-    QVERIFY(ProgramRun::writeDefaults(config + QStringLiteral("/Vidrax"),
+    QVERIFY(writeDefaults(config + QStringLiteral("/Vidrax"),
                           settings
                               + QStringList{QStringLiteral("GlobalDataModel/defaultOutputPath=") + outputFolder,
                                             QStringLiteral("GlobalDataModel/defaultTempPath=") + tempFolder,
                                             QStringLiteral("MainTabModel/generateOutputName=true"),
                                             QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}));
 
+    QProcess process;
+    ProgramRun::prepare(process, config, dir.path());
+    process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), clip});
+    QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
     // The program closes itself when its queue is done.
-    QByteArray console;
-    const bool closed = ProgramRun::runQueueToItsEnd(config, dir.path(), {clip}, TestTimeouts::ms(60000), &console);
+    const bool closed = process.waitForFinished(TestTimeouts::ms(60000));
+    if (!closed) {
+        process.kill();
+        process.waitForFinished(TestTimeouts::ms(10000));
+    }
+    const QByteArray console = process.readAll();
     QVERIFY2(closed, console.constData());
     QVERIFY2(console.contains(" finished!"), console.constData());
 
