@@ -7,11 +7,14 @@
 #include "core/ProgramVersion.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/FileNameTags.h"
+#include "core/helpers/Languages.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
 
@@ -69,6 +72,47 @@ bool isRawH264(const QString &path)
 {
     return path.endsWith(QLatin1String(".264"), Qt::CaseInsensitive)
            || path.endsWith(QLatin1String(".h264"), Qt::CaseInsensitive);
+}
+
+bool isRawHevc(const QString &path)
+{
+    return path.endsWith(QLatin1String(".265"), Qt::CaseInsensitive)
+           || path.endsWith(QLatin1String(".hevc"), Qt::CaseInsensitive);
+}
+
+// ffmpeg gives the frames of a raw H.264/HEVC stream no presentation times:
+// the mov and mpegts muxers then store B-frames in decoding order and drop
+// frames.
+// mkvmerge reads the times from the stream, so such a stream is put into a
+// Matroska file first and ffmpeg copies from that. Returns the call, empty
+// when a path cannot be carried.
+QString timestampingCall(const QString &raw, const QString &frameRate, const QString &tempFolder,
+                         QString &timestamped)
+{
+    const QFileInfo info(raw);
+    timestamped = QDir(tempFolder.isEmpty() ? info.absolutePath() : tempFolder)
+                      .filePath(info.fileName() + QStringLiteral(".mkv"));
+    const QString quotedTarget = quotePath(timestamped);
+    const QString quotedRaw = quotePath(raw);
+    if (quotedTarget.isEmpty() || quotedRaw.isEmpty())
+        return QString();
+    QString call = QStringLiteral("mkvmerge -o ") + quotedTarget;
+    if (!frameRate.isEmpty())
+        call += QStringLiteral(" --default-duration 0:") + frameRate + QStringLiteral("fps");
+    return call + QLatin1Char(' ') + quotedRaw;
+}
+
+// The ISO 639-2 code the mov muxer takes, from the stream's tag or, when
+// asked for, its file name; empty when neither names a language.
+QString movLanguage(const QString &file, const QString &streamTag, bool fromFileName)
+{
+    static const QRegularExpression code(QStringLiteral("^[a-z]{3}$"));
+    QString language = streamTag.section(QLatin1Char(';'), 2, 2).trimmed().toLower();
+    if (language.isEmpty() && fromFileName)
+        language = grabLanguageFromFilename(file).toLower();
+    if (language.size() == 2)
+        language = getLongLanguageThreeForLanguageTwo(language, true);
+    return code.match(language).hasMatch() ? language : QString();
 }
 
 // Action records keep their paths quoted, so that a name holding the field
@@ -227,7 +271,6 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         if (!isInformationEntry(entry) && !file.timecode && isRawH264(file.path))
             state.audioDelay = delay;
     }
-    int videoIndex = 0;
     for (const QString &entry : videoStreamsToMux) {
         if (isInformationEntry(entry)) {
             state.information = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
@@ -241,11 +284,6 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         // A timecode file is no stream ffmpeg could read; it is only cleaned up.
         if (file.timecode)
             continue;
-        const QString quoted = quotePath(file.path);
-        if (quoted.isEmpty()) {
-            state.failed = true;
-            return;
-        }
         state.frameRate = fpsFromInfoEntry(state.information.value(7)).trimmed();
         if (!state.frameRate.isEmpty() && !positiveNumber(state.frameRate)) {
             sendMessage(ERROR, QObject::tr("The frame rate of the video is not a number:"), state.frameRate);
@@ -254,28 +292,47 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         }
         if (state.audioDelay == 0)
             state.videoInputs += ffmpegInputOffset(delay);
-        // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an
-        // input option, and mpegts needs presentation times set on the packets.
-        if (isRawH264(file.path)) {
-            if (!state.frameRate.isEmpty())
-                state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
-            state.rawVideoIndexes << videoIndex;
+        QString input = file.path;
+        if (state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) {
+            const QString call = timestampingCall(file.path, state.frameRate, state.tempFolder, input);
+            if (call.isEmpty()) {
+                state.failed = true;
+                return;
+            }
+            state.calls << call;
+            state.cleanUp << input;
+        } else if (isRawH264(file.path) && !state.frameRate.isEmpty()) {
+            // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an input option.
+            state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
+        }
+        const QString quoted = quotePath(input);
+        if (quoted.isEmpty()) {
+            state.failed = true;
+            return;
         }
         state.videoInputs += QStringLiteral(" -i ") + quoted;
         state.videoOptions = ffmpegVideoOptions(file.path, state.information);
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
-        ++videoIndex;
     }
 }
 
 void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state)
 {
+    int audioIndex = 0;
     for (const QString &entry : audioStreamsToMux) {
-        const StreamFile file =
-            streamFile(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0));
+        const QStringList fields = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
+        const StreamFile file = streamFile(fields.value(0));
         if (file.path.isEmpty())
             continue;
+        if (state.movOutput) {
+            const QString tag = fields.size() > 1 ? fields.at(1) : getTagForStream(file.path, state.audioTags);
+            const QString language = movLanguage(file.path, tag, state.languageFromFileName);
+            if (!language.isEmpty())
+                state.audioMetadata += QStringLiteral(" -metadata:s:a:") + QString::number(audioIndex)
+                                       + QStringLiteral(" language=") + language;
+        }
+        ++audioIndex;
         if (!file.keep)
             state.cleanUp << file.path;
         const QString quoted = quotePath(file.path);
@@ -286,7 +343,8 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
         // ffmpeg's mov muxer converts ADTS AAC itself, avi and mpegts carry it as
         // it is: no bitstream filter (placed after an input it would be taken as
         // an option of the next input and stop ffmpeg).
-        state.audioInputs += ffmpegInputOffset(-state.audioDelay) + QStringLiteral(" -i ") + quoted;
+        const int delay = state.movOutput ? grabDelayFromFilename(file.path).toInt() : state.audioDelay;
+        state.audioInputs += ffmpegInputOffset(-delay) + QStringLiteral(" -i ") + quoted;
         if (state.inputCount != 0) {
             state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
             ++state.inputCount;
@@ -303,7 +361,7 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
     QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy");
     if (!state.audioInputs.isEmpty())
         call += QStringLiteral(" -acodec copy");
-    call += state.maps;
+    call += state.maps + state.audioMetadata;
     if (!state.videoOptions.isEmpty())
         call += QLatin1Char(' ') + state.videoOptions;
     bool title = false, genre = false, comment = false;
@@ -316,11 +374,6 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
             + CommandText::quote(QStringLiteral("Vidrax ") + programVersion());
     if (!state.frameRate.isEmpty())
         call += QStringLiteral(" -r ") + state.frameRate;
-    const bool mpegts = unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
-    if (mpegts) {
-        for (int index : qAsConst(state.rawVideoIndexes))
-            call += QStringLiteral(" -bsf:v:") + QString::number(index) + QStringLiteral(" setts=pts=DTS");
-    }
     call += ffmpegFormatOptions(output);
     call += QLatin1Char(' ') + quotedOutput;
     QStringList cleanUp;
@@ -378,7 +431,19 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
 
     if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls))
         return {};
-    const int delay = firstAudioDelay(audioStreamsToMux);
+    state.movOutput = isMp4File(output);
+    state.timestampRawVideo =
+        state.movOutput || unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
+    // The mov family keeps a start time per stream: there each audio stream
+    // takes its own delay and the video none.
+    const int delay = state.movOutput ? 0 : firstAudioDelay(audioStreamsToMux);
+    state.tempFolder = misc.defaultTempPath;
+    state.languageFromFileName = misc.audioLangPassthrough;
+    if (state.movOutput && !tagList.isEmpty()) {
+        QStringList videoTags, subtitleTags, containerTags;
+        splitTags(false, tagList.split(CommandText::listSeparator()), videoTags, subtitleTags, state.audioTags,
+                  containerTags);
+    }
     if (!videoStreamsToMux.isEmpty())
         ffmpegVideoInputs(videoStreamsToMux, delay, state);
     if (!state.failed)

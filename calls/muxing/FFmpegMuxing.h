@@ -1,17 +1,20 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 struct MiscModelJobElement;
 
 // ffmpeg copying every video and audio stream unchanged into one output
-// (mov, avi that mencoder cannot take, VP6 video, m2ts when asked for). The
-// first audio delay shifts the video inputs; container tags and the custom
-// tag additions become metadata; external subtitles are copied next to the
-// output; chapters are not written. A mov that is already the only stream
-// and has no audio to join is handed over as a file instead of remuxed.
+// (mov, mp4 without MP4Box, avi that mencoder cannot take, VP6 video, m2ts
+// when asked for). The first audio delay shifts the video inputs; container
+// tags and the custom tag additions become metadata; external subtitles are
+// copied next to the output; chapters are not written. For the mov family
+// and m2ts a raw H.264/HEVC stream is first put into Matroska by mkvmerge
+// (ffmpeg gives it no presentation times); in the mov family each audio
+// stream carries its own delay and its language. A mov that is already the
+// only stream and has no audio to join is handed over as a file instead of
+// remuxed.
 // An empty list with an ERROR when a name or tag cannot be carried safely.
 QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QStringList &audioStreamsToMux,
                                   const QString &chapters, const QString &subtitleQueue, const QString &tagList,
@@ -28,7 +31,12 @@ struct FFmpegMuxState
     QString videoOptions;       // "-vtag .. -aspect a:b"
     QString frameRate;
     int audioDelay = 0;         // offset the audio inputs take when the video cannot
-    QList<int> rawVideoIndexes; // video outputs read from raw H.264 (no timestamps of their own)
+    bool movOutput = false;     // mov family: audio delays and languages per stream
+    bool timestampRawVideo = false; // mov family and m2ts: raw H.264/HEVC goes into Matroska first
+    QString tempFolder;         // where that Matroska file is written (else beside the stream)
+    bool languageFromFileName = false;
+    QStringList audioTags;      // the tag list's audio entries (mov family)
+    QString audioMetadata;      // " -metadata:s:a:n language=..." per audio stream that names one
     QStringList cleanUp;        // intermediate files, unquoted
     QStringList containerTags;  // the tag list's "Container;" entries
     QStringList calls;

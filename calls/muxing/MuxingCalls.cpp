@@ -55,7 +55,7 @@ Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStream
     if (isAvi || isMov || hasVp6)
         return Muxer::FFmpeg;
     if (isMp4File(output))
-        return Muxer::Mp4Box;
+        return misc.mp4FFmpegMuxing ? Muxer::FFmpeg : Muxer::Mp4Box;
     if (isMatroskaOutput)
         return Muxer::Mkvmerge;
     return Muxer::None;

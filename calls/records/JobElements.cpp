@@ -139,6 +139,7 @@ MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
     getFirstLanguage = b("getFirstLanguage");
     mpeg4fourcc = s("mpeg4fourcc");
     aviFFmpegMuxing = b("aviFFmpegMuxing");
+    mp4FFmpegMuxing = s("MP4Box").isEmpty();
     preferFFmpegBlurayExtraction = b("preferFFmpegBlurayExtraction");
     mplayerHasLibBluray = b("mplayerHasLibBluray");
     ffmpegHasAudioFilter = b("ffmpegHasAudioFilter");

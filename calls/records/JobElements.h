@@ -130,6 +130,8 @@ struct MiscModelJobElement
     bool getFirstLanguage = false;
     QString mpeg4fourcc;
     bool aviFFmpegMuxing = false;
+    // No MP4Box: mp4 outputs are muxed by ffmpeg instead.
+    bool mp4FFmpegMuxing = false;
     bool preferFFmpegBlurayExtraction = false;
     bool mplayerHasLibBluray = false;
     bool ffmpegHasAudioFilter = false;

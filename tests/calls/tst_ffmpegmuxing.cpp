@@ -4,13 +4,17 @@
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +90,33 @@ QStringList streamCodecs(const QJsonObject &probe)
     return codecs;
 }
 
+// The MD5 of each decoded picture of a file's video, in display order.
+QStringList pictures(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
+    if (!ffmpeg.waitForFinished(TestTimeouts::ms(30000)))
+        return QStringList();
+    QStringList sums;
+    for (const QByteArray &line : ffmpeg.readAllStandardOutput().split('\n'))
+        if (!line.startsWith('#') && !line.isEmpty())
+            sums << QString::fromLatin1(line.split(',').last().trimmed());
+    return sums;
+}
+
+// Runs the tool calls of a call list in order; the first that fails, with
+// what it said, or an empty text.
+QString runCalls(const QStringList &calls, const QString &folder)
+{
+    for (const QString &call : calls) {
+        const QString command = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).first();
+        const CommandRun::Result run = CommandRun::run(command, folder);
+        if (!run.succeeded())
+            return command + "\n" + run.standardError.right(2000);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestFFmpegMuxing : public QObject
@@ -93,12 +124,17 @@ class TestFFmpegMuxing : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { buildFrameRateFractionTable(); }
+    void initTestCase()
+    {
+        buildFrameRateFractionTable();
+        loadResources(); // the extension and language lists
+    }
 
     void renameShortcut_data();
     void renameShortcut();
     void videoOffsetFromFirstAudioDelay_data();
     void videoOffsetFromFirstAudioDelay();
+    void movAudioKeepsItsOwnDelay();
     void rawH264MovesTheAudioInstead_data();
     void rawH264MovesTheAudioInstead();
     void streamMaps_data();
@@ -120,6 +156,8 @@ private slots:
     void muxesForReal_data();
     void muxesForReal();
     void rawH264IntoMpegtsForReal();
+    void rawVideoIntoMp4KeepsItsFramesForReal_data();
+    void rawVideoIntoMp4KeepsItsFramesForReal();
 };
 
 void TestFFmpegMuxing::renameShortcut_data()
@@ -168,13 +206,26 @@ void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
     QFETCH(QStringList, audio);
     QFETCH(QStringList, offsets);
     const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v1.mkv", "/t/v2.mkv"}, audio, QString(),
-                                                         QString(), QString(), "/out/o.mov", MiscModelJobElement(), 0));
+                                                         QString(), QString(), "/out/o.avi", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), offsets);
     // Each offset belongs to the video input right after it.
     const int first = call.arguments.indexOf("/t/v1.mkv");
     QVERIFY(first > 0);
     if (!offsets.isEmpty())
         QCOMPARE(call.arguments.at(first - 3), QStringLiteral("-itsoffset"));
+}
+
+// mov and mp4 keep a start time per stream: each audio stream is shifted by
+// its own delay, the video by none.
+void TestFFmpegMuxing::movAudioKeepsItsOwnDelay()
+{
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(
+        {information(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_-40ms.ac3"}, QString(),
+        QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.120", "-00:00:00.040"}));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/b_DELAY_120ms.aac") - 3), QStringLiteral("-itsoffset"));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/c_DELAY_-40ms.ac3") - 3), QStringLiteral("-itsoffset"));
+    QVERIFY(call.arguments.at(call.arguments.indexOf("/t/v.mkv") - 2) != QStringLiteral("-itsoffset"));
 }
 
 void TestFFmpegMuxing::rawH264MovesTheAudioInstead_data()
@@ -191,7 +242,7 @@ void TestFFmpegMuxing::rawH264MovesTheAudioInstead()
     QFETCH(QString, delayedAudio);
     QFETCH(QString, offset);
     const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.264"}, {"/t/a.ac3", delayedAudio},
-                                                         QString(), QString(), QString(), "/out/o.mov",
+                                                         QString(), QString(), QString(), "/out/o.avi",
                                                          MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{offset, offset}));
     const QStringList inputs = valuesOf(call.arguments, "-i");
@@ -230,7 +281,7 @@ void TestFFmpegMuxing::cleanUpKeepsTheUsersFiles()
     const Call call = ffmpegCallOf(generateFFmpegMuxCall(
         {information(), "KEEP:/home/u/v.mkv", "/t/v2.264"},
         {"KEEP:/home/u/a.ac3 ### Audio;x", "DEFAULT:/t/b.aac ### Audio;y"}, QString(), QString(), QString(),
-        "/out/o.mov", MiscModelJobElement(), 0));
+        "/out/o.avi", MiscModelJobElement(), 0));
     QCOMPARE(call.cleanUp, (QStringList{"/t/v2.264", "/t/b.aac"}));
     QCOMPARE(valuesOf(call.arguments, "-i"), (QStringList{"/home/u/v.mkv", "/t/v2.264", "/home/u/a.ac3", "/t/b.aac"}));
 }
@@ -373,7 +424,7 @@ void TestFFmpegMuxing::splitRecordComesLast()
 void TestFFmpegMuxing::timecodeFileIsNoInput()
 {
     const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.264", "TIMECODE:/t/v.tc.txt"}, {},
-                                                         QString(), QString(), QString(), "/out/o.mov",
+                                                         QString(), QString(), QString(), "/out/o.avi",
                                                          MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-i"), QStringList{"/t/v.264"});
     QCOMPARE(call.cleanUp, (QStringList{"/t/v.264", "/t/v.tc.txt"}));
@@ -416,15 +467,16 @@ void TestFFmpegMuxing::muxesForReal()
     QVERIFY(QFile::copy(aac, delayed));
     const QString output = dir.filePath("my \"film\" | 1." + container);
     MiscModelJobElement misc;
+    // The Matroska copy of the raw stream a mov needs is made here, not beside the cached clip.
+    misc.defaultTempPath = dir.path();
     misc.tagAdditionValue = QStringLiteral("Artist <> The \"Quoted\" Band");
     const QString title = QStringLiteral("A \"quoted\" title -y");
     const QStringList calls = generateFFmpegMuxCall(
         {information("x264", "XVID", "1"), video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
         QString(), QString(), containerTag(title, "Drama", ""), output, misc, 1);
-    QCOMPARE(calls.size(), 1);
-    const QString command = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
-    const CommandRun::Result run = CommandRun::run(command, dir.path());
-    QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
+    QVERIFY(!calls.isEmpty());
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QJsonObject probe = TestMedia::probe(output);
     QCOMPARE(streamCodecs(probe), (QStringList{"h264", "aac", "ac3"}));
@@ -453,19 +505,85 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     QVERIFY(!video.isEmpty() && !aac.isEmpty());
     QTemporaryDir dir;
     const QString output = dir.filePath("film.m2ts");
-    const QStringList calls =
-        generateFFmpegMuxCall({information("x264", "", "1", "24/23.976023"), video}, {"KEEP:" + aac}, QString(),
-                              QString(), QString(), output, MiscModelJobElement(), 1);
-    QCOMPARE(calls.size(), 1);
-    const QString command = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
-    const CommandRun::Result run = CommandRun::run(command, dir.path());
-    QVERIFY2(run.succeeded(), qPrintable(command + "\n" + run.standardError.right(2000)));
+    MiscModelJobElement misc;
+    misc.defaultTempPath = dir.path();
+    const QStringList calls = generateFFmpegMuxCall({information("x264", "", "1", "24/23.976023"), "KEEP:" + video},
+                                                    {"KEEP:" + aac}, QString(), QString(), QString(), output, misc, 1);
+    // mkvmerge gives the raw stream its presentation times first.
+    QCOMPARE(calls.size(), 2);
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QJsonObject probe = TestMedia::probe(output);
     QCOMPARE(streamCodecs(probe), (QStringList{"h264", "aac"}));
+    // Every picture, in its place.
+    const QStringList expected = pictures(video);
+    QCOMPARE(expected.size(), 24);
+    QCOMPARE(pictures(output), expected);
     // The raw stream's own rate reaches the container.
     const double rate =
         fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
     QVERIFY2(qAbs(rate - 23.976) < 0.01, qPrintable(QString::number(rate)));
+}
+
+void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("H.264") << "264" << "libx264" << "h264";
+    QTest::newRow("HEVC") << "265" << "libx265" << "hevc";
+}
+
+// Raw streams with B-frames: every frame in its place and the whole duration,
+// the audio streams with their languages and delays.
+void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, encoder);
+    QFETCH(QString, codec);
+    const QString raw = TestMedia::makeClip(
+        "bframes." + extension, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-frames:v", "50", "-c:v",
+                                 encoder, "-bf", "3", "-pix_fmt", "yuv420p"});
+    const QString aac = TestMedia::makeClip("mp4.aac", {"-f", "lavfi", "-i", "sine=f=440:d=2", "-c:a", "aac"});
+    QVERIFY(!raw.isEmpty() && !aac.isEmpty());
+    QTemporaryDir dir;
+    const QString video = dir.filePath("film." + extension);
+    const QString english = dir.filePath("iId_1_aid_0_lang_en_1.aac");
+    const QString german = dir.filePath("iId_2_aid_1_DELAY_120ms_2.aac");
+    QVERIFY(QFile::copy(raw, video) && QFile::copy(aac, english) && QFile::copy(aac, german));
+    const QString temp = dir.filePath("temp");
+    QVERIFY(QDir().mkpath(temp));
+    MiscModelJobElement misc;
+    misc.defaultTempPath = temp;
+    misc.audioLangPassthrough = true;
+    const QString output = dir.filePath("film.mp4");
+    const QStringList calls = generateFFmpegMuxCall({information(), video}, {english, german + " ### Audio;;de"},
+                                                    QString(), QString(), QString(), output, misc, 2);
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls.first().startsWith("mkvmerge -o "));
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString timestamped = temp + "/film." + extension + ".mkv";
+    QVERIFY(QFile::exists(timestamped));
+    QVERIFY(ffmpegCallOf(calls).cleanUp.contains(timestamped));
+
+    const QJsonObject probe = TestMedia::probe(output);
+    QCOMPARE(streamCodecs(probe), (QStringList{codec, "aac", "aac"}));
+    const QJsonArray streams = probe.value("streams").toArray();
+    QCOMPARE(streams.at(1).toObject().value("tags").toObject().value("language").toString(), QStringLiteral("eng"));
+    QCOMPARE(streams.at(2).toObject().value("tags").toObject().value("language").toString(), QStringLiteral("ger"));
+    // Only the German stream was late.
+    const auto startOf = [&streams](int index) {
+        return streams.at(index).toObject().value("start_time").toString().toDouble();
+    };
+    QVERIFY2(qAbs(startOf(1) - startOf(0)) < 0.03, qPrintable(QString::number(startOf(1))));
+    QVERIFY2(qAbs(startOf(2) - startOf(0) - 0.12) < 0.03, qPrintable(QString::number(startOf(2))));
+    const double duration = streams.at(0).toObject().value("duration").toString().toDouble();
+    QVERIFY2(qAbs(duration - 2.0) < 0.04 + 1e-6, qPrintable(QString::number(duration)));
+    // The decoded pictures, in order, are those of the raw stream.
+    const QStringList expected = pictures(video);
+    QCOMPARE(expected.size(), 50);
+    QCOMPARE(pictures(output), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFFmpegMuxing)

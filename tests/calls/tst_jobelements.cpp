@@ -126,7 +126,7 @@ private slots:
         QFETCH(bool, hasTool);
         QFETCH(int, fastStartValue);
         GenericModel global(QStringLiteral("GlobalDataModel"));
-        for (const char *tool : {"faac", "lame", "oggenc", "fdkaac"})
+        for (const char *tool : {"faac", "lame", "oggenc", "fdkaac", "MP4Box"})
             global.addStringField(QLatin1String(tool), toolPath);
         global.addBoolField(QStringLiteral("mp4ManualFastStart"), fastStart);
         global.addRangeField(QStringLiteral("mp4ManualFastStartValue"), 7, 0, 10, 1);
@@ -136,6 +136,8 @@ private slots:
         QCOMPARE(misc.hasLame, hasTool);
         QCOMPARE(misc.hasOggEnc, hasTool);
         QCOMPARE(misc.hasFDKAACEnc, hasTool);
+        // Without MP4Box ffmpeg muxes mp4.
+        QCOMPARE(misc.mp4FFmpegMuxing, !hasTool);
         QCOMPARE(misc.mp4ManualFastStartValue, fastStartValue);
         QVERIFY(misc.ffmpeg32bit);
         QVERIFY(!misc.switchThumbTargetRes);

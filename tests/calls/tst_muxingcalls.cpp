@@ -64,33 +64,49 @@ private slots:
         QTest::addColumn<bool>("aviFFmpegMuxing");
         QTest::addColumn<bool>("m2tsThroughFFmpeg");
         QTest::addColumn<QString>("structure");
+        QTest::addColumn<bool>("mp4FFmpegMuxing");
         QTest::addColumn<Muxer>("muxer");
         const QStringList xvid{info, QStringLiteral("/t/v.avi")};
         const QStringList h264{info, QStringLiteral("/t/v.h264")};
         const QStringList vp6{info, QStringLiteral("/t/v.VP6")};
         const QStringList raw{info, QStringLiteral("/t/v.264")};
-        QTest::newRow("AVI, one audio") << "/o/a.AVI" << xvid << 1 << false << false << "m2ts" << Muxer::Mencoder;
-        QTest::newRow("avi, H.264") << "/o/a.avi" << h264 << 1 << false << false << "m2ts" << Muxer::FFmpeg;
-        QTest::newRow("avi, two audio") << "/o/a.avi" << xvid << 2 << false << false << "m2ts" << Muxer::FFmpeg;
-        QTest::newRow("avi, ffmpeg asked") << "/o/a.avi" << xvid << 0 << true << false << "m2ts" << Muxer::FFmpeg;
-        QTest::newRow("mov") << "/o/a.mov" << raw << 1 << false << false << "m2ts" << Muxer::FFmpeg;
-        QTest::newRow("m2ts through ffmpeg") << "/o/a.m2ts" << raw << 1 << false << true << "m2ts" << Muxer::FFmpeg;
+        QTest::newRow("AVI, one audio") << "/o/a.AVI" << xvid << 1 << false << false << "m2ts" << false
+                                        << Muxer::Mencoder;
+        QTest::newRow("avi, H.264") << "/o/a.avi" << h264 << 1 << false << false << "m2ts" << false << Muxer::FFmpeg;
+        QTest::newRow("avi, two audio") << "/o/a.avi" << xvid << 2 << false << false << "m2ts" << false
+                                        << Muxer::FFmpeg;
+        QTest::newRow("avi, ffmpeg asked") << "/o/a.avi" << xvid << 0 << true << false << "m2ts" << false
+                                           << Muxer::FFmpeg;
+        QTest::newRow("mov") << "/o/a.mov" << raw << 1 << false << false << "m2ts" << false << Muxer::FFmpeg;
+        QTest::newRow("m2ts through ffmpeg") << "/o/a.m2ts" << raw << 1 << false << true << "m2ts" << false
+                                             << Muxer::FFmpeg;
         QTest::newRow("Blu-ray structure") << "/o/a.m2ts" << raw << 1 << false << true << "Blu-ray"
-                                           << Muxer::TsMuxeR;
-        QTest::newRow("m2ts") << "/o/a.M2TS" << raw << 1 << false << false << "m2ts" << Muxer::TsMuxeR;
-        QTest::newRow("mkv with VP6") << "/o/a.mkv" << vp6 << 1 << false << false << "m2ts" << Muxer::FFmpeg;
-        QTest::newRow("mp4 with VP6") << "/o/a.mp4" << vp6 << 1 << false << false << "m2ts" << Muxer::FFmpeg;
-        QTest::newRow("m2ts with VP6") << "/o/a.m2ts" << vp6 << 1 << false << false << "m2ts" << Muxer::TsMuxeR;
-        QTest::newRow("mp4") << "/o/a.mp4" << raw << 1 << false << false << "m2ts" << Muxer::Mp4Box;
-        QTest::newRow("quoted m4v") << "\"/o/a b.m4v\"" << raw << 1 << false << false << "m2ts" << Muxer::Mp4Box;
-        QTest::newRow("mkv") << "/o/a.mkv" << raw << 1 << false << false << "m2ts" << Muxer::Mkvmerge;
-        QTest::newRow("webm") << "/o/a.webm" << raw << 1 << false << false << "m2ts" << Muxer::Mkvmerge;
+                                           << false << Muxer::TsMuxeR;
+        QTest::newRow("m2ts") << "/o/a.M2TS" << raw << 1 << false << false << "m2ts" << false << Muxer::TsMuxeR;
+        QTest::newRow("mkv with VP6") << "/o/a.mkv" << vp6 << 1 << false << false << "m2ts" << false << Muxer::FFmpeg;
+        QTest::newRow("mp4 with VP6") << "/o/a.mp4" << vp6 << 1 << false << false << "m2ts" << false << Muxer::FFmpeg;
+        QTest::newRow("m2ts with VP6") << "/o/a.m2ts" << vp6 << 1 << false << false << "m2ts" << false
+                                       << Muxer::TsMuxeR;
+        QTest::newRow("mp4") << "/o/a.mp4" << raw << 1 << false << false << "m2ts" << false << Muxer::Mp4Box;
+        QTest::newRow("quoted m4v") << "\"/o/a b.m4v\"" << raw << 1 << false << false << "m2ts" << false
+                                    << Muxer::Mp4Box;
+        // Without MP4Box ffmpeg muxes mp4; everything else keeps its muxer.
+        QTest::newRow("mp4 without MP4Box") << "/o/a.mp4" << raw << 2 << false << false << "m2ts" << true
+                                            << Muxer::FFmpeg;
+        QTest::newRow("m4v without MP4Box") << "/o/a.M4V" << raw << 1 << false << false << "m2ts" << true
+                                            << Muxer::FFmpeg;
+        QTest::newRow("mkv without MP4Box") << "/o/a.mkv" << raw << 1 << false << false << "m2ts" << true
+                                            << Muxer::Mkvmerge;
+        QTest::newRow("avi without MP4Box") << "/o/a.avi" << xvid << 1 << false << false << "m2ts" << true
+                                            << Muxer::Mencoder;
+        QTest::newRow("mkv") << "/o/a.mkv" << raw << 1 << false << false << "m2ts" << false << Muxer::Mkvmerge;
+        QTest::newRow("webm") << "/o/a.webm" << raw << 1 << false << false << "m2ts" << false << Muxer::Mkvmerge;
         QTest::newRow("mka without video") << "/o/a.mka" << QStringList() << 1 << false << false << "m2ts"
-                                           << Muxer::Mkvmerge;
-        QTest::newRow("flv") << "/o/a.flv" << raw << 1 << false << false << "m2ts" << Muxer::None;
+                                           << false << Muxer::Mkvmerge;
+        QTest::newRow("flv") << "/o/a.flv" << raw << 1 << false << false << "m2ts" << false << Muxer::None;
         // The information entry is no stream file, whatever it ends with.
         QTest::newRow("entry with separator") << "/o/a.avi" << QStringList{"x ### y.h264"} << 1 << false << false
-                                              << "m2ts" << Muxer::Mencoder;
+                                              << "m2ts" << false << Muxer::Mencoder;
     }
     void muxerFollowsTheOutput()
     {
@@ -100,9 +116,11 @@ private slots:
         QFETCH(bool, aviFFmpegMuxing);
         QFETCH(bool, m2tsThroughFFmpeg);
         QFETCH(QString, structure);
+        QFETCH(bool, mp4FFmpegMuxing);
         QFETCH(Muxer, muxer);
         MiscModelJobElement misc;
         misc.aviFFmpegMuxing = aviFFmpegMuxing;
+        misc.mp4FFmpegMuxing = mp4FFmpegMuxing;
         QCOMPARE(chooseMuxer(structure, video, audioCount, output, misc, m2tsThroughFFmpeg), muxer);
     }
 

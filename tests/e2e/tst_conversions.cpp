@@ -1,3 +1,4 @@
+#include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMap>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,60 +21,6 @@
 class TestConversions : public QObject
 {
     Q_OBJECT
-
-private:
-    // "Model/field=value" entries become one "<Model>Defaults.xml" per model,
-    // as the program saves them; fields not named keep their built-in values.
-    static bool writeDefaults(const QString &folder, const QStringList &settings)
-    {
-        QMap<QString, QByteArray> models;
-        for (const QString &setting : settings) {
-            const int slash = setting.indexOf(QLatin1Char('/'));
-            const int equals = setting.indexOf(QLatin1Char('='), slash);
-            const QString model = setting.left(slash);
-            models[model] += " <VidraxData name=\"" + setting.mid(slash + 1, equals - slash - 1).toUtf8()
-                             + "\" value=\"" + setting.mid(equals + 1).toHtmlEscaped().toUtf8() + "\"/>\n";
-        }
-        if (!QDir().mkpath(folder))
-            return false;
-        for (auto model = models.cbegin(); model != models.cend(); ++model) {
-            const QByteArray text = "<VidraxModel name=\"" + model.key().toUtf8() + "\" version=\"140212\">\n"
-                                    + model.value() + "</VidraxModel>\n";
-            if (!ProgramRun::writeFile(folder + QLatin1Char('/') + model.key() + QStringLiteral("Defaults.xml"), text))
-                return false;
-        }
-        return true;
-    }
-
-    static QList<QJsonObject> streamsOf(const QJsonObject &probe, const QString &type)
-    {
-        QList<QJsonObject> streams;
-        for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray()) {
-            if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
-                streams << stream.toObject();
-        }
-        return streams;
-    }
-
-    // "codec:language" of each stream of the type, in file order.
-    static QStringList describe(const QJsonObject &probe, const QString &type)
-    {
-        QStringList texts;
-        for (const QJsonObject &stream : streamsOf(probe, type)) {
-            const QString language =
-                stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
-            texts << stream.value(QStringLiteral("codec_name")).toString() + QLatin1Char(':') + language;
-        }
-        return texts;
-    }
-
-    static QStringList chapterTitles(const QJsonObject &probe)
-    {
-        QStringList titles;
-        for (const QJsonValue &chapter : probe.value(QStringLiteral("chapters")).toArray())
-            titles << chapter.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
-        return titles;
-    }
 
 private slots:
     void convertsTheSample_data();
@@ -172,32 +117,18 @@ void TestConversions::convertsTheSample()
     const QString tempFolder = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder));
     const QString config = dir.filePath(QStringLiteral("config"));
-    QVERIFY(writeDefaults(config + QStringLiteral("/Vidrax"),
-                          settings
-                              + QStringList{QStringLiteral("GlobalDataModel/defaultOutputPath=") + outputFolder,
-                                            QStringLiteral("GlobalDataModel/defaultTempPath=") + tempFolder,
-                                            QStringLiteral("MainTabModel/generateOutputName=true"),
-                                            QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}));
+    QVERIFY(ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"),
+                                         settings + ConversionRun::runSettings(outputFolder, tempFolder)));
 
-    QProcess process;
-    ProgramRun::prepare(process, config, dir.path());
-    process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), clip});
-    QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
     // The program closes itself when its queue is done.
-    const bool closed = process.waitForFinished(TestTimeouts::ms(60000));
-    if (!closed) {
-        process.kill();
-        process.waitForFinished(TestTimeouts::ms(10000));
-    }
-    const QByteArray console = process.readAll();
-    QVERIFY2(closed, console.constData());
-    QVERIFY2(console.contains(" finished!"), console.constData());
+    QByteArray console;
+    QVERIFY2(ConversionRun::convert(dir.path(), config, clip, 60000, console), console.constData());
 
     const QString output = outputFolder + QStringLiteral("/sample clip.") + extension;
     QVERIFY2(QFileInfo(output).size() > 0, console.constData());
     const QJsonObject probe = TestMedia::probe(output);
     QVERIFY(!probe.isEmpty());
-    const QList<QJsonObject> video = streamsOf(probe, QStringLiteral("video"));
+    const QList<QJsonObject> video = ConversionRun::streamsOf(probe, QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
     QCOMPARE(video.first().value(QStringLiteral("codec_name")).toString(), videoCodec);
     if (interlaced) {
@@ -208,12 +139,11 @@ void TestConversions::convertsTheSample()
         QVERIFY(jobs.open(QIODevice::ReadOnly));
         QVERIFY2(jobs.readAll().contains(",yadif="), console.constData());
     }
-    QCOMPARE(describe(probe, QStringLiteral("audio")), audio);
-    QCOMPARE(describe(probe, QStringLiteral("subtitle")), subtitles);
-    QCOMPARE(chapterTitles(probe), chapters);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")), audio);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")), subtitles);
+    QCOMPARE(ConversionRun::chapterTitles(probe), chapters);
     // 2 s, within the row's slack.
-    const double duration =
-        probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    const double duration = ConversionRun::formatDuration(probe);
     QVERIFY2(qAbs(duration - 2.0) <= slack + 1e-6, qPrintable(QString::number(duration)));
 }
 

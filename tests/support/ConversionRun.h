@@ -1,0 +1,112 @@
+#pragma once
+
+#include "support/ProgramRun.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// For the end-to-end conversions: the program's saved defaults written as
+// it writes them, one run of the real program on an input, and what ffprobe
+// says about the result.
+namespace ConversionRun {
+
+// "Model/field=value" entries become one "<Model>Defaults.xml" per model,
+// as the program saves them; fields not named keep their built-in values.
+inline bool writeDefaults(const QString &folder, const QStringList &settings)
+{
+    QMap<QString, QByteArray> models;
+    for (const QString &setting : settings) {
+        const int slash = setting.indexOf(QLatin1Char('/'));
+        const int equals = setting.indexOf(QLatin1Char('='), slash);
+        const QString model = setting.left(slash);
+        models[model] += " <VidraxData name=\"" + setting.mid(slash + 1, equals - slash - 1).toUtf8()
+                         + "\" value=\"" + setting.mid(equals + 1).toHtmlEscaped().toUtf8() + "\"/>\n";
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (auto model = models.cbegin(); model != models.cend(); ++model) {
+        const QByteArray text = "<VidraxModel name=\"" + model.key().toUtf8() + "\" version=\"140212\">\n"
+                                + model.value() + "</VidraxModel>\n";
+        if (!ProgramRun::writeFile(folder + QLatin1Char('/') + model.key() + QStringLiteral("Defaults.xml"), text))
+            return false;
+    }
+    return true;
+}
+
+// The settings every conversion run shares: output and temporary folders
+// of the run, output names made from the input and, for a program started
+// on its own, closing when its queue is done.
+inline QStringList runSettings(const QString &outputFolder, const QString &tempFolder, bool closeWhenDone = true)
+{
+    QStringList settings{QStringLiteral("GlobalDataModel/defaultOutputPath=") + outputFolder,
+                         QStringLiteral("GlobalDataModel/defaultTempPath=") + tempFolder,
+                         QStringLiteral("MainTabModel/generateOutputName=true")};
+    if (closeWhenDone)
+        settings << QStringLiteral("JobManagerModel/onQueueFinishedDo=close");
+    return settings;
+}
+
+// Starts the program in home with its settings below configFolder as
+// "Vidrax -autoAdd addStart -- <input>" and waits until it closes itself;
+// console gets what it printed. False when it did not close in time (it is
+// killed then) or did not report a finished job.
+inline bool convert(const QString &home, const QString &configFolder, const QString &input, int limitMs,
+                    QByteArray &console)
+{
+    QProcess process;
+    ProgramRun::prepare(process, configFolder, home);
+    process.start(ProgramRun::programPath(),
+                  {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
+    if (!process.waitForStarted(TestTimeouts::ms(10000)))
+        return false;
+    const bool closed = process.waitForFinished(TestTimeouts::ms(limitMs));
+    if (!closed) {
+        process.kill();
+        process.waitForFinished(TestTimeouts::ms(10000));
+    }
+    console = process.readAll();
+    return closed && console.contains(" finished!");
+}
+
+inline QList<QJsonObject> streamsOf(const QJsonObject &probe, const QString &type)
+{
+    QList<QJsonObject> streams;
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            streams << stream.toObject();
+    }
+    return streams;
+}
+
+// "codec:language" of each stream of the type, in file order.
+inline QStringList describe(const QJsonObject &probe, const QString &type)
+{
+    QStringList texts;
+    for (const QJsonObject &stream : streamsOf(probe, type)) {
+        const QString language =
+            stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
+        texts << stream.value(QStringLiteral("codec_name")).toString() + QLatin1Char(':') + language;
+    }
+    return texts;
+}
+
+inline QStringList chapterTitles(const QJsonObject &probe)
+{
+    QStringList titles;
+    for (const QJsonValue &chapter : probe.value(QStringLiteral("chapters")).toArray())
+        titles << chapter.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
+    return titles;
+}
+
+inline double formatDuration(const QJsonObject &probe)
+{
+    return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+} // namespace ConversionRun
