@@ -2,15 +2,14 @@
 // clip with its subtitles passed through. The output folder then holds the
 // result only and the temporary folder nothing of the job's; with "keep
 // intermediate" the files made on the way stay.
+#include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,26 +63,22 @@ void TestFaultsIntermediate::passedThroughSubtitlesLeaveNothingBehind()
     const QString clip = QDir(in).filePath(QStringLiteral("sample.mkv"));
     QVERIFY(QFile::copy(sample, clip));
     const QString config = dir.filePath(QStringLiteral("config"));
-    QVERIFY(ProgramRun::writeDefaults(
+    QVERIFY(ConversionRun::writeDefaults(
         config + QStringLiteral("/Vidrax"),
-        {QStringLiteral("GlobalDataModel/defaultContainer=mkv"), QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-         QStringLiteral("GlobalDataModel/keepIntermediate=") + (keepIntermediate ? "true" : "false"),
-         QStringLiteral("GlobalDataModel/defaultOutputPath=") + out, QStringLiteral("GlobalDataModel/defaultTempPath=") + temp,
-         QStringLiteral("MainTabModel/audioHandling=passthrough all"), QStringLiteral("MainTabModel/generateOutputName=true"),
-         QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}));
+        QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                    QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                    QStringLiteral("GlobalDataModel/keepIntermediate=") + (keepIntermediate ? "true" : "false"),
+                    QStringLiteral("MainTabModel/audioHandling=passthrough all")}
+            + ConversionRun::runSettings(out, temp)));
 
     QByteArray console;
-    const bool closed = ProgramRun::runQueueToItsEnd(config, dir.path(), {clip}, TestTimeouts::ms(60000), &console);
-    QVERIFY2(closed, console.constData());
+    QVERIFY2(ConversionRun::convert(dir.path(), config, clip, 60000, console), console.constData());
 
     // The subtitle did reach the result.
     const QString result = QDir(out).filePath(QStringLiteral("sample.mkv"));
     const QJsonObject probe = TestMedia::probe(result);
     QVERIFY2(!probe.isEmpty(), console.constData());
-    int subtitles = 0;
-    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray())
-        subtitles += stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("subtitle");
-    QCOMPARE(subtitles, 1);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("subtitle")).size(), 1);
 
     QCOMPARE(filesBelow(in), QStringList{QStringLiteral("sample.mkv")});
     const QStringList outFiles = filesBelow(out);
