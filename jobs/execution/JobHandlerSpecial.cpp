@@ -220,9 +220,9 @@ void JobHandler::createJob(const QString &call)
         return;
     }
     // "<file> ### <content>": a quoted file name may hold the separator.
-    const QStringList pieces = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
-    const QString file = piece(pieces, 0);
-    QString content = pieces.value(1).trimmed();
+    const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
+    const QString file = piece(parts, 0);
+    QString content = parts.value(1).trimmed();
     const bool timeCodes = file.endsWith(QStringLiteral(".tc"));
     if (timeCodes)
         content.replace(QLatin1Char(';'), QLatin1Char('\n'));

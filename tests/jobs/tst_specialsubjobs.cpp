@@ -102,7 +102,7 @@ void TestSpecialSubJobs::createPieces_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("registered");
 
-    QTest::newRow("three pieces: only the second") << "a.txt" << " ### second ### third" << "second" << true;
+    QTest::newRow("three parts: only the second") << "a.txt" << " ### second ### third" << "second" << true;
     QTest::newRow("content trimmed") << "a.txt" << " ###   text  " << "text" << true;
     // Nothing written: the path never becomes a file this job may delete.
     QTest::newRow("no content") << "a.txt" << "" << "" << false;
