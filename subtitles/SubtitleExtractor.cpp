@@ -3,6 +3,7 @@
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/Languages.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -37,6 +38,19 @@ QString outputFolderOf(const QString &output)
 QString inFolder(const QString &folder, const QString &name)
 {
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+// A rename that carries the note of a file the program wrote to its new name.
+bool renameOwnFile(const QString &from, const QString &to)
+{
+    const bool own = ProgramFiles::contains(from);
+    if (!QFile::rename(from, to))
+        return false;
+    if (own) {
+        ProgramFiles::remove(from);
+        ProgramFiles::add(to);
+    }
+    return true;
 }
 
 bool startsWithAny(const QString &text, std::initializer_list<const char *> prefixes, Qt::CaseSensitivity cs)
@@ -281,6 +295,7 @@ bool SubtitleExtractor::skipOrClear(const QStringList &files, const char *skipTr
         return false;
     if (m_skipExisting) {
         sendMessage(PROCESSING, QLatin1String(skipTrace));
+        m_skipped << files;
         return true;
     }
     for (const QString &file : files)
@@ -352,6 +367,13 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
     }
     if (m_currentOutput.endsWith(QLatin1String(".idx")) && adjustIdxTimestamps(m_currentOutput))
         sendMessage(LOG, MessageText(tr("Adjusted timestamps of %1.")).arg(m_currentOutput));
+    // Only what the tool wrote now is the program's; a file kept from before
+    // is not.
+    if (outcome && !m_skipped.contains(m_currentOutput)) {
+        ProgramFiles::add(m_currentOutput);
+        if (m_currentOutput.endsWith(QLatin1String(".idx")))
+            ProgramFiles::add(m_currentOutput.left(m_currentOutput.size() - 4) + QStringLiteral(".sub"));
+    }
     if (!m_renames.isEmpty())
         renameCurrentOutput();
     emit subtitleExtracted(m_currentOutput, m_embed);
@@ -366,7 +388,7 @@ void SubtitleExtractor::renameCurrentOutput()
         sendMessage(LOG, MessageText(tr("Not renaming %1 to %2 since, %2 already exists!")).arg(m_currentOutput, target));
         return;
     }
-    if (QFile::rename(m_currentOutput, target)) {
+    if (renameOwnFile(m_currentOutput, target)) {
         m_currentOutput = target;
         return;
     }
@@ -392,6 +414,10 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
             sendMessage(ERROR, tr("Couldn't extract"), output);
     }
     m_outputs = written;
+    for (const QString &output : qAsConst(m_outputs)) {
+        if (outcome && !m_skipped.contains(output))
+            ProgramFiles::add(output);
+    }
     if (!m_renames.isEmpty())
         renameExtractedOutputs();
     emit subtitleExtracted(m_outputs);
@@ -406,7 +432,7 @@ void SubtitleExtractor::renameExtractedOutputs()
             sendMessage(LOG, MessageText(tr("Skipping, %1 since rename is empty,..")).arg(output));
             continue;
         }
-        if (QFileInfo::exists(target) || QFile::rename(output, target)) {
+        if (QFileInfo::exists(target) || renameOwnFile(output, target)) {
             renamed << target;
             continue;
         }
@@ -563,6 +589,7 @@ void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QStr
     releaseProcess();
     ++m_run;
     m_ended = false;
+    m_skipped.clear();
     m_currentOutput.clear();
     if (!stream) {
         refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
@@ -650,6 +677,7 @@ void SubtitleExtractor::extractSubtitleFromFile(const QString &input, const QStr
     releaseProcess();
     ++m_run;
     m_ended = false;
+    m_skipped.clear();
     sendMessage(INFO, tr("extract subtitle from file"));
     const QStringList fields = description.split(QLatin1Char(','));
     const QString trackId = fields.value(2).trimmed();
@@ -702,6 +730,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     releaseProcess();
     ++m_run;
     m_ended = false;
+    m_skipped.clear();
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
@@ -986,6 +1015,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     releaseProcess();
     ++m_run;
     m_ended = false;
+    m_skipped.clear();
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("extract all transport stream subtitles to/for"), output);
     if (streams.isEmpty() || !streams.first()) {

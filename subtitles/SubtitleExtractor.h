@@ -113,6 +113,7 @@ private:
     QHash<QString, QString> m_tools;
     bool m_embed = false;
     QStringList m_outputs;
+    QStringList m_skipped; // outputs that existed and were kept as they were
     QHash<QString, QString> m_renames;
     QString m_toolName;
     quint64 m_run = 0;

@@ -1,13 +1,16 @@
 #include "jobs/checks/AudioSubtitleChecks.h"
 
+#include "audio/AudioQueueEntry.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/PreJobChecks.h"
+#include "jobs/creation/SourceMatching.h"
 
 #include <QFileInfo>
 #include <QPair>
@@ -22,6 +25,19 @@ const QString lineEnd = QStringLiteral("\r\n");
 QString field(const QStringList &fields, int index)
 {
     return index < fields.size() ? fields.at(index) : QString();
+}
+
+// The values of an audio queue entry as they were before the queue escaped
+// them; also those of an entry of another length.
+QStringList audioFields(const QString &entry)
+{
+    QStringList fields = entry.split(AudioQueue::valueSeparator());
+    for (QString &value : fields) {
+        QString decoded;
+        if (AudioQueue::decodeValue(value, &decoded))
+            value = decoded;
+    }
+    return fields;
 }
 
 void append(QString &message, const QString &text)
@@ -52,7 +68,7 @@ QVector<AudioTarget> audioTargets(const QStringList &outputs, const QStringList 
         AudioTarget target{PreJobChecks::getOutputContainer(outputs.at(k)), {}};
         if (bySource) {
             for (const QString &entry : entries) {
-                if (entry.contains(inputs.at(k)))
+                if (SourceMatching::isAudioEntryOf(entry, inputs.at(k)))
                     target.entries << entry;
             }
         } else {
@@ -99,7 +115,7 @@ QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, c
     QString message;
     for (const AudioTarget &target : audioTargets(outputs, entries, mainTabModel)) {
         for (const QString &entry : target.entries) {
-            const QStringList fields = entry.split(QLatin1Char(';'));
+            const QStringList fields = audioFields(entry);
             const QString format = field(fields, 2).toLower();
             bool numeric = false;
             int sampleRate = field(fields, 8).trimmed().toInt(&numeric);
@@ -248,10 +264,11 @@ QString AudioSubtitleChecks::checkSubtitleSettings(const VidraxModel &subtitleMo
             outputKinds << kind;
     }
 
-    for (const QString &entry : queue.split(QStringLiteral(" ### "))) {
+    for (const QString &entry : SubtitleQueue::entries(queue)) {
         if (entry.isEmpty())
             continue;
-        const QStringList fields = entry.split(QStringLiteral(":*,*:"));
+        // An escaped value (a name holding a separator) reads back as it was.
+        const QStringList fields = SubtitleQueue::valuesOf(entry);
         const QString path = field(fields, 0);
         if (!QFileInfo(path).isFile())
             return MessageText(tr("Subtitle %1 does not exist but are listed in the subtitle queue,.."))

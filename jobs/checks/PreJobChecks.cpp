@@ -11,6 +11,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/AudioSubtitleChecks.h"
 #include "jobs/checks/VideoChecks.h"
+#include "jobs/creation/SourceMatching.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -22,11 +23,6 @@ namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
 const QString queueSeparator = QStringLiteral(" ### ");
-
-QString audioQueueEntryInput(const QString &entry)
-{
-    return entry.section(QLatin1Char(';'), 0, 0);
-}
 
 bool modelsPresent(const PreJobCheckInputs &inputs)
 {
@@ -217,9 +213,9 @@ bool PreJobChecks::checkAscii(const QString &input, const QString &audioHandling
         const bool severalInputs =
             mainTabModel.getString(QStringLiteral("input")).contains(CommandText::fieldSeparator());
         for (const QString &entry : audioModel.getString(QStringLiteral("audioQueue")).split(queueSeparator)) {
-            if (severalInputs && videoStream && !entry.contains(videoStream->input()))
+            if (severalInputs && videoStream && !SourceMatching::isAudioEntryOf(entry, videoStream->input()))
                 continue;
-            paths << audioQueueEntryInput(entry);
+            paths << SourceMatching::audioEntryInput(entry);
         }
     }
     bool tsMuxeRPathSeen = false;

@@ -5,8 +5,10 @@
 #include "chapters/ChapterList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
@@ -53,20 +55,20 @@ QString JobCreator::parentJobId(const QTime &time, const QString &sourceTitle, i
     return time.toString(QStringLiteral("hh_mm_ss_zzz")).chopped(1) + sourceTitle + QString::number(sourceIndex);
 }
 
-void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls,
+bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls,
                             const QString &inputs, bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion)
 {
     sendMessage(INFO, tr("createJobs called..."));
     const MainModelJobElement &main = context.mainElement;
     if (main.output.isEmpty()) {
         sendMessage(INFO, tr("empty output -> nothing to to"));
-        return;
+        return false;
     }
     const QStringList outputs = main.output.split(fieldSeparator);
     const QStringList inputList = inputs.split(fieldSeparator);
     if (outputs.size() != inputList.size()) {
         sendMessage(ERROR, tr("Input count != output count"));
-        return;
+        return false;
     }
     const bool dvd = main.DVDSupport;
     const bool bluray = main.BluraySupport;
@@ -78,7 +80,7 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
             // Any other index would give this source another source's names.
             sendMessage(ERROR, MessageText(tr("No source %1 among the %2 outputs -> no jobs created."))
                                    .arg(main.currentSourceTitle, QString::number(outputs.size())));
-            return;
+            return false;
         }
     }
     const QString parentId = parentJobId(QTime::currentTime(), main.currentSourceTitle, sourceIndex);
@@ -87,7 +89,10 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     const QStringList sourceCalls = videoCalls.value(VideoCallHandler::sourceKey(QString::number(sourceIndex + 1)));
     setJobInput(inputList, sourceIndex, sourceCalls, bluray);
     const QString chapters = chaptersForSource(context.chapters, main);
-    const QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    QStringList programSubtitles;
+    if (!context.miscElement.keepIntermediate)
+        subtitles = withProgramFilesDeletedAfterMuxing(subtitles, &programSubtitles);
     const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
     m_audioEntryCount = nonEmptyEntries(audio).size();
     m_jobRecords.clear();
@@ -101,11 +106,18 @@ void JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
         // A parent job without one of its sub-jobs would run to a wrong end.
         sendMessage(ERROR, MessageText(tr("No jobs were queued for %1.")).arg(m_jobOutput));
         m_jobRecords.clear();
-        return;
+        return false;
     }
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();
+    // Another job of the same input may mux them as well: the last one
+    // deletes them.
+    if (m_jobRecords.isEmpty())
+        return false;
+    for (const QString &file : qAsConst(programSubtitles))
+        ProgramFiles::claim(file);
+    return true;
 }
 
 bool JobCreator::setJobOutput(const QStringList &outputs, int sourceIndex, bool itunesCompatible)
@@ -146,8 +158,8 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
 {
     sendMessage(JOBS, QStringLiteral("Initial subtitle queue"), subtitleQueue);
     QStringList kept;
-    for (const QString &entry : subtitleQueue.split(listSeparator, Qt::SkipEmptyParts)) {
-        if (entry.contains(m_jobInput))
+    for (const QString &entry : SubtitleQueue::entries(subtitleQueue)) {
+        if (SourceMatching::isSubtitleEntryOf(entry, m_jobInput))
             kept << entry;
     }
     if (main.DVDSupport && kept.join(QLatin1Char('_')).contains(QLatin1String("TITLE_"))) {
@@ -164,13 +176,37 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
         sendMessage(JOBS, QStringLiteral("Filtered subtitle queue for ") + filter, kept);
     }
     for (int i = kept.size() - 1; i >= 0; --i) {
-        const QString file = kept.at(i).section(CommandText::subListSeparator(), 0, 0);
+        const QString file = SubtitleQueue::valueAt(kept.at(i), SubtitleQueue::SubtitleFile);
         if (readTextFrom(unquotePath(file), QStringLiteral("auto")).trimmed().isEmpty()) {
             kept.removeAt(i);
             sendMessage(LOG, MessageText(QObject::tr("Removed %1 from subtitle queue, since it's empty.")).arg(file));
         }
     }
-    return kept.join(listSeparator);
+    return SubtitleQueue::joinEntries(kept);
+}
+
+QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue, QStringList *files)
+{
+    QStringList entries = SubtitleQueue::entries(subtitleQueue);
+    for (QString &entry : entries) {
+        QStringList values = SubtitleQueue::splitEntry(entry);
+        if (values.isEmpty() || values.at(SubtitleQueue::EmbedFlag) == QLatin1String("true")
+            || values.at(SubtitleQueue::DeleteAfterMux) == QLatin1String("true")
+            || !ProgramFiles::contains(unquotePath(values.at(SubtitleQueue::SubtitleFile))))
+            continue;
+        // Extracted by the program on its way to the job: an intermediate
+        // file, which goes once it is muxed.
+        values[SubtitleQueue::DeleteAfterMux] = QStringLiteral("true");
+        const QString changed = SubtitleQueue::joinEntry(values);
+        if (changed.isNull())
+            continue;
+        entry = changed;
+        const QString file = unquotePath(values.at(SubtitleQueue::SubtitleFile));
+        *files << file;
+        if (file.endsWith(QLatin1String(".idx")))
+            *files << file.left(file.size() - 4) + QStringLiteral(".sub");
+    }
+    return SubtitleQueue::joinEntries(entries);
 }
 
 QString JobCreator::audioQueueForSource(const QString &audioQueue, int inputCount) const
@@ -253,10 +289,14 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
 
     prepareMuxAndCleanUpJobCreator();
     sendMessage(JOBS, QStringLiteral("generating muxing calls,..."));
-    m_muxAndCleanUpJobCreator->createJob(muxStreams, audioStreams, attachments, chapters, subtitleQueue, tags,
-                                         m_jobOutput, misc, length, tsMuxeRCantBeUsed, main.tsMuxeRVersion,
-                                         tempFolder, outputFolder, parentId, subtitleFilesToDelete,
-                                         misc.keepIntermediate, main.generateStructure, main.targetStructure);
+    if (!m_muxAndCleanUpJobCreator->createJob(muxStreams, audioStreams, attachments, chapters, subtitleQueue, tags,
+                                              m_jobOutput, misc, length, tsMuxeRCantBeUsed, main.tsMuxeRVersion,
+                                              tempFolder, outputFolder, parentId, subtitleFilesToDelete,
+                                              misc.keepIntermediate, main.generateStructure, main.targetStructure)) {
+        // Without its muxing the job would end as finished with no output.
+        m_recordRefused = true;
+        return;
+    }
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));

@@ -32,8 +32,9 @@ public:
     void setSelectionHelper(SelectionHelper *selectionHelper);
 
     // One source: context of the source, the call table of the request (key
-    // "Source_" + n), all inputs of the request joined by " :*: ".
-    void createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls, const QString &inputs,
+    // "Source_" + n), all inputs of the request joined by " :*: ". True when
+    // the source's records went out through newJob.
+    bool createJobs(const VideoCallContext &context, const VideoCallTable &videoCalls, const QString &inputs,
                     bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion);
 
     // The thumbnail record, appended last; its folders come from misc.
@@ -92,6 +93,10 @@ private:
     QString chaptersForSource(const QString &chapters, const MainModelJobElement &main) const;
     QString subtitleQueueForSource(const QString &subtitleQueue, const MainModelJobElement &main) const;
     QString audioQueueForSource(const QString &audioQueue, int inputCount) const;
+    // The entries of subtitle files the program itself extracted (and still
+    // unchanged) marked to be deleted after muxing; files receives those
+    // files.
+    static QString withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue, QStringList *files);
     void createJobsForSource(MainModelJobElement main, QStringList sourceCalls, MiscModelJobElement misc,
                              const QString &audioQueue, QString subtitleQueue, const QString &chapters,
                              const QString &tags, AvisynthFileGenerator *scriptGenerator, const QString &parentId,

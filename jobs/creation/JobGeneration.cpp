@@ -137,14 +137,22 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
     sendMessage(GUI, QStringLiteral(" used tool versions"), toolVersions);
     request.inputs = mainTabModel->getString(QStringLiteral("input")).split(fieldSeparator);
 
-    for (int n = 1; n <= request.sourceCount; ++n)
-        createJobsForSource(request, n, attachments.value(n - 1));
+    QStringList withoutJobs;
+    for (int n = 1; n <= request.sourceCount; ++n) {
+        QString outputName;
+        if (!createJobsForSource(request, n, attachments.value(n - 1), outputName))
+            withoutJobs << outputName;
+    }
 
     sendMessage(TITLE, QString());
     sendMessage(SYSTEM, QStringLiteral("enableGui"));
     if (!request.dvd && !request.bluray && chapterModel)
         chapterModel->setValue(QStringLiteral("currentVideoSource"), previousSource);
-    return true;
+    if (!withoutJobs.isEmpty()) {
+        sendMessage(ERROR, MessageText(tr("No jobs were created for: %1"))
+                               .arg(withoutJobs.join(QStringLiteral(", "))));
+    }
+    return withoutJobs.size() < request.sourceCount;
 }
 
 QStringList JobGeneration::numberedOutputNames(const QStringList &outputs, int sourceCount)
@@ -313,7 +321,7 @@ void JobGeneration::prepareThumbnailInterval(Request &request, MiscModelJobEleme
     }
 }
 
-void JobGeneration::createJobsForSource(Request &request, int n, const QString &attachment)
+bool JobGeneration::createJobsForSource(Request &request, int n, const QString &attachment, QString &outputName)
 {
     sendMessage(LOG,
                 MessageText(QStringLiteral(" -> ") + tr("Creating jobs for source %1,...")).arg(QString::number(n)));
@@ -322,9 +330,8 @@ void JobGeneration::createJobsForSource(Request &request, int n, const QString &
     if (!disc && request.chapterModel)
         request.chapterModel->setValue(QStringLiteral("currentVideoSource"), n);
 
-    const QString outputName = request.multipleOutputs || request.sourceCount == 1
-                                   ? request.outputs.value(n - 1)
-                                   : outputNameForSource(request.output, sourceId);
+    outputName = request.multipleOutputs || request.sourceCount == 1 ? request.outputs.value(n - 1)
+                                                                      : outputNameForSource(request.output, sourceId);
     QString audioQueue =
         request.audioModel ? request.audioModel->getString(QStringLiteral("audioQueue")) : QString();
     const QString inputPath = inputForSource(request, n);
@@ -373,11 +380,12 @@ void JobGeneration::createJobsForSource(Request &request, int n, const QString &
                              request.muxingModel, audioQueue, taggingList, outputName, tempFolder,
                              m_currentVideoStream, request.avisynthGenerator, QString(), request.toolVersions,
                              sourceId);
-    createVideoCalls(request, context, videoHandling);
+    const bool queued = createVideoCalls(request, context, videoHandling);
     *request.firstSourceInProgress = false;
+    return queued;
 }
 
-void JobGeneration::createVideoCalls(Request &request, VideoCallContext &context, const QString &videoHandling)
+bool JobGeneration::createVideoCalls(Request &request, VideoCallContext &context, const QString &videoHandling)
 {
     const bool tsMuxeRCantBeUsed = !m_tsMuxeRCanBeUsed;
     const QString tsMuxeRVersion = request.toolVersions->value(QStringLiteral("tsMuxeR"));
@@ -386,23 +394,27 @@ void JobGeneration::createVideoCalls(Request &request, VideoCallContext &context
         context.avisynthGenerator = nullptr;
     QStringList callList;
     VideoCallTable callTable;
+    // Without its video calls a source gets no jobs at all, never a part of
+    // them.
     if (videoHandling == QLatin1String("passthrough")) {
-        createPassthroughVideoCalls(context, callList, callTable, tsMuxeRCantBeUsed, tsMuxeRVersion);
+        if (!createPassthroughVideoCalls(context, callList, callTable, tsMuxeRCantBeUsed, tsMuxeRVersion))
+            return false;
     } else if (videoHandling != QLatin1String("ignore")) {
         if (!context.model) {
             sendMessage(ERROR, QStringLiteral("createVideoCalls called with model == NULL!"));
-            return;
+            return false;
         }
         sendMessage(GUI, QStringLiteral(" -> creating reencode video calls,.."));
-        addPlaylistExtractionCalls(context, callList, tsMuxeRCantBeUsed, tsMuxeRVersion);
+        if (!addPlaylistExtractionCalls(context, callList, tsMuxeRCantBeUsed, tsMuxeRVersion))
+            return false;
         if (!VideoCallHandler::handleCall(*request.firstSourceInProgress, callList, callTable, context))
-            return;
+            return false;
     }
     sendMessage(JOBS, QStringLiteral(" current tagging list"), context.taggingList);
-    request.jobCreator->createJobs(context, callTable, request.input, tsMuxeRCantBeUsed, tsMuxeRVersion);
+    return request.jobCreator->createJobs(context, callTable, request.input, tsMuxeRCantBeUsed, tsMuxeRVersion);
 }
 
-void JobGeneration::createPassthroughVideoCalls(VideoCallContext &context, QStringList &callList,
+bool JobGeneration::createPassthroughVideoCalls(VideoCallContext &context, QStringList &callList,
                                                 VideoCallTable &callTable, bool tsMuxeRCantBeUsed,
                                                 const QString &tsMuxeRVersion)
 {
@@ -410,12 +422,13 @@ void JobGeneration::createPassthroughVideoCalls(VideoCallContext &context, QStri
     callList << generatePassthroughCalls(context, false, tsMuxeRCantBeUsed, tsMuxeRVersion);
     if (callList.isEmpty()) {
         sendMessage(ERROR, QStringLiteral("generatePassthroughCalls generated an empty call list"));
-        return;
+        return false;
     }
     callTable.insert(VideoCallHandler::sourceKey(context.sourceId), callList);
+    return true;
 }
 
-void JobGeneration::addPlaylistExtractionCalls(VideoCallContext &context, QStringList &callList,
+bool JobGeneration::addPlaylistExtractionCalls(VideoCallContext &context, QStringList &callList,
                                                bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion)
 {
     const QString videoInput = context.miscElement.videoInput;
@@ -424,30 +437,31 @@ void JobGeneration::addPlaylistExtractionCalls(VideoCallContext &context, QStrin
                 context.videoStream ? context.videoStream->input() : QString());
     if (!videoInput.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive)) {
         sendMessage(GUI, QStringLiteral(" -> no extraction needed"));
-        return;
+        return true;
     }
     if (context.mainElement.ffmpegHasLibBluray) {
         sendMessage(GUI, QStringLiteral(" -> mpls input can be handled by ffmpeg -> no extraction needed,.."));
-        return;
+        return true;
     }
     const QString items =
         context.videoStream ? context.videoStream->getValue(QStringLiteral("PlaylistItems")) : QString();
     if (items.split(QStringLiteral(" ?=? ")).size() == 1) {
         sendMessage(GUI, QStringLiteral(" -> playList item count == 1 -> no extraction needed,.."));
-        return;
+        return true;
     }
     sendMessage(GUI, QStringLiteral("input video stream needs to be extracted,.."));
     callList << generatePassthroughCalls(context, true, tsMuxeRCantBeUsed, tsMuxeRVersion);
     if (callList.isEmpty()) {
         sendMessage(ERROR, QStringLiteral("generatePassthroughCalls generated an empty call list"));
-        return;
+        return false;
     }
     sendMessage(GUI, QStringLiteral("adding passthrough calls for source"), context.sourceId);
     if (callList.size() < 2)
-        return;
+        return true;
     QString extracted = callList.at(callList.size() - 2);
     extracted = extracted.mid(extracted.lastIndexOf(listSeparator) + listSeparator.size()).trimmed();
     const int dot = extracted.lastIndexOf(QLatin1Char('.'));
     extracted.insert(dot >= 0 ? dot : extracted.size(), QStringLiteral("_SUBJOBID"));
     context.miscElement.setVideoInput(extracted);
+    return true;
 }

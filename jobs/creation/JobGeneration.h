@@ -31,7 +31,9 @@ public:
     // True while createJobs runs.
     bool isGenerating() const { return m_generating; }
 
-    // Always true; a source that produces no jobs does not stop the others.
+    // True when at least one source queued its jobs. A source that queues
+    // none does not stop the others; the sources left without jobs are named
+    // in one ERROR.
     bool createJobs(const QString &input, const QString &output, const QString &videoHandling,
                     const QString &taggingList, VidraxModel *mainTabModel, VidraxModel *filteringModel,
                     VidraxModel *audioModel, VidraxModel *subtitleModel, VidraxModel *chapterModel,
@@ -62,7 +64,8 @@ public:
 
 private:
     struct Request;
-    void createJobsForSource(Request &request, int n, const QString &attachment);
+    // True when the source's jobs were queued.
+    bool createJobsForSource(Request &request, int n, const QString &attachment, QString &outputName);
     void adjustOutputNames(Request &request);
     QString inputForSource(const Request &request, int n) const;
     QString adjustTagsForSource(const QString &taggingList, const VidraxModel *globalDataModel,
@@ -71,10 +74,10 @@ private:
     QString effectiveVideoHandling(const Request &request, const QString &inputPath) const;
     VidraxModel *videoModelFor(const Request &request, const QString &videoHandling) const;
     void prepareThumbnailInterval(Request &request, MiscModelJobElement &misc);
-    void createVideoCalls(Request &request, VideoCallContext &context, const QString &videoHandling);
-    void createPassthroughVideoCalls(VideoCallContext &context, QStringList &callList, VideoCallTable &callTable,
+    bool createVideoCalls(Request &request, VideoCallContext &context, const QString &videoHandling);
+    bool createPassthroughVideoCalls(VideoCallContext &context, QStringList &callList, VideoCallTable &callTable,
                                      bool tsMuxeRCantBeUsed, const QString &tsMuxeRVersion);
-    void addPlaylistExtractionCalls(VideoCallContext &context, QStringList &callList, bool tsMuxeRCantBeUsed,
+    bool addPlaylistExtractionCalls(VideoCallContext &context, QStringList &callList, bool tsMuxeRCantBeUsed,
                                     const QString &tsMuxeRVersion);
 
     StreamNode *m_currentVideoStream = nullptr; // not owned

@@ -163,7 +163,7 @@ QString MuxAndCleanUpJobCreator::nextFileId(const QString &parentJobId) const
     return parentJobId + QStringLiteral("__") + zeroPadTwoDigits(m_subJobCounter + 1);
 }
 
-void MuxAndCleanUpJobCreator::createJob(const QStringList &videoStreamsToMux, QStringList audioStreamsToMux,
+bool MuxAndCleanUpJobCreator::createJob(const QStringList &videoStreamsToMux, QStringList audioStreamsToMux,
                                         const QStringList &attachmentsToMux, const QString &chapters,
                                         const QString &subtitleQueue, const QString &tagList,
                                         const QString &output, const MiscModelJobElement &misc,
@@ -182,8 +182,13 @@ void MuxAndCleanUpJobCreator::createJob(const QStringList &videoStreamsToMux, QS
         generateMuxingCall(structure, videoStreamsToMux, audioStreamsToMux, attachmentsToMux, chapters,
                            subtitleQueue, tagList, m_jobOutput, misc, sourceDuration, audioDelayOffset,
                            m2tsThroughFFmpeg, tsMuxerVersion);
+    if (callList.isEmpty()
+        && chooseMuxer(structure, videoStreamsToMux, audioStreamsToMux.size(), m_jobOutput, misc, m2tsThroughFFmpeg)
+               != Muxer::None)
+        return false;
     createMuxerAndCleanUpJobs(callList, tempPath, outputPath, parentJobId, subtitleFilesToDelete,
                               keepIntermediate);
+    return true;
 }
 
 int MuxAndCleanUpJobCreator::shiftNegativeAudioDelays(QStringList &audioStreamsToMux, const QString &tempPath,

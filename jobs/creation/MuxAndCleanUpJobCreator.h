@@ -17,7 +17,9 @@ class MuxAndCleanUpJobCreator : public QObject
 public:
     MuxAndCleanUpJobCreator(QObject *parent, const QString &jobOutput, int subJobCounter);
 
-    void createJob(const QStringList &videoStreamsToMux, QStringList audioStreamsToMux,
+    // False when the streams needed a muxer and it built no call (it has sent
+    // its ERROR): the job would end without its output.
+    bool createJob(const QStringList &videoStreamsToMux, QStringList audioStreamsToMux,
                    const QStringList &attachmentsToMux, const QString &chapters,
                    const QString &subtitleQueue, const QString &tagList, const QString &output,
                    const MiscModelJobElement &misc, double sourceDuration, bool m2tsThroughFFmpeg,

@@ -7,16 +7,6 @@
 
 namespace SourceMatching {
 
-namespace {
-
-bool isSubtitleEntryOf(const QString &entry, const QString &input)
-{
-    return SubtitleQueue::valueAt(entry, SubtitleQueue::VideoInput) == input
-           || SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile) == input;
-}
-
-} // namespace
-
 QString audioEntryInput(const QString &entry)
 {
     const QString text = entry.section(AudioQueue::valueSeparator(), 0, 0);
@@ -51,6 +41,13 @@ bool isTagEntryOf(const QString &entry, const QString &input)
 bool isAudioTagOf(const QString &entry, const QString &input)
 {
     return entry.startsWith(QLatin1String("Audio;")) && isTagEntryOf(entry, input);
+}
+
+bool isSubtitleEntryOf(const QString &entry, const QString &input)
+{
+    return !input.isEmpty()
+           && (SubtitleQueue::valueAt(entry, SubtitleQueue::VideoInput) == input
+               || SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile) == input);
 }
 
 bool isChapterEntryOf(const QString &entry, const QString &input)

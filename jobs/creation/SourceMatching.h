@@ -22,6 +22,10 @@ bool isTagEntryOf(const QString &entry, const QString &input);
 // An "Audio" tag entry of the source.
 bool isAudioTagOf(const QString &entry, const QString &input);
 
+// A subtitle queue entry made for the input (its video input field), or of
+// the input's own file.
+bool isSubtitleEntryOf(const QString &entry, const QString &input);
+
 // A chapter entry whose input field is the input.
 bool isChapterEntryOf(const QString &entry, const QString &input);
 

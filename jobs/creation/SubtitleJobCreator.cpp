@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
 #include "subtitles/SubtitleQueueConverter.h"
@@ -131,7 +132,8 @@ void SubtitleJobCreator::selectCurrentSubtitles(const MiscModelJobElement &misc,
             continue;
         const QStringList elements = splitFields(entry, separator);
         sendMessage(JOBS, QStringLiteral(" elements"), elements);
-        const QString owner = elements.value(5);
+        // The queue writes a name holding a separator escaped.
+        const QString owner = SubtitleQueue::valueAt(entry, SubtitleQueue::VideoInput);
         if (unquotePath(owner) != unquotePath(input)) {
             // Muxing it would put another input's subtitle into this output.
             sendMessage(LOG, htmlBold(tr("Error occured processing:")));

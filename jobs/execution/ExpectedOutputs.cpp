@@ -1,6 +1,7 @@
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 
 #include <QRegularExpression>
@@ -151,9 +152,9 @@ QString mkvextractAttachments(const QString &text)
     while (it.hasNext()) {
         const auto match = it.next();
         const int quote = match.capturedEnd();
-        outputs << QLatin1Char('"') + quotedSpan(text, quote) + QLatin1Char('"');
+        outputs << quotedSpan(text, quote);
     }
-    return outputs.join(outputSeparator);
+    return joinExpectedOutputs(outputs);
 }
 
 QString mkvextractOutput(const QString &command)
@@ -164,16 +165,19 @@ QString mkvextractOutput(const QString &command)
         return unquoted(text.mid(text.indexOf(QStringLiteral(":\"")) + 1));
     if (text.contains(QStringLiteral("attachments")))
         return mkvextractAttachments(text);
-    const int tracks = text.indexOf(QStringLiteral(" tracks "));
-    text = tracks < 0 ? text : text.mid(tracks + 8);
-    const int inputEnd = text.indexOf(QStringLiteral("\" "));
-    if (inputEnd >= 0)
-        text.remove(0, inputEnd + 2);
-    text = text.trimmed();
-    static const QRegularExpression trackId(QStringLiteral("\\d+:"));
-    text.remove(trackId);
-    text.replace(QStringLiteral("\" \""), QStringLiteral("\" ### \""));
-    return text;
+    // "<id>:<file>" after the input; the names are read from the split
+    // arguments, so a ":" or " ### " inside a name stays in it.
+    const QStringList arguments = CommandText::splitArguments(text);
+    const int tracks = arguments.indexOf(QStringLiteral("tracks"));
+    static const QRegularExpression target(QStringLiteral("^\\d+:(.+)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QStringList outputs;
+    for (int i = tracks < 0 ? 1 : tracks + 2; i < arguments.size(); ++i) {
+        const auto match = target.match(arguments.at(i));
+        if (match.hasMatch())
+            outputs << match.captured(1);
+    }
+    return outputs.isEmpty() ? command : joinExpectedOutputs(outputs);
 }
 
 QString aftenOutput(const QString &command)
@@ -287,6 +291,28 @@ QString firstQuoteCut(const QString &text)
 }
 
 } // namespace
+
+QString joinExpectedOutputs(const QStringList &files)
+{
+    if (files.size() == 1 && !files.first().startsWith(QLatin1Char('"')))
+        return files.first();
+    QStringList quoted;
+    for (const QString &file : files)
+        quoted << CommandText::quote(file);
+    return quoted.join(outputSeparator);
+}
+
+QStringList splitExpectedOutputs(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    if (!text.trimmed().startsWith(QLatin1Char('"')))
+        return {text};
+    QStringList files;
+    for (const QString &part : CommandText::splitOutsideQuotes(text.trimmed(), outputSeparator))
+        files << unquotePath(part);
+    return files;
+}
 
 void setTempFileCommandFFmpeg(QString &text)
 {

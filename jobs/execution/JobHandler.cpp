@@ -6,6 +6,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/BitrateRecalculation.h"
+#include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
 
 #include <QFileInfo>
@@ -216,7 +217,7 @@ bool JobHandler::branchForJobTyp(const QString &call)
     if (id.endsWith(QStringLiteral("_create"))) {
         if (call.contains(QStringLiteral(" --split-size=")))
             m_split = true;
-        const QStringList parts = call.split(CommandText::listSeparator());
+        const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
         if (parts.size() == 2 && parts.first().trimmed().endsWith(QStringLiteral(".iso"), Qt::CaseInsensitive)) {
             // The disc image is made by a process.
             shouldBeThere = unquotePath(parts.first());
@@ -301,9 +302,9 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     sendMessage(JOBS, QStringLiteral(" checking, output"), m_currentJob.output());
     // The further outputs of the whole job are measured once they exist;
     // by the last sub-job every one of them must be there.
-    const QStringList outputs = m_currentJob.output().split(CommandText::listSeparator());
+    const QStringList outputs = splitExpectedOutputs(m_currentJob.output());
     for (int i = 1; i < outputs.size(); ++i) {
-        const QString part = unquotePath(outputs.at(i));
+        const QString &part = outputs.at(i);
         if (!m_jobs.isEmpty() && !QFileInfo::exists(part)) {
             sendMessage(JOBS, QStringLiteral(" not there yet"), part);
             continue;

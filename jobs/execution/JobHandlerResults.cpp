@@ -6,6 +6,7 @@
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/BitrateRecalculation.h"
+#include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/ResultRules.h"
 #include "subtitles/AssToTtxt.h"
 #include "subtitles/SrtToTTxt.h"
@@ -68,7 +69,7 @@ bool JobHandler::checkOutputs()
     if (m_crashed || m_stopped)
         return false;
     sendMessage(JOBS, QStringLiteral("Checking for ") + shouldBeThere);
-    if (shouldBeThere.contains(CommandText::listSeparator()))
+    if (splitExpectedOutputs(shouldBeThere).size() > 1)
         return checkMultipleOutputs();
     if (QFileInfo::exists(shouldBeThere) && checkOutputSize(shouldBeThere))
         return true;
@@ -86,11 +87,11 @@ bool JobHandler::checkOutputs()
 
 bool JobHandler::checkMultipleOutputs()
 {
-    const QStringList files = shouldBeThere.split(CommandText::listSeparator());
+    const QStringList files = splitExpectedOutputs(shouldBeThere);
     sendMessage(JOBS, QStringLiteral("checking multiple files"), files.join(QStringLiteral(", ")));
     bool missing = false;
     for (const QString &file : files) {
-        if (!QFileInfo::exists(unquotePath(file.trimmed())) || file.trimmed().isEmpty()) {
+        if (file.trimmed().isEmpty() || !QFileInfo::exists(file)) {
             sendMessage(JOBS, quotePath(file) + QStringLiteral(" does not exist!"));
             missing = true;
         }
@@ -103,7 +104,7 @@ bool JobHandler::checkMultipleOutputs()
     }
     // Each of them is measured, not only the first.
     for (const QString &file : files) {
-        if (!checkOutputSize(unquotePath(file.trimmed())))
+        if (!checkOutputSize(file))
             return false;
     }
     return true;

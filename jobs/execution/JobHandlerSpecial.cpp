@@ -3,9 +3,11 @@
 #include "core/CommandText.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/ExpectedOutputs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,8 +93,7 @@ void JobHandler::collectJobFolders(const QList<Job> &jobs)
     for (const Job &job : jobs) {
         add(job.tempPath(), true);
         add(job.outputFolder(), false);
-        for (const QString &output : job.output().split(CommandText::listSeparator())) {
-            const QString file = unquotePath(output.trimmed());
+        for (const QString &file : splitExpectedOutputs(job.output())) {
             if (!file.isEmpty() && !m_finalOutputs.contains(resolvedPath(file)))
                 m_finalOutputs << resolvedPath(file);
         }
@@ -116,11 +117,10 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 {
     const QString resolved = resolvedPath(path);
     const QList<QString> entries = m_tempFiles.values(m_parentJobId);
-    for (const QString &entry : entries) {
-        for (const QString &file : entry.split(CommandText::listSeparator())) {
-            if (!file.trimmed().isEmpty() && resolvedPath(unquotePath(file.trimmed())) == resolved)
-                return true;
-        }
+    // One whole name per entry.
+    for (const QString &file : entries) {
+        if (!file.trimmed().isEmpty() && resolvedPath(file) == resolved)
+            return true;
     }
     return false;
 }
@@ -154,7 +154,9 @@ QString JobHandler::refusalToDelete(const QString &path) const
         return tr("%1 is a link").arg(path);
     if (isProtectedFolder(path) || !(isRegisteredTempFile(path) || insideJobFolders(path)))
         return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
-    if (!writtenByThisJob(path))
+    // A file the program wrote before the job (a subtitle extracted while
+    // analysing the input) is its own as well, while it is unchanged.
+    if (!writtenByThisJob(path) && !ProgramFiles::contains(path))
         return tr("%1 was not written by job %2").arg(path, m_parentJobId);
     return QString();
 }
@@ -217,9 +219,10 @@ void JobHandler::createJob(const QString &call)
         abort(text);
         return;
     }
-    const QStringList pieces = call.split(CommandText::listSeparator());
-    const QString file = piece(pieces, 0);
-    QString content = pieces.value(1).trimmed();
+    // "<file> ### <content>": a quoted file name may hold the separator.
+    const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
+    const QString file = piece(parts, 0);
+    QString content = parts.value(1).trimmed();
     const bool timeCodes = file.endsWith(QStringLiteral(".tc"));
     if (timeCodes)
         content.replace(QLatin1Char(';'), QLatin1Char('\n'));
@@ -387,16 +390,23 @@ void JobHandler::cleanUpJob()
     sendMessage(JOBS, QStringLiteral("starting cleanUpJob)"));
     const QFileInfo info(path);
     bool success = false;
+    bool keptForOthers = false;
     if (info.isDir() && !info.isSymLink()) {
         success = deleteOwnFolder(path);
     } else if (info.exists() || info.isSymLink()) {
         const QString refusal = refusalToDelete(path);
         if (!refusal.isEmpty()) {
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+        } else if (!writtenByThisJob(path) && !ProgramFiles::release(path)) {
+            // A file the program made for several queued jobs goes with the
+            // last of them.
+            keptForOthers = true;
         } else {
             // The write bit is added; what else the file allowed stays.
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
             success = QFile::remove(path);
+            if (success)
+                ProgramFiles::remove(path);
             if (path.endsWith(QStringLiteral(".d2v"), Qt::CaseInsensitive)
                 || path.endsWith(QStringLiteral(".dgi"), Qt::CaseInsensitive)) {
                 // The indexers' companions of an index, when this run made them.
@@ -412,7 +422,11 @@ void JobHandler::cleanUpJob()
         sendMessage(REPORT, m_reportPrefix + tr("File %1 does not exist!").arg(path));
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (success) {
+    if (keptForOthers) {
+        sendMessage(REPORT, m_reportPrefix + tr("kept %1 for another job").arg(path));
+        m_currentJob.setState(JobState::FINISHED);
+        emitUpdate(QStringLiteral("100"), JobState::FINISHED);
+    } else if (success) {
         sendMessage(REPORT, m_reportPrefix + QStringLiteral("deleted ") + path);
         m_currentJob.setState(JobState::FINISHED);
         emitUpdate(QStringLiteral("100"), JobState::FINISHED);
@@ -487,17 +501,14 @@ void JobHandler::addTempFiles(const QString &files, const QString &call)
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);
         return;
     }
-    QStringList entries = QDir::toNativeSeparators(files).split(CommandText::listSeparator());
+    QStringList entries = splitExpectedOutputs(files);
     for (QString &entry : entries) {
         // A file the chain reads is never deleted as a stale output.
-        if (isChainInput(m_chainCommands, entry))
-            entry = unquotePath(entry);
-        else
+        if (!isChainInput(m_chainCommands, entry))
             prepareOutputFile(entry, call);
+        m_tempFiles.insert(m_parentJobId, entry);
     }
-    const QString joined = entries.join(CommandText::listSeparator());
-    m_tempFiles.insert(m_parentJobId, joined);
-    shouldBeThere = joined;
+    shouldBeThere = joinExpectedOutputs(entries);
 }
 
 QString JobHandler::jobListText(const QList<Job> &jobs)
@@ -537,7 +548,7 @@ void JobHandler::adjustForExtractedChunk(const QString &text)
                    || (QFileInfo(resolvedPath(first)).path() == chunkFolder && chunkName.size() > head.size() + tail.size()
                        && chunkName.startsWith(head) && chunkName.endsWith(tail));
     }
-    if (!expected && !shouldBeThere.isEmpty() && !shouldBeThere.contains(CommandText::listSeparator())) {
+    if (!expected && splitExpectedOutputs(shouldBeThere).size() == 1) {
         // Without a marked rename the chunk is named after the expected output.
         const QFileInfo output(unquotePath(shouldBeThere));
         expected = QFileInfo(resolvedPath(output.filePath())).path() == chunkFolder

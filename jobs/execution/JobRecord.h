@@ -56,6 +56,7 @@ public:
     QString call() const { return m_call; }
     QString tempPath() const { return m_tempPath; }
     QString outputFolder() const { return m_outputFolder; }
+    // The job's output; several in the form of joinExpectedOutputs.
     QString output() const { return m_output; }
     QString options() const { return m_options; }
     QString subJobOutput() const { return m_subJobOutput; }

@@ -238,6 +238,9 @@ void TestFaults::hostileOutputNameIsWrittenAsItIs_data()
     QTest::newRow("pipe") << QStringLiteral("a | touch pwned.mkv");
     QTest::newRow("leading dash") << QStringLiteral("-y -f.mkv");
     QTest::newRow("unicode") << QStringLiteral("Ünïcødé 映像 🎬.mkv");
+    // The program's own list and field separators.
+    QTest::newRow("list separator") << QStringLiteral("a ### b.mkv");
+    QTest::newRow("field separator") << QStringLiteral("a :*: b.mkv");
 }
 
 void TestFaults::hostileOutputNameIsWrittenAsItIs()

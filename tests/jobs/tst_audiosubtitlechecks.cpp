@@ -1,3 +1,4 @@
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/checks/AudioSubtitleChecks.h"
 #include "support/GenericModel.h"
@@ -69,6 +70,7 @@ private slots:
 
     void subtitleRules_data();
     void subtitleRules();
+    void subtitleNameHoldingSeparatorsIsFound();
     void subtitleContainer_data();
     void subtitleContainer();
 
@@ -283,6 +285,12 @@ void AudioSubtitleChecksTest::audioRules_data()
                                        << QStringList{aacEntry("/in/a.mkv"),
                                                       audioEntry({{0, "/in/b.mkv"}, {2, "flac"}})}
                                        << QStringList() << QStringList() << v74 << false << QString();
+    // The source's entries are those of its input, not of a file whose name
+    // merely starts with the input's.
+    row("entry of a longer name is no source's") << "/out/a.mp4 :*: /out/b.mkv" << "/in/a.mkv :*: /in/b.mkv"
+                                                 << QStringList{aacEntry("/in/a.mkv"),
+                                                                audioEntry({{0, "/in/a.mkv.old"}, {2, "flac"}})}
+                                                 << QStringList() << QStringList() << v74 << false << QString();
     row("unknown container of a second output") << "/out/a.mkv :*: /out/b" << "/in/a.mkv :*: /in/b.mkv"
                                                 << QStringList{aacEntry()} << QStringList() << QStringList() << v74
                                                 << false << refused + "Unknown output container format!\r\n/out/b";
@@ -457,6 +465,26 @@ void AudioSubtitleChecksTest::subtitleRules()
                                                         flags.contains("avisynth"), flags.contains("subtile"), fonts,
                                                         flags.contains("bdsup2sub")),
              QString(expected).replace(QStringLiteral("%1"), folder));
+}
+
+// The queue writes such a name escaped; the check reads the name itself.
+void AudioSubtitleChecksTest::subtitleNameHoldingSeparatorsIsFound()
+{
+    const QString name = QStringLiteral("film ### a :*,*: b.srt");
+    writeFile(name, "1\n");
+    QStringList values = SubtitleQueue::blank();
+    values[SubtitleQueue::SubtitleFile] = subtitleFile(name);
+    values[SubtitleQueue::EmbedFlag] = QStringLiteral("false");
+    GenericModel subtitleModel(QStringLiteral("SubtitleModel"));
+    subtitleModel.addStringField(QStringLiteral("subtitleQueue"),
+                                 SubtitleQueue::joinEntries({SubtitleQueue::joinEntry(values)}));
+    GenericModel mainTabModel(QStringLiteral("MainTabModel"));
+    mainTabModel.addStringField(QStringLiteral("output"), QStringLiteral("/out/a.mkv"));
+    GenericModel filteringModel(QStringLiteral("FilteringModel"));
+    filteringModel.addBoolField(QStringLiteral("enforceFFmpegAsDecoder"), false);
+    QCOMPARE(AudioSubtitleChecks::checkSubtitleSettings(subtitleModel, mainTabModel, filteringModel, false, false, {},
+                                                        false),
+             QString());
 }
 
 void AudioSubtitleChecksTest::subtitleContainer_data()

@@ -11,6 +11,8 @@ private slots:
     void namedPipePrefix_data();
     void namedPipePrefix();
     void adjustNamedPipeCommandKeepsOriginal();
+    void expectedOutputsReadBackWhole_data();
+    void expectedOutputsReadBackWhole();
 };
 
 void TestExpectedOutputs::expectedOutput_data()
@@ -49,6 +51,9 @@ void TestExpectedOutputs::expectedOutput_data()
     QTest::newRow("mkvextract three, long ids")
         << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a.ac3" 12:"/t/b.dts" 103:"/t/c.aac" --fullraw)"}
         << none << R"("/t/a.ac3" ### "/t/b.dts" ### "/t/c.aac")";
+    QTest::newRow("mkvextract names holding separators")
+        << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a ### b.ac3" 2:"/t/c 2:30 \"d\".dts")"} << none
+        << R"("/t/a ### b.ac3" ### "/t/c 2:30 \"d\".dts")";
     QTest::newRow("mkvextract attachments")
         << QStringList{R"(mkvextract attachments "/in.mkv" 1:"/t/f1.ttf" 2:"/t/f 2.otf")"} << none
         << R"("/t/f1.ttf" ### "/t/f 2.otf")";
@@ -61,6 +66,8 @@ void TestExpectedOutputs::expectedOutput_data()
         << none << "/t/a.wav";
     QTest::newRow("mplayer dumpfile") << QStringList{R"(mplayer dvd://1 -dumpstream -dumpfile "/t/d.vob")"} << none
                                       << "/t/d.vob";
+    QTest::newRow("ffmpeg name holding the list separator")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -c:v libx264 "/t/a ### b.mkv")"} << none << "/t/a ### b.mkv";
     QTest::newRow("ffmpeg plain") << QStringList{R"(ffmpeg -y -i "/in.mkv" -c:v libx264 "/t/o.mp4")"} << none
                                   << "/t/o.mp4";
     QTest::newRow("ffmpeg vcodec copy avi")
@@ -136,6 +143,25 @@ void TestExpectedOutputs::adjustNamedPipeCommandKeepsOriginal()
     QVERIFY(namedPipe);
     QCOMPARE(before, original);
     QCOMPARE(command, QStringLiteral("neroAacEnc -if x"));
+}
+
+void TestExpectedOutputs::expectedOutputsReadBackWhole_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("one") << QStringList{"/t/a.mkv"};
+    QTest::newRow("one holding the separator") << QStringList{"/t/a ### b.mkv"};
+    QTest::newRow("one starting with a quote") << QStringList{R"("a" ### "b")"};
+    QTest::newRow("several holding separators and quotes")
+        << QStringList{"/t/a ### b.ac3", R"(/t/say "hi" ### .dts)", "/t/c :*: d.aac"};
+    QTest::newRow("an empty one among them") << QStringList{"/t/a.mkv", ""};
+}
+
+// Whatever the names hold, the check after a sub-job sees each of them whole.
+void TestExpectedOutputs::expectedOutputsReadBackWhole()
+{
+    QFETCH(QStringList, files);
+    QCOMPARE(splitExpectedOutputs(joinExpectedOutputs(files)), files);
 }
 
 QTEST_GUILESS_MAIN(TestExpectedOutputs)

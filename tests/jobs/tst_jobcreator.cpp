@@ -4,6 +4,7 @@
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/creation/VideoCallHandler.h"
@@ -20,6 +21,17 @@
 #include <QtTest>
 
 namespace {
+
+// A subtitle queue entry of the file, made for the video input.
+QString subtitleEntry(const QString &file, const QString &videoInput, const QString &sourceTag = QString())
+{
+    QStringList values = SubtitleQueue::blank();
+    values[SubtitleQueue::SubtitleFile] = file;
+    values[SubtitleQueue::EmbedFlag] = QStringLiteral("false");
+    values[SubtitleQueue::VideoInput] = videoInput;
+    values[SubtitleQueue::SourceTag] = sourceTag;
+    return SubtitleQueue::joinEntry(values);
+}
 
 // Every record the job creator emits, in order.
 struct Emitted
@@ -440,8 +452,8 @@ private slots:
         source.main.output = inputCount == 1 ? QStringLiteral("/o/a.mkv") : QStringLiteral("/o/a.mkv :*: /o/b.mkv");
         source.main.input.clear();
         source.set(source.subtitles, "subtitleQueue",
-                   empty + ":*,*:false:*,*:/m/a.mkv ### " + full + ":*,*:false:*,*:/m/a.mkv ### " + foreign
-                       + ":*,*:false:*,*:/m/b.mkv");
+                   SubtitleQueue::joinEntries({subtitleEntry(empty, "/m/a.mkv"), subtitleEntry(full, "/m/a.mkv"),
+                                               subtitleEntry(foreign, "/m/b.mkv")}));
         VideoCallContext context(nullptr, source.main, source.misc, &source.filtering, nullptr, &source.subtitles,
                                  nullptr, audioQueue, QString(), source.output, source.tempFolder, nullptr, nullptr,
                                  QString(), nullptr, source.sourceId);
@@ -460,7 +472,7 @@ private slots:
     {
         QTemporaryDir dir;
         QStringList files;
-        for (const char *name : {"vts1.idx", "vts12.idx"}) {
+        for (const char *name : {"TITLE_1_0_lang_en.idx", "TITLE_12_0_lang_en.idx"}) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("# VobSub index file\n");
@@ -472,8 +484,8 @@ private slots:
         source.main.DVDSupport = true;
         source.main.currentVTS = QStringLiteral("1");
         source.set(source.subtitles, "subtitleQueue",
-                   files.at(1) + ":*,*:TITLE_1:*,*:SOURCE_12:*,*:/dvd/VIDEO_TS ### " + files.at(0)
-                       + ":*,*:TITLE_1:*,*:SOURCE_1:*,*:/dvd/VIDEO_TS");
+                   SubtitleQueue::joinEntries({subtitleEntry(files.at(1), "/dvd/VIDEO_TS", "SOURCE_12"),
+                                               subtitleEntry(files.at(0), "/dvd/VIDEO_TS", "SOURCE_1")}));
         MessageRecorder messages;
         JobCreator creator;
         creator.createJobs(source.context(), {}, QStringLiteral("/dvd/VIDEO_TS"), false, QString());
@@ -487,6 +499,35 @@ private slots:
     // into Matroska. The records come in the creators' order, every one of
     // the same parent job, numbered from 01; the video and muxing sub-jobs
     // run for real and give the output.
+    // An output the muxer cannot name its intermediate files after: the muxer
+    // refuses, and no job is queued that would end as finished without its
+    // output.
+    void refusedMuxingQueuesNoJob()
+    {
+        const QString clip = TestMedia::mkvClip();
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        X264CreationSource source(clip);
+        source.output = work.filePath("a ### b.mkv");
+        source.main.output = source.output;
+        source.tempFolder = work.path();
+        source.misc.defaultTempPath = work.path();
+        VideoCallContext context = source.x264Context();
+        bool first = true;
+        QStringList callList;
+        VideoCallTable table;
+        QVERIFY(VideoCallHandler::handleCall(first, callList, table, context));
+
+        MessageRecorder messages;
+        JobCreator creator;
+        Emitted emitted(creator);
+        QVERIFY(!creator.createJobs(context, table, clip, false, QString()));
+        QVERIFY(emitted.records.isEmpty());
+        QVERIFY(messages.contains(ERROR, "No intermediate file can be named after"));
+        QVERIFY(messages.contains(ERROR, "No jobs were queued for " + source.output));
+    }
+
     void realClipRecordsInOrder()
     {
         const QString clip = TestMedia::mkvClip();

@@ -320,13 +320,16 @@ private slots:
         request.global.setValue(QStringLiteral("thumbnailFrequency"), frequency);
         request.sources.front()->setFiltering(QStringLiteral("outputFramerate"), QStringLiteral("25"));
         MessageRecorder messages;
-        QVERIFY(request.run(QStringLiteral("/o/a.mkv"), QStringLiteral("ignore")));
+        // Nothing to encode, so nothing is queued.
+        QVERIFY(!request.run(QStringLiteral("/o/a.mkv"), QStringLiteral("ignore")));
         QCOMPARE(request.global.getInt("thumbnailFrequency"), after);
         QCOMPARE(messages.contains(LOG, "Thumbnail frequency to high, fallback to 5s."), after != frequency);
     }
 
     // A raw audio input has no video to encode: its source is handled as
-    // "ignore" and no encoder call is attempted.
+    // "ignore" and no encoder call is attempted. Without audio to handle it
+    // gets no jobs, which is said once; the other source's jobs are queued
+    // all the same, and the request counts as done.
     void rawAudioInputIgnoresVideo()
     {
         Request request({QStringLiteral("/m/a.ac3"), QStringLiteral("/m/b.mkv")});
@@ -336,6 +339,8 @@ private slots:
         QCOMPARE(messages.containing(LOG, "Forcing videoHandling to 'ignore'").size(), 1);
         QCOMPARE(messages.containing(LOG, "adding x264 calls for source: ").size(), 1);
         QVERIFY(messages.contains(LOG, "adding x264 calls for source: 2"));
+        QCOMPARE(request.parentJobs().size(), 1);
+        QCOMPARE(messages.containing(ERROR, "No jobs were created"), QStringList{"No jobs were created for: /o/a.mkv"});
     }
 
     // A disc request never switches the program's current source; a file
@@ -356,12 +361,13 @@ private slots:
         QList<int> seen;
         connect(&request.chapters, &VidraxModel::changed, this,
                 [&] { seen << request.chapters.getInt(QStringLiteral("currentVideoSource")); });
-        QVERIFY(request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), QStringLiteral("ignore")));
+        request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), QStringLiteral("ignore"));
         QCOMPARE(seen, sources);
     }
 
     // Sources that produce no jobs: re-encoding without an encoder model,
-    // and video ignored with nothing else to do.
+    // and video ignored with nothing else to do. The request fails, and one
+    // ERROR names the outputs left without jobs.
     void sourcesWithoutJobs_data()
     {
         QTest::addColumn<QString>("videoHandling");
@@ -380,9 +386,10 @@ private slots:
         request.mainTab.setMaximum(QStringLiteral("currentSourceTitle"), 5);
         request.mainTab.setValue(QStringLiteral("videoHandling"), videoHandling);
         MessageRecorder messages;
-        QVERIFY(request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), videoHandling));
+        QVERIFY(!request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), videoHandling));
         QVERIFY(request.records.isEmpty());
         QCOMPARE(messages.containing(MessageTypes(type), message).size(), 2);
+        QCOMPARE(messages.containing(ERROR, "No jobs were created for: /o/a.mkv, /o/b.mkv").size(), 1);
         QCOMPARE(request.chapters.getInt("currentVideoSource"), 1);
         QCOMPARE(request.mainTab.getString("output"), QStringLiteral("/o/a.mkv :*: /o/b.mkv"));
     }

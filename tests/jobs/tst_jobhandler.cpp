@@ -1,6 +1,7 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "core/tables/ResourceTables.h"
+#include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "support/FakeTool.h"
@@ -139,7 +140,7 @@ void TestJobHandler::outputChecks()
 
     ParentRun run(dir.path(), {});
     MessageRecorder messages;
-    run.handler.setExpectedOutput(names.join(CommandText::listSeparator()));
+    run.handler.setExpectedOutput(joinExpectedOutputs(names));
     QCOMPARE(run.handler.checkOutputs(), passes);
     QCOMPARE(run.finished.count(), passes ? 0 : 1);
     if (!passes) {
@@ -198,7 +199,7 @@ void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
                                       "x264 --preset ultrafast --demuxer y4m --output %2 -")
                            .arg(q(clip), q(video)));
     job.setSubJobOutput(video);
-    job.setOutput(video + CommandText::listSeparator() + extra);
+    job.setOutput(joinExpectedOutputs({video, extra}));
     MessageRecorder messages;
     QVERIFY(run.run());
     QVERIFY(QFileInfo(video).size() > 0);

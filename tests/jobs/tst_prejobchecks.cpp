@@ -166,6 +166,8 @@ private slots:
     void inputWarnings();
     void outputContainer_data();
     void outputContainer();
+    void asciiRuleTakesTheCurrentInputsAudio_data();
+    void asciiRuleTakesTheCurrentInputsAudio();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -492,6 +494,32 @@ void PreJobChecksTest::outputContainer()
     QFETCH(QString, output);
     QFETCH(QString, container);
     QCOMPARE(PreJobChecks::getOutputContainer(output), container);
+}
+
+// With several inputs the input rule reads only the current input's audio
+// entries; the entry of a file whose name merely starts with the input's
+// (the input's name plus more) belongs to another input.
+void PreJobChecksTest::asciiRuleTakesTheCurrentInputsAudio_data()
+{
+    QTest::addColumn<bool>("severalInputs");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("several inputs: another file's entry") << true << true;
+    QTest::newRow("one input: every entry") << false << false;
+}
+
+void PreJobChecksTest::asciiRuleTakesTheCurrentInputsAudio()
+{
+    QFETCH(bool, severalInputs);
+    QFETCH(bool, passes);
+    Request &request = *m_request;
+    if (severalInputs)
+        request.setInput(request.input() + " :*: " + request.root + "/in/b.mkv");
+    request.audio.setValue("audioQueue", audioEntry(request.input() + nonLatin1 + ".ts", "aac"));
+    MessageRecorder messages;
+    QCOMPARE(PreJobChecks::checkAscii(request.inputs.input, request.inputs.audioHandling, request.mainTab,
+                                      request.audio, request.global, request.stream),
+             passes);
+    QCOMPARE(messages.containing(ERROR, "contains non-ASCII characters!").size(), passes ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(PreJobChecksTest)

@@ -14,6 +14,8 @@
 #include "jobs/creation/JobGeneration.h"
 #include "support/MessageRecorder.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -133,6 +135,33 @@ private slots:
         const QStringList refused = messages.containing(ERROR, "values; it is left out");
         QCOMPARE(refused.size(), 1);
         QVERIFY2(refused.first().contains("/m/a.mkv;1 "), qPrintable(refused.first()));
+    }
+
+    // The job creator keeps the subtitle entries made for the source's input
+    // (or of its own file). Empty subtitle files are dropped from what it
+    // kept with a message, which shows which entries it kept.
+    void subtitleQueueOfTheSource()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString own = dir.filePath("own.srt"), longer = dir.filePath("longer.srt"),
+                      deeper = dir.filePath("deeper.srt");
+        for (const QString &file : {own, longer, deeper}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        X264CreationSource source(QStringLiteral("/m/a.mkv"));
+        source.main.output = QStringLiteral("/o/a.mkv :*: /o/b.mkv");
+        source.main.input.clear();
+        source.set(source.subtitles, "subtitleQueue",
+                   SubtitleQueue::joinEntries({subtitleQueueEntry(longer, "/m/a.mkv.old"),
+                                               subtitleQueueEntry(own, "/m/a.mkv"),
+                                               subtitleQueueEntry(deeper, "/n/m/a.mkv")}));
+        MessageRecorder messages;
+        JobCreator creator;
+        creator.createJobs(source.context(), {}, QStringLiteral("/m/a.mkv :*: /m/a.mkv.old"), false, QString());
+        QCOMPARE(messages.containing(LOG, "from subtitle queue, since it's empty."),
+                 QStringList{"Removed " + own + " from subtitle queue, since it's empty."});
     }
 
     void chaptersOfTheSource_data()

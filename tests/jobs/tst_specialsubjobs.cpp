@@ -1,5 +1,6 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/helpers/ProgramFiles.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
@@ -65,6 +66,7 @@ private slots:
     void loadedListOperationsStayInJobFolders();
     void cleanUpDeletesOnlyWhatTheRunWrote_data();
     void cleanUpDeletesOnlyWhatTheRunWrote();
+    void cleanUpKeepsAProgramFileAnotherJobClaims();
     void cleanUpOfIndexTakesCompanions_data();
     void cleanUpOfIndexTakesCompanions();
     void cleanUpNeverTakesTheHomeFolder();
@@ -95,23 +97,27 @@ void TestSpecialSubJobs::createWritesTimecodeLines()
 
 void TestSpecialSubJobs::createPieces_data()
 {
-    QTest::addColumn<QString>("rest"); // after the file path
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rest"); // after the quoted file path
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("registered");
 
-    QTest::newRow("three pieces: only the second") << " ### second ### third" << "second" << true;
-    QTest::newRow("content trimmed") << " ###   text  " << "text" << true;
+    QTest::newRow("three parts: only the second") << "a.txt" << " ### second ### third" << "second" << true;
+    QTest::newRow("content trimmed") << "a.txt" << " ###   text  " << "text" << true;
     // Nothing written: the path never becomes a file this job may delete.
-    QTest::newRow("no content") << "" << "" << false;
+    QTest::newRow("no content") << "a.txt" << "" << "" << false;
+    // An x264 key-frame file named after an output that holds the separator.
+    QTest::newRow("name holding the separator") << "a ### b_03.qp" << " ### 0 I" << "0 I" << true;
 }
 
 void TestSpecialSubJobs::createPieces()
 {
+    QFETCH(QString, name);
     QFETCH(QString, rest);
     QFETCH(QString, written);
     QFETCH(bool, registered);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    const QString file = dir.filePath(name);
     FileJobs jobs(dir.path());
     const QString id = jobs.add(QStringLiteral("create"), q(file) + rest);
     QVERIFY(jobs.run());
@@ -291,6 +297,10 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote_data()
     QTest::newRow("file the run wrote") << "run.stats" << false << true;
     QTest::newRow("file the run wrote, output folder") << "run.stats" << true << true;
     QTest::newRow("user's older file") << "old.txt" << false << false;
+    // Written by the program before the run (a subtitle extracted while
+    // analysing the input): its own as long as it is unchanged.
+    QTest::newRow("file the program wrote before") << "extracted.srt" << true << true;
+    QTest::newRow("file the program wrote, changed since") << "changed.srt" << true << false;
     QTest::newRow("link to a file outside") << "link.txt" << false << false;
     QTest::newRow("folder of the run's files") << "runfolder" << false << true;
     QTest::newRow("folder holding a user's file") << "mixed" << false << false;
@@ -311,6 +321,13 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
     QVERIFY(writeFile(folder.filePath(QStringLiteral("old.txt")), "user"));
     QVERIFY(makeOld(folder.filePath(QStringLiteral("old.txt"))));
     QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), folder.filePath(QStringLiteral("link.txt"))));
+    for (const QString &name : {QStringLiteral("extracted.srt"), QStringLiteral("changed.srt")}) {
+        QVERIFY(writeFile(folder.filePath(name), "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
+        QVERIFY(makeOld(folder.filePath(name)));
+        ProgramFiles::add(folder.filePath(name));
+    }
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("changed.srt")), "the user's own text\n"));
+    QVERIFY(makeOld(folder.filePath(QStringLiteral("changed.srt"))));
     QVERIFY(folder.mkpath(QStringLiteral("mixed")) && folder.mkpath(QStringLiteral("linked"))
             && folder.mkpath(QStringLiteral("runfolder/deeper")));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("mixed/old.txt")), "user"));
@@ -344,6 +361,33 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
     QCOMPARE(readFile(other.filePath(QStringLiteral("user.txt"))), QByteArray("user"));
     QCOMPARE(readFile(folder.filePath(QStringLiteral("old.txt"))), QByteArray("user"));
     QCOMPARE(jobs.lastState(next), FINISHED);
+}
+
+// The program extracted the subtitle once for two queued jobs: the first
+// job's clean-up keeps it for the second, whose clean-up deletes it.
+void TestSpecialSubJobs::cleanUpKeepsAProgramFileAnotherJobClaims()
+{
+    QTemporaryDir job;
+    const QString path = QDir(job.path()).filePath(QStringLiteral("film_id_3_lang_en.srt"));
+    QVERIFY(writeFile(path, "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
+    QVERIFY(makeOld(path));
+    ProgramFiles::add(path);
+    ProgramFiles::claim(path);
+    ProgramFiles::claim(path);
+
+    FileJobs first(job.path());
+    const QString firstId = first.add(QStringLiteral("cleanUp"), q(path));
+    MessageRecorder messages;
+    QVERIFY(first.run());
+    QCOMPARE(first.lastState(firstId), FINISHED);
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(messages.contains(REPORT, "kept " + path + " for another job"));
+
+    FileJobs second(job.path());
+    const QString secondId = second.add(QStringLiteral("cleanUp"), q(path));
+    QVERIFY(second.run());
+    QCOMPARE(second.lastState(secondId), FINISHED);
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestSpecialSubJobs::cleanUpOfIndexTakesCompanions_data()

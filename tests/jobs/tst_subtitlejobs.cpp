@@ -1,5 +1,6 @@
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/SubtitleJobCreator.h"
 #include "subtitles/SubtitleQueueConverter.h"
@@ -98,6 +99,7 @@ private slots:
     void entriesCompleted_data();
     void entriesCompleted();
     void entryOfAnotherInputDropped();
+    void entryOfAnInputHoldingAQuoteKept();
     void incompleteInfoLeavesQueue();
     void pictureSubtitlesForMp4();
     void textSubtitleToTimedText_data();
@@ -166,6 +168,24 @@ void TestSubtitleJobs::entryOfAnotherInputDropped()
     QCOMPARE(run.queue, own + sep + "720" + sep + "576" + sep + "25" + sep + "false");
     QCOMPARE(messages.texts(POPUP).size(), 1);
     QVERIFY(messages.contains(POPUP, QStringLiteral("belongs to /in/other.mkv not to /in/movie.mkv")));
+}
+
+// The queue writes such an input name escaped; the entry is still the
+// input's own.
+void TestSubtitleJobs::entryOfAnInputHoldingAQuoteKept()
+{
+    const QString odd = QStringLiteral("/in/say \"hi\" ### now.mkv");
+    QStringList values = SubtitleQueue::blank();
+    values[SubtitleQueue::SubtitleFile] = QStringLiteral("/in/a.ass");
+    values[SubtitleQueue::EmbedFlag] = QStringLiteral("false");
+    values[SubtitleQueue::VideoInput] = odd;
+    QStringList info = infoEntry().split(QStringLiteral(" ### "));
+    info[8] = CommandText::quote(odd);
+    MessageRecorder messages;
+    const Run run = createJob(SubtitleQueue::joinEntry(values), QStringLiteral("/out/movie.mkv"),
+                              {info.join(QStringLiteral(" ### "))});
+    QCOMPARE(run.subtitleFiles.size(), 1);
+    QVERIFY2(messages.texts(POPUP).isEmpty(), qPrintable(messages.texts(POPUP).join('\n')));
 }
 
 void TestSubtitleJobs::incompleteInfoLeavesQueue()

@@ -1,6 +1,7 @@
 #include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/ProgramFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
@@ -264,6 +265,8 @@ void SubtitleExtractorTest::allTracksOfAWantedLanguage()
     QCOMPARE(ends.multi.first().at(0).toStringList(), QStringList{file});
     QCOMPARE(readFile(file).trimmed(), srtText.trimmed());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+    // Written by the program: a job may clean it up once it is muxed.
+    QVERIFY(ProgramFiles::contains(file));
 }
 
 void SubtitleExtractorTest::existingOutputKept()
@@ -283,6 +286,7 @@ void SubtitleExtractorTest::existingOutputKept()
     QCOMPARE(ends.single.first().at(0).toString(), existing);
     QCOMPARE(starting.count(), 1);
     QCOMPARE(readFile(existing), QByteArray("mine"));
+    QVERIFY(!ProgramFiles::contains(existing));
 }
 
 void SubtitleExtractorTest::streamOfAnotherFile_data()

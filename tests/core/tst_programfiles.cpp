@@ -1,0 +1,121 @@
+// The program's note of files it wrote outside a job: a file counts as the
+// program's only while it is the very file it wrote.
+#include "core/helpers/ProgramFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+class TestProgramFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileStaysTheProgramsWhileUnchanged_data();
+    void fileStaysTheProgramsWhileUnchanged();
+    void missingFileOrLinkIsNeverNoted();
+    void lastClaimingJobReleasesTheFile();
+};
+
+void TestProgramFiles::fileStaysTheProgramsWhileUnchanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stillOwn");
+    QTest::newRow("unchanged") << "" << true;
+    QTest::newRow("named another way") << "other path" << true;
+    QTest::newRow("rewritten, other size") << "size" << false;
+    QTest::newRow("rewritten, same size") << "time" << false;
+    QTest::newRow("replaced by a link") << "link" << false;
+    QTest::newRow("deleted") << "delete" << false;
+    QTest::newRow("note removed") << "remove" << false;
+}
+
+void TestProgramFiles::fileStaysTheProgramsWhileUnchanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stillOwn);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a_id_3_lang_en.srt"));
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+    QVERIFY(writeFile(path, "subtitle"));
+    QVERIFY(setModified(path, written));
+    ProgramFiles::add(path);
+
+    QString asked = path;
+    if (change == QLatin1String("other path")) {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+        asked = dir.filePath(QStringLiteral("sub/../a_id_3_lang_en.srt"));
+    } else if (change == QLatin1String("size")) {
+        QVERIFY(writeFile(path, "another subtitle"));
+        QVERIFY(setModified(path, written));
+    } else if (change == QLatin1String("time")) {
+        QVERIFY(writeFile(path, "SUBTITLE"));
+    } else if (change == QLatin1String("link")) {
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(target, "subtitle"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("remove")) {
+        ProgramFiles::remove(path);
+    }
+    QCOMPARE(ProgramFiles::contains(asked), stillOwn);
+}
+
+void TestProgramFiles::missingFileOrLinkIsNeverNoted()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("missing.srt"));
+    ProgramFiles::add(missing);
+    QVERIFY(writeFile(missing, "later"));
+    QVERIFY(!ProgramFiles::contains(missing));
+
+    const QString target = dir.filePath(QStringLiteral("target.srt"));
+    const QString link = dir.filePath(QStringLiteral("link.srt"));
+    QVERIFY(writeFile(target, "x"));
+    QVERIFY(QFile::link(target, link));
+    ProgramFiles::add(link);
+    QVERIFY(!ProgramFiles::contains(link));
+    QVERIFY(!ProgramFiles::contains(QString()));
+}
+
+void TestProgramFiles::lastClaimingJobReleasesTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("shared.srt"));
+    QVERIFY(writeFile(path, "subtitle"));
+    ProgramFiles::add(path);
+    // Nobody claimed it: the one job done with it may delete it.
+    QVERIFY(ProgramFiles::release(path));
+
+    ProgramFiles::claim(path);
+    ProgramFiles::claim(path);
+    QVERIFY(!ProgramFiles::release(path));
+    QVERIFY(ProgramFiles::release(path));
+    QVERIFY(ProgramFiles::contains(path));
+}
+
+QTEST_GUILESS_MAIN(TestProgramFiles)
+#include "tst_programfiles.moc"
