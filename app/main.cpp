@@ -45,7 +45,8 @@ int main(int argc, char *argv[])
     (new MainWindowStartUp(window, settings))->run();
 
     int result = application.exec();
-    // An unattended run tells its caller that an input was refused.
+    // An unattended run tells its caller that an input was refused or a job
+    // failed.
     if (result == 0)
         result = window->exitCode();
     delete window;

@@ -68,6 +68,7 @@ void VidraxMainWindow::initJobCreatorAndManager()
     m_jobManager->connectToTab(m_jobTab);
     checkedConnect(m_jobTab, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_jobTab, SIGNAL(saveJobListOnJobFinished()), this, SLOT(saveJobListOnJobFinished()));
+    connect(m_jobManager, &JobManager::jobEnded, this, &VidraxMainWindow::jobEnded);
     checkedConnect(m_jobManager, SIGNAL(jobFinished(QString, QString)), this, SLOT(jobFinished(QString, QString)));
     checkedConnect(m_jobManager, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_globalModel, SIGNAL(changed(const VidraxModel *, const QSet<QString> &)), m_jobManager,

@@ -8,12 +8,30 @@
 #include "core/gui/Presenter.h"
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolProcess.h"
+#include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+int VidraxMainWindow::exitCode() const
+{
+    return m_autoAddRefused || !m_failedJobs.isEmpty() ? 1 : 0;
+}
+
+void VidraxMainWindow::jobEnded(const QString &jobId, JobState state)
+{
+    // A warning still delivered the output; anything else short of FINISHED
+    // did not, and a caller of an unattended run must learn that.
+    if (state == FINISHED || state == WARNING) {
+        m_failedJobs.remove(jobId);
+        return;
+    }
+    m_failedJobs.insert(jobId, state);
+    sendMessage(LOG, MessageText(tr("Job %1 ended in state %2.")).arg(jobId, JobManager::stateName(state)));
+}
 
 void VidraxMainWindow::queueFinished()
 {

@@ -2,6 +2,7 @@
 
 #include "core/messaging/InterfaceLock.h"
 #include "gui/MainWindowSettings.h"
+#include "jobs/execution/JobRecord.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -209,6 +210,8 @@ public slots:
     void saveWindowPosition();
     void restoreWindowPosition();
     void jobFinished(const QString &jobId, const QString &info);
+    // Notes a parent's end state for the exit code.
+    void jobEnded(const QString &jobId, JobState state);
     void queueFinished();
     void queueFinishedSendInfo();
     void saveJobListOnJobFinished();
@@ -336,6 +339,8 @@ private:
     int m_queueEndCountdownMs = 30000;
     // Parent jobs finished since the queue last ended.
     int m_jobsFinishedSinceQueueEnd = 0;
+    // Parent jobs whose last end during this run was a failure, with that state.
+    QHash<QString, JobState> m_failedJobs;
     // Model object name -> the mediator that loads and saves that model;
     // null while the model's area has no mediator (the model is then loaded
     // directly).
@@ -622,8 +627,9 @@ public slots:
     void analyseFinished();
 
 public:
-    // 0, or 1 when an automatic add was refused during this run.
-    int exitCode() const { return m_autoAddRefused ? 1 : 0; }
+    // 0, or 1 when an automatic add was refused during this run or a job
+    // that ended during it ended in a failure (its last end counts).
+    int exitCode() const;
 
 private:
     // Runs the pre-job checks and creates the jobs; then() gets the outcome

@@ -447,6 +447,7 @@ void JobManager::finishedJob(const QString &jobParentID)
         }
         info = tr("Output: %1").arg(last->output()) + QStringLiteral("\r\n")
                + tr("State: %1").arg(stateName(state));
+        emit jobEnded(jobParentID, state);
     }
     m_parentClients.remove(jobParentID);
     emit jobFinished(jobParentID, info);

@@ -73,6 +73,9 @@ signals:
     void getParallelLocalJobCount();
     void updateJob(Job *job);
     void removeJobs(const QString &parentID);
+    // A parent's end with the state it ended in (CRASHED when any of its
+    // sub-jobs crashed, else that of its last one); sent before jobFinished.
+    void jobEnded(const QString &jobParentID, JobState state);
     void jobFinished(const QString &jobParentID, const QString &info);
     void finishedAll();
     void startingClientFor(const QString &parentID);

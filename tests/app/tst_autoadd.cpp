@@ -1,3 +1,4 @@
+#include "support/FakeTool.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -98,11 +99,47 @@ private:
         console += process.readAll();
     }
 
+    // A run of a plain clip in a private folder whose queue end closes the program.
+    struct ClosingRun
+    {
+        QTemporaryDir dir;
+        QString clip;
+        QString outputFolder = dir.filePath(QStringLiteral("out"));
+        QString tempFolder = dir.filePath(QStringLiteral("temp"));
+        QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+
+        bool prepare()
+        {
+            clip = TestMedia::makeClip(QStringLiteral("autoadd.mkv"),
+                                       {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
+                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+            return !clip.isEmpty() && dir.isValid() && QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder);
+        }
+
+        // "addStart input" until the program ends; false when it had to be stopped.
+        bool runToItsEnd(QProcess &process, const QString &input, QByteArray &console) const
+        {
+            if (!ProgramRun::writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
+                                       "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
+                                       " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
+                                       "</VidraxModel>\n")
+                || !start(process, dir.path(), QStringLiteral("addStart"), input))
+                return false;
+            readUntil(process, console, [] { return false; }, TestTimeouts::ms(120000));
+            const bool endedByItself = process.state() == QProcess::NotRunning;
+            stop(process, console);
+            return endedByItself;
+        }
+    };
+
 private slots:
     void convertsTheClipEndToEnd_data();
     void convertsTheClipEndToEnd();
     void refusedInputEndsTheRun_data();
     void refusedInputEndsTheRun();
+    void failedJobEndsTheRunWithAFailureCode_data();
+    void failedJobEndsTheRunWithAFailureCode();
 };
 
 void TestAutoAdd::convertsTheClipEndToEnd_data()
@@ -192,57 +229,40 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QFETCH(QByteArray, refusal);
     if (const char *missing = missingForARun())
         QSKIP(missing);
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("autoadd.mkv"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
-    QVERIFY(!clip.isEmpty());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString outputFolder = dir.filePath(QStringLiteral("out"));
-    const QString tempFolder = dir.filePath(QStringLiteral("temp"));
-    QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder));
-    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    ClosingRun run;
+    QVERIFY(run.prepare());
     const QString ignore = QStringLiteral("ignore");
 
     if (jobWaiting) {
         // A first run only adds the job; its queue is saved when it is stopped.
-        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore));
+        QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore));
         QProcess adding;
-        QVERIFY(start(adding, dir.path(), QStringLiteral("add"), clip));
+        QVERIFY(start(adding, run.dir.path(), QStringLiteral("add"), run.clip));
         QByteArray console;
         readUntil(adding, console, [&console] { return console.contains("Created jobs for"); },
                   TestTimeouts::ms(60000));
         stop(adding, console);
         QVERIFY2(console.contains("Created jobs for"), console.constData());
-        QVERIFY(QFileInfo::exists(settings + QStringLiteral("/autosavedJobs.xml")));
+        QVERIFY(QFileInfo::exists(run.settings + QStringLiteral("/autosavedJobs.xml")));
     }
 
-    QString input = clip;
+    QString input = run.clip;
     if (damaged) {
-        input = dir.filePath(QStringLiteral("broken.mkv"));
+        input = run.dir.filePath(QStringLiteral("broken.mkv"));
         QByteArray noise(64 * 1024, '\0');
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         QVERIFY(ProgramRun::writeFile(input, noise));
-        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore));
+        QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore));
     } else {
-        QVERIFY(writeDefaults(settings, outputFolder, tempFolder, ignore,
+        QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore,
                               " <VidraxData name=\"defaultContainer\" value=\"mp4\"/>\n"
                               " <VidraxData name=\"splitOutput\" value=\"true\"/>\n"
                               " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"));
     }
-    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
-                                  "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
-                                  " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
-                                  "</VidraxModel>\n"));
     QProcess process;
-    QVERIFY(start(process, dir.path(), QStringLiteral("addStart"), input));
-    // Before the mend the program waited for good here.
     QByteArray console;
-    readUntil(process, console, [] { return false; }, TestTimeouts::ms(120000));
-    const bool endedByItself = process.state() == QProcess::NotRunning;
-    stop(process, console);
-    QVERIFY2(endedByItself, console.constData());
+    // Before the mend the program waited for good here.
+    QVERIFY2(run.runToItsEnd(process, input, console), console.constData());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() != 0, console.constData());
     QCOMPARE(console.count(refusal), 1);
@@ -250,10 +270,74 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
     // The job of the last run went on and ended; the refused input left nothing.
     QCOMPARE(console.contains(" finished!"), jobWaiting);
-    const QString result = outputFolder + QLatin1Char('/') + QFileInfo(clip).completeBaseName();
+    const QString result = run.outputFolder + QLatin1Char('/') + QFileInfo(run.clip).completeBaseName();
     QCOMPARE(QFileInfo(result + QStringLiteral(".mkv")).size() > 0, jobWaiting);
     QVERIFY(!QFileInfo::exists(result + QStringLiteral(".mp4")));
-    QVERIFY(!QFileInfo::exists(outputFolder + QStringLiteral("/broken.mkv")));
+    QVERIFY(!QFileInfo::exists(run.outputFolder + QStringLiteral("/broken.mkv")));
+}
+
+void TestAutoAdd::failedJobEndsTheRunWithAFailureCode_data()
+{
+    QTest::addColumn<QString>("encoderFault");
+    QTest::addColumn<QByteArray>("failure");
+    QTest::newRow("fake x264 crashes mid-job") << QStringLiteral("errraw frames 5/50\\r\npause 50\ncrash SEGV\n")
+                                               << QByteArray(" ended in state CRASHED.");
+    QTest::newRow("fake x264 fails mid-job")
+        << QStringLiteral("errraw frames 5/50\\r\nerr x264 [error]: could not write frame\nexit 1\n")
+        << QByteArray(" ended in state CRASHED.");
+    QTest::newRow("every job finished") << QString() << QByteArray();
+}
+
+// "Job N finished!" ends every job, also one that failed; the exit code of a
+// run whose queue closes the program tells the caller whether the job
+// delivered its output.
+void TestAutoAdd::failedJobEndsTheRunWithAFailureCode()
+{
+    QFETCH(QString, encoderFault);
+    QFETCH(QByteArray, failure);
+    if (const char *missing = missingForARun())
+        QSKIP(missing);
+    ClosingRun run;
+    QVERIFY(run.prepare());
+
+    // The fake answers the start-up probe as the real x264 does and fails
+    // only in the job.
+    std::unique_ptr<FakeTool> encoder;
+    QByteArray moreGlobal;
+    if (!encoderFault.isEmpty()) {
+        QProcess help;
+        help.start(QStringLiteral("x264"), {QStringLiteral("--fullhelp")});
+        QVERIFY(help.waitForFinished(TestTimeouts::ms(10000)));
+        QString scenario = QStringLiteral("[match --fullhelp]\n");
+        for (const QString &line : QString::fromUtf8(help.readAllStandardOutput()).split(QLatin1Char('\n')))
+            scenario += QStringLiteral("out ") + QString(line).replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                        + QLatin1Char('\n');
+        scenario += QStringLiteral("[default]\n") + encoderFault;
+        const QString tools = run.dir.filePath(QStringLiteral("tools"));
+        QVERIFY(QDir().mkpath(tools));
+        encoder = std::make_unique<FakeTool>(QStringLiteral("x264"), scenario, tools);
+        VERIFY_FAKE_TOOL(*encoder);
+        moreGlobal = " <VidraxData name=\"x264\" value=\"" + encoder->path().toUtf8() + "\"/>\n";
+    }
+    QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, QStringLiteral("ignore"), moreGlobal));
+    QProcess process;
+    QByteArray console;
+    QVERIFY2(run.runToItsEnd(process, run.clip, console), console.constData());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(console.contains(" finished!"), console.constData());
+    if (encoder)
+        QVERIFY2(!encoder->invocations().isEmpty(), console.constData());
+    const QString result =
+        run.outputFolder + QLatin1Char('/') + QFileInfo(run.clip).completeBaseName() + QStringLiteral(".mkv");
+    if (failure.isEmpty()) {
+        QVERIFY2(process.exitCode() == 0, console.constData());
+        QVERIFY2(!console.contains(" ended in state "), console.constData());
+        QVERIFY(QFileInfo(result).size() > 0);
+    } else {
+        QVERIFY2(process.exitCode() != 0, console.constData());
+        QCOMPARE(console.count(failure), 1);
+        QVERIFY2(!console.contains("Closing, though not every input was added to the queue."), console.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoAdd)
