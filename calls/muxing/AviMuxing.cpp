@@ -252,11 +252,12 @@ QString mencoderCustomInfo(const QString &additions, bool nameFound, bool genreF
     return options;
 }
 
-bool mencoderSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls)
+bool mencoderSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls,
+                            QStringList &cleanUp)
 {
     sendMessage(JOBS, QStringLiteral("subtitleQueue"), subtitleQueue);
     sendMessage(JOBS, QStringLiteral("external subtitle part ..."));
-    return subtitleCopyRecords(subtitleQueue, output, calls);
+    return subtitleCopyRecords(subtitleQueue, output, calls, &cleanUp);
 }
 
 } // namespace
@@ -344,9 +345,9 @@ QStringList generateMencoderMuxCall(const QStringList &videoStreamsToMux, const 
         return {};
     }
     QStringList calls;
-    if (!subtitleQueue.isEmpty() && !mencoderSubtitleCopies(subtitleQueue, output, calls))
-        return {};
     MencoderMux mux;
+    if (!subtitleQueue.isEmpty() && !mencoderSubtitleCopies(subtitleQueue, output, calls, mux.cleanUp))
+        return {};
     QString call = QStringLiteral("mencoder -ovc copy");
     if (!mencoderAudioInput(call, audioStreamsToMux, mux))
         return {};

@@ -245,10 +245,11 @@ bool positiveNumber(const QString &text)
 
 } // namespace
 
-bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls)
+bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls,
+                          QStringList &cleanUp)
 {
     sendMessage(JOBS, QStringLiteral("avi subtitle part ..."));
-    return subtitleCopyRecords(subtitleQueue, output, calls);
+    return subtitleCopyRecords(subtitleQueue, output, calls, &cleanUp);
 }
 
 int firstAudioDelay(const QStringList &audioStreamsToMux)
@@ -430,7 +431,7 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     }
     sendMessage(JOBS, QStringLiteral("containerTags"), state.containerTags.join(QStringLiteral("\r\n")));
 
-    if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls))
+    if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls, state.cleanUp))
         return {};
     state.movOutput = isMp4File(output);
     state.timestampRawVideo =

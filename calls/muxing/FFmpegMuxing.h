@@ -46,8 +46,9 @@ struct FFmpegMuxState
 // COPY records (target first) for the subtitles that are not burnt in, put in
 // front of the list: output base name + "_" + queue position (+ "_" language)
 // + the subtitle's suffix, beside the output. False when a path cannot be
-// carried in a record.
-bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls);
+// carried in a record. Subtitles marked to be deleted after muxing join cleanUp.
+bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls,
+                          QStringList &cleanUp);
 
 // The first delay tag (milliseconds) of the audio files that is not 0; 0 when none.
 int firstAudioDelay(const QStringList &audioStreamsToMux);

@@ -189,7 +189,8 @@ bool hasNoTags(const QString &tagList)
     return tagList.isEmpty();
 }
 
-bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls)
+bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls,
+                         QStringList *deleteAfterMuxing)
 {
     const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
     const QString folder = getFolder(output);
@@ -216,6 +217,11 @@ bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QS
             return false;
         }
         calls.prepend(QStringList{QStringLiteral("COPY"), quotedTarget, quotedSource}.join(CommandText::fieldSeparator()));
+        if (deleteAfterMuxing && fields.value(4) == QLatin1String("true")) {
+            *deleteAfterMuxing << source;
+            if (source.endsWith(QLatin1String(".idx")))
+                *deleteAfterMuxing << source.left(source.size() - 4) + QStringLiteral(".sub");
+        }
     }
     return true;
 }

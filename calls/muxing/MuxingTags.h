@@ -50,6 +50,8 @@ bool hasNoTags(const QString &tagList);
 
 // Subtitles that are not burnt in are copied next to an output whose
 // container cannot hold them: one COPY record (target, source; paths quoted)
-// per entry, put in front of the call list. False, after an ERROR, when a
-// name cannot be carried.
-bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls);
+// per entry, put in front of the call list. The files the queue marks to be
+// deleted after muxing (an .idx with its .sub) go to deleteAfterMuxing, as
+// with every other muxer. False, after an ERROR, when a name cannot be carried.
+bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls,
+                         QStringList *deleteAfterMuxing = nullptr);

@@ -149,6 +149,8 @@ private slots:
     void formatOptionsStandBeforeTheOutput_data();
     void formatOptionsStandBeforeTheOutput();
     void subtitlesAreCopiedBesideTheOutput();
+    void subtitleMarkedForDeletionGoesOnceCopied_data();
+    void subtitleMarkedForDeletionGoesOnceCopied();
     void splitRecordComesLast();
     void timecodeFileIsNoInput();
     void namesWithSeparatorsStayWhole();
@@ -398,6 +400,32 @@ void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
     QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", "/out/film_0_en.srt", "/s/a_lang_en_x.srt"}));
     QVERIFY(calls.at(2).startsWith("ffmpeg -y "));
     QVERIFY(messages.texts(JOBS).contains("Ignoring chapter points,..."));
+}
+
+void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("mp4 without MP4Box") << QStringLiteral("/out/film.mp4");
+    QTest::newRow("avi") << QStringLiteral("/out/film.avi");
+}
+
+// A subtitle the program extracted (marked to be deleted after muxing) is
+// copied beside the output and then cleaned up like any intermediate file;
+// the user's own subtitle stays.
+void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied()
+{
+    QFETCH(QString, output);
+    const QString queue = QStringLiteral("/t/x_id_3_lang_en.srt:*,*:false:*,*:utf8:*,*:false:*,*:true ### "
+                                         "/home/u/mine.srt:*,*:false:*,*:utf8:*,*:false:*,*:false ### "
+                                         "\"/t/pic tures.idx\":*,*:false:*,*:utf8:*,*:false:*,*:true");
+    MiscModelJobElement misc;
+    misc.mp4FFmpegMuxing = true;
+    const QStringList calls =
+        generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), queue, QString(), output, misc, 0);
+    QCOMPARE(calls.size(), 4);
+    QCOMPARE(recordFields(calls.at(2)).value(2), QStringLiteral("/t/x_id_3_lang_en.srt"));
+    QCOMPARE(ffmpegCallOf(calls).cleanUp,
+             (QStringList{"/t/x_id_3_lang_en.srt", "/t/pic tures.idx", "/t/pic tures.sub", "/t/v.mkv"}));
 }
 
 void TestFFmpegMuxing::splitRecordComesLast()
