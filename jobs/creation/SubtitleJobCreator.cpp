@@ -90,8 +90,8 @@ void SubtitleJobCreator::createJob(const MiscModelJobElement &misc, QStringList 
     if (!subtitleQueue.isEmpty())
         selectCurrentSubtitles(misc, info, subtitleQueue, subtitleFiles);
     QStringList replacements;
-    createSubtitleCalls(output, subtitleFilesToDelete, subtitleQueue, frameRate, tempPath, outputPath, parentJobId,
-                        replacements);
+    createSubtitleCalls(misc, output, subtitleFilesToDelete, subtitleQueue, frameRate, tempPath, outputPath,
+                        parentJobId, replacements);
     if (replacements.isEmpty())
         return;
     for (QString &call : videoCalls) {
@@ -153,16 +153,20 @@ void SubtitleJobCreator::selectCurrentSubtitles(const MiscModelJobElement &misc,
     subtitleQueue = newQueue.join(CommandText::listSeparator());
 }
 
-void SubtitleJobCreator::createSubtitleCalls(const QString &output, QStringList &subtitleFilesToDelete,
-                                             QString &subtitleQueue, double frameRate, const QString &tempPath,
-                                             const QString &outputPath, const QString &parentJobId,
-                                             QStringList &replacements)
+void SubtitleJobCreator::createSubtitleCalls(const MiscModelJobElement &misc, const QString &output,
+                                             QStringList &subtitleFilesToDelete, QString &subtitleQueue,
+                                             double frameRate, const QString &tempPath, const QString &outputPath,
+                                             const QString &parentJobId, QStringList &replacements)
 {
     if (subtitleQueue.isEmpty())
         return;
     sendMessage(JOBS, QStringLiteral("Creating subtitle calls,..."));
-    const QString container = getFileSuffix(output);
+    QString container = getFileSuffix(output);
     sendMessage(JOBS, QStringLiteral(" container"), container);
+    // Timed text is for MP4Box only; ffmpeg, muxing the mp4 without it,
+    // copies the subtitles beside the output as they are.
+    if (misc.mp4FFmpegMuxing && container == QLatin1String("mp4"))
+        container.clear();
     // The files the user asked to delete, as the queue arrived.
     QStringList flaggedForDeletion;
     for (const QString &entry : splitFields(subtitleQueue, CommandText::listSeparator())) {

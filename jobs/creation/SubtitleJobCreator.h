@@ -35,7 +35,8 @@ private:
     QString newSubJobId(const QString &parentJobId);
     void selectCurrentSubtitles(const MiscModelJobElement &misc, const QString &info,
                                 QString &subtitleQueue, QStringList &subtitleFiles);
-    void createSubtitleCalls(const QString &output, QStringList &subtitleFilesToDelete,
+    void createSubtitleCalls(const MiscModelJobElement &misc, const QString &output,
+                             QStringList &subtitleFilesToDelete,
                              QString &subtitleQueue, double frameRate, const QString &tempPath,
                              const QString &outputPath, const QString &parentJobId,
                              QStringList &replacements);

@@ -10,6 +10,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -152,8 +153,8 @@ private slots:
 };
 
 // Debian has no MP4Box: ffmpeg muxes the mp4. It takes video and audio with
-// their languages; the subtitle is copied beside the output and chapters are
-// not written.
+// their languages; the subtitle is copied beside the output as it is and
+// chapters are not written.
 void TestConversions2::mp4ThroughFFmpeg()
 {
     const QString sample = TestMedia::mkvClip();
@@ -172,7 +173,12 @@ void TestConversions2::mp4ThroughFFmpeg()
              (QStringList{QStringLiteral("aac:eng"), QStringLiteral("ac3:ger")}));
     QVERIFY(ConversionRun::describe(probe, QStringLiteral("subtitle")).isEmpty());
     QVERIFY(ConversionRun::chapterTitles(probe).isEmpty());
-    QCOMPARE(QDir(run.outputFolder).entryList({QStringLiteral("*_en.ttxt")}, QDir::Files).size(), 1);
+    // The subtitle stays SubRip: no timed text is made for MP4Box. Its copy is
+    // the only one beside the output; the extracted file went with the job.
+    const QStringList besides = QDir(run.outputFolder).entryList({QStringLiteral("*.srt")}, QDir::Files);
+    QVERIFY2(besides.size() == 1 && besides.first().endsWith(QLatin1String("_en.srt")), qPrintable(besides.join(", ")));
+    QDirIterator leftOver(run.dir.path(), {QStringLiteral("*.ttxt")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!leftOver.hasNext(), qPrintable(leftOver.next()));
     // Every frame of the 2 s clip, in its place.
     const QJsonObject video = ConversionRun::streamsOf(probe, QStringLiteral("video")).first();
     QVERIFY2(qAbs(streamDuration(video) - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(streamDuration(video))));

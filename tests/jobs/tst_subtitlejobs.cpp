@@ -66,13 +66,14 @@ struct Run
 };
 
 Run createJob(const QString &queue, const QString &output, const QStringList &videoCalls, bool itunes = false,
-              int counter = 3)
+              int counter = 3, bool mp4FFmpegMuxing = false)
 {
     Run run;
     run.videoCalls = videoCalls;
     run.queue = queue;
     MiscModelJobElement misc;
     misc.itunesCompatible = itunes;
+    misc.mp4FFmpegMuxing = mp4FFmpegMuxing;
     SubtitleJobCreator creator(nullptr, output, counter);
     QObject::connect(&creator, &SubtitleJobCreator::newSubJobCounter, [&run](int value) { run.counters << value; });
     QObject::connect(&creator, &SubtitleJobCreator::newSubtitleJob,
@@ -104,6 +105,8 @@ private slots:
     void pictureSubtitlesForMp4();
     void textSubtitleToTimedText_data();
     void textSubtitleToTimedText();
+    void textSubtitleKeptWhenFFmpegMuxesMp4_data();
+    void textSubtitleKeptWhenFFmpegMuxesMp4();
     void burnedInLeftOut();
     void uncarriableNameRefused();
 };
@@ -249,6 +252,31 @@ void TestSubtitleJobs::textSubtitleToTimedText()
         toDelete.prepend(QStringLiteral("/in/film_lang_de.srt"));
     QCOMPARE(run.toDelete, toDelete);
     QCOMPARE(run.subtitleFiles, QStringList{"/in/film_lang_de.srt"});
+}
+
+void TestSubtitleJobs::textSubtitleKeptWhenFFmpegMuxesMp4_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("deleteAfterMuxing");
+    QTest::newRow("srt") << QStringLiteral("/in/film_lang_de.srt") << false;
+    QTest::newRow("ass, flagged for deletion") << QStringLiteral("/in/film.ass") << true;
+    QTest::newRow("sub") << QStringLiteral("/in/film.sub") << false;
+}
+
+// Without MP4Box no timed text is made: ffmpeg copies the subtitle beside
+// the mp4 under its own name, so the entry is muxed as it came.
+void TestSubtitleJobs::textSubtitleKeptWhenFFmpegMuxesMp4()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, deleteAfterMuxing);
+    const QString entry = subtitle(path, deleteAfterMuxing);
+    const Run run = createJob(entry, QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8, true);
+    QCOMPARE(run.jobs, QStringList());
+    QCOMPARE(run.counters, QList<int>());
+    QVERIFY(!run.queue.contains(QStringLiteral(".ttxt")));
+    QCOMPARE(run.queue.split(sep).first(), path);
+    QCOMPARE(run.toDelete, QStringList());
+    QCOMPARE(run.subtitleFiles, QStringList{path});
 }
 
 void TestSubtitleJobs::burnedInLeftOut()
