@@ -44,11 +44,10 @@ int main(int argc, char *argv[])
                      &VidraxMainWindow::saveJobListOnJobFinished);
     (new MainWindowStartUp(window, settings))->run();
 
-    int result = application.exec();
+    const int result = application.exec();
     // An unattended run tells its caller that an input was refused or a job
     // failed.
-    if (result == 0)
-        result = window->exitCode();
+    const int exitCode = result != 0 ? result : window->exitCode();
     delete window;
-    return result;
+    return exitCode;
 }
