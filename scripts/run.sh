@@ -95,4 +95,10 @@ for input in "${inputs[@]}"; do
     failed=1
   fi
 done
+# A job that crashed or failed leaves the program with a non-zero exit code,
+# even where an output of the same name exists.
+if [[ $status -ne 0 ]]; then
+  echo "Vidrax ended with exit code $status: a job did not finish (see $run/console.log)" >&2
+  failed=1
+fi
 exit $failed
