@@ -3,7 +3,8 @@
 # converts the given inputs (or a sample clip made here with ffmpeg) with its
 # default settings, through the job queue, into x264 video with its audio,
 # subtitles and chapters in mkv, and closes when the queue is done. Prints where
-# the results are; exits 0 only when every input gave a result that ffprobe reads.
+# the results are; exits 0 only when every job finished and every input gave a
+# result that ffprobe reads.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
