@@ -10,6 +10,8 @@
 #include "BenchSupport.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/MessageCentral.h"
+#include "core/models/GlobalDataModel.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextStream>
 #include <QTimer>
 
@@ -171,6 +174,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Platform::MemoryCredentialStore credentials;
     Platform::setCredentialStore(&credentials);
+    // The window's message road: what the queue logs reaches the log view
+    // (three of them in the window) and the console.
+    GlobalDataModel globalModel;
+    MessageCentral messages;
+    messages.setupConsumers(&globalModel, QStringLiteral("bench"));
+    QTextBrowser logView;
+    messages.connectLogOutput(&logView, SLOT(append(QString)));
     const int rounds = qMax(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
     const int jobs = qMax(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
     QTextStream out(stdout);
