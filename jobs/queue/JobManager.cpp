@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QTextCodec>
 #include <QTimer>
 
@@ -667,6 +668,11 @@ bool JobManager::saveJobList(const QString &to)
 bool JobManager::loadJobList(const QString &text)
 {
     finishLoads();
+    if (m_load) {
+        // Asked for by a receiver of a step's signals: it follows that load.
+        m_waitingLoads << text;
+        return false;
+    }
     if (!beginLoad(text))
         return false;
     loadStep(std::numeric_limits<int>::max());
@@ -707,6 +713,9 @@ void JobManager::continueLoad()
 
 void JobManager::finishLoads()
 {
+    // Not from inside a step (a receiver of its signals): that step goes on.
+    if (m_stepping)
+        return;
     while (m_load || !m_waitingLoads.isEmpty()) {
         if (m_load) {
             loadStep(std::numeric_limits<int>::max());
@@ -739,6 +748,7 @@ bool JobManager::beginLoad(const QString &path)
 
 bool JobManager::loadStep(int budget)
 {
+    const QScopedValueRollback<bool> stepping(m_stepping, true);
     ListLoad &load = *m_load;
     while (!load.read && budget > 0) {
         // The next part only once the records read so far are used up, so
