@@ -85,13 +85,13 @@ QString separator()
 
 QString join(const QList<const Job *> &records)
 {
-    // Joined in one go: a text of megabytes grown piece by piece is copied
-    // over and over.
-    QStringList texts;
-    texts.reserve(records.size());
-    for (const Job *record : records)
-        texts << record->toString();
-    return texts.join(separator());
+    QString text;
+    for (const Job *record : records) {
+        if (!text.isEmpty())
+            text += separator();
+        text += record->toString();
+    }
+    return text;
 }
 
 QStringList toolWords(const Job &record)

@@ -5,7 +5,7 @@
 // the longest time it could not run: the longest the window would freeze
 // while the list is loaded and shown, and while it is saved.
 //
-//   bench_queue [rounds] [jobs]      (default 5 rounds of 10000 jobs)
+//   bench_queue [rounds] [jobs] [--no-log]      (default 5 rounds of 10000 jobs)
 
 #include "BenchSupport.h"
 
@@ -175,12 +175,16 @@ int main(int argc, char *argv[])
     Platform::MemoryCredentialStore credentials;
     Platform::setCredentialStore(&credentials);
     // The window's message road: what the queue logs reaches the log view
-    // (three of them in the window) and the console.
+    // (three of them in the window) and the console. "--no-log" leaves it
+    // out, as the figures of earlier versions were taken.
+    const bool logRoad = !QCoreApplication::arguments().contains(QStringLiteral("--no-log"));
     GlobalDataModel globalModel;
     MessageCentral messages;
-    messages.setupConsumers(&globalModel, QStringLiteral("bench"));
     QTextBrowser logView;
-    messages.connectLogOutput(&logView, SLOT(append(QString)));
+    if (logRoad) {
+        messages.setupConsumers(&globalModel, QStringLiteral("bench"));
+        messages.connectLogOutput(&logView, SLOT(append(QString)));
+    }
     const int rounds = qMax(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
     const int jobs = qMax(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
     QTextStream out(stdout);
