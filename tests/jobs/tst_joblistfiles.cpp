@@ -446,9 +446,9 @@ void TestJobListFiles::readingInPartsMatchesWholeReading_data()
     QTest::addColumn<int>("partSize");
     QTest::addColumn<int>("perRead");
     // Parts of one character cut every separator; a read may stop anywhere.
-    QTest::newRow("one character, one piece") << 1 << 1;
-    QTest::newRow("seven characters, three pieces") << 7 << 3;
-    QTest::newRow("long parts, many pieces") << 500 << 100;
+    QTest::newRow("one character, one record") << 1 << 1;
+    QTest::newRow("seven characters, three records") << 7 << 3;
+    QTest::newRow("long parts, many records") << 500 << 100;
 }
 
 void TestJobListFiles::readingInPartsMatchesWholeReading()
