@@ -104,8 +104,7 @@ void VidraxMainWindow::setTitle(const QString &title)
     // The window system draws the title, also while the interface lock
     // keeps the window disabled: nothing of the window is painted for it.
     // Progress sets it many times a second while a job runs.
-    if (windowTitle() != text)
-        setWindowTitle(text);
+    setWindowTitle(text);
 }
 
 void VidraxMainWindow::addCurrentSource(QString &status)

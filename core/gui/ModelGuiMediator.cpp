@@ -80,7 +80,8 @@ private:
 
     static QString sheet()
     {
-        return QStringLiteral("QComboBox QAbstractItemView { margin-top: 0px; margin-bottom: 0px; padding-bottom: 0px;}");
+        return QStringLiteral(
+            "QComboBox QAbstractItemView { margin-top: 0px; margin-bottom: 0px; padding-bottom: 0px;}");
     }
 };
 

@@ -35,7 +35,7 @@ protected:
     }
 
 private:
-    // The two marks are pieces of sox's level meter.
+    // The two marks are parts of sox's level meter.
     bool handleFedProgress(const QString &line)
     {
         const int a = line.count(QLatin1String("|      ]"));

@@ -53,7 +53,7 @@ struct ToolOutputState
 };
 
 // Turns the console output of one tool process into progress updates and
-// log, report and trace lines. Output is fed as it arrives, in pieces of any
+// log, report and trace lines. Output is fed as it arrives, in chunks of any
 // size: the parser keeps the unfinished last line of each channel until it
 // is complete, and both "\r" and "\n" end a line, so the same output gives
 // the same updates however it was cut. An update is signalled only when its

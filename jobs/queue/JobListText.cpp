@@ -85,13 +85,13 @@ QString separator()
 
 QString join(const QList<const Job *> &records)
 {
-    // Joined in one go: a text of megabytes grown piece by piece is copied
-    // over and over.
-    QStringList texts;
-    texts.reserve(records.size());
-    for (const Job *record : records)
-        texts << record->toString();
-    return texts.join(separator());
+    QString text;
+    for (const Job *record : records) {
+        if (!text.isEmpty())
+            text += separator();
+        text += record->toString();
+    }
+    return text;
 }
 
 QStringList toolWords(const Job &record)
@@ -164,12 +164,12 @@ bool Reader::read(int count)
 {
     const QString mark = separator();
     for (int i = 0; i < count && !m_ended; ++i) {
-        // Pieces are cut one by one: no copy of the whole list is made.
+        // Record texts are cut one by one: no copy of the whole list is made.
         const int end = m_text.indexOf(mark, m_position);
         if (end < 0 && !m_complete)
-            break; // the rest of the piece is still to come
+            break; // the rest of the record is still to come
         const int length = end < 0 ? m_text.size() - m_position : end - m_position;
-        readPiece(m_text.mid(m_position, length));
+        readRecord(m_text.mid(m_position, length));
         if (end < 0 || !m_parsed.refusal.isEmpty())
             m_ended = true;
         else
@@ -184,14 +184,14 @@ bool Reader::read(int count)
     return m_ended;
 }
 
-void Reader::readPiece(const QString &piece)
+void Reader::readRecord(const QString &text)
 {
     ++m_number;
-    if (piece.trimmed().isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         sendMessage(ERROR, tr("Not adding empty jobs!"));
         return;
     }
-    Job record(piece);
+    Job record(text);
     if (!record.isValid()) {
         m_parsed.refusal = tr("record %1 can't be read").arg(m_number);
         return;

@@ -32,7 +32,7 @@ struct Parsed
     QString refusal;
 };
 
-// Reads every record of a job list text. Empty pieces (a trailing separator)
+// Reads every record of a job list text. Empty records (a trailing separator)
 // and records of the default id are reported and skipped; any record that
 // cannot be read or may not run refuses the whole text, and no record comes
 // back then.
@@ -48,22 +48,22 @@ public:
     // More of the text; finish says no more comes.
     void append(const QString &text);
     void finish();
-    // Reads up to count more pieces of the text there is; true once the
+    // Reads up to count more record texts of the text there is; true once the
     // whole text is read or refused.
     bool read(int count);
     bool atEnd() const { return m_ended; }
-    // Pieces read so far.
+    // Record texts read so far (empty ones too).
     int count() const { return m_number; }
     // True when no text at all came.
     bool wasEmpty() const { return m_empty; }
     Parsed takeParsed() { return std::move(m_parsed); }
 
 private:
-    void readPiece(const QString &piece);
+    void readRecord(const QString &text);
 
     QString m_text;
     QSet<QString> m_knownTools;
-    // Where the next piece starts in m_text.
+    // Where the next record text starts in m_text.
     int m_position = 0;
     int m_number = 0;
     bool m_complete = false;

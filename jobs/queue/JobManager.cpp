@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QTextCodec>
 #include <QTimer>
 
@@ -80,6 +81,7 @@ struct JobManager::ListLoad
     QFile file;
     std::unique_ptr<QTextDecoder> decoder;
     JobListText::Reader reader;
+    bool wantsText = true;
     bool read = false;
     bool grouped = false;
     // The records grouped by parent, the parents in file order.
@@ -97,7 +99,9 @@ constexpr int partCost = 300;
 constexpr qint64 partSize = 128 * 1024;
 // About five to ten milliseconds of work in a release build here.
 constexpr int stepBudget = 1500;
-// How long the steps taken together from the event loop may keep it waiting.
+// From the event loop small steps go together as long as the window can
+// wait: what showing a job costs depends on where its rows and log lines go.
+constexpr int continuedStepBudget = 300;
 constexpr qint64 continuedStepMs = 15;
 
 } // namespace
@@ -665,6 +669,11 @@ bool JobManager::saveJobList(const QString &to)
 bool JobManager::loadJobList(const QString &text)
 {
     finishLoads();
+    if (m_load) {
+        // Asked for by a receiver of a step's signals: it follows that load.
+        m_waitingLoads << text;
+        return false;
+    }
     if (!beginLoad(text))
         return false;
     loadStep(std::numeric_limits<int>::max());
@@ -694,7 +703,7 @@ void JobManager::continueLoad()
         clock.start();
         bool ended = false;
         do {
-            ended = loadStep(stepBudget);
+            ended = loadStep(continuedStepBudget);
         } while (!ended && clock.elapsed() < continuedStepMs);
         if (!ended)
             m_loadTimer->start();
@@ -705,6 +714,9 @@ void JobManager::continueLoad()
 
 void JobManager::finishLoads()
 {
+    // Not from inside a step (a receiver of its signals): that step goes on.
+    if (m_stepping)
+        return;
     while (m_load || !m_waitingLoads.isEmpty()) {
         if (m_load) {
             loadStep(std::numeric_limits<int>::max());
@@ -737,9 +749,12 @@ bool JobManager::beginLoad(const QString &path)
 
 bool JobManager::loadStep(int budget)
 {
+    const QScopedValueRollback<bool> stepping(m_stepping, true);
     ListLoad &load = *m_load;
     while (!load.read && budget > 0) {
-        if (load.file.isOpen()) {
+        // The next part only once the records read so far are used up, so
+        // the text held stays small.
+        if (load.wantsText && load.file.isOpen()) {
             // The file comes in parts, each decoded as it arrives: one
             // read of megabytes would hold the window for a while.
             const QByteArray part = load.file.read(partSize);
@@ -761,8 +776,11 @@ bool JobManager::loadStep(int budget)
             return true;
         }
         const int before = load.reader.count();
-        load.read = load.reader.read(qMax(0, budget) / readCost);
-        budget -= (load.reader.count() - before) * readCost;
+        const int allowed = qMax(1, budget / readCost);
+        load.read = load.reader.read(allowed);
+        const int done = load.reader.count() - before;
+        budget -= done * readCost;
+        load.wantsText = done < allowed;
     }
     if (!load.read)
         return false;

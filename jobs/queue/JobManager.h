@@ -150,4 +150,5 @@ private:
     QStringList m_waitingLoads;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;
+    bool m_stepping = false;
 };

@@ -59,16 +59,15 @@ QString currentTimeText()
 
 int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
 {
-    const auto known = m_parentRows.find(parentID);
-    if (known == m_parentRows.end())
+    const auto known = m_parentRows.constFind(parentID);
+    if (known == m_parentRows.cend())
         return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
-    KnownRow &row = known.value();
-    // Finding a row's number in the tree reads every row before it.
-    if (row.index < 0 || tree->topLevelItem(row.index) != row.row)
-        row.index = tree->indexOfTopLevelItem(row.row);
-    if (row.index >= 0 && tree->topLevelItem(row.index)->text(IdColumn) == parentID)
-        return row.index;
+    int &at = m_parentRowNumbers[parentID];
+    if (tree->topLevelItem(at) != known.value())
+        at = tree->indexOfTopLevelItem(known.value());
+    if (at >= 0 && tree->topLevelItem(at)->text(IdColumn) == parentID)
+        return at;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) == parentID)
             return i;
@@ -170,7 +169,7 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
     QTreeWidget *tree = ui->jobTreeWidget;
     tree->addTopLevelItem(row);
-    m_parentRows.insert(parentID, {row, tree->topLevelItemCount() - 1});
+    m_parentRows.insert(parentID, row);
     // The hint of the empty queue sits on the viewport.
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
@@ -269,6 +268,7 @@ void VdxJobManagerTab::remove(const QString &parentID)
         delete tree->takeTopLevelItem(i);
     }
     m_parentRows.remove(parentID);
+    m_parentRowNumbers.remove(parentID);
     m_runningParents.remove(parentID);
     if (tree->topLevelItemCount() == 0)
         setBackgroundImage(true, tree, hintImage);

@@ -39,8 +39,8 @@ QString subtitleRule(const QString &text)
 {
     const QLatin1String marker(":*,*:");
     if (text.contains(QLatin1String(".ttxt:*,*:")) || text.contains(QLatin1String(".tx3g:*,*:"))) {
-        const QStringList pieces = text.split(marker, Qt::KeepEmptyParts);
-        return QLatin1String("convert ") + pieces.value(1) + QLatin1String(" to ") + pieces.value(0);
+        const QStringList parts = text.split(marker, Qt::KeepEmptyParts);
+        return QLatin1String("convert ") + parts.value(1) + QLatin1String(" to ") + parts.value(0);
     }
     if (text.startsWith(QLatin1String("bdsup2sub++"))) {
         const QLatin1String quoteBlankQuote("\" \"");
@@ -99,14 +99,14 @@ QString createRule(const QString &text)
 
 QString indexRule(const QString &text)
 {
-    QString piece = text;
-    const int last = piece.lastIndexOf(quote);
+    QString part = text;
+    const int last = part.lastIndexOf(quote);
     if (last >= 0)
-        piece.truncate(last);
-    const int before = piece.lastIndexOf(quote);
+        part.truncate(last);
+    const int before = part.lastIndexOf(quote);
     if (before >= 0)
-        piece = piece.mid(before + 1);
-    return general("creating index %1").arg(getWholeFileName(piece));
+        part = part.mid(before + 1);
+    return general("creating index %1").arg(getWholeFileName(part));
 }
 
 QString mencoderAudioRule(const QString &text)
@@ -349,18 +349,18 @@ QString videoRule(const QString &text)
 // file: the other name stays empty.
 QString renameRule(const QString &text)
 {
-    const QStringList pieces = text.split(QLatin1String(" ### "), Qt::KeepEmptyParts);
-    QString from = getWholeFileName(pieces.value(0));
+    const QStringList parts = text.split(QLatin1String(" ### "), Qt::KeepEmptyParts);
+    QString from = getWholeFileName(parts.value(0));
     const int track = from.indexOf(QLatin1String(".track_"));
     if (track >= 0)
         from = QLatin1String("..") + from.mid(track);
-    return general("renaming %1 to %2").arg(from, getWholeFileName(pieces.value(1)));
+    return general("renaming %1 to %2").arg(from, getWholeFileName(parts.value(1)));
 }
 
 QString copyRule(const QString &text)
 {
-    const QStringList pieces = text.split(QLatin1String(" ### "), Qt::KeepEmptyParts);
-    return general("copying %1 to %2").arg(getWholeFileName(pieces.value(1)), getWholeFileName(pieces.value(0)));
+    const QStringList parts = text.split(QLatin1String(" ### "), Qt::KeepEmptyParts);
+    return general("copying %1 to %2").arg(getWholeFileName(parts.value(1)), getWholeFileName(parts.value(0)));
 }
 
 } // namespace

@@ -70,6 +70,9 @@ void VdxJobManagerTab::setupHeader()
     auto *header = new MyHeader(this, labels);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths from the rows in view and the first hundred: measuring a
+    // thousand rows on every change would hold the window while a long
+    // queue comes in.
     header->setResizeContentsPrecision(100);
     header->setSectionsMovable(true);
     checkedConnect(header, SIGNAL(sectionMoved(int, int, int)), this, SLOT(headerChanged(int, int, int)));

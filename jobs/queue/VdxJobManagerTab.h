@@ -167,15 +167,12 @@ private:
     // Parents a client took (startingClientFor) that have not finished,
     // been reset or removed since.
     QSet<QString> m_runningParents;
-    // The parent rows made so far by id, less the removed ones, with the
-    // row number each had when last found, so that a queue of thousands
-    // finds a row without reading every row. Both are checked against the
-    // tree before they are used (rows can be moved or removed); only the
-    // pointer value is compared, never dereferenced.
-    struct KnownRow
-    {
-        QTreeWidgetItem *row = nullptr;
-        int index = -1;
-    };
-    mutable QHash<QString, KnownRow> m_parentRows;
+    // The parent rows made so far by id, less the removed ones, so that a
+    // queue of thousands finds a row without reading every row's id. A row
+    // found here is checked against the tree before it is used (rows can be
+    // moved); only the pointer value is compared, never dereferenced.
+    QHash<QString, QTreeWidgetItem *> m_parentRows;
+    // The row number each parent row had when last found: finding it in the
+    // tree anew reads every row before it.
+    mutable QHash<QString, int> m_parentRowNumbers;
 };

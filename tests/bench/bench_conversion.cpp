@@ -56,6 +56,10 @@ struct ProgramRound
     qint64 wallMs = -1;
     qint64 guiThreadCpuMs = 0;
     qint64 guiCpuWhileEncodingMs = 0; // while x264 ran
+    // The GUI thread's CPU as a share of the running tools' while the
+    // encode is under way: without the first and last 300 ms of x264, where
+    // the tools are started and the next sub-job is set up.
+    double steadyGuiShare = -1;
     qint64 processCpuMs = 0;
     qint64 toolsCpuMs = 0;
     qint64 firstToolMs = 0; // start until the first tool is seen
@@ -94,6 +98,7 @@ public:
         const qint64 now = m_clock->elapsed();
         bool anyTool = false;
         bool encoding = false;
+        qint64 toolsCpu = 0;
         const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(m_pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &task : tasks) {
             QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(m_pid).arg(task));
@@ -117,12 +122,16 @@ public:
                 }
                 found->lastMs = now;
                 encoding = encoding || found->name == QLatin1String("x264");
+                const QStringList stat = Bench::procStatFields(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+                if (stat.size() > 15)
+                    toolsCpu += Bench::ticksToMs(stat.at(14).toLongLong() + stat.at(15).toLongLong());
             }
         }
         if (encoding) {
             if (m_guiCpuAtEncodeStart < 0)
                 m_guiCpuAtEncodeStart = m_round.guiThreadCpuMs;
             m_round.guiCpuWhileEncodingMs = m_round.guiThreadCpuMs - m_guiCpuAtEncodeStart;
+            m_encoding << EncodeSample{now, m_round.guiThreadCpuMs, toolsCpu};
         }
         if (anyTool) {
             if (m_lastToolSeen >= 0 && now - m_lastToolSeen > 5 * 2)
@@ -140,6 +149,22 @@ public:
         if (!m_round.tools.isEmpty()) {
             m_round.firstToolMs = m_round.tools.first().firstMs;
             m_round.afterLastMs = wallMs - m_lastToolSeen;
+        }
+        if (!m_encoding.isEmpty()) {
+            const qint64 from = m_encoding.first().ms + 300;
+            const qint64 to = m_encoding.last().ms - 300;
+            const EncodeSample *first = nullptr;
+            const EncodeSample *last = nullptr;
+            for (const EncodeSample &sample : qAsConst(m_encoding)) {
+                if (sample.ms < from || sample.ms > to)
+                    continue;
+                if (!first)
+                    first = &sample;
+                last = &sample;
+            }
+            if (first && last && last->toolsCpuMs > first->toolsCpuMs)
+                m_round.steadyGuiShare = 100.0 * double(last->guiCpuMs - first->guiCpuMs)
+                                         / double(last->toolsCpuMs - first->toolsCpuMs);
         }
         return m_round;
     }
@@ -162,6 +187,13 @@ private:
     QList<QByteArray> m_order;
     qint64 m_lastToolSeen = -1;
     qint64 m_guiCpuAtEncodeStart = -1;
+    struct EncodeSample
+    {
+        qint64 ms;
+        qint64 guiCpuMs;
+        qint64 toolsCpuMs; // of the tools running then
+    };
+    QVector<EncodeSample> m_encoding;
 };
 
 ProgramRound runProgram(const QString &vidrax, const QString &configFolder, const QString &input,
@@ -301,7 +333,7 @@ int main(int argc, char *argv[])
         return 1;
 
     QVector<qint64> programWall, handWall, guiCpu, guiEncoding, toolsCpu, handCpu, processCpu, firstTool, between, after;
-    QVector<double> ratios, guiShares;
+    QVector<double> ratios, guiShares, steadyShares;
     for (int round = 1; round <= rounds; ++round) {
         const HandRound hand = runByHand(input, folder.path());
         const ProgramRound program = runProgram(vidrax, config, input, result);
@@ -321,9 +353,11 @@ int main(int argc, char *argv[])
         after << program.afterLastMs;
         ratios << double(program.wallMs) / double(hand.wallMs);
         guiShares << 100.0 * double(program.guiThreadCpuMs) / double(qMax<qint64>(1, program.toolsCpuMs));
+        steadyShares << program.steadyGuiShare;
         out << QStringLiteral("round %1: by hand %2 ms (CPU %3 ms); program %4 ms, ratio %5; GUI thread CPU %6 ms (%14 ms while x264 ran), "
                               "process CPU %7 ms, tools CPU %8 ms, GUI share %9 %; first tool at %10 ms, idle "
-                              "between tools %11 ms, after the last %12 ms\n  tools: %13\n")
+                              "between tools %11 ms, after the last %12 ms; GUI share while the encode is under way "
+                              "%15 %\n  tools: %13\n")
                    .arg(round)
                    .arg(hand.wallMs)
                    .arg(hand.cpuMs)
@@ -337,7 +371,8 @@ int main(int argc, char *argv[])
                    .arg(program.idleBetweenMs)
                    .arg(program.afterLastMs)
                    .arg(toolTimeline(program))
-                   .arg(program.guiCpuWhileEncodingMs);
+                   .arg(program.guiCpuWhileEncodingMs)
+                   .arg(program.steadyGuiShare, 0, 'f', 3);
         out.flush();
     }
     out << QStringLiteral("median of %1: by hand %2 ms, program %3 ms, ratio %4 (median of the rounds' ratios %5; "
@@ -348,13 +383,15 @@ int main(int argc, char *argv[])
                .arg(double(Bench::median(programWall)) / double(Bench::median(handWall)), 0, 'f', 3)
                .arg(Bench::median(ratios), 0, 'f', 3);
     out << QStringLiteral("median CPU: tools by hand %1 ms, the program's tools %2 ms, the program's process %3 ms, "
-                          "its GUI thread %4 ms = %5 % of the tools' (goal < 1 %); of that while x264 ran: %6 ms\n")
+                          "its GUI thread %4 ms = %5 % of the tools' (goal < 1 %); of that while x264 ran: %6 ms; "
+                          "while the encode is under way %7 % of the running tools'\n")
                .arg(Bench::median(handCpu))
                .arg(Bench::median(toolsCpu))
                .arg(Bench::median(processCpu))
                .arg(Bench::median(guiCpu))
                .arg(Bench::median(guiShares), 0, 'f', 3)
-               .arg(Bench::median(guiEncoding));
+               .arg(Bench::median(guiEncoding))
+               .arg(Bench::median(steadyShares), 0, 'f', 3);
     out << QStringLiteral("median time outside the tools: before the first %1 ms, between them %2 ms, after the "
                           "last %3 ms\n")
                .arg(Bench::median(firstTool))

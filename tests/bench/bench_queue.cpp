@@ -5,11 +5,13 @@
 // the longest time it could not run: the longest the window would freeze
 // while the list is loaded and shown, and while it is saved.
 //
-//   bench_queue [rounds] [jobs]      (default 5 rounds of 10000 jobs)
+//   bench_queue [rounds] [jobs] [--no-log]      (default 5 rounds of 10000 jobs)
 
 #include "BenchSupport.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/MessageCentral.h"
+#include "core/models/GlobalDataModel.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextStream>
 #include <QTimer>
 
@@ -171,6 +174,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Platform::MemoryCredentialStore credentials;
     Platform::setCredentialStore(&credentials);
+    // The window's message road: what the queue logs reaches the log view
+    // (three of them in the window) and the console. "--no-log" leaves it
+    // out, as the figures of earlier versions were taken.
+    const bool logRoad = !QCoreApplication::arguments().contains(QStringLiteral("--no-log"));
+    GlobalDataModel globalModel;
+    MessageCentral messages;
+    QTextBrowser logView;
+    if (logRoad) {
+        messages.setupConsumers(&globalModel, QStringLiteral("bench"));
+        messages.connectLogOutput(&logView, SLOT(append(QString)));
+    }
     const int rounds = qMax(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
     const int jobs = qMax(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
     QTextStream out(stdout);

@@ -100,6 +100,7 @@ private slots:
     void readingInPartsMatchesWholeReading();
     void longListComesInStepsWholeAndInFileOrder();
     void savingDuringLoadKeepsEveryJob();
+    void receiverOfALoadMayAskForLists();
 
 private:
     std::unique_ptr<JobManager> newManager();
@@ -445,9 +446,9 @@ void TestJobListFiles::readingInPartsMatchesWholeReading_data()
     QTest::addColumn<int>("partSize");
     QTest::addColumn<int>("perRead");
     // Parts of one character cut every separator; a read may stop anywhere.
-    QTest::newRow("one character, one piece") << 1 << 1;
-    QTest::newRow("seven characters, three pieces") << 7 << 3;
-    QTest::newRow("long parts, many pieces") << 500 << 100;
+    QTest::newRow("one character, one record") << 1 << 1;
+    QTest::newRow("seven characters, three records") << 7 << 3;
+    QTest::newRow("long parts, many records") << 500 << 100;
 }
 
 void TestJobListFiles::readingInPartsMatchesWholeReading()
@@ -537,6 +538,32 @@ void TestJobListFiles::savingDuringLoadKeepsEveryJob()
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(manager->jobIds().size(), records.size());
     QCOMPARE(readFile(saved).count("**:::**"), records.size() - 1);
+}
+
+void TestJobListFiles::receiverOfALoadMayAskForLists()
+{
+    QList<Job> records;
+    for (int number = 1; number <= 600; ++number)
+        records << record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("long.jobs"));
+    QVERIFY(writeFile(path, listBytes(records)));
+    const QString other = QDir(m_folder.path()).filePath(QStringLiteral("other.jobs"));
+    QVERIFY(writeFile(other, listBytes({record(QStringLiteral("S_01_video"), WAITING, ffmpegCall())})));
+    auto manager = newManager();
+    QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+    // A receiver of the load's own signals asks for the whole queue and for
+    // another list: the load goes on, the other list follows it.
+    bool asked = false;
+    connect(manager.get(), &JobManager::updateJob, this, [&](Job *) {
+        if (asked)
+            return;
+        asked = true;
+        QVERIFY(!manager->jobListText().isEmpty());
+        QVERIFY(!manager->loadJobList(other));
+    });
+    manager->loadJobListInSteps(path);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->jobIds().size(), records.size() + 1, TestTimeouts::ms(20000));
+    QCOMPARE(loaded.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestJobListFiles)
