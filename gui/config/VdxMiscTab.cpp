@@ -163,6 +163,9 @@ const QList<QPair<QString, QString>> &irregularWidgets()
     {QStringLiteral("useOnlyLongestVideoFromMpls"), QStringLiteral("onlyLongestCheckBox")},
     {QStringLiteral("resetDefaultValue"), QStringLiteral("resetComboBox")},
     {QStringLiteral("createIso"), QStringLiteral("imgBurnCheckBox")},
+    // By the rule ImgBurn's path would take the iso check box, the first
+    // widget kind tried.
+    {QStringLiteral("ImgBurn"), QStringLiteral("imgBurnLineEdit")},
     {QStringLiteral("reloadDefaultValue"), QStringLiteral("reloadComboBox")},
     {QStringLiteral("createSampleFile"), QStringLiteral("createSampleCheckBox")},
     {QStringLiteral("saveDefaultValue"), QStringLiteral("saveComboBox")},
@@ -212,6 +215,9 @@ const QList<QPair<QString, QString>> &secondWidgets()
         {QStringLiteral("defaultTempPath"), QStringLiteral("defaultTempPathPushButton")}};
     return pairs;
 }
+
+// Marks a tool path field the user has typed into since its last check.
+const char *const typedMark = "vidraxTypedPath";
 
 QString lowerFirst(const QString &text)
 {
@@ -352,6 +358,9 @@ void VdxMiscTab::runSlotsAfterBinding()
         const QString tool = m_mediator->fieldOfWidget(edit->objectName());
         if (!tools.contains(tool))
             continue;
+        // The binding's refresh of the field resets its "modified" flag
+        // before the edit ends: what the user typed is noted here.
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(typedMark, true); });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, tool] { toolPathTyped(tool, edit); });
     }
 }
@@ -359,16 +368,15 @@ void VdxMiscTab::runSlotsAfterBinding()
 void VdxMiscTab::toolPathTyped(const QString &tool, QLineEdit *edit)
 {
     // Leaving the field unchanged is no new path.
-    if (!m_mediator || !edit->isModified())
+    if (!m_mediator || !edit->property(typedMark).toBool())
         return;
-    edit->setModified(false);
+    edit->setProperty(typedMark, false);
     const QString typed = edit->text().trimmed();
     if (typed.isEmpty())
         return;
     if (m_mediator->getString(tool) != typed) {
         // The field shows the path the program keeps.
         edit->setText(m_mediator->getString(tool));
-        edit->setModified(false);
         sendMessage(ERROR, MessageText(tr("%1 was not taken as the path of %2: it is no executable file."))
                                .arg(typed, tool));
         return;

@@ -214,6 +214,11 @@ void TestConfigTab::bindsBothWays()
         if (model.getElements(field).size() < 2)
             QSKIP("the field offers a single choice here");
     }
+    // An option that needs a tool can be chosen only while the tool is there.
+    for (const auto &feature : GlobalSettingsRules::toolFeatures()) {
+        if (feature.first == field)
+            model.setValue(feature.second, executable("true"));
+    }
     WidgetBinding::verifyBothWays(model, widget, field);
 }
 
@@ -614,6 +619,14 @@ void TestConfigTab::typedTextTakes_data()
     }
     for (const char *field : {"defaultInputPath", "defaultOutputPath", "defaultTempPath", "ffmpeg", "prefix"})
         QVERIFY2(fields.contains(QLatin1String(field)), field);
+    // A tool path the form binds at all is bound to its line edit (the iso
+    // check box once took ImgBurn's path).
+    for (QWidget *widget : area.tab->findChildren<QWidget *>()) {
+        const QString field = area.mediator->fieldOfWidget(widget->objectName());
+        if (GlobalDataModel::toolNames().contains(field) && !qobject_cast<QPushButton *>(widget))
+            QVERIFY2(qobject_cast<QLineEdit *>(widget), qPrintable(widget->objectName() + QLatin1String(" -> ") + field));
+    }
+    QVERIFY(fields.contains(QStringLiteral("ImgBurn")));
 }
 
 void TestConfigTab::typedTextTakes()
@@ -629,6 +642,10 @@ void TestConfigTab::typedTextTakes()
                           : field.startsWith(QLatin1String("default")) ? m_folder.filePath(QStringLiteral("typed folder"))
                                                                         : QStringLiteral("typed text");
     QVERIFY(!typed.isEmpty());
+    // Groups the form or other fields switch off would swallow the keys.
+    area.model->setEnabled(field, true);
+    for (QWidget *widget = edit; widget; widget = widget->parentWidget())
+        widget->setEnabled(true);
     area.model->setValue(field, before);
     QCOMPARE(edit->text(), before);
     QSignalSpy check(area.tab, &VdxMiscTab::getVersionFor);
