@@ -49,7 +49,11 @@ void writeLine(const QString &text)
     QByteArray bytes;
     if (!state.progress.isEmpty())
         bytes = inPlace(QString());
-    bytes += text.toLocal8Bit() + '\n';
+    // Line ends as this system writes them: a carriage return in a log file
+    // is noise (and on a terminal it is what progress drawn in place uses).
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    bytes += lines.toLocal8Bit() + '\n';
     if (!state.progress.isEmpty())
         bytes += inPlace(state.progress);
     write(bytes);

@@ -16,8 +16,9 @@ constexpr MessageTypes CONSOLE = 0x10000000;
 // gets the lines only, so a log holds no progress at all.
 namespace ConsoleOutput {
 
-// Writes text and a line feed. A progress line on the terminal gives way to
-// it and stands again below it.
+// Writes text and a line feed, its line ends as line feeds ("\r\n" of
+// message texts included). A progress line on the terminal gives way to it
+// and stands again below it.
 void writeLine(const QString &text);
 
 // On a terminal: text replaces the progress line (an empty text removes

@@ -206,7 +206,8 @@ void TestMessageConsumers::consoleWritesOneLinePerMessage()
     sendMessage(INFO, QStringLiteral("<html><b>ä</b><br/>b</html>"));
     sendMessage(ERROR | INFO, QStringLiteral("twice?"));
     sendMessage(GUI, QStringLiteral("not for the console"));
-    QCOMPARE(capture.text(), QStringLiteral("ä\r\nb\ntwice?\n").toLocal8Bit());
+    // Written with this system's line ends.
+    QCOMPARE(capture.text(), QStringLiteral("ä\nb\ntwice?\n").toLocal8Bit());
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Warning), 1);
 }
 
@@ -364,7 +365,7 @@ void TestMessageConsumers::defaultLevelShowsWhatMattersOnce_data()
     QTest::newRow("an error repeated is said once") << QList<quint32>{ERROR | LOG, ERROR}
                                                     << QStringList{"<b>gone</b>", "gone"} << QByteArray("gone\n");
     QTest::newRow("markup resolved") << QList<quint32>{LOG | CONSOLE} << QStringList{"<b>a</b><br/>b"}
-                                     << QByteArray("a\r\nb\n");
+                                     << QByteArray("a\nb\n");
 }
 
 void TestMessageConsumers::defaultLevelShowsWhatMattersOnce()
