@@ -375,8 +375,11 @@ void CalculationService::setSizeForBitrate(VidraxModel *model, qint64 audioSize,
     double megabytes = bytesToMB(total);
     sendMessage(CALCULATION, QStringLiteral(" total file size (MB)"), megabytes);
     if (megabytes < 1) {
-        sendMessage(POPUP, QStringLiteral("Current settings would result in a file size below 1 MB.")
-                               + QLatin1String("\r\n-> ") + QStringLiteral("changing Filesize to 1MB"));
+        // Said when the size changes to the floor, not again at every
+        // recalculation that keeps it there.
+        if (model->getDouble(QStringLiteral("calculatedFilesize")) != 1)
+            sendMessage(POPUP, QStringLiteral("Current settings would result in a file size below 1 MB.")
+                                   + QLatin1String("\r\n-> ") + QStringLiteral("changing Filesize to 1MB"));
         megabytes = 1;
     }
     setValue(model, QStringLiteral("calculatedFilesize"), megabytes);
