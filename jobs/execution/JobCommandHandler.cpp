@@ -2,6 +2,7 @@
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/EncoderSubJobTexts.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include <QTime>
@@ -71,54 +72,41 @@ JobCommandHandler::JobCommandHandler(QObject *parent)
     setObjectName(QStringLiteral("jobCommandHandler"));
 }
 
+// The start messages name the rate mode as the queue's sub-job rows do.
 QString JobCommandHandler::x264Label(const QString &mainCommand)
 {
-    QString label = QStringLiteral("x264");
-    if (mainCommand.contains(QLatin1String(" --pass 1 --bitrate")))
-        label += QLatin1String(" (1st pass bitrate)");
-    else if (mainCommand.contains(QLatin1String(" --pass 2 --bitrate")))
-        label += QLatin1String(" (2nd pass bitrate)");
-    else
-        label += QLatin1String(" (1 pass)");
-    return label + QLatin1Char(' ') + tr("processing started...");
+    return QStringLiteral("x264 ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
+           + tr("processing started...");
 }
 
 QString JobCommandHandler::cudaLabel(const QString &mainCommand)
 {
-    QString label = QStringLiteral("cuda");
-    label += mainCommand.contains(QLatin1String(" --control_mode cq")) ? QLatin1String(" (1 pass cq)")
-                                                                         : QLatin1String(" (1 pass bitrate)");
-    return label + QLatin1Char(' ') + tr("cuda processing started");
+    return QStringLiteral("cuda ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
+           + tr("cuda processing started");
 }
 
 QString JobCommandHandler::x265Label(const QString &mainCommand)
 {
-    QString label = QStringLiteral("x265");
-    label += mainCommand.contains(QLatin1String(" -cq ")) ? QLatin1String(" (1 pass cq)")
-                                                           : QLatin1String(" (1 pass bitrate)");
-    return label + QLatin1Char(' ') + tr("x265 processing started");
+    return QStringLiteral("x265 ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
+           + tr("x265 processing started");
 }
 
-QString JobCommandHandler::divX265Label()
+QString JobCommandHandler::divX265Label(const QString &mainCommand)
 {
-    return QStringLiteral("DivX264 (1 pass bitrate) ") + tr("DivX265 processing started");
+    return QStringLiteral("DivX265 ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
+           + tr("DivX265 processing started");
 }
 
-QString JobCommandHandler::kvazaarLabel()
+QString JobCommandHandler::kvazaarLabel(const QString &mainCommand)
 {
-    return QStringLiteral("Kvazaar (1 pass fixed quantizer) ") + tr("Kvazaar processing started");
+    return QStringLiteral("Kvazaar ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
+           + tr("Kvazaar processing started");
 }
 
 QString JobCommandHandler::vpxencLabel(const QString &mainCommand)
 {
-    QString label = QStringLiteral("vpxenc");
-    if (mainCommand.contains(QLatin1String("--passes=2 --pass=1")))
-        label += QLatin1Char(' ') + tr("(2pass 1st pass bitrate)");
-    else if (mainCommand.contains(QLatin1String("--passes=2 --pass=2")))
-        label += QLatin1Char(' ') + tr("(2pass 2nd pass bitrate)");
-    else if (mainCommand.contains(QLatin1String("--passes=1 --pass=1")))
-        label += QLatin1Char(' ') + tr("(1 pass bitrate)");
-    return label + QLatin1Char(' ') + tr("encoding started...");
+    return QStringLiteral("vpxenc ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
+           + tr("encoding started...");
 }
 
 void JobCommandHandler::handleCommands(const QStringList &commands, ToolProcess *mainProcess,
@@ -367,10 +355,10 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
         startText = vpxencLabel(m);
         break;
     case Extra::DivX265:
-        startText = divX265Label();
+        startText = divX265Label(m);
         break;
     case Extra::Kvazaar:
-        startText = kvazaarLabel();
+        startText = kvazaarLabel(m);
         break;
     case Extra::Faac: {
         const double sampleRate = optionsAsNumber(v.options);
