@@ -208,7 +208,8 @@ QString ratePassText(const QString &command)
         arguments = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (arguments.isEmpty())
         return QString();
-    const QString program = arguments.first().section(QLatin1Char('/'), -1);
+    // Job runners match the program name in any case.
+    const QString program = arguments.first().section(QLatin1Char('/'), -1).toLower();
     if (arguments.contains(QLatin1String("-xvidencopts")))
         return xvidPassText(arguments);
     if (program.startsWith(QLatin1String("x264")) || program.startsWith(QLatin1String("x265")))
@@ -223,7 +224,7 @@ QString ratePassText(const QString &command)
         return !bitrate.isEmpty() && bitrate != QLatin1String("0") ? passText("(1pass bitrate)")
                                                                     : passText("(1pass constant quantizer)");
     }
-    if (program.startsWith(QLatin1String("DivX265")))
+    if (program.startsWith(QLatin1String("divx265")))
         return lastOptionValue(arguments, QStringLiteral("--bitrate")).isNull() ? passText("(1pass)")
                                                                                 : passText("(1pass bitrate)");
     return QString();

@@ -425,7 +425,7 @@ void JobCommandHandler::dispatchPair(Context &c)
     }
     if (startsWith(m, "cuda", Qt::CaseSensitive)) {
         connectMain(c, Tool::Cuda, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
-        const QString mode = m.contains(QLatin1String(" --control_mode cq")) ? tr("(1 pass cq)") : tr("(1 pass bitrate)");
+        const QString mode = EncoderSubJobTexts::ratePassText(m);
         announce(c, QStringLiteral("cuda ") + mode + QLatin1Char(' ') + tr("encoding started..."));
         report(c, QLatin1Char(' ') + tr("(1 pass) encoding started..."));
         return;

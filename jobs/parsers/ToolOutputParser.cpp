@@ -77,7 +77,7 @@ void ToolOutputParser::handleLine(Channel channel, const QString &line)
     // No tool prints progress or a message this long: such a line is garbage
     // (or hostile), and reading it would only cost time.
     if (line.size() > maxLineLength) {
-        sendMessage(JOBS, QStringLiteral("Ignored a line of characters"), int(line.size()));
+        sendMessage(JOBS, QStringLiteral("Ignored an overlong line, characters"), int(line.size()));
         return;
     }
     if (m_state.stopped || m_state.aborted) {
