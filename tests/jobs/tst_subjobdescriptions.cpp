@@ -61,7 +61,8 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
     QTest::newRow("x265 cq") << "x265 --qp 20 x" << "P_01_video" << "encoding video to MPEG-4 HEVC with x265 (1pass constant quantizer)";
     QTest::newRow("vpxenc 2nd") << "vpxenc --passes=2 --pass=2 -o x" << "P_01_video"
                                 << "encoding video to vp8/vp9 with vpxenc (2pass 2nd pass)";
-    QTest::newRow("kvazaar") << "kvazaar -i x" << "P_01_video" << "encoding video to MPEG-4 HEVC with Kvazaar (1pass)";
+    QTest::newRow("kvazaar") << "kvazaar -i x" << "P_01_video"
+                             << "encoding video to MPEG-4 HEVC with Kvazaar (1pass constant quantizer)";
     QTest::newRow("ffmpeg video copy") << "ffmpeg -i x -vcodec copy -an y" << "P_01_video" << "extracting video with ffmpeg";
     QTest::newRow("ffmpeg prores") << "ffmpeg -i x -vcodec prores y" << "P_01_video" << "encoding video to ProRes using ffmpeg";
     QTest::newRow("ffmpeg video other stays") << "ffmpeg -i x -vcodec libx264 y" << "P_01_video"
