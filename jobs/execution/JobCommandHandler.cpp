@@ -337,7 +337,7 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
             c.mainProcess->setCollectOutput(true);
         startText = v.grabMode ? tr("subtitle processing started") : tr("mp4Box processing started");
         if (v.grabMode)
-            reportLine = tr("subtitle convertion started...");
+            reportLine = tr("subtitle conversion started...");
         break;
     case Extra::Mencoder:
         v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));

@@ -240,16 +240,16 @@ QString muxingRule(const QString &text)
         return general("adding v2 time codes to mp4 file with mp4fpsmod");
     if (starts("MP4Box")) {
         if (has(" -splitz "))
-            return general("creating mp4 sample file with MP4B");
+            return general("creating mp4 sample file with MP4Box");
         if (has(" -flat "))
-            return general("flattening mp4 file with MP4B");
+            return general("flattening mp4 file with MP4Box");
         if (has(" -hint "))
-            return general("adding hinting to mp4 file with MP4B");
+            return general("adding hinting to mp4 file with MP4Box");
         return general("creating mp4 file with MP4Box");
     }
     if (starts("mkvmerge")) {
         if (has("--split parts:"))
-            return general("creating mkv/webm sample file with mkvmerg");
+            return general("creating mkv/webm sample file with mkvmerge");
         return general("creating mkv/webm file with mkvmerge");
     }
     return text;
@@ -325,7 +325,7 @@ QString describeCall(const QString &call, const QString &id)
     if (kind("_create"))
         return createRule(call);
     if (kind("_attach")) {
-        return call.startsWith(QLatin1String("mkvextract attachments")) ? general("extracting mkv attachements,...")
+        return call.startsWith(QLatin1String("mkvextract attachments")) ? general("extracting mkv attachments,...")
                                                                        : call;
     }
     if (kind("_thumb")) {

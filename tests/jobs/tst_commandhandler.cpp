@@ -105,7 +105,7 @@ void TestCommandHandler::dispatch_data()
     QTest::newRow("MP4Box") << QStringList{"MP4Box -add \"a.264\" -new \"b.mp4\""} << false << "handleMP4BoxOutput"
                             << "err" << "mp4Box processing started" << "" << "";
     QTest::newRow("MP4Box grab") << QStringList{"MP4Box -ttxt \"a.mp4\""} << true << "handleMP4BoxOutput" << "err"
-                                 << "subtitle processing started" << "subtitle convertion started..." << "";
+                                 << "subtitle processing started" << "subtitle conversion started..." << "";
     QTest::newRow("mencoder copy") << QStringList{"mencoder \"a.avi\" -oac copy -ovc copy -o \"b.avi\""} << false
                                    << "handleMencoderOutput" << "out" << "mencoder extraction processing started"
                                    << "mencoder/mplayer started..." << "e";

@@ -105,12 +105,12 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
                                        << "creating avi sample file with ffmpe";
     QTest::newRow("ffmpeg mov") << "ffmpeg -i v -f mov out.mov" << "P_05_muxing" << "creating mov file with ffmpeg";
     QTest::newRow("ffmpeg m2ts") << R"(ffmpeg -i v "out.m2ts")" << "P_05_muxing" << "creating m2ts file with ffmpeg";
-    QTest::newRow("MP4Box sample") << "MP4Box -add v -splitz 1:2 out" << "P_05_muxing" << "creating mp4 sample file with MP4B";
+    QTest::newRow("MP4Box sample") << "MP4Box -add v -splitz 1:2 out" << "P_05_muxing" << "creating mp4 sample file with MP4Box";
     QTest::newRow("MP4Box plain") << "MP4Box -add v -new out" << "P_05_muxing" << "creating mp4 file with MP4Box";
-    QTest::newRow("MP4Box flat") << "MP4Box -flat out" << "P_05_muxing" << "flattening mp4 file with MP4B";
-    QTest::newRow("MP4Box hint") << "MP4Box -x -hint out" << "P_05_muxing" << "adding hinting to mp4 file with MP4B";
+    QTest::newRow("MP4Box flat") << "MP4Box -flat out" << "P_05_muxing" << "flattening mp4 file with MP4Box";
+    QTest::newRow("MP4Box hint") << "MP4Box -x -hint out" << "P_05_muxing" << "adding hinting to mp4 file with MP4Box";
     QTest::newRow("mkvmerge sample") << "mkvmerge -o x --split parts:0-10 in" << "P_05_muxing"
-                                     << "creating mkv/webm sample file with mkvmerg";
+                                     << "creating mkv/webm sample file with mkvmerge";
     QTest::newRow("mkvmerge") << "mkvmerge -o x in" << "P_05_muxing" << "creating mkv/webm file with mkvmerge";
 
     // file operations
@@ -126,7 +126,7 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
                                              << "creating index in.ffindex";
     QTest::newRow("index without quotes") << "ffmsindex /t/in.ffindex" << "P_01_index"
                                           << "creating index in.ffindex";
-    QTest::newRow("attachments") << "mkvextract attachments in.mkv 1:a" << "P_01_attach" << "extracting mkv attachements,...";
+    QTest::newRow("attachments") << "mkvextract attachments in.mkv 1:a" << "P_01_attach" << "extracting mkv attachments,...";
     QTest::newRow("attachments other") << "mkvextract tracks in.mkv" << "P_01_attach" << "mkvextract tracks in.mkv";
     QTest::newRow("thumbnails") << "ffmpeg -i x -b:v 2000 -bt 20M y" << "P_01_thumb" << "creating thumbnail(s) with ffmpeg,...";
 
