@@ -118,11 +118,15 @@ int main(int argc, char *argv[])
     const Channel out1 = Channel::StandardOutput;
     const Channel err = Channel::StandardError;
     const QVector<Case> cases = {
-        {QStringLiteral("tsMuxeR, one line of \"10\", blanks, \"0.0% complete\""), 6000, QStringLiteral("chars"),
+        // 500 such lines, so that the time is measurable; the line length
+        // is what grows (both sizes stay below the parsers' line limit).
+        {QStringLiteral("tsMuxeR, 500 lines of \"10\", blanks, \"0.0% complete\""), 6000, QStringLiteral("chars"),
          [](int size) {
-             const QStringList line{QStringLiteral("10") + QString(size, QLatin1Char(' '))
-                                    + QStringLiteral("0.0% complete")};
-             return std::function<void()>([line] { parseLines(Tool::TsMuxeR, line, Channel::StandardOutput); });
+             const QString line = QStringLiteral("10") + QString(size, QLatin1Char(' ')) + QStringLiteral("0.0% complete");
+             QStringList lines;
+             for (int i = 0; i < 500; ++i)
+                 lines << line;
+             return std::function<void()>([lines] { parseLines(Tool::TsMuxeR, lines, Channel::StandardOutput); });
          }},
         {QStringLiteral("tsMuxeR progress lines"), 20000, QStringLiteral("lines"),
          linesOf(Tool::TsMuxeR, out1, [](int i) { return QStringLiteral("Mux %1.0% complete").arg(i % 100); })},
