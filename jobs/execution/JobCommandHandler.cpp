@@ -72,41 +72,45 @@ JobCommandHandler::JobCommandHandler(QObject *parent)
     setObjectName(QStringLiteral("jobCommandHandler"));
 }
 
+namespace {
+
 // The start messages name the rate mode as the queue's sub-job rows do.
+QString startLabel(const char *encoder, const QString &command, const QString &tail)
+{
+    return QLatin1String(encoder) + QLatin1Char(' ') + EncoderSubJobTexts::ratePassText(command) + QLatin1Char(' ')
+           + tail;
+}
+
+} // namespace
+
 QString JobCommandHandler::x264Label(const QString &mainCommand)
 {
-    return QStringLiteral("x264 ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
-           + tr("processing started...");
+    return startLabel("x264", mainCommand, tr("processing started..."));
 }
 
 QString JobCommandHandler::cudaLabel(const QString &mainCommand)
 {
-    return QStringLiteral("cuda ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
-           + tr("cuda processing started");
+    return startLabel("cuda", mainCommand, tr("cuda processing started"));
 }
 
 QString JobCommandHandler::x265Label(const QString &mainCommand)
 {
-    return QStringLiteral("x265 ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
-           + tr("x265 processing started");
+    return startLabel("x265", mainCommand, tr("x265 processing started"));
 }
 
 QString JobCommandHandler::divX265Label(const QString &mainCommand)
 {
-    return QStringLiteral("DivX265 ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
-           + tr("DivX265 processing started");
+    return startLabel("DivX265", mainCommand, tr("DivX265 processing started"));
 }
 
 QString JobCommandHandler::kvazaarLabel(const QString &mainCommand)
 {
-    return QStringLiteral("Kvazaar ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
-           + tr("Kvazaar processing started");
+    return startLabel("Kvazaar", mainCommand, tr("Kvazaar processing started"));
 }
 
 QString JobCommandHandler::vpxencLabel(const QString &mainCommand)
 {
-    return QStringLiteral("vpxenc ") + EncoderSubJobTexts::ratePassText(mainCommand) + QLatin1Char(' ')
-           + tr("encoding started...");
+    return startLabel("vpxenc", mainCommand, tr("encoding started..."));
 }
 
 void JobCommandHandler::handleCommands(const QStringList &commands, ToolProcess *mainProcess,
