@@ -196,7 +196,7 @@ bool VidraxMainWindow::generateJobs(const QString &input, const QString &output,
         sendMessage(LOG | CONSOLE, tr("Created jobs for"), inputs);
         emit jobsCreatedFor(inputs);
     } else {
-        sendMessage(LOG, tr("Something went wrong during the job creationg for"), inputs);
+        sendMessage(LOG, tr("Something went wrong during the job creation for"), inputs);
     }
     emit creatingJobs(false);
     return created;
