@@ -36,6 +36,16 @@ QString outputFolderOf(const QString &output)
     return QFileInfo(output).path();
 }
 
+// The folder files go to when the tool names them itself. The input tab
+// hands over a folder (its default output folder when no output is set yet,
+// the output's folder for transport streams) or an output file: a folder
+// takes the files, a file has them beside it.
+QString extractionFolderOf(const QString &output)
+{
+    const QFileInfo info(output);
+    return info.isDir() ? info.filePath() : info.path();
+}
+
 QString inFolder(const QString &folder, const QString &name)
 {
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
@@ -152,6 +162,18 @@ QString SubtitleExtractor::extensionForType(const QString &type)
     if (type.startsWith(QLatin1String("S_HDMV/PGS")))
         return QStringLiteral(".sup");
     return QString();
+}
+
+QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString &trackId, const QString &output)
+{
+    // The form of the jobs' own track extractions, whose output the queue
+    // checks once the tool has ended.
+    const QString quotedInput = quotePath(argumentPath(input));
+    const QString quotedOutput = quotePath(argumentPath(output));
+    if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
+        return QString();
+    return QStringLiteral("mkvextract tracks ") + quotedInput + QLatin1Char(' ') + QString::number(trackNumber(trackId))
+           + QLatin1Char(':') + quotedOutput;
 }
 
 bool SubtitleExtractor::isValidLanguage(const QString &language, const QStringList &languages)
@@ -370,14 +392,21 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
         sendMessage(LOG, MessageText(tr("Adjusted timestamps of %1.")).arg(m_currentOutput));
     // Only what the tool wrote now is the program's; a file kept from before
     // is not.
-    if (outcome && !m_skipped.contains(m_currentOutput)) {
-        ProgramFiles::add(m_currentOutput);
-        if (m_currentOutput.endsWith(QLatin1String(".idx")))
-            ProgramFiles::add(m_currentOutput.left(m_currentOutput.size() - 4) + QStringLiteral(".sub"));
-    }
+    if (outcome && !m_skipped.contains(m_currentOutput))
+        noteWrittenFile(m_currentOutput);
     if (!m_renames.isEmpty())
         renameCurrentOutput();
     emit subtitleExtracted(m_currentOutput, m_embed);
+}
+
+void SubtitleExtractor::noteWrittenFile(const QString &output)
+{
+    ProgramFiles::add(output);
+    if (output.endsWith(QLatin1String(".idx")))
+        ProgramFiles::add(output.left(output.size() - 4) + QStringLiteral(".sub"));
+    // Without a call of its own (a tool that names the file itself, or one a
+    // job does not run) an earlier way to make this path is no longer true.
+    ProgramFiles::setRemakeCall(output, m_remakeCalls.value(output));
 }
 
 void SubtitleExtractor::renameCurrentOutput()
@@ -417,7 +446,7 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
     m_outputs = written;
     for (const QString &output : qAsConst(m_outputs)) {
         if (outcome && !m_skipped.contains(output))
-            ProgramFiles::add(output);
+            noteWrittenFile(output);
     }
     if (!m_renames.isEmpty())
         renameExtractedOutputs();
@@ -594,6 +623,7 @@ void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QStr
     ++m_run;
     m_ended = false;
     m_skipped.clear();
+    m_remakeCalls.clear();
     m_currentOutput.clear();
     if (!stream) {
         refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
@@ -682,6 +712,7 @@ void SubtitleExtractor::extractSubtitleFromFile(const QString &input, const QStr
     ++m_run;
     m_ended = false;
     m_skipped.clear();
+    m_remakeCalls.clear();
     sendMessage(INFO, tr("extract subtitle from file"));
     const QStringList fields = description.split(QLatin1Char(','));
     const QString trackId = fields.value(2).trimmed();
@@ -723,6 +754,7 @@ void SubtitleExtractor::extractMKVSubtitle(const QString &input, const QString &
         finishSoon(Completion::Single);
         return;
     }
+    m_remakeCalls.insert(output, mkvextractJobCall(input, trackId, output));
     startTool(QStringLiteral("mkvextract"),
               {argumentPath(input), QStringLiteral("tracks"), trackId + QLatin1Char(':') + argumentPath(output)},
               Completion::Single);
@@ -735,6 +767,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     ++m_run;
     m_ended = false;
     m_skipped.clear();
+    m_remakeCalls.clear();
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
@@ -748,7 +781,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     const QString input = streams.first()->input();
     emit extractingSubtitleFrom(input);
     QStringList arguments{argumentPath(input), QStringLiteral("tracks")};
-    const QString folder = outputFolderOf(output);
+    const QString folder = extractionFolderOf(output);
     const QString name = getFileName(input);
     int count = 0;
     sendMessage(PROCESSING, QStringLiteral(" valid lanugages"), languages);
@@ -780,6 +813,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         m_currentOutput = target;
         arguments << id + QLatin1Char(':') + argumentPath(target);
         m_outputs << target;
+        m_remakeCalls.insert(target, mkvextractJobCall(input, id, target));
         if (!skipOrClear({target}, "SKIPPING(5)!"))
             ++count;
     }
@@ -982,7 +1016,7 @@ void SubtitleExtractor::extractTsSubtitle(StreamNode *stream, const QString &tra
     const QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500") + lineEnd
                          + QStringLiteral("S_HDMV/PGS, ") + source + QStringLiteral(", fps=") + frameRate.trimmed()
                          + QStringLiteral(", track=") + trackId;
-    const QString folder = outputFolderOf(output);
+    const QString folder = extractionFolderOf(output);
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     sendMessage(PROCESSING, QStringLiteral("MetaData:") + lineEnd + meta);
     const QString toolOutputFile =
@@ -1020,6 +1054,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     ++m_run;
     m_ended = false;
     m_skipped.clear();
+    m_remakeCalls.clear();
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("extract all transport stream subtitles to/for"), output);
     if (streams.isEmpty() || !streams.first()) {
@@ -1032,7 +1067,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         return;
     bool numeric = false;
     frameRate.toDouble(&numeric);
-    const QString folder = outputFolderOf(output);
+    const QString folder = extractionFolderOf(output);
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
     int count = 0;

@@ -57,6 +57,9 @@ public:
     // A track id as a non-negative number, or -1.
     static int trackNumber(const QString &id);
     static bool isValidLanguage(const QString &language, const QStringList &languages);
+    // The job call that extracts one Matroska track into output, as the
+    // queue's jobs run it; empty when a path cannot be carried.
+    static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
 
@@ -99,6 +102,7 @@ private:
     void renameCurrentOutput();
     void renameExtractedOutputs();
     void releaseProcess();
+    void noteWrittenFile(const QString &output);
     void endRun();
     void deleteTempFile();
     void sendExtractionProgress(const QString &percent);
@@ -115,6 +119,7 @@ private:
     QStringList m_outputs;
     QStringList m_skipped; // outputs that existed and were kept as they were
     QHash<QString, QString> m_renames;
+    QHash<QString, QString> m_remakeCalls; // output -> the job call that writes it again
     QString m_toolName;
     quint64 m_run = 0;
     bool m_ended = true;

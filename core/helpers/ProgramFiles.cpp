@@ -29,6 +29,14 @@ QHash<QString, Stamp> &files()
     return instance;
 }
 
+// Kept apart from the notes: a note goes with its file, the way to make the
+// file again stays.
+QHash<QString, QString> &remakeCalls()
+{
+    static QHash<QString, QString> instance;
+    return instance;
+}
+
 QString key(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -81,6 +89,30 @@ bool release(const QString &path)
     }
     --it->claims;
     return false;
+}
+
+void setRemakeCall(const QString &path, const QString &call)
+{
+    if (path.isEmpty())
+        return;
+    const QMutexLocker locker(&mutex());
+    if (call.isEmpty())
+        remakeCalls().remove(key(path));
+    else
+        remakeCalls().insert(key(path), call);
+}
+
+QString remakeCall(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    // Whatever is there now is used as it is; a dangling link would lead the
+    // tool's writing elsewhere.
+    if (info.exists() || info.isSymLink())
+        return QString();
+    const QMutexLocker locker(&mutex());
+    return remakeCalls().value(key(path));
 }
 
 } // namespace ProgramFiles

@@ -21,4 +21,13 @@ void claim(const QString &path);
 // claims it.
 bool release(const QString &path);
 
+// The tool call (a job's command text) that wrote the file from a stream of
+// the input. The clean-up of the job that muxed the file deletes it, while
+// the input's subtitle queue still names it: the next job of that input runs
+// this call first and so has the file again. An empty call forgets it.
+void setRemakeCall(const QString &path, const QString &call);
+// The call that makes the file again, while nothing (not even a link) is at
+// its path; empty when something is there or the program never made it.
+QString remakeCall(const QString &path);
+
 } // namespace ProgramFiles

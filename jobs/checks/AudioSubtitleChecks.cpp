@@ -3,6 +3,7 @@
 #include "audio/AudioQueueEntry.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
@@ -270,7 +271,10 @@ QString AudioSubtitleChecks::checkSubtitleSettings(const VidraxModel &subtitleMo
         // An escaped value (a name holding a separator) reads back as it was.
         const QStringList fields = SubtitleQueue::valuesOf(entry);
         const QString path = field(fields, 0);
-        if (!QFileInfo(path).isFile())
+        // A subtitle the program extracted from the input and a finished job
+        // deleted after muxing is extracted again by the job; a file the
+        // user added is needed as it is.
+        if (!QFileInfo(path).isFile() && ProgramFiles::remakeCall(path).isEmpty())
             return MessageText(tr("Subtitle %1 does not exist but are listed in the subtitle queue,.."))
                 .arg(path)
                 .toString();

@@ -178,6 +178,9 @@ QString JobCreator::subtitleQueueForSource(const QString &subtitleQueue, const M
     }
     for (int i = kept.size() - 1; i >= 0; --i) {
         const QString file = SubtitleQueue::valueAt(kept.at(i), SubtitleQueue::SubtitleFile);
+        // Gone, but the job extracts it again before it is read.
+        if (!ProgramFiles::remakeCall(unquotePath(file)).isEmpty())
+            continue;
         if (readTextFrom(unquotePath(file), QStringLiteral("auto")).trimmed().isEmpty()) {
             kept.removeAt(i);
             sendMessage(LOG, MessageText(QObject::tr("Removed %1 from subtitle queue, since it's empty.")).arg(file));
@@ -192,8 +195,13 @@ QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQu
     for (QString &entry : entries) {
         QStringList values = SubtitleQueue::splitEntry(entry);
         if (values.isEmpty() || values.at(SubtitleQueue::EmbedFlag) == QLatin1String("true")
-            || values.at(SubtitleQueue::DeleteAfterMux) == QLatin1String("true")
-            || !ProgramFiles::contains(unquotePath(values.at(SubtitleQueue::SubtitleFile))))
+            || values.at(SubtitleQueue::DeleteAfterMux) == QLatin1String("true"))
+            continue;
+        const QString file = unquotePath(values.at(SubtitleQueue::SubtitleFile));
+        // The job extracts a file that is gone again: its own, like the rest
+        // of its intermediate files.
+        const bool remade = !ProgramFiles::remakeCall(file).isEmpty();
+        if (!remade && !ProgramFiles::contains(file))
             continue;
         // Extracted by the program on its way to the job: an intermediate
         // file, which goes once it is muxed.
@@ -202,7 +210,8 @@ QString JobCreator::withProgramFilesDeletedAfterMuxing(const QString &subtitleQu
         if (changed.isNull())
             continue;
         entry = changed;
-        const QString file = unquotePath(values.at(SubtitleQueue::SubtitleFile));
+        if (remade)
+            continue;
         *files << file;
         if (file.endsWith(QLatin1String(".idx")))
             *files << file.left(file.size() - 4) + QStringLiteral(".sub");

@@ -95,7 +95,8 @@ private:
     QString audioQueueForSource(const QString &audioQueue, int inputCount) const;
     // The entries of subtitle files the program itself extracted (and still
     // unchanged) marked to be deleted after muxing; files receives those
-    // files.
+    // files, which the job claims. A gone file the job extracts again is
+    // marked as well, but it is the job's own and not listed.
     static QString withProgramFilesDeletedAfterMuxing(const QString &subtitleQueue, QStringList *files);
     void createJobsForSource(MainModelJobElement main, QStringList sourceCalls, MiscModelJobElement misc,
                              const QString &audioQueue, QString subtitleQueue, const QString &chapters,

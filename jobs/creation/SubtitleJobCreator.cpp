@@ -4,6 +4,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
@@ -89,6 +90,7 @@ void SubtitleJobCreator::createJob(const MiscModelJobElement &misc, QStringList 
 
     if (!subtitleQueue.isEmpty())
         selectCurrentSubtitles(misc, info, subtitleQueue, subtitleFiles);
+    createExtractionCalls(subtitleQueue, tempPath, outputPath, parentJobId);
     QStringList replacements;
     createSubtitleCalls(misc, output, subtitleFilesToDelete, subtitleQueue, frameRate, tempPath, outputPath,
                         parentJobId, replacements);
@@ -151,6 +153,21 @@ void SubtitleJobCreator::selectCurrentSubtitles(const MiscModelJobElement &misc,
         newQueue.append(entry + appended);
     }
     subtitleQueue = newQueue.join(CommandText::listSeparator());
+}
+
+void SubtitleJobCreator::createExtractionCalls(const QString &subtitleQueue, const QString &tempPath,
+                                               const QString &outputPath, const QString &parentJobId)
+{
+    QStringList extracted;
+    for (const QString &entry : splitFields(subtitleQueue, CommandText::listSeparator())) {
+        const QString file = unquotePath(SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile));
+        const QString call = ProgramFiles::remakeCall(file);
+        if (call.isEmpty() || extracted.contains(file))
+            continue;
+        extracted << file;
+        sendMessage(JOBS, QStringLiteral(" extracting again"), file);
+        emit newSubtitleJob(call, tempPath, outputPath, newSubJobId(parentJobId));
+    }
 }
 
 void SubtitleJobCreator::createSubtitleCalls(const MiscModelJobElement &misc, const QString &output,

@@ -10,6 +10,11 @@ struct MiscModelJobElement;
 // output video's facts, emits one subtitle sub-job per conversion the output
 // container needs, collects the files the muxing step deletes afterwards and
 // points the video calls at converted files.
+//
+// A subtitle the program extracted from the input while analysing it is
+// deleted by the clean-up of the job that muxed it, while the input's queue
+// still names it: a later job of the input extracts it again, in a subtitle
+// sub-job ahead of every other sub-job that reads it.
 class SubtitleJobCreator : public QObject
 {
     Q_OBJECT
@@ -33,6 +38,8 @@ signals:
 
 private:
     QString newSubJobId(const QString &parentJobId);
+    void createExtractionCalls(const QString &subtitleQueue, const QString &tempPath, const QString &outputPath,
+                               const QString &parentJobId);
     void selectCurrentSubtitles(const MiscModelJobElement &misc, const QString &info,
                                 QString &subtitleQueue, QStringList &subtitleFiles);
     void createSubtitleCalls(const MiscModelJobElement &misc, const QString &output,

@@ -133,8 +133,7 @@ QString JobHandler::prepareCurrentJob()
     m_currentJobId = m_currentJob.id();
     sendMessage(JOBS, QStringLiteral("Processing"), m_currentJobId);
     QString call = m_currentJob.call();
-    m_textSubtitleJob = m_currentJobId.endsWith(QStringLiteral("subs"))
-                        && !call.startsWith(QStringLiteral("bdsup2sub"));
+    m_textSubtitleJob = Job::isTextSubtitleConversion(m_currentJobId, call);
     m_parentJobId = Job::parentIdOf(m_currentJobId);
     shouldBeThere.clear();
     if (!m_renamedOutputs.isEmpty())

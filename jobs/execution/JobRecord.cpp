@@ -171,6 +171,12 @@ QString Job::parentIdOf(const QString &subJobId)
     return id;
 }
 
+bool Job::isTextSubtitleConversion(const QString &subJobId, const QString &call)
+{
+    return subJobId.endsWith(QStringLiteral("subs")) && !call.startsWith(QStringLiteral("bdsup2sub"))
+           && !call.startsWith(QStringLiteral("mkvextract "));
+}
+
 QString Job::kindOf(const QString &subJobId)
 {
     const int at = subJobId.lastIndexOf(QLatin1Char('_'));

@@ -91,6 +91,11 @@ public:
     static QString kindOf(const QString &subJobId);
     // "01".."09", then 10, 11, ... (at least two digits).
     static QString subJobNumber(int number);
+    // True for a subtitle sub-job that converts text subtitles (the program's
+    // own converters, or MP4Box writing timed text to its standard output);
+    // false for one whose tool writes its files itself (BDSup2Sub, or
+    // mkvextract taking a subtitle track out of the input again).
+    static bool isTextSubtitleConversion(const QString &subJobId, const QString &call);
 
 private:
     void read(const QString &text);

@@ -36,9 +36,7 @@ bool isFileOperation(const QString &id)
 QStringList commandsOf(const Job &record)
 {
     const QString call = record.call();
-    const bool grab = record.id().endsWith(QStringLiteral("subs"))
-                      && !call.startsWith(QStringLiteral("bdsup2sub"));
-    if (grab)
+    if (Job::isTextSubtitleConversion(record.id(), call))
         return call.split(CommandText::listSeparator()).mid(0, 1);
     if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:")))
         return CommandText::splitOutsideQuotes(call, QStringLiteral(":_*_:"));

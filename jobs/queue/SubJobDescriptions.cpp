@@ -43,6 +43,8 @@ QString subtitleRule(const QString &text)
         const QStringList parts = text.split(marker, Qt::KeepEmptyParts);
         return QLatin1String("convert ") + parts.value(1) + QLatin1String(" to ") + parts.value(0);
     }
+    if (text.startsWith(QLatin1String("mkvextract ")))
+        return general("extracting subtitle with mkvextract");
     if (text.startsWith(QLatin1String("bdsup2sub++"))) {
         const QLatin1String quoteBlankQuote("\" \"");
         QString rest = text;

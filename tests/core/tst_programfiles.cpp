@@ -33,6 +33,8 @@ private slots:
     void fileStaysTheProgramsWhileUnchanged();
     void missingFileOrLinkIsNeverNoted();
     void lastClaimingJobReleasesTheFile();
+    void remakeCallOnlyWhileNothingIsThere_data();
+    void remakeCallOnlyWhileNothingIsThere();
 };
 
 void TestProgramFiles::fileStaysTheProgramsWhileUnchanged_data()
@@ -115,6 +117,53 @@ void TestProgramFiles::lastClaimingJobReleasesTheFile()
     QVERIFY(!ProgramFiles::release(path));
     QVERIFY(ProgramFiles::release(path));
     QVERIFY(ProgramFiles::contains(path));
+}
+
+void TestProgramFiles::remakeCallOnlyWhileNothingIsThere_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("remade");
+    QTest::newRow("file still there") << "" << false;
+    QTest::newRow("deleted by a job's clean-up") << "clean-up" << true;
+    QTest::newRow("deleted, asked another way") << "other path" << true;
+    QTest::newRow("the user's file in its place") << "user" << false;
+    QTest::newRow("a dangling link in its place") << "link" << false;
+    QTest::newRow("call forgotten") << "forget" << false;
+    QTest::newRow("never made by the program") << "never" << false;
+}
+
+// A job may make a missing extracted subtitle again, but never writes over
+// or through whatever now stands at its path.
+void TestProgramFiles::remakeCallOnlyWhileNothingIsThere()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, remade);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a_id_3_lang_en.srt"));
+    const QString call = QStringLiteral("mkvextract tracks \"/in/a.mkv\" 3:\"") + path + QLatin1Char('"');
+    QVERIFY(writeFile(path, "subtitle"));
+    ProgramFiles::add(path);
+    if (change != QLatin1String("never"))
+        ProgramFiles::setRemakeCall(path, call);
+
+    QString asked = path;
+    if (change != QLatin1String("")) {
+        QVERIFY(QFile::remove(path));
+        ProgramFiles::remove(path);
+    }
+    if (change == QLatin1String("other path")) {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+        asked = dir.filePath(QStringLiteral("sub/../a_id_3_lang_en.srt"));
+    } else if (change == QLatin1String("user")) {
+        QVERIFY(writeFile(path, "the user's own"));
+    } else if (change == QLatin1String("link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+    } else if (change == QLatin1String("forget")) {
+        ProgramFiles::setRemakeCall(path, QString());
+    }
+    QCOMPARE(ProgramFiles::remakeCall(asked), remade ? call : QString());
+    QCOMPARE(ProgramFiles::remakeCall(QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestProgramFiles)

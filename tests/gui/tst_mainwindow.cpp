@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringMediator.h"
@@ -22,6 +23,8 @@
 #include "platform/MemoryCredentialStore.h"
 #include "platform/Power.h"
 #include "platform/RecordingPowerControl.h"
+#include "subtitles/SubtitleModel.h"
+#include "subtitles/VdxSubtitleTab.h"
 #include "core/gui/Presenter.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -77,6 +80,58 @@ private:
         return makeTestMainWindow(m_startTime, m_dir->path(), base);
     }
 
+    // A window whose tools are the real ones, with the versions the tool
+    // check reads from them and a temp folder of the test's; none when the
+    // temp folder can't be made.
+    std::unique_ptr<VidraxMainWindow> makeRealToolWindow()
+    {
+        auto window = makeWindow();
+        for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+            window->globalModel()->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
+        const QString temp = m_dir->filePath(QStringLiteral("temp"));
+        if (!QDir().mkpath(temp))
+            return nullptr;
+        window->globalModel()->setValue(QStringLiteral("defaultTempPath"), temp);
+        useRealTools(*window->mainTabModel(), *window->mainTab(), temp);
+        QHash<QString, QString> versions;
+        for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
+            const QString tool = QLatin1String(name);
+            versions.insert(tool, analyseToolOutput(tool, toolOutput(QStandardPaths::findExecutable(tool),
+                                                                     {QStringLiteral("--version")}))
+                                      .version);
+        }
+        bool bluray = false;
+        window->applyToolVersions(versions, bluray);
+        return window;
+    }
+
+    // The output frame figures come from the filtering area, which this
+    // window does not have yet: set as it would set them for the test clip.
+    static void setClipFigures(VidraxMainWindow &window)
+    {
+        window.filteringModel()->setValue(QStringLiteral("outputFramecount"), 50);
+        window.filteringModel()->setValue(QStringLiteral("outputFramerate"), QStringLiteral("25"));
+        window.filteringModel()->setValue(QStringLiteral("outputWidth"), 320);
+        window.filteringModel()->setValue(QStringLiteral("outputHeight"), 240);
+        window.x264SettingsModel()->setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
+        window.x264SettingsModel()->setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
+        window.x264SettingsModel()->setValue(QStringLiteral("videoFramerate"), QStringLiteral("25"));
+    }
+
+    // Starts the queue and waits for the job; every sub-job of it ran to its
+    // end (a clean-up of a file the encoder did not leave may warn).
+    static void runQueuedJob(VidraxMainWindow &window, const QStringList &ids)
+    {
+        QSignalSpy finished(window.jobManager(), &JobManager::jobFinished);
+        window.startJobs();
+        QVERIFY(finished.wait(TestTimeouts::ms(180000)));
+        for (const QString &id : ids) {
+            const JobState state = window.jobManager()->job(id)->state();
+            QVERIFY2(state == FINISHED || (state == WARNING && id.endsWith(QLatin1String("_cleanUp"))),
+                     qPrintable(id + ' ' + JobManager::stateName(state)));
+        }
+    }
+
 private slots:
     void initTestCase() { loadResources(); }
     void init()
@@ -97,6 +152,7 @@ private slots:
     void areasAreWired();
     void simpleModeTabReachesTheWindow();
     void queueingAnAnalysedClipRunsRealJobs();
+    void queueingTheClipAgainAfterItsJobRan();
     void guiLockCounts();
     void progressInTheTitle();
     void logWindowAndKeys();
@@ -185,23 +241,8 @@ void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
     QVERIFY(!clip.isEmpty());
     RecordingPresenter presenter;
     PresenterScope scope(&presenter);
-    auto window = makeWindow();
-    for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
-        window->globalModel()->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
-    const QString temp = m_dir->filePath(QStringLiteral("temp"));
-    QVERIFY(QDir().mkpath(temp));
-    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), temp);
-    useRealTools(*window->mainTabModel(), *window->mainTab(), temp);
-    // The versions as the tool check reads them from the real tools.
-    QHash<QString, QString> versions;
-    for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
-        const QString tool = QLatin1String(name);
-        versions.insert(tool, analyseToolOutput(tool, toolOutput(QStandardPaths::findExecutable(tool),
-                                                                 {QStringLiteral("--version")}))
-                                  .version);
-    }
-    bool bluray = false;
-    window->applyToolVersions(versions, bluray);
+    auto window = makeRealToolWindow();
+    QVERIFY(window);
 
     QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
     window->mainTab()->setInput(clip);
@@ -222,15 +263,7 @@ void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
     model.setValue(QStringLiteral("generateOutputName"), false);
     model.setValue(QStringLiteral("output"), output);
     model.setValue(QStringLiteral("videoHandling"), QStringLiteral("x264"));
-    // The output frame figures come from the filtering area, which this
-    // window does not have yet: set as it would set them for the clip.
-    window->filteringModel()->setValue(QStringLiteral("outputFramecount"), 50);
-    window->filteringModel()->setValue(QStringLiteral("outputFramerate"), QStringLiteral("25"));
-    window->filteringModel()->setValue(QStringLiteral("outputWidth"), 320);
-    window->filteringModel()->setValue(QStringLiteral("outputHeight"), 240);
-    window->x264SettingsModel()->setValue(QStringLiteral("videoWidth"), QStringLiteral("320"));
-    window->x264SettingsModel()->setValue(QStringLiteral("videoHeight"), QStringLiteral("240"));
-    window->x264SettingsModel()->setValue(QStringLiteral("videoFramerate"), QStringLiteral("25"));
+    setClipFigures(*window);
     model.setValue(QStringLiteral("audioHandling"), QStringLiteral("ignore"));
 
     MessageRecorder messages;
@@ -257,6 +290,108 @@ void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
                                       QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
                                       QStringLiteral("csv=p=0"), output});
     QCOMPARE(probe.trimmed(), QStringLiteral("h264,320,240"));
+}
+
+// The analysis extracted the clip's subtitle to pass it through, and the
+// first job deleted the file once it was muxed. "Add to Queue" again on the
+// same analysed clip queues a job that extracts the subtitle again, and its
+// output carries it too. An external subtitle the user added whose file has
+// vanished since is still refused.
+void TestMainWindow::queueingTheClipAgainAfterItsJobRan()
+{
+    for (const char *name : {"ffmpeg", "ffprobe", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "x264"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    RecordingPresenter presenter;
+    PresenterScope scope(&presenter);
+    auto window = makeRealToolWindow();
+    QVERIFY(window);
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    window->globalModel()->setValue(QStringLiteral("defaultOutputPath"), out);
+    window->globalModel()->setValue(QStringLiteral("autoPassthroughSubtitle"), true);
+    MainTabModel &model = *window->mainTabModel();
+    model.setValue(QStringLiteral("subtitlePassthroughAll"), true);
+
+    QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    window->mainTab()->setInput(clip);
+    if (analysed.isEmpty())
+        QVERIFY(analysed.wait(TestTimeouts::ms(90000)));
+    SubtitleModel *subtitles = window->subtitleSettingsModel();
+    QVERIFY(subtitles);
+    QTRY_VERIFY_WITH_TIMEOUT(!subtitles->getString(QStringLiteral("subtitleQueue")).isEmpty(),
+                             TestTimeouts::ms(60000));
+    const QString queue = subtitles->getString(QStringLiteral("subtitleQueue"));
+    QCOMPARE(SubtitleQueue::entries(queue).size(), 1);
+    const QString extracted = SubtitleQueue::valueAt(queue, SubtitleQueue::SubtitleFile);
+    QVERIFY2(QFileInfo(extracted).isFile(), qPrintable(extracted));
+
+    model.setValue(QStringLiteral("generateOutputName"), false);
+    model.setValue(QStringLiteral("videoHandling"), QStringLiteral("x264"));
+    model.setValue(QStringLiteral("audioHandling"), QStringLiteral("ignore"));
+    setClipFigures(*window);
+
+    QStringList outputs;
+    QStringList known;
+    for (const char *name : {"first.mkv", "second.mkv"}) {
+        const QString output = QDir(out).filePath(QLatin1String(name));
+        outputs << output;
+        model.setValue(QStringLiteral("output"), output);
+        MessageRecorder messages;
+        emit window->mainTab()->addJobToQueue();
+        QStringList ids = window->jobManager()->jobIds();
+        for (const QString &id : qAsConst(known))
+            ids.removeOne(id);
+        known += ids;
+        QVERIFY2(!ids.isEmpty(), qPrintable(messages.texts().join('\n')));
+        // The second job takes the subtitle out of the clip again, ahead of
+        // the sub-jobs that read it; the first found it there.
+        QStringList extractions;
+        for (const QString &id : qAsConst(ids)) {
+            if (id.endsWith(QLatin1String("_subs"))
+                && window->jobManager()->job(id)->call().startsWith(QLatin1String("mkvextract")))
+                extractions << id;
+        }
+        QCOMPARE(extractions.size(), outputs.size() - 1);
+        QStringList order = ids;
+        order.sort();
+        if (!extractions.isEmpty())
+            QCOMPARE(extractions.first(), order.first());
+        runQueuedJob(*window, ids);
+        if (QTest::currentTestFailed())
+            return;
+        // Once muxed, the extracted file goes again.
+        QVERIFY(!QFileInfo::exists(extracted));
+        QCOMPARE(subtitles->getString(QStringLiteral("subtitleQueue")), queue);
+    }
+    for (const QString &output : qAsConst(outputs)) {
+        const QString probe = toolOutput(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                          QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
+                                          QStringLiteral("csv=p=0"), output});
+        QCOMPARE(probe.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{"video", "subtitle"}));
+    }
+
+    // A file the user added is needed as it is: gone, the job is refused.
+    const QString external = QDir(out).filePath(QStringLiteral("mine.srt"));
+    {
+        QFile file(external);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:00:01,000\nmine\n");
+    }
+    window->subtitleTab()->addToSubtitleQueue(external, false);
+    QCOMPARE(SubtitleQueue::entries(subtitles->getString(QStringLiteral("subtitleQueue"))).size(), 2);
+    QVERIFY(QFile::remove(external));
+    model.setValue(QStringLiteral("output"), QDir(out).filePath(QStringLiteral("third.mkv")));
+    MessageRecorder messages;
+    emit window->mainTab()->addJobToQueue();
+    QCOMPARE(window->jobManager()->jobIds().size(), known.size());
+    QVERIFY2(messages.contains(ERROR, QStringLiteral("Subtitle %1 does not exist but are listed in the subtitle queue")
+                                          .arg(external)),
+             qPrintable(messages.texts().join('\n')));
 }
 
 void TestMainWindow::guiLockCounts()

@@ -1,3 +1,4 @@
+#include "core/helpers/ProgramFiles.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/checks/AudioSubtitleChecks.h"
@@ -93,6 +94,10 @@ void AudioSubtitleChecksTest::initTestCase()
     writeFile(QStringLiteral("plain.ass"), header + "Style: Default,Arial,20\n\n[Events]\n");
     writeFile(QStringLiteral("other.ssa"), header + "Style: Sign,@MS Gothic,20\nStyle: Default,@MS Gothic,20\n");
     writeFile(QStringLiteral("nostyles.ass"), "[Script Info]\nStyle: Default,@MS Gothic,20\n");
+    // Extracted from the input while it was analysed; a finished job's
+    // clean-up has deleted it since.
+    const QString extracted = subtitleFile(QStringLiteral("in_id_3_lang_en.srt"));
+    ProgramFiles::setRemakeCall(extracted, QStringLiteral("mkvextract tracks \"/in/in.mkv\" 3:\"%1\"").arg(extracted));
 }
 
 void AudioSubtitleChecksTest::writeFile(const QString &name, const QByteArray &content)
@@ -387,6 +392,14 @@ void AudioSubtitleChecksTest::subtitleRules_data()
     row("blank queue") << mkv << QStringList{QStringLiteral("   ")} << QStringList() << QStringList() << QString();
     row("missing file") << mkv << QStringList{muxed("missing.srt")} << QStringList() << QStringList()
                         << "Subtitle %1/missing.srt does not exist but are listed in the subtitle queue,..";
+    row("extracted file a job deleted") << mkv << QStringList{muxed("in_id_3_lang_en.srt")} << QStringList()
+                                        << QStringList() << QString();
+    row("extracted file a job deleted, into webm")
+        << "/out/a.webm" << QStringList{muxed("in_id_3_lang_en.srt")} << QStringList() << QStringList()
+        << "Vidrax doesn't support subtitles inside a .webm container!";
+    row("extracted file made again, the user's file vanished")
+        << mkv << QStringList{muxed("in_id_3_lang_en.srt"), muxed("missing.srt")} << QStringList() << QStringList()
+        << "Subtitle %1/missing.srt does not exist but are listed in the subtitle queue,..";
     row("srt into mkv") << mkv << QStringList{muxed("a.srt")} << QStringList() << QStringList() << QString();
     row("SRT into mkv") << mkv << QStringList{muxed("a.SRT")} << QStringList() << QStringList() << QString();
     row("srt into avi") << "/out/a.AVI" << QStringList{muxed("a.srt")} << QStringList() << QStringList()

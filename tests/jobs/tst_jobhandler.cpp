@@ -7,6 +7,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "subtitles/SubtitleExtractor.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -61,6 +62,7 @@ private slots:
     void textSubtitleConversionNeverEndsAsDone();
     void textSubtitlesConvertedByTheProgram_data();
     void textSubtitlesConvertedByTheProgram();
+    void subtitleTrackExtractedAgainByASubtitleSubJob();
     void postponedHandlerRunsNothing();
     void fakeToolOutputElsewhereIsTheJobsToCleanUp();
     void fakeMuxerSplitFlag_data();
@@ -459,6 +461,32 @@ void TestJobHandler::textSubtitlesConvertedByTheProgram()
     QVERIFY2(text.contains(expected), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("height=\"")));
     QVERIFY(!text.contains(QStringLiteral("width=\"0\"")));
+}
+
+// A subtitle the analysis extracted and an earlier job deleted: the job's
+// subtitle sub-job runs the extraction itself, the real mkvextract, and the
+// queue goes on only when the file is there.
+void TestJobHandler::subtitleTrackExtractedAgainByASubtitleSubJob()
+{
+    const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
+    if (mkvextract.isEmpty())
+        QSKIP("mkvextract is not installed");
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    const QString subtitle = QDir(dir.path()).filePath(QStringLiteral("clip_id_3_lang_en.srt"));
+    const QString call = SubtitleExtractor::mkvextractJobCall(clip, QStringLiteral("3"), subtitle);
+    QVERIFY(!call.isEmpty());
+    ParentRun run(dir.path(), {{QStringLiteral("mkvextract"), mkvextract}});
+    run.add(QStringLiteral("subs"), call);
+    const QString next = QDir(dir.path()).filePath(QStringLiteral("next.txt"));
+    run.add(QStringLiteral("create"), q(next) + QStringLiteral(" ### n"));
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), FINISHED);
+    QVERIFY(QFileInfo::exists(next));
+    QFile file(subtitle);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("-->"));
 }
 
 void TestJobHandler::postponedHandlerRunsNothing()

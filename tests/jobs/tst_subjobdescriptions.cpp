@@ -143,6 +143,8 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
     QTest::newRow("timed text") << "/t/s.ttxt:*,*:/i/s.srt" << "P_04_subs" << "convert /i/s.srt to /t/s.ttxt";
     QTest::newRow("bdsup2sub") << R"(bdsup2sub++ -o "/t/out.idx" "/i/in.sup")" << "P_04_subs"
                                << "convert in.sup to .idx/.sub";
+    QTest::newRow("subtitle extracted again") << R"(mkvextract tracks "/i/in.mkv" 3:"/o/in_id_3_lang_en.srt")"
+                                              << "P_01_subs" << "extracting subtitle with mkvextract";
     QTest::newRow("other subtitle call") << "ffmpeg -i x y.srt" << "P_04_subs" << "ffmpeg -i x y.srt";
 
     // the rest

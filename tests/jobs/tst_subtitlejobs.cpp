@@ -1,5 +1,6 @@
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/SubtitleJobCreator.h"
@@ -109,6 +110,8 @@ private slots:
     void textSubtitleKeptWhenFFmpegMuxesMp4();
     void burnedInLeftOut();
     void uncarriableNameRefused();
+    void goneExtractedSubtitleExtractedFirst_data();
+    void goneExtractedSubtitleExtractedFirst();
 };
 
 void TestSubtitleJobs::frameRateWithoutSubtitles_data()
@@ -300,6 +303,47 @@ void TestSubtitleJobs::uncarriableNameRefused()
     QCOMPARE(run.jobs, QStringList{"P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/c.sub\" \"/in/c.sup\""});
     QVERIFY(!run.queue.contains(QStringLiteral("a\nb")));
     QVERIFY(messages.contains(ERROR, QStringLiteral("can't be converted")));
+}
+
+// Extracted from the input while it was analysed and deleted by an earlier
+// job's clean-up: the job extracts it again before anything reads it.
+void TestSubtitleJobs::goneExtractedSubtitleExtractedFirst_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<QStringList>("jobs"); // beginnings of the sub-jobs, in their order
+
+    const QString gone = QStringLiteral("/in/movie_id_3_lang_en.srt");
+    const QString extraction = QStringLiteral("P_04: mkvextract tracks \"/in/movie.mkv\" 3:\"/in/movie_id_3_lang_en.srt\"");
+    QTest::newRow("into mkv") << "/out/movie.mkv" << QStringList{subtitle(gone), subtitle("/in/film.ssa")}
+                              << QStringList{extraction};
+    QTest::newRow("into mp4: extracted before it is converted")
+        << "/out/movie.mp4" << QStringList{subtitle(gone)}
+        << QStringList{extraction, "P_05: /tmp/work/P_05_lang_en.ttxt" + sep + gone + sep};
+    QTest::newRow("named twice: extracted once")
+        << "/out/movie.mkv" << QStringList{subtitle(gone), subtitle(gone)} << QStringList{extraction};
+    QTest::newRow("burned in: extracted as well")
+        << "/out/movie.mkv" << QStringList{subtitle(gone, false, input, true)} << QStringList{extraction};
+    QTest::newRow("another input's entry: left out")
+        << "/out/movie.mkv" << QStringList{subtitle(gone, false, QStringLiteral("/in/other.mkv"))} << QStringList();
+    QTest::newRow("a user's file that vanished: nothing to extract")
+        << "/out/movie.mkv" << QStringList{subtitle("/in/gone_lang_de.srt")} << QStringList();
+}
+
+void TestSubtitleJobs::goneExtractedSubtitleExtractedFirst()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, queue);
+    QFETCH(QStringList, jobs);
+    ProgramFiles::setRemakeCall(QStringLiteral("/in/movie_id_3_lang_en.srt"),
+                                QStringLiteral("mkvextract tracks \"/in/movie.mkv\" 3:\"/in/movie_id_3_lang_en.srt\""));
+    MessageRecorder messages;
+    const Run run = createJob(queue.join(QStringLiteral(" ### ")), output, {infoEntry()});
+    QCOMPARE(run.jobs.size(), jobs.size());
+    for (int i = 0; i < jobs.size(); ++i)
+        QVERIFY2(run.jobs.at(i).startsWith(jobs.at(i)), qPrintable(run.jobs.at(i)));
+    // The job's entry names the file where the extraction writes it.
+    QCOMPARE(run.subtitleFiles.contains(QStringLiteral("/in/movie_id_3_lang_en.srt")), !jobs.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSubtitleJobs)

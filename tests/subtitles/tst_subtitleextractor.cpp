@@ -93,6 +93,7 @@ private slots:
     void rangeOptions();
     void singleTracksReadBackEqual_data();
     void singleTracksReadBackEqual();
+    void allTracksOfAWantedLanguage_data();
     void allTracksOfAWantedLanguage();
     void existingOutputKept();
     void streamOfAnotherFile_data();
@@ -246,8 +247,17 @@ void SubtitleExtractorTest::singleTracksReadBackEqual()
     }
 }
 
+void SubtitleExtractorTest::allTracksOfAWantedLanguage_data()
+{
+    QTest::addColumn<QString>("output"); // in the output folder
+    QTest::newRow("beside the output file") << "x.mkv";
+    // No output set yet: the input tab gives its default output folder.
+    QTest::newRow("into the output folder") << "";
+}
+
 void SubtitleExtractorTest::allTracksOfAWantedLanguage()
 {
+    QFETCH(QString, output);
     if (m_mkv.isEmpty())
         QSKIP("mkvtoolnix is not installed");
     QTemporaryDir out;
@@ -258,15 +268,19 @@ void SubtitleExtractorTest::allTracksOfAWantedLanguage()
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("mkvextract", m_mkvextract);
     Ends ends(extractor);
-    extractor.extractAllMkvSubtitle({srt.get(), ass.get()}, out.filePath("x.mkv"), {"eng"});
+    extractor.extractAllMkvSubtitle({srt.get(), ass.get()}, output.isEmpty() ? out.path() : out.filePath(output),
+                                    {"eng"});
     QVERIFY(ends.wait());
     QCOMPARE(ends.multi.count(), 1);
     const QString file = out.filePath("with subs_id_0_lang_eng_default.srt");
     QCOMPARE(ends.multi.first().at(0).toStringList(), QStringList{file});
     QCOMPARE(readFile(file).trimmed(), srtText.trimmed());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
-    // Written by the program: a job may clean it up once it is muxed.
+    // Written by the program: a job may clean it up once it is muxed, and a
+    // later job makes it again the same way.
     QVERIFY(ProgramFiles::contains(file));
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(ProgramFiles::remakeCall(file), SubtitleExtractor::mkvextractJobCall(m_mkv, "0", file));
 }
 
 void SubtitleExtractorTest::existingOutputKept()
