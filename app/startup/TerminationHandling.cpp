@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -33,8 +34,10 @@ public:
 
     static ToolsFirstQuit *of(QCoreApplication *application)
     {
-        auto *quit = application->findChild<ToolsFirstQuit *>(QString(), Qt::FindDirectChildrenOnly);
-        return quit ? quit : new ToolsFirstQuit(application);
+        static QPointer<ToolsFirstQuit> quit;
+        if (!quit || quit->m_application != application)
+            quit = new ToolsFirstQuit(application);
+        return quit;
     }
 
     bool isStopping() const { return m_stopping; }

@@ -409,10 +409,11 @@ void TestModelDefaults::damagedFileCostsNoOtherModel()
     // Closing with "save on close" leaves the damaged file for the user to mend.
     window->saveDefaults();
     QCOMPARE(readBytes(path), content);
-    // Saved on purpose, it is replaced.
+    // Saved on purpose, it is replaced by a file that reads.
     window->save(damaged);
-    QVERIFY(readBytes(path).startsWith("<"));
-    QCOMPARE(readBytes(path).contains(flags.value(damaged).toUtf8()), true);
+    MessageRecorder reloaded;
+    window->reload(damaged);
+    QVERIFY(reloaded.contains(GUI, QStringLiteral("Successfully loaded %1.").arg(damaged)));
 }
 
 // No defaults file yet, and none can be written: the models keep their

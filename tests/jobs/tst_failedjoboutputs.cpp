@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -90,8 +91,9 @@ void TestFailedJobOutputs::fakeFailedStepLeavesNoOutput()
     VERIFY_FAKE_TOOL(tool);
     if (usersFile) {
         QVERIFY(writeFile(folders.result, "the user's own"));
-        QVERIFY(QFile::setFileTime(folders.result, QDateTime::currentDateTime().addDays(-1),
-                                   QFileDevice::FileModificationTime));
+        QFile file(folders.result);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     }
 
     ParentJobRun run(folders.temp, folders.out, {{writer, tool.path()}});
@@ -127,7 +129,7 @@ void TestFailedJobOutputs::fakeFailedJobTakesItsTemporaryFiles()
                                          "[match P_tags]\ncrash SEGV\n")
                               .arg(muxingFails ? QStringLiteral("crash SEGV\n") : QString()));
     VERIFY_FAKE_TOOL(tool);
-    // The user's files in both folders, one of them written during the run.
+    // The user's files in both folders.
     const QString usersTemp = QDir(folders.temp).filePath(QStringLiteral("notes.txt"));
     const QString usersOut = QDir(folders.out).filePath(QStringLiteral("notes.txt"));
     QVERIFY(writeFile(usersOut, "mine"));
