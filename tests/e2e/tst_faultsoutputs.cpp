@@ -10,6 +10,7 @@
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFileSystem.h"
+#include "support/TestFiles.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -32,17 +33,6 @@ namespace {
 // The user the read-only runs are made as when the test runs as root: an id
 // no account uses, owning nothing but the test's folder.
 constexpr uid_t otherUser = 61234;
-
-// Every file below the folder, relative to it.
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 QByteArray contentOf(const QString &path)
 {
