@@ -35,9 +35,11 @@ int main(int argc, char *argv[])
                     + startTime.toString(QStringLiteral("hh:mm:ss.zzz")));
     auto *window = new VidraxMainWindow(nullptr, startTime);
 
-    QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
+    // No tool outlives the program, and none is destroyed while it runs.
+    const auto quit = [&application] { quitAfterStoppingTools(&application); };
+    QObject::connect(&application, &QApplication::lastWindowClosed, &application, quit);
     QObject::connect(&application, &QApplication::lastWindowClosed, window, &QWidget::close);
-    QObject::connect(window, &VidraxMainWindow::closeApplication, &application, &QApplication::quit);
+    QObject::connect(window, &VidraxMainWindow::closeApplication, &application, quit);
     // However the program ends (a closed window, SIGTERM from the session),
     // the queue as it stands comes back at the next start.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, window,

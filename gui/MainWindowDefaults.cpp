@@ -139,9 +139,18 @@ void VidraxMainWindow::save(const QString &modelName, bool logInfo)
     // Secret fields never reach the XML form; the mail password stays in the keychain.
     if (writeModelFile(model, modelName, defaultsFile(modelName)) != 0) {
         sendMessage(ERROR, tr("Couldn't save %1, base version: %2").arg(modelName, model->version()));
+        noteSettingsWriteFailure(defaultsFile(modelName));
         return;
     }
+    // Saved on purpose: the file that could not be read is replaced now.
+    m_unreadDefaultsFiles.remove(modelName);
     sendMessage(logInfo ? LOG : GUI, tr("Saved %1, base version: %2").arg(modelName, model->version()));
+}
+
+void VidraxMainWindow::noteSettingsWriteFailure(const QString &path)
+{
+    if (!m_settingsWriteFailures.contains(path))
+        m_settingsWriteFailures << path;
 }
 
 void VidraxMainWindow::saveDefaults()
@@ -162,8 +171,15 @@ void VidraxMainWindow::saveDefaults()
             names << name;
     }
     for (const QString &name : qAsConst(names)) {
-        if (!skipped.contains(name) && findModel(name))
-            save(name, false);
+        if (skipped.contains(name) || !findModel(name))
+            continue;
+        // A file that could not be read stays as the user left it: built-in
+        // values written over it would lose what may still be mended.
+        if (m_unreadDefaultsFiles.contains(name)) {
+            sendMessage(LOG, tr("Not saving %1 over %2, which could not be read.").arg(name, defaultsFile(name)));
+            continue;
+        }
+        save(name, false);
     }
     sendMessage(GUI, QStringLiteral("finished saving default values,..."));
 }
@@ -174,48 +190,58 @@ int VidraxMainWindow::loadDefaults()
     const QStringList skipList{QStringLiteral("CalculatorModel"), QStringLiteral("MainWindowModel")};
     const QString folder = m_settingsFolder.isEmpty() ? QString() : m_settingsFolder + QLatin1Char('/');
     m_stopwatch.restart();
-    int errorCode = 0;
+    int firstError = 0;
+    m_unreadDefaultsFiles.clear();
     modelMediators();
+    // Each model's file on its own: one that can't be read costs no other.
     for (QObject *child : children()) {
-        if (!loadDefaultsFor(child, skipList, folder, errorCode))
-            break;
+        const int errorCode = loadDefaultsFor(child, skipList, folder);
+        if (firstError == 0)
+            firstError = errorCode;
     }
-    // Also after a failure: the models loaded so far must agree with each other.
+    if (!m_unreadDefaultsFiles.isEmpty())
+        m_defaultsNotLoaded = true;
+    // The models must agree with each other, whichever of them were loaded.
     adjustAll();
-    return errorCode;
+    return firstError;
 }
 
-bool VidraxMainWindow::loadDefaultsFor(QObject *object, const QStringList &skipList, const QString &folder,
-                                       int &errorCode)
+int VidraxMainWindow::loadDefaultsFor(QObject *object, const QStringList &skipList, const QString &folder)
 {
     const QString name = object->objectName();
     if (skipList.contains(name) || !name.endsWith(QLatin1String("Model"))) {
         sendMessage(TOOLS, QStringLiteral(" -> skipped"));
-        return true;
+        return 0;
     }
     auto *model = qobject_cast<VidraxModel *>(object);
     if (!model || !m_modelMediators.contains(name)) {
         sendMessage(INFO, QStringLiteral("  no mediator for %1 -> skipped").arg(name));
-        return true;
+        return 0;
     }
     sendMessage(INFO, QStringLiteral("  loading defaults for ") + name);
     m_stopwatch.restart();
     const QString path = relativeToAbsolutePath(folder + name + QLatin1String("Defaults.xml"));
+    // A file not there yet gets the built-in values, which the model holds
+    // already: there is nothing to load. One that can't be written is
+    // reported, and the model goes on with those values.
+    bool loadFile = true;
     if (!QFileInfo::exists(path)) {
-        writeModelFile(model, name, path);
+        loadFile = writeModelFile(model, name, path) == 0;
+        if (!loadFile)
+            noteSettingsWriteFailure(path);
         sendMessage(INFO, QStringLiteral("   saving ") + name + QStringLiteral(" took") + QStringLiteral(": ")
                               + elapsedSeconds(m_stopwatch));
     }
-    sendMessage(INFO, QStringLiteral("    loading into mediator,.."));
-    errorCode = loadModelFile(name, path, true, true);
+    const int errorCode = loadFile ? loadModelFile(name, path, true, true) : 0;
     if (errorCode != 0) {
         sendMessage(GUI, QStringLiteral("Errorcode ") + QString::number(errorCode) + QStringLiteral(", when loading")
                              + QStringLiteral(": ") + name);
-        return false;
+        m_unreadDefaultsFiles.insert(name, path);
+        return errorCode;
     }
     if (!videoProfileFolderFor(name).isEmpty()) {
         writeDefaultVideoProfile(name);
-        return true;
+        return 0;
     }
     if (name == QLatin1String("GlobalDataModel") && model->getBool(QStringLiteral("showToolTipSideBar")))
         ui->helpGroupBox->show();
@@ -223,7 +249,7 @@ bool VidraxMainWindow::loadDefaultsFor(QObject *object, const QStringList &skipL
         m_jobManagerModel->setEnabled(QStringLiteral("sendEmail"), m_startUpSettings.enableSSLMail);
     sendMessage(INFO, QStringLiteral("   finished loading ") + name + QStringLiteral(": ")
                           + elapsedSeconds(m_stopwatch));
-    return true;
+    return 0;
 }
 
 void VidraxMainWindow::writeDefaultVideoProfile(const QString &name)
@@ -248,8 +274,8 @@ void VidraxMainWindow::writeDefaultVideoProfile(const QString &name)
     if (!model)
         return;
     sendMessage(INFO, QStringLiteral("     saving and refreshing default settings for ") + name);
-    if (!exists)
-        writeModelFile(model, QString(), path);
+    if (!exists && writeModelFile(model, QString(), path) != 0)
+        noteSettingsWriteFailure(path);
 }
 
 QString VidraxMainWindow::videoBaseProfilePath()
@@ -309,9 +335,14 @@ void VidraxMainWindow::loadDefaultsAtStart()
     m_stopwatch.restart();
     fillDefaultsChoices();
     if (loadDefaults() != 0) {
-        sendMessage(ERROR, tr("Error while loading defaults!"));
-        return;
+        QStringList named;
+        for (auto it = m_unreadDefaultsFiles.cbegin(); it != m_unreadDefaultsFiles.cend(); ++it)
+            named << tr("%1 (%2)").arg(it.key(), it.value());
+        sendMessage(ERROR, tr("Error while loading defaults! These settings keep their built-in values, and their "
+                              "files are left as they are: %1")
+                               .arg(named.join(QStringLiteral(", "))));
     }
+    // The other models are loaded: the program goes on with them.
     setCpuCount();
     setDetected();
     applyToolTipSettings();

@@ -19,7 +19,11 @@
 
 int VidraxMainWindow::exitCode() const
 {
-    return m_autoAddRefused || !m_failedJobs.isEmpty() ? 1 : 0;
+    // Settings that could not be read or saved also fail the run: its
+    // results were not made as configured, or its settings are lost.
+    return m_autoAddRefused || !m_failedJobs.isEmpty() || m_defaultsNotLoaded || !m_settingsWriteFailures.isEmpty()
+               ? 1
+               : 0;
 }
 
 void VidraxMainWindow::jobEnded(const QString &jobId, JobState state)
@@ -53,7 +57,13 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
 {
     if (!m_jobManagerModel || !m_jobTab)
         return;
-    const QString action = m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")).trimmed();
+    QString action = m_jobManagerModel->getString(QStringLiteral("onQueueFinishedDo")).trimmed();
+    // Without its saved queue settings an unattended run can't know what its
+    // end should do; it must not wait for good.
+    const bool endUnknown = m_autoAddMode == QLatin1String("addStart")
+                            && m_unreadDefaultsFiles.contains(m_jobManagerModel->objectName());
+    if (endUnknown)
+        action = JobManagerModel::translated("close");
     if (action == JobManagerModel::translated("do nothing"))
         return;
     const bool closing = action == JobManagerModel::translated("close");
@@ -73,6 +83,8 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
         sendMessage(GUI, QStringLiteral("On queue finished -> close"));
         if (m_autoAddRefused)
             sendMessage(LOG | CONSOLE, tr("Closing, though not every input was added to the queue."));
+        if (endUnknown)
+            sendMessage(LOG | CONSOLE, tr("Closing: the queue settings could not be read, so this unattended run ends here."));
         // This one close skips the confirmation; the user's confirmation
         // settings stay as they are (and are saved so).
         m_closeWithoutAsking = true;

@@ -5,6 +5,7 @@
 #include "jobs/execution/JobRecord.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -233,7 +234,8 @@ public slots:
     void save(const QString &modelName, bool logInfo);
     void save(const QString &modelName);
     void saveDefaults();
-    // 0, or the error code of the first model that failed to load.
+    // 0, or the error code of the first model that failed to load; every
+    // other model is loaded all the same.
     int loadDefaults();
     void loadDefaultsAtStart();
     void reload(const QString &modelName);
@@ -242,6 +244,9 @@ public slots:
     void resetDefaults();
     QString videoBaseProfilePath();
     QString extendVideoProfilePath(const QString &codec, const QString &profilePath);
+    // A file of the settings folder could not be written (the writer has
+    // reported it): the run goes on, and ends with a failure code.
+    void noteSettingsWriteFailure(const QString &path);
 
 signals:
     // Ends the program; main connects it to the application's quit().
@@ -290,7 +295,8 @@ private:
     VidraxModel *findModel(const QString &modelName) const;
     QString defaultsFile(const QString &modelName) const;
     int loadModelFile(const QString &modelName, const QString &path, bool updateOnMismatch, bool setDefaults);
-    bool loadDefaultsFor(QObject *object, const QStringList &skipList, const QString &folder, int &errorCode);
+    // 0, or the model's error code (the model then keeps the values it has).
+    int loadDefaultsFor(QObject *object, const QStringList &skipList, const QString &folder);
     void writeDefaultVideoProfile(const QString &name);
     void fillDefaultsChoices();
     static QString videoProfileFolderFor(const QString &modelName);
@@ -349,6 +355,12 @@ private:
     QTime m_stopwatch;
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
+    // Model name -> its defaults file that could not be read at the last load.
+    QMap<QString, QString> m_unreadDefaultsFiles;
+    // A defaults file could not be read during this run.
+    bool m_defaultsNotLoaded = false;
+    // Files of the settings folder that could not be written during this run.
+    QStringList m_settingsWriteFailures;
 
     // --- mw-profiles: MainWindowToolTips.cpp, MainWindowProfiles.cpp, MainWindowChanges.cpp,
     //     MainWindowSelection.cpp (tool tips, global profiles, cross-area changes, current input) ---

@@ -124,6 +124,10 @@ void MainWindowStartUp::setupSettingsFolder()
     // built, before main may have connected closeApplication to quit().
     connect(m_systemHandler, &SystemHandler::closeApplication, m_window, &VidraxMainWindow::closeApplication,
             Qt::QueuedConnection);
+    // Without a settings folder to write the run gives no result: it ends
+    // with a failure code.
+    connect(m_systemHandler, &SystemHandler::closeApplication, m_window,
+            [this] { m_window->noteSettingsWriteFailure(m_settingsFolder); });
     GlobalDataModel *globalModel = m_window->globalModel();
     // The system's temporary folder until the saved defaults say otherwise.
     globalModel->setValue(QStringLiteral("defaultTempPath"),
@@ -155,8 +159,7 @@ void MainWindowStartUp::checkTools()
     m_toolManager = new ToolManager(this, &m_toolAdditions, &m_toolVersions);
     m_toolManager->setGlobalModel(globalModel);
     m_toolManager->setX264Model(m_window->x264SettingsModel());
-    connect(m_toolManager, &ToolManager::closeApplication, m_window, &VidraxMainWindow::closeApplication,
-            Qt::QueuedConnection);
+    connect(m_toolManager, &ToolManager::settingsWriteFailed, m_window, &VidraxMainWindow::noteSettingsWriteFailure);
     if (VdxMiscTab *miscTab = m_window->miscTab()) {
         // A tool path chosen in the configuration tab is checked at once.
         connect(miscTab, &VdxMiscTab::getVersionFor, m_toolManager, &ToolManager::check);

@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -13,40 +14,45 @@ namespace {
 // kernel may take to hand back the killed children.
 constexpr int reapAllowanceMs = 2000;
 
-class TerminationHandler : public QObject
+// Leaves the application's event loop only once every running tool is
+// stopped and reaped, or after a last deadline: no tool outlives the program
+// and none is destroyed while it still runs. One per application.
+class ToolsFirstQuit : public QObject
 {
 public:
-    explicit TerminationHandler(QCoreApplication *application)
+    explicit ToolsFirstQuit(QCoreApplication *application)
         : QObject(application)
         , m_application(application)
-        , m_watcher(new Platform::TerminationSignalWatcher(this))
     {
         m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, &TerminationHandler::leave);
-        connect(m_watcher, &Platform::TerminationSignalWatcher::terminationRequested, this,
-                &TerminationHandler::onSignal);
+        connect(&m_deadline, &QTimer::timeout, this, &ToolsFirstQuit::leave);
         connect(ToolProcessRegistry::instance(), &ToolProcessRegistry::allReaped, this, [this] {
             if (m_stopping)
                 leave();
         });
     }
 
-    bool isActive() const { return m_watcher->isActive(); }
-
-private:
-    void onSignal(int signalNumber)
+    static ToolsFirstQuit *of(QCoreApplication *application)
     {
-        m_exitCode = 128 + signalNumber;
-        if (m_stopping) { // asked again: no more waiting
-            leave();
+        static QPointer<ToolsFirstQuit> quit;
+        if (!quit || quit->m_application != application)
+            quit = new ToolsFirstQuit(application);
+        return quit;
+    }
+
+    bool isStopping() const { return m_stopping; }
+
+    // The first request decides the exit code; a later one while the tools
+    // are stopped only puts its own when that is not 0 (a signal after a
+    // plain close).
+    void request(int exitCode)
+    {
+        if (exitCode != 0 || !m_requested)
+            m_exitCode = exitCode;
+        m_requested = true;
+        if (m_stopping)
             return;
-        }
-        ToolProcessRegistry *registry = ToolProcessRegistry::instance();
-        printStartupNotice(QCoreApplication::translate("Termination",
-                                                       "Signal %1 received: stopping %2 running tool(s) and quitting.")
-                               .arg(signalNumber)
-                               .arg(registry->runningCount()));
-        if (registry->isAllReaped()) {
+        if (ToolProcessRegistry::instance()->isAllReaped()) {
             leave();
             return;
         }
@@ -58,15 +64,51 @@ private:
     void leave()
     {
         m_stopping = false;
+        m_requested = false;
         m_deadline.stop();
         m_application->exit(m_exitCode);
     }
 
+private:
     QCoreApplication *m_application;
-    Platform::TerminationSignalWatcher *m_watcher;
     QTimer m_deadline;
     bool m_stopping = false;
+    bool m_requested = false;
     int m_exitCode = 0;
+};
+
+class TerminationHandler : public QObject
+{
+public:
+    explicit TerminationHandler(QCoreApplication *application)
+        : QObject(application)
+        , m_application(application)
+        , m_watcher(new Platform::TerminationSignalWatcher(this))
+    {
+        connect(m_watcher, &Platform::TerminationSignalWatcher::terminationRequested, this,
+                &TerminationHandler::onSignal);
+    }
+
+    bool isActive() const { return m_watcher->isActive(); }
+
+private:
+    void onSignal(int signalNumber)
+    {
+        ToolsFirstQuit *quit = ToolsFirstQuit::of(m_application);
+        if (quit->isStopping()) { // asked again: no more waiting
+            quit->request(128 + signalNumber);
+            quit->leave();
+            return;
+        }
+        printStartupNotice(QCoreApplication::translate("Termination",
+                                                       "Signal %1 received: stopping %2 running tool(s) and quitting.")
+                               .arg(signalNumber)
+                               .arg(ToolProcessRegistry::instance()->runningCount()));
+        quit->request(128 + signalNumber);
+    }
+
+    QCoreApplication *m_application;
+    Platform::TerminationSignalWatcher *m_watcher;
 };
 
 } // namespace
@@ -78,4 +120,9 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application)
         return true;
     delete handler;
     return false;
+}
+
+void quitAfterStoppingTools(QCoreApplication *application)
+{
+    ToolsFirstQuit::of(application)->request(0);
 }

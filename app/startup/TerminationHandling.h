@@ -8,3 +8,7 @@ class QCoreApplication;
 // with 128 + the signal's number. A second signal while tools are being
 // stopped leaves at once. Returns false when the signals can't be watched.
 bool stopToolsAndQuitOnTermination(QCoreApplication *application);
+
+// The program's own end (its window closed, or closing asked for): the same
+// stop of every running tool before the event loop is left with 0.
+void quitAfterStoppingTools(QCoreApplication *application);

@@ -178,7 +178,10 @@ bool ToolManager::saveToolInfos(const QString &settingsPath, const QString &prog
         sendMessage(TOOLS, QStringLiteral(" saved tool info to"), path);
         return true;
     }
-    emit closeApplication();
+    // The cache only saves the next start its checks; this run goes on.
+    sendMessage(ERROR, MessageText(trQ("Couldn't save the tool information to %1; the next start checks the tools again."))
+                           .arg(path));
+    emit settingsWriteFailed(path);
     return false;
 }
 

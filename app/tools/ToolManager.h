@@ -46,7 +46,7 @@ public:
                        const QStringList &ignoredTools, QStringList *toolsMissingPath,
                        QStringList *toolsMissingVersion, QHash<QString, QString> *toolVersions);
     // Writes the cache for the given tools atomically; on failure the old
-    // cache stays, the writer reports it and closeApplication is emitted.
+    // cache stays, the failure is reported and settingsWriteFailed emitted.
     bool saveToolInfos(const QString &settingsPath, const QString &programVersion,
                        const QStringList &toolNames);
     void deleteToolInfos(const QString &settingsPath);
@@ -79,7 +79,7 @@ public:
 signals:
     void updateVersions();
     void singleUpdate();
-    void closeApplication();
+    void settingsWriteFailed(const QString &path);
     void vp9Support(bool supported);
     void updateCollectorTools();
     void toolPathsForJobs(const QHash<QString, QString> &tools);

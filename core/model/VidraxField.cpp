@@ -15,11 +15,12 @@ const QString listSeparator = QStringLiteral(" ### ");
 
 // ---------------------------------------------------------------- VidraxField
 
+// No default until the model that adds the field gives it its built-in value
+// (an unset default is no text a reset could write).
 VidraxField::VidraxField(QObject *parent)
     : QObject(parent)
     , m_typ(QStringLiteral("Field"))
     , m_value(QString())
-    , m_default(QString())
 {
 }
 

@@ -54,8 +54,7 @@ void VidraxModel::addStringField(const QString &name, const QString &value, bool
     const bool ok = created->setValue(value);
     if (!ok)
         sendMessage(ERROR, MessageText(tr("something went wrong in addStringField for: %1")).arg(name));
-    created->setEnabled(enabled);
-    m_fields.insert(name, created);
+    addField(created, enabled);
 }
 
 void VidraxModel::addBoolField(const QString &name, bool value, bool enabled)
@@ -64,8 +63,7 @@ void VidraxModel::addBoolField(const QString &name, bool value, bool enabled)
     const bool ok = created->setValue(value);
     if (!ok)
         sendMessage(ERROR, MessageText(tr("something went wrong in addBoolField for: %1")).arg(name));
-    created->setEnabled(enabled);
-    m_fields.insert(name, created);
+    addField(created, enabled);
 }
 
 void VidraxModel::addListField(const QString &name, const QString &value, const QStringList &elements,
@@ -79,8 +77,7 @@ void VidraxModel::addListField(const QString &name, const QString &value, const 
         ok = created->setValue(value) && ok;
     if (!ok)
         sendMessage(ERROR, MessageText(tr("something went wrong in addListField for: %1")).arg(name));
-    created->setEnabled(enabled);
-    m_fields.insert(name, created);
+    addField(created, enabled);
 }
 
 void VidraxModel::addRangeField(const QString &name, int value, int minimum, int maximum, int stepping,
@@ -93,8 +90,7 @@ void VidraxModel::addRangeField(const QString &name, int value, int minimum, int
     ok = created->setValue(value) && ok;
     if (!ok)
         sendMessage(ERROR, MessageText(tr("something went wrong in addRangeField for: %1")).arg(name));
-    created->setEnabled(enabled);
-    m_fields.insert(name, created);
+    addField(created, enabled);
 }
 
 void VidraxModel::addDoubleRangeField(const QString &name, double value, double minimum, double maximum,
@@ -107,8 +103,7 @@ void VidraxModel::addDoubleRangeField(const QString &name, double value, double 
     ok = created->setValue(value) && ok;
     if (!ok)
         sendMessage(ERROR, MessageText(tr("something went wrong in addDoubleRangeField for: %1")).arg(name));
-    created->setEnabled(enabled);
-    m_fields.insert(name, created);
+    addField(created, enabled);
 }
 
 void VidraxModel::addToolPathField(const QString &name, const QString &value, bool enabled)
@@ -116,8 +111,17 @@ void VidraxModel::addToolPathField(const QString &name, const QString &value, bo
     auto *created = createField<VidraxToolPathField>(name);
     if (!created->setValue(value))
         sendMessage(ERROR, MessageText(tr("something went wrong in addStringField for: %1")).arg(name));
+    addField(created, enabled);
+}
+
+void VidraxModel::addField(VidraxField *created, bool enabled)
+{
     created->setEnabled(enabled);
-    m_fields.insert(name, created);
+    // The value the field is built with is what a reset goes back to until a
+    // defaults file names another; a file that could not be read never leaves
+    // a reset with an empty text.
+    created->setDefault(created->value());
+    m_fields.insert(created->fieldName(), created);
 }
 
 // ----------------------------------------------------------------- reading

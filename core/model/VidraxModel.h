@@ -139,6 +139,7 @@ protected:
 
 private:
     template<typename Field> Field *createField(const QString &name);
+    void addField(VidraxField *created, bool enabled);
     int applyXmlElement(const QDomElement &element, bool checkVersion, bool setDefault,
                         const QString &sourceFile);
 

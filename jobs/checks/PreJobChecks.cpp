@@ -104,7 +104,8 @@ void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(
               [inputs, done = std::move(done)](bool passed) {
                   // The answer may come from the event loop: whatever went away
                   // meanwhile refuses the request.
-                  done(passed && modelsPresent(inputs) && inputs.currentContainer && runRemainingChecks(inputs));
+                  done(passed && modelsPresent(inputs) && inputs.currentContainer
+                       && tempFolderWritable(*inputs.globalModel) && runRemainingChecks(inputs));
               });
 }
 
@@ -157,14 +158,37 @@ void PreJobChecks::checkDirs(QWidget *parent, const QString &applicationFolder, 
                      });
 }
 
+namespace {
+
+// Files can be made in it by this user (a folder without its search bit
+// takes none either).
+bool takesFiles(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable() && info.isExecutable();
+}
+
+} // namespace
+
 bool PreJobChecks::outputFolderWritable(const QString &outputFolder)
 {
-    const QFileInfo folder(outputFolder);
-    if (!outputFolder.isEmpty() && folder.isDir() && folder.isWritable()) {
+    if (takesFiles(outputFolder)) {
         sendMessage(GUI, QStringLiteral("dirs are fine,..."));
         return true;
     }
     sendMessage(ERROR, tr("Vidrax has no write access to the output folder!"), outputFolder);
+    return false;
+}
+
+bool PreJobChecks::tempFolderWritable(const VidraxModel &globalModel)
+{
+    // Kept intermediate files are written beside the output instead.
+    if (globalModel.getBool(QStringLiteral("keepIntermediate")))
+        return true;
+    const QString folder = relativeToAbsolutePath(globalModel.getString(QStringLiteral("defaultTempPath")));
+    if (takesFiles(folder))
+        return true;
+    sendMessage(ERROR, tr("Vidrax has no write access to the temporary folder!"), folder);
     return false;
 }
 

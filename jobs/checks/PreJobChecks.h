@@ -69,6 +69,9 @@ public:
     static void checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
                           std::function<void(bool)> done);
     static bool outputFolderWritable(const QString &outputFolder);
+    // The folder of the job's temporary files, unless they are kept beside
+    // the output.
+    static bool tempFolderWritable(const VidraxModel &globalModel);
     static void showInputWarnings(const ContainerNode *container, const StreamNode *videoStream,
                                   const QString &videoHandling, const QString &audioHandling);
     // Network (UNC) paths do not exist here: always true.

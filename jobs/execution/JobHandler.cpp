@@ -26,8 +26,11 @@ JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOve
 
 JobHandler::~JobHandler()
 {
-    // A running chain goes to the process reaper with its ToolProcess.
+    // A running chain goes to the process reaper with its ToolProcess (the
+    // program is ending); the step it was writing left no result.
+    const QStringList unfinished = unfinishedStepOutputs();
     dropProcess();
+    discardOwnOutputs(unfinished);
 }
 
 QString JobHandler::currentTimeText()
@@ -82,6 +85,9 @@ void JobHandler::start()
         m_runStart = QDateTime::currentDateTime();
     m_currentJob = m_jobs.takeFirst();
     m_currentJob.setState(JobState::STARTED);
+    // Folders may have changed since the job was queued (or since it was
+    // stopped): checked again each time it is started.
+    m_folderCheckDue = true;
     runCurrentJob();
 }
 
@@ -102,7 +108,7 @@ void JobHandler::abort(const QString &message)
     m_stopped = true;
     m_currentJob.setState(JobState::CRASHED);
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
-    killAll();
+    discardFailedJob();
     m_renamedOutputs.clear();
     emit finished(m_currentJobId);
 }
@@ -111,6 +117,9 @@ void JobHandler::stop()
 {
     m_stopped = true;
     m_outputState.stopped = true;
+    // The job goes on from this step when started again; only what the
+    // step had begun to write goes.
+    dropProcess(unfinishedStepOutputs());
     killAll();
     m_currentJob.setState(JobState::STOPPED);
     emitUpdate(QStringLiteral("0"), JobState::STOPPED);
@@ -130,6 +139,7 @@ QString JobHandler::prepareCurrentJob()
     m_indexing = false;
     m_grabbedSubtitle.clear();
     m_subtitleTarget.clear();
+    m_stepEnded = true;
     m_currentJobId = m_currentJob.id();
     sendMessage(JOBS, QStringLiteral("Processing"), m_currentJobId);
     QString call = m_currentJob.call();
@@ -164,6 +174,11 @@ QString JobHandler::applyRenamedOutputs(QString call)
 void JobHandler::runCurrentJob()
 {
     QString call = prepareCurrentJob();
+    if (m_folderCheckDue) {
+        m_folderCheckDue = false;
+        if (!jobFoldersWritable())
+            return;
+    }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));
         return;
@@ -242,23 +257,34 @@ ToolProcess *JobHandler::newProcess()
     return m_process;
 }
 
-void JobHandler::dropProcess()
+void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
 {
     if (!m_process)
         return;
     ToolProcess *process = m_process;
     m_process = nullptr;
     QObject::disconnect(process, nullptr, this, nullptr);
+    if (!process->isRunning()) {
+        discardOwnOutputs(unfinishedOutputs);
+        // Never deleted inside one of its own signals.
+        process->deleteLater();
+        return;
+    }
     // A suspended tool would not see the terminate request.
     for (int i = 0; i < process->processCount(); ++i) {
         const qint64 pid = process->processId(i);
         if (pid > 0)
             Platform::resumeProcess(pid);
     }
+    // The outputs go at once and again once no tool of the chain can write
+    // any more: a tool that opens its output late would bring it back. Should
+    // this handler go first, its tools end through the process reaper.
+    discardOwnOutputs(unfinishedOutputs);
+    connect(process, &ToolProcess::finished, this, [this, process, unfinishedOutputs] {
+        discardOwnOutputs(unfinishedOutputs);
+        process->deleteLater();
+    });
     process->stop();
-    // Its tools end through the process reaper; never deleted inside one of
-    // its own signals.
-    process->deleteLater();
 }
 
 bool JobHandler::isToleratedExitCode(const QString &program, int exitCode)
@@ -292,6 +318,7 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     reportFinished(m_currentJob.output());
     if (shouldBeThere.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));
+        m_stepEnded = true;
         startNextJob();
         return;
     }
@@ -313,5 +340,6 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
             return;
         }
     }
+    m_stepEnded = true;
     startNextJob();
 }

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMultiMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -191,6 +192,18 @@ private:
     void failRunStep(const QString &message);
     // Ends the parent job after a failure that already reported itself.
     void endAfterFailure();
+    // A failed parent job leaves no partial result under an output's name:
+    // what the failing step and the job made goes (only files this run
+    // brought into being), and so do the files its clean-up steps would
+    // have deleted; a job that keeps its intermediate files has none.
+    void discardFailedJob();
+    // The outputs of the step whose chain is running (or just failed) that
+    // this run made; they are no result.
+    QStringList unfinishedStepOutputs() const;
+    void discardOwnOutputs(const QStringList &files);
+    // The job's folders must take files before any of its tools runs;
+    // false (and the job ended with the reason) when one does not.
+    bool jobFoldersWritable();
     static Platform::ProcessPriority priorityForLevel(int level, bool *known);
     bool signalOwnProcess(bool pause, qint64 processId);
     void reportPaused(bool pause);
@@ -209,7 +222,8 @@ private:
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
-    void dropProcess();
+    // Ends the running chain; unfinished outputs go once its tools are gone.
+    void dropProcess(const QStringList &unfinishedOutputs = QStringList());
 
     QString m_converterText;
     bool m_noOverwriting = false;
@@ -275,6 +289,13 @@ private:
     QStringList m_finalOutputs;
     // Files written since then are this run's own.
     QDateTime m_runStart;
+    // Outputs of this run's steps that did not exist when their step began
+    // (resolved paths): only these are ever removed as unfinished results.
+    QSet<QString> m_ownOutputs;
+    // False from the start of a step's chain until its outputs passed their
+    // checks: what it wrote until then is no result.
+    bool m_stepEnded = true;
+    bool m_folderCheckDue = false;
     // The indexer's log file, and whether it was there before the indexer ran.
     QString m_indexerLog;
     bool m_indexerLogExisted = true;

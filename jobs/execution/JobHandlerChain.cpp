@@ -507,6 +507,7 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         m_process->setFifoWriter(m_chain.first(), m_fifo);
         m_process->setChain(m_chain.mid(1));
     }
+    m_stepEnded = false;
     m_process->start();
     if (m_process && m_process->isRunning() && m_process->processId(m_chain.size() - 1) > 0)
         mainCallStarted();
@@ -557,7 +558,7 @@ void JobHandler::endAfterFailure()
     m_stopped = true;
     m_outputState.aborted = true;
     m_outputState.stopped = true;
-    killAll();
+    discardFailedJob();
     m_renamedOutputs.clear();
     emit finished(m_currentJobId);
 }
@@ -620,6 +621,9 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         endAfterFailure();
         return;
     case ToolProcess::Result::Stopped:
+        // Stopped from outside the job (the program is ending): the tools
+        // are gone, and what the step wrote is no result.
+        discardOwnOutputs(unfinishedStepOutputs());
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
@@ -192,6 +193,76 @@ bool JobHandler::deleteOwnFolder(const QString &path)
         return false;
     }
     return removeDirectoryRecursively(path);
+}
+
+// --- what a failed, stopped or interrupted job leaves -----------------------
+
+QStringList JobHandler::unfinishedStepOutputs() const
+{
+    return m_stepEnded ? QStringList() : splitExpectedOutputs(shouldBeThere);
+}
+
+void JobHandler::discardOwnOutputs(const QStringList &files)
+{
+    for (const QString &file : files) {
+        // Only a file this run brought into being: a file that stood there
+        // before its step began stays, whatever the step did to it.
+        if (file.isEmpty() || !m_ownOutputs.contains(resolvedPath(file)) || !QFileInfo(file).isFile())
+            continue;
+        const QString refusal = refusalToDelete(file);
+        if (!refusal.isEmpty()) {
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+            continue;
+        }
+        if (QFile::remove(file))
+            sendMessage(LOG, MessageText(tr("Removed %1: the job did not finish it.")).arg(file));
+        else
+            sendMessage(LOG, MessageText(tr("Couldn't remove the unfinished %1")).arg(file));
+    }
+}
+
+void JobHandler::discardFailedJob()
+{
+    const QStringList step = unfinishedStepOutputs();
+    dropProcess(step);
+    killAll();
+    m_stepEnded = true;
+    // The job's result is whole or absent: an output a finished step made
+    // goes with the job as well.
+    discardOwnOutputs(m_finalOutputs + m_renamedOutputs.values());
+    // The files the job's clean-up steps would have deleted at its end. A
+    // file made before the job began (a subtitle extracted while analysing
+    // the input) stays for the job's next run.
+    for (const Job &job : qAsConst(m_jobs)) {
+        if (!job.id().endsWith(QStringLiteral("_cleanUp")))
+            continue;
+        const QString path = unquotePath(job.call().trimmed());
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink()) {
+            if (deleteOwnFolder(path))
+                sendMessage(LOG, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
+            continue;
+        }
+        if (!info.exists() || !refusalToDelete(path).isEmpty() || !writtenByThisJob(path))
+            continue;
+        if (QFile::remove(path))
+            sendMessage(LOG, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
+    }
+}
+
+bool JobHandler::jobFoldersWritable()
+{
+    for (const QString &folder : qAsConst(m_jobFolders)) {
+        const QFileInfo info(folder);
+        // A folder still to be made is made by the job itself.
+        if (!info.isDir() || (info.isWritable() && info.isExecutable()))
+            continue;
+        const QString text = tr("Job %1 can't start: Vidrax has no write access to %2").arg(m_parentJobId, folder);
+        sendMessage(ERROR, text);
+        abort(text);
+        return false;
+    }
+    return true;
 }
 
 void JobHandler::removeTempFile(const QString &parentId, const QString &path)
@@ -504,8 +575,11 @@ void JobHandler::addTempFiles(const QString &files, const QString &call)
     QStringList entries = splitExpectedOutputs(files);
     for (QString &entry : entries) {
         // A file the chain reads is never deleted as a stale output.
-        if (!isChainInput(m_chainCommands, entry))
+        if (!isChainInput(m_chainCommands, entry)) {
             prepareOutputFile(entry, call);
+            if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink())
+                m_ownOutputs.insert(resolvedPath(entry));
+        }
         m_tempFiles.insert(m_parentJobId, entry);
     }
     shouldBeThere = joinExpectedOutputs(entries);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -24,6 +26,7 @@ private slots:
     void initTestCase();
     void signalStopsHungToolFakeTool_data();
     void signalStopsHungToolFakeTool();
+    void closingStopsHungToolFakeTool();
 
 private:
     QStringList m_lines;
@@ -79,6 +82,39 @@ void TestTermination::signalStopsHungToolFakeTool()
     QVERIFY(processGone(pid));
     QVERIFY(ToolProcessRegistry::instance()->isAllReaped());
     QCOMPARE(m_lines.filter(QStringLiteral("Signal %1 received").arg(signalNumber)).size(), 1);
+}
+
+// The program's own end: a tool that still runs (and one whose owner is gone
+// already) is stopped and reaped before the event loop is left with 0.
+void TestTermination::closingStopsHungToolFakeTool()
+{
+    FakeTool tool(QStringLiteral("hanger"), QStringLiteral("out started\nhang\n"));
+    VERIFY_FAKE_TOOL(tool);
+    auto owned = std::make_unique<ToolProcess>();
+    ToolProcess kept;
+    qint64 pids[2] = {0, 0};
+    int index = 0;
+    for (ToolProcess *process : {owned.get(), &kept}) {
+        process->setCommand(tool.path(), {});
+        process->setStopGracePeriod(TestTimeouts::ms(500));
+        QSignalSpy lines(process, &ToolProcess::linesRead);
+        QVERIFY(process->start());
+        QVERIFY(lines.wait(TestTimeouts::ms(10000)));
+        pids[index++] = process->processId();
+    }
+    // Its owner gone, the first tool is the reaper's.
+    owned.reset();
+    QVERIFY(!ToolProcessRegistry::instance()->isAllReaped());
+
+    m_lines.clear();
+    QTimer::singleShot(0, [] { quitAfterStoppingTools(QCoreApplication::instance()); });
+    QTimer::singleShot(TestTimeouts::ms(20000), [] { QCoreApplication::exit(-1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(ToolProcessRegistry::instance()->isAllReaped());
+    QVERIFY(processGone(pids[0]));
+    QVERIFY(processGone(pids[1]));
+    QCOMPARE(kept.outcome().result, ToolProcess::Result::Stopped);
+    QVERIFY(m_lines.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTermination)

@@ -102,7 +102,7 @@ private slots:
     void cacheEntriesAreTakenOver();
     void saveWithoutToolsWritesRootOnly();
     void saveAndLoadRoundTrip();
-    void failedWriteClosesTheProgram();
+    void failedWriteIsReportedAndTheRunGoesOn();
     void deleteToolInfosTellsTheUser();
 
     void fakeToolSingleCheckAsksAnew();
@@ -267,14 +267,19 @@ void TestToolManager::saveAndLoadRoundTrip()
     QCOMPARE(missingPath.size(), ToolNames::all().size() - 1);
 }
 
-void TestToolManager::failedWriteClosesTheProgram()
+// The cache only spares the next start its checks: a failed write is said
+// and noted, and the program goes on.
+void TestToolManager::failedWriteIsReportedAndTheRunGoesOn()
 {
     const QString blocker = m_root->filePath(QStringLiteral("blocker"));
     QVERIFY(writeFile(blocker, "x"));
     Session session;
-    QSignalSpy close(&session.manager, &ToolManager::closeApplication);
-    QVERIFY(!session.manager.saveToolInfos(blocker + QStringLiteral("/settings"), programVersion, {"x264"}));
-    QCOMPARE(close.count(), 1);
+    QSignalSpy failed(&session.manager, &ToolManager::settingsWriteFailed);
+    const QString settings = blocker + QStringLiteral("/settings");
+    QVERIFY(!session.manager.saveToolInfos(settings, programVersion, {"x264"}));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), ToolManager::toolInfosPath(settings));
+    QCOMPARE(m_messages->texts(ERROR).filter(QStringLiteral("Couldn't save the tool information to")).size(), 1);
 }
 
 void TestToolManager::deleteToolInfosTellsTheUser()

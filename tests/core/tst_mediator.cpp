@@ -6,6 +6,7 @@
 #include "core/model/ModelXml.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/ResourceTables.h"
+#include "filtering/FilteringModel.h"
 #include "support/MessageRecorder.h"
 
 #include <QCheckBox>
@@ -202,6 +203,9 @@ private slots:
     void loadModelErrors();
     void saveModelFailureKeepsOldFile();
     void resetFields();
+    void resetBeforeAnyDefaultsFile_data();
+    void resetBeforeAnyDefaultsFile();
+    void filterGroupResetBeforeAnyDefaultsFile();
 };
 
 void TestMediator::bindsBothWays_data()
@@ -809,6 +813,57 @@ void TestMediator::resetFields()
     QVERIFY(log.contains(INTERNALS, " fields to reset:\r\n "));
     QCOMPARE(model.getInt("count"), 9);
     avisynthModelCombis.remove("Test - Group");
+}
+
+void TestMediator::resetBeforeAnyDefaultsFile_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("builtIn");
+    QTest::newRow("flag") << "flag" << "false";
+    QTest::newRow("text") << "text" << "start";
+    QTest::newRow("range") << "count" << "5";
+    QTest::newRow("double range") << "rate" << "2.5";
+    QTest::newRow("list") << "choice" << "a";
+}
+
+// Before a defaults file was read, a reset gives each field the value the
+// model built it with.
+void TestMediator::resetBeforeAnyDefaultsFile()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, builtIn);
+    avisynthModelCombis.insert("Test - All", {"flag", "text", "count", "rate", "choice"});
+    TestModel model;
+    model.setValue("flag", true);
+    model.setValue("text", QString("changed"));
+    model.setValue("count", 70);
+    model.setValue("rate", 8.0);
+    model.setValue("choice", QString("c"));
+    ModelGuiMediator mediator(nullptr, &model);
+    mediator.resetFields("Test - All");
+    QCOMPARE(model.getValue(field).toString(), builtIn);
+    avisynthModelCombis.remove("Test - All");
+}
+
+// The filter group of the deblocking page, reset on a model no defaults
+// file has touched: its flags hold their table values, never an empty text.
+void TestMediator::filterGroupResetBeforeAnyDefaultsFile()
+{
+    loadResources();
+    FilteringModel model(nullptr, false);
+    const QStringList fields = avisynthModelCombis.value("Deblock - Unblock");
+    QCOMPARE(fields, (QStringList{"unblockChroma", "unblockPhoto", "unblockCartoon"}));
+    QHash<QString, QString> built;
+    for (const QString &field : fields) {
+        built.insert(field, model.getValue(field).toString());
+        model.setValue(field, !model.getBool(field));
+    }
+    ModelGuiMediator mediator(nullptr, &model);
+    mediator.resetFields("Deblock - Unblock");
+    for (const QString &field : fields)
+        QCOMPARE(model.getValue(field).toString(), built.value(field));
+    QCOMPARE(built.value("unblockChroma"), QStringLiteral("true"));
+    QCOMPARE(built.value("unblockPhoto"), QStringLiteral("false"));
 }
 
 QTEST_MAIN(TestMediator)

@@ -4,10 +4,10 @@
 // intermediate" the files made on the way stay.
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -18,18 +18,6 @@
 class TestFaultsIntermediate : public QObject
 {
     Q_OBJECT
-
-private:
-    // Every file below the folder, relative to it.
-    static QStringList filesBelow(const QString &folder)
-    {
-        QStringList files;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << QDir(folder).relativeFilePath(it.next());
-        files.sort();
-        return files;
-    }
 
 private slots:
     void passedThroughSubtitlesLeaveNothingBehind_data();

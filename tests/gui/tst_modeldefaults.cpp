@@ -78,6 +78,9 @@ private slots:
     void appliedPresetReachesTheCall_data();
     void appliedPresetReachesTheCall();
     void inputFlagInOldDefaultsKeepsTheFilters();
+    void damagedFileCostsNoOtherModel_data();
+    void damagedFileCostsNoOtherModel();
+    void fullSettingsFolderKeepsBuiltInValues();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -347,6 +350,88 @@ void TestModelDefaults::inputFlagInOldDefaultsKeepsTheFilters()
     // Saved again, the flag stays out of the file.
     window->save(QStringLiteral("FilteringModel"));
     QVERIFY(!readBytes(this->file(QStringLiteral("FilteringModelDefaults.xml"))).contains("enforceFFmpegAsDecoder"));
+}
+
+void TestModelDefaults::damagedFileCostsNoOtherModel_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray noise = QByteArray::fromHex("8f00d1e27f3c9a00ff10a5c3de7701be44") + QByteArray(200, '\x9c');
+    QTest::newRow("x264, random bytes") << "x264Model" << noise;
+    QTest::newRow("subtitle, random bytes") << "SubtitleModel" << noise;
+    QTest::newRow("job manager, random bytes") << "JobManagerModel" << noise;
+    QTest::newRow("global, random bytes") << "GlobalDataModel" << noise;
+    QTest::newRow("global, cut short") << "GlobalDataModel" << QByteArray("<VidraxModel name=\"GlobalDataModel\" ver");
+    QTest::newRow("x264, another model's file") << "x264Model"
+                                                << QByteArray("<VidraxModel name=\"x265Model\" version=\"1\"/>\n");
+}
+
+// One defaults file that can't be read: every other model gets its saved
+// values, the damaged one keeps its built-in values (also as the values a
+// reset goes back to), the file is named once and left as it is, and the
+// run ends with a failure code.
+void TestModelDefaults::damagedFileCostsNoOtherModel()
+{
+    QFETCH(QString, damaged);
+    QFETCH(QByteArray, content);
+    // A flag of each model whose built-in value is false.
+    const QHash<QString, QString> flags{{QStringLiteral("x264Model"), QStringLiteral("aud")},
+                                        {QStringLiteral("SubtitleModel"), QStringLiteral("setSubcode")},
+                                        {QStringLiteral("JobManagerModel"), QStringLiteral("deleteOldWithSameOutput")},
+                                        {QStringLiteral("GlobalDataModel"), QStringLiteral("saveDefaultsOnClose")}};
+    {
+        auto window = makeWindow();
+        for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
+            QVERIFY(!model(window.get(), it.key())->getBool(it.value()));
+            model(window.get(), it.key())->setValue(it.value(), true);
+            window->save(it.key());
+        }
+    }
+    const QString path = file(damaged + QStringLiteral("Defaults.xml"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size());
+    out.close();
+
+    auto window = makeWindow();
+    MessageRecorder spy;
+    window->loadDefaultsAtStart();
+    const QStringList named = spy.texts(ERROR).filter(QStringLiteral("Error while loading defaults!"));
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().contains(damaged + QStringLiteral(" (") + path + QLatin1Char(')')), qPrintable(named.first()));
+    for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
+        VidraxModel *settings = model(window.get(), it.key());
+        const bool expected = it.key() != damaged;
+        QVERIFY2(settings->getBool(it.value()) == expected, qPrintable(it.key()));
+        QCOMPARE(settings->getDefault(it.value()).toString(), QString::fromLatin1(expected ? "true" : "false"));
+    }
+    QCOMPARE(window->exitCode(), 1);
+
+    // Closing with "save on close" leaves the damaged file for the user to mend.
+    window->saveDefaults();
+    QCOMPARE(readBytes(path), content);
+    // Saved on purpose, it is replaced by a file that reads.
+    window->save(damaged);
+    MessageRecorder reloaded;
+    window->reload(damaged);
+    QVERIFY(reloaded.contains(GUI, QStringLiteral("Successfully loaded %1.").arg(damaged)));
+}
+
+// No defaults file yet, and none can be written: the models keep their
+// built-in values, nothing counts as a file that could not be read, and the
+// failed writes end the run with a failure code.
+void TestModelDefaults::fullSettingsFolderKeepsBuiltInValues()
+{
+    auto window = makeWindow();
+    MessageRecorder spy;
+    {
+        FileSizeLimit limit(16);
+        window->loadDefaultsAtStart();
+    }
+    QVERIFY(!spy.contains(ERROR, QStringLiteral("Error while loading defaults!")));
+    QVERIFY(spy.contains(ERROR, QStringLiteral("Failed to saveTextTo ") + file(QStringLiteral("x264ModelDefaults.xml"))));
+    QVERIFY(!QFile::exists(file(QStringLiteral("x264ModelDefaults.xml"))));
+    QCOMPARE(window->x264SettingsModel()->getDefault(QStringLiteral("aud")).toString(), QStringLiteral("false"));
+    QCOMPARE(window->exitCode(), 1);
 }
 
 QTEST_MAIN(TestModelDefaults)

@@ -204,8 +204,10 @@ void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
     job.setOutput(joinExpectedOutputs({video, extra}));
     MessageRecorder messages;
     QVERIFY(run.run());
-    QVERIFY(QFileInfo(video).size() > 0);
     QCOMPARE(run.lastState(QStringLiteral("P_01_video")), finishes ? FINISHED : CRASHED);
+    // The result of a job that did not finish goes with it.
+    QCOMPARE(QFileInfo(video).size() > 0, finishes);
+    QVERIFY(finishes || !QFileInfo::exists(video));
     QVERIFY(messages.contains(JOBS, QStringLiteral("Checking size of: ") + extra));
     if (!finishes)
         QCOMPARE(run.textsOf(QStringLiteral("P_01_video")).last(),

@@ -6,6 +6,7 @@
 #include "jobs/checks/PreJobChecks.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
+#include "support/TestFiles.h"
 #include "QueueEntries.h"
 
 #include <QDir>
@@ -220,6 +221,10 @@ void PreJobChecksTest::chain_data()
     row("no container") << "noContainer" << false << uint(LOG) << "Ignoring input,.. since current container is NULL,..";
     row("output folder not writable") << "outputFolderNotAFolder" << false << uint(ERROR)
                                       << "Vidrax has no write access to the output folder!: %R/missing";
+    // A file where the temporary folder should be takes no files, whoever runs.
+    row("temporary folder not writable") << "tempNotAFolder" << false << uint(ERROR)
+                                         << "Vidrax has no write access to the temporary folder!: %R/tmpfile";
+    row("temporary folder unused, intermediate files kept") << "tempNotAFolder+keepIntermediate" << true << 0u << "";
     row("tsMuxeR output outside Latin-1") << "latinOutput" << false << uint(ERROR)
                                           << asciiRefusal("%R/out/" + nonLatin1 + ".m2ts",
                                                           "name/folder for the output file");
@@ -288,6 +293,12 @@ void PreJobChecksTest::chain()
         request.setOutput(QString());
     if (has("outputFolderNotAFolder"))
         request.setOutput(root + "/missing/a.mkv");
+    if (has("tempNotAFolder")) {
+        QVERIFY(writeFile(root + "/tmpfile", "x"));
+        request.global.setValue("defaultTempPath", root + "/tmpfile");
+    }
+    if (has("keepIntermediate"))
+        request.global.setValue("keepIntermediate", true);
     if (has("noContainer"))
         request.inputs.currentContainer = nullptr;
     if (has("latinOutput"))
