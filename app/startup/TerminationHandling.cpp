@@ -13,6 +13,12 @@ namespace {
 // kernel may take to hand back the killed children.
 constexpr int reapAllowanceMs = 2000;
 
+std::function<void()> &preparation()
+{
+    static std::function<void()> prepare;
+    return prepare;
+}
+
 class TerminationHandler : public QObject
 {
 public:
@@ -26,8 +32,9 @@ public:
         connect(m_watcher, &Platform::TerminationSignalWatcher::terminationRequested, this,
                 &TerminationHandler::onSignal);
         connect(ToolProcessRegistry::instance(), &ToolProcessRegistry::allReaped, this, [this] {
+            // One more turn of the event loop: the jobs hear of their tools' end.
             if (m_stopping)
-                leave();
+                QTimer::singleShot(0, this, &TerminationHandler::leave);
         });
     }
 
@@ -41,6 +48,8 @@ private:
             leave();
             return;
         }
+        if (preparation())
+            preparation()();
         ToolProcessRegistry *registry = ToolProcessRegistry::instance();
         printStartupNotice(QCoreApplication::translate("Termination",
                                                        "Signal %1 received: stopping %2 running tool(s) and quitting.")
@@ -78,4 +87,9 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application)
         return true;
     delete handler;
     return false;
+}
+
+void setTerminationPreparation(std::function<void()> prepare)
+{
+    preparation() = std::move(prepare);
 }

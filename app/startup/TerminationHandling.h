@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QCoreApplication;
 
 // SIGTERM, SIGINT or SIGHUP to the program: every running tool is stopped
@@ -8,3 +10,7 @@ class QCoreApplication;
 // with 128 + the signal's number. A second signal while tools are being
 // stopped leaves at once. Returns false when the signals can't be watched.
 bool stopToolsAndQuitOnTermination(QCoreApplication *application);
+
+// What runs when such a signal comes, before the tools are stopped (the
+// main window stops its jobs so that they are saved as waiting ones).
+void setTerminationPreparation(std::function<void()> prepare);

@@ -1,6 +1,7 @@
 #include "jobs/queue/JobListText.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/EscapedText.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolTable.h"
@@ -8,6 +9,7 @@
 #include "jobs/execution/ResultRules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <limits>
 
@@ -74,6 +76,35 @@ bool hasParent(const QString &id)
         return false;
     const int numberAt = id.lastIndexOf(QLatin1Char('_'), kindAt - 1);
     return numberAt > 0;
+}
+
+// What is left of the id at the head of a damaged record: its first word,
+// when it holds only characters ids are made of; empty when the head itself
+// is damaged.
+QString idHead(const QString &text)
+{
+    QString head;
+    int at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    for (; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isSpace() || c == QLatin1Char(':'))
+            break;
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+            || c == QChar::ReplacementCharacter || head.size() >= 1024)
+            return QString();
+        head += c;
+    }
+    return head;
+}
+
+// Whether a damaged record with this id head may be one of the parent's:
+// any may when nothing of the id is left.
+bool mayBelongTo(const QString &head, const QString &parentId)
+{
+    const QString prefix = parentId + QLatin1Char('_');
+    return head.isEmpty() || head.startsWith(prefix) || prefix.startsWith(head);
 }
 
 } // namespace
@@ -149,6 +180,7 @@ void Reader::append(const QString &text)
     // The part already read goes first, so the text kept stays small.
     if (m_position > 0) {
         m_text.remove(0, m_position);
+        m_searchFrom -= m_position;
         m_position = 0;
     }
     m_text += text;
@@ -163,25 +195,72 @@ void Reader::finish()
 bool Reader::read(int count)
 {
     const QString mark = separator();
-    for (int i = 0; i < count && !m_ended; ++i) {
-        // Record texts are cut one by one: no copy of the whole list is made.
-        const int end = m_text.indexOf(mark, m_position);
-        if (end < 0 && !m_complete)
-            break; // the rest of the record is still to come
+    int done = 0;
+    while (done < count && !m_ended) {
+        const int end = m_text.indexOf(mark, qMax(m_searchFrom, m_position));
+        if (m_skipping) {
+            if (end < 0 && !m_complete) {
+                // Only the tail that may begin a separator is kept.
+                const int keep = qMin(int(m_text.size()) - m_position, int(mark.size()) - 1);
+                m_position = m_text.size() - keep;
+                m_searchFrom = m_position;
+                break;
+            }
+            endSkipping();
+            ++done;
+            if (end < 0)
+                m_ended = true;
+            else
+                m_position = m_searchFrom = end + mark.size();
+            continue;
+        }
+        if (end < 0 && !m_complete) {
+            // The rest of the record is still to come; what was searched
+            // holds no separator (but its last characters may begin one).
+            if (m_text.size() - m_position > maxRecordLength) {
+                startSkipping();
+                continue;
+            }
+            m_searchFrom = qMax(m_position, int(m_text.size()) - int(mark.size()) + 1);
+            break;
+        }
         const int length = end < 0 ? m_text.size() - m_position : end - m_position;
+        if (length > maxRecordLength) {
+            startSkipping();
+            continue;
+        }
         readRecord(m_text.mid(m_position, length));
-        if (end < 0 || !m_parsed.refusal.isEmpty())
+        ++done;
+        if (end < 0)
             m_ended = true;
         else
-            m_position = end + mark.size();
+            m_position = m_searchFrom = end + mark.size();
     }
     if (m_ended) {
         m_text.clear();
         m_position = 0;
-        if (!m_parsed.refusal.isEmpty())
-            m_parsed.records.clear();
+        m_searchFrom = 0;
     }
     return m_ended;
+}
+
+void Reader::startSkipping()
+{
+    ++m_number;
+    m_skipping = true;
+    const QString head = m_text.mid(m_position, 64 * 1024);
+    m_skippedId = idAtHead(head);
+    m_skippedHead = head.left(1024);
+    // The separator search goes on where it stood.
+}
+
+void Reader::endSkipping()
+{
+    m_skipping = false;
+    refuse(m_skippedId, tr("record %1 is longer than %2 characters").arg(m_number).arg(maxRecordLength),
+           m_skippedHead);
+    m_skippedId.clear();
+    m_skippedHead.clear();
 }
 
 void Reader::readRecord(const QString &text)
@@ -193,7 +272,7 @@ void Reader::readRecord(const QString &text)
     }
     Job record(text);
     if (!record.isValid()) {
-        m_parsed.refusal = tr("record %1 can't be read").arg(m_number);
+        refuse(idAtHead(text), tr("record %1 can't be read").arg(m_number), text);
         return;
     }
     if (record.id() == QLatin1String("UNINITIALIZED")) {
@@ -202,10 +281,70 @@ void Reader::readRecord(const QString &text)
     }
     const QString refusal = recordRefusal(record, m_knownTools);
     if (!refusal.isEmpty()) {
-        m_parsed.refusal = refusal;
+        // An id that names no parent job leaves no parent job incomplete.
+        const QString id = hasParent(record.id()) ? record.id() : QString();
+        if (id.isEmpty())
+            m_parsed.refusals << tr("record %1: %2").arg(m_number).arg(refusal);
+        else
+            refuse(id, refusal, QString());
         return;
     }
+    noteParent(Job::parentIdOf(record.id()));
     m_parsed.records << record;
+}
+
+void Reader::noteParent(const QString &parentId)
+{
+    if (m_refuseNextParent) {
+        m_refuseNextParent = false;
+        // Between two records of one job it can only be that job's.
+        if (parentId != m_lastParent && mayBelongTo(m_pendingHead, parentId))
+            refuseParent(parentId, m_nextParentReason);
+    }
+    m_lastParent = parentId;
+}
+
+void Reader::refuse(const QString &id, const QString &reason, const QString &text)
+{
+    if (!id.isEmpty()) {
+        const QString parentId = Job::parentIdOf(id);
+        noteParent(parentId);
+        refuseParent(parentId, reason);
+        return;
+    }
+    // Records of one parent job stand together: the one this record may
+    // belong to is the job before it or the job after it, as far as what
+    // is left of its id tells.
+    m_parsed.refusals << reason;
+    const QString head = idHead(text);
+    const QString beside = tr("it stands next to record %1, which can't be read").arg(m_number);
+    if (!m_lastParent.isEmpty() && mayBelongTo(head, m_lastParent))
+        refuseParent(m_lastParent, beside);
+    m_refuseNextParent = true;
+    m_pendingHead = head;
+    m_nextParentReason = beside;
+}
+
+void Reader::refuseParent(const QString &parentId, const QString &reason)
+{
+    if (m_parsed.refusedParents.contains(parentId))
+        return;
+    m_parsed.refusedParents.insert(parentId);
+    m_parsed.refusals << tr("job %1: %2").arg(parentId, reason);
+}
+
+Parsed Reader::takeParsed()
+{
+    if (!m_parsed.refusedParents.isEmpty()) {
+        QList<Job> kept;
+        kept.reserve(m_parsed.records.size());
+        for (Job &record : m_parsed.records) {
+            if (!m_parsed.refusedParents.contains(Job::parentIdOf(record.id())))
+                kept << std::move(record);
+        }
+        m_parsed.records = std::move(kept);
+    }
+    return std::move(m_parsed);
 }
 
 Parsed parse(const QString &text, const QSet<QString> &knownTools)
@@ -215,6 +354,45 @@ Parsed parse(const QString &text, const QSet<QString> &knownTools)
     reader.finish();
     reader.read(std::numeric_limits<int>::max());
     return reader.takeParsed();
+}
+
+QString idAtHead(const QString &recordText)
+{
+    const int end = recordText.indexOf(CommandText::fieldSeparator());
+    if (end < 0)
+        return QString();
+    QString id;
+    if (!fromEscapedValue(recordText.left(end), &id) || id.isEmpty() || holdsControlCharacter(id))
+        return QString();
+    return hasParent(id) ? id : QString();
+}
+
+QStringList filesWrittenBy(const Job &record)
+{
+    const QString id = record.id();
+    if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
+        return QStringList();
+    QStringList commands;
+    for (QString command : commandsOf(record)) {
+        command = command.trimmed();
+        dropCountPrefix(command);
+        commands << command;
+    }
+    if (commands.isEmpty())
+        return QStringList();
+    QString expected;
+    QString mainCall;
+    setTempFile(commands, record.subJobOutput(), expected, mainCall);
+    QStringList files;
+    // The sub-job's own output as well: a rule reads only the command forms
+    // the program writes.
+    for (const QString &file : splitExpectedOutputs(expected) + splitExpectedOutputs(record.subJobOutput())) {
+        // Only whole paths: a name the tool resolved against its own folder
+        // is no file of ours to find again.
+        if (!file.isEmpty() && QDir::isAbsolutePath(file) && !files.contains(QDir::cleanPath(file)))
+            files << QDir::cleanPath(file);
+    }
+    return files;
 }
 
 } // namespace JobListText

@@ -122,8 +122,10 @@ void VdxJobManagerTab::updateJob(Job *job)
     setCellText(subJob, EndTimeColumn, record.endTime());
     updateStateColumns(record, id, message, parent, subJob);
     describeSubJob(record, id, subJob);
+    // The manager tells the log of a new job; a list of thousands coming in
+    // leaves a trace only.
     if (created)
-        sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentID));
+        sendMessage(GUI, QStringLiteral("row added for job"), parentID);
 }
 
 QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,

@@ -745,6 +745,7 @@ void TestJobQueueTab::jobListDialogs()
     PresenterScope scope(&presenter);
     QSignalSpy saves(queue.tab.get(), &VdxJobManagerTab::saveJobList);
     QSignalSpy loads(queue.tab.get(), &VdxJobManagerTab::loadJobList);
+    QSignalSpy written(queue.manager.get(), &JobManager::jobListSaved);
     queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), m_folder.filePath(QStringLiteral("a.mkv")));
 
     const QString file = m_folder.filePath(QStringLiteral("queue"));
@@ -757,6 +758,8 @@ void TestJobQueueTab::jobListDialogs()
     QCOMPARE(saves.at(1).at(0).toString(), m_folder.filePath(QStringLiteral("Other.JOBS")));
     QCOMPARE(presenter.requests.first().title, QStringLiteral("Save jobs list"));
     QCOMPARE(presenter.requests.first().filter, QStringLiteral("job list (*.jobs)"));
+    // Written off the GUI thread.
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, TestTimeouts::ms(10000));
     QVERIFY(QFileInfo(file + QStringLiteral(".jobs")).size() > 0);
 
     queue.click("clearQueuePushButton");
