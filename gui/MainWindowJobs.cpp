@@ -297,6 +297,9 @@ void VidraxMainWindow::saveJobListOnJobFinished()
 
 void VidraxMainWindow::saveJobListAtEnd()
 {
+    // The tools of the jobs stopped for the end are gone by now.
+    if (m_jobManager)
+        m_jobManager->removeFilesOfStoppedJobs();
     if (m_jobListAutosave && !m_jobListSavedAtClose)
         m_jobListAutosave->saveNow();
 }

@@ -42,6 +42,8 @@ void JobListAutosave::restore()
         damaged(m_path, {tr("the file can't be read")}, 0);
         return;
     }
+    // A queue of thousands takes a moment to come in.
+    sendMessage(LOG, MessageText(tr("Loading the saved job queue %1,...")).arg(QDir::toNativeSeparators(m_path)));
     m_restoring = true;
     m_manager->restoreJobList(m_path);
 }

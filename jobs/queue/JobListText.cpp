@@ -373,24 +373,38 @@ QStringList filesWrittenBy(const Job &record)
     if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
         return QStringList();
     QStringList commands;
+    QStringList named;
     for (QString command : commandsOf(record)) {
         command = command.trimmed();
         dropCountPrefix(command);
         commands << command;
+        // The output options every tool of a chain shares; ffmpeg names its
+        // output last.
+        const QStringList arguments = CommandText::splitArguments(command);
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString &argument = arguments.at(i);
+            if ((argument == QLatin1String("-o") || argument == QLatin1String("--output")) && i + 1 < arguments.size())
+                named << arguments.at(i + 1);
+            else if (argument.startsWith(QLatin1String("--output=")))
+                named << argument.mid(9);
+        }
+        if (!arguments.isEmpty() && tableName(arguments.first()) == QLatin1String("ffmpeg"))
+            named << arguments.last();
     }
     if (commands.isEmpty())
         return QStringList();
     QString expected;
     QString mainCall;
     setTempFile(commands, record.subJobOutput(), expected, mainCall);
+    // The handler's own rule and the sub-job's own output as well.
+    named << splitExpectedOutputs(expected) << splitExpectedOutputs(record.subJobOutput());
     QStringList files;
-    // The sub-job's own output as well: a rule reads only the command forms
-    // the program writes.
-    for (const QString &file : splitExpectedOutputs(expected) + splitExpectedOutputs(record.subJobOutput())) {
+    for (const QString &file : qAsConst(named)) {
         // Only whole paths: a name the tool resolved against its own folder
         // is no file of ours to find again.
-        if (!file.isEmpty() && QDir::isAbsolutePath(file) && !files.contains(QDir::cleanPath(file)))
-            files << QDir::cleanPath(file);
+        const QString path = QDir::cleanPath(file);
+        if (!file.isEmpty() && QDir::isAbsolutePath(file) && !files.contains(path))
+            files << path;
     }
     return files;
 }

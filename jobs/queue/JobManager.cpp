@@ -850,9 +850,28 @@ QStringList JobManager::runningParents() const
 
 void JobManager::stopForClosing(const QStringList &parentIDs)
 {
-    for (const QString &parentId : parentIDs)
+    for (const QString &parentId : parentIDs) {
         m_stoppedForClosing.insert(parentId);
+        for (const QString &id : subJobIds(parentId)) {
+            const Job *record = job(id);
+            if (isRunningState(record->state()))
+                m_filesOfStopped << JobListText::filesWrittenBy(*record);
+        }
+    }
     stopJobs(parentIDs);
+}
+
+void JobManager::removeFilesOfStoppedJobs()
+{
+    QStringList removed;
+    for (const QString &file : qAsConst(m_filesOfStopped)) {
+        if (QFileInfo(file).isFile() && QFile::remove(file))
+            removed << QDir::toNativeSeparators(file);
+    }
+    m_filesOfStopped.clear();
+    if (!removed.isEmpty())
+        sendMessage(LOG, MessageText(tr("Removed what the stopped jobs had written: %1"))
+                             .arg(removed.join(QStringLiteral(", "))));
 }
 
 bool JobManager::loadJobList(const QString &path)

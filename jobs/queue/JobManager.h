@@ -64,10 +64,13 @@ public:
 
     // The parents a client runs (or holds paused) now.
     QStringList runningParents() const;
-    // Stops them for good: the program is closing. Their tools are stopped
-    // (the handler removes what they wrote), and from now on the job lists
-    // written hold them as waiting jobs, so they run again after a restart.
+    // Stops them for good: the program is closing. Their tools are stopped,
+    // and from now on the job lists written hold them as waiting jobs, so
+    // they run again after a restart, from their start.
     void stopForClosing(const QStringList &parentIDs);
+    // Once those tools have ended: removes what their sub-jobs were writing
+    // (half-written, and written anew when the jobs run again).
+    void removeFilesOfStoppedJobs();
 
     static QString stateName(JobState state);
     // Sum of the free slots of all clients.
@@ -213,6 +216,8 @@ private:
     QList<QPair<QString, bool>> m_waitingLoads;
     // Parents stopped because the program closes: written as waiting.
     QSet<QString> m_stoppedForClosing;
+    // What their running sub-jobs were writing.
+    QStringList m_filesOfStopped;
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;

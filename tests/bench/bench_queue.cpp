@@ -1,9 +1,17 @@
 // Times a big queue: a job list of 10,000 jobs (each a video sub-job, an
 // ffmpeg | x264 chain, and a mkvmerge sub-job) loaded into the queue tab as
 // the main window loads it (in steps from the event loop), shown
-// (offscreen), and saved again. A heartbeat timer on the GUI thread measures
-// the longest time it could not run: the longest the window would freeze
-// while the list is loaded and shown, and while it is saved.
+// (offscreen), and saved again as the queue's own saves run (from a snapshot,
+// off the GUI thread). A heartbeat timer on the GUI thread measures the
+// longest time it could not run: the longest the window would freeze while
+// the list is loaded and shown, and while it is saved. The peak memory of
+// the process is read after each round.
+//
+// Then the job list reader on its own, fed in the parts the queue reads
+// (128 KiB): a list of a tenth of the jobs against the whole list, and one
+// record of 8 MB against one of 80 MB (both passed over as damage), each
+// pair with the ratio of their times; reading is linear when 10 times the
+// text costs about 10 times the time.
 //
 //   bench_queue [rounds] [jobs] [--no-log]      (default 5 rounds of 10000 jobs)
 
@@ -28,6 +36,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -157,13 +166,76 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     round.longestLoadBlockMs = heartbeat.longestMs();
     round.rows = tab->jobCount();
     heartbeat.start();
+    // From the request to the file written and committed.
+    QEventLoop saved;
+    QObject::connect(&manager, &JobManager::jobListSaved, &saved, [&](const QString &, bool ok) {
+        round.saveMs = ok ? clock.elapsed() : -1;
+        saved.quit();
+    });
     QTimer::singleShot(0, [&] {
         clock.start();
-        round.saveMs = manager.saveJobList(savedPath) ? clock.elapsed() : -1;
+        manager.saveJobListInBackground(savedPath);
     });
+    saved.exec();
     runEventsFor(100);
     round.longestSaveBlockMs = heartbeat.longestMs();
     return round;
+}
+
+// The process's peak resident memory so far, in MiB.
+qint64 peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// Reads the text in parts of the queue's size; the time in milliseconds.
+double readingMs(const QString &text, const QSet<QString> &tools, int *records)
+{
+    QElapsedTimer clock;
+    clock.start();
+    JobListText::Reader reader(tools);
+    const int part = 128 * 1024;
+    for (int at = 0; at < text.size(); at += part) {
+        reader.append(text.mid(at, part));
+        reader.read(std::numeric_limits<int>::max());
+    }
+    reader.finish();
+    reader.read(std::numeric_limits<int>::max());
+    *records = reader.takeParsed().records.size();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void compareReading(QTextStream &out, const QString &what, const QString &small, const QString &large,
+                    const QSet<QString> &tools, int rounds)
+{
+    QVector<double> smallMs, largeMs;
+    int smallRecords = 0;
+    int largeRecords = 0;
+    for (int round = 0; round < rounds; ++round) {
+        smallMs << readingMs(small, tools, &smallRecords);
+        largeMs << readingMs(large, tools, &largeRecords);
+    }
+    const double a = Bench::median(smallMs);
+    const double b = Bench::median(largeMs);
+    out << QStringLiteral("reader, %1: %2 MiB (%3 records kept) %4 ms, %5 MiB (%6 records kept) %7 ms, "
+                          "ratio %8 for %9x the text (goal <= 12)\n")
+               .arg(what)
+               .arg(small.size() / (1024.0 * 1024.0), 0, 'f', 1)
+               .arg(smallRecords)
+               .arg(a, 0, 'f', 1)
+               .arg(large.size() / (1024.0 * 1024.0), 0, 'f', 1)
+               .arg(largeRecords)
+               .arg(b, 0, 'f', 1)
+               .arg(b / a, 0, 'f', 2)
+               .arg(double(large.size()) / small.size(), 0, 'f', 1);
+    out.flush();
 }
 
 } // namespace
@@ -203,13 +275,14 @@ int main(int argc, char *argv[])
     for (int number = 1; number <= rounds; ++number) {
         const Round round = runRound(listPath, savedPath, tools);
         out << QStringLiteral("round %1: load %2 ms, %3 rows shown, save %4 ms, GUI thread blocked at most %5 ms "
-                              "while loading and showing, %6 ms while saving\n")
+                              "while loading and showing, %6 ms while saving, peak memory %7 MiB\n")
                    .arg(number)
                    .arg(round.loadMs)
                    .arg(round.rows)
                    .arg(round.saveMs)
                    .arg(round.longestLoadBlockMs)
-                   .arg(round.longestSaveBlockMs);
+                   .arg(round.longestSaveBlockMs)
+                   .arg(peakMemoryMiB());
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;
@@ -218,13 +291,28 @@ int main(int argc, char *argv[])
         blocks << round.longestLoadBlockMs;
         saveBlocks << round.longestSaveBlockMs;
     }
-    out << QStringLiteral("median of %1: load %2 ms (goal < 1000 ms), save %3 ms (goal < 1000 ms), GUI thread "
-                          "blocked at most %4 ms while loading and showing (goal <= 50 ms), %5 ms while saving\n")
+    out << QStringLiteral("median of %1: load %2 ms, save %3 ms, GUI thread blocked at most %4 ms while loading "
+                          "and showing, %5 ms while saving (goals for 100,000 jobs: load < 3000 ms, save < 1000 ms, "
+                          "blocked <= 50 ms, memory < 300 MiB)\n")
                .arg(rounds)
                .arg(Bench::median(loads))
                .arg(Bench::median(saves))
                .arg(Bench::median(blocks))
                .arg(Bench::median(saveBlocks));
+    out.flush();
+
+    const QSet<QString> known = JobListText::knownToolNames(tools);
+    const QString whole = QString::fromUtf8(list.mid(3));
+    int tenth = whole.size() / 10;
+    tenth = whole.indexOf(JobListText::separator(), tenth);
+    compareReading(out, QStringLiteral("job lists"), whole.left(tenth), whole, known, rounds);
+    // One line of damage amid two records: passed over without being kept.
+    const QString before = whole.left(whole.indexOf(JobListText::separator()) + JobListText::separator().size());
+    const auto damaged = [&before](int megabytes) {
+        return before + QStringLiteral("J0_01_video :*: ") + QString(megabytes * 1024 * 1024, QLatin1Char('0'))
+               + JobListText::separator() + before.left(before.size() - JobListText::separator().size());
+    };
+    compareReading(out, QStringLiteral("one long record"), damaged(8), damaged(80), known, rounds);
     Platform::setCredentialStore(nullptr);
     return 0;
 }
