@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <limits>
 
 namespace JobListText {
@@ -108,6 +109,13 @@ bool mayBelongTo(const QString &head, const QString &parentId)
 }
 
 } // namespace
+
+QByteArray keptText(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.squeeze();
+    return bytes;
+}
 
 QString separator()
 {
@@ -289,8 +297,16 @@ void Reader::readRecord(const QString &text)
             refuse(id, refusal, QString());
         return;
     }
-    noteParent(Job::parentIdOf(record.id()));
-    m_parsed.records << record;
+    const QString parentId = Job::parentIdOf(record.id());
+    noteParent(parentId);
+    // Grouped as they come, so that no step of the reading has all of them
+    // to sort.
+    auto job = m_jobOf.find(parentId);
+    if (job == m_jobOf.end()) {
+        job = m_jobOf.insert(parentId, m_parsed.jobs.size());
+        m_parsed.jobs.append(QVector<ParsedRecord>());
+    }
+    m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
 }
 
 void Reader::noteParent(const QString &parentId)
@@ -336,15 +352,24 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
 Parsed Reader::takeParsed()
 {
     if (!m_parsed.refusedParents.isEmpty()) {
-        QList<Job> kept;
-        kept.reserve(m_parsed.records.size());
-        for (Job &record : m_parsed.records) {
-            if (!m_parsed.refusedParents.contains(Job::parentIdOf(record.id())))
-                kept << std::move(record);
+        for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {
+            const auto job = m_jobOf.constFind(parentId);
+            if (job != m_jobOf.cend())
+                m_parsed.jobs[job.value()].clear();
         }
-        m_parsed.records = std::move(kept);
+        m_parsed.jobs.erase(std::remove_if(m_parsed.jobs.begin(), m_parsed.jobs.end(),
+                                           [](const QVector<ParsedRecord> &job) { return job.isEmpty(); }),
+                            m_parsed.jobs.end());
     }
     return std::move(m_parsed);
+}
+
+QVector<ParsedRecord> Parsed::records() const
+{
+    QVector<ParsedRecord> all;
+    for (const QVector<ParsedRecord> &job : jobs)
+        all += job;
+    return all;
 }
 
 Parsed parse(const QString &text, const QSet<QString> &knownTools)

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The text form of the whole job queue, used for ".jobs" files and for the
 // autosaved queue: the records' own text forms in id order, joined by
@@ -31,10 +32,28 @@ constexpr int maxRecordLength = 1024 * 1024;
 // The records' texts joined in the given order.
 QString join(const QList<const Job *> &records);
 
+// A record as read: its id and its text in UTF-8, as the list held it. A
+// list of a hundred thousand jobs is held this way while it comes in, never
+// as a hundred thousand records.
+// A record's text in UTF-8 as it is kept: no spare room (an encoding of
+// UTF-16 reserves three bytes a character), since a queue keeps many.
+QByteArray keptText(const QString &text);
+
+struct ParsedRecord
+{
+    QString id;
+    QByteArray text;
+    Job toJob() const { return Job(QString::fromUtf8(text)); }
+};
+
 struct Parsed
 {
-    // The usable records of the parent jobs that read whole, in file order.
-    QList<Job> records;
+    // The usable records of the parent jobs that read whole, grouped by
+    // parent job: the jobs in the order they first appear, each job's
+    // records in file order.
+    QVector<QVector<ParsedRecord>> jobs;
+    // All of them in that order.
+    QVector<ParsedRecord> records() const;
     // One text per parent job left out (and per record that names none):
     // who and why.
     QStringList refusals;
@@ -69,6 +88,9 @@ public:
     // passed over until the next separator, so more text is welcome.
     bool isSkipping() const { return m_skipping; }
     Parsed takeParsed();
+    // The parent job's records are used: what was kept to group them goes
+    // now, a little at a time, not all at once at the end.
+    void forget(const QString &parentId) { m_jobOf.remove(parentId); }
 
 private:
     void readRecord(const QString &text);
@@ -103,6 +125,8 @@ private:
     QString m_pendingHead;
     QString m_nextParentReason;
     Parsed m_parsed;
+    // Where each parent job's records go in m_parsed.jobs.
+    QHash<QString, int> m_jobOf;
 };
 
 // The sub-job id at the head of a record text, when it can be read and

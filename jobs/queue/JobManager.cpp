@@ -4,6 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -94,7 +95,7 @@ struct JobManager::ListLoad
     bool read = false;
     bool grouped = false;
     // The records grouped by parent, the parents in file order.
-    QList<QList<Job>> jobs;
+    QVector<QVector<JobListText::ParsedRecord>> jobs;
     int nextJob = 0;
 };
 
@@ -163,6 +164,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(this, SIGNAL(startingClientFor(QString)), tab, SLOT(startingClientFor(QString)));
     checkedConnect(this, SIGNAL(startEndFor(QString, QString, QString)), tab,
                    SLOT(startEndFor(QString, QString, QString)));
+    checkedConnect(this, SIGNAL(loadingJobs(bool)), tab, SLOT(setLoadingJobs(bool)));
     checkedConnect(tab, SIGNAL(start(QStringList)), this, SLOT(startJobs(QStringList)));
     checkedConnect(tab, SIGNAL(stop(QStringList)), this, SLOT(stopJobs(QStringList)));
     checkedConnect(tab, SIGNAL(postpone(QStringList)), this, SLOT(postponeJobs(QStringList)));
@@ -171,6 +173,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(tab, SIGNAL(resetJobs(QStringList, bool)), this, SLOT(resetJobs(QStringList, bool)));
     checkedConnect(tab, SIGNAL(parallelLocalJobs(int)), this, SLOT(parallelLocalJobs(int)));
     checkedConnect(tab, SIGNAL(updateAllJobs()), this, SLOT(updateAllJobs()));
+    checkedConnect(tab, SIGNAL(showSubJobs(QString)), this, SLOT(showSubJobs(QString)));
     checkedConnect(tab, SIGNAL(pause(bool, QString)), this, SLOT(pause(bool, QString)));
     checkedConnect(tab, SIGNAL(loadJobList(QString)), this, SLOT(loadJobListInSteps(QString)));
     checkedConnect(tab, SIGNAL(saveJobList(QString)), this, SLOT(saveJobListInBackground(QString)));
@@ -226,8 +229,15 @@ void JobManager::setTsMuxeRVersion(const QString &version)
 
 QString JobManager::stateName(JobState state)
 {
-    const QString name = jobStateName(state);
-    return name.isEmpty() ? QStringLiteral("UNINITIALIZED") : name;
+    // Shared texts: every row of a long queue shows one of these.
+    static const QHash<int, QString> names = [] {
+        QHash<int, QString> all;
+        for (int bit = 0; bit < 10; ++bit)
+            all.insert(1 << bit, jobStateName(JobState(1 << bit)));
+        return all;
+    }();
+    const QString name = names.value(int(state));
+    return name.isEmpty() ? names.value(int(UNINITIALIZED)) : name;
 }
 
 QStringList JobManager::subJobIds(const QString &parentId) const
@@ -280,7 +290,7 @@ void JobManager::compact(const QString &parentId)
         Entry &entry = m_jobs.at(id);
         if (!entry.record)
             continue;
-        entry.text = entry.record->toString().toUtf8();
+        entry.text = JobListText::keptText(entry.record->toString());
         entry.record.reset();
     }
 }
@@ -395,15 +405,35 @@ void JobManager::fileRecord(Job &record, bool keepRecord)
         emit updateJob(entry.record.get());
         return;
     }
+    fileRecord(record, JobListText::keptText(record.toString()));
+}
+
+void JobManager::fileRecord(Job &record, const QByteArray &text)
+{
+    record.setTools(m_tools);
+    Entry &entry = m_jobs[record.id()];
     entry.record.reset();
-    entry.text = record.toString().toUtf8();
+    entry.text = text;
     // Receivers read the record at once and keep no pointer to it.
     emit updateJob(&record);
 }
 
 void JobManager::updateAllJobs()
 {
-    const QStringList ids = jobIds();
+    // Shown as a list coming in: rows not opened stay so.
+    emit loadingJobs(true);
+    sendRecords(jobIds());
+    if (!m_load)
+        emit loadingJobs(false);
+}
+
+void JobManager::showSubJobs(const QString &parentID)
+{
+    sendRecords(subJobIds(parentID));
+}
+
+void JobManager::sendRecords(const QStringList &ids)
+{
     for (const QString &id : ids) {
         const auto it = m_jobs.find(id);
         if (it == m_jobs.end())
@@ -783,17 +813,22 @@ bool isRunningState(JobState state)
 
 JobListSnapshot JobManager::snapshot() const
 {
-    JobListSnapshot records;
-    records.reserve(int(m_jobs.size()));
+    // Shares every text kept as such: no record is written out here, so a
+    // queue of a hundred thousand jobs costs one pass over its entries.
+    JobListSnapshot records(int(m_jobs.size()));
+    QByteArray *out = records.data();
+    const bool closing = !m_stoppedForClosing.isEmpty();
     for (const auto &item : m_jobs) {
         const Entry &entry = item.second;
-        if (!m_stoppedForClosing.isEmpty() && m_stoppedForClosing.contains(Job::parentIdOf(item.first))) {
+        if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item.first))) {
             Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(entry.text));
             makeWaiting(waiting);
-            records << waiting.toString().toUtf8();
-            continue;
+            *out++ = waiting.toString().toUtf8();
+        } else if (entry.record) {
+            *out++ = entry.record->toString().toUtf8();
+        } else {
+            *out++ = entry.text;
         }
-        records << (entry.record ? entry.record->toString().toUtf8() : entry.text);
     }
     return records;
 }
@@ -964,6 +999,7 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
         return false;
     }
     m_load = std::move(load);
+    emit loadingJobs(true);
     return true;
 }
 
@@ -1007,23 +1043,15 @@ bool JobManager::loadStep(int budget)
     if (!load.grouped) {
         load.grouped = true;
         load.parsed = load.reader.takeParsed();
-        QHash<QString, int> groups;
-        for (Job &record : load.parsed.records) {
-            const QString parentId = Job::parentIdOf(record.id());
-            auto group = groups.find(parentId);
-            if (group == groups.end()) {
-                group = groups.insert(parentId, load.jobs.size());
-                load.jobs.append(QList<Job>());
-            }
-            load.jobs[group.value()] << std::move(record);
-        }
-        load.parsed.records.clear();
+        load.jobs = std::move(load.parsed.jobs);
+        load.parsed.jobs.clear();
     }
     while (budget > 0 && load.nextJob < load.jobs.size()) {
-        QList<Job> records = std::move(load.jobs[load.nextJob]);
-        load.jobs[load.nextJob] = QList<Job>();
+        const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
+        load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         ++load.nextJob;
-        const QString parentId = Job::parentIdOf(records.first().id());
+        const QString parentId = Job::parentIdOf(texts.first().id);
+        load.reader.forget(parentId);
         // A job the queue is running or holds stopped on a client stays as
         // it is: loaded records never join it.
         if (m_parentClients.contains(parentId)) {
@@ -1038,14 +1066,25 @@ bool JobManager::loadStep(int budget)
             deleteRecords(queued);
             emit removeJobs(parentId);
         }
-        if (load.restoring && resetInterrupted(records))
-            load.reset = true;
-        for (Job &record : records) {
+        QList<Job> records;
+        records.reserve(texts.size());
+        for (const JobListText::ParsedRecord &text : texts)
+            records << text.toJob();
+        const bool reset = load.restoring && resetInterrupted(records);
+        load.reset = load.reset || reset;
+        for (int i = 0; i < records.size(); ++i) {
+            Job &record = records[i];
+            const JobState state = record.state();
+            const QString progress = record.progress();
             prepareLoadedRecord(record);
-            fileRecord(record, false);
+            // The text as read stands for the record while nothing changed.
+            const bool unchanged = record.state() == state && record.progress() == progress && !reset;
+            fileRecord(record, unchanged ? texts.at(i).text : JobListText::keptText(record.toString()));
         }
-        // A trace only: a list of thousands would flood the log.
-        sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
+        // A trace only, made only when traces are shown: a list of
+        // thousands would flood the log and cost its time.
+        if (ConsoleConsumer::tracesShown())
+            sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
         ++load.filedJobs;
         QString start;
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
@@ -1092,6 +1131,7 @@ bool JobManager::resetInterrupted(QList<Job> &records)
 void JobManager::endLoad(bool accepted)
 {
     const std::unique_ptr<ListLoad> load = std::move(m_load);
+    emit loadingJobs(false);
     const bool whole = load->parsed.refusals.isEmpty();
     if (load->filedJobs > 0)
         sendMessage(LOG, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));

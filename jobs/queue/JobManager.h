@@ -107,6 +107,8 @@ signals:
     void finishedAll();
     void startingClientFor(const QString &parentID);
     void startEndFor(const QString &parentID, const QString &start, const QString &end);
+    // A job list begins or ends to come in (the tab shows its rows in batches).
+    void loadingJobs(bool loading);
     // The end of a load; accepted when every job of the list came in.
     void jobListLoaded(const QString &path, bool accepted);
     // A restored list (restoreJobList) left jobs out: one text per job left
@@ -131,6 +133,8 @@ public slots:
     void resetJobs(const QStringList &parentIDs, bool onlyIfNeeded);
     void removeJobs(const QStringList &parentIDs);
     void updateAllJobs();
+    // Sends the records of a parent again (updateJob).
+    void showSubJobs(const QString &parentID);
     void update(const VidraxModel *model, const QSet<QString> &changes);
     void pause(bool pause, const QString &parentID);
     // False when the list could not be written (the old file then stays).
@@ -181,6 +185,8 @@ private:
     // Files a record (replacing one of the same id) and announces it; kept
     // as its text unless keepRecord.
     void fileRecord(Job &record, bool keepRecord);
+    // The same for a record kept as that text of it.
+    void fileRecord(Job &record, const QByteArray &text);
     // Records as they come from a file: a running or stopped one runs again
     // from the start.
     static void prepareLoadedRecord(Job &record);
@@ -189,6 +195,8 @@ private:
     // True when the job was one.
     bool resetInterrupted(QList<Job> &records);
     void deleteRecords(const QStringList &ids);
+    // Sends these records (updateJob), those kept as text from copies.
+    void sendRecords(const QStringList &ids);
     // Why a record read from a job list file must not be queued; empty when
     // it may.
     QString loadedRecordRefusal(const Job &record) const;

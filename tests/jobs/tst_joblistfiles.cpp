@@ -533,8 +533,8 @@ void TestJobListFiles::readingInPartsMatchesWholeReading()
     const QString text = QString::fromUtf8(listBytes(records).mid(byteOrderMark.size())) + JobListText::separator();
     const QSet<QString> tools = JobListText::knownToolNames({});
     MessageRecorder messages;
-    const JobListText::Parsed whole = JobListText::parse(text, tools);
-    QCOMPARE(whole.records.size(), records.size());
+    const QVector<JobListText::ParsedRecord> whole = JobListText::parse(text, tools).records();
+    QCOMPARE(whole.size(), records.size());
 
     JobListText::Reader reader(tools);
     for (int at = 0; at < text.size(); at += partSize) {
@@ -546,9 +546,10 @@ void TestJobListFiles::readingInPartsMatchesWholeReading()
     }
     const JobListText::Parsed parsed = reader.takeParsed();
     QVERIFY(parsed.refusals.isEmpty());
-    QCOMPARE(parsed.records.size(), whole.records.size());
-    for (int i = 0; i < parsed.records.size(); ++i)
-        compareFields(parsed.records.at(i), whole.records.at(i));
+    const QVector<JobListText::ParsedRecord> inParts = parsed.records();
+    QCOMPARE(inParts.size(), whole.size());
+    for (int i = 0; i < inParts.size(); ++i)
+        compareFields(inParts.at(i).toJob(), whole.at(i).toJob());
 }
 
 void TestJobListFiles::longListComesInStepsWholeAndInFileOrder()
