@@ -30,8 +30,9 @@ class VidraxModel;
 //
 // A queue may hold a hundred thousand jobs: a record nothing works on is
 // kept as its text form only (as the job list holds it) and becomes a record
-// again when it is asked for. Pointers handed out (job, updateJob) stay valid
-// until the record is removed or its parent job ends on its client.
+// again when it is asked for. A pointer from job() stays valid until the
+// record is removed or its parent job ends on its client; one sent with
+// updateJob only while it is sent.
 class JobManager : public QObject
 {
     Q_OBJECT

@@ -269,7 +269,7 @@ QString TestQueueSafety::longClip()
     // test stops the program, small enough to be quick when it runs whole.
     return TestMedia::makeClip(QStringLiteral("queuesafety-long.mkv"),
                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc=size=320x240:rate=25:duration=30"), QStringLiteral("-c:v"),
+                                QStringLiteral("testsrc=size=320x240:rate=25:duration=20"), QStringLiteral("-c:v"),
                                 QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("8")});
 }
 
@@ -435,7 +435,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     const QStringList secondResult = filesIn(m_out, QStringLiteral("second.*"));
     QCOMPARE(firstResult.size(), 1);
     QCOMPARE(secondResult.size(), 1);
-    QVERIFY2(qAbs(probedDuration(firstResult.first()) - 30.0) < 0.1, again.console().constData());
+    QVERIFY2(qAbs(probedDuration(firstResult.first()) - 20.0) < 0.1, again.console().constData());
     QVERIFY2(qAbs(probedDuration(secondResult.first()) - 1.0) < 0.1, again.console().constData());
 }
 
