@@ -42,14 +42,16 @@ int main(int argc, char *argv[])
     QObject::connect(window, &VidraxMainWindow::closeApplication, &application, quit);
     // However the program ends (a closed window, SIGTERM from the session),
     // the queue as it stands comes back at the next start.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, window,
-                     &VidraxMainWindow::saveJobListOnJobFinished);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, window, &VidraxMainWindow::saveJobListAtEnd);
+    // Jobs running then are stopped and kept as waiting ones.
+    setTerminationPreparation([window] { window->stopJobsForClosing(); });
     (new MainWindowStartUp(window, settings))->run();
 
     const int result = application.exec();
     // An unattended run tells its caller that an input was refused or a job
     // failed.
     const int exitCode = result != 0 ? result : window->exitCode();
+    setTerminationPreparation(nullptr);
     delete window;
     return exitCode;
 }

@@ -8,6 +8,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/inputtree/ContainerNode.h"
@@ -30,6 +31,7 @@
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/JobGeneration.h"
 #include "jobs/creation/SelectionHelper.h"
+#include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "jobs/queue/VdxJobManagerTab.h"
@@ -45,12 +47,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-const QString waitingMarker = CommandText::fieldSeparator() + QStringLiteral("WAITING") + CommandText::fieldSeparator();
-
-} // namespace
-
 void VidraxMainWindow::initJobCreatorAndManager()
 {
     sendMessage(INFO, QStringLiteral("  selection helper,..."));
@@ -64,6 +60,9 @@ void VidraxMainWindow::initJobCreatorAndManager()
     m_jobManager = new JobManager(this, m_settingsFolder, m_jobManagerModel->getInt(QStringLiteral("parallelJobs")),
                                   true, m_startUpSettings.defaultColor, m_startUpSettings.noOverwriting);
     m_jobManager->setToolPaths(jobToolTable());
+    m_jobListAutosave = new JobListAutosave(m_jobManager, relativeToAbsolutePath(autosavePath()), this);
+    if (m_settingsFolderInUse)
+        m_jobListAutosave->disable();
 
     checkedConnect(m_jobCreator, SIGNAL(newJob(QString)), m_jobManager, SLOT(addJob(QString)));
     m_jobManager->connectToTab(m_jobTab);
@@ -206,13 +205,15 @@ void VidraxMainWindow::startJobs()
 {
     if (!m_jobManager)
         return;
-    const QString jobs = m_jobManager->jobListText();
-    if (jobs.isEmpty()) {
+    // A list still coming in counts whole.
+    if (m_jobManager->isLoading())
+        m_jobManager->jobListText();
+    if (m_jobManager->isEmpty()) {
         if (checkAndCreateJobs())
             m_jobTab->startJobs();
         return;
     }
-    if (jobs.contains(waitingMarker))
+    if (m_jobManager->hasWaitingJobs())
         m_jobTab->startJobs();
 }
 
@@ -277,25 +278,41 @@ QString VidraxMainWindow::autosavePath() const
 void VidraxMainWindow::loadAutosavedJobs()
 {
     m_startTime = QTime::currentTime();
-    if (!m_jobManager)
-        return;
-    const QString path = relativeToAbsolutePath(autosavePath());
     // A long queue comes in while the window is already usable.
-    if (QFileInfo::exists(path))
-        m_jobManager->loadJobListInSteps(path);
+    if (m_jobListAutosave && !m_settingsFolderInUse)
+        m_jobListAutosave->restore();
+}
+
+void VidraxMainWindow::leaveSettingsFolderAlone()
+{
+    m_settingsFolderInUse = true;
+    if (m_jobListAutosave)
+        m_jobListAutosave->disable();
 }
 
 void VidraxMainWindow::saveJobListOnJobFinished()
 {
+    if (m_jobListAutosave)
+        m_jobListAutosave->saveSoon();
+}
+
+void VidraxMainWindow::saveJobListAtEnd()
+{
+    // The tools of the jobs stopped for the end are gone by now.
+    if (m_jobManager)
+        m_jobManager->removeFilesOfStoppedJobs();
+    if (m_jobListAutosave && !m_jobListSavedAtClose)
+        m_jobListAutosave->saveNow();
+}
+
+void VidraxMainWindow::stopJobsForClosing()
+{
     if (!m_jobManager)
         return;
-    const QString path = autosavePath();
-    // The list is replaced atomically, so a failed write keeps the last one;
-    // an empty queue leaves no list behind.
-    if (m_jobManager->jobListText().isEmpty()) {
-        if (QFileInfo::exists(path))
-            QFile::remove(path);
+    const QStringList running = m_jobManager->runningParents();
+    if (running.isEmpty())
         return;
-    }
-    m_jobManager->saveJobList(path);
+    sendMessage(LOG, MessageText(tr("Stopping %1: they wait in the queue and run again at the next start."))
+                         .arg(running.join(QStringLiteral(", "))));
+    m_jobManager->stopForClosing(running);
 }

@@ -13,8 +13,11 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/MessageCentral.h"
 #include "gui/stats/AVStats.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/process/ToolProcess.h"
+#include "jobs/queue/JobManager.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -357,7 +360,11 @@ void VidraxMainWindow::closeEvent(QCloseEvent *event)
     }
     if (m_closeWithoutAsking || !closeNeedsConfirmation() || !presenter()->showsBoxes()) {
         closeVidrax();
-        event->accept();
+        // Stopped jobs first end their tools; closeApplication follows.
+        if (m_closingWaits)
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     // The answer comes from the box; until then the window stays.
@@ -370,9 +377,16 @@ void VidraxMainWindow::askBeforeClosing()
     if (m_closeCheckBox)
         return;
     setEnabled(true);
-    QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"),
-                                        tr("Do you really want to close Vidrax?"), QMessageBox::NoButton,
-                                        QMessageBox::NoButton);
+    MessageText question(tr("Do you really want to close Vidrax?"));
+    const QStringList running = m_jobManager ? m_jobManager->runningParents() : QStringList();
+    if (!running.isEmpty()) {
+        question = question + QStringLiteral("<br/><br/>")
+                   + MessageText(tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs "
+                                    "and run again after Vidrax is started again."))
+                         .arg(running.join(QStringLiteral(", ")));
+    }
+    QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"), question.toString(),
+                                        QMessageBox::NoButton, QMessageBox::NoButton);
     QPushButton *yes = box->addButton(tr("Yes, close it"), QMessageBox::AcceptRole);
     QPushButton *no = box->addButton(tr("No"), QMessageBox::RejectRole);
     box->setDefaultButton(yes);
@@ -390,7 +404,8 @@ void VidraxMainWindow::askBeforeClosing()
             return;
         }
         window->closeVidrax();
-        window->close();
+        if (!window->m_closingWaits)
+            window->close();
     });
 }
 
@@ -399,11 +414,40 @@ void VidraxMainWindow::closeVidrax()
     if (m_closing)
         return;
     m_closing = true;
-    saveJobListOnJobFinished();
+    stopJobsForClosing();
+    ToolProcessRegistry *tools = ToolProcessRegistry::instance();
+    if (tools->isAllReaped()) {
+        finishClosing();
+        return;
+    }
+    // The stopped jobs' tools end first, so that nothing they write lands
+    // after the queue is saved and their handlers can clean up behind them.
+    m_closingWaits = true;
+    auto *deadline = new QTimer(this);
+    deadline->setSingleShot(true);
+    const auto finish = [this, deadline] {
+        if (!m_closingWaits)
+            return;
+        m_closingWaits = false;
+        deadline->stop();
+        // One more turn of the event loop: the handlers hear of their tools' end.
+        QTimer::singleShot(0, this, &VidraxMainWindow::finishClosing);
+    };
+    connect(tools, &ToolProcessRegistry::allReaped, deadline, finish);
+    connect(deadline, &QTimer::timeout, this, finish);
+    deadline->start(ToolProcess::defaultStopGraceMs + 2000);
+}
+
+void VidraxMainWindow::finishClosing()
+{
+    if (!m_settingsFolderInUse)
+        saveJobListAtEnd();
+    m_jobListSavedAtClose = true;
     // After a reset saveDefaults keeps the deleted files deleted.
-    if (m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose")))
+    if (m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose")) && !m_settingsFolderInUse)
         saveDefaults();
-    saveWindowPosition();
+    if (!m_settingsFolderInUse)
+        saveWindowPosition();
     if (m_trayIcon)
         m_trayIcon->hide();
     sendMessage(INFO, QStringLiteral("Closing Vidrax,.."));

@@ -50,6 +50,7 @@ class VidraxModel;
 class GlobalDataModel;
 class JobCreator;
 class JobGeneration;
+class JobListAutosave;
 class JobManager;
 class JobManagerModel;
 class JobMediator;
@@ -140,6 +141,8 @@ public:
     QTabWidget *tabWidget() const;
     JobCreator *jobCreator() const { return m_jobCreator; }
     JobManager *jobManager() const { return m_jobManager; }
+    // The queue kept in the settings folder; made with the job manager.
+    JobListAutosave *jobListAutosave() const { return m_jobListAutosave; }
     JobManagerModel *jobManagerModel() const { return m_jobManagerModel; }
     VdxJobManagerTab *jobTab() const { return m_jobTab; }
     SendSSLMail *mailNotifier() const { return m_mailNotifier; }
@@ -172,6 +175,12 @@ public:
     void setFontSize(int pixelSize);
     // The job manager loads "autosavedJobs.xml" when there is one.
     void loadAutosavedJobs();
+    // Another process uses the settings folder: this one writes nothing
+    // there (no queue, defaults or window position) until it ends.
+    void leaveSettingsFolderAlone();
+    // The program ends while jobs run: they are stopped, and the queue
+    // written from now on holds them as waiting jobs.
+    void stopJobsForClosing();
     // The time the queue end waits before powering off or hibernating (tests shorten it).
     void setQueueEndCountdown(int milliseconds) { m_queueEndCountdownMs = milliseconds; }
     // Mail and IRC checks; true when the notifier was handed its server data.
@@ -215,7 +224,10 @@ public slots:
     void jobEnded(const QString &jobId, JobState state);
     void queueFinished();
     void queueFinishedSendInfo();
+    // Saves the queue soon, off the GUI thread.
     void saveJobListOnJobFinished();
+    // Saves the queue now: the program ends.
+    void saveJobListAtEnd();
     void startExternal();
     void shutDownTimeOut();
     void hibernateTimeOut();
@@ -475,6 +487,8 @@ private:
     void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
     bool countdownRanOut();
     void askBeforeClosing();
+    // The rest of closeVidrax, once the stopped jobs' tools are gone.
+    void finishClosing();
     bool closeNeedsConfirmation();
     void removeAudioEncoder(const QString &name, const QString &trace);
     void removeVideoHandling(const QString &choice, const QString &trace);
@@ -495,6 +509,13 @@ private:
     bool m_closeWithoutAsking = false;
     // closeVidrax has run; closing is one-way.
     bool m_closing = false;
+    // closeVidrax waits for the tools of stopped jobs to end.
+    bool m_closingWaits = false;
+    bool m_settingsFolderInUse = false;
+    // The queue was written by closeVidrax; the end of the program need not
+    // write it again.
+    bool m_jobListSavedAtClose = false;
+    JobListAutosave *m_jobListAutosave = nullptr;
 
     // --- MainWindowAreas.cpp: the areas, created once in start-up order ---
 public:

@@ -3,6 +3,7 @@
 #include "app/profiles/GlobalProfileHandler.h"
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
+#include "app/startup/StartupOutput.h"
 #include "app/startup/SystemHandler.h"
 #include "app/system/Monitoring.h"
 #include "app/system/ShutdownHibernate.h"
@@ -10,6 +11,8 @@
 #include "app/tools/ToolCheckSequence.h"
 #include "app/tools/ToolManager.h"
 #include "core/ProgramVersion.h"
+#include "core/gui/Presenter.h"
+#include "core/messaging/MessageText.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/Messaging.h"
@@ -21,8 +24,10 @@
 #include "input/maintab/VdxMainTab.h"
 #include "platform/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 MainWindowStartUp::MainWindowStartUp(VidraxMainWindow *window, StartUpSettings startUpSettings)
     : QObject(window)
@@ -42,6 +47,8 @@ void MainWindowStartUp::run()
     // Nothing can be used before the tools are known.
     m_window->setEnabled(false);
     setupSettingsFolder();
+    if (!lockSettingsFolder())
+        return;
     checkAvisynthEnvironment();
     m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
@@ -136,6 +143,39 @@ void MainWindowStartUp::setupSettingsFolder()
     m_systemHandler->setupHome();
     sendMessage(INFO, QStringLiteral("defaultVidraxPath"), globalModel->getString(QStringLiteral("defaultVidraxPath")));
     m_systemHandler->handleFonts();
+}
+
+bool MainWindowStartUp::lockSettingsFolder()
+{
+    if (m_settingsFolder.isEmpty())
+        return true;
+    const QString folder = relativeToAbsolutePath(m_settingsFolder);
+    if (m_settingsLock.lock(folder))
+        return true;
+    if (m_settingsLock.holder().isEmpty()) {
+        // Nobody else holds it; the folder's own trouble is reported where
+        // it is written.
+        sendMessage(LOG, MessageText(tr("Couldn't lock the settings folder %1: %2."))
+                             .arg(QDir::toNativeSeparators(folder), m_settingsLock.error()));
+        return true;
+    }
+    // Ending is what a user expects: a second window whose queue and
+    // settings are never saved would lose whatever is done in it.
+    m_window->leaveSettingsFolderAlone();
+    const QString text = tr("The settings folder %1 is in use by another Vidrax (%2). Only one Vidrax at a time "
+                            "can use a settings folder, so this one ends without changing anything there.")
+                             .arg(QDir::toNativeSeparators(folder), m_settingsLock.holder());
+    printStartupNotice(text);
+    // From the event loop: the answer of a run without a display comes at once.
+    QTimer::singleShot(0, this, [text] {
+        if (!presenter()->showsBoxes()) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        presenter()->ask(nullptr, tr("Settings folder in use"), text.toHtmlEscaped(), QMessageBox::Ok,
+                         QMessageBox::Ok, [](QMessageBox::StandardButton) { QCoreApplication::exit(1); });
+    });
+    return false;
 }
 
 void MainWindowStartUp::checkAvisynthEnvironment()

@@ -4,6 +4,8 @@
 #include "app/tools/ToolAdditions.h"
 #include "gui/MainWindowSettings.h"
 
+#include "app/startup/SettingsFolderLock.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -26,7 +28,8 @@ class VidraxMainWindow;
 // event loop) and hands the start-up inputs to the window. It lives here and
 // not in the window because start-up and tool management sit above gui.
 // It is a child of the window; a failing settings folder or tool check
-// reaches the window's closeApplication().
+// reaches the window's closeApplication(). It holds the settings folder's
+// lock for the life of the window.
 class MainWindowStartUp : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
 private:
     MainWindowSettings windowSettings() const;
     void setupSettingsFolder();
+    // False when another process uses the settings folder: the program then
+    // ends, having written nothing there.
+    bool lockSettingsFolder();
     void checkAvisynthEnvironment();
     void loadImagesAndFontSize();
     void setupWatchFolder();
@@ -57,6 +63,7 @@ private:
     StartUpSettings m_startUpSettings;
     QTime m_startClock;
     QString m_settingsFolder;
+    SettingsFolderLock m_settingsLock;
     SystemHandler *m_systemHandler = nullptr;
     ToolAdditions m_toolAdditions;
     QHash<QString, QString> m_toolVersions;

@@ -14,6 +14,12 @@ namespace {
 // kernel may take to hand back the killed children.
 constexpr int reapAllowanceMs = 2000;
 
+std::function<void()> &preparation()
+{
+    static std::function<void()> prepare;
+    return prepare;
+}
+
 // Leaves the application's event loop only once every running tool is
 // stopped and reaped, or after a last deadline: no tool outlives the program
 // and none is destroyed while it still runs. One per application.
@@ -27,8 +33,9 @@ public:
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, &ToolsFirstQuit::leave);
         connect(ToolProcessRegistry::instance(), &ToolProcessRegistry::allReaped, this, [this] {
+            // One more turn of the event loop: the jobs hear of their tools' end.
             if (m_stopping)
-                leave();
+                QTimer::singleShot(0, this, &ToolsFirstQuit::leave);
         });
     }
 
@@ -100,6 +107,8 @@ private:
             quit->leave();
             return;
         }
+        if (preparation())
+            preparation()();
         printStartupNotice(QCoreApplication::translate("Termination",
                                                        "Signal %1 received: stopping %2 running tool(s) and quitting.")
                                .arg(signalNumber)
@@ -125,4 +134,9 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application)
 void quitAfterStoppingTools(QCoreApplication *application)
 {
     ToolsFirstQuit::of(application)->request(0);
+}
+
+void setTerminationPreparation(std::function<void()> prepare)
+{
+    preparation() = std::move(prepare);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QCoreApplication;
 
 // SIGTERM, SIGINT or SIGHUP to the program: every running tool is stopped
@@ -12,3 +14,7 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application);
 // The program's own end (its window closed, or closing asked for): the same
 // stop of every running tool before the event loop is left with 0.
 void quitAfterStoppingTools(QCoreApplication *application);
+
+// What runs when such a signal comes, before the tools are stopped (the
+// main window stops its jobs so that they are saved as waiting ones).
+void setTerminationPreparation(std::function<void()> prepare);

@@ -1,6 +1,7 @@
 #include "jobs/queue/JobListText.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/EscapedText.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolTable.h"
@@ -8,7 +9,9 @@
 #include "jobs/execution/ResultRules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
+#include <algorithm>
 #include <limits>
 
 namespace JobListText {
@@ -74,7 +77,43 @@ bool hasParent(const QString &id)
     return numberAt > 0;
 }
 
+// What is left of the id at the head of a damaged record: its first word,
+// when it holds only characters ids are made of; empty when the head itself
+// is damaged.
+QString idHead(const QString &text)
+{
+    QString head;
+    int at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    for (; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isSpace() || c == QLatin1Char(':'))
+            break;
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+            || c == QChar::ReplacementCharacter || head.size() >= 1024)
+            return QString();
+        head += c;
+    }
+    return head;
+}
+
+// Whether a damaged record with this id head may be one of the parent's:
+// any may when nothing of the id is left.
+bool mayBelongTo(const QString &head, const QString &parentId)
+{
+    const QString prefix = parentId + QLatin1Char('_');
+    return head.isEmpty() || head.startsWith(prefix) || prefix.startsWith(head);
+}
+
 } // namespace
+
+QByteArray keptText(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.squeeze();
+    return bytes;
+}
 
 QString separator()
 {
@@ -147,6 +186,7 @@ void Reader::append(const QString &text)
     // The part already read goes first, so the text kept stays small.
     if (m_position > 0) {
         m_text.remove(0, m_position);
+        m_searchFrom -= m_position;
         m_position = 0;
     }
     m_text += text;
@@ -161,25 +201,72 @@ void Reader::finish()
 bool Reader::read(int count)
 {
     const QString mark = separator();
-    for (int i = 0; i < count && !m_ended; ++i) {
-        // Record texts are cut one by one: no copy of the whole list is made.
-        const int end = m_text.indexOf(mark, m_position);
-        if (end < 0 && !m_complete)
-            break; // the rest of the record is still to come
+    int done = 0;
+    while (done < count && !m_ended) {
+        const int end = m_text.indexOf(mark, qMax(m_searchFrom, m_position));
+        if (m_skipping) {
+            if (end < 0 && !m_complete) {
+                // Only the tail that may begin a separator is kept.
+                const int keep = qMin(int(m_text.size()) - m_position, int(mark.size()) - 1);
+                m_position = m_text.size() - keep;
+                m_searchFrom = m_position;
+                break;
+            }
+            endSkipping();
+            ++done;
+            if (end < 0)
+                m_ended = true;
+            else
+                m_position = m_searchFrom = end + mark.size();
+            continue;
+        }
+        if (end < 0 && !m_complete) {
+            // The rest of the record is still to come; what was searched
+            // holds no separator (but its last characters may begin one).
+            if (m_text.size() - m_position > maxRecordLength) {
+                startSkipping();
+                continue;
+            }
+            m_searchFrom = qMax(m_position, int(m_text.size()) - int(mark.size()) + 1);
+            break;
+        }
         const int length = end < 0 ? m_text.size() - m_position : end - m_position;
+        if (length > maxRecordLength) {
+            startSkipping();
+            continue;
+        }
         readRecord(m_text.mid(m_position, length));
-        if (end < 0 || !m_parsed.refusal.isEmpty())
+        ++done;
+        if (end < 0)
             m_ended = true;
         else
-            m_position = end + mark.size();
+            m_position = m_searchFrom = end + mark.size();
     }
     if (m_ended) {
         m_text.clear();
         m_position = 0;
-        if (!m_parsed.refusal.isEmpty())
-            m_parsed.records.clear();
+        m_searchFrom = 0;
     }
     return m_ended;
+}
+
+void Reader::startSkipping()
+{
+    ++m_number;
+    m_skipping = true;
+    const QString head = m_text.mid(m_position, 64 * 1024);
+    m_skippedId = idAtHead(head);
+    m_skippedHead = head.left(1024);
+    // The separator search goes on where it stood.
+}
+
+void Reader::endSkipping()
+{
+    m_skipping = false;
+    refuse(m_skippedId, tr("record %1 is longer than %2 characters").arg(m_number).arg(maxRecordLength),
+           m_skippedHead);
+    m_skippedId.clear();
+    m_skippedHead.clear();
 }
 
 void Reader::readRecord(const QString &text)
@@ -191,7 +278,7 @@ void Reader::readRecord(const QString &text)
     }
     Job record(text);
     if (!record.isValid()) {
-        m_parsed.refusal = tr("record %1 can't be read").arg(m_number);
+        refuse(idAtHead(text), tr("record %1 can't be read").arg(m_number), text);
         return;
     }
     if (record.id() == QLatin1String("UNINITIALIZED")) {
@@ -200,10 +287,87 @@ void Reader::readRecord(const QString &text)
     }
     const QString refusal = recordRefusal(record, m_knownTools);
     if (!refusal.isEmpty()) {
-        m_parsed.refusal = refusal;
+        // An id that names no parent job leaves no parent job incomplete.
+        const QString id = hasParent(record.id()) ? record.id() : QString();
+        if (id.isEmpty())
+            m_parsed.refusals << tr("record %1: %2").arg(m_number).arg(refusal);
+        else
+            refuse(id, refusal, QString());
         return;
     }
-    m_parsed.records << record;
+    const QString parentId = Job::parentIdOf(record.id());
+    noteParent(parentId);
+    // Grouped as they come, so that no step of the reading has all of them
+    // to sort.
+    auto job = m_jobOf.find(parentId);
+    if (job == m_jobOf.end()) {
+        job = m_jobOf.insert(parentId, m_parsed.jobs.size());
+        m_parsed.jobs.append(QVector<ParsedRecord>());
+    }
+    m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
+}
+
+void Reader::noteParent(const QString &parentId)
+{
+    if (m_refuseNextParent) {
+        m_refuseNextParent = false;
+        // Between two records of one job it can only be that job's.
+        if (parentId != m_lastParent && mayBelongTo(m_pendingHead, parentId))
+            refuseParent(parentId, m_nextParentReason);
+    }
+    m_lastParent = parentId;
+}
+
+void Reader::refuse(const QString &id, const QString &reason, const QString &text)
+{
+    if (!id.isEmpty()) {
+        const QString parentId = Job::parentIdOf(id);
+        noteParent(parentId);
+        refuseParent(parentId, reason);
+        return;
+    }
+    // Records of one parent job stand together: the one this record may
+    // belong to is the job before it or the job after it, as far as what
+    // is left of its id tells.
+    m_parsed.refusals << reason;
+    const QString head = idHead(text);
+    const QString beside = tr("it stands next to record %1, which can't be read").arg(m_number);
+    if (!m_lastParent.isEmpty() && mayBelongTo(head, m_lastParent))
+        refuseParent(m_lastParent, beside);
+    m_refuseNextParent = true;
+    m_pendingHead = head;
+    m_nextParentReason = beside;
+}
+
+void Reader::refuseParent(const QString &parentId, const QString &reason)
+{
+    if (m_parsed.refusedParents.contains(parentId))
+        return;
+    m_parsed.refusedParents.insert(parentId);
+    m_parsed.refusals << tr("job %1: %2").arg(parentId, reason);
+}
+
+Parsed Reader::takeParsed()
+{
+    if (!m_parsed.refusedParents.isEmpty()) {
+        for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {
+            const auto job = m_jobOf.constFind(parentId);
+            if (job != m_jobOf.cend())
+                m_parsed.jobs[job.value()].clear();
+        }
+        m_parsed.jobs.erase(std::remove_if(m_parsed.jobs.begin(), m_parsed.jobs.end(),
+                                           [](const QVector<ParsedRecord> &job) { return job.isEmpty(); }),
+                            m_parsed.jobs.end());
+    }
+    return std::move(m_parsed);
+}
+
+QVector<ParsedRecord> Parsed::records() const
+{
+    QVector<ParsedRecord> all;
+    for (const QVector<ParsedRecord> &job : jobs)
+        all += job;
+    return all;
 }
 
 Parsed parse(const QString &text, const QSet<QString> &knownTools)
@@ -213,6 +377,59 @@ Parsed parse(const QString &text, const QSet<QString> &knownTools)
     reader.finish();
     reader.read(std::numeric_limits<int>::max());
     return reader.takeParsed();
+}
+
+QString idAtHead(const QString &recordText)
+{
+    const int end = recordText.indexOf(CommandText::fieldSeparator());
+    if (end < 0)
+        return QString();
+    QString id;
+    if (!fromEscapedValue(recordText.left(end), &id) || id.isEmpty() || holdsControlCharacter(id))
+        return QString();
+    return hasParent(id) ? id : QString();
+}
+
+QStringList filesWrittenBy(const Job &record)
+{
+    const QString id = record.id();
+    if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
+        return QStringList();
+    QStringList commands;
+    QStringList named;
+    for (QString command : commandsOf(record)) {
+        command = command.trimmed();
+        dropCountPrefix(command);
+        commands << command;
+        // The output options every tool of a chain shares; ffmpeg names its
+        // output last.
+        const QStringList arguments = CommandText::splitArguments(command);
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString &argument = arguments.at(i);
+            if ((argument == QLatin1String("-o") || argument == QLatin1String("--output")) && i + 1 < arguments.size())
+                named << arguments.at(i + 1);
+            else if (argument.startsWith(QLatin1String("--output=")))
+                named << argument.mid(9);
+        }
+        if (!arguments.isEmpty() && tableName(arguments.first()) == QLatin1String("ffmpeg"))
+            named << arguments.last();
+    }
+    if (commands.isEmpty())
+        return QStringList();
+    QString expected;
+    QString mainCall;
+    setTempFile(commands, record.subJobOutput(), expected, mainCall);
+    // The handler's own rule and the sub-job's own output as well.
+    named << splitExpectedOutputs(expected) << splitExpectedOutputs(record.subJobOutput());
+    QStringList files;
+    for (const QString &file : qAsConst(named)) {
+        // Only whole paths: a name the tool resolved against its own folder
+        // is no file of ours to find again.
+        const QString path = QDir::cleanPath(file);
+        if (!file.isEmpty() && QDir::isAbsolutePath(file) && !files.contains(path))
+            files << path;
+    }
+    return files;
 }
 
 } // namespace JobListText

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The text form of the whole job queue, used for ".jobs" files and for the
 // autosaved queue: the records' own text forms in id order, joined by
@@ -14,33 +15,60 @@
 // byte order mark and CR LF line ends (written atomically).
 //
 // A job list read from disk is outside input: it may have been edited, be
-// damaged or come from someone else. Reading it is all or nothing, and every
-// record must name a real sub-job whose commands start with a tool the
-// program knows.
+// damaged or come from someone else. Every record must name a real sub-job
+// whose commands start with a tool the program knows. A parent job runs
+// whole or not at all, so one record that can't be read or may not run
+// leaves its whole parent job out; the other parent jobs still load.
 namespace JobListText {
 
 QString separator();
 
+// The longest record text read, in characters. A real record holds one
+// tool chain and its paths (a few kilobytes, tens with many attachments);
+// anything far beyond that is damage, and holding it would cost the memory
+// of the whole text.
+constexpr int maxRecordLength = 1024 * 1024;
+
 // The records' texts joined in the given order.
 QString join(const QList<const Job *> &records);
 
+// A record as read: its id and its text in UTF-8, as the list held it. A
+// list of a hundred thousand jobs is held this way while it comes in, never
+// as a hundred thousand records.
+// A record's text in UTF-8 as it is kept: no spare room (an encoding of
+// UTF-16 reserves three bytes a character), since a queue keeps many.
+QByteArray keptText(const QString &text);
+
+struct ParsedRecord
+{
+    QString id;
+    QByteArray text;
+    Job toJob() const { return Job(QString::fromUtf8(text)); }
+};
+
 struct Parsed
 {
-    // The usable records, in file order.
-    QList<Job> records;
-    // Why the text was refused as a whole; empty when it was not.
-    QString refusal;
+    // The usable records of the parent jobs that read whole, grouped by
+    // parent job: the jobs in the order they first appear, each job's
+    // records in file order.
+    QVector<QVector<ParsedRecord>> jobs;
+    // All of them in that order.
+    QVector<ParsedRecord> records() const;
+    // One text per parent job left out (and per record that names none):
+    // who and why.
+    QStringList refusals;
+    // The parent jobs left out.
+    QSet<QString> refusedParents;
 };
 
 // Reads every record of a job list text. Empty records (a trailing separator)
-// and records of the default id are reported and skipped; any record that
-// cannot be read or may not run refuses the whole text, and no record comes
-// back then.
+// and records of the default id are reported and skipped.
 Parsed parse(const QString &text, const QSet<QString> &knownTools);
 
 // The same reading a few records at a time, so that a list of thousands of
 // jobs can be read between other work of the GUI thread; the text may come
-// in parts as well.
+// in parts as well. Reading costs time in proportion to the text, however it
+// is cut into parts.
 class Reader
 {
 public:
@@ -49,28 +77,61 @@ public:
     void append(const QString &text);
     void finish();
     // Reads up to count more record texts of the text there is; true once the
-    // whole text is read or refused.
+    // whole text is read.
     bool read(int count);
     bool atEnd() const { return m_ended; }
     // Record texts read so far (empty ones too).
     int count() const { return m_number; }
     // True when no text at all came.
     bool wasEmpty() const { return m_empty; }
-    Parsed takeParsed() { return std::move(m_parsed); }
+    // True while the record being read is too long to be kept: its text is
+    // passed over until the next separator, so more text is welcome.
+    bool isSkipping() const { return m_skipping; }
+    Parsed takeParsed();
+    // The parent job's records are used: what was kept to group them goes
+    // now, a little at a time, not all at once at the end.
+    void forget(const QString &parentId) { m_jobOf.remove(parentId); }
 
 private:
     void readRecord(const QString &text);
+    // A record that can't be used: its parent job (when its id names one)
+    // is left out; without a readable id the parent jobs next to it are,
+    // since one of them may be missing it.
+    void refuse(const QString &id, const QString &reason, const QString &text);
+    void refuseParent(const QString &parentId, const QString &reason);
+    void noteParent(const QString &parentId);
+    void startSkipping();
+    void endSkipping();
 
     QString m_text;
     QSet<QString> m_knownTools;
     // Where the next record text starts in m_text.
     int m_position = 0;
+    // Where the search for the next separator goes on: the text before it
+    // holds none, so it is never searched twice.
+    int m_searchFrom = 0;
     int m_number = 0;
     bool m_complete = false;
     bool m_ended = false;
     bool m_empty = true;
+    bool m_skipping = false;
+    // The id at the head of the record being passed over, and that head.
+    QString m_skippedId;
+    QString m_skippedHead;
+    // The parent of the last record whose id could be read, and whether the
+    // next one is to be left out for a nameless damaged record before it.
+    QString m_lastParent;
+    bool m_refuseNextParent = false;
+    QString m_pendingHead;
+    QString m_nextParentReason;
     Parsed m_parsed;
+    // Where each parent job's records go in m_parsed.jobs.
+    QHash<QString, int> m_jobOf;
 };
+
+// The sub-job id at the head of a record text, when it can be read and
+// names a parent job; empty otherwise.
+QString idAtHead(const QString &recordText);
 
 // The tool words a job record's commands start with, in chain order (x264
 // and x265 variants and "FLACCL" under their table names). Special sub-jobs
@@ -83,5 +144,10 @@ QString recordRefusal(const Job &record, const QSet<QString> &knownTools);
 // The tool names a loaded record's commands may start with: those of the
 // program's tool table and of the given tool path table.
 QSet<QString> knownToolNames(const QHash<QString, QString> &tools);
+
+// The files a sub-job's tool writes while it runs (its outputs as the job
+// handler expects them); none for the file operations the handler does
+// itself.
+QStringList filesWrittenBy(const Job &record);
 
 } // namespace JobListText

@@ -4,6 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
@@ -11,8 +12,10 @@
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobListText.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QTextCodec>
 #include <QTimer>
@@ -70,7 +73,8 @@ bool replaceInCall(QString &call, const QString &from, const QString &to)
 } // namespace
 
 // A job list on its way into the queue: read from its file in parts and
-// checked as a whole first (all or nothing), then filed job by job.
+// checked first (a parent job comes whole or not at all), then filed job by
+// job.
 struct JobManager::ListLoad
 {
     explicit ListLoad(const QSet<QString> &knownTools)
@@ -79,6 +83,12 @@ struct JobManager::ListLoad
     }
 
     QString path;
+    bool restoring = false;
+    // A restored job was reset: the list on disk no longer says what the
+    // queue holds.
+    bool reset = false;
+    int filedJobs = 0;
+    JobListText::Parsed parsed;
     QFile file;
     std::unique_ptr<QTextDecoder> decoder;
     JobListText::Reader reader;
@@ -86,7 +96,7 @@ struct JobManager::ListLoad
     bool read = false;
     bool grouped = false;
     // The records grouped by parent, the parents in file order.
-    QList<QList<Job>> jobs;
+    QVector<QVector<JobListText::ParsedRecord>> jobs;
     int nextJob = 0;
 };
 
@@ -117,6 +127,12 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(0);
     connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
+    m_writer = new JobListWriter(this);
+    connect(m_writer, &JobListWriter::written, this, [this](const QString &path, bool ok, const QString &error) {
+        if (!ok)
+            sendMessage(ERROR, MessageText(tr("Couldn't save the job list %1: %2")).arg(path, error));
+        emit jobListSaved(path, ok);
+    });
     addLocalClient(settingsFolder, parallelCount, local, defaultColor, noOverwriting);
 }
 
@@ -126,9 +142,11 @@ JobManager::~JobManager()
     // or show jobs of a manager that is going away.
     blockSignals(true);
     abortJobs(m_parentClients.keys());
-    const QMap<QString, Job *> jobs = m_jobs;
+    // A write of the queue under way ends before the records go.
+    delete m_writer;
+    m_writer = nullptr;
+    const Store jobs = std::move(m_jobs);
     m_jobs.clear();
-    qDeleteAll(jobs);
 }
 
 // ------------------------------------------------------------- wiring
@@ -147,6 +165,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(this, SIGNAL(startingClientFor(QString)), tab, SLOT(startingClientFor(QString)));
     checkedConnect(this, SIGNAL(startEndFor(QString, QString, QString)), tab,
                    SLOT(startEndFor(QString, QString, QString)));
+    checkedConnect(this, SIGNAL(loadingJobs(bool)), tab, SLOT(setLoadingJobs(bool)));
     checkedConnect(tab, SIGNAL(start(QStringList)), this, SLOT(startJobs(QStringList)));
     checkedConnect(tab, SIGNAL(stop(QStringList)), this, SLOT(stopJobs(QStringList)));
     checkedConnect(tab, SIGNAL(postpone(QStringList)), this, SLOT(postponeJobs(QStringList)));
@@ -155,9 +174,10 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(tab, SIGNAL(resetJobs(QStringList, bool)), this, SLOT(resetJobs(QStringList, bool)));
     checkedConnect(tab, SIGNAL(parallelLocalJobs(int)), this, SLOT(parallelLocalJobs(int)));
     checkedConnect(tab, SIGNAL(updateAllJobs()), this, SLOT(updateAllJobs()));
+    checkedConnect(tab, SIGNAL(showSubJobs(QString)), this, SLOT(showSubJobs(QString)));
     checkedConnect(tab, SIGNAL(pause(bool, QString)), this, SLOT(pause(bool, QString)));
     checkedConnect(tab, SIGNAL(loadJobList(QString)), this, SLOT(loadJobListInSteps(QString)));
-    checkedConnect(tab, SIGNAL(saveJobList(QString)), this, SLOT(saveJobList(QString)));
+    checkedConnect(tab, SIGNAL(saveJobList(QString)), this, SLOT(saveJobListInBackground(QString)));
     checkedConnect(tab, SIGNAL(changeJobs(QString, QString, QString)), this,
                    SLOT(changeJobs(QString, QString, QString)));
     checkedConnect(tab, SIGNAL(changeJobPriority(const QString&, const int)), this,
@@ -210,8 +230,15 @@ void JobManager::setTsMuxeRVersion(const QString &version)
 
 QString JobManager::stateName(JobState state)
 {
-    const QString name = jobStateName(state);
-    return name.isEmpty() ? QStringLiteral("UNINITIALIZED") : name;
+    // Shared texts: every row of a long queue shows one of these.
+    static const QHash<int, QString> names = [] {
+        QHash<int, QString> all;
+        for (int bit = 0; bit < 10; ++bit)
+            all.insert(1 << bit, jobStateName(JobState(1 << bit)));
+        return all;
+    }();
+    const QString name = names.value(int(state));
+    return name.isEmpty() ? names.value(int(UNINITIALIZED)) : name;
 }
 
 QStringList JobManager::subJobIds(const QString &parentId) const
@@ -221,14 +248,70 @@ QStringList JobManager::subJobIds(const QString &parentId) const
         return ids;
     // A parent's sub-job ids are the parent id itself or begin with
     // "<parent>_", so they lie together in the id order: only that stretch is read.
-    if (m_jobs.contains(parentId))
+    if (m_jobs.count(parentId) > 0)
         ids << parentId;
     const QString prefix = parentId + QLatin1Char('_');
-    for (auto it = m_jobs.lowerBound(prefix); it != m_jobs.cend() && it.key().startsWith(prefix); ++it) {
-        if (Job::parentIdOf(it.key()) == parentId)
-            ids << it.key();
+    for (auto it = m_jobs.lower_bound(prefix); it != m_jobs.cend() && it->first.startsWith(prefix); ++it) {
+        if (Job::parentIdOf(it->first) == parentId)
+            ids << it->first;
     }
     return ids;
+}
+
+QStringList JobManager::jobIds() const
+{
+    QStringList ids;
+    ids.reserve(int(m_jobs.size()));
+    for (const auto &entry : m_jobs)
+        ids << entry.first;
+    return ids;
+}
+
+Job *JobManager::job(const QString &jobId) const
+{
+    const auto it = m_jobs.find(jobId);
+    return it == m_jobs.end() ? nullptr : expanded(it->second);
+}
+
+Job *JobManager::expanded(Entry &entry) const
+{
+    if (!entry.record) {
+        entry.record = std::make_unique<Job>(QString::fromUtf8(entry.text));
+        entry.record->setTools(m_tools);
+        entry.text.clear();
+    }
+    return entry.record.get();
+}
+
+void JobManager::compact(const QString &parentId)
+{
+    if (m_parentClients.contains(parentId))
+        return;
+    for (const QString &id : subJobIds(parentId)) {
+        Entry &entry = m_jobs.at(id);
+        if (!entry.record)
+            continue;
+        entry.text = JobListText::keptText(entry.record->toString());
+        entry.record.reset();
+    }
+}
+
+void JobManager::deleteRecords(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_jobs.erase(id);
+}
+
+bool JobManager::hasWaitingJobs() const
+{
+    static const QByteArray waiting = (CommandText::fieldSeparator() + QStringLiteral("WAITING")
+                                       + CommandText::fieldSeparator())
+                                          .toUtf8();
+    for (const auto &entry : m_jobs) {
+        if (entry.second.record ? entry.second.record->state() == WAITING : entry.second.text.contains(waiting))
+            return true;
+    }
+    return false;
 }
 
 Client *JobManager::localClient() const
@@ -276,16 +359,22 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
         sendMessage(ERROR, tr("Not adding empty jobs!"));
         return false;
     }
-    auto record = std::make_unique<Job>(job);
-    if (!record->isValid())
+    Job record(job);
+    if (!record.isValid())
         return false;
-    startTime = record->startTime();
-    endTime = record->endTime();
-    if (record->id() == QLatin1String("UNINITIALIZED")) {
+    startTime = record.startTime();
+    endTime = record.endTime();
+    if (record.id() == QLatin1String("UNINITIALIZED")) {
         sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
         return false;
     }
-    fileRecord(record.release());
+    const QString parentId = Job::parentIdOf(record.id());
+    const bool newParent = subJobIds(parentId).isEmpty();
+    prepareLoadedRecord(record);
+    fileRecord(record, true);
+    if (newParent)
+        sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentId));
+    emit queueChanged();
     return true;
 }
 
@@ -296,27 +385,68 @@ void JobManager::addJob(const QString &job)
     addJob(job, startTime, endTime);
 }
 
-void JobManager::fileRecord(Job *record)
+void JobManager::prepareLoadedRecord(Job &record)
 {
-    record->setTools(m_tools);
     // A record that was running or stopped when it left a queue runs again
     // from the start.
-    if (record->state() == STARTED)
-        record->setState(ABORTED);
-    else if (record->state() == STOPPED)
-        record->setState(WAITING);
-    record->setProgress(QStringLiteral("0"));
-    std::unique_ptr<Job> replaced(m_jobs.value(record->id()));
-    m_jobs.insert(record->id(), record);
-    emit updateJob(record);
+    if (record.state() == STARTED)
+        record.setState(ABORTED);
+    else if (record.state() == STOPPED)
+        record.setState(WAITING);
+    record.setProgress(QStringLiteral("0"));
+}
+
+void JobManager::fileRecord(Job &record, bool keepRecord)
+{
+    record.setTools(m_tools);
+    Entry &entry = m_jobs[record.id()];
+    if (keepRecord) {
+        entry.text.clear();
+        entry.record = std::make_unique<Job>(record);
+        emit updateJob(entry.record.get());
+        return;
+    }
+    fileRecord(record, JobListText::keptText(record.toString()));
+}
+
+void JobManager::fileRecord(Job &record, const QByteArray &text)
+{
+    record.setTools(m_tools);
+    Entry &entry = m_jobs[record.id()];
+    entry.record.reset();
+    entry.text = text;
+    // Receivers read the record at once and keep no pointer to it.
+    emit updateJob(&record);
 }
 
 void JobManager::updateAllJobs()
 {
-    const QStringList ids = m_jobs.keys();
+    // Shown as a list coming in: rows not opened stay so.
+    emit loadingJobs(true);
+    sendRecords(jobIds());
+    if (!m_load)
+        emit loadingJobs(false);
+}
+
+void JobManager::showSubJobs(const QString &parentID)
+{
+    sendRecords(subJobIds(parentID));
+}
+
+void JobManager::sendRecords(const QStringList &ids)
+{
     for (const QString &id : ids) {
-        if (Job *record = m_jobs.value(id))
-            emit updateJob(record);
+        const auto it = m_jobs.find(id);
+        if (it == m_jobs.end())
+            continue;
+        if (it->second.record) {
+            emit updateJob(it->second.record.get());
+            continue;
+        }
+        // A record kept as text stays so: it is shown from a copy.
+        Job copy(QString::fromUtf8(it->second.text));
+        copy.setTools(m_tools);
+        emit updateJob(&copy);
     }
 }
 
@@ -357,7 +487,7 @@ void JobManager::startParentJob(const QString &parentId)
 {
     // The job's output is the one its last sub-job names.
     const QStringList ids = subJobIds(parentId);
-    const Job *last = ids.isEmpty() ? nullptr : m_jobs.value(ids.last());
+    const Job *last = ids.isEmpty() ? nullptr : job(ids.last());
     const QString output = last ? last->output() : QString();
     const QString linkedClient = m_parentClients.value(parentId);
     if (!linkedClient.isEmpty()) {
@@ -377,7 +507,7 @@ void JobManager::startParentJob(const QString &parentId)
     }
     QList<Job> handOver;
     for (const QString &id : ids) {
-        Job *record = m_jobs.value(id);
+        Job *record = job(id);
         record->setTools(m_tools);
         if (record->state() == STOPPED || record->state() == FINISHED)
             continue;
@@ -407,9 +537,12 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
 {
     if (jobID.isEmpty())
         return;
-    Job *record = m_jobs.value(jobID);
+    Job *record = job(jobID);
     if (!record)
         return;
+    // A sub-job that starts makes the list on disk name the one running, so
+    // that after a crash its partial files are known.
+    const bool starts = status == STARTED && record->state() != STARTED;
     const QString started = QStringLiteral("STARTED ");
     const QString finished = QStringLiteral("FINISHED ");
     if (progressMessage.startsWith(started)) {
@@ -429,6 +562,8 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
         sendMessage(LOG | CONSOLE, MessageText(tr("WARNING from client %1, for job %2:\r\n")).arg(clientId, jobID));
     }
     emit updateJob(record);
+    if (starts)
+        emit queueChanged();
 }
 
 void JobManager::handleError(const QString &errorMessage)
@@ -462,10 +597,10 @@ void JobManager::finishedJob(const QString &jobParentID)
     if (ids.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Couldn't find job parent"), jobParentID);
     } else {
-        const Job *last = m_jobs.value(ids.last());
+        const Job *last = job(ids.last());
         JobState state = last->state();
         for (const QString &id : ids) {
-            if (m_jobs.value(id)->state() == CRASHED)
+            if (job(id)->state() == CRASHED)
                 state = CRASHED;
         }
         info = tr("Output: %1").arg(last->output()) + QStringLiteral("\r\n")
@@ -474,6 +609,8 @@ void JobManager::finishedJob(const QString &jobParentID)
     }
     m_parentClients.remove(jobParentID);
     emit jobFinished(jobParentID, info);
+    // Done with until it is started again.
+    compact(jobParentID);
 }
 
 // ------------------------------------------------------------- queue commands
@@ -545,7 +682,7 @@ void JobManager::postponeJobs(const QStringList &parentIDs)
         sendMessage(INFO, QStringLiteral("jobNames"), ids.join(QLatin1Char(',')));
         bool postpone = false;
         for (const QString &id : ids) {
-            Job *record = m_jobs.value(id);
+            Job *record = job(id);
             if (!record)
                 continue;
             if (record->state() == WAITING) {
@@ -566,6 +703,7 @@ void JobManager::postponeJobs(const QStringList &parentIDs)
         else
             sendMessage(INFO, MessageText(tr("!! found no client for: %1")).arg(clientId));
     }
+    emit queueChanged();
 }
 
 void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
@@ -591,13 +729,15 @@ void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
             client->removeJobHandler(parentId);
         else
             sendMessage(JOBS, QStringLiteral(" -> nothing to do, found no client for clientID"));
+        m_stoppedForClosing.remove(parentId);
     }
+    emit queueChanged();
 }
 
 void JobManager::resetJob(const QString &jobId)
 {
     sendMessage(JOBS, QStringLiteral("restJob"), jobId);
-    Job *record = m_jobs.value(jobId);
+    Job *record = job(jobId);
     if (!record)
         return;
     record->setState(WAITING);
@@ -614,7 +754,7 @@ bool JobManager::needsReset(const QStringList &jobIds) const
     ids.sort(Qt::CaseSensitive);
     bool waitingSeen = false;
     for (const QString &id : qAsConst(ids)) {
-        const Job *record = m_jobs.value(id);
+        const Job *record = job(id);
         const JobState state = record ? record->state() : UNINITIALIZED;
         if (state == WAITING) {
             waitingSeen = true;
@@ -641,17 +781,18 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             client->abortJob(parentId);
         const QStringList ids = subJobIds(parentId);
         sendMessage(JOBS, QStringLiteral("filtered count"), int(ids.size()));
-        for (const QString &id : ids)
-            delete m_jobs.take(id);
+        deleteRecords(ids);
         m_parentClients.remove(parentId);
+        m_stoppedForClosing.remove(parentId);
         emit removeJobs(parentId);
     }
+    emit queueChanged();
 }
 
 void JobManager::changeJobs(const QString &parentID, const QString &from, const QString &to)
 {
     for (const QString &id : subJobIds(parentID)) {
-        Job *record = m_jobs.value(id);
+        Job *record = job(id);
         QString call = record->call();
         if (!replaceInCall(call, from, to)) {
             // The new name would change what the call runs, not only where
@@ -666,34 +807,136 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
         record->setOutputFolder(getFolder(to));
         emit updateJob(record);
     }
+    emit queueChanged();
 }
 
 // ------------------------------------------------------------- job lists
 
+namespace {
+
+// As a reset leaves a record: waiting, with nothing of an earlier run.
+void makeWaiting(Job &record)
+{
+    record.setState(WAITING);
+    record.setProgress(QStringLiteral("0%"));
+    record.setStartTime(QString());
+    record.setEndTime(QString());
+}
+
+bool isRunningState(JobState state)
+{
+    return state == STARTED || state == PAUSED;
+}
+
+} // namespace
+
+JobListSnapshot JobManager::snapshot() const
+{
+    // Shares every text kept as such: no record is written out here, so a
+    // queue of a hundred thousand jobs costs one pass over its entries.
+    JobListSnapshot records(int(m_jobs.size()));
+    QByteArray *out = records.data();
+    const bool closing = !m_stoppedForClosing.isEmpty();
+    for (const auto &item : m_jobs) {
+        const Entry &entry = item.second;
+        if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item.first))) {
+            Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(entry.text));
+            makeWaiting(waiting);
+            *out++ = waiting.toString().toUtf8();
+        } else if (entry.record) {
+            *out++ = entry.record->toString().toUtf8();
+        } else {
+            *out++ = entry.text;
+        }
+    }
+    return records;
+}
+
 QString JobManager::jobListText()
 {
     finishLoads();
-    QList<const Job *> records;
-    records.reserve(m_jobs.size());
-    for (const Job *record : qAsConst(m_jobs))
-        records << record;
-    return JobListText::join(records);
+    const JobListSnapshot records = snapshot();
+    const QByteArray separator = JobListText::separator().toUtf8();
+    QByteArray text;
+    for (const QByteArray &record : records) {
+        if (!text.isEmpty())
+            text += separator;
+        text += record;
+    }
+    return QString::fromUtf8(text);
 }
 
 bool JobManager::saveJobList(const QString &to)
 {
-    return saveTextTo(jobListText(), to) == 0;
+    finishLoads();
+    // An earlier write of the same file must not land after this one.
+    m_writer->waitForWrites();
+    const QString path = relativeToAbsolutePath(to);
+    QString error;
+    if (JobListWriter::writeFile(path, snapshot(), false, &error))
+        return true;
+    sendMessage(ERROR, MessageText(tr("Couldn't save the job list %1: %2")).arg(path, error));
+    return false;
 }
 
-bool JobManager::loadJobList(const QString &text)
+void JobManager::saveJobListInBackground(const QString &to)
+{
+    if (to.isEmpty())
+        return;
+    finishLoads();
+    m_writer->write(relativeToAbsolutePath(to), snapshot(), false);
+}
+
+QStringList JobManager::runningParents() const
+{
+    QStringList parents;
+    for (auto it = m_parentClients.cbegin(); it != m_parentClients.cend(); ++it) {
+        for (const QString &id : subJobIds(it.key())) {
+            if (isRunningState(job(id)->state())) {
+                parents << it.key();
+                break;
+            }
+        }
+    }
+    parents.sort();
+    return parents;
+}
+
+void JobManager::stopForClosing(const QStringList &parentIDs)
+{
+    for (const QString &parentId : parentIDs) {
+        m_stoppedForClosing.insert(parentId);
+        for (const QString &id : subJobIds(parentId)) {
+            const Job *record = job(id);
+            if (isRunningState(record->state()))
+                m_filesOfStopped << JobListText::filesWrittenBy(*record);
+        }
+    }
+    stopJobs(parentIDs);
+}
+
+void JobManager::removeFilesOfStoppedJobs()
+{
+    QStringList removed;
+    for (const QString &file : qAsConst(m_filesOfStopped)) {
+        if (QFileInfo(file).isFile() && QFile::remove(file))
+            removed << QDir::toNativeSeparators(file);
+    }
+    m_filesOfStopped.clear();
+    if (!removed.isEmpty())
+        sendMessage(LOG, MessageText(tr("Removed what the stopped jobs had written: %1"))
+                             .arg(removed.join(QStringLiteral(", "))));
+}
+
+bool JobManager::loadJobList(const QString &path)
 {
     finishLoads();
     if (m_load) {
         // Asked for by a receiver of a step's signals: it follows that load.
-        m_waitingLoads << text;
+        m_waitingLoads << qMakePair(path, false);
         return false;
     }
-    if (!beginLoad(text))
+    if (!beginLoad(path, false))
         return false;
     loadStep(std::numeric_limits<int>::max());
     return m_lastLoadAccepted;
@@ -701,11 +944,21 @@ bool JobManager::loadJobList(const QString &text)
 
 void JobManager::loadJobListInSteps(const QString &path)
 {
+    startLoad(path, false);
+}
+
+void JobManager::restoreJobList(const QString &path)
+{
+    startLoad(path, true);
+}
+
+void JobManager::startLoad(const QString &path, bool restoring)
+{
     if (m_load) {
-        m_waitingLoads << path;
+        m_waitingLoads << qMakePair(path, restoring);
         return;
     }
-    if (!beginLoad(path)) {
+    if (!beginLoad(path, restoring)) {
         emit jobListLoaded(path, false);
         return;
     }
@@ -727,7 +980,8 @@ void JobManager::continueLoad()
         if (!ended)
             m_loadTimer->start();
     } else if (!m_waitingLoads.isEmpty()) {
-        loadJobListInSteps(m_waitingLoads.takeFirst());
+        const QPair<QString, bool> next = m_waitingLoads.takeFirst();
+        startLoad(next.first, next.second);
     }
 }
 
@@ -741,19 +995,20 @@ void JobManager::finishLoads()
             loadStep(std::numeric_limits<int>::max());
             continue;
         }
-        const QString path = m_waitingLoads.takeFirst();
-        if (!beginLoad(path))
-            emit jobListLoaded(path, false);
+        const QPair<QString, bool> next = m_waitingLoads.takeFirst();
+        if (!beginLoad(next.first, next.second))
+            emit jobListLoaded(next.first, false);
     }
 }
 
-bool JobManager::beginLoad(const QString &path)
+bool JobManager::beginLoad(const QString &path, bool restoring)
 {
     if (path.isEmpty())
         return false;
     sendMessage(JOBS, QStringLiteral("loadJobList from"), path);
     auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools));
     load->path = path;
+    load->restoring = restoring;
     const QString resolved = relativeToAbsolutePath(unquotePath(path));
     load->file.setFileName(resolved);
     if (!load->file.exists())
@@ -763,6 +1018,7 @@ bool JobManager::beginLoad(const QString &path)
         return false;
     }
     m_load = std::move(load);
+    emit loadingJobs(true);
     return true;
 }
 
@@ -805,51 +1061,50 @@ bool JobManager::loadStep(int budget)
         return false;
     if (!load.grouped) {
         load.grouped = true;
-        JobListText::Parsed parsed = load.reader.takeParsed();
-        QHash<QString, int> groups;
-        for (Job &record : parsed.records) {
-            const QString parentId = Job::parentIdOf(record.id());
-            auto group = groups.find(parentId);
-            if (group == groups.end()) {
-                group = groups.insert(parentId, load.jobs.size());
-                load.jobs.append(QList<Job>());
-            }
-            load.jobs[group.value()] << std::move(record);
-        }
-        // A job the queue is running or holds stopped on a client stays as
-        // it is: loaded records never join it.
-        for (auto it = groups.cbegin(); it != groups.cend() && parsed.refusal.isEmpty(); ++it) {
-            if (m_parentClients.contains(it.key()))
-                parsed.refusal = tr("the job %1 is in the queue and runs or waits on a client").arg(it.key());
-        }
-        if (!parsed.refusal.isEmpty()) {
-            sendMessage(ERROR, MessageText(tr("Couldn't load the job list %1: %2")).arg(load.path, parsed.refusal));
-            endLoad(false);
-            return true;
-        }
+        load.parsed = load.reader.takeParsed();
+        load.jobs = std::move(load.parsed.jobs);
+        load.parsed.jobs.clear();
     }
     while (budget > 0 && load.nextJob < load.jobs.size()) {
-        const QList<Job> records = load.jobs.at(load.nextJob);
-        load.jobs[load.nextJob].clear();
+        const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
+        load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         ++load.nextJob;
-        const QString parentId = Job::parentIdOf(records.first().id());
-        // Started since the list was read: it stays as it is.
+        const QString parentId = Job::parentIdOf(texts.first().id);
+        load.reader.forget(parentId);
+        // A job the queue is running or holds stopped on a client stays as
+        // it is: loaded records never join it.
         if (m_parentClients.contains(parentId)) {
-            sendMessage(ERROR, MessageText(tr("Couldn't load the job %1 of the job list %2: it runs or waits on "
-                                              "a client"))
-                                   .arg(parentId, load.path));
+            load.parsed.refusals << tr("job %1: it runs or waits on a client").arg(parentId);
+            load.parsed.refusedParents.insert(parentId);
             continue;
         }
         // A loaded job replaces a queued job of the same id as a whole, so a
         // record of the file never acts together with records from elsewhere.
         const QStringList queued = subJobIds(parentId);
         if (!queued.isEmpty()) {
-            for (const QString &id : queued)
-                delete m_jobs.take(id);
+            deleteRecords(queued);
             emit removeJobs(parentId);
         }
-        for (const Job &record : records)
-            fileRecord(new Job(record));
+        QList<Job> records;
+        records.reserve(texts.size());
+        for (const JobListText::ParsedRecord &text : texts)
+            records << text.toJob();
+        const bool reset = load.restoring && resetInterrupted(records);
+        load.reset = load.reset || reset;
+        for (int i = 0; i < records.size(); ++i) {
+            Job &record = records[i];
+            const JobState state = record.state();
+            const QString progress = record.progress();
+            prepareLoadedRecord(record);
+            // The text as read stands for the record while nothing changed.
+            const bool unchanged = record.state() == state && record.progress() == progress && !reset;
+            fileRecord(record, unchanged ? texts.at(i).text : JobListText::keptText(record.toString()));
+        }
+        // A trace only, made only when traces are shown: a list of
+        // thousands would flood the log and cost its time.
+        if (ConsoleConsumer::tracesShown())
+            sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
+        ++load.filedJobs;
         QString start;
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
             start = records.at(i).startTime();
@@ -862,14 +1117,63 @@ bool JobManager::loadStep(int budget)
     return true;
 }
 
+bool JobManager::resetInterrupted(QList<Job> &records)
+{
+    bool interrupted = false;
+    for (const Job &record : qAsConst(records))
+        interrupted = interrupted || isRunningState(record.state());
+    if (!interrupted)
+        return false;
+    // Written by tools that were stopped half way: no file under these names
+    // is a result. The job runs again from its start.
+    QStringList removed;
+    for (Job &record : records) {
+        if (isRunningState(record.state())) {
+            for (const QString &file : JobListText::filesWrittenBy(record)) {
+                if (QFileInfo(file).isFile() && QFile::remove(file))
+                    removed << QDir::toNativeSeparators(file);
+            }
+        }
+        makeWaiting(record);
+    }
+    const QString parentId = Job::parentIdOf(records.first().id());
+    if (removed.isEmpty()) {
+        sendMessage(LOG, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again.")).arg(parentId));
+        return true;
+    }
+    sendMessage(LOG, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again. Removed what it "
+                                    "had written: %2"))
+                         .arg(parentId, removed.join(QStringLiteral(", "))));
+    return true;
+}
+
 void JobManager::endLoad(bool accepted)
 {
-    const QString path = m_load->path;
-    m_load.reset();
-    m_lastLoadAccepted = accepted;
+    const std::unique_ptr<ListLoad> load = std::move(m_load);
+    emit loadingJobs(false);
+    const bool whole = load->parsed.refusals.isEmpty();
+    if (load->filedJobs > 0)
+        sendMessage(LOG, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
+    if (!whole) {
+        if (load->restoring) {
+            emit jobListDamaged(load->path, load->parsed.refusals, load->filedJobs);
+        } else {
+            MessageText message = MessageText(tr("Couldn't load every job of the job list %1 (the file stays as "
+                                                 "it is; %2 job(s) were loaded):"))
+                                      .arg(load->path)
+                                      .arg(load->filedJobs);
+            for (const QString &refusal : qAsConst(load->parsed.refusals))
+                message = message + QStringLiteral("<br/>") + MessageText(QStringLiteral("%1")).arg(refusal);
+            sendMessage(ERROR, message);
+        }
+    }
+    m_lastLoadAccepted = accepted && whole;
     // A list asked for meanwhile starts from the event loop, after those
     // waiting for this one have heard of its end.
     if (!m_waitingLoads.isEmpty())
         m_loadTimer->start();
-    emit jobListLoaded(path, accepted);
+    // A list restored as it was needs no writing back.
+    if (load->filedJobs > 0 && (!load->restoring || load->reset || !whole))
+        emit queueChanged();
+    emit jobListLoaded(load->path, accepted && whole);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListWriter.h"
 
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 class Client;
@@ -24,6 +27,12 @@ class VidraxModel;
 //
 // A parent's sub-jobs are the records whose id, cut at the last "_" twice,
 // equals the parent id exactly, so "J1" never takes the records of "J10".
+//
+// A queue may hold a hundred thousand jobs: a record nothing works on is
+// kept as its text form only (as the job list holds it) and becomes a record
+// again when it is asked for. A pointer from job() stays valid until the
+// record is removed or its parent job ends on its client; one sent with
+// updateJob only while it is sent.
 class JobManager : public QObject
 {
     Q_OBJECT
@@ -44,6 +53,25 @@ public:
     // "**:::**"; empty for an empty queue. A job list still being loaded is
     // finished first, so the text never leaves a loaded job out.
     QString jobListText();
+    // The queue as it is written to a job list, taken at once (the texts are
+    // shared, not copied). The parents stopped for closing are in it as
+    // waiting jobs. A list still being loaded is not waited for.
+    JobListSnapshot snapshot() const;
+    bool isEmpty() const { return m_jobs.empty(); }
+    // Whether a record waits to run.
+    bool hasWaitingJobs() const;
+    // Whether a job list is being loaded (or waits to be).
+    bool isLoading() const { return m_load || !m_waitingLoads.isEmpty(); }
+
+    // The parents a client runs (or holds paused) now.
+    QStringList runningParents() const;
+    // Stops them for good: the program is closing. Their tools are stopped,
+    // and from now on the job lists written hold them as waiting jobs, so
+    // they run again after a restart, from their start.
+    void stopForClosing(const QStringList &parentIDs);
+    // Once those tools have ended: removes what their sub-jobs were writing
+    // (half-written, and written anew when the jobs run again).
+    void removeFilesOfStoppedJobs();
 
     static QString stateName(JobState state);
     // Sum of the free slots of all clients.
@@ -59,9 +87,9 @@ public:
 
     // --- reading the queue (tests, tab) ---
     // The record filed under an id, or null.
-    Job *job(const QString &jobId) const { return m_jobs.value(jobId); }
+    Job *job(const QString &jobId) const;
     // Ids of all records, in id order.
-    QStringList jobIds() const { return m_jobs.keys(); }
+    QStringList jobIds() const;
     // Ids of the sub-jobs of a parent, in id order.
     QStringList subJobIds(const QString &parentId) const;
     // The client id a parent is linked to; empty when it is not linked.
@@ -80,7 +108,18 @@ signals:
     void finishedAll();
     void startingClientFor(const QString &parentID);
     void startEndFor(const QString &parentID, const QString &start, const QString &end);
+    // A job list begins or ends to come in (the tab shows its rows in batches).
+    void loadingJobs(bool loading);
+    // The end of a load; accepted when every job of the list came in.
     void jobListLoaded(const QString &path, bool accepted);
+    // A restored list (restoreJobList) left jobs out: one text per job left
+    // out. Sent before jobListLoaded; the receiver says so to the user.
+    void jobListDamaged(const QString &path, const QStringList &refusals, int loadedJobs);
+    // Records were added, removed or changed by a command, or a sub-job
+    // started: what a job list written now would hold has changed.
+    void queueChanged();
+    // The end of a background save (saveJobListInBackground).
+    void jobListSaved(const QString &path, bool saved);
 
 public slots:
     // Files one record text; the record's start and end times go to the two
@@ -95,12 +134,17 @@ public slots:
     void resetJobs(const QStringList &parentIDs, bool onlyIfNeeded);
     void removeJobs(const QStringList &parentIDs);
     void updateAllJobs();
+    // Sends the records of a parent again (updateJob).
+    void showSubJobs(const QString &parentID);
     void update(const VidraxModel *model, const QSet<QString> &changes);
     void pause(bool pause, const QString &parentID);
     // False when the list could not be written (the old file then stays).
     bool saveJobList(const QString &to);
-    // Adds the records of a job list file; false when the file was refused
-    // as a whole (nothing of it is added then).
+    // The same off the GUI thread, from a snapshot taken now; jobListSaved
+    // tells the end, a failure is reported.
+    void saveJobListInBackground(const QString &to);
+    // Adds the records of a job list file; false when a job of it was left
+    // out (the others are added) or there was nothing to load.
     bool loadJobList(const QString &text);
     // The same for the window: a long list is read and shown a few hundred
     // records at a time from the event loop, so the window never freezes
@@ -108,6 +152,11 @@ public slots:
     // returns. jobListLoaded tells the end. Lists asked for while one loads
     // follow it in turn.
     void loadJobListInSteps(const QString &path);
+    // Loads the queue the program saved for itself, in steps as above. A job
+    // that was running when the program ended waits to run again, and what
+    // its running sub-jobs wrote is removed; jobs left out are reported
+    // through jobListDamaged instead of a message.
+    void restoreJobList(const QString &path);
     void changeJobs(const QString &parentID, const QString &from, const QString &to);
     void changeJobPriority(const QString &parentID, const int level);
 
@@ -123,23 +172,48 @@ private:
     void addLocalClient(const QString &settingsFolder, int parallelCount, bool local,
                         const QString &defaultColor, bool noOverwriting);
     Client *clientFor(const QString &parentId) const;
-    // Files a record (replacing one of the same id) and announces it.
-    void fileRecord(Job *record);
+    // A record kept as its text form, or as the record itself while
+    // something works on it.
+    struct Entry
+    {
+        QByteArray text;
+        std::unique_ptr<Job> record;
+    };
+    using Store = std::map<QString, Entry>;
+    Job *expanded(Entry &entry) const;
+    // Keeps the records of a parent as texts again, once nothing works on them.
+    void compact(const QString &parentId);
+    // Files a record (replacing one of the same id) and announces it; kept
+    // as its text unless keepRecord.
+    void fileRecord(Job &record, bool keepRecord);
+    // The same for a record kept as that text of it.
+    void fileRecord(Job &record, const QByteArray &text);
+    // Records as they come from a file: a running or stopped one runs again
+    // from the start.
+    static void prepareLoadedRecord(Job &record);
+    // A parent job of a restored list that was running when the program
+    // ended: its records wait again and what its running sub-jobs wrote goes.
+    // True when the job was one.
+    bool resetInterrupted(QList<Job> &records);
+    void deleteRecords(const QStringList &ids);
+    // Sends these records (updateJob), those kept as text from copies.
+    void sendRecords(const QStringList &ids);
     // Why a record read from a job list file must not be queued; empty when
     // it may.
     QString loadedRecordRefusal(const Job &record) const;
     struct ListLoad;
     // Reads the file and starts its load; false when there is nothing to load.
-    bool beginLoad(const QString &path);
+    bool beginLoad(const QString &path, bool restoring);
     // One step of the load; true when the load has ended.
     bool loadStep(int budget);
     void endLoad(bool accepted);
     void continueLoad();
+    void startLoad(const QString &path, bool restoring);
     // Runs what is left of the loads in progress at once.
     void finishLoads();
 
-    // QMap keeps the ids in their case-sensitive order, which is the id order.
-    QMap<QString, Job *> m_jobs;
+    // The map keeps the ids in their case-sensitive order, which is the id order.
+    mutable Store m_jobs;
     QMap<QString, Client *> m_clients;
     QHash<QString, QString> m_parentClients;
     QString m_localClientId;
@@ -147,7 +221,13 @@ private:
     QStringList m_toolNames;
     QString m_tsMuxeRVersion;
     std::unique_ptr<ListLoad> m_load;
-    QStringList m_waitingLoads;
+    // Lists asked for while one loads, each with whether it is a restore.
+    QList<QPair<QString, bool>> m_waitingLoads;
+    // Parents stopped because the program closes: written as waiting.
+    QSet<QString> m_stoppedForClosing;
+    // What their running sub-jobs were writing.
+    QStringList m_filesOfStopped;
+    JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;
     bool m_stepping = false;

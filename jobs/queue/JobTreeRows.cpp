@@ -61,7 +61,7 @@ QString currentTimeText()
 int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
 {
     const auto known = m_parentRows.constFind(parentID);
-    if (known == m_parentRows.cend())
+    if (known == m_parentRows.cend() || !known.value()->treeWidget())
         return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
     int &at = m_parentRowNumbers[parentID];
@@ -88,8 +88,6 @@ void VdxJobManagerTab::updateJob(Job *job)
     const QString parentID = Job::parentIdOf(id);
     const QString progress = record.progress();
     const QStringList parts = progress.split(QStringLiteral(" ### "), Qt::KeepEmptyParts);
-    if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty())
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
 
     QString message;
     if (parts.size() == 2)
@@ -106,7 +104,6 @@ void VdxJobManagerTab::updateJob(Job *job)
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
     }
-    QTreeWidgetItem *subJob = subJobRow(parent, id, parentID);
 
     QString percent = parts.at(0);
     percent.remove(QLatin1Char('%'));
@@ -115,6 +112,28 @@ void VdxJobManagerTab::updateJob(Job *job)
     double value = percent.toDouble(&isNumber);
     if (!isNumber || !std::isfinite(value))
         value = 0;
+
+    // A job that comes in with a list shows its sub-job rows once it is
+    // opened or has news of its own: a list of thousands of jobs is shown
+    // with one row per job.
+    if (created && m_loadingJobs) {
+        m_rowsWithoutSubJobs.insert(parent);
+        parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    if (m_rowsWithoutSubJobs.contains(parent)) {
+        if (m_loadingJobs) {
+            if (value >= 0)
+                setCellText(parent, ProgressColumn, percent + QLatin1Char('%'));
+            if (parent->text(StateColumn) != postponedName)
+                setCellText(parent, StateColumn, JobManager::stateName(record.state()));
+            return;
+        }
+        showSubJobRows(parent);
+    }
+
+    if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty())
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
+    QTreeWidgetItem *subJob = subJobRow(parent, id, parentID);
     if (value >= 0)
         updateProgress(index, parent, subJob, value, percent + QLatin1Char('%'), message);
 
@@ -123,27 +142,36 @@ void VdxJobManagerTab::updateJob(Job *job)
     setCellText(subJob, EndTimeColumn, record.endTime());
     updateStateColumns(record, id, message, parent, subJob);
     describeSubJob(record, id, subJob);
-    if (created)
-        sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentID));
+}
+
+void VdxJobManagerTab::rowExpanded(QTreeWidgetItem *row)
+{
+    showSubJobRows(row);
+}
+
+void VdxJobManagerTab::showSubJobRows(QTreeWidgetItem *row)
+{
+    if (!m_rowsWithoutSubJobs.remove(row))
+        return;
+    row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    // The manager sends the job's records again; their rows come with them.
+    emit showSubJobs(row->text(IdColumn));
 }
 
 QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,
                                              QString &message, bool &created)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
-    if (index == -1) {
+    QTreeWidgetItem *row = index >= 0 ? tree->topLevelItem(index) : waitingRow(parentID);
+    if (index == -1 && !row) {
         if (fieldBool(QStringLiteral("deleteOldWithSameOutput")))
             removeJobsWithOutput(job.output());
-        createParentRow(parentID, message);
+        row = createParentRow(parentID, message);
         index = parentRowIndex(parentID);
-        QTreeWidgetItem *row = tree->topLevelItem(index);
-        if (!row)
-            return nullptr;
         setCellText(row, OutputColumn, job.output());
         created = true;
         return row;
     }
-    QTreeWidgetItem *row = tree->topLevelItem(index);
     if (!row)
         return nullptr;
     const QLatin1String at(" @ ");
@@ -160,7 +188,6 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
 
 QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message)
 {
-    sendMessage(GUI, QStringLiteral("creating new TopLevelItem,..."));
     auto *row = new QTreeWidgetItem;
     row->setText(IdColumn, parentID);
     row->setText(ProgressColumn, QStringLiteral("0%"));
@@ -169,12 +196,56 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     // Rows may be moved between parents, never dropped onto one.
     row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
     QTreeWidget *tree = ui->jobTreeWidget;
-    tree->addTopLevelItem(row);
     m_parentRows.insert(parentID, row);
+    if (m_loadingJobs) {
+        m_waitingRows.append(row);
+        // Each batch joining the tree lays all of it out again: batches as
+        // large as the tree so far keep that to a few times in all, and one
+        // each half second lets the queue be seen filling.
+        const int batch = qMax(256, tree->topLevelItemCount());
+        if (m_waitingRows.size() >= batch || m_rowsShown.elapsed() >= 500)
+            showWaitingRows();
+        return row;
+    }
+    tree->addTopLevelItem(row);
+    // Found at once, not by reading every row before it: a queue of
+    // thousands comes in row by row.
+    m_parentRowNumbers.insert(parentID, tree->topLevelItemCount() - 1);
     // The hint of the empty queue sits on the viewport.
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     return row;
+}
+
+QTreeWidgetItem *VdxJobManagerTab::waitingRow(const QString &parentID) const
+{
+    QTreeWidgetItem *row = m_parentRows.value(parentID);
+    return row && !row->treeWidget() ? row : nullptr;
+}
+
+void VdxJobManagerTab::setLoadingJobs(bool loading)
+{
+    m_loadingJobs = loading;
+    if (loading)
+        m_rowsShown.start();
+    else
+        showWaitingRows();
+}
+
+void VdxJobManagerTab::showWaitingRows()
+{
+    m_rowsShown.start();
+    if (m_waitingRows.isEmpty())
+        return;
+    QTreeWidget *tree = ui->jobTreeWidget;
+    const int first = tree->topLevelItemCount();
+    const QList<QTreeWidgetItem *> rows = std::move(m_waitingRows);
+    m_waitingRows.clear();
+    tree->addTopLevelItems(rows);
+    for (int i = 0; i < rows.size(); ++i)
+        m_parentRowNumbers.insert(rows.at(i)->text(IdColumn), first + i);
+    if (!tree->viewport()->styleSheet().isEmpty())
+        setBackgroundImage(false, tree, hintImage);
 }
 
 void VdxJobManagerTab::removeJobsWithOutput(const QString &output)
@@ -183,6 +254,10 @@ void VdxJobManagerTab::removeJobsWithOutput(const QString &output)
     QStringList ids;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         const QTreeWidgetItem *row = tree->topLevelItem(i);
+        if (row->text(OutputColumn) == output)
+            ids << row->text(IdColumn);
+    }
+    for (const QTreeWidgetItem *row : qAsConst(m_waitingRows)) {
         if (row->text(OutputColumn) == output)
             ids << row->text(IdColumn);
     }
@@ -200,14 +275,14 @@ QTreeWidgetItem *VdxJobManagerTab::subJobRow(QTreeWidgetItem *parent, const QStr
     }
     auto *child = new QTreeWidgetItem(parent);
     child->setText(IdColumn, rowId);
-    sendMessage(GUI, QStringLiteral("Added new sub-job with id"), id);
     return child;
 }
 
 void VdxJobManagerTab::updateProgress(int index, QTreeWidgetItem *parent, QTreeWidgetItem *subJob, double value,
                                       const QString &percent, const QString &message)
 {
-    if (index != m_progressParentIndex) {
+    // A row still waiting to join the tree has no place to follow yet.
+    if (index >= 0 && index != m_progressParentIndex) {
         if (fieldInt(QStringLiteral("parallelJobs")) == 1) {
             m_progressParentIndex = index;
         } else {
@@ -218,7 +293,7 @@ void VdxJobManagerTab::updateProgress(int index, QTreeWidgetItem *parent, QTreeW
                 m_progressParentIndex = index;
         }
     }
-    if (index == m_progressParentIndex) {
+    if (index >= 0 && index == m_progressParentIndex) {
         // Tool output decides the value: keep it a percentage.
         const double shown = qBound(0.0, value, 100.0);
         ui->codingProgressBar->setValue(int(shown));
@@ -262,16 +337,25 @@ void VdxJobManagerTab::reportSubJobState(const Job &job, const QString &id, cons
 void VdxJobManagerTab::remove(const QString &parentID)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
+    if (QTreeWidgetItem *row = m_parentRows.value(parentID))
+        m_rowsWithoutSubJobs.remove(row);
+    for (int i = m_waitingRows.size() - 1; i >= 0; --i) {
+        if (m_waitingRows.at(i)->text(IdColumn) == parentID) {
+            m_rowsWithoutSubJobs.remove(m_waitingRows.at(i));
+            delete m_waitingRows.takeAt(i);
+        }
+    }
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) != parentID)
             continue;
         sendMessage(GUI, MessageText(QStringLiteral("remove %1 position: %2")).arg(parentID).arg(i));
+        m_rowsWithoutSubJobs.remove(tree->topLevelItem(i));
         delete tree->takeTopLevelItem(i);
     }
     m_parentRows.remove(parentID);
     m_parentRowNumbers.remove(parentID);
     m_runningParents.remove(parentID);
-    if (tree->topLevelItemCount() == 0)
+    if (tree->topLevelItemCount() == 0 && m_waitingRows.isEmpty())
         setBackgroundImage(true, tree, hintImage);
 }
 
@@ -287,9 +371,9 @@ void VdxJobManagerTab::startingClientFor(const QString &parentID)
 void VdxJobManagerTab::startEndFor(const QString &parentID, const QString &start, const QString &end)
 {
     const int index = parentRowIndex(parentID);
-    if (index < 0)
+    QTreeWidgetItem *row = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    if (!row)
         return;
-    QTreeWidgetItem *row = ui->jobTreeWidget->topLevelItem(index);
     setCellText(row, StartTimeColumn, start);
     setCellText(row, EndTimeColumn, end);
 }

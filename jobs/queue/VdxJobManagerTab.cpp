@@ -39,7 +39,10 @@ VdxJobManagerTab::VdxJobManagerTab(QWidget *parent)
     setupUi();
 }
 
-VdxJobManagerTab::~VdxJobManagerTab() = default;
+VdxJobManagerTab::~VdxJobManagerTab()
+{
+    qDeleteAll(m_waitingRows);
+}
 
 void VdxJobManagerTab::setupUi()
 {
@@ -66,6 +69,7 @@ void VdxJobManagerTab::setupHeader()
                    SLOT(doubleClicked(QTreeWidgetItem *, int)));
     checkedConnect(tree, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this,
                    SLOT(outNameChanged(QTreeWidgetItem *, int)));
+    connect(tree, &QTreeWidget::itemExpanded, this, &VdxJobManagerTab::rowExpanded);
     const QStringList labels{tr("ID"), tr("Progress"), tr("State"), tr("Call"),
                              tr("Output"), tr("Start Time"), tr("End Time")};
     auto *header = new MyHeader(this, labels);
@@ -182,7 +186,7 @@ void VdxJobManagerTab::setIcons()
 
 int VdxJobManagerTab::jobCount() const
 {
-    return ui->jobTreeWidget->topLevelItemCount();
+    return ui->jobTreeWidget->topLevelItemCount() + m_waitingRows.size();
 }
 
 void VdxJobManagerTab::setSendEmailEnabled(bool enabled)

@@ -2,6 +2,7 @@
 
 #include "core/gui/VdxTabWidget.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QHash>
 #include <QSet>
@@ -69,6 +70,8 @@ signals:
     void saveJobListOnJobFinished();
     // -19 idle, 0 normal, 19 above normal
     void changeJobPriority(const QString &parentID, const int level);
+    // The records of a job are wanted again, to show its sub-job rows.
+    void showSubJobs(const QString &parentID);
 
 public slots:
     void getParallelLocalJobCount();
@@ -81,6 +84,10 @@ public slots:
     // paused or running, reports the end of the queue (finishedAll).
     void startJobs();
     void startEndFor(const QString &parentID, const QString &start, const QString &end);
+    // A job list comes in: its new parent rows join the tree in batches, so
+    // that the tree is laid out a few dozen times, not once per job; the
+    // end of the load shows the rest.
+    void setLoadingJobs(bool loading);
 
 protected slots:
     void on_parallelJobsSpinBox_valueChanged(int value);
@@ -116,6 +123,7 @@ protected slots:
     void headerChanged(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void showingSection(int index);
     void hidingSection(int index);
+    void rowExpanded(QTreeWidgetItem *row);
 
 private:
     // form and construction
@@ -132,6 +140,10 @@ private:
     QTreeWidgetItem *parentRow(const Job &job, int &index, const QString &parentID, QString &message,
                                bool &created);
     QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message);
+    // A parent row made during a load that has not joined the tree yet.
+    QTreeWidgetItem *waitingRow(const QString &parentID) const;
+    void showWaitingRows();
+    void showSubJobRows(QTreeWidgetItem *row);
     void removeJobsWithOutput(const QString &output);
     QTreeWidgetItem *subJobRow(QTreeWidgetItem *parent, const QString &id, const QString &parentID);
     void updateProgress(int index, QTreeWidgetItem *parent, QTreeWidgetItem *subJob, double value,
@@ -175,4 +187,11 @@ private:
     // The row number each parent row had when last found: finding it in the
     // tree anew reads every row before it.
     mutable QHash<QString, int> m_parentRowNumbers;
+    // Parent rows waiting to join the tree (owned here until they do).
+    QList<QTreeWidgetItem *> m_waitingRows;
+    QElapsedTimer m_rowsShown;
+    bool m_loadingJobs = false;
+    // Rows of jobs that came with a list and show no sub-job rows yet; only
+    // the pointer values are compared.
+    QSet<QTreeWidgetItem *> m_rowsWithoutSubJobs;
 };

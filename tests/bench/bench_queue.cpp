@@ -1,16 +1,25 @@
 // Times a big queue: a job list of 10,000 jobs (each a video sub-job, an
 // ffmpeg | x264 chain, and a mkvmerge sub-job) loaded into the queue tab as
 // the main window loads it (in steps from the event loop), shown
-// (offscreen), and saved again. A heartbeat timer on the GUI thread measures
-// the longest time it could not run: the longest the window would freeze
-// while the list is loaded and shown, and while it is saved.
+// (offscreen), and saved again as the queue's own saves run (from a snapshot,
+// off the GUI thread). A heartbeat timer on the GUI thread measures the
+// longest time it could not run: the longest the window would freeze while
+// the list is loaded and shown, and while it is saved. The peak memory of
+// the process during each round is read after it.
 //
-//   bench_queue [rounds] [jobs] [--no-log]      (default 5 rounds of 10000 jobs)
+// Then the job list reader on its own, fed in the parts the queue reads
+// (128 KiB): a list of a tenth of the jobs against the whole list, and one
+// record of 8 MB against one of 80 MB (both passed over as damage), each
+// pair with the ratio of their times; reading is linear when 10 times the
+// text costs about 10 times the time.
+//
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab]      (default 5 rounds of 10000 jobs)
 
 #include "BenchSupport.h"
 
 #include "core/CommandText.h"
 #include "core/messaging/MessageCentral.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/models/GlobalDataModel.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
@@ -28,6 +37,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -47,7 +57,8 @@ Job record(const QString &id, const QString &call, const QString &output)
 
 QByteArray jobList(int jobs)
 {
-    QStringList texts;
+    const QByteArray separator = JobListText::separator().toUtf8();
+    QByteArray bytes("\xEF\xBB\xBF");
     for (int number = 1; number <= jobs; ++number) {
         const QString name = QStringLiteral("/media/holiday %1").arg(number);
         const QString stream = QStringLiteral("/tmp/vidrax-bench/temp/holiday %1.264").arg(number);
@@ -67,10 +78,23 @@ QByteArray jobList(int jobs)
         const QString mux = CommandText::join({QStringLiteral("mkvmerge"), QStringLiteral("-o"), output,
                                                QStringLiteral("--language"), QStringLiteral("0:und"), stream});
         const QString parent = QStringLiteral("J%1").arg(number);
-        texts << record(parent + QStringLiteral("_01_video"), video, stream).toString()
-              << record(parent + QStringLiteral("_02_mux"), mux, output).toString();
+        // Straight into the file's bytes: the list is never held twice, so
+        // the rounds' memory is the queue's.
+        if (number > 1)
+            bytes += separator;
+        bytes += record(parent + QStringLiteral("_01_video"), video, stream).toString().toUtf8();
+        bytes += separator;
+        bytes += record(parent + QStringLiteral("_02_mux"), mux, output).toString().toUtf8();
     }
-    return QByteArray("\xEF\xBB\xBF") + texts.join(JobListText::separator()).toUtf8();
+    return bytes;
+}
+
+// Starts the process's peak memory afresh (Linux 4.0 and later).
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // The longest time between two heartbeats of the GUI thread.
@@ -113,9 +137,20 @@ void runEventsFor(int milliseconds)
     loop.exec();
 }
 
+// CPU time (user + system) of the calling thread, in milliseconds.
+qint64 threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 struct Round
 {
     qint64 loadMs = -1;
+    // What the load cost the GUI thread, whatever else the machine runs.
+    qint64 loadCpuMs = -1;
     qint64 saveMs = -1;
     qint64 longestLoadBlockMs = -1;
     qint64 longestSaveBlockMs = -1;
@@ -129,7 +164,9 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     auto *mediator = new JobMediator(tab.get(), &model);
     tab->init(mediator);
     JobManager manager(nullptr, QString(), 1, true, QStringLiteral("00FF00FF"), false);
-    manager.connectToTab(tab.get());
+    // "--no-tab": the manager alone, to tell its share from the tab's.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--no-tab")))
+        manager.connectToTab(tab.get());
     manager.setToolPaths(tools);
     tab->resize(1200, 800);
     tab->show();
@@ -143,27 +180,94 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     // manager says the list is in.
     QElapsedTimer clock;
     QEventLoop loaded;
+    qint64 cpuAtStart = 0;
     QObject::connect(&manager, &JobManager::jobListLoaded, &loaded, [&](const QString &, bool accepted) {
         round.loadMs = accepted ? clock.elapsed() : -1;
+        round.loadCpuMs = threadCpuMs() - cpuAtStart;
         loaded.quit();
     });
     QTimer::singleShot(0, [&] {
         clock.start();
+        cpuAtStart = threadCpuMs();
         manager.loadJobListInSteps(listPath);
     });
     loaded.exec();
     // What the rows cost to lay out and paint comes after the last step.
     runEventsFor(300);
     round.longestLoadBlockMs = heartbeat.longestMs();
-    round.rows = tab->jobCount();
+    round.rows = QCoreApplication::arguments().contains(QStringLiteral("--no-tab")) ? manager.jobIds().size() / 2
+                                                                                   : tab->jobCount();
     heartbeat.start();
+    // From the request to the file written and committed.
+    QEventLoop saved;
+    QObject::connect(&manager, &JobManager::jobListSaved, &saved, [&](const QString &, bool ok) {
+        round.saveMs = ok ? clock.elapsed() : -1;
+        saved.quit();
+    });
     QTimer::singleShot(0, [&] {
         clock.start();
-        round.saveMs = manager.saveJobList(savedPath) ? clock.elapsed() : -1;
+        manager.saveJobListInBackground(savedPath);
     });
+    saved.exec();
     runEventsFor(100);
     round.longestSaveBlockMs = heartbeat.longestMs();
     return round;
+}
+
+// The process's peak resident memory so far, in MiB.
+qint64 peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// Reads the text in parts of the queue's size; the time in milliseconds.
+double readingMs(const QString &text, const QSet<QString> &tools, int *records)
+{
+    QElapsedTimer clock;
+    clock.start();
+    JobListText::Reader reader(tools);
+    const int part = 128 * 1024;
+    for (int at = 0; at < text.size(); at += part) {
+        reader.append(text.mid(at, part));
+        reader.read(std::numeric_limits<int>::max());
+    }
+    reader.finish();
+    reader.read(std::numeric_limits<int>::max());
+    *records = reader.takeParsed().records().size();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void compareReading(QTextStream &out, const QString &what, const QString &small, const QString &large,
+                    const QSet<QString> &tools, int rounds)
+{
+    QVector<double> smallMs, largeMs;
+    int smallRecords = 0;
+    int largeRecords = 0;
+    for (int round = 0; round < rounds; ++round) {
+        smallMs << readingMs(small, tools, &smallRecords);
+        largeMs << readingMs(large, tools, &largeRecords);
+    }
+    const double a = Bench::median(smallMs);
+    const double b = Bench::median(largeMs);
+    out << QStringLiteral("reader, %1: %2 MiB (%3 records kept) %4 ms, %5 MiB (%6 records kept) %7 ms, "
+                          "ratio %8 for %9x the text (goal <= 12)\n")
+               .arg(what)
+               .arg(small.size() / (1024.0 * 1024.0), 0, 'f', 1)
+               .arg(smallRecords)
+               .arg(a, 0, 'f', 1)
+               .arg(large.size() / (1024.0 * 1024.0), 0, 'f', 1)
+               .arg(largeRecords)
+               .arg(b, 0, 'f', 1)
+               .arg(b / a, 0, 'f', 2)
+               .arg(double(large.size()) / small.size(), 0, 'f', 1);
+    out.flush();
 }
 
 } // namespace
@@ -178,6 +282,8 @@ int main(int argc, char *argv[])
     // (three of them in the window) and the console. "--no-log" leaves it
     // out, as the figures of earlier versions were taken.
     const bool logRoad = !QCoreApplication::arguments().contains(QStringLiteral("--no-log"));
+    // As the program runs at its default debug level: no traces.
+    ConsoleConsumer::setTracesShown(false);
     GlobalDataModel globalModel;
     MessageCentral messages;
     QTextBrowser logView;
@@ -192,39 +298,69 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     const QString listPath = folder.filePath(QStringLiteral("jobs.txt"));
     const QString savedPath = folder.filePath(QStringLiteral("saved.txt"));
-    const QByteArray list = jobList(jobs);
+    QByteArray list = jobList(jobs);
     Bench::writeFile(listPath, list);
     out << "a list of " << jobs << " jobs, " << list.size() / 1024 << " KiB\n";
+    list.clear();
+    list.squeeze();
     const QHash<QString, QString> tools{{QStringLiteral("ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")},
                                         {QStringLiteral("x264"), QStringLiteral("/usr/bin/x264")},
                                         {QStringLiteral("mkvmerge"), QStringLiteral("/usr/bin/mkvmerge")}};
 
-    QVector<qint64> loads, saves, blocks, saveBlocks;
+    QVector<qint64> loads, loadCpus, saves, blocks, saveBlocks, memories;
     for (int number = 1; number <= rounds; ++number) {
+        resetPeakMemory();
         const Round round = runRound(listPath, savedPath, tools);
-        out << QStringLiteral("round %1: load %2 ms, %3 rows shown, save %4 ms, GUI thread blocked at most %5 ms "
-                              "while loading and showing, %6 ms while saving\n")
+        out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms), %3 rows shown, save %4 ms, GUI thread "
+                              "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB\n")
                    .arg(number)
                    .arg(round.loadMs)
                    .arg(round.rows)
                    .arg(round.saveMs)
                    .arg(round.longestLoadBlockMs)
-                   .arg(round.longestSaveBlockMs);
+                   .arg(round.longestSaveBlockMs)
+                   .arg(peakMemoryMiB())
+                   .arg(round.loadCpuMs);
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;
         loads << round.loadMs;
+        loadCpus << round.loadCpuMs;
+        memories << peakMemoryMiB();
         saves << round.saveMs;
         blocks << round.longestLoadBlockMs;
         saveBlocks << round.longestSaveBlockMs;
     }
-    out << QStringLiteral("median of %1: load %2 ms (goal < 1000 ms), save %3 ms (goal < 1000 ms), GUI thread "
-                          "blocked at most %4 ms while loading and showing (goal <= 50 ms), %5 ms while saving\n")
+    out << QStringLiteral("median of %1: load %2 ms (GUI thread CPU %6 ms), save %3 ms, GUI thread blocked at most "
+                          "%4 ms while loading and showing, %5 ms while saving, peak memory %7 MiB (goals for 100,000 "
+                          "jobs: load < 3000 ms, save < 1000 ms, blocked <= 50 ms, memory < 300 MiB)\n")
                .arg(rounds)
                .arg(Bench::median(loads))
                .arg(Bench::median(saves))
                .arg(Bench::median(blocks))
-               .arg(Bench::median(saveBlocks));
+               .arg(Bench::median(saveBlocks))
+               .arg(Bench::median(loadCpus))
+               .arg(Bench::median(memories));
+    out.flush();
+    if (QCoreApplication::arguments().contains(QStringLiteral("--no-reader"))) {
+        Platform::setCredentialStore(nullptr);
+        return 0;
+    }
+
+    const QSet<QString> known = JobListText::knownToolNames(tools);
+    QFile listFile(listPath);
+    listFile.open(QIODevice::ReadOnly);
+    const QString whole = QString::fromUtf8(listFile.readAll().mid(3));
+    int tenth = whole.size() / 10;
+    tenth = whole.indexOf(JobListText::separator(), tenth);
+    compareReading(out, QStringLiteral("job lists"), whole.left(tenth), whole, known, rounds);
+    // One line of damage amid two records: passed over without being kept.
+    const QString before = whole.left(whole.indexOf(JobListText::separator()) + JobListText::separator().size());
+    const auto damaged = [&before](int megabytes) {
+        return before + QStringLiteral("J0_01_video :*: ") + QString(megabytes * 1024 * 1024, QLatin1Char('0'))
+               + JobListText::separator() + before.left(before.size() - JobListText::separator().size());
+    };
+    compareReading(out, QStringLiteral("one long record"), damaged(8), damaged(80), known, rounds);
     Platform::setCredentialStore(nullptr);
     return 0;
 }

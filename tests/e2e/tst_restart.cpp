@@ -2,7 +2,7 @@
 // window and its queue in a process of their own, killed with SIGKILL), then
 // the program's window started again on the same settings: every job comes
 // back from the autosave, nothing starts by itself, the finished job is not
-// run again, and the interrupted job can be reset and run with the others.
+// run again, and the interrupted job waits again and runs with the others.
 #include "core/gui/Presenter.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
@@ -64,6 +64,7 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
     QCOMPARE(queued.size(), jobCount);
     queued.sort();
     // Killed while the second job runs, after the first was saved finished.
+    QVERIFY(!ProgramRun::lineStartingWith(queue, QStringLiteral("FINISHED job1"), TestTimeouts::ms(60000)).isNull());
     QVERIFY2(!ProgramRun::lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
              "no autosave after the first job");
     queue.kill();
@@ -90,10 +91,9 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
     for (const QString &id : queued.mid(1))
         QVERIFY2(manager->job(id)->state() != STARTED, qPrintable(JobManager::stateName(manager->job(id)->state())));
 
-    // The interrupted job is reset, and the queue runs what is left.
-    const QString interrupted = Job::parentIdOf(queued.at(1));
-    manager->resetJobs({interrupted}, false);
-    QCOMPARE(manager->job(queued.at(1))->state(), WAITING);
+    // The interrupted job waits again by itself, and the queue runs what is left.
+    for (const QString &id : queued.mid(1))
+        QCOMPARE(manager->job(id)->state(), WAITING);
     window->startJobs();
     for (const QString &id : queued.mid(1))
         QTRY_VERIFY_WITH_TIMEOUT(manager->job(id)->state() == FINISHED, TestTimeouts::ms(60000));

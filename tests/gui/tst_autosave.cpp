@@ -14,6 +14,8 @@
 // The queue survives the program being killed: the main window and its job
 // manager run in a process of their own (tests/harness), which is killed with
 // SIGKILL in the middle of a queue of real ffmpeg jobs and started again.
+// Queued jobs are written at once; a finished job is written finished when
+// "save after each finished job" is on.
 class TestAutosave : public QObject
 {
     Q_OBJECT
@@ -51,9 +53,15 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
     const QStringList queued = ProgramRun::lineStartingWith(queue, QStringLiteral("QUEUED"), TestTimeouts::ms(60000))
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QCOMPARE(queued.size(), 4);
-    QVERIFY(!QFile::exists(autosave));
+    // Queued jobs are on disk at once, before any of them ends.
+    QVERIFY2(!ProgramRun::lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
+             "no autosave after queueing");
+    QStringList waiting = idsInList(autosave);
+    waiting.sort();
+    QCOMPARE(waiting, queued);
 
     // The first job ends and the queue is saved while the next one runs.
+    QVERIFY(!ProgramRun::lineStartingWith(queue, QStringLiteral("FINISHED job1"), TestTimeouts::ms(60000)).isNull());
     QVERIFY2(!ProgramRun::lineStartingWith(queue, QStringLiteral("SAVED"), TestTimeouts::ms(60000)).isNull(),
              "no autosave after the first job");
     QCOMPARE(queue.state(), QProcess::Running);
@@ -84,11 +92,12 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
     QCOMPARE(restore.exitStatus(), QProcess::NormalExit);
     QCOMPARE(restore.exitCode(), 0);
     QCOMPARE(loaded, queued);
-    // The finished job comes back finished, the others ready to run.
+    // The finished job comes back finished, the others (the interrupted one
+    // too) waiting to run.
     QCOMPARE(states.size(), 4);
     QCOMPARE(states.first(), QStringLiteral("FINISHED"));
     for (const QString &state : states.mid(1))
-        QVERIFY2(state == QLatin1String("WAITING") || state == QLatin1String("ABORTED"), qPrintable(state));
+        QCOMPARE(state, QStringLiteral("WAITING"));
 
     // The program itself takes the same list back at its start.
     const QString program = ProgramRun::programPath();

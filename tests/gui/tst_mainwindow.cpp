@@ -477,7 +477,8 @@ void TestMainWindow::autosaveFollowsTheQueue()
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
     window->saveJobListOnJobFinished();
-    QVERIFY(!QFile::exists(path));
+    // Written off the GUI thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), TestTimeouts::ms(10000));
 
     emit window->jobCreator()->newJob(quickJob(QStringLiteral("j1"), m_dir->filePath(QStringLiteral("a.mkv"))));
     emit window->jobCreator()->newJob(quickJob(QStringLiteral("j2"), m_dir->filePath(QStringLiteral("b.mkv"))));

@@ -2,11 +2,12 @@
 // that end it the hard way (SIGKILL) and start it again. The settings folder
 // is the program's own below $XDG_CONFIG_HOME, as in the real program.
 //
-//   mainwindowharness queue <output folder> <job count>
+//   mainwindowharness queue <output folder> <job count> [--no-save-on-finish]
 //       loads the autosaved queue, queues <job count> real ffmpeg jobs of
-//       about a second each, switches saving after every finished job on and
-//       starts the queue. Prints "QUEUED <sub-job ids>" once they are queued
-//       and "SAVED" after each autosave; runs until it is killed.
+//       about a second each, switches saving after every finished job on
+//       (unless told not to) and starts the queue. Prints "QUEUED <sub-job
+//       ids>" once they are queued, "FINISHED <parent id>" when a job ends
+//       and "SAVED" after each write of the autosave; runs until it is killed.
 //   mainwindowharness restore
 //       loads the autosaved queue, prints "LOADED <sub-job ids>" and
 //       "STATES <state names>" and ends.
@@ -16,6 +17,7 @@
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "jobs/queue/VdxJobManagerTab.h"
@@ -94,9 +96,14 @@ int main(int argc, char *argv[])
 
     const QString outputFolder = arguments.value(1);
     const int count = arguments.value(2).toInt();
-    window.jobManagerModel()->setValue(QStringLiteral("autoSaveOnFinished"), true);
-    // After the window's own connection: the list is on disk when this runs.
-    QObject::connect(window.jobTab(), &VdxJobManagerTab::saveJobListOnJobFinished, [] { say(QStringLiteral("SAVED")); });
+    window.jobManagerModel()->setValue(QStringLiteral("autoSaveOnFinished"),
+                                       !arguments.contains(QStringLiteral("--no-save-on-finish")));
+    QObject::connect(window.jobListAutosave(), &JobListAutosave::saved, [](bool ok) {
+        if (ok)
+            say(QStringLiteral("SAVED"));
+    });
+    QObject::connect(manager, &JobManager::jobFinished,
+                     [](const QString &parent, const QString &) { say(QStringLiteral("FINISHED ") + parent); });
     for (int n = 1; n <= count; ++n)
         emit window.jobCreator()->newJob(record(QStringLiteral("job%1").arg(n), outputFolder, n));
     say(QStringLiteral("QUEUED ") + manager->jobIds().join(QLatin1Char(' ')));

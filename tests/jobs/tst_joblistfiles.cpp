@@ -1,3 +1,4 @@
+#include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
 
@@ -48,6 +49,17 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList idsInFile(const QString &path)
+{
+    QStringList ids;
+    const QByteArray bytes = readFile(path);
+    if (bytes.isEmpty())
+        return ids;
+    for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("**:::**")))
+        ids << Job(text).id();
+    return ids;
+}
+
 QByteArray listBytes(const QList<Job> &records)
 {
     QStringList texts;
@@ -86,8 +98,8 @@ private slots:
     void fileHoldsMarkAndRecordsInIdOrder();
     void emptyQueueLeavesOldFile();
     void failedWriteKeepsOldFile();
-    void damagedOrUnsafeListIsRefusedWhole_data();
-    void damagedOrUnsafeListIsRefusedWhole();
+    void damagedRecordsLeaveOnlyTheirJobOut_data();
+    void damagedRecordsLeaveOnlyTheirJobOut();
     void recordRefusal_data();
     void recordRefusal();
     void trailingSeparatorAddsEveryRecord();
@@ -101,6 +113,12 @@ private slots:
     void longListComesInStepsWholeAndInFileOrder();
     void savingDuringLoadKeepsEveryJob();
     void receiverOfALoadMayAskForLists();
+    void backgroundSaveWritesTheQueueOfItsTime();
+    void failedBackgroundSaveKeepsOldFile();
+    void restoredRunningJobWaitsAndItsPartialFilesGo();
+    void damagedAutosaveIsMovedAsideAndTheRestLoads();
+    void autosaveFollowsEveryChange();
+    void autosaveWaitsForItsRestore();
 
 private:
     std::unique_ptr<JobManager> newManager();
@@ -228,69 +246,119 @@ void TestJobListFiles::failedWriteKeepsOldFile()
         FileSizeLimit limit(old.size() + 16);
         QVERIFY(!manager->saveJobList(path));
     }
-    QVERIFY(messages.contains(ERROR, QStringLiteral("Failed to saveTextTo")));
+    QVERIFY(messages.contains(ERROR, QStringLiteral("Couldn't save the job list")));
     QCOMPARE(readFile(path), old);
 }
 
-void TestJobListFiles::damagedOrUnsafeListIsRefusedWhole_data()
+void TestJobListFiles::damagedRecordsLeaveOnlyTheirJobOut_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("loaded");
+    // Texts the one error message holds, each naming what was left out.
+    QTest::addColumn<QStringList>("named");
     const Job good = record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall());
+    const Job goodMux = record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"));
     const Job other = record(QStringLiteral("J2_01_video"), FINISHED, ffmpegCall());
-    const QByteArray whole = listBytes({good, other});
+    const Job third = record(QStringLiteral("J3_01_video"), WAITING, ffmpegCall());
+    const QByteArray whole = listBytes({good, goodMux, other});
+    // Cut within the last record's first field separator: its id can't be
+    // read, yet what is left of it belongs to no job before it.
     const int cut = whole.indexOf("J2_01_video") + 15;
-    QTest::newRow("truncated inside a record") << whole.left(cut);
+    QTest::newRow("truncated inside the last record")
+        << whole.left(cut) << QStringList{"J1"} << QStringList{"record 3 can't be read"};
 
     Job escaped = other;
     escaped.setEndTime(QStringLiteral("*late*"));
     const QByteArray withEscape = listBytes({good, escaped});
     QVERIFY(withEscape.endsWith("%2A"));
-    QTest::newRow("truncated inside an escape") << withEscape.left(withEscape.size() - 2);
+    QTest::newRow("truncated inside an escape")
+        << withEscape.left(withEscape.size() - 2) << QStringList{"J1"} << QStringList{"job J2: record 2 can't be read"};
 
     QByteArray garbage = byteOrderMark;
     for (int i = 0; i < 400; ++i)
         garbage.append(char((i * 73 + 11) % 256));
-    QTest::newRow("garbled bytes") << garbage;
-    QTest::newRow("garbled after good record") << listBytes({good}) + "**:::**" + garbage.mid(3);
+    QTest::newRow("garbled bytes") << garbage << QStringList() << QStringList{"record 1 can't be read"};
+    // Nothing of the garbled record's id is left: it may be the job's before it.
+    QTest::newRow("garbled after good record")
+        << listBytes({good}) + "**:::**" + garbage.mid(3) << QStringList()
+        << QStringList{"record 2 can't be read", "job J1: it stands next to record 2"};
 
     const QString eleven = good.toString().section(CommandText::fieldSeparator(), 0, 10);
-    QTest::newRow("eleven fields") << listBytes({other}) + "**:::**" + eleven.toUtf8();
+    QTest::newRow("eleven fields") << listBytes({other}) + "**:::**" + eleven.toUtf8() << QStringList{"J2"}
+                                   << QStringList{"job J1: record 2 can't be read"};
     QTest::newRow("damaged escape") << listBytes({good}) + "**:::**"
                                            + other.toString().replace(QStringLiteral("/tmp/vidrax-jobs"),
-                                                                      QStringLiteral("%%a%zz")).toUtf8();
+                                                                      QStringLiteral("%%a%zz")).toUtf8()
+                                    << QStringList{"J1"} << QStringList{"job J2: record 2 can't be read"};
+    // One damaged record takes its whole job with it, wherever it stands.
+    QTest::newRow("damaged record inside a job")
+        << listBytes({good}) + "**:::**"
+               + goodMux.toString().replace(QStringLiteral("/tmp/vidrax-jobs"), QStringLiteral("%%a%zz")).toUtf8()
+               + "**:::**" + listBytes({other}).mid(3)
+        << QStringList{"J2"} << QStringList{"job J1: record 2 can't be read"};
+    Job badId = other;
+    badId.setId(QStringLiteral("J2_02_muxing"));
+    const QString badIdText = QStringLiteral("%%a%zz") + badId.toString().mid(badId.id().size());
+    QTest::newRow("damaged id between two jobs")
+        << listBytes({good, other}) + "**:::**" + badIdText.toUtf8() + "**:::**" + listBytes({third}).mid(3)
+        << QStringList{"J1"}
+        << QStringList{"record 3 can't be read", "job J2: it stands next to record 3",
+                       "job J3: it stands next to record 3"};
+    Job overlong = other;
+    overlong.setCall(QStringLiteral("ffmpeg -i ") + QString(JobListText::maxRecordLength, QLatin1Char('a')));
+    QTest::newRow("overlong record between two jobs")
+        << listBytes({good, overlong, third}) << QStringList{"J1", "J3"}
+        << QStringList{QStringLiteral("job J2: record 2 is longer than %1 characters").arg(JobListText::maxRecordLength)};
     QTest::newRow("unknown tool")
-        << listBytes({good, record(QStringLiteral("J3_01_video"), WAITING, QStringLiteral("rm -rf /home"))});
+        << listBytes({good, record(QStringLiteral("J3_01_video"), WAITING, QStringLiteral("rm -rf /home"))})
+        << QStringList{"J1"} << QStringList{"job J3: sub-job J3_01_video would run rm"};
     QTest::newRow("unknown tool later in the chain")
-        << listBytes({good, record(QStringLiteral("J3_01_video"), WAITING, ffmpegCall() + QStringLiteral(" | sh -c x"))});
+        << listBytes({good, record(QStringLiteral("J3_01_video"), WAITING, ffmpegCall() + QStringLiteral(" | sh -c x"))})
+        << QStringList{"J1"} << QStringList{"job J3: sub-job J3_01_video would run sh"};
     QTest::newRow("unknown tool behind a named pipe")
         << listBytes({good, record(QStringLiteral("J3_01_audio"), WAITING,
-                                   QStringLiteral("NamedPipe -p PIPE_PLACEHOLDER sh -c x"))});
+                                   QStringLiteral("NamedPipe -p PIPE_PLACEHOLDER sh -c x"))})
+        << QStringList{"J1"} << QStringList{"job J3"};
     QTest::newRow("unknown tool behind a count prefix")
-        << listBytes({good, record(QStringLiteral("J3_01_video"), WAITING, QStringLiteral("count3_sh -c x"))});
+        << listBytes({good, record(QStringLiteral("J3_01_video"), WAITING, QStringLiteral("count3_sh -c x"))})
+        << QStringList{"J1"} << QStringList{"job J3"};
     QTest::newRow("indexing without indexer")
-        << listBytes({good, record(QStringLiteral("J3_01_index"), WAITING, QStringLiteral("sh -c x"))});
-    QTest::newRow("id without job") << listBytes({good, record(QStringLiteral("lonely"), WAITING, ffmpegCall())});
-    QTest::newRow("id with one part") << listBytes({good, record(QStringLiteral("J3_video"), WAITING, ffmpegCall())});
+        << listBytes({good, record(QStringLiteral("J3_01_index"), WAITING, QStringLiteral("sh -c x"))})
+        << QStringList{"J1"} << QStringList{"job J3"};
+    QTest::newRow("id without job") << listBytes({good, record(QStringLiteral("lonely"), WAITING, ffmpegCall())})
+                                    << QStringList{"J1"} << QStringList{"record 2: the sub-job id lonely names no job"};
+    QTest::newRow("id with one part") << listBytes({good, record(QStringLiteral("J3_video"), WAITING, ffmpegCall())})
+                                      << QStringList{"J1"} << QStringList{"record 2: the sub-job id J3_video"};
 }
 
-void TestJobListFiles::damagedOrUnsafeListIsRefusedWhole()
+void TestJobListFiles::damagedRecordsLeaveOnlyTheirJobOut()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, named);
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("bad.jobs"));
     QVERIFY(writeFile(path, bytes));
     auto manager = newManager();
     manager->addJob(record(QStringLiteral("Q_01_video"), WAITING, ffmpegCall()).toString());
-    const QString before = manager->jobListText();
-    QSignalSpy updates(manager.get(), &JobManager::updateJob);
+    const QString queued = manager->job(QStringLiteral("Q_01_video"))->toString();
     QSignalSpy removed(manager.get(), qOverload<const QString &>(&JobManager::removeJobs));
-    QSignalSpy startEnd(manager.get(), &JobManager::startEndFor);
     MessageRecorder messages;
     QVERIFY(!manager->loadJobList(path));
-    QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't load the job list")).size(), 1);
-    QCOMPARE(manager->jobListText(), before);
-    QVERIFY(updates.isEmpty());
+    const QStringList errors = messages.containing(ERROR, QStringLiteral("Couldn't load every job of the job list"));
+    QCOMPARE(errors.size(), 1);
+    for (const QString &text : named)
+        QVERIFY2(errors.first().contains(text.toHtmlEscaped()), qPrintable(errors.first()));
+    QStringList parents;
+    for (const QString &id : manager->jobIds()) {
+        const QString parent = Job::parentIdOf(id);
+        if (parent != QLatin1String("Q") && !parents.contains(parent))
+            parents << parent;
+    }
+    QCOMPARE(parents, loaded);
+    QCOMPARE(manager->job(QStringLiteral("Q_01_video"))->toString(), queued);
     QVERIFY(removed.isEmpty());
-    QVERIFY(startEnd.isEmpty());
+    // The file is left as it was.
+    QCOMPARE(readFile(path), bytes);
 }
 
 void TestJobListFiles::recordRefusal_data()
@@ -426,8 +494,8 @@ void TestJobListFiles::jobOnClientIsNeverJoined()
                                        record(QStringLiteral("J5_01_video"), WAITING, ffmpegCall())})));
     MessageRecorder messages;
     QVERIFY(!manager->loadJobList(path));
-    QVERIFY(messages.contains(ERROR, QStringLiteral("Couldn't load the job list")));
-    QCOMPARE(manager->jobIds(), QStringList{"J1_01_video"});
+    QVERIFY(messages.contains(ERROR, QStringLiteral("job J1: it runs or waits on a client")));
+    QCOMPARE(manager->jobIds(), (QStringList{"J1_01_video", "J5_01_video"}));
     manager->abortJobs({QStringLiteral("J1")});
 }
 
@@ -465,8 +533,8 @@ void TestJobListFiles::readingInPartsMatchesWholeReading()
     const QString text = QString::fromUtf8(listBytes(records).mid(byteOrderMark.size())) + JobListText::separator();
     const QSet<QString> tools = JobListText::knownToolNames({});
     MessageRecorder messages;
-    const JobListText::Parsed whole = JobListText::parse(text, tools);
-    QCOMPARE(whole.records.size(), records.size());
+    const QVector<JobListText::ParsedRecord> whole = JobListText::parse(text, tools).records();
+    QCOMPARE(whole.size(), records.size());
 
     JobListText::Reader reader(tools);
     for (int at = 0; at < text.size(); at += partSize) {
@@ -477,10 +545,11 @@ void TestJobListFiles::readingInPartsMatchesWholeReading()
     while (!reader.read(perRead)) {
     }
     const JobListText::Parsed parsed = reader.takeParsed();
-    QVERIFY(parsed.refusal.isEmpty());
-    QCOMPARE(parsed.records.size(), whole.records.size());
-    for (int i = 0; i < parsed.records.size(); ++i)
-        compareFields(parsed.records.at(i), whole.records.at(i));
+    QVERIFY(parsed.refusals.isEmpty());
+    const QVector<JobListText::ParsedRecord> inParts = parsed.records();
+    QCOMPARE(inParts.size(), whole.size());
+    for (int i = 0; i < inParts.size(); ++i)
+        compareFields(inParts.at(i).toJob(), whole.at(i).toJob());
 }
 
 void TestJobListFiles::longListComesInStepsWholeAndInFileOrder()
@@ -564,6 +633,181 @@ void TestJobListFiles::receiverOfALoadMayAskForLists()
     manager->loadJobListInSteps(path);
     QTRY_COMPARE_WITH_TIMEOUT(manager->jobIds().size(), records.size() + 1, TestTimeouts::ms(20000));
     QCOMPARE(loaded.size(), 2);
+}
+
+void TestJobListFiles::backgroundSaveWritesTheQueueOfItsTime()
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
+    auto manager = newManager();
+    manager->addJob(record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall()).toString());
+    manager->addJob(record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264")).toString());
+    QSignalSpy saved(manager.get(), &JobManager::jobListSaved);
+    manager->saveJobListInBackground(path);
+    // Changes after the request are not in this file.
+    manager->removeJobs(QStringList{QStringLiteral("J1")});
+    manager->addJob(record(QStringLiteral("J2_01_video"), WAITING, ffmpegCall()).toString());
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(saved.first(), (QList<QVariant>{path, true}));
+    QCOMPARE(idsInFile(path), (QStringList{"J1_01_video", "J1_02_muxing"}));
+    QVERIFY(readFile(path).startsWith(byteOrderMark));
+}
+
+void TestJobListFiles::failedBackgroundSaveKeepsOldFile()
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
+    const QByteArray old = listBytes({record(QStringLiteral("OLD_01_video"), WAITING, ffmpegCall())});
+    QVERIFY(writeFile(path, old));
+    auto manager = newManager();
+    for (int number = 1; number <= 20; ++number)
+        manager->addJob(record(QStringLiteral("NEW_%1_01_video").arg(number), WAITING, ffmpegCall()).toString());
+    QSignalSpy saved(manager.get(), &JobManager::jobListSaved);
+    MessageRecorder messages;
+    {
+        FileSizeLimit limit(old.size() + 16);
+        manager->saveJobListInBackground(path);
+        QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    }
+    QCOMPARE(saved.first().at(1).toBool(), false);
+    QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't save the job list")).size(), 1);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"queue.jobs"});
+}
+
+void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
+{
+    const QDir folder(m_folder.path());
+    // As the program writes its calls: every path quoted.
+    const auto call = [&folder](const QString &name) {
+        return QStringLiteral("ffmpeg -y -i \"in.mkv\" \"%1\"").arg(folder.filePath(name));
+    };
+    Job finished = record(QStringLiteral("J1_01_video"), FINISHED, call(QStringLiteral("done.mkv")));
+    finished.setStartTime(QStringLiteral("10:00:00.000"));
+    finished.setEndTime(QStringLiteral("10:01:00.000"));
+    Job running = record(QStringLiteral("J1_02_video"), STARTED, call(QStringLiteral("half.mkv")));
+    running.setProgress(QStringLiteral("42 ### encoding"));
+    running.setStartTime(QStringLiteral("10:01:00.000"));
+    const Job next = record(QStringLiteral("J1_03_muxing"), WAITING,
+                            CommandText::join({QStringLiteral("mkvmerge"), QStringLiteral("-o"),
+                                               folder.filePath(QStringLiteral("mine.mkv")),
+                                               folder.filePath(QStringLiteral("half.mkv"))}));
+    const Job other = record(QStringLiteral("J2_01_video"), WAITING, call(QStringLiteral("other.mkv")));
+    for (const QString &name : {"done.mkv", "half.mkv", "mine.mkv", "other.mkv"})
+        QVERIFY(writeFile(folder.filePath(name), "data"));
+    const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes({finished, running, next, other})));
+
+    auto manager = newManager();
+    QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager->restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(loaded.first(), (QList<QVariant>{path, true}));
+    // The whole job runs again from its start.
+    for (const QString &id : {"J1_01_video", "J1_02_video", "J1_03_muxing", "J2_01_video"}) {
+        QCOMPARE(manager->job(id)->state(), WAITING);
+        QVERIFY(manager->job(id)->startTime().isEmpty());
+    }
+    // Only what the stopped tool wrote goes.
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("half.mkv"))));
+    for (const QString &name : {"done.mkv", "mine.mkv", "other.mkv"})
+        QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+    const QStringList notices = messages.containing(LOG, QStringLiteral("Job J1 was running when Vidrax ended"));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first().contains(QStringLiteral("half.mkv")));
+    QVERIFY(!messages.contains(LOG, QStringLiteral("Job J2")));
+
+    // A list of the user's own brings a running job back without touching files.
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
+    const QString list = folder.filePath(QStringLiteral("mine.jobs"));
+    QVERIFY(writeFile(list, listBytes({record(QStringLiteral("J5_01_video"), STARTED, call(QStringLiteral("half.mkv")))})));
+    QVERIFY(manager->loadJobList(list));
+    QCOMPARE(manager->job(QStringLiteral("J5_01_video"))->state(), ABORTED);
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("half.mkv"))));
+}
+
+void TestJobListFiles::damagedAutosaveIsMovedAsideAndTheRestLoads()
+{
+    const QDir folder(m_folder.path());
+    const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
+    const Job damaged = record(QStringLiteral("J2_01_video"), WAITING, ffmpegCall());
+    const QByteArray bytes = listBytes({record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall())}) + "**:::**"
+                             + damaged.toString().replace(QStringLiteral("/tmp/vidrax-jobs"), QStringLiteral("%%a%zz")).toUtf8()
+                             + "**:::**" + listBytes({record(QStringLiteral("J3_01_video"), WAITING, ffmpegCall())}).mid(3);
+    QVERIFY(writeFile(path, bytes));
+    auto manager = newManager();
+    JobListAutosave autosave(manager.get(), path);
+    QSignalSpy saved(&autosave, &JobListAutosave::saved);
+    MessageRecorder messages;
+    autosave.restore();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->jobIds(), (QStringList{"J1_01_video", "J3_01_video"}), TestTimeouts::ms(10000));
+
+    // Kept as it was, under a name that says so, and the message says where.
+    const QString aside = autosave.damagedCopy();
+    QVERIFY(QFileInfo(aside).fileName().startsWith(QStringLiteral("autosavedJobs.damaged-")));
+    QCOMPARE(QFileInfo(aside).dir(), folder);
+    QCOMPARE(readFile(aside), bytes);
+    const QStringList errors = messages.containing(ERROR, QStringLiteral("saved job queue"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("job J2: record 2 can't be read")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(aside), qPrintable(errors.first()));
+    // The queue as loaded is saved anew.
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(idsInFile(path), (QStringList{"J1_01_video", "J3_01_video"}));
+    QCOMPARE(readFile(aside), bytes);
+}
+
+void TestJobListFiles::autosaveFollowsEveryChange()
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    auto manager = newManager();
+    JobListAutosave autosave(manager.get(), path);
+    autosave.restore();
+    QSignalSpy saved(&autosave, &JobListAutosave::saved);
+    // Records added together make one write.
+    manager->addJob(record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall()).toString());
+    manager->addJob(record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264")).toString());
+    manager->addJob(record(QStringLiteral("J2_01_video"), WAITING, ffmpegCall()).toString());
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(idsInFile(path), (QStringList{"J1_01_video", "J1_02_muxing", "J2_01_video"}));
+
+    manager->postponeJobs({QStringLiteral("J2")});
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QVERIFY(readFile(path).contains(" :*: POSTPONED :*: "));
+
+    manager->removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(idsInFile(path), QStringList{"J2_01_video"});
+    // An empty queue leaves no list behind.
+    manager->removeJobs(QStringList{QStringLiteral("J2")});
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestJobListFiles::autosaveWaitsForItsRestore()
+{
+    QList<Job> records;
+    for (int number = 1; number <= 600; ++number)
+        records << record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    const QByteArray bytes = listBytes(records);
+    QVERIFY(writeFile(path, bytes));
+    auto manager = newManager();
+    JobListAutosave autosave(manager.get(), path);
+    QSignalSpy saved(&autosave, &JobListAutosave::saved);
+    QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+    autosave.restore();
+    QVERIFY(manager->isLoading());
+    // A job added while the list comes in is saved with all of it, once it is in.
+    manager->addJob(record(QStringLiteral("NEW_01_video"), WAITING, ffmpegCall()).toString());
+    // The program ending now leaves the list on disk as it was.
+    QVERIFY(!autosave.saveNow());
+    QCOMPARE(readFile(path), bytes);
+    QVERIFY(loaded.wait(TestTimeouts::ms(20000)));
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(idsInFile(path).size(), records.size() + 1);
+    QVERIFY(idsInFile(path).contains(QStringLiteral("NEW_01_video")));
 }
 
 QTEST_GUILESS_MAIN(TestJobListFiles)

@@ -90,9 +90,11 @@ signals:
     void saveJobList(const QString &file);
     void changeJobs(const QString &parentID, const QString &from, const QString &to);
     void changeJobPriority(const QString &parentID, const int level);
+    void showSubJobs(const QString &parentID);
 
 public slots:
     void updateJob(Job *job) { updated << job->id(); }
+    void setLoadingJobs(bool) {}
     void remove(const QString &parentID) { removed << parentID; }
     void getParallelLocalJobCount() {}
     void startJobs() {}

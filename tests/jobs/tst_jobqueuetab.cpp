@@ -199,6 +199,8 @@ private slots:
     void outputNameEditing_data();
     void outputNameEditing();
     void jobListDialogs();
+    void loadedJobsShowTheirSubJobsWhenOpened();
+    void longListComesInOrderWithOneRowPerJob();
     void noticeFieldsFollowSwitches();
     void columnSettings();
     void contextMenuRunsActions();
@@ -745,6 +747,7 @@ void TestJobQueueTab::jobListDialogs()
     PresenterScope scope(&presenter);
     QSignalSpy saves(queue.tab.get(), &VdxJobManagerTab::saveJobList);
     QSignalSpy loads(queue.tab.get(), &VdxJobManagerTab::loadJobList);
+    QSignalSpy written(queue.manager.get(), &JobManager::jobListSaved);
     queue.addRecord(QStringLiteral("A_01_video"), QStringLiteral("x264 -o a"), m_folder.filePath(QStringLiteral("a.mkv")));
 
     const QString file = m_folder.filePath(QStringLiteral("queue"));
@@ -757,6 +760,8 @@ void TestJobQueueTab::jobListDialogs()
     QCOMPARE(saves.at(1).at(0).toString(), m_folder.filePath(QStringLiteral("Other.JOBS")));
     QCOMPARE(presenter.requests.first().title, QStringLiteral("Save jobs list"));
     QCOMPARE(presenter.requests.first().filter, QStringLiteral("job list (*.jobs)"));
+    // Written off the GUI thread.
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, TestTimeouts::ms(10000));
     QVERIFY(QFileInfo(file + QStringLiteral(".jobs")).size() > 0);
 
     queue.click("clearQueuePushButton");
@@ -774,6 +779,110 @@ void TestJobQueueTab::jobListDialogs()
     QCOMPARE(presenter.requests.last().filter, QStringLiteral("wave (*.wav)"));
     queue.click("selectJobFinishSoundPushButton");
     QCOMPARE(queue.model.getString(QStringLiteral("playAtJobFinished")), QString());
+}
+
+// A list that comes in shows one row per job (a list of thousands of jobs
+// costs a third of the rows); a job's sub-job rows come when it is opened or
+// has news of its own, with what the records say.
+void TestJobQueueTab::loadedJobsShowTheirSubJobsWhenOpened()
+{
+    Queue queue(1);
+    const QString out = m_folder.filePath(QStringLiteral("loaded.mkv"));
+    QStringList texts;
+    for (const QString &parent : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        for (const QString &kind : {QStringLiteral("_01_video"), QStringLiteral("_02_muxing")}) {
+            Job job;
+            job.setId(parent + kind);
+            job.setProgress(QStringLiteral("0"));
+            job.setState(parent == QLatin1String("C") ? FINISHED : WAITING);
+            job.setCall(kind.endsWith(QLatin1String("video")) ? QStringLiteral("ffmpeg -i in.mkv -y a.264")
+                                                              : QStringLiteral("mkvmerge -o a.mkv a.264"));
+            job.setOutput(out + parent);
+            job.setSubJobOutput(out + parent + kind);
+            texts << job.toString();
+        }
+    }
+    const QString path = m_folder.filePath(QStringLiteral("three.jobs"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + texts.join(QStringLiteral("**:::**")).toUtf8());
+    file.close();
+    QVERIFY(queue.manager->loadJobList(path));
+
+    QCOMPARE(queue.tab->jobCount(), 3);
+    for (const QString &parent : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        QTreeWidgetItem *row = queue.row(parent);
+        QVERIFY(row);
+        QCOMPARE(row->childCount(), 0);
+        QCOMPARE(row->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(row->text(Output), out + parent);
+    }
+    QCOMPARE(queue.state(QStringLiteral("A")), QStringLiteral("WAITING"));
+    QCOMPARE(queue.state(QStringLiteral("C")), QStringLiteral("FINISHED"));
+
+    // Opened: its sub-job rows, once.
+    queue.tree()->expandItem(queue.row(QStringLiteral("A")));
+    QTreeWidgetItem *a = queue.row(QStringLiteral("A"));
+    QCOMPARE(a->childCount(), 2);
+    QCOMPARE(a->child(0)->text(Id), QStringLiteral("01_video"));
+    QCOMPARE(a->child(1)->text(Id), QStringLiteral("02_muxing"));
+    QCOMPARE(a->child(1)->text(Output), out + QStringLiteral("A_02_muxing"));
+    queue.tree()->collapseItem(a);
+    queue.tree()->expandItem(a);
+    QCOMPARE(a->childCount(), 2);
+
+    // News of a sub-job of a job not opened: all its rows, the news in its own.
+    Job *video = queue.manager->job(QStringLiteral("B_01_video"));
+    video->setState(STARTED);
+    video->setProgress(QStringLiteral("40 ### x264 @ 9 fps"));
+    emit queue.manager->updateJob(video);
+    QTreeWidgetItem *b = queue.row(QStringLiteral("B"));
+    QCOMPARE(b->childCount(), 2);
+    QCOMPARE(b->child(0)->text(State), QStringLiteral("STARTED"));
+    QCOMPARE(b->child(0)->text(Progress), QStringLiteral("40%"));
+    QCOMPARE(b->child(1)->text(State), QStringLiteral("WAITING"));
+    QCOMPARE(queue.row(QStringLiteral("C"))->childCount(), 0);
+
+    queue.manager->removeJobs(QStringList{QStringLiteral("C"), QStringLiteral("A")});
+    QCOMPARE(queue.tab->jobCount(), 1);
+    QCOMPARE(queue.row(QStringLiteral("B"))->childCount(), 2);
+}
+
+void TestJobQueueTab::longListComesInOrderWithOneRowPerJob()
+{
+    Queue queue(1);
+    QStringList texts;
+    QStringList parents;
+    for (int number = 1; number <= 700; ++number) {
+        const QString parent = QStringLiteral("L%1").arg(number * 37 % 701);
+        parents << parent;
+        Job job;
+        job.setId(parent + QStringLiteral("_01_video"));
+        job.setProgress(QStringLiteral("0"));
+        job.setState(WAITING);
+        job.setCall(QStringLiteral("ffmpeg -i in.mkv -y a.mkv"));
+        job.setOutput(m_folder.filePath(parent + QStringLiteral(".mkv")));
+        texts << job.toString();
+    }
+    const QString path = m_folder.filePath(QStringLiteral("long.jobs"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + texts.join(QStringLiteral("**:::**")).toUtf8());
+    file.close();
+    QSignalSpy loaded(queue.manager.get(), &JobManager::jobListLoaded);
+    queue.manager->loadJobListInSteps(path);
+    QVERIFY(loaded.wait(TestTimeouts::ms(30000)));
+    QCOMPARE(queue.tab->jobCount(), parents.size());
+    QCOMPARE(queue.tree()->topLevelItemCount(), parents.size());
+    QStringList shown;
+    for (int i = 0; i < queue.tree()->topLevelItemCount(); ++i) {
+        shown << queue.tree()->topLevelItem(i)->text(Id);
+        QCOMPARE(queue.tree()->topLevelItem(i)->childCount(), 0);
+    }
+    QCOMPARE(shown, parents);
+    // Rows found by id after they came in batches.
+    emit queue.manager->updateJob(queue.manager->job(parents.at(350) + QStringLiteral("_01_video")));
+    QCOMPARE(queue.tree()->topLevelItem(350)->childCount(), 1);
 }
 
 void TestJobQueueTab::noticeFieldsFollowSwitches()

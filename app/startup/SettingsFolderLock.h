@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// One Vidrax per settings folder: two processes writing the saved queue and
+// the defaults files of one folder would undo each other's changes or mix
+// them. The lock is a file in the folder that names the process holding it;
+// a lock left by a process that no longer runs (a crash) is taken over.
+class SettingsFolderLock
+{
+public:
+    SettingsFolderLock();
+    ~SettingsFolderLock();
+    SettingsFolderLock(const SettingsFolderLock &) = delete;
+    SettingsFolderLock &operator=(const SettingsFolderLock &) = delete;
+
+    // False when another process holds the folder (holder() then names it)
+    // or the lock can't be written.
+    bool lock(const QString &folder);
+    bool isLocked() const;
+    // "process <pid> on <host>" of the process that holds the folder; empty
+    // when unknown.
+    QString holder() const { return m_holder; }
+    // Why the lock failed, for the message.
+    QString error() const { return m_error; }
+
+    static QString lockFileName();
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_holder;
+    QString m_error;
+};

@@ -1,0 +1,491 @@
+// The job queue through the real program (offscreen, real tools) when things
+// go wrong: a damaged saved queue, a record of 64 MB in it, SIGTERM while a
+// big queue loads, SIGKILL and SIGTERM in the middle of an encode with the
+// default queue settings, and a second program on the same settings folder.
+// Nothing the user queued is lost, nothing half-written stays, and the
+// program ends when asked.
+#include "calls/FFmpegCallFixtures.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
+#include "support/ProgramRun.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+Job record(const QString &id, JobState state, const QString &outputFolder)
+{
+    const QString output = QDir(outputFolder).filePath(Job::parentIdOf(id) + QStringLiteral(".mkv"));
+    Job job;
+    job.setId(id);
+    job.setProgress(QStringLiteral("0"));
+    job.setState(state);
+    job.setCall(QStringLiteral("ffmpeg -y -i ") + quoted(QDir(outputFolder).filePath(QStringLiteral("in.mkv")))
+                + QLatin1Char(' ') + quoted(output));
+    job.setTempPath(outputFolder);
+    job.setOutputFolder(outputFolder);
+    job.setOutput(output);
+    return job;
+}
+
+QByteArray listBytes(const QStringList &texts)
+{
+    return byteOrderMark + texts.join(JobListText::separator()).toUtf8();
+}
+
+// The records of a job list file: id and state name.
+QMap<QString, QString> statesInList(const QString &path)
+{
+    QMap<QString, QString> states;
+    const QByteArray bytes = readFile(path);
+    if (bytes.isEmpty())
+        return states;
+    for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(JobListText::separator())) {
+        const Job job(text);
+        states.insert(job.id(), jobStateName(job.state()));
+    }
+    return states;
+}
+
+// Whether the list on disk names a running sub-job whose call writes a file
+// of that suffix, and that file has begun.
+bool runningAndWriting(const QString &listPath, const QString &suffix)
+{
+    const QByteArray bytes = readFile(listPath);
+    if (bytes.isEmpty())
+        return false;
+    for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(JobListText::separator())) {
+        const Job job(text);
+        if (job.state() != STARTED)
+            continue;
+        for (const QString &word : job.call().split(QLatin1Char(' '))) {
+            const QString path = word.startsWith(QLatin1Char('"')) ? word.mid(1, word.size() - 2) : word;
+            if (path.endsWith(suffix) && QFileInfo(path).size() > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Processes other than this one whose command line names the text.
+QStringList processesNaming(const QString &text)
+{
+    QStringList found;
+    const QByteArray needle = text.toUtf8();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == qint64(getpid()))
+            continue;
+        const QByteArray commandLine = readFile(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (commandLine.contains(needle))
+            found << QString::fromUtf8(commandLine).replace(QLatin1Char('\0'), QLatin1Char(' '));
+    }
+    return found;
+}
+
+QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    QStringList files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden))
+        files << file.absoluteFilePath();
+    return files;
+}
+
+// One run of the program on the test's settings, with what it printed.
+class Vidrax
+{
+public:
+    explicit Vidrax(const QString &home)
+    {
+        m_process.setProcessEnvironment(ProgramRun::environmentFor(home));
+        m_process.setWorkingDirectory(home);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~Vidrax()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(TestTimeouts::ms(10000));
+        }
+    }
+
+    // For a run whose end is timed: the sanitizer's leak check at the exit
+    // is its own work, not the program's.
+    void skipLeakCheck()
+    {
+        QProcessEnvironment environment = m_process.processEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        m_process.setProcessEnvironment(environment);
+    }
+    bool start(const QStringList &arguments = {})
+    {
+        m_process.start(ProgramRun::programPath(), arguments);
+        return m_process.waitForStarted(TestTimeouts::ms(10000));
+    }
+    // Waits until the console holds the text; false when the program ended
+    // or the time ran out first.
+    bool waitFor(const QString &text, int limitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray needle = text.toUtf8();
+        while (!console().contains(needle)) {
+            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > limitMs)
+                return console().contains(needle);
+            m_process.waitForReadyRead(100);
+        }
+        return true;
+    }
+    bool waitForEnd(int limitMs)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(limitMs))
+            return false;
+        console();
+        return true;
+    }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    const QByteArray &console()
+    {
+        m_console += m_process.readAll();
+        return m_console;
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_console;
+};
+
+} // namespace
+
+class TestQueueSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void damagedAutosaveIsKeptAndTheValidJobsLoad();
+    void overlongRecordIsPassedOver();
+    void terminationEndsALoadQuickly();
+    void killDuringAnEncodeLosesNoJob();
+    void terminationDuringAnEncodeKeepsTheJobWaiting();
+    void secondProgramOnTheSettingsFolderEnds();
+
+private:
+    bool toolsInstalled() const;
+    // Settings for an encode: output and temporary folders of the run and
+    // output names made from the inputs; the queue settings stay as they are.
+    void writeEncodeDefaults(bool closeAtQueueEnd);
+    QString longClip();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_settings;
+    QString m_autosave;
+    QString m_out;
+    QString m_temp;
+};
+
+void TestQueueSafety::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+}
+
+void TestQueueSafety::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_settings = m_dir->filePath(QStringLiteral("config/Vidrax"));
+    m_autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    m_out = m_dir->filePath(QStringLiteral("out"));
+    m_temp = m_dir->filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(m_settings) && QDir().mkpath(m_out) && QDir().mkpath(m_temp));
+}
+
+bool TestQueueSafety::toolsInstalled() const
+{
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void TestQueueSafety::writeEncodeDefaults(bool closeAtQueueEnd)
+{
+    QVERIFY(ProgramRun::writeFile(m_settings + QStringLiteral("/GlobalDataModelDefaults.xml"),
+                                  "<VidraxModel name=\"GlobalDataModel\" version=\"140212\">\n"
+                                  " <VidraxData name=\"defaultOutputPath\" value=\"" + m_out.toUtf8() + "\"/>\n"
+                                  " <VidraxData name=\"defaultTempPath\" value=\"" + m_temp.toUtf8() + "\"/>\n"
+                                  "</VidraxModel>\n"));
+    QVERIFY(ProgramRun::writeFile(m_settings + QStringLiteral("/MainTabModelDefaults.xml"),
+                                  "<VidraxModel name=\"MainTabModel\" version=\"140212\">\n"
+                                  " <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
+                                  "</VidraxModel>\n"));
+    const QString jobDefaults = m_settings + QStringLiteral("/JobManagerModelDefaults.xml");
+    if (closeAtQueueEnd) {
+        QVERIFY(ProgramRun::writeFile(jobDefaults, "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
+                                                   " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
+                                                   "</VidraxModel>\n"));
+    } else {
+        QFile::remove(jobDefaults);
+    }
+}
+
+QString TestQueueSafety::longClip()
+{
+    // Long enough for x264's default settings to be still at work when the
+    // test stops the program, small enough to be quick when it runs whole.
+    return TestMedia::makeClip(QStringLiteral("queuesafety-long.mkv"),
+                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc=size=320x240:rate=25:duration=20"), QStringLiteral("-c:v"),
+                                QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("8")});
+}
+
+void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()
+{
+    Job damaged = record(QStringLiteral("J2_01_video"), WAITING, m_out);
+    const QString damagedText = damaged.toString().replace(m_out, QStringLiteral("%%a%zz"));
+    const QByteArray bytes = listBytes({record(QStringLiteral("J1_01_video"), WAITING, m_out).toString(), damagedText,
+                                        record(QStringLiteral("J3_01_video"), WAITING, m_out).toString()});
+    QVERIFY(ProgramRun::writeFile(m_autosave, bytes));
+
+    Vidrax vidrax(m_dir->path());
+    QVERIFY(vidrax.start());
+    QVERIFY2(vidrax.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), vidrax.console().constData());
+    QVERIFY2(vidrax.waitFor(QStringLiteral("The list as it was is kept as"), TestTimeouts::ms(10000)),
+             vidrax.console().constData());
+    QVERIFY(vidrax.console().contains("job J2: record 2 can't be read"));
+    vidrax.signal(SIGTERM);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+
+    // The list as it was, beside the new one, which holds the jobs loaded.
+    const QStringList aside = filesIn(m_settings, QStringLiteral("autosavedJobs.damaged-*.xml"));
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(aside.first()), bytes);
+    QVERIFY2(vidrax.console().contains(QDir::toNativeSeparators(aside.first()).toUtf8()), vidrax.console().constData());
+    QCOMPARE(statesInList(m_autosave).keys(), (QStringList{"J1_01_video", "J3_01_video"}));
+}
+
+void TestQueueSafety::overlongRecordIsPassedOver()
+{
+    // 64 times the longest record read, between two good jobs.
+    Job overlong = record(QStringLiteral("J2_01_video"), WAITING, m_out);
+    overlong.setCall(QStringLiteral("ffmpeg -i ") + QString(64 * JobListText::maxRecordLength, QLatin1Char('0')));
+    QVERIFY(ProgramRun::writeFile(m_autosave, listBytes({record(QStringLiteral("J1_01_video"), WAITING, m_out).toString(),
+                                                         overlong.toString(),
+                                                         record(QStringLiteral("J3_01_video"), WAITING, m_out).toString()})));
+    overlong = Job();
+
+    Vidrax vidrax(m_dir->path());
+    vidrax.skipLeakCheck();
+    QVERIFY(vidrax.start());
+    QVERIFY2(vidrax.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), vidrax.console().constData());
+    QVERIFY(vidrax.waitFor(QStringLiteral("job J2: record 2 is longer than"), TestTimeouts::ms(10000)));
+    vidrax.signal(SIGTERM);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(2000)));
+    QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
+    QCOMPARE(statesInList(m_autosave).keys(), (QStringList{"J1_01_video", "J3_01_video"}));
+}
+
+void TestQueueSafety::terminationEndsALoadQuickly()
+{
+    // A queue that takes this build a long while to show.
+    QStringList texts;
+    for (int number = 1; number <= 30000; ++number)
+        texts << record(QStringLiteral("J%1_01_video").arg(number), WAITING, m_out).toString();
+    const QByteArray bytes = listBytes(texts);
+    texts.clear();
+    QVERIFY(ProgramRun::writeFile(m_autosave, bytes));
+
+    Vidrax vidrax(m_dir->path());
+    vidrax.skipLeakCheck();
+    QVERIFY(vidrax.start());
+    QVERIFY2(vidrax.waitFor(QStringLiteral("Loading the saved job queue"), TestTimeouts::ms(60000)),
+             vidrax.console().constData());
+    vidrax.signal(SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(vidrax.waitForEnd(TestTimeouts::ms(2000)), qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
+    // Ended while loading: the list on disk holds the jobs not read, as it was.
+    QVERIFY(!vidrax.console().contains("Loaded "));
+    QCOMPARE(readFile(m_autosave), bytes);
+}
+
+void TestQueueSafety::killDuringAnEncodeLosesNoJob()
+{
+    if (!toolsInstalled())
+        QSKIP("the tools are not installed");
+    const QString clip = longClip();
+    QVERIFY(!clip.isEmpty());
+    const QString first = m_dir->filePath(QStringLiteral("first.mkv"));
+    const QString second = m_dir->filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
+    writeEncodeDefaults(false);
+
+    Vidrax vidrax(m_dir->path());
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first, second}));
+    // Both jobs are on disk once they are queued; the encode of the first
+    // one is under way when the program dies.
+    QTRY_VERIFY2_WITH_TIMEOUT(runningAndWriting(m_autosave, QStringLiteral(".264")), vidrax.console().constData(),
+                              TestTimeouts::ms(180000));
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
+    const QMap<QString, QString> saved = statesInList(m_autosave);
+    QStringList parents;
+    for (const QString &id : saved.keys()) {
+        if (!parents.contains(Job::parentIdOf(id)))
+            parents << Job::parentIdOf(id);
+    }
+    QCOMPARE(parents.size(), 2);
+    const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
+    QVERIFY(!partial.isEmpty());
+    QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
+
+    // The program started again shows both jobs, the interrupted one
+    // waiting, and what its encoder had written is gone.
+    Vidrax again(m_dir->path());
+    QVERIFY(again.start());
+    QVERIFY2(again.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), again.console().constData());
+    QVERIFY2(again.console().contains("was running when Vidrax ended; it waits to run again"), again.console().constData());
+    for (const QString &file : partial)
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    again.signal(SIGTERM);
+    QVERIFY(again.waitForEnd(TestTimeouts::ms(20000)));
+    const QMap<QString, QString> restored = statesInList(m_autosave);
+    QCOMPARE(restored.keys(), saved.keys());
+    for (const QString &state : restored)
+        QCOMPARE(state, QStringLiteral("WAITING"));
+}
+
+void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
+{
+    if (!toolsInstalled())
+        QSKIP("the tools are not installed");
+    const QString clip = longClip();
+    QVERIFY(!clip.isEmpty());
+    const QString first = m_dir->filePath(QStringLiteral("first.mkv"));
+    QVERIFY(QFile::copy(clip, first));
+    writeEncodeDefaults(false);
+
+    Vidrax vidrax(m_dir->path());
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+    QTRY_VERIFY2_WITH_TIMEOUT(runningAndWriting(m_autosave, QStringLiteral(".264")), vidrax.console().constData(),
+                              TestTimeouts::ms(180000));
+    const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
+    // As a session ends the program: its tools are stopped and reaped first,
+    // what the encoder wrote goes, and the job is kept to run again.
+    vidrax.signal(SIGTERM);
+    QVERIFY2(vidrax.waitForEnd(TestTimeouts::ms(10000)), vidrax.console().constData());
+    QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
+    QVERIFY(processesNaming(m_temp).isEmpty());
+    for (const QString &file : partial)
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    const QMap<QString, QString> saved = statesInList(m_autosave);
+    QVERIFY(!saved.isEmpty());
+    for (const QString &state : saved)
+        QCOMPARE(state, QStringLiteral("WAITING"));
+
+    // Started again with another input, the queue runs both jobs to the end.
+    writeEncodeDefaults(true);
+    const QString shortClip = TestMedia::makeClip(
+        QStringLiteral("queuesafety-short.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    const QString second = m_dir->filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(shortClip, second));
+    Vidrax again(m_dir->path());
+    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
+    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    QCOMPARE(again.process().exitCode(), 0);
+    const QStringList firstResult = filesIn(m_out, QStringLiteral("first.*"));
+    const QStringList secondResult = filesIn(m_out, QStringLiteral("second.*"));
+    QCOMPARE(firstResult.size(), 1);
+    QCOMPARE(secondResult.size(), 1);
+    QVERIFY2(qAbs(probedDuration(firstResult.first()) - 20.0) < 0.1, again.console().constData());
+    QVERIFY2(qAbs(probedDuration(secondResult.first()) - 1.0) < 0.1, again.console().constData());
+}
+
+void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
+{
+    QVERIFY(ProgramRun::writeFile(m_autosave, listBytes({record(QStringLiteral("J1_01_video"), WAITING, m_out).toString()})));
+    Vidrax first(m_dir->path());
+    QVERIFY(first.start());
+    QVERIFY2(first.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), first.console().constData());
+    // Once its tool check has written what it found, it writes nothing
+    // more until it ends.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")), TestTimeouts::ms(120000));
+
+    // What the first one keeps there, as it is now.
+    QMap<QString, QByteArray> files;
+    QMap<QString, QDateTime> written;
+    for (const QFileInfo &file : QDir(m_settings).entryInfoList(QDir::Files | QDir::Hidden)) {
+        files.insert(file.fileName(), readFile(file.absoluteFilePath()));
+        written.insert(file.fileName(), file.lastModified());
+    }
+    QVERIFY(files.contains(QStringLiteral("autosavedJobs.xml")));
+
+    Vidrax second(m_dir->path());
+    QVERIFY(second.start());
+    QVERIFY2(second.waitForEnd(TestTimeouts::ms(60000)), second.console().constData());
+    QCOMPARE(second.process().exitCode(), 1);
+    const QByteArray said = second.console();
+    QVERIFY2(said.contains("is in use by another Vidrax (process " + QByteArray::number(first.process().processId())),
+             said.constData());
+    QVERIFY(!said.contains("Loaded "));
+    QStringList names;
+    for (const QFileInfo &file : QDir(m_settings).entryInfoList(QDir::Files | QDir::Hidden)) {
+        names << file.fileName();
+        QVERIFY2(readFile(file.absoluteFilePath()) == files.value(file.fileName()), qPrintable(file.fileName()));
+        QVERIFY2(file.lastModified() == written.value(file.fileName()), qPrintable(file.fileName()));
+    }
+    names.sort();
+    QVERIFY2(names == files.keys(), qPrintable(names.join(QLatin1Char(' ')) + QStringLiteral(" / ")
+                                               + QStringList(files.keys()).join(QLatin1Char(' '))));
+
+    // Once the first one has ended, the folder is free again.
+    first.signal(SIGTERM);
+    QVERIFY(first.waitForEnd(TestTimeouts::ms(20000)));
+    Vidrax third(m_dir->path());
+    QVERIFY(third.start());
+    QVERIFY2(third.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), third.console().constData());
+    third.signal(SIGTERM);
+    QVERIFY(third.waitForEnd(TestTimeouts::ms(20000)));
+    QCOMPARE(statesInList(m_autosave).keys(), QStringList{"J1_01_video"});
+}
+
+QTEST_GUILESS_MAIN(TestQueueSafety)
+#include "tst_queuesafety.moc"

@@ -1,0 +1,153 @@
+// Closing the main window while a real ffmpeg job runs: the question names
+// the running job and says it will be stopped; "No" leaves it running;
+// "Yes" stops it, removes what it was writing, keeps it in the saved queue
+// as a waiting job and only then ends the program; started again, the
+// program runs the job to its end.
+#include "core/gui/Presenter.h"
+#include "core/process/ToolProcess.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobListText.h"
+#include "calls/FFmpegCallFixtures.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/TestMainWindow.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// About four seconds of work (-re reads the generated picture at its rate).
+QString ffmpegRecord(const QString &parentId, const QString &output)
+{
+    Job job;
+    job.setId(parentId + QStringLiteral("_01_video"));
+    job.setProgress(QStringLiteral("0"));
+    job.setLength(QStringLiteral("100/25"));
+    job.setState(WAITING);
+    job.setCall(QStringLiteral("ffmpeg -y -nostdin -re -f lavfi -i \"testsrc=size=96x64:rate=25\" -t 4 -c:v mpeg4 ")
+                + QLatin1Char('"') + output + QLatin1Char('"'));
+    job.setTempPath(QFileInfo(output).path());
+    job.setOutputFolder(QFileInfo(output).path());
+    job.setOutput(output);
+    job.setSubJobOutput(output);
+    return job.toString();
+}
+
+// The close question the presenter holds, answered with the button of that text.
+bool answer(RecordingPresenter &presenter, const QString &buttonText, QString *question)
+{
+    if (presenter.openDialogs.isEmpty())
+        return false;
+    auto *box = qobject_cast<QMessageBox *>(presenter.openDialogs.takeLast().data());
+    if (!box)
+        return false;
+    *question = box->text();
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == buttonText) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList statesInList(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList states;
+    for (const QString &text : QString::fromUtf8(file.readAll().mid(3)).split(JobListText::separator()))
+        states << jobStateName(Job(text).state());
+    return states;
+}
+
+} // namespace
+
+class TestClosingDuringJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        loadResources();
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+    }
+    void yesStopsTheJobAndKeepsItWaiting();
+
+private:
+    QTime m_startTime = QTime::currentTime();
+    Platform::MemoryCredentialStore m_store;
+};
+
+void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    QVERIFY(QDir().mkpath(settings));
+    const QString output = dir.filePath(QStringLiteral("clip.avi"));
+    Platform::setCredentialStore(&m_store);
+    RecordingPresenter presenter;
+    setPresenter(&presenter);
+
+    auto window = makeTestMainWindow(m_startTime, settings);
+    window->loadAutosavedJobs();
+    QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
+    emit window->jobCreator()->newJob(ffmpegRecord(QStringLiteral("job7"), output));
+    window->startJobs();
+    JobManager *manager = window->jobManager();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->job(QStringLiteral("job7_01_video"))->state() == STARTED
+                                 && QFileInfo(output).size() > 0,
+                             TestTimeouts::ms(30000));
+
+    // "No": nothing changes.
+    window->close();
+    QString question;
+    QVERIFY(answer(presenter, QStringLiteral("No"), &question));
+    QVERIFY2(question.contains(QStringLiteral("Do you really want to close Vidrax?")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("job7")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("stops them")), qPrintable(question));
+    QVERIFY(closing.isEmpty());
+    QCOMPARE(manager->runningParents(), QStringList{"job7"});
+
+    // "Yes": the job's tool ends first, then the program.
+    window->close();
+    QVERIFY(answer(presenter, QStringLiteral("Yes, close it"), &question));
+    QVERIFY(closing.wait(TestTimeouts::ms(20000)));
+    QVERIFY(ToolProcessRegistry::instance()->isAllReaped());
+    QVERIFY(!QFile::exists(output));
+    QCOMPARE(statesInList(window->autosavePath()), QStringList{"WAITING"});
+    window.reset();
+
+    // Started again, the job waits and runs to its end.
+    auto again = makeTestMainWindow(m_startTime, settings);
+    again->loadAutosavedJobs();
+    QCOMPARE(again->jobManager()->jobIds(), QStringList{"job7_01_video"});
+    QCOMPARE(again->jobManager()->job(QStringLiteral("job7_01_video"))->state(), WAITING);
+    again->startJobs();
+    QTRY_VERIFY_WITH_TIMEOUT(again->jobManager()->job(QStringLiteral("job7_01_video"))->state() == FINISHED,
+                             TestTimeouts::ms(60000));
+    QVERIFY2(qAbs(probedDuration(output) - 4.0) < 0.1, qPrintable(QString::number(probedDuration(output))));
+    again.reset();
+    setPresenter(nullptr);
+    Platform::setCredentialStore(nullptr);
+}
+
+QTEST_MAIN(TestClosingDuringJob)
+#include "tst_closingduringjob.moc"
