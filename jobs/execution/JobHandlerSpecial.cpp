@@ -6,6 +6,7 @@
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/ExpectedOutputs.h"
@@ -215,7 +216,7 @@ void JobHandler::discardOwnOutputs(const QStringList &files)
             continue;
         }
         if (QFile::remove(file))
-            sendMessage(LOG, MessageText(tr("Removed %1: the job did not finish it.")).arg(file));
+            sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish it.")).arg(file));
         else
             sendMessage(LOG, MessageText(tr("Couldn't remove the unfinished %1")).arg(file));
     }
@@ -240,13 +241,13 @@ void JobHandler::discardFailedJob()
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink()) {
             if (deleteOwnFolder(path))
-                sendMessage(LOG, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
+                sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
             continue;
         }
         if (!info.exists() || !refusalToDelete(path).isEmpty() || !writtenByThisJob(path))
             continue;
         if (QFile::remove(path))
-            sendMessage(LOG, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
+            sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
     }
 }
 

@@ -112,6 +112,7 @@ void Job::read(const QString &text)
             return;
         }
     }
+    sendMessage(JOBS, QStringLiteral("jobString count"), fieldCount);
     m_id = values[0];
     m_progress = values[1];
     m_length = values[2];

@@ -1,5 +1,6 @@
 #include "jobs/queue/JobListAutosave.h"
 
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/queue/JobManager.h"
@@ -43,7 +44,7 @@ void JobListAutosave::restore()
         return;
     }
     // A queue of thousands takes a moment to come in.
-    sendMessage(LOG, MessageText(tr("Loading the saved job queue %1,...")).arg(QDir::toNativeSeparators(m_path)));
+    sendMessage(LOG | CONSOLE, MessageText(tr("Loading the saved job queue %1,...")).arg(QDir::toNativeSeparators(m_path)));
     m_restoring = true;
     m_manager->restoreJobList(m_path);
 }
@@ -78,7 +79,7 @@ bool JobListAutosave::saveNow()
     if (!mayWrite())
         return false;
     if (m_restoring) {
-        sendMessage(LOG, MessageText(tr("The saved job queue was still being loaded: %1 stays as it was.")).arg(m_path));
+        sendMessage(LOG | CONSOLE, MessageText(tr("The saved job queue was still being loaded: %1 stays as it was.")).arg(m_path));
         return false;
     }
     m_writer->waitForWrites();

@@ -924,7 +924,7 @@ void JobManager::removeFilesOfStoppedJobs()
     }
     m_filesOfStopped.clear();
     if (!removed.isEmpty())
-        sendMessage(LOG, MessageText(tr("Removed what the stopped jobs had written: %1"))
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed what the stopped jobs had written: %1"))
                              .arg(removed.join(QStringLiteral(", "))));
 }
 
@@ -1138,10 +1138,10 @@ bool JobManager::resetInterrupted(QList<Job> &records)
     }
     const QString parentId = Job::parentIdOf(records.first().id());
     if (removed.isEmpty()) {
-        sendMessage(LOG, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again.")).arg(parentId));
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again.")).arg(parentId));
         return true;
     }
-    sendMessage(LOG, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again. Removed what it "
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again. Removed what it "
                                     "had written: %2"))
                          .arg(parentId, removed.join(QStringLiteral(", "))));
     return true;
@@ -1153,7 +1153,7 @@ void JobManager::endLoad(bool accepted)
     emit loadingJobs(false);
     const bool whole = load->parsed.refusals.isEmpty();
     if (load->filedJobs > 0)
-        sendMessage(LOG, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
+        sendMessage(LOG | CONSOLE, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
     if (!whole) {
         if (load->restoring) {
             emit jobListDamaged(load->path, load->parsed.refusals, load->filedJobs);

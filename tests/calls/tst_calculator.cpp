@@ -235,6 +235,7 @@ void TestCalculator::fileSizeBelowOneMegabyteIsRaisedAndTold()
     CalculatorModel model;
     configure(model, QStringLiteral("x264"), 0, QStringLiteral("mp4"), QString(), {}, {}, 100, 25.0);
     model.setValue(QStringLiteral("x264_encodingTyp"), QStringLiteral("average bitrate (1-pass)"));
+    model.setValue(QStringLiteral("x264_bitrate"), 20000); // well above the floor to start with
     MessageRecorder messages;
     // 16 kbit/s for 4 s: 8,000 bytes of video and 430 of overhead.
     model.setValue(QStringLiteral("x264_bitrate"), 16);
@@ -243,10 +244,10 @@ void TestCalculator::fileSizeBelowOneMegabyteIsRaisedAndTold()
                                                                "1 MB.\r\n-> changing Filesize to 1MB")));
     QCOMPARE(model.getDouble(QStringLiteral("calculatedFilesize")), 1.0);
 
-    // A recalculation that arrives at the same size is not told again; a new
-    // size below the floor is.
-    model.setValue(QStringLiteral("x264_encodingTyp"), QStringLiteral("average bitrate (2-pass)"));
+    // Staying below the floor, at the same size or another, is not told again;
+    // falling below it anew is.
     CalculationService::instance()->updateBitrateOrSize(&model);
+    model.setValue(QStringLiteral("x264_bitrate"), 17);
     QCOMPARE(messages.texts(POPUP).size(), 1);
     model.setValue(QStringLiteral("x264_bitrate"), 20000);
     QVERIFY(model.getDouble(QStringLiteral("calculatedFilesize")) > 1.0);
