@@ -213,15 +213,15 @@ void TestAutoAdd::refusedInputEndsTheRun_data()
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<QByteArray>("refusal");
     const QByteArray splitWithHinting = "Sorry, but atm. you can't use split together with hinting or flat storage.";
-    QTest::newRow("refused, nothing else queued") << false << false << splitWithHinting;
-    QTest::newRow("refused, a job waiting from the last run") << true << false << splitWithHinting;
+    QTest::newRow("refused, nothing else queued (fake MP4Box)") << false << false << splitWithHinting;
+    QTest::newRow("refused, a job waiting from the last run (fake MP4Box)") << true << false << splitWithHinting;
     QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse");
 }
 
-// An input the pre-job checks refuse (split output with mp4 hinting, or a
-// file that cannot be analysed) gets no job; the run still ends: its refusal
-// shown once, the queue running what it has, then the queue-end "close" with
-// a failure code.
+// An input the pre-job checks refuse (split output with mp4 hinting, which
+// only MP4Box refuses, or a file that cannot be analysed) gets no job; the run
+// still ends: its refusal shown once, the queue running what it has, then the
+// queue-end "close" with a failure code.
 void TestAutoAdd::refusedInputEndsTheRun()
 {
     QFETCH(bool, jobWaiting);
@@ -253,11 +253,20 @@ void TestAutoAdd::refusedInputEndsTheRun()
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         QVERIFY(ProgramRun::writeFile(input, noise));
         QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore));
-    } else {
+    }
+    // Debian has no MP4Box; the fake answers the start-up probe, so MP4Box
+    // is the mp4 muxer the checks judge.
+    std::unique_ptr<FakeTool> mp4Box;
+    if (!damaged) {
+        mp4Box = std::make_unique<FakeTool>(QStringLiteral("MP4Box"),
+                                            QStringLiteral("out MP4Box - GPAC version 0.5.2-DEV-rev5619M\n"));
+        VERIFY_FAKE_TOOL(*mp4Box);
         QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore,
                               " <VidraxData name=\"defaultContainer\" value=\"mp4\"/>\n"
                               " <VidraxData name=\"splitOutput\" value=\"true\"/>\n"
-                              " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"));
+                              " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"
+                              " <VidraxData name=\"MP4Box\" value=\""
+                                  + mp4Box->path().toUtf8() + "\"/>\n"));
     }
     QProcess process;
     QByteArray console;
