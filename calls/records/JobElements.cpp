@@ -141,6 +141,7 @@ MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
     mpeg4fourcc = s("mpeg4fourcc");
     aviFFmpegMuxing = b("aviFFmpegMuxing");
     mp4FFmpegMuxing = mp4MuxedByFFmpeg(s("MP4Box"));
+    hasMp4Box = !s("MP4Box").trimmed().isEmpty();
     preferFFmpegBlurayExtraction = b("preferFFmpegBlurayExtraction");
     mplayerHasLibBluray = b("mplayerHasLibBluray");
     ffmpegHasAudioFilter = b("ffmpegHasAudioFilter");

@@ -37,25 +37,30 @@ void TestFirstConversion::initTestCase()
 
 void TestFirstConversion::defaultsGiveAnMp4_data()
 {
+    QTest::addColumn<QString>("inputContainer");
     QTest::addColumn<QStringList>("encoder");
     QTest::addColumn<QString>("videoCodec");
     // One x264 pass, to keep the run short; x265's default is one pass already.
-    QTest::newRow("x264") << QStringList{QStringLiteral("MainTabModel/videoHandling=x264"),
-                                         QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}
-                          << QStringLiteral("h264");
-    QTest::newRow("x265") << QStringList{QStringLiteral("MainTabModel/videoHandling=x265")} << QStringLiteral("hevc");
+    const QStringList x264{QStringLiteral("MainTabModel/videoHandling=x264"),
+                           QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")};
+    QTest::newRow("x264") << QStringLiteral("mkv") << x264 << QStringLiteral("h264");
+    QTest::newRow("x265") << QStringLiteral("mkv") << QStringList{QStringLiteral("MainTabModel/videoHandling=x265")}
+                          << QStringLiteral("hevc");
+    // The audio of an mp4 input is copied out by ffmpeg, as MP4Box is missing.
+    QTest::newRow("x264 from an mp4") << QStringLiteral("mp4") << x264 << QStringLiteral("h264");
 }
 
 // Before the mend x265 was refused before queueing ("Your Mp4Box version
 // seems to be too old ..."), although MP4Box was not going to mux at all.
 void TestFirstConversion::defaultsGiveAnMp4()
 {
+    QFETCH(QString, inputContainer);
     QFETCH(QStringList, encoder);
     QFETCH(QString, videoCodec);
 
     // The HEVC rule asks for a frame size in multiples of 8.
     const QString clip = TestMedia::makeClip(
-        QStringLiteral("firstconversion.mkv"),
+        QStringLiteral("firstconversion.") + inputContainer,
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("testsrc2=size=160x96:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
          QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=2"), QStringLiteral("-f"),
@@ -72,7 +77,7 @@ void TestFirstConversion::defaultsGiveAnMp4()
     const QString outputFolder = dir.filePath(QStringLiteral("out"));
     const QString tempFolder = dir.filePath(QStringLiteral("temp"));
     const QString configFolder = dir.filePath(QStringLiteral("config"));
-    const QString input = dir.filePath(QStringLiteral("first clip.mkv"));
+    const QString input = dir.filePath(QStringLiteral("first clip.") + inputContainer);
     QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder) && QFile::copy(clip, input));
     QVERIFY(ConversionRun::writeDefaults(
         configFolder + QStringLiteral("/Vidrax"),
