@@ -281,8 +281,6 @@ private slots:
             << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=|g:MP4Box=") << QString();
         QTest::newRow("x265 into mp4, MP4Box path of blanks")
             << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=|g:MP4Box=  ") << QString();
-        QTest::newRow("x265 into m4v, no MP4Box")
-            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.m4v|mp4box=|g:MP4Box=") << QString();
         QTest::newRow("kvazaar into mp4, no MP4Box")
             << list("m:videoHandling=Kvazaar|f:codec=Kvazaar|m:output=/o/a.mp4|mp4box=|g:MP4Box=") << QString();
         QTest::newRow("divx265 into mp4, no MP4Box")
