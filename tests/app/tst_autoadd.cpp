@@ -274,7 +274,16 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QVERIFY2(run.runToItsEnd(process, input, console), console.constData());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() != 0, console.constData());
-    QCOMPARE(console.count(refusal), 1);
+    // The refusal is shown once where it happened; the run's closing line
+    // for the input repeats it as the reason.
+    QByteArrayList shown;
+    QByteArrayList closing;
+    for (const QByteArray &line : console.split('\n')) {
+        if (line.contains(refusal))
+            (line.startsWith("No job for " + input.toUtf8() + ": ") ? closing : shown) << line;
+    }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(closing.size(), 1);
     QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
     // The job of the last run went on and ended; the refused input left nothing.
