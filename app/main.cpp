@@ -1,5 +1,6 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/MainWindowStartUp.h"
+#include "app/startup/RunSummary.h"
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
 #include "app/startup/TerminationHandling.h"
@@ -45,6 +46,13 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QCoreApplication::aboutToQuit, window, &VidraxMainWindow::saveJobListAtEnd);
     // Jobs running then are stopped and kept as waiting ones.
     setTerminationPreparation([window] { window->stopJobsForClosing(); });
+    // An unattended run names, at its end, each input that gave no job and why.
+    if (settings.autoAdd == QLatin1String("addStart")) {
+        auto *summary = new RunSummary(settings.inputs, &application);
+        QObject::connect(window, &VidraxMainWindow::creatingJobs, summary, &RunSummary::creatingJobs);
+        QObject::connect(window, &VidraxMainWindow::jobsCreatedFor, summary, &RunSummary::jobsCreatedFor);
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, summary, &RunSummary::report);
+    }
     (new MainWindowStartUp(window, settings))->run();
 
     const int result = application.exec();

@@ -143,7 +143,14 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     inputs.filteringModel = m_filteringModel;
     inputs.audioModel = m_audioModel;
     inputs.subtitleModel = m_subtitleModel;
+    inputs.chapterModel = m_chapterModel;
     inputs.x264Model = m_x264Model;
+    inputs.xvidModel = m_xvidModel;
+    inputs.cudaH264Model = m_cudaH264Model;
+    inputs.vp8Model = m_vp8Model;
+    inputs.x265Model = m_x265Model;
+    inputs.divX265Model = m_divX265Model;
+    inputs.kvazaarModel = m_kvazaarModel;
     inputs.avisynthAvailable = m_startUpSettings.avisynthAvailable;
     inputs.systemFonts = m_installedFonts;
     inputs.toolVersions = m_toolVersions;

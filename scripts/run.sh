@@ -4,7 +4,7 @@
 # default settings, through the job queue, into x264 video with its audio,
 # subtitles and chapters in mkv, and closes when the queue is done. Prints where
 # the results are; exits 0 only when every job finished and every input gave a
-# result that ffprobe reads.
+# result that ffprobe reads. The results of the last run are removed first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -46,8 +46,14 @@ fi
 # closes when its queue is done.
 run="$build/run"
 output="$run/output"
+if [[ -n "$(ls -A -- "$output" 2>/dev/null)" ]]; then
+  echo "Removing the results of the last run from $output"
+fi
 rm -rf "$output" "$run/temp"
 mkdir -p "$output" "$run/temp" "$run/config/Vidrax"
+# Each run starts with an empty queue: the program would reload the queue it
+# saved when the last run closed.
+rm -f "$run/config/Vidrax/autosavedJobs.xml"
 cat > "$run/config/Vidrax/GlobalDataModelDefaults.xml" <<EOF
 <VidraxModel name="GlobalDataModel" version="140212">
  <VidraxData name="defaultOutputPath" value="$output"/>
@@ -92,14 +98,22 @@ for input in "${inputs[@]}"; do
   if [[ -s "$result" ]] && ffprobe -v error -show_entries format=duration -of csv=p=0 -- "$result" >/dev/null; then
     echo "Result: $result"
   else
-    echo "No result for $input (see $run/console.log)" >&2
+    # An input that gave no job the program has already named, with why.
+    if ! grep -qF -- "No job for $input: " "$run/console.log"; then
+      echo "No result for $input (see $run/console.log)" >&2
+    fi
     failed=1
   fi
 done
-# A job that crashed or failed leaves the program with a non-zero exit code,
-# even where an output of the same name exists.
+# An input without a job, or a job that crashed or failed, leaves the program
+# with a non-zero exit code, even where an output of the same name exists.
 if [[ $status -ne 0 ]]; then
-  echo "Vidrax ended with exit code $status: a job did not finish (see $run/console.log)" >&2
+  without_job=$(grep -c '^No job for ' "$run/console.log" || true)
+  unfinished=$(grep -c '^Job .* ended in state ' "$run/console.log" || true)
+  summary=""
+  if [[ $without_job -gt 0 ]]; then summary="$without_job input(s) gave no job"; fi
+  if [[ $unfinished -gt 0 ]]; then summary="${summary:+$summary, }$unfinished job(s) did not finish"; fi
+  echo "Vidrax ended with exit code $status${summary:+: $summary} (see $run/console.log)" >&2
   failed=1
 fi
 exit $failed

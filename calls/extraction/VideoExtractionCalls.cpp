@@ -134,8 +134,12 @@ QStringList generateExtractVideoStreamFileCall(VideoCallContext &context, bool i
         return generateMkvVideoCutCall(context, cutEnabled);
     if (useFFmpeg && !hevc)
         return generateFFmpegVideoExtractionList(context, cutEnabled);
-    if (mp4Video && !cutEnabled)
+    if (mp4Video && !cutEnabled) {
+        // Without MP4Box ffmpeg copies the stream out of the mp4.
+        if (!context.miscElement.hasMp4Box)
+            return generateFFmpegVideoExtractionList(context, false);
         return generateMP4BoxVideoExtractionCall(context, false);
+    }
     if (matroska)
         return generateMkvVideoExtractionCall(context);
     if (isTsMuxeRInput(input)) {

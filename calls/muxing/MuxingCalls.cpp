@@ -36,6 +36,11 @@ void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatro
     sendMessage(JOBS, QStringLiteral(" h264"), hasH264);
 }
 
+bool mp4MuxedByFFmpeg(const QString &mp4BoxPath)
+{
+    return mp4BoxPath.trimmed().isEmpty();
+}
+
 Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
                   const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg)
 {

@@ -19,6 +19,11 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
                                const QString &output, const MiscModelJobElement &misc, double sourceDuration,
                                int audioDelayOffset, bool m2tsThroughFFmpeg, const QString &tsMuxerVersion);
 
+// An mp4-family output other than .mov goes to MP4Box when its path is set
+// and to ffmpeg otherwise. Job generation and the checks before queueing
+// both ask this, so no check judges a muxer that will not run.
+bool mp4MuxedByFFmpeg(const QString &mp4BoxPath);
+
 // The muxer generateMuxingCall hands an output to.
 enum class Muxer { None, Mencoder, FFmpeg, TsMuxeR, Mp4Box, Mkvmerge };
 Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,

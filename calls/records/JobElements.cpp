@@ -1,5 +1,6 @@
 #include "calls/records/JobElements.h"
 
+#include "calls/muxing/MuxingCalls.h"
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -139,7 +140,8 @@ MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
     getFirstLanguage = b("getFirstLanguage");
     mpeg4fourcc = s("mpeg4fourcc");
     aviFFmpegMuxing = b("aviFFmpegMuxing");
-    mp4FFmpegMuxing = s("MP4Box").isEmpty();
+    mp4FFmpegMuxing = mp4MuxedByFFmpeg(s("MP4Box"));
+    hasMp4Box = !s("MP4Box").trimmed().isEmpty();
     preferFFmpegBlurayExtraction = b("preferFFmpegBlurayExtraction");
     mplayerHasLibBluray = b("mplayerHasLibBluray");
     ffmpegHasAudioFilter = b("ffmpegHasAudioFilter");

@@ -132,6 +132,9 @@ struct MiscModelJobElement
     bool aviFFmpegMuxing = false;
     // No MP4Box: mp4 outputs are muxed by ffmpeg instead.
     bool mp4FFmpegMuxing = false;
+    // MP4Box is configured: streams of an mp4 input may be copied out by it;
+    // without it ffmpeg copies them.
+    bool hasMp4Box = false;
     bool preferFFmpegBlurayExtraction = false;
     bool mplayerHasLibBluray = false;
     bool ffmpegHasAudioFilter = false;

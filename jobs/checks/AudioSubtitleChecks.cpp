@@ -206,7 +206,7 @@ void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, c
         append(message, formatText(tr("Format %1 is only allowed for raw output!")));
     if (opus && mkvextractOpus && container != QLatin1String("mkv") && container != QLatin1String("webm")
         && container != QLatin1String("raw"))
-        append(message, formatText(tr("Format %1 is only allowed for raw/mkv/wemb output!")));
+        append(message, formatText(tr("Format %1 is only allowed for raw/mkv/webm output!")));
     const QString layout = field(fields, 6);
     if (pcm && container != QLatin1String("raw") && !layout.isEmpty()
         && layout != QLatin1String("16bit Little Endian") && layout != QLatin1String("24bit Little Endian"))
@@ -240,7 +240,7 @@ QString AudioSubtitleChecks::checkSubtitleSettings(const VidraxModel &subtitleMo
                                                    const VidraxModel &mainTabModel,
                                                    const VidraxModel &filteringModel, bool avisynthAvailable,
                                                    bool avisynthSubTilePresent, const QStringList &systemFonts,
-                                                   bool bdsup2subAvailable)
+                                                   bool bdsup2subAvailable, bool mp4ThroughFFmpeg)
 {
     sendMessage(GUI, QStringLiteral("checking subtitle settings,..."));
     const QString queue = subtitleModel.getString(QStringLiteral("subtitleQueue")).trimmed();
@@ -282,7 +282,7 @@ QString AudioSubtitleChecks::checkSubtitleSettings(const VidraxModel &subtitleMo
         for (const OutputKind &output : outputKinds) {
             const QString refusal = checkSubtitleEntry(kinds, field(fields, 1), path, systemFonts, output.container,
                                                        output.avi, output.mov, filteringModel, avisynthAvailable,
-                                                       avisynthSubTilePresent, bdsup2subAvailable);
+                                                       avisynthSubTilePresent, bdsup2subAvailable, mp4ThroughFFmpeg);
             if (!refusal.isEmpty())
                 return refusal;
         }
@@ -294,7 +294,8 @@ QString AudioSubtitleChecks::checkSubtitleEntry(const SubtitleKinds &kinds, cons
                                                 const QString &path, const QStringList &systemFonts,
                                                 const QString &container, bool aviOutput, bool movOutput,
                                                 const VidraxModel &filteringModel, bool avisynthAvailable,
-                                                bool avisynthSubTilePresent, bool bdsup2subAvailable)
+                                                bool avisynthSubTilePresent, bool bdsup2subAvailable,
+                                                bool mp4ThroughFFmpeg)
 {
     if (kinds.assSsa) {
         const QString refusal = checkAssFontLanguage(path, systemFonts);
@@ -312,6 +313,10 @@ QString AudioSubtitleChecks::checkSubtitleEntry(const SubtitleKinds &kinds, cons
                 .arg(path)
                 .toString();
         if (container == QLatin1String("mp4")) {
+            // ffmpeg muxes the mp4 without subtitles: they are copied beside
+            // it as they are, whatever their format.
+            if (mp4ThroughFFmpeg)
+                return QString();
             // Timed text is an mp4 format of its own: once the mp4 rule has
             // passed, the general list below does not apply.
             if (!kinds.srt && !kinds.assSsa && !kinds.ttxtTx3g && !kinds.idx)

@@ -48,15 +48,18 @@ public:
                                        const VidraxModel &mainTabModel);
 
     // subtitleModel "subtitleQueue"; mainTabModel "output"; filteringModel
-    // "enforceFFmpegAsDecoder".
+    // "enforceFFmpegAsDecoder". mp4ThroughFFmpeg: ffmpeg, not MP4Box, muxes
+    // mp4 outputs (mp4MuxedByFFmpeg), so their subtitles go beside them and
+    // MP4Box's list of subtitle formats does not apply.
     static QString checkSubtitleSettings(const VidraxModel &subtitleModel, const VidraxModel &mainTabModel,
                                          const VidraxModel &filteringModel, bool avisynthAvailable,
                                          bool avisynthSubTilePresent, const QStringList &systemFonts,
-                                         bool bdsup2subAvailable);
+                                         bool bdsup2subAvailable, bool mp4ThroughFFmpeg = false);
     static QString checkSubtitleEntry(const SubtitleKinds &kinds, const QString &burnInFlag, const QString &path,
                                       const QStringList &systemFonts, const QString &container, bool aviOutput,
                                       bool movOutput, const VidraxModel &filteringModel, bool avisynthAvailable,
-                                      bool avisynthSubTilePresent, bool bdsup2subAvailable);
+                                      bool avisynthSubTilePresent, bool bdsup2subAvailable,
+                                      bool mp4ThroughFFmpeg = false);
     // An ASS/SSA file whose Default style uses a vertical ("@") font needs
     // that font on the system.
     static QString checkAssFontLanguage(const QString &path, const QStringList &systemFonts);

@@ -1,5 +1,7 @@
 #include "jobs/checks/PreJobChecks.h"
 
+#include "calls/muxing/MuxingCalls.h"
+#include "chapters/ChapterList.h"
 #include "core/CommandText.h"
 #include "core/gui/Presenter.h"
 #include "core/helpers/PathHelpers.h"
@@ -9,6 +11,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/AudioSubtitleChecks.h"
 #include "jobs/checks/VideoChecks.h"
@@ -59,7 +62,16 @@ bool runRemainingChecks(const PreJobCheckInputs &inputs)
         sendMessage(GUI, QStringLiteral(" -> did not pass checkToolVersions"));
         return false;
     }
+    // Said once, and only for a request that is going to be queued.
+    const QString omissions = PreJobChecks::mp4ThroughFFmpegNotice(inputs);
+    if (!omissions.isEmpty())
+        sendMessage(POPUP, omissions);
     return true;
+}
+
+bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
+{
+    return mp4MuxedByFFmpeg(globalModel.getString(QStringLiteral("MP4Box")));
 }
 
 } // namespace
@@ -284,7 +296,9 @@ bool PreJobChecks::checkContainer(const VidraxModel &mainTabModel, const VidraxM
         const QString container = getOutputContainer(output);
         if (container.isEmpty())
             return false;
-        if (container == QLatin1String("mp4") && globalModel.getBool(QStringLiteral("splitOutput"))
+        // Hinting and flat storage are done by MP4Box; ffmpeg leaves them out.
+        if (container == QLatin1String("mp4") && !mp4ThroughFFmpeg(globalModel)
+            && globalModel.getBool(QStringLiteral("splitOutput"))
             && (globalModel.getBool(QStringLiteral("mp4Hinting"))
                 || globalModel.getBool(QStringLiteral("mp4FlatStore")))) {
             sendMessage(ERROR, tr("Sorry, but atm. you can't use split together with hinting or flat storage."));
@@ -310,7 +324,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
     const QString subtitleRefusal = AudioSubtitleChecks::checkSubtitleSettings(
         *inputs.subtitleModel, *inputs.mainTabModel, *inputs.filteringModel, inputs.avisynthAvailable,
         inputs.avisynthSubTilePresent, inputs.systemFonts,
-        !inputs.globalModel->getString(QStringLiteral("bdsup2sub++")).isEmpty());
+        !inputs.globalModel->getString(QStringLiteral("bdsup2sub++")).isEmpty(), mp4ThroughFFmpeg(*inputs.globalModel));
     if (!subtitleRefusal.isEmpty()) {
         sendMessage(ERROR, subtitleRefusal);
         return false;
@@ -357,6 +371,43 @@ bool PreJobChecks::checkToolVersions(const QString &input, const QString &output
         }
     }
     return true;
+}
+
+QString PreJobChecks::mp4ThroughFFmpegNotice(const PreJobCheckInputs &inputs)
+{
+    if (!inputs.globalModel || !mp4ThroughFFmpeg(*inputs.globalModel))
+        return QString();
+    bool mp4Output = false;
+    for (const QString &output : outputList(inputs.output))
+        mp4Output = mp4Output || getOutputContainer(output) == QLatin1String("mp4");
+    if (!mp4Output)
+        return QString();
+    QStringList omitted;
+    if (inputs.subtitleModel) {
+        for (const QString &entry :
+             SubtitleQueue::entries(inputs.subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed())) {
+            // A subtitle burnt into the picture needs no muxer.
+            if (!entry.trimmed().isEmpty()
+                && SubtitleQueue::valuesOf(entry).value(SubtitleQueue::EmbedFlag) != QLatin1String("true")) {
+                omitted << tr("the subtitles (they are written beside it)");
+                break;
+            }
+        }
+    }
+    if (inputs.chapterModel
+        && !ChapterList::entries(inputs.chapterModel->getString(QStringLiteral("chapters"))).isEmpty())
+        omitted << tr("the chapters");
+    const VidraxModel &global = *inputs.globalModel;
+    if (global.getBool(QStringLiteral("mp4Hinting")))
+        omitted << tr("hint tracks");
+    if (global.getBool(QStringLiteral("mp4FlatStore")))
+        omitted << tr("flat storage");
+    if (global.getBool(QStringLiteral("mp4ManualFastStart")))
+        omitted << tr("the chosen interleaving");
+    if (omitted.isEmpty())
+        return QString();
+    return tr("MP4Box is not available, so ffmpeg muxes the mp4 output; it leaves out %1.")
+        .arg(omitted.join(QStringLiteral(", ")));
 }
 
 QString PreJobChecks::nonAsciiPathMessage(const QString &path, const QString &what)

@@ -28,6 +28,7 @@ struct PreJobCheckInputs
     QPointer<VidraxModel> globalModel;
     QPointer<VidraxModel> audioModel;
     QPointer<VidraxModel> subtitleModel;
+    QPointer<VidraxModel> chapterModel; // may be absent: no chapters
     QPointer<VidraxModel> filteringModel;
     QPointer<VidraxModel> mainTabModel;
     QPointer<VidraxModel> x264Model;
@@ -86,6 +87,11 @@ public:
     static bool checkAVS(const PreJobCheckInputs &inputs);
     static bool checkToolVersions(const QString &input, const QString &output,
                                   const QHash<QString, QString> &toolVersions);
+
+    // Where ffmpeg muxes an mp4 output of the request (no MP4Box), what of
+    // the request it leaves out (subtitles not burnt in, chapters, MP4Box's
+    // storage options), as one notice; empty when nothing is lost.
+    static QString mp4ThroughFFmpegNotice(const PreJobCheckInputs &inputs);
 
     // Empty when tsMuxeR can take the path (Latin-1 only), else the message
     // naming what the path is.

@@ -1,5 +1,6 @@
 #include "jobs/checks/VideoChecks.h"
 
+#include "calls/muxing/MuxingCalls.h"
 #include "core/CommandText.h"
 #include "core/ProgramVersion.h"
 #include "core/helpers/FrameRates.h"
@@ -44,6 +45,15 @@ int mp4BoxRevision(const QString &mp4BoxVersion)
     bool ok = false;
     const int number = revision.toInt(&ok);
     return ok ? number : 0;
+}
+
+// GPAC 1.0 and later count their revisions afresh ("2.2.1-rev0-g..."), and
+// every one of them muxes HEVC and Kvazaar's output.
+bool isGpacOneOrLater(const QString &mp4BoxVersion)
+{
+    bool ok = false;
+    const int major = mp4BoxVersion.trimmed().section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return ok && major >= 1;
 }
 
 bool isDivX265Rate(double rate)
@@ -136,13 +146,13 @@ bool mkvmergeHandlesHevc(const QString &versionText)
 bool isKnownMp4BoxVersion(const QString &mp4BoxVersion)
 {
     sendMessage(JOBS, QStringLiteral(" known MP4Box version"), mp4BoxVersion);
-    return mp4BoxRevision(mp4BoxVersion) >= 4524;
+    return isGpacOneOrLater(mp4BoxVersion) || mp4BoxRevision(mp4BoxVersion) >= 4524;
 }
 
 bool isMp4BoxKvazaarCapable(const QString &mp4BoxVersion)
 {
     sendMessage(JOBS, QStringLiteral(" Kvazaar check, known MP4Box version"), mp4BoxVersion);
-    return mp4BoxRevision(mp4BoxVersion) >= 5092;
+    return isGpacOneOrLater(mp4BoxVersion) || mp4BoxRevision(mp4BoxVersion) >= 5092;
 }
 
 QString checkVp8Vp9Container(const QString &videoHandling, const QString &container, const VidraxModel *vp8Model,
@@ -171,11 +181,13 @@ QString checkHevcMkvtoolnix(const QString &videoHandling, const QString &contain
     return QString();
 }
 
-QString checkMp4BoxAndDivX265(const QString &videoHandling, const QString &mp4BoxVersion,
+QString checkMp4BoxAndDivX265(const QString &videoHandling, const QString &mp4BoxVersion, bool mp4BoxMuxes,
                               const VidraxModel *divX265Model)
 {
     const bool divX265 = videoHandling == QLatin1String("DivX265");
-    if ((divX265 || videoHandling == QLatin1String("x265") || videoHandling == QLatin1String("Kvazaar"))
+    // The revision matters only to MP4Box itself; ffmpeg takes HEVC as it is.
+    if (mp4BoxMuxes
+        && (divX265 || videoHandling == QLatin1String("x265") || videoHandling == QLatin1String("Kvazaar"))
         && !isKnownMp4BoxVersion(mp4BoxVersion))
         return tr("Your Mp4Box version seems to be too old to handle MPEG-4 AVC content!");
     if (!divX265)
@@ -198,12 +210,12 @@ QString checkItunesInterlacing(const QString &videoHandling, const VidraxModel *
 
 QString checkMp4Output(const QString &container, const QString &videoHandling, const VidraxModel *x264Model,
                        const VidraxModel *xvidModel, const VidraxModel *cudaH264Model,
-                       const VidraxModel *divX265Model, const QString &mp4BoxVersion,
+                       const VidraxModel *divX265Model, const QString &mp4BoxVersion, bool mp4BoxMuxes,
                        const VidraxModel *globalModel, const VidraxModel *filteringModel)
 {
     if (container != QLatin1String("mp4"))
         return QString();
-    if (videoHandling == QLatin1String("Kvazaar") && !isMp4BoxKvazaarCapable(mp4BoxVersion))
+    if (mp4BoxMuxes && videoHandling == QLatin1String("Kvazaar") && !isMp4BoxKvazaarCapable(mp4BoxVersion))
         return tr("Mp4Box requires rev5092+ too support muxing Kvazaars output!");
     if (videoHandling == QLatin1String("VP8/9") || videoHandling == QLatin1String("ProRes"))
         return tr("%1 video output is not allowed for .mp4 output!").arg(videoHandling);
@@ -212,7 +224,7 @@ QString checkMp4Output(const QString &container, const QString &videoHandling, c
     if (boolField(filteringModel, "outputInterlaced")
         && (videoHandling == QLatin1String("DivX265") || videoHandling == QLatin1String("Kvazaar")))
         return tr("%1 does not support interlaced encoding, you need to deinterlace.").arg(videoHandling);
-    const QString divX265 = checkMp4BoxAndDivX265(videoHandling, mp4BoxVersion, divX265Model);
+    const QString divX265 = checkMp4BoxAndDivX265(videoHandling, mp4BoxVersion, mp4BoxMuxes, divX265Model);
     if (!divX265.isEmpty())
         return divX265;
     return checkItunesInterlacing(videoHandling, globalModel, x264Model, xvidModel, cudaH264Model, filteringModel);
@@ -306,6 +318,7 @@ QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *f
     // The stream belongs to the current source, so the passthrough rules
     // judge that source's output; the encoder settings hold for every source,
     // so their container rules judge every output.
+    const bool mp4BoxMuxes = !mp4MuxedByFFmpeg(textField(globalModel, "MP4Box"));
     const QString container = outputContainerOf(currentSourceOutput(mainTabModel));
     QStringList containers{container};
     for (const QString &output : textField(mainTabModel, "output").split(CommandText::fieldSeparator())) {
@@ -323,7 +336,7 @@ QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *f
             message = checkHevcMkvtoolnix(videoHandling, each, mkvmergeHevc);
         if (message.isEmpty())
             message = checkMp4Output(each, videoHandling, x264Model, xvidModel, cudaH264Model, divX265Model,
-                                     mp4BoxVersion, globalModel, filteringModel);
+                                     mp4BoxVersion, mp4BoxMuxes, globalModel, filteringModel);
         if (message.isEmpty())
             message = checkHevcOutput(each, videoHandling, filteringModel, tsMuxeRVersion);
         if (message.isEmpty())

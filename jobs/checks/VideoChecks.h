@@ -30,7 +30,8 @@ int mkvmergeVersionNumber(const QString &versionText);
 // 7.0.0). Copying HEVC out of another container already works from 6.5.0.
 bool mkvmergeHandlesHevc(const QString &versionText);
 
-// MP4Box revision tests on its version text ("0.5.2-DEV-rev5619M").
+// MP4Box revision tests on its version text ("0.5.2-DEV-rev5619M"); any
+// GPAC 1.0 or later ("2.2.1-rev0-gb34e3851") passes both.
 bool isKnownMp4BoxVersion(const QString &mp4BoxVersion);   // revision 4524 or later
 bool isMp4BoxKvazaarCapable(const QString &mp4BoxVersion); // revision 5092 or later
 
@@ -41,7 +42,8 @@ bool isMp4BoxKvazaarCapable(const QString &mp4BoxVersion); // revision 5092 or l
 // mainTabModel, filteringModel, globalModel and the encoder models must not
 // be null when a stream is given; avisynthGenerator may be null.
 // mkvmergeVersion is mkvmergeVersionNumber() of the installed mkvmerge and
-// mkvmergeHevc is mkvmergeHandlesHevc() of it.
+// mkvmergeHevc is mkvmergeHandlesHevc() of it. The MP4Box rules apply only
+// where MP4Box will mux the mp4 (globalModel "MP4Box" names it).
 QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *filteringModel,
                            const StreamNode *videoStream, const VidraxModel *x264Model,
                            const VidraxModel *xvidModel, const VidraxModel *cudaH264Model,
@@ -56,9 +58,9 @@ QString checkVp8Vp9Container(const QString &videoHandling, const QString &contai
 QString checkHevcMkvtoolnix(const QString &videoHandling, const QString &container, bool mkvmergeHevc);
 QString checkMp4Output(const QString &container, const QString &videoHandling, const VidraxModel *x264Model,
                        const VidraxModel *xvidModel, const VidraxModel *cudaH264Model,
-                       const VidraxModel *divX265Model, const QString &mp4BoxVersion,
+                       const VidraxModel *divX265Model, const QString &mp4BoxVersion, bool mp4BoxMuxes,
                        const VidraxModel *globalModel, const VidraxModel *filteringModel);
-QString checkMp4BoxAndDivX265(const QString &videoHandling, const QString &mp4BoxVersion,
+QString checkMp4BoxAndDivX265(const QString &videoHandling, const QString &mp4BoxVersion, bool mp4BoxMuxes,
                               const VidraxModel *divX265Model);
 QString checkItunesInterlacing(const QString &videoHandling, const VidraxModel *globalModel,
                                const VidraxModel *x264Model, const VidraxModel *xvidModel,

@@ -142,8 +142,12 @@ QString AudioJobCreator::extractAudio(bool mpls, bool decodeToPCMNeeded, bool ch
         return extractAudioWithMkvextract(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
     if (needsFFmpeg)
         return extractAudioWithFFmpeg(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
-    if (useMP4Box && value(entry, Channels).trimmed().toInt() < 8)
+    if (useMP4Box && value(entry, Channels).trimmed().toInt() < 8) {
+        // Without MP4Box ffmpeg copies the track out of the mp4.
+        if (!miscElement.hasMp4Box)
+            return extractAudioWithFFmpeg(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
         return extractAudioWithMP4Box(mainElement, entry, miscElement, cutApplied, parentJobId);
+    }
     return extractAudioWithMencoder(mainElement, entry, miscElement, cutApplied, parentJobId);
 }
 

@@ -106,8 +106,10 @@ bool AudioJobCreator::checkUseDelayCut(const QStringList &entry, const MiscModel
     }
 
     bool fix = Entry::value(entry, Entry::FixInputWithDelayCut) == QLatin1String("true");
-    if (!fix && isMp4File(m_jobOutput) && Entry::value(entry, Entry::AutoMp4DelayCutFix) == QLatin1String("true")
-        && passthrough && !isMatroskaFile(Entry::value(entry, Entry::Input).trimmed())) {
+    // The fix is for MP4Box; ffmpeg takes the stream as it is.
+    if (!fix && isMp4File(m_jobOutput) && !miscElement.mp4FFmpegMuxing
+        && Entry::value(entry, Entry::AutoMp4DelayCutFix) == QLatin1String("true") && passthrough
+        && !isMatroskaFile(Entry::value(entry, Entry::Input).trimmed())) {
         fix = true;
         sendMessage(JOBS, QStringLiteral(" enabling fix stream with delay cut since MP4Box is a bit picky,..."));
     }

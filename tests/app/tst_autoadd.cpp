@@ -217,15 +217,15 @@ void TestAutoAdd::refusedInputEndsTheRun_data()
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<QByteArray>("refusal");
     const QByteArray splitWithHinting = "Sorry, but atm. you can't use split together with hinting or flat storage.";
-    QTest::newRow("refused, nothing else queued") << false << false << splitWithHinting;
-    QTest::newRow("refused, a job waiting from the last run") << true << false << splitWithHinting;
+    QTest::newRow("refused, nothing else queued (fake MP4Box)") << false << false << splitWithHinting;
+    QTest::newRow("refused, a job waiting from the last run (fake MP4Box)") << true << false << splitWithHinting;
     QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse");
 }
 
-// An input the pre-job checks refuse (split output with mp4 hinting, or a
-// file that cannot be analysed) gets no job; the run still ends: its refusal
-// shown once, the queue running what it has, then the queue-end "close" with
-// a failure code.
+// An input the pre-job checks refuse (split output with mp4 hinting, which
+// only MP4Box refuses, or a file that cannot be analysed) gets no job; the run
+// still ends: its refusal shown once, the queue running what it has, then the
+// queue-end "close" with a failure code.
 void TestAutoAdd::refusedInputEndsTheRun()
 {
     QFETCH(bool, jobWaiting);
@@ -257,11 +257,20 @@ void TestAutoAdd::refusedInputEndsTheRun()
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         QVERIFY(ProgramRun::writeFile(input, noise));
         QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore));
-    } else {
+    }
+    // Debian has no MP4Box; the fake answers the start-up probe, so MP4Box
+    // is the mp4 muxer the checks judge.
+    std::unique_ptr<FakeTool> mp4Box;
+    if (!damaged) {
+        mp4Box = std::make_unique<FakeTool>(QStringLiteral("MP4Box"),
+                                            QStringLiteral("out MP4Box - GPAC version 0.5.2-DEV-rev5619M\n"));
+        VERIFY_FAKE_TOOL(*mp4Box);
         QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore,
                               " <VidraxData name=\"defaultContainer\" value=\"mp4\"/>\n"
                               " <VidraxData name=\"splitOutput\" value=\"true\"/>\n"
-                              " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"));
+                              " <VidraxData name=\"mp4Hinting\" value=\"true\"/>\n"
+                              " <VidraxData name=\"MP4Box\" value=\""
+                                  + mp4Box->path().toUtf8() + "\"/>\n"));
     }
     QProcess process;
     QByteArray console;
@@ -269,7 +278,16 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QVERIFY2(run.runToItsEnd(process, input, console), console.constData());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() != 0, console.constData());
-    QCOMPARE(console.count(refusal), 1);
+    // The refusal is shown once where it happened; the run's closing line
+    // for the input repeats it as the reason.
+    QByteArrayList shown;
+    QByteArrayList closing;
+    for (const QByteArray &line : console.split('\n')) {
+        if (line.contains(refusal))
+            (line.startsWith("No job for " + input.toUtf8() + ": ") ? closing : shown) << line;
+    }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(closing.size(), 1);
     QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
     // The job of the last run went on and ended; the refused input left nothing.

@@ -35,6 +35,8 @@ struct ExtractionSource
         main.videoStreamCount = 1;
         misc.defaultTempPath = QStringLiteral("/work area/temp");
         misc.outputDir = QStringLiteral("/work area/out");
+        // MP4Box installed, unless a test takes it away.
+        misc.hasMp4Box = true;
         output = QStringLiteral("/work area/out/movie.mkv");
     }
 

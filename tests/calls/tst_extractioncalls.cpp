@@ -188,6 +188,10 @@ private slots:
         QTest::newRow("HEVC elsewhere") << "/in/a.avi" << "HEVC" << 0.0 << "" << "ffmpeg";
         QTest::newRow("HEVC never by the ffmpeg reasons") << "/in/a.mp4" << "HEVC" << 0.0 << "forceFFmpeg"
                                                           << "MP4Box";
+        // Debian has no MP4Box: ffmpeg copies the stream out of the mp4.
+        QTest::newRow("mp4 AVC, no MP4Box") << "/in/a.mp4" << "AVC" << 0.0 << "noMP4Box" << "ffmpeg";
+        QTest::newRow("mp4 HEVC, no MP4Box") << "/in/a.mp4" << "HEVC" << 0.0 << "noMP4Box" << "ffmpeg";
+        QTest::newRow("mov HEVC, no MP4Box") << "/in/a.mov" << "HEVC" << 0.0 << "noMP4Box" << "ffmpeg";
         QTest::newRow("dv") << "/in/a.dv" << "DV" << 0.0 << "" << "ffmpeg";
         QTest::newRow("wmv") << "/in/a.wmv" << "VC-1" << 0.0 << "" << "ffmpeg";
         QTest::newRow("m2ts passthrough") << "/in/a.m2ts" << "AVC" << 0.0 << "" << "GENERATE tsMuxeR DELETE";
@@ -228,6 +232,7 @@ private slots:
             source.setCut(cutStart, 120);
         source.misc.preferFFmpeg = flags.contains(QLatin1String("preferFFmpeg"));
         source.misc.forceFFmpegExtraction = flags.contains(QLatin1String("forceFFmpeg"));
+        source.misc.hasMp4Box = !flags.contains(QLatin1String("noMP4Box"));
         source.main.BluraySupport = flags.contains(QLatin1String("BluraySupport"));
         source.main.DVDSupport = flags.contains(QLatin1String("DVDSupport"));
         const bool forReencode = flags.contains(QLatin1String("forReencode"));

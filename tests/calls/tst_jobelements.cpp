@@ -138,6 +138,7 @@ private slots:
         QCOMPARE(misc.hasFDKAACEnc, hasTool);
         // Without MP4Box ffmpeg muxes mp4.
         QCOMPARE(misc.mp4FFmpegMuxing, !hasTool);
+        QCOMPARE(misc.hasMp4Box, hasTool);
         QCOMPARE(misc.mp4ManualFastStartValue, fastStartValue);
         QVERIFY(misc.ffmpeg32bit);
         QVERIFY(!misc.switchThumbTargetRes);

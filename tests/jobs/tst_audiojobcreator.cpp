@@ -307,7 +307,8 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<Values>("values");
-        QTest::addColumn<QString>("misc"); // flags set: lame, ogg, lavc, cut, chapter, delaycut
+        // flags set: lame, ogg, lavc, cut, chapter, delaycut, mp4box; mp4out: the output is an mp4
+        QTest::addColumn<QString>("misc");
         QTest::addColumn<QStringList>("programs");
         const Values mp3{{TargetFormat, "mp3"}, {Encoder, "LAME"}, {EncodingMode, "bitrate"}, {BitrateOrQuality, "128"}};
         QTest::newRow("Matroska pass-through: mkvextract only")
@@ -326,8 +327,19 @@ private slots:
             << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}, {Channels, "8"}} << ""
             << QStringList{"audio: mencoder"};
         QTest::newRow("MP4 stereo pass-through: MP4Box")
-            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}} << ""
+            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}} << "mp4box"
             << QStringList{"audio: MP4Box"};
+        QTest::newRow("MP4 stereo pass-through without MP4Box: ffmpeg")
+            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}} << ""
+            << QStringList{"audio: ffmpeg"};
+        // MP4Box wants an AC-3 stream from outside Matroska mended by delaycut;
+        // ffmpeg, muxing without MP4Box, takes it as it is.
+        QTest::newRow("MP4 AC-3 pass-through into mp4 by MP4Box: delaycut")
+            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}} << "mp4box mp4out"
+            << QStringList{"audio: MP4Box", "audio: delaycut", "cleanUp", "cleanUp"};
+        QTest::newRow("MP4 AC-3 pass-through into mp4 by ffmpeg: no delaycut")
+            << "/in/a.mp4" << Values{{EncodingMode, AudioJobCreator::passthroughText()}} << "mp4out"
+            << QStringList{"audio: ffmpeg"};
         QTest::newRow("ogg without oggenc: ffmpeg")
             << "/in/a.mkv" << Values{{TargetFormat, "ogg"}, {Encoder, "ogg"}, {EncodingMode, "quality"}, {BitrateOrQuality, "3"}}
             << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
@@ -381,7 +393,7 @@ private slots:
                                                  {FlacBitsPerSample, "16"}});
         entry = withValues(entry, values);
         MainModelJobElement main;
-        main.output = QStringLiteral("/out/movie.mkv");
+        main.output = misc.contains("mp4out") ? QStringLiteral("/out/movie.mp4") : QStringLiteral("/out/movie.mkv");
         main.mkvmergeVersion = QStringLiteral("74.0.0");
         main.currentChapterStart = misc.contains("chapter") ? QStringLiteral("2") : QStringLiteral("1");
         main.currentChapterEnd = main.chapterCount = QStringLiteral("3");
@@ -395,7 +407,9 @@ private slots:
         flags.hasOggEnc = misc.contains("ogg");
         flags.mencoderHasLavc = misc.contains("lavc");
         flags.cutSupport = misc.contains("cut");
-        AudioJobCreator creator(nullptr, 0, main.output, "matroska", 1);
+        flags.hasMp4Box = misc.contains("mp4box");
+        flags.mp4FFmpegMuxing = !flags.hasMp4Box;
+        AudioJobCreator creator(nullptr, 0, main.output, misc.contains("mp4out") ? "mp4" : "matroska", 1);
         AudioSubJobRecorder jobs(creator);
         const QStringList streams = creator.createJob(main, flags, join(entry), QString(), "J", QString());
         QCOMPARE(programsOf(jobs), programs);

@@ -156,7 +156,7 @@ void AudioSubtitleChecksTest::audioRules_data()
                          << v74 << false << QString();
     row("opus into mp4")
         << mp4 << in << QStringList{audioEntry({{2, "opus"}})} << QStringList() << QStringList() << v74 << false
-        << refused + "\r\nFormat opus is not allowed for mp4 output!\r\nFormat opus is only allowed for raw/mkv/wemb output!";
+        << refused + "\r\nFormat opus is not allowed for mp4 output!\r\nFormat opus is only allowed for raw/mkv/webm output!";
     row("ac3 into webm") << webm << in << QStringList{audioEntry({{2, "ac3"}})} << QStringList() << QStringList()
                          << v74 << false << refused + "\r\nFormat ac3 is not allowed for webm output!";
     row("OGG into avi") << avi << in << QStringList{audioEntry({{2, "OGG"}})} << QStringList() << QStringList() << v74
@@ -371,7 +371,7 @@ void AudioSubtitleChecksTest::subtitleRules_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("queue");   // subtitle entries; "%1" is the test folder
-    QTest::addColumn<QStringList>("flags");   // avisynth, subtile, bdsup2sub, enforceFFmpeg
+    QTest::addColumn<QStringList>("flags");   // avisynth, subtile, bdsup2sub, enforceFFmpeg, ffmpegMp4
     QTest::addColumn<QStringList>("fonts");
     QTest::addColumn<QString>("expected");    // "%1" is the test folder
 
@@ -420,6 +420,21 @@ void AudioSubtitleChecksTest::subtitleRules_data()
     row("tx3g into mp4") << mp4 << QStringList{muxed("a.tx3g")} << QStringList() << QStringList() << QString();
     row("idx into mp4") << mp4 << QStringList{muxed("a.idx")} << QStringList() << QStringList() << QString();
     row("sup into mp4") << mp4 << QStringList{muxed("a.sup")} << QStringList() << QStringList() << mp4Needs + "a.sup";
+    // Without MP4Box ffmpeg muxes the mp4 and the subtitles go beside it as
+    // files: MP4Box's formats no longer matter, the other rules still do.
+    row("sup beside an mp4 muxed by ffmpeg") << mp4 << QStringList{muxed("a.sup")} << QStringList{"ffmpegMp4"}
+                                             << QStringList() << QString();
+    row("pgs beside an mp4 muxed by ffmpeg") << mp4 << QStringList{muxed("a.pgs")} << QStringList{"ffmpegMp4"}
+                                             << QStringList() << QString();
+    row("ttxt into mkv, mp4 muxed by ffmpeg") << mkv << QStringList{muxed("a.ttxt")} << QStringList{"ffmpegMp4"}
+                                              << QStringList() << unknown + "a.ttxt";
+    row("srt into mov, mp4 muxed by ffmpeg") << "/out/a.mov" << QStringList{muxed("a.srt")}
+                                             << QStringList{"ffmpegMp4"} << QStringList()
+                                             << "Vidrax doesn't support subtitles inside a .mov container!";
+    row("burned sup into mp4 muxed by ffmpeg") << mp4 << QStringList{burned("a.sup")} << QStringList{"ffmpegMp4"}
+                                               << QStringList() << "Hardcoding .sup subtitles is not supported!";
+    row("vertical font missing, mp4 muxed by ffmpeg") << mp4 << QStringList{muxed("vertical.ass")}
+                                                      << QStringList{"ffmpegMp4"} << QStringList() << vertical;
     row("ttxt into mkv") << mkv << QStringList{muxed("a.ttxt")} << QStringList() << QStringList()
                          << unknown + "a.ttxt";
     row("pgs into mkv") << mkv << QStringList{muxed("a.pgs")} << QStringList() << QStringList() << unknown + "a.pgs";
@@ -476,7 +491,7 @@ void AudioSubtitleChecksTest::subtitleRules()
 
     QCOMPARE(AudioSubtitleChecks::checkSubtitleSettings(subtitleModel, mainTabModel, filteringModel,
                                                         flags.contains("avisynth"), flags.contains("subtile"), fonts,
-                                                        flags.contains("bdsup2sub")),
+                                                        flags.contains("bdsup2sub"), flags.contains("ffmpegMp4")),
              QString(expected).replace(QStringLiteral("%1"), folder));
 }
 

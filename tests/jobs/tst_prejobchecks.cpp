@@ -51,8 +51,10 @@ public:
         global.addStringField("defaultTempPath", root + "/tmp");
         global.addStringField("outputDir", QString());
         global.addStringField("bdsup2sub++", QString());
+        // MP4Box is configured unless a test takes it away.
+        global.addStringField("MP4Box", "/usr/bin/MP4Box");
         for (const char *flag : {"keepIntermediate", "forceFFmpegExtraction", "splitOutput", "mp4Hinting",
-                                 "mp4FlatStore", "itunesCompatible", "ffmpegHasFdkAac"})
+                                 "mp4FlatStore", "mp4ManualFastStart", "itunesCompatible", "ffmpegHasFdkAac"})
             global.addBoolField(flag, false);
         for (const char *field : {"input", "output", "videoHandling", "audioHandling", "targetStructure", "cutStartTime"})
             mainTab.addStringField(field, QString());
@@ -60,6 +62,7 @@ public:
             mainTab.addBoolField(flag, false);
         audio.addStringField("audioQueue", audioEntry(input(), "aac"));
         subtitle.addStringField("subtitleQueue", QString());
+        chapter.addStringField("chapters", QString());
         filtering.addBoolField("enforceFFmpegAsDecoder", false);
         // What the video rules read of the other models.
         mainTab.addStringField("currentSourceTitle", "1");
@@ -78,6 +81,7 @@ public:
         inputs.globalModel = &global;
         inputs.audioModel = &audio;
         inputs.subtitleModel = &subtitle;
+        inputs.chapterModel = &chapter;
         inputs.filteringModel = &filtering;
         inputs.mainTabModel = &mainTab;
         inputs.x264Model = &x264;
@@ -125,6 +129,7 @@ public:
     GenericModel global{"GlobalDataModel"};
     GenericModel audio{"AudioModel"};
     GenericModel subtitle{"SubtitleModel"};
+    GenericModel chapter{"ChapterModel"};
     GenericModel filtering{"FilteringModel"};
     GenericModel mainTab{"MainTabModel"};
     GenericModel x264{"x264Model"};
@@ -169,6 +174,8 @@ private slots:
     void outputContainer();
     void asciiRuleTakesTheCurrentInputsAudio_data();
     void asciiRuleTakesTheCurrentInputsAudio();
+    void mp4MuxedByFFmpeg_data();
+    void mp4MuxedByFFmpeg();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -531,6 +538,84 @@ void PreJobChecksTest::asciiRuleTakesTheCurrentInputsAudio()
                                       request.audio, request.global, request.stream),
              passes);
     QCOMPARE(messages.containing(ERROR, "contains non-ASCII characters!").size(), passes ? 0 : 1);
+}
+
+// Without MP4Box ffmpeg muxes mp4: no MP4Box rule refuses the request, and
+// what ffmpeg leaves out of the request is named once, only when the request
+// goes on to be queued.
+void PreJobChecksTest::mp4MuxedByFFmpeg_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("passes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("notice");
+
+    const QString tooOld = "Your Mp4Box version seems to be too old to handle MPEG-4 AVC content!";
+    const QString leaves = "MP4Box is not available, so ffmpeg muxes the mp4 output; it leaves out ";
+    const QString subtitles = "the subtitles (they are written beside it)";
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    row("x264 into mp4") << "x264" << true << "" << "";
+    row("x265 into mp4") << "x265" << true << "" << "";
+    row("x265 into mp4, MP4Box of unknown version") << "x265+withMP4Box" << false << tooOld << "";
+    row("split with hinting and flat storage")
+        << "split+hinting+flat" << true << "" << leaves + "hint tracks, flat storage.";
+    row("subtitles, chapters and interleaving")
+        << "subtitle+chapters+interleaving" << true << ""
+        << leaves + subtitles + ", the chapters, the chosen interleaving.";
+    row("a subtitle burnt in") << "burntSubtitle" << true << "" << "";
+    row("subtitles into mkv") << "subtitle+chapters+mkvOutput" << true << "" << "";
+    row("subtitles into mkv and mp4") << "subtitle+mkvAndMp4" << true << "" << leaves + subtitles + ".";
+    row("chapters into mov") << "chapters+movOutput" << true << "" << "";
+    row("hinting with MP4Box") << "hinting+withMP4Box" << true << "" << "";
+    row("refused request") << "subtitle+flac" << false
+                           << "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!" << "";
+}
+
+void PreJobChecksTest::mp4MuxedByFFmpeg()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, passes);
+    QFETCH(QString, error);
+    QFETCH(QString, notice);
+
+    Request &request = *m_request;
+    const QString root = request.root;
+    const QStringList changes = change.split('+', Qt::SkipEmptyParts);
+    const auto has = [&changes](const char *name) { return changes.contains(QLatin1String(name)); };
+    // Debian's tools: no MP4Box, so neither a path nor a version.
+    if (!has("withMP4Box"))
+        request.global.setValue("MP4Box", QString());
+    request.setOutput(root + "/out/a.mp4");
+    if (has("mkvOutput"))
+        request.setOutput(root + "/out/a.mkv");
+    if (has("mkvAndMp4"))
+        request.setOutput(root + "/out/a.mkv :*: " + root + "/out/b.mp4");
+    if (has("movOutput"))
+        request.setOutput(root + "/out/a.mov");
+    if (has("x265"))
+        request.setVideoHandling("x265");
+    const QList<QPair<const char *, const char *>> flags = {{"split", "splitOutput"},
+                                                            {"hinting", "mp4Hinting"},
+                                                            {"flat", "mp4FlatStore"},
+                                                            {"interleaving", "mp4ManualFastStart"}};
+    for (const auto &flag : flags) {
+        if (has(flag.first))
+            request.global.setValue(flag.second, true);
+    }
+    QFile subtitle(root + "/in/a.srt");
+    QVERIFY(QDir().mkpath(root + "/in") && subtitle.open(QIODevice::WriteOnly) && subtitle.write("1\n") == 2);
+    subtitle.close();
+    if (has("subtitle") || has("burntSubtitle"))
+        request.subtitle.setValue("subtitleQueue", subtitle.fileName() + ":*,*:" + (has("subtitle") ? "false" : "true"));
+    if (has("chapters"))
+        request.chapter.setValue("chapters", "Source_1 :*: 00:00:00.000 :*: Opening :*: " + request.input());
+    if (has("flac"))
+        request.audio.setValue("audioQueue", audioEntry(request.input(), "flac"));
+
+    MessageRecorder messages;
+    QCOMPARE(request.run(), passes ? 1 : 0);
+    QCOMPARE(messages.texts(ERROR), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(messages.texts(POPUP), notice.isEmpty() ? QStringList() : QStringList{notice});
 }
 
 QTEST_GUILESS_MAIN(PreJobChecksTest)

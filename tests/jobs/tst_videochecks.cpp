@@ -26,7 +26,8 @@ const QString blurayHint = QStringLiteral("\r\nFor infos about blu-ray restricti
 // f filtering, s stream, x x264, v Xvid, c CUDA, p VP8/9, d DivX265, g global;
 // and the tool texts "mp4box=", "mkvmerge=", "tsmuxer=", "input=" (the
 // stream's file), "script=" (a generator that returns that script) and
-// "nostream". Defaults describe an x264 encode into mkv that passes.
+// "nostream". Defaults describe an x264 encode into mkv that passes, with
+// MP4Box installed ("g:MP4Box=" empties its path: ffmpeg muxes mp4).
 struct VideoCheckCase
 {
     GenericModel main{QStringLiteral("MainTabModel")};
@@ -61,6 +62,7 @@ struct VideoCheckCase
                               QStringLiteral("p:codecChoice=VP8"),
                               QStringLiteral("d:videoFramerate=25"),
                               QStringLiteral("g:defaultTempPath=/media/temp"),
+                              QStringLiteral("g:MP4Box=/usr/bin/MP4Box"),
                               QStringLiteral("s:Format=AVC"),
                               QStringLiteral("s:Codec=V_MPEG4/ISO/AVC"),
                               QStringLiteral("s:width=1920"),
@@ -268,6 +270,30 @@ private slots:
         QTest::newRow("x265 into mp4, MP4Box without revision")
             << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=0.4.5")
             << "Your Mp4Box version seems to be too old to handle MPEG-4 AVC content!";
+        QTest::newRow("x265 into mp4, MP4Box of unknown version")
+            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=")
+            << "Your Mp4Box version seems to be too old to handle MPEG-4 AVC content!";
+        QTest::newRow("x265 into mp4, GPAC 2.2 MP4Box")
+            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=2.2.1-rev0-gb34e3851-release-2.2")
+            << QString();
+        // No MP4Box: ffmpeg muxes the mp4 and no MP4Box rule may refuse.
+        QTest::newRow("x265 into mp4, no MP4Box")
+            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=|g:MP4Box=") << QString();
+        QTest::newRow("x265 into mp4, MP4Box path of blanks")
+            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mp4|mp4box=|g:MP4Box=  ") << QString();
+        QTest::newRow("kvazaar into mp4, no MP4Box")
+            << list("m:videoHandling=Kvazaar|f:codec=Kvazaar|m:output=/o/a.mp4|mp4box=|g:MP4Box=") << QString();
+        QTest::newRow("divx265 into mp4, no MP4Box")
+            << list("m:videoHandling=DivX265|m:output=/o/a.mp4|mp4box=|g:MP4Box=") << QString();
+        QTest::newRow("divx265 at 29.9 into mp4, no MP4Box")
+            << list("m:videoHandling=DivX265|d:videoFramerate=29.9|m:output=/o/a.mp4|mp4box=|g:MP4Box=")
+            << "29.9fps is not supported by DivX265!";
+        QTest::newRow("x264 cbr-hd into mp4, no MP4Box")
+            << list("x:cbrHD=true|m:output=/o/a.mp4|mp4box=|g:MP4Box=")
+            << "cbr-hd video output is not allowed for .mp4 output!";
+        QTest::newRow("x265 into mkv and mp4, no MP4Box")
+            << list("m:videoHandling=x265|f:codec=x265|m:output=/o/a.mkv :*: /o/b.mp4|mp4box=|g:MP4Box=")
+            << QString();
         QTest::newRow("divx265 at 29.97 into mp4")
             << list("m:videoHandling=DivX265|d:videoFramerate=29.97|m:output=/o/a.mp4") << QString();
         QTest::newRow("divx265 at the exact NTSC rate into mp4")
@@ -680,6 +706,8 @@ private slots:
         QTest::newRow("no revision") << "0.6.1" << false << false;
         QTest::newRow("empty") << "" << false << false;
         QTest::newRow("huge revision") << "0.5.2-DEV-rev99999999999999" << false << false;
+        QTest::newRow("GPAC 1.0.1") << "1.0.1-revrelease" << true << true;
+        QTest::newRow("GPAC 2.3 development") << "2.3-DEV-rev617-g1ad7ea0c0-master" << true << true;
     }
     void mp4BoxRevision()
     {

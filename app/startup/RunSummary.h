@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/messaging/MessageTypes.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The end of an unattended run ("-autoAdd addStart"): each input of the
+// command line that gave no job is named once, with why, so that whoever
+// started the run learns more than a failure code. The reasons are the
+// messages that named the input (the errors of its analysis, what kept it
+// from being opened) or, failing those, the refusal of the checks of the
+// request that was to queue it.
+class RunSummary : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RunSummary(const QStringList &inputs, QObject *parent = nullptr);
+
+    // "No job for <input>: <why>" for each input without a job, in the order
+    // of the command line; empty when every input gave one.
+    QStringList lines() const;
+
+public slots:
+    // The main window is checking a request and creating its jobs (true)
+    // or is done with it (false).
+    void creatingJobs(bool busy);
+    // Jobs were created for these inputs (a DVD folder as its VIDEO_TS
+    // folder, a folder's content as its files).
+    void jobsCreatedFor(const QStringList &inputs);
+    // Sends lines() as LOG, once.
+    void report();
+
+private:
+    struct Input
+    {
+        QString given;
+        QString path; // absolute and clean, for comparing
+        bool hasJob = false;
+        QStringList errors; // ERROR texts that named it
+        QStringList notes;  // LOG texts that named it; they tell why only when no error does
+    };
+
+    void message(MessageTypes types, const QString &text);
+    void errorGroupClosed(const QString &heading, const QStringList &errors);
+    // Adds the texts to the errors (or notes) of every input the naming
+    // text names; false when it names none.
+    bool attribute(const QString &naming, const QStringList &texts, bool errors);
+
+    QVector<Input> m_inputs;
+    bool m_creating = false;
+    bool m_createdInRequest = false;
+    QStringList m_requestRefusals; // ERROR and POPUP texts of the request being checked
+    QStringList m_refusals;        // those of requests that made no job
+    bool m_reported = false;
+};
