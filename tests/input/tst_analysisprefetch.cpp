@@ -87,7 +87,7 @@ QString mplayerAnswer()
     return QStringLiteral("out ID_VIDEO_ID=0\nout ID_AUDIO_ID=1\nout ID_AUDIO_ID=2\nout ID_LENGTH=2.00\n");
 }
 
-// The runs of MediaInfo's full report (the subtitle listing is another call).
+// The runs of MediaInfo's full report.
 int fullReports(const FakeTool &mediainfo)
 {
     int count = 0;
@@ -167,9 +167,10 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     }
     for (auto it = perCommand.constBegin(); it != perCommand.constEnd(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 ran %2 times").arg(it.key()).arg(it.value())));
-    // MediaInfo's full report serves the video and both audio streams;
-    // mplayer's identification both id listings.
+    // MediaInfo's full report serves the video and both audio streams and
+    // the subtitle listing; mplayer's identification both id listings.
     QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
+    QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
