@@ -11,6 +11,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalysisPrefetch.h"
+#include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
@@ -61,8 +62,9 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
         return;
     m_prefetch = new AnalysisPrefetch(this);
     const QString text = stageInput(input);
-    // The stages that follow ffmpeg's stream numbering, in their order; ffmpeg
-    // itself is the first stage and starts at once.
+    // ffmpeg's stream numbering is the first stage and the longest run, so it
+    // starts first; then the stages that follow it, in their order.
+    prefetchStage<FfmpegAnalyser>(text, {QStringLiteral("ffmpeg")}, 3, {});
     if (isMatroskaFile(input))
         prefetchStage<MkvAnalyser>(text, {QStringLiteral("mkvmerge")}, 0, {}, m_mkvVersion);
     if (!isRawAudioFile(input))
