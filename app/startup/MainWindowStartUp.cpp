@@ -1,6 +1,7 @@
 #include "app/startup/MainWindowStartUp.h"
 
 #include "app/profiles/GlobalProfileHandler.h"
+#include "app/startup/AnalysisHeadStart.h"
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/SystemHandler.h"
@@ -42,6 +43,9 @@ void MainWindowStartUp::run()
     // Nothing can be used before the tools are known.
     m_window->setEnabled(false);
     setupSettingsFolder();
+    // The first input's analysis tools run while the areas are built.
+    startAnalysisHeadStart(m_startUpSettings.inputs, m_settingsFolder, programVersion(),
+                           m_startUpSettings.ignoredTools, this);
     checkAvisynthEnvironment();
     m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
