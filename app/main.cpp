@@ -48,6 +48,8 @@ int main(int argc, char *argv[])
     // An unattended run tells its caller that an input was refused or a job
     // failed.
     const int exitCode = result != 0 ? result : window->exitCode();
+    if (!settings.autoAdd.isEmpty())
+        endWithoutTeardown(exitCode);
     delete window;
     return exitCode;
 }

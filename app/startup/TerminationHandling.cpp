@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // Beyond the tools' own grace period (terminate, then kill), the time the
@@ -78,4 +81,16 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application)
         return true;
     delete handler;
     return false;
+}
+
+void endWithoutTeardown(int exitCode)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(exitCode)
+#else
+    if (!ToolProcessRegistry::instance()->isAllReaped())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+#endif
 }

@@ -8,3 +8,11 @@ class QCoreApplication;
 // with 128 + the signal's number. A second signal while tools are being
 // stopped leaves at once. Returns false when the signals can't be watched.
 bool stopToolsAndQuitOnTermination(QCoreApplication *application);
+
+// The end of an unattended run, once its event loop is left: what the run
+// keeps has been written (the window's close and aboutToQuit saved it), so
+// when no tool runs any more the program ends here with exitCode, without
+// taking its window and application apart object by object; the system takes
+// the memory back at once. Returns when a tool still runs, and always in a
+// build that checks for leaks, which must see every object end.
+void endWithoutTeardown(int exitCode);
