@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -90,6 +91,9 @@ void endWithoutTeardown(int exitCode)
 #else
     if (!ToolProcessRegistry::instance()->isAllReaped())
         return;
+    // Work handed to other threads (a file written in the background) ends
+    // first: only the taking apart is left out.
+    QThreadPool::globalInstance()->waitForDone();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 #endif

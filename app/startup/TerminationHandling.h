@@ -13,6 +13,7 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application);
 // keeps has been written (the window's close and aboutToQuit saved it), so
 // when no tool runs any more the program ends here with exitCode, without
 // taking its window and application apart object by object; the system takes
-// the memory back at once. Returns when a tool still runs, and always in a
-// build that checks for leaks, which must see every object end.
+// the memory back at once. Work running on the global thread pool is waited
+// for first. Returns when a tool still runs, and always in a build that
+// checks for leaks, which must see every object end.
 void endWithoutTeardown(int exitCode);
