@@ -17,8 +17,16 @@ CachedAnalysisTools cachedAnalysisTools(const QString &settingsFolder, const QSt
     QFile file(ToolManager::toolInfosPath(settingsFolder));
     if (!file.open(QIODevice::ReadOnly))
         return tools;
+    // The tool check takes a cache whose first node is its root element,
+    // not one that begins with a declaration or a comment.
     QXmlStreamReader xml(&file);
-    if (!xml.readNextStartElement() || xml.attributes().value(QStringLiteral("version")) != programVersion)
+    xml.readNext();
+    if (!xml.isStartDocument() || !xml.documentVersion().isEmpty())
+        return tools;
+    do
+        xml.readNext();
+    while (xml.isWhitespace());
+    if (!xml.isStartElement() || xml.attributes().value(QStringLiteral("version")) != programVersion)
         return tools;
     while (xml.readNextStartElement()) {
         const QXmlStreamAttributes attributes = xml.attributes();

@@ -161,15 +161,20 @@ void TestStartUpInputs::startUpGlobalProfileIsLoaded()
 void TestStartUpInputs::headStartToolsComeFromTheToolCache_data()
 {
     QTest::addColumn<QString>("cacheVersion"); // "current": this program's
+    QTest::addColumn<QByteArray>("prefix"); // before the root element
     QTest::addColumn<QStringList>("ignored");
     QTest::addColumn<QStringList>("expected"); // the tools whose paths are used
     const QStringList all{QStringLiteral("MediaInfo"), QStringLiteral("ffmpeg"), QStringLiteral("mkvmerge"),
                           QStringLiteral("mplayer")};
-    QTest::newRow("cache of this version") << "current" << QStringList() << all;
-    QTest::newRow("cache of another version") << "2001.01.01.1" << QStringList() << QStringList();
-    QTest::newRow("ignored tool") << "current" << QStringList{QStringLiteral("mplayer")}
+    QTest::newRow("cache of this version") << "current" << QByteArray("\xEF\xBB\xBF") << QStringList() << all;
+    QTest::newRow("cache of another version") << "2001.01.01.1" << QByteArray() << QStringList() << QStringList();
+    QTest::newRow("ignored tool") << "current" << QByteArray() << QStringList{QStringLiteral("mplayer")}
                                   << QStringList{QStringLiteral("MediaInfo"), QStringLiteral("ffmpeg"),
                                                  QStringLiteral("mkvmerge")};
+    // The tool check does not take these, so the analysis may not either.
+    QTest::newRow("declaration first") << "current" << QByteArray("<?xml version=\"1.0\"?>\n") << QStringList()
+                                       << QStringList();
+    QTest::newRow("comment first") << "current" << QByteArray("<!-- x -->\n") << QStringList() << QStringList();
 }
 
 // The analysis at start-up runs ahead with the paths the tool check will
@@ -179,6 +184,7 @@ void TestStartUpInputs::headStartToolsComeFromTheToolCache_data()
 void TestStartUpInputs::headStartToolsComeFromTheToolCache()
 {
     QFETCH(QString, cacheVersion);
+    QFETCH(QByteArray, prefix);
     QFETCH(QStringList, ignored);
     QFETCH(QStringList, expected);
     QTemporaryDir folder;
@@ -190,7 +196,7 @@ void TestStartUpInputs::headStartToolsComeFromTheToolCache()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString version = cacheVersion == QLatin1String("current") ? programVersion() : cacheVersion;
-    QByteArray cache = "<VidraxToolInfos version=\"" + version.toUtf8() + "\">\n";
+    QByteArray cache = prefix + "<VidraxToolInfos version=\"" + version.toUtf8() + "\">\n";
     for (const char *name : {"ffmpeg", "mplayer", "MediaInfo", "mkvmerge"})
         cache += " <ToolInfo name=\"" + QByteArray(name) + "\" path=\"" + executable.toUtf8() + "\" version=\"1\"/>\n";
     cache += " <ToolInfo name=\"mkvextract\" path=\"" + executable.toUtf8() + "\" version=\"74.0.0\"/>\n"
