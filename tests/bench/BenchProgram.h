@@ -385,15 +385,6 @@ inline bool runChain(const Chain &chain)
     return ok;
 }
 
-// The machine's load averages, as uptime shows them.
-inline QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 // Busy loops beside a measurement ("--load N"): each a shell spinning on the
 // cores this benchmark was pinned to, as other work on the machine would.
 class CpuLoad

@@ -1,4 +1,4 @@
-// Times the main job: a 1280x720 H.264 clip converted to x264 (CRF 20)
+// Times the main job: a 1280x720 (or --size) H.264 clip converted to x264 (CRF 20)
 // in mkv by the whole program (Vidrax -autoAdd addStart,
 // offscreen, closing when its queue is done) against the same tools run by
 // hand. The calls by hand are the program's own: a first run of the program
@@ -14,7 +14,7 @@
 // not the tools' own shows where it goes: before the first tool (start-up,
 // analysis, job creation), between tools, after the last one (closing).
 //
-//   bench_conversion [rounds] [seconds] [--compare <other Vidrax>] [--load <busy loops>]
+//   bench_conversion [rounds] [seconds] [--size WxH] [--compare <other Vidrax>] [--load <busy loops>]
 //      (default 5 rounds of a 20 s clip; --compare times a second build of
 //      the program as a third side, --load runs busy loops beside every side)
 
@@ -65,11 +65,14 @@ int main(int argc, char *argv[])
     QStringList arguments = app.arguments().mid(1);
     QString other;
     int loadLoops = 0;
+    QString size = QStringLiteral("1280x720");
     for (int i = 0; i + 1 < arguments.size();) {
         if (arguments.at(i) == QLatin1String("--compare"))
             other = arguments.at(i + 1);
         else if (arguments.at(i) == QLatin1String("--load"))
             loadLoops = arguments.at(i + 1).toInt();
+        else if (arguments.at(i) == QLatin1String("--size"))
+            size = arguments.at(i + 1);
         else {
             ++i;
             continue;
@@ -84,12 +87,12 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     const QDir folder(work.path());
     const QString input = folder.filePath(QStringLiteral("clip.mkv"));
-    out << "making a " << seconds << " s 1280x720 H.264 clip\n";
+    out << "making a " << seconds << " s " << size << " H.264 clip\n";
     out.flush();
     if (!Bench::runTool(QStringLiteral("ffmpeg"),
                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                          QStringLiteral("-i"),
-                         QStringLiteral("testsrc2=size=1280x720:rate=25:duration=%1").arg(seconds),
+                         QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
                          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                          QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), input})) {
         out << "could not make the clip\n";
