@@ -18,6 +18,7 @@ struct PlannedCall
 {
     QString call;
     int silenceTimeoutMs = 0;
+    QString tool; // the tool table name of the call's program
 };
 
 class AVSAnalyser;

@@ -20,6 +20,9 @@
 #include "platform/Paths.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -50,7 +53,18 @@ PlannedCall planStage(const QHash<QString, QString> &toolTable, const QString &i
     if (configure)
         configure(planner);
     planner.setMode(mode);
-    return {planner.plannedCall(input), planner.timeout()};
+    return {planner.plannedCall(input), planner.timeout(), tools.constFirst()};
+}
+
+// The audio tracks in mkvmerge's identification (-J): mplayer numbers a
+// Matroska file's audio streams 0, 1, ... in this order.
+int matroskaAudioTracks(const QString &identification)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(identification.toUtf8());
+    int count = 0;
+    for (const QJsonValue &track : document.object().value(QStringLiteral("tracks")).toArray())
+        count += track.toObject().value(QStringLiteral("type")).toString() == QLatin1String("audio") ? 1 : 0;
+    return count;
 }
 
 // The runs of a head start waiting for their collector (see startHeadStart).
@@ -114,7 +128,7 @@ void VdxFileInfoCollector::prefetchCall(const PlannedCall &call)
     if (m_prefetch->start(call.call, call.silenceTimeoutMs))
         sendMessage(ANALYSIS, QStringLiteral("started ahead"), call.call);
     else if (m_prefetch->holds(call.call))
-        sendMessage(ANALYSIS, QStringLiteral("started ahead at the program's start"), call.call);
+        sendMessage(ANALYSIS, QStringLiteral("running ahead already"), call.call);
 }
 
 void VdxFileInfoCollector::startPrefetch(const QString &input)
@@ -130,8 +144,26 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
         m_prefetch->setParent(this);
     else
         m_prefetch = new AnalysisPrefetch(this);
-    for (const PlannedCall &call : independentCalls(input, stageInput(input), m_tools, m_mkvVersion, toolTimeout()))
+    const QVector<PlannedCall> calls = independentCalls(input, stageInput(input), m_tools, m_mkvVersion, toolTimeout());
+    for (const PlannedCall &call : calls)
         prefetchCall(call);
+    // mkvmerge's identification, the shortest of these runs, already names
+    // the audio streams of a Matroska file: their mplayer runs start then,
+    // not after mplayer's own listing. Should mplayer list others, the
+    // stages start those; runs nobody takes end with the input.
+    for (const PlannedCall &call : calls) {
+        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty() || !m_prefetch->holds(call.call))
+            continue;
+        const QPointer<AnalysisPrefetch> runs = m_prefetch;
+        m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
+            if (!runs || runs != m_prefetch || !run.outcome.exited())
+                return;
+            QStringList ids;
+            for (int id = 0; id < matroskaAudioTracks(run.standardOutput); ++id)
+                ids << QString::number(id);
+            prefetchAudioStreams(input, ids);
+        });
+    }
 }
 
 void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStringList &ids)

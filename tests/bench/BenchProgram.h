@@ -369,11 +369,8 @@ inline bool runChain(const Chain &chain)
         process->start();
         // The priority the program gave the tool, set as it sets it: on the
         // process and its threads right after the start.
-        if (process->waitForStarted(-1) && chain.nices.value(i) != 0) {
-            const QString tasks = QStringLiteral("/proc/%1/task").arg(process->processId());
-            for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                setpriority(PRIO_PROCESS, id_t(task.toInt()), chain.nices.value(i));
-        }
+        if (process->waitForStarted(-1) && chain.nices.value(i) != 0)
+            setNice(process->processId(), chain.nices.value(i));
     }
     bool ok = true;
     for (auto &process : processes) {

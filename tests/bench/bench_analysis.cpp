@@ -10,8 +10,9 @@
 // Each round runs the collector without an analysis cache from its owner and
 // then the minimal scan: "mediainfo --Full", "ffmpeg -hide_banner -i" and
 // "mkvmerge -J" on the input, one after another (QProcess, output read to the
-// end). The figures are wall-clock milliseconds; the median of the rounds is
-// reported with the ratio collector / minimal scan.
+// end), at the idle priority the collector gives its tools. The figures are
+// wall-clock milliseconds; the median of the rounds is reported with the
+// ratio collector / minimal scan.
 //
 //   bench_analysis [rounds] [--stretch] [--compare <bench_analysis of another build>]
 //      (default 3 rounds; --stretch adds the mkvinfo stretch scan; the
@@ -128,7 +129,10 @@ qint64 runMinimalScan(const QString &input)
         process.setProgram(command.first());
         process.setArguments(command.mid(1));
         process.start(QIODevice::ReadWrite);
-        process.waitForStarted(-1);
+        // At the analysis tools' own priority, so that other work on the
+        // machine meets both sides alike.
+        if (process.waitForStarted(-1))
+            Bench::setNice(process.processId(), 19);
         while (!process.waitForFinished(-1)) {
             if (process.state() == QProcess::NotRunning)
                 break;

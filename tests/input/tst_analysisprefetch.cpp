@@ -144,6 +144,7 @@ private slots:
 
     void identicalCallsRunOncePerAnalysis();
     void independentCallsOverlapFakeTool();
+    void matroskaAudioRunsStartWithMkvmergesListFakeTool();
     void failedPrefetchIsReportedOnceFakeTool_data();
     void failedPrefetchIsReportedOnceFakeTool();
     void abortDuringPrefetchFakeTool_data();
@@ -244,6 +245,47 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
     QCOMPARE(mplayerRuns.filter(QStringLiteral("-aid")).size() + 1, mplayerRuns.size());
     QCOMPARE(mplayerRuns.removeDuplicates(), 0);
     QCOMPARE(reports(analysis.messages, QStringLiteral("mediainfo gave no usable answer")).size(), 1);
+}
+
+// mkvmerge's identification of a Matroska file already names its audio
+// streams (mplayer numbers them in that order), so their mplayer runs start
+// while mplayer's own listing still runs, and each of them runs once.
+void TestAnalysisPrefetch::matroskaAudioRunsStartWithMkvmergesListFakeTool()
+{
+    QTemporaryDir marks;
+    const int pauseMs = TestTimeouts::ms(1500);
+    const QString identification = QStringLiteral(
+        "out [mkv] Track ID 1: video (V_MPEG4/ISO/AVC), -vid 0\nout ID_VIDEO_ID=0\nout ID_AUDIO_ID=0\n"
+        "out [mkv] Track ID 2: audio (A_AAC), -aid 0, -alang eng\nout ID_AUDIO_ID=1\n"
+        "out [mkv] Track ID 3: audio (A_AC3), -aid 1, -alang ger\nout ID_LENGTH=2.00\n");
+    FakeTool mplayer(QStringLiteral("mplayer"),
+                     QStringLiteral("[match -aid]\ntext %1 x\nout ID_AUDIO_NCH=2\n[default]\n")
+                             .arg(marks.filePath(QStringLiteral("aid.started")))
+                         + timedSection(marks, QStringLiteral("mplayer"), pauseMs) + identification);
+    VERIFY_FAKE_TOOL(mplayer);
+    Analysis analysis(nullptr);
+    analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    analysis.collector->setInput(clip);
+    QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
+    auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
+    QVERIFY(root);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
+    QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+
+    const QDateTime audioStarted = markTime(marks, QStringLiteral("aid.started"));
+    const QDateTime listingEnded = markTime(marks, QStringLiteral("mplayer.ended"));
+    QVERIFY(audioStarted.isValid() && listingEnded.isValid());
+    QVERIFY2(audioStarted < listingEnded, qPrintable(QStringLiteral("audio runs %1, listing ended %2")
+                                                         .arg(audioStarted.toString(Qt::ISODateWithMs),
+                                                              listingEnded.toString(Qt::ISODateWithMs))));
+    QStringList audioRuns;
+    for (const FakeTool::Invocation &run : mplayer.invocations())
+        if (run.arguments.contains(QStringLiteral("-aid")))
+            audioRuns << run.arguments.join(QLatin1Char(' '));
+    QCOMPARE(audioRuns.size(), 2);
+    QCOMPARE(audioRuns.removeDuplicates(), 0);
 }
 
 void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool_data()
