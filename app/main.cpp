@@ -3,6 +3,7 @@
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
 #include "app/startup/TerminationHandling.h"
+#include "core/gui/Presenter.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
@@ -34,6 +35,10 @@ int main(int argc, char *argv[])
     printDirectLine(QStringLiteral("GUI initialization starting ")
                     + startTime.toString(QStringLiteral("hh:mm:ss.zzz")));
     auto *window = new VidraxMainWindow(nullptr, startTime);
+    // Without a display nobody sees the window: painting it is work no run
+    // needs.
+    if (!displayAvailable())
+        window->setUpdatesEnabled(false);
 
     QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
     QObject::connect(&application, &QApplication::lastWindowClosed, window, &QWidget::close);
