@@ -4,6 +4,7 @@
 #include "app/startup/StartUp.h"
 #include "app/startup/StartupOutput.h"
 #include "app/startup/TerminationHandling.h"
+#include "core/gui/Presenter.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
@@ -35,6 +36,10 @@ int main(int argc, char *argv[])
     printDirectLine(QStringLiteral("GUI initialization starting ")
                     + startTime.toString(QStringLiteral("hh:mm:ss.zzz")));
     auto *window = new VidraxMainWindow(nullptr, startTime);
+    // Without a display nobody sees the window: painting it is work no run
+    // needs.
+    if (!displayAvailable())
+        window->setUpdatesEnabled(false);
 
     // No tool outlives the program, and none is destroyed while it runs.
     const auto quit = [&application] { quitAfterStoppingTools(&application); };
@@ -60,6 +65,8 @@ int main(int argc, char *argv[])
     // failed.
     const int exitCode = result != 0 ? result : window->exitCode();
     setTerminationPreparation(nullptr);
+    if (!settings.autoAdd.isEmpty())
+        endWithoutTeardown(exitCode);
     delete window;
     return exitCode;
 }

@@ -226,6 +226,7 @@ void VidraxMainWindow::startJobs()
 
 void VidraxMainWindow::analyseFinished()
 {
+    m_unattendedAnalysed = true;
     sendMessage(GUI, QStringLiteral("analyser finished, autoAddMode"), m_autoAddMode);
     if (m_autoAddMode == QLatin1String("add")) {
         sendMessage(GUI, QStringLiteral(" -> adding jobs"));
@@ -256,6 +257,11 @@ void VidraxMainWindow::continueQueueAfterAutoAdd(bool created)
     // is reached now, so an unattended run still ends.
     if (!created)
         m_autoAddRefused = true;
+    // The next input of an unattended run is analysed while these jobs run.
+    if (m_unattendedInputs.isEmpty())
+        m_unattendedBusy = false;
+    else
+        QTimer::singleShot(0, this, &VidraxMainWindow::analyseNextUnattendedInput);
     m_jobTab->startJobs();
 }
 

@@ -40,6 +40,12 @@ void VidraxMainWindow::jobEnded(const QString &jobId, JobState state)
 
 void VidraxMainWindow::queueFinished()
 {
+    // The queue of an unattended run ends with the jobs of its last input;
+    // until then it only waits for the next input's jobs.
+    if (unattendedInputsPending()) {
+        sendMessage(GUI, QStringLiteral("queue ran empty, inputs of the run still to come"));
+        return;
+    }
     // The queue tab and the job manager both report the end; once it was
     // handled, nothing new has ended until another job has finished.
     if (m_queueEndHandled && m_jobsFinishedSinceQueueEnd == 0) {

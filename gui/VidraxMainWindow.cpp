@@ -104,6 +104,6 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
     setTitle();
     restoreWindowPosition();
     updateTabView();
-    if (!inputs.isEmpty())
+    if (!inputs.isEmpty() && !startUnattendedInputs(inputs))
         m_mainTab->setInputs(inputs, true);
 }

@@ -672,6 +672,20 @@ private:
     // After an automatic add, created or refused, the queue goes on.
     void continueQueueAfterAutoAdd(bool created);
     void extractFontsAndAttachments();
+
+    // --- MainWindowUnattended.cpp: the inputs of an unattended run, one by one ---
+    // With "addStart" and several media files, each input is analysed on its
+    // own and its jobs start as soon as they are made, while the next input
+    // is analysed beside them; false when the inputs go to the input tab
+    // together (one file, folders, discs, playlists, a name given twice).
+    bool startUnattendedInputs(const QStringList &inputs);
+    void analyseNextUnattendedInput();
+    // An input of the run is still to be analysed or in the making: the
+    // queue's end is not the run's end yet.
+    bool unattendedInputsPending() const { return m_unattendedBusy || !m_unattendedInputs.isEmpty(); }
+    QStringList m_unattendedInputs;
+    bool m_unattendedBusy = false;
+    bool m_unattendedAnalysed = false; // the current input's analysis has reported
     QString m_autoAddMode;
     // An automatic add was refused: an otherwise empty queue still ends the
     // program when the queue-end action closes it, with a failure code.

@@ -1,6 +1,7 @@
 #include "app/startup/MainWindowStartUp.h"
 
 #include "app/profiles/GlobalProfileHandler.h"
+#include "app/startup/AnalysisHeadStart.h"
 #include "app/startup/EnvironmentChecks.h"
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/StartupOutput.h"
@@ -49,6 +50,9 @@ void MainWindowStartUp::run()
     setupSettingsFolder();
     if (!lockSettingsFolder())
         return;
+    // The first input's analysis tools run while the areas are built.
+    startAnalysisHeadStart(m_startUpSettings.inputs, m_settingsFolder, programVersion(),
+                           m_startUpSettings.ignoredTools, this);
     checkAvisynthEnvironment();
     m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());

@@ -6,7 +6,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -139,4 +143,28 @@ void quitAfterStoppingTools(QCoreApplication *application)
 void setTerminationPreparation(std::function<void()> prepare)
 {
     preparation() = std::move(prepare);
+}
+
+// g++ and clang say in different ways that AddressSanitizer is on.
+#if defined(__SANITIZE_ADDRESS__)
+#define VIDRAX_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIDRAX_CHECKS_LEAKS 1
+#endif
+#endif
+
+void endWithoutTeardown(int exitCode)
+{
+#if defined(VIDRAX_CHECKS_LEAKS)
+    Q_UNUSED(exitCode)
+#else
+    if (!ToolProcessRegistry::instance()->isAllReaped())
+        return;
+    // Work handed to other threads (a file written in the background) ends
+    // first: only the taking apart is left out.
+    QThreadPool::globalInstance()->waitForDone();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+#endif
 }

@@ -18,3 +18,12 @@ void quitAfterStoppingTools(QCoreApplication *application);
 // What runs when such a signal comes, before the tools are stopped (the
 // main window stops its jobs so that they are saved as waiting ones).
 void setTerminationPreparation(std::function<void()> prepare);
+
+// The end of an unattended run, once its event loop is left: what the run
+// keeps has been written (the window's close and aboutToQuit saved it), so
+// when no tool runs any more the program ends here with exitCode, without
+// taking its window and application apart object by object; the system takes
+// the memory back at once. Work running on the global thread pool is waited
+// for first. Returns when a tool still runs, and always in a build that
+// checks for leaks, which must see every object end.
+void endWithoutTeardown(int exitCode);

@@ -173,6 +173,20 @@ bool ToolManager::saveToolInfos(const QString &settingsPath, const QString &prog
         writeToolAdditions(name, element, m_toolAdditions);
         root.appendChild(element);
     }
+    // A start that found every tool as the cache describes it writes nothing:
+    // the file on disk already says the same.
+    QString text = xmlDocumentText(document);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QFile cached(path);
+    if (cached.open(QIODevice::ReadOnly)) {
+        QString stored = QString::fromUtf8(cached.readAll());
+        if (stored.startsWith(QChar(0xFEFF)))
+            stored.remove(0, 1);
+        if (stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text) {
+            sendMessage(TOOLS, QStringLiteral(" tool info unchanged in"), path);
+            return true;
+        }
+    }
     // Written atomically: a failed write keeps the previous cache.
     if (saveXmlTo(document, path) == 0) {
         sendMessage(TOOLS, QStringLiteral(" saved tool info to"), path);

@@ -56,6 +56,27 @@ bool AnalysisPrefetch::claim(const QString &call, QObject *context, Receiver rec
     return true;
 }
 
+bool AnalysisPrefetch::whenEnded(const QString &call, QObject *context, Receiver receiver)
+{
+    const auto entry = m_entries.find(call);
+    if (entry == m_entries.end() || !context || !receiver)
+        return false;
+    if (entry->process)
+        entry->watchers.append({QPointer<QObject>(context), std::move(receiver)});
+    else
+        notify(context, receiver, entry->run);
+    return true;
+}
+
+void AnalysisPrefetch::notify(const QPointer<QObject> &context, const Receiver &receiver, const PrefetchedRun &run)
+{
+    if (!context)
+        return;
+    // Queued, as a hand-over is: the receiver may start further runs here.
+    QMetaObject::invokeMethod(
+        context.data(), [receiver, run] { receiver(run); }, Qt::QueuedConnection);
+}
+
 void AnalysisPrefetch::onFinished(ToolProcess *process, const QString &call, const ToolProcess::Outcome &outcome)
 {
     const auto entry = m_entries.find(call);
@@ -66,6 +87,9 @@ void AnalysisPrefetch::onFinished(ToolProcess *process, const QString &call, con
     entry->run.standardError = process->takeCollectedText(ToolProcess::Channel::StandardError);
     entry->process = nullptr;
     process->deleteLater();
+    for (const auto &watcher : qAsConst(entry->watchers))
+        notify(watcher.first, watcher.second, entry->run);
+    entry->watchers.clear();
     if (entry->claimed)
         handOver(call);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -50,6 +51,11 @@ public:
     // call is not held or was taken already.
     bool claim(const QString &call, QObject *context, Receiver receiver);
 
+    // Lets receiver see the run of call once its tool has ended (from the
+    // event loop, while context lives), without taking it: a stage still
+    // takes it with claim. False when call is not held.
+    bool whenEnded(const QString &call, QObject *context, Receiver receiver);
+
     // Stops every run and forgets all of them, handed over or not. A
     // claimant still waiting gets nothing: its owner stops it first.
     void stop();
@@ -62,7 +68,10 @@ private:
         bool claimed = false;
         QPointer<QObject> context;
         Receiver receiver;
+        QVector<QPair<QPointer<QObject>, Receiver>> watchers; // see whenEnded
     };
+
+    static void notify(const QPointer<QObject> &context, const Receiver &receiver, const PrefetchedRun &run);
 
     void onFinished(ToolProcess *process, const QString &call, const ToolProcess::Outcome &outcome);
     void handOver(const QString &call);

@@ -59,13 +59,12 @@ QString MediaInfoAnalyser::modeArgument() const
     switch (m_mode) {
     case VideoMode:
     case AudioMode:
-    case ChapterMode: return QStringLiteral("--Full");
+    case ChapterMode:
+    // The subtitle records are read from the same report (see
+    // MediaInfoText::textStreamRecords), so one run serves every stage.
+    case SubtitleMode: return QStringLiteral("--Full");
     case InterlacingMode:
         return QStringLiteral("--Inform=Video;%ScanType/String%%%ScanOrder/String%%%PixelAspectRatio%%%Standard%");
-    case SubtitleMode:
-        // MediaInfo 23 leaves %Codec% empty; %CodecID% holds the codec id
-        // that older versions gave there ("S_TEXT/UTF8", "tx3g").
-        return QStringLiteral("--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%###");
     case PlaylistSourceMode: return QStringLiteral("--Inform=Video;%Source%");
     default: return QString();
     }
@@ -248,6 +247,10 @@ void MediaInfoAnalyser::analyseData()
 {
     sendMessage(TOOLS, QStringLiteral("analyzing (mode: ") + QString::number(m_mode) + QStringLiteral("):\r\n")
                            + m_outData);
+    if (m_mode == SubtitleMode) {
+        readSubtitleReport();
+        return;
+    }
     if (modeArgument().isEmpty() || modeArgument() == QLatin1String("--Full")) {
         // These modes read MediaInfo's own report, which comes in sections.
         if (!MediaInfoText::hasReportSection(m_outData)) {
@@ -274,10 +277,6 @@ void MediaInfoAnalyser::analyseData()
     case InterlacingMode:
         sendMessage(ANALYSIS, QStringLiteral("Grabbing interlacing and aspect Ratio informations..."));
         readInterlacingAndAspect();
-        break;
-    case SubtitleMode:
-        sendMessage(ANALYSIS, QStringLiteral("Grabbing subtitle informations..."));
-        readSubtitles();
         break;
     case PlaylistSourceMode:
         sendMessage(ANALYSIS, QStringLiteral("Playlist informations..."));

@@ -39,7 +39,8 @@ class QTemporaryDir;
 //     keys of mode 0.
 //  2  InterlacingMode: "video_interlace", "video_aspectRatio".
 //  3  SubtitleMode: "Subtitle count" and "Subtitles" (records
-//     "kind id,language,id,stream order,codec" joined by " ### ").
+//     "kind id,language,id,stream order,codec" joined by " ### "), read
+//     from the full report of modes 0 and 1, so that the same run serves.
 //  4  ChapterMode: the chapter keys of mode 0.
 //  5  PlaylistSourceMode: "playlistItems" (MediaInfo's source list).
 //  10 PlaylistSelectionMode: for " :*: "-joined (quoted) .mpls paths,
@@ -131,7 +132,10 @@ private:
     void readVideoMode();
     void readVideo(const QString &text);
     void failNoVideoData();
-    void readSubtitles();
+    // The subtitle mode's reading of the full report (readSubtitles on its
+    // text streams' records).
+    void readSubtitleReport();
+    void readSubtitles(const QString &recordText);
     void readInterlacingAndAspect();
     void reportMissingVideoValues();
 

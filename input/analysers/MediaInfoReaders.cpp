@@ -225,9 +225,27 @@ void MediaInfoAnalyser::failNoVideoData()
         logPlaylistRemovalFailure();
 }
 
-void MediaInfoAnalyser::readSubtitles()
+void MediaInfoAnalyser::readSubtitleReport()
 {
-    const QString text = m_outData.trimmed();
+    // The report's text streams in the template's record form; a text that
+    // is no report is read as records already.
+    QString records = m_outData;
+    if (MediaInfoText::hasReportSection(m_outData)) {
+        records = MediaInfoText::textStreamRecords(m_outData);
+        // The template printed nothing for an input without text streams,
+        // which left the subtitle values unset.
+        if (records.isEmpty()) {
+            sendMessage(ANALYSIS, QStringLiteral("no text streams in the report"));
+            return;
+        }
+    }
+    sendMessage(ANALYSIS, QStringLiteral("Grabbing subtitle informations..."));
+    readSubtitles(records);
+}
+
+void MediaInfoAnalyser::readSubtitles(const QString &recordText)
+{
+    const QString text = recordText.trimmed();
     const bool vob = m_input.endsWith(QLatin1String(".vob"), Qt::CaseInsensitive);
     if (vob)
         sendMessage(ANALYSIS, tr("Ignoring subtitles for single vob files,.."));

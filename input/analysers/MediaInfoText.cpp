@@ -3,6 +3,8 @@
 #include "core/helpers/TimeTexts.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <QVector>
 
 #include <cmath>
 
@@ -57,6 +59,56 @@ bool startsMenuSection(const QString &line)
 {
     return line.startsWith(QLatin1String("Menu")) && !line.startsWith(QLatin1String("Menu ID"))
            && !line.startsWith(QLatin1String("Menus"));
+}
+
+QString textStreamRecords(const QString &fullReport)
+{
+    // The template's fields in its order, under their names in the report.
+    static const QStringList names{QStringLiteral("Stream identifier"), QStringLiteral("Language"),
+                                   QStringLiteral("ID"), QStringLiteral("StreamOrder"), QStringLiteral("Codec"),
+                                   QStringLiteral("Codec ID")};
+    static const QRegularExpression section(
+        QStringLiteral("^\\s*(General|Video|Audio|Text|Menu|Image|Other)( #\\d+)?\\s*$"));
+    QString records;
+    QStringList fields;
+    QVector<bool> seen;
+    bool inText = false;
+    const auto closeRecord = [&records, &fields, &inText] {
+        if (inText)
+            records += fields.join(QLatin1Char('%')) + QStringLiteral("###");
+        inText = false;
+    };
+    for (QString line : fullReport.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (section.match(line).hasMatch()) {
+            const QString heading = line.trimmed();
+            closeRecord();
+            inText = heading == QLatin1String("Text") || heading.startsWith(QLatin1String("Text #"));
+            fields = QStringList();
+            for (int i = 0; i < names.size(); ++i)
+                fields << QString();
+            seen = QVector<bool>(names.size(), false);
+            continue;
+        }
+        if (!inText)
+            continue;
+        int separator = line.indexOf(QLatin1String(" : "));
+        int valueStart = separator + 3;
+        if (separator < 0 && line.endsWith(QLatin1String(" :"))) {
+            separator = line.size() - 2;
+            valueStart = line.size();
+        }
+        if (separator < 0)
+            continue;
+        const int index = names.indexOf(line.left(separator).trimmed());
+        if (index >= 0 && !seen.at(index)) {
+            seen[index] = true;
+            fields[index] = line.mid(valueStart);
+        }
+    }
+    closeRecord();
+    return records;
 }
 
 } // namespace MediaInfoText

@@ -34,4 +34,13 @@ bool hasReportSection(const QString &output);
 // section.
 bool startsMenuSection(const QString &line);
 
+// The subtitle records that the template
+// "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%###"
+// prints, read from the text stream sections of the full report (--Full),
+// so that one run of MediaInfo answers both. A parameter's own value is the
+// first line of its name in a section (the lines after it are its readable
+// forms). Empty when the report has no text stream, as the template prints
+// nothing then.
+QString textStreamRecords(const QString &fullReport);
+
 } // namespace MediaInfoText

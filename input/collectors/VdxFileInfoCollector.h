@@ -6,10 +6,20 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <initializer_list>
 #include <utility>
+
+// A tool call an analysis can start ahead of its stage: the command text and
+// the silence limit the stage's analyser would give the tool.
+struct PlannedCall
+{
+    QString call;
+    int silenceTimeoutMs = 0;
+    QString tool; // the tool table name of the call's program
+};
 
 class AVSAnalyser;
 class DataNode;
@@ -126,6 +136,16 @@ public:
     // A playlist choice is open: asked for and not answered yet.
     bool isWaitingForPlaylistChoice() const { return m_openPlaylistChoice != 0; }
 
+    // Starts the calls of a media file that depend only on the input and the
+    // tool paths (tool table entries as setToolPath takes them) before any
+    // collector exists: at the program's start, while its window is built.
+    // The next collector that starts a media file takes these runs over; the
+    // stages of the same input take their results, any other run is stopped
+    // when that input ends. False (nothing started) for an input that is no
+    // media file a collector would start ahead for, or without tools.
+    static bool startHeadStart(const QString &input, const QHash<QString, QString> &tools,
+                               const QString &mkvVersion, QObject *parent);
+
 public slots:
     void setInputs(QStringList inputs) override;
     void setInput(QString input) override;
@@ -186,9 +206,11 @@ private:
     // each is planned by an analyser set up as its stage sets it up, so the
     // command texts are the stages' own.
     void startPrefetch(const QString &input);
-    template <typename T, typename... Extra>
-    void prefetchStage(const QString &input, const QStringList &tools, int mode,
-                       const std::function<void(T &)> &configure, Extra... extra);
+    // Those calls for input, which the stages hand their analysers as text.
+    static QVector<PlannedCall> independentCalls(const QString &input, const QString &text,
+                                                 const QHash<QString, QString> &tools, const QString &mkvVersion,
+                                                 int toolTimeoutMs);
+    void prefetchCall(const PlannedCall &call);
     // Starts the audio streams' mplayer runs of the ids found.
     void prefetchAudioStreams(const QString &input, const QStringList &ids);
     // Stops the runs started ahead that no stage took.

@@ -1,7 +1,9 @@
 // The runs a media file's analysis starts ahead: the tool calls whose command
 // texts depend only on the input and the tool paths run side by side while
 // the stage chain works, and each stage takes its call's result when it comes
-// up (Analyser::takePrefetched).
+// up (Analyser::takePrefetched). The same calls can be started before any
+// collector exists (a head start, while the program's window is built); the
+// collector that analyses that input takes those runs over.
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
@@ -11,12 +13,17 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalysisPrefetch.h"
+#include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 
 namespace {
 
@@ -30,28 +37,98 @@ bool toolPresent(const QString &path)
            && Platform::isExecutableFile(relativeToAbsolutePath(unquotePath(path)));
 }
 
-} // namespace
-
+// The call of a stage, planned by an analyser set up as the stage sets up
+// its own, so the command text is the stage's; empty when there is none.
 template <typename T, typename... Extra>
-void VdxFileInfoCollector::prefetchStage(const QString &input, const QStringList &tools, int mode,
-                                         const std::function<void(T &)> &configure, Extra... extra)
+PlannedCall planStage(const QHash<QString, QString> &toolTable, const QString &input, const QStringList &tools,
+                      int mode, int toolTimeoutMs, const std::function<void(T &)> &configure, Extra... extra)
 {
-    if (!m_prefetch || !toolPresent(toolPath(tools.constFirst())))
-        return;
-    // Set up as the stage sets up its analyser, so the call is the stage's.
+    if (!toolPresent(toolTable.value(tools.constFirst())))
+        return {};
     T planner(nullptr, extra...);
     for (const QString &tool : tools)
-        planner.setToolPath(tool, toolPath(tool));
-    prepareAnalyser(&planner);
+        planner.setToolPath(tool, toolTable.value(tool));
+    if (toolTimeoutMs > 0)
+        planner.setTimeout(toolTimeoutMs);
     if (configure)
         configure(planner);
     planner.setMode(mode);
-    const QString call = planner.plannedCall(input);
+    return {planner.plannedCall(input), planner.timeout(), tools.constFirst()};
+}
+
+// The audio tracks in mkvmerge's identification (-J): mplayer numbers a
+// Matroska file's audio streams 0, 1, ... in this order.
+int matroskaAudioTracks(const QString &identification)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(identification.toUtf8());
+    int count = 0;
+    for (const QJsonValue &track : document.object().value(QStringLiteral("tracks")).toArray())
+        count += track.toObject().value(QStringLiteral("type")).toString() == QLatin1String("audio") ? 1 : 0;
+    return count;
+}
+
+// The runs of a head start waiting for their collector (see startHeadStart).
+QPointer<AnalysisPrefetch> &waitingHeadStart()
+{
+    static QPointer<AnalysisPrefetch> prefetch;
+    return prefetch;
+}
+
+} // namespace
+
+QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input, const QString &text,
+                                                            const QHash<QString, QString> &tools,
+                                                            const QString &mkvVersion, int toolTimeoutMs)
+{
+    const QStringList mediaInfo = mediaInfoTools();
+    // ffmpeg's stream numbering is the first stage and the longest run, so it
+    // starts first; then the stages that follow it, in their order.
+    QVector<PlannedCall> calls{
+        planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {})};
+    if (isMatroskaFile(input))
+        calls << planStage<MkvAnalyser>(tools, text, {QStringLiteral("mkvmerge")}, 0, toolTimeoutMs, {}, mkvVersion);
+    if (!isRawAudioFile(input))
+        calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
+    // The same report serves the video, the audio streams and the subtitles.
+    calls << planStage<MediaInfoAnalyser>(tools, text, mediaInfo, int(MediaInfoAnalyser::AudioMode), toolTimeoutMs,
+                                          {});
+    return calls;
+}
+
+bool VdxFileInfoCollector::startHeadStart(const QString &input, const QHash<QString, QString> &tools,
+                                          const QString &mkvVersion, QObject *parent)
+{
+    // What setInput sends on the road of a media file with a prefetch.
+    if (!QFileInfo(input).isFile() || !CommandText::isRepresentable(input) || isRawVideoFile(input)
+        || input.contains(CommandText::fieldSeparator())
+        || input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive)
+        || input.endsWith(QLatin1String(".avs"), Qt::CaseInsensitive)
+        || input.endsWith(QLatin1String(".y4m"), Qt::CaseInsensitive)
+        || input.endsWith(QLatin1String(".yuv"), Qt::CaseInsensitive))
+        return false;
+    auto *prefetch = new AnalysisPrefetch(parent);
+    bool started = false;
+    for (const PlannedCall &call : independentCalls(input, input, tools, mkvVersion, 0))
+        started = (!call.call.isEmpty() && prefetch->start(call.call, call.silenceTimeoutMs)) || started;
+    if (!started) {
+        delete prefetch;
+        return false;
+    }
+    if (waitingHeadStart())
+        waitingHeadStart()->deleteLater();
+    waitingHeadStart() = prefetch;
+    return true;
+}
+
+void VdxFileInfoCollector::prefetchCall(const PlannedCall &call)
+{
     // A call the cache answers needs no run.
-    if (call.isEmpty() || (m_cache && !m_cache->value(call).isEmpty()))
+    if (!m_prefetch || call.call.isEmpty() || (m_cache && !m_cache->value(call.call).isEmpty()))
         return;
-    if (m_prefetch->start(call, planner.timeout()))
-        sendMessage(ANALYSIS, QStringLiteral("started ahead"), call);
+    if (m_prefetch->start(call.call, call.silenceTimeoutMs))
+        sendMessage(ANALYSIS, QStringLiteral("started ahead"), call.call);
+    else if (m_prefetch->holds(call.call))
+        sendMessage(ANALYSIS, QStringLiteral("running ahead already"), call.call);
 }
 
 void VdxFileInfoCollector::startPrefetch(const QString &input)
@@ -59,16 +136,34 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     releasePrefetch();
     if (!CommandText::isRepresentable(input) || isRawVideoFile(input))
         return;
-    m_prefetch = new AnalysisPrefetch(this);
-    const QString text = stageInput(input);
-    // The stages that follow ffmpeg's stream numbering, in their order; ffmpeg
-    // itself is the first stage and starts at once.
-    if (isMatroskaFile(input))
-        prefetchStage<MkvAnalyser>(text, {QStringLiteral("mkvmerge")}, 0, {}, m_mkvVersion);
-    if (!isRawAudioFile(input))
-        prefetchStage<MplayerAnalyser>(text, {QStringLiteral("mplayer")}, 7, {});
-    prefetchStage<MediaInfoAnalyser>(text, mediaInfoTools(), int(MediaInfoAnalyser::AudioMode), {});
-    prefetchStage<MediaInfoAnalyser>(text, mediaInfoTools(), int(MediaInfoAnalyser::SubtitleMode), {});
+    // The runs of a head start are this analysis' own when their calls are
+    // its calls; any other is stopped with them when the input ends.
+    m_prefetch = waitingHeadStart();
+    waitingHeadStart() = nullptr;
+    if (m_prefetch)
+        m_prefetch->setParent(this);
+    else
+        m_prefetch = new AnalysisPrefetch(this);
+    const QVector<PlannedCall> calls = independentCalls(input, stageInput(input), m_tools, m_mkvVersion, toolTimeout());
+    for (const PlannedCall &call : calls)
+        prefetchCall(call);
+    // mkvmerge's identification, the shortest of these runs, already names
+    // the audio streams of a Matroska file: their mplayer runs start then,
+    // not after mplayer's own listing. Should mplayer list others, the
+    // stages start those; runs nobody takes end with the input.
+    for (const PlannedCall &call : calls) {
+        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty() || !m_prefetch->holds(call.call))
+            continue;
+        const QPointer<AnalysisPrefetch> runs = m_prefetch;
+        m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
+            if (!runs || runs != m_prefetch || !run.outcome.exited())
+                return;
+            QStringList ids;
+            for (int id = 0; id < matroskaAudioTracks(run.standardOutput); ++id)
+                ids << QString::number(id);
+            prefetchAudioStreams(input, ids);
+        });
+    }
 }
 
 void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStringList &ids)
@@ -79,11 +174,12 @@ void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStr
         return;
     const QString text = stageInput(input);
     for (const QString &id : ids)
-        prefetchStage<MplayerAnalyser>(text, {QStringLiteral("mplayer")}, 1,
-                                       [this, id](MplayerAnalyser &planner) {
-                                           planner.setAudioID(id);
-                                           planner.setIgnoreNoSound(m_ignoreAudioOnNoSound);
-                                       });
+        prefetchCall(planStage<MplayerAnalyser>(m_tools, text, {QStringLiteral("mplayer")}, 1, toolTimeout(),
+                                                std::function<void(MplayerAnalyser &)>(
+                                                    [this, id](MplayerAnalyser &planner) {
+                                                        planner.setAudioID(id);
+                                                        planner.setIgnoreNoSound(m_ignoreAudioOnNoSound);
+                                                    })));
 }
 
 void VdxFileInfoCollector::releasePrefetch()

@@ -140,6 +140,8 @@ private slots:
     void refusedInputEndsTheRun();
     void failedJobEndsTheRunWithAFailureCode_data();
     void failedJobEndsTheRunWithAFailureCode();
+    void eachInputsJobStartsAsItIsAnalysed_data();
+    void eachInputsJobStartsAsItIsAnalysed();
 };
 
 void TestAutoAdd::convertsTheClipEndToEnd_data()
@@ -359,6 +361,72 @@ void TestAutoAdd::failedJobEndsTheRunWithAFailureCode()
         QVERIFY2(process.exitCode() != 0, console.constData());
         QCOMPARE(console.count(failure), 1);
         QVERIFY2(!console.contains("Closing, though not every input was added to the queue."), console.constData());
+    }
+}
+
+void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed_data()
+{
+    QTest::addColumn<QStringList>("inputs"); // "broken" names a file that cannot be analysed
+    QTest::newRow("three clips") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("a broken input between two clips")
+        << QStringList{QStringLiteral("a"), QStringLiteral("broken"), QStringLiteral("c")};
+}
+
+// Several clips in one unattended run: the first job starts before the last
+// input is analysed, the queue's end (which closes the program) waits for
+// the last input's job however often the queue runs empty in between, and
+// every clip that can be analysed is converted.
+void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed()
+{
+    QFETCH(QStringList, inputs);
+    if (const char *missing = missingForARun())
+        QSKIP(missing);
+    ClosingRun run;
+    QVERIFY(run.prepare());
+    QStringList paths;
+    QStringList converted;
+    for (const QString &name : inputs) {
+        paths << run.dir.filePath(name + QStringLiteral(".mkv"));
+        if (name == QLatin1String("broken")) {
+            QVERIFY(ProgramRun::writeFile(paths.last(), QByteArray(4096, 'x')));
+            continue;
+        }
+        QVERIFY(QFile::copy(run.clip, paths.last()));
+        converted << name;
+    }
+    QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, QStringLiteral("ignore")));
+    QVERIFY(ProgramRun::writeFile(run.settings + QStringLiteral("/JobManagerModelDefaults.xml"),
+                                  "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
+                                  " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
+                                  "</VidraxModel>\n"));
+    QProcess process;
+    ProgramRun::prepare(process, run.dir.filePath(QStringLiteral("config")), run.dir.path());
+    process.start(ProgramRun::programPath(),
+                  QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")} + paths);
+    QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
+    QByteArray console;
+    readUntil(process, console, [] { return false; }, TestTimeouts::ms(180000));
+    const bool endedByItself = process.state() == QProcess::NotRunning;
+    stop(process, console);
+    QVERIFY2(endedByItself, console.constData());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+
+    const int firstJob = console.indexOf("Starting Main@");
+    const int lastAnalysis = console.lastIndexOf("analyzing: " + QFileInfo(paths.last()).fileName().toUtf8());
+    QVERIFY2(firstJob >= 0 && lastAnalysis > firstJob, console.constData());
+    QCOMPARE(console.count("Created jobs for"), converted.size());
+    QCOMPARE(console.count(" finished!"), converted.size());
+    for (const QString &name : qAsConst(converted)) {
+        const QString output = run.outputFolder + QLatin1Char('/') + name + QStringLiteral(".mkv");
+        QVERIFY2(QFileInfo(output).size() > 0, qPrintable(output + QLatin1Char('\n') + QString::fromUtf8(console)));
+    }
+    // An input that gave no job fails the run, as it does on its own.
+    if (converted.size() == inputs.size()) {
+        QVERIFY2(process.exitCode() == 0, console.constData());
+    } else {
+        QVERIFY2(process.exitCode() != 0, console.constData());
+        QCOMPARE(console.count("Couldn't analyse"), 1);
+        QVERIFY(!QFileInfo::exists(run.outputFolder + QStringLiteral("/broken.mkv")));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "StartupTestSupport.h"
 #include "ToolTestSupport.h"
+#include "app/startup/AnalysisHeadStart.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
@@ -12,6 +13,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "app/startup/StartUpSettings.h"
 #include "app/system/Monitoring.h"
+#include "core/ProgramVersion.h"
 #include "core/gui/Presenter.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
@@ -34,6 +36,8 @@ private slots:
     void toolCheckAfterReloadHandsNothingOver();
     void startUpGlobalProfileIsLoaded_data();
     void startUpGlobalProfileIsLoaded();
+    void headStartToolsComeFromTheToolCache_data();
+    void headStartToolsComeFromTheToolCache();
 };
 
 void TestStartUpInputs::startUpInputsAreHandedOverOnce()
@@ -152,6 +156,72 @@ void TestStartUpInputs::startUpGlobalProfileIsLoaded()
         QVERIFY(errors.first().contains(file));
     }
     QCOMPARE(window->enableGuiCount(), 0);
+}
+
+void TestStartUpInputs::headStartToolsComeFromTheToolCache_data()
+{
+    QTest::addColumn<QString>("cacheVersion"); // "current": this program's
+    QTest::addColumn<QByteArray>("prefix"); // before the root element
+    QTest::addColumn<QStringList>("ignored");
+    QTest::addColumn<QStringList>("expected"); // the tools whose paths are used
+    const QStringList all{QStringLiteral("MediaInfo"), QStringLiteral("ffmpeg"), QStringLiteral("mkvmerge"),
+                          QStringLiteral("mplayer")};
+    QTest::newRow("cache of this version") << "current" << QByteArray("\xEF\xBB\xBF") << QStringList() << all;
+    QTest::newRow("cache of another version") << "2001.01.01.1" << QByteArray() << QStringList() << QStringList();
+    QTest::newRow("ignored tool") << "current" << QByteArray() << QStringList{QStringLiteral("mplayer")}
+                                  << QStringList{QStringLiteral("MediaInfo"), QStringLiteral("ffmpeg"),
+                                                 QStringLiteral("mkvmerge")};
+    // The tool check does not take these, so the analysis may not either.
+    QTest::newRow("declaration first") << "current" << QByteArray("<?xml version=\"1.0\"?>\n") << QStringList()
+                                       << QStringList();
+    QTest::newRow("comment first") << "current" << QByteArray("<!-- x -->\n") << QStringList() << QStringList();
+}
+
+// The analysis at start-up runs ahead with the paths the tool check will
+// take from its cache, so that the input tab's collector plans the same
+// calls: only a cache of this version counts, an ignored tool and a path
+// that cannot be started are left out.
+void TestStartUpInputs::headStartToolsComeFromTheToolCache()
+{
+    QFETCH(QString, cacheVersion);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QStringList, ignored);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString executable = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    QVERIFY(!executable.isEmpty());
+    const QString notStartable = folder.filePath(QStringLiteral("plain.txt"));
+    QFile plain(notStartable);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString version = cacheVersion == QLatin1String("current") ? programVersion() : cacheVersion;
+    QByteArray cache = prefix + "<VidraxToolInfos version=\"" + version.toUtf8() + "\">\n";
+    for (const char *name : {"ffmpeg", "mplayer", "MediaInfo", "mkvmerge"})
+        cache += " <ToolInfo name=\"" + QByteArray(name) + "\" path=\"" + executable.toUtf8() + "\" version=\"1\"/>\n";
+    cache += " <ToolInfo name=\"mkvextract\" path=\"" + executable.toUtf8() + "\" version=\"74.0.0\"/>\n"
+             " <ToolInfo name=\"x264\" path=\"" + notStartable.toUtf8() + "\" version=\"3095\"/>\n"
+             "</VidraxToolInfos>\n";
+    QFile file(folder.filePath(QStringLiteral("toolInfos.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(cache);
+    file.close();
+
+    const CachedAnalysisTools tools = cachedAnalysisTools(folder.path(), programVersion(), ignored);
+    QStringList names = tools.paths.keys();
+    names.sort();
+    QCOMPARE(names, expected);
+    for (const QString &name : qAsConst(names))
+        QCOMPARE(tools.paths.value(name), executable);
+    if (!expected.isEmpty())
+        QCOMPARE(tools.mkvVersion, QStringLiteral("74.0.0"));
+
+    // A cached path that cannot be started is not used.
+    cache.replace(executable.toUtf8(), notStartable.toUtf8());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(cache);
+    file.close();
+    QVERIFY(cachedAnalysisTools(folder.path(), programVersion(), ignored).paths.isEmpty());
 }
 
 QTEST_MAIN(TestStartUpInputs)

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -102,6 +104,7 @@ private slots:
     void cacheEntriesAreTakenOver();
     void saveWithoutToolsWritesRootOnly();
     void saveAndLoadRoundTrip();
+    void unchangedCacheIsNotWrittenAgain();
     void failedWriteIsReportedAndTheRunGoesOn();
     void deleteToolInfosTellsTheUser();
 
@@ -265,6 +268,39 @@ void TestToolManager::saveAndLoadRoundTrip()
     QVERIFY(session.x264.getBool(QStringLiteral("x264SupportAdaptive3")));
     QVERIFY(!session.additions.x264SupportOpenCL);
     QCOMPARE(missingPath.size(), ToolNames::all().size() - 1);
+}
+
+// A start whose tools are as the cache describes them leaves the file as it
+// is (no write, no sync at every start); a changed tool is written.
+void TestToolManager::unchangedCacheIsNotWrittenAgain()
+{
+    const QString x264 = m_root->filePath(QStringLiteral("x264"));
+    QVERIFY(createExecutable(x264));
+    Session session;
+    session.global.setValue(QStringLiteral("x264"), x264);
+    session.versions.insert(QStringLiteral("x264"), QStringLiteral("3095"));
+    const QStringList names = session.global.toolPaths()->keys();
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, names));
+    const QString path = ToolManager::toolInfosPath(m_settings);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto setOld = [&path, &old] {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime);
+    };
+    const auto modified = [&path] { return QFileInfo(path).fileTime(QFileDevice::FileModificationTime); };
+    QVERIFY(setOld());
+    const qint64 size = QFileInfo(path).size();
+
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, names));
+    QCOMPARE(modified(), old);
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    session.versions.insert(QStringLiteral("x264"), QStringLiteral("3100"));
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, names));
+    QVERIFY(modified() > old);
+    Session reader;
+    QVERIFY(reader.manager.loadToolInfos(m_settings, programVersion, {}, nullptr, nullptr, &reader.versions));
+    QCOMPARE(reader.versions.value(QStringLiteral("x264")), QStringLiteral("3100"));
 }
 
 // The cache only spares the next start its checks: a failed write is said

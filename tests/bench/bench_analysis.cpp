@@ -10,17 +10,21 @@
 // Each round runs the collector without an analysis cache from its owner and
 // then the minimal scan: "mediainfo --Full", "ffmpeg -hide_banner -i" and
 // "mkvmerge -J" on the input, one after another (QProcess, output read to the
-// end). The figures are wall-clock milliseconds; the median of the rounds is
-// reported with the ratio collector / minimal scan.
+// end), at the idle priority the collector gives its tools. The figures are
+// wall-clock milliseconds; the median of the rounds is reported with the
+// ratio collector / minimal scan.
 //
-//   bench_analysis [rounds] [--stretch]   (default 3 rounds; --stretch adds
-//                                          the mkvinfo stretch scan)
+//   bench_analysis [rounds] [--stretch] [--compare <bench_analysis of another build>]
+//      (default 3 rounds; --stretch adds the mkvinfo stretch scan; the
+//      compared build's collector and minimal scan are a second side)
 
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/TestMedia.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,7 +129,10 @@ qint64 runMinimalScan(const QString &input)
         process.setProgram(command.first());
         process.setArguments(command.mid(1));
         process.start(QIODevice::ReadWrite);
-        process.waitForStarted(-1);
+        // At the analysis tools' own priority, so that other work on the
+        // machine meets both sides alike.
+        if (process.waitForStarted(-1))
+            Bench::setNice(process.processId(), 19);
         while (!process.waitForFinished(-1)) {
             if (process.state() == QProcess::NotRunning)
                 break;
@@ -145,6 +152,25 @@ qint64 median(QList<qint64> values)
 // The program's own messages would bury the figures.
 void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// One round of another build of this benchmark: its collector's and its
+// minimal scan's milliseconds; -1 each on failure.
+QPair<qint64, qint64> runOther(const QString &other, bool stretch)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{QStringLiteral("1")};
+    if (stretch)
+        arguments << QStringLiteral("--stretch");
+    process.start(other, arguments);
+    if (!process.waitForFinished(-1))
+        return {-1, -1};
+    const QRegularExpression round(QStringLiteral("round 1: collector (\\d+) ms, minimal scan (\\d+) ms"));
+    const QRegularExpressionMatch match = round.match(QString::fromLocal8Bit(process.readAll()));
+    if (!match.hasMatch())
+        return {-1, -1};
+    return {match.captured(1).toLongLong(), match.captured(2).toLongLong()};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,9 +178,14 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     int rounds = 3;
     bool stretch = false;
-    for (const QString &argument : application.arguments().mid(1)) {
+    QString other; // --compare <bench_analysis of another build>
+    const QStringList arguments = application.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--stretch"))
             stretch = true;
+        else if (argument == QLatin1String("--compare") && i + 1 < arguments.size())
+            other = arguments.at(++i);
         else if (argument.toInt() > 0)
             rounds = argument.toInt();
     }
@@ -178,18 +209,37 @@ int main(int argc, char **argv)
 
     QList<qint64> collectorTimes;
     QList<qint64> handTimes;
+    QList<qint64> otherTimes;
+    QList<qint64> otherHandTimes;
     CollectorRun last;
     for (int round = 0; round < rounds; ++round) {
+        const QString load = Bench::loadAverage();
+        // The compared build takes turns in going first.
+        QPair<qint64, qint64> compared{-1, -1};
+        if (!other.isEmpty() && round % 2 == 1)
+            compared = runOther(other, stretch);
         last = runCollector(input, stretch, temp.path());
         if (last.milliseconds < 0) {
             out << "the collector did not finish\n";
             return 1;
         }
         const qint64 hand = runMinimalScan(input);
+        if (!other.isEmpty() && round % 2 == 0)
+            compared = runOther(other, stretch);
         collectorTimes << last.milliseconds;
         handTimes << hand;
         out << "round " << round + 1 << ": collector " << last.milliseconds << " ms, minimal scan " << hand
-            << " ms\n";
+            << " ms (load " << load << ")";
+        if (!other.isEmpty()) {
+            if (compared.first < 0) {
+                out << "\nthe compared build did not finish\n";
+                return 1;
+            }
+            otherTimes << compared.first;
+            otherHandTimes << compared.second;
+            out << "; compared: collector " << compared.first << " ms, minimal scan " << compared.second << " ms";
+        }
+        out << "\n";
         out.flush();
     }
     const qint64 collector = median(collectorTimes);
@@ -202,6 +252,12 @@ int main(int argc, char **argv)
         out << "  " << command << "\n";
     out << "median of " << rounds << " rounds: collector " << collector << " ms, minimal scan " << hand << " ms\n";
     out << "ratio collector / minimal scan: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
-        << "\n";
+        << " (goal <= 1.30; load now " << Bench::loadAverage() << ")\n";
+    if (!other.isEmpty()) {
+        const qint64 otherCollector = median(otherTimes);
+        const qint64 otherHand = median(otherHandTimes);
+        out << "compared: collector " << otherCollector << " ms, minimal scan " << otherHand << " ms, ratio "
+            << QString::number(double(otherCollector) / double(qMax<qint64>(1, otherHand)), 'f', 3) << "\n";
+    }
     return 0;
 }

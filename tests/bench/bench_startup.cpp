@@ -9,7 +9,8 @@
 // same clock when the main window's first show event arrives, then ends at
 // once.
 //
-//   bench_startup [rounds]      (default 7)
+//   bench_startup [rounds] [--compare <bench_startup of another build>]
+//      (default 7 rounds; the compared build's starts are a second side)
 
 #include "BenchSupport.h"
 
@@ -69,14 +70,15 @@ int childMain(int argc, char *argv[], const QString &programPath)
     return result == 0 ? 2 : result; // ended without a show: a failed round
 }
 
-// Milliseconds from the child's start to its main window shown; -1 on failure.
-qint64 timeStart(const QString &configFolder)
+// Milliseconds from the child's start to its main window shown; -1 on
+// failure. The child is this program, or another build of this benchmark.
+qint64 timeStart(const QString &configFolder, const QString &program = QCoreApplication::applicationFilePath())
 {
     QProcess child;
     child.setProcessEnvironment(Bench::offscreenEnvironment(configFolder));
     child.setStandardErrorFile(QProcess::nullDevice());
     const qint64 started = Bench::monotonicNs();
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(childMode)});
+    child.start(program, {QString::fromLatin1(childMode)});
     if (!child.waitForFinished(120000) || child.exitCode() != 0)
         return -1;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -96,27 +98,69 @@ int main(int argc, char *argv[])
                          QFileInfo(program).absolutePath() + QStringLiteral("/../bin/Vidrax"));
     }
     QCoreApplication app(argc, argv);
-    const int rounds = qMax(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7);
+    QStringList arguments = app.arguments().mid(1);
+    // --compare <bench_startup of another build>: its start as a second side.
+    QString other;
+    const int compare = arguments.indexOf(QStringLiteral("--compare"));
+    if (compare >= 0 && compare + 1 < arguments.size()) {
+        other = arguments.at(compare + 1);
+        arguments.erase(arguments.begin() + compare, arguments.begin() + compare + 2);
+    }
+    const int rounds = qMax(1, arguments.value(0, QStringLiteral("7")).toInt());
     QTextStream out(stdout);
 
     QTemporaryDir warmFolder;
-    if (timeStart(warmFolder.path()) < 0) {
+    QTemporaryDir otherWarmFolder;
+    if (timeStart(warmFolder.path()) < 0 || (!other.isEmpty() && timeStart(otherWarmFolder.path(), other) < 0)) {
         out << "the program did not show its main window\n";
         return 1;
     }
-    QVector<qint64> warm, cold;
+    QVector<qint64> warm, cold, otherWarm, otherCold;
     for (int round = 1; round <= rounds; ++round) {
-        QTemporaryDir coldFolder;
-        cold << timeStart(coldFolder.path());
-        warm << timeStart(warmFolder.path());
-        out << QStringLiteral("round %1: cold %2 ms, warm %3 ms\n").arg(round).arg(cold.last()).arg(warm.last());
+        const QString load = Bench::loadAverage();
+        const auto thisSide = [&] {
+            QTemporaryDir coldFolder;
+            cold << timeStart(coldFolder.path());
+            warm << timeStart(warmFolder.path());
+        };
+        const auto otherSide = [&] {
+            QTemporaryDir otherColdFolder;
+            otherWarm << timeStart(otherWarmFolder.path(), other);
+            otherCold << timeStart(otherColdFolder.path(), other);
+        };
+        // The sides take turns in going first.
+        if (other.isEmpty() || round % 2 == 1) {
+            thisSide();
+            if (!other.isEmpty())
+                otherSide();
+        } else {
+            otherSide();
+            thisSide();
+        }
+        QString compared;
+        if (!other.isEmpty()) {
+            compared = QStringLiteral("; compared: cold %1 ms, warm %2 ms").arg(otherCold.last()).arg(otherWarm.last());
+            if (otherCold.last() < 0 || otherWarm.last() < 0)
+                return 1;
+        }
+        out << QStringLiteral("round %1 (load %2): cold %3 ms, warm %4 ms%5\n")
+                   .arg(round)
+                   .arg(load)
+                   .arg(cold.last())
+                   .arg(warm.last())
+                   .arg(compared);
         out.flush();
         if (cold.last() < 0 || warm.last() < 0)
             return 1;
     }
-    out << QStringLiteral("median of %1: warm %2 ms (goal <= 300 ms), cold %3 ms\n")
+    out << QStringLiteral("median of %1 (load now %2): warm %3 ms (goal <= 300 ms), cold %4 ms\n")
                .arg(rounds)
+               .arg(Bench::loadAverage())
                .arg(Bench::median(warm))
                .arg(Bench::median(cold));
+    if (!other.isEmpty())
+        out << QStringLiteral("  compared: warm %1 ms, cold %2 ms\n")
+                   .arg(Bench::median(otherWarm))
+                   .arg(Bench::median(otherCold));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/inputtree/DataNode.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
+#include "input/analysers/AnalysisPrefetch.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
@@ -87,13 +88,43 @@ QString mplayerAnswer()
     return QStringLiteral("out ID_VIDEO_ID=0\nout ID_AUDIO_ID=1\nout ID_AUDIO_ID=2\nout ID_LENGTH=2.00\n");
 }
 
-// The runs of MediaInfo's full report (the subtitle listing is another call).
+// The runs of MediaInfo's full report.
 int fullReports(const FakeTool &mediainfo)
 {
     int count = 0;
     for (const FakeTool::Invocation &run : mediainfo.invocations())
         count += run.arguments.contains(QStringLiteral("--Full")) ? 1 : 0;
     return count;
+}
+
+// Wrappers in folder that log each start ("<name> <arguments>") to
+// starts.log and then become the real tool, so every real start is counted;
+// the tool table maps the collector's tool names to them.
+QHash<QString, QString> loggingWrappers(const QTemporaryDir &folder)
+{
+    QHash<QString, QString> table;
+    const QString log = folder.filePath(QStringLiteral("starts.log"));
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
+        const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf '%s\\n' \"" + name
+                                  + " $*\" >> '" + log.toLocal8Bit() + "'\nexec '" + tool(name).toLocal8Bit()
+                                  + "' \"$@\"\n";
+        const QString path = writeFile(folder, QLatin1String(name), script);
+        if (path.isEmpty() || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return {};
+        table.insert(QLatin1String(name) == QLatin1String("mediainfo") ? QStringLiteral("MediaInfo")
+                                                                         : QLatin1String(name),
+                     path);
+    }
+    return table;
+}
+
+// The starts the wrappers logged, one "<name> <arguments>" per entry.
+QStringList loggedStarts(const QTemporaryDir &folder)
+{
+    QFile starts(folder.filePath(QStringLiteral("starts.log")));
+    if (!starts.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(starts.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 // The ERROR reports holding part: one failed tool gives exactly one.
@@ -113,10 +144,14 @@ private slots:
 
     void identicalCallsRunOncePerAnalysis();
     void independentCallsOverlapFakeTool();
+    void matroskaAudioRunsStartWithMkvmergesListFakeTool();
     void failedPrefetchIsReportedOnceFakeTool_data();
     void failedPrefetchIsReportedOnceFakeTool();
     void abortDuringPrefetchFakeTool_data();
     void abortDuringPrefetchFakeTool();
+    void headStartIsTakenOver_data();
+    void headStartIsTakenOver();
+    void headStartOnlyForMediaFiles();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -133,19 +168,11 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     // Each tool is reached through a wrapper that logs its arguments and
     // then becomes the real tool, so every real start is counted.
     QTemporaryDir wrappers;
-    const QString log = wrappers.filePath(QStringLiteral("starts.log"));
+    const QHash<QString, QString> tools = loggingWrappers(wrappers);
+    QVERIFY(!tools.isEmpty());
     Analysis analysis(nullptr);
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
-        const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf '%s\\n' \"" + name
-                                  + " $*\" >> '" + log.toLocal8Bit() + "'\nexec '" + tool(name).toLocal8Bit()
-                                  + "' \"$@\"\n";
-        const QString path = writeFile(wrappers, QLatin1String(name), script);
-        QVERIFY(!path.isEmpty());
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        analysis.collector->setToolPath(QLatin1String(name) == QLatin1String("mediainfo") ? QStringLiteral("MediaInfo")
-                                                                                          : QLatin1String(name),
-                                        path);
-    }
+    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+        analysis.collector->setToolPath(it.key(), it.value());
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     analysis.collector->setInput(clip);
@@ -156,9 +183,7 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
     QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
 
-    QFile starts(log);
-    QVERIFY(starts.open(QIODevice::ReadOnly));
-    const QStringList calls = QString::fromLocal8Bit(starts.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList calls = loggedStarts(wrappers);
     QHash<QString, int> perCommand;
     QHash<QString, int> perProgram;
     for (const QString &call : calls) {
@@ -167,9 +192,10 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     }
     for (auto it = perCommand.constBegin(); it != perCommand.constEnd(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 ran %2 times").arg(it.key()).arg(it.value())));
-    // MediaInfo's full report serves the video and both audio streams;
-    // mplayer's identification both id listings.
+    // MediaInfo's full report serves the video and both audio streams and
+    // the subtitle listing; mplayer's identification both id listings.
     QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
+    QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
@@ -219,6 +245,47 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
     QCOMPARE(mplayerRuns.filter(QStringLiteral("-aid")).size() + 1, mplayerRuns.size());
     QCOMPARE(mplayerRuns.removeDuplicates(), 0);
     QCOMPARE(reports(analysis.messages, QStringLiteral("mediainfo gave no usable answer")).size(), 1);
+}
+
+// mkvmerge's identification of a Matroska file already names its audio
+// streams (mplayer numbers them in that order), so their mplayer runs start
+// while mplayer's own listing still runs, and each of them runs once.
+void TestAnalysisPrefetch::matroskaAudioRunsStartWithMkvmergesListFakeTool()
+{
+    QTemporaryDir marks;
+    const int pauseMs = TestTimeouts::ms(1500);
+    const QString identification = QStringLiteral(
+        "out [mkv] Track ID 1: video (V_MPEG4/ISO/AVC), -vid 0\nout ID_VIDEO_ID=0\nout ID_AUDIO_ID=0\n"
+        "out [mkv] Track ID 2: audio (A_AAC), -aid 0, -alang eng\nout ID_AUDIO_ID=1\n"
+        "out [mkv] Track ID 3: audio (A_AC3), -aid 1, -alang ger\nout ID_LENGTH=2.00\n");
+    FakeTool mplayer(QStringLiteral("mplayer"),
+                     QStringLiteral("[match -aid]\ntext %1 x\nout ID_AUDIO_NCH=2\n[default]\n")
+                             .arg(marks.filePath(QStringLiteral("aid.started")))
+                         + timedSection(marks, QStringLiteral("mplayer"), pauseMs) + identification);
+    VERIFY_FAKE_TOOL(mplayer);
+    Analysis analysis(nullptr);
+    analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    analysis.collector->setInput(clip);
+    QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
+    auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
+    QVERIFY(root);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
+    QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+
+    const QDateTime audioStarted = markTime(marks, QStringLiteral("aid.started"));
+    const QDateTime listingEnded = markTime(marks, QStringLiteral("mplayer.ended"));
+    QVERIFY(audioStarted.isValid() && listingEnded.isValid());
+    QVERIFY2(audioStarted < listingEnded, qPrintable(QStringLiteral("audio runs %1, listing ended %2")
+                                                         .arg(audioStarted.toString(Qt::ISODateWithMs),
+                                                              listingEnded.toString(Qt::ISODateWithMs))));
+    QStringList audioRuns;
+    for (const FakeTool::Invocation &run : mplayer.invocations())
+        if (run.arguments.contains(QStringLiteral("-aid")))
+            audioRuns << run.arguments.join(QLatin1Char(' '));
+    QCOMPARE(audioRuns.size(), 2);
+    QCOMPARE(audioRuns.removeDuplicates(), 0);
 }
 
 void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool_data()
@@ -303,6 +370,76 @@ void TestAnalysisPrefetch::abortDuringPrefetchFakeTool()
     QCOMPARE(analysis.messages.texts(ERROR).size(), errors);
     QCOMPARE(mplayer.invocations().size(), 1);
     QCOMPARE(fullReports(mediainfo), 1);
+}
+
+void TestAnalysisPrefetch::headStartIsTakenOver_data()
+{
+    QTest::addColumn<bool>("sameInput"); // else the head start was for another file
+
+    QTest::newRow("same input") << true;
+    QTest::newRow("another input") << false;
+}
+
+// The calls of a media file started before any collector exists (the
+// program's start) are the collector's runs when it analyses that file: no
+// tool runs twice and the tree is the one of a plain analysis. Runs for
+// another file give nothing to an analysis and end with it.
+void TestAnalysisPrefetch::headStartIsTakenOver()
+{
+    QFETCH(bool, sameInput);
+    QTemporaryDir wrappers;
+    const QHash<QString, QString> tools = loggingWrappers(wrappers);
+    QVERIFY(!tools.isEmpty());
+    const QString clip = TestMedia::mkvClip();
+    const QString other = TestMedia::mp4Clip();
+    QVERIFY(!clip.isEmpty() && !other.isEmpty());
+    QObject owner;
+    QVERIFY(VdxFileInfoCollector::startHeadStart(sameInput ? clip : other, tools, QStringLiteral("74.0.0"), &owner));
+    // Started before any collector: ffmpeg, mkvmerge (mkv) or not (mp4),
+    // mplayer's identification and MediaInfo's report.
+    const int headStarts = sameInput ? 4 : 3;
+    QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
+
+    Analysis analysis(nullptr);
+    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+        analysis.collector->setToolPath(it.key(), it.value());
+    analysis.collector->setInput(clip);
+    QCOMPARE(waitForFinished(analysis.finished, 60000), 1);
+    auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
+    QVERIFY(root);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("VideoID")).size(), 1);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("Subtitles")).size(), 1);
+    QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+    QVERIFY(allToolsReaped());
+
+    QHash<QString, int> ofClip;
+    for (const QString &call : loggedStarts(wrappers))
+        if (call.contains(clip))
+            ++ofClip[call.section(' ', 0, 0)];
+    QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 1);
+    QCOMPARE(ofClip.value(QStringLiteral("mkvmerge")), 1);
+    QCOMPARE(ofClip.value(QStringLiteral("mediainfo")), 1);
+    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
+    // The collector took the head start over: none is left for a later one.
+    QVERIFY(owner.findChildren<AnalysisPrefetch *>().isEmpty());
+}
+
+void TestAnalysisPrefetch::headStartOnlyForMediaFiles()
+{
+    QTemporaryDir folder;
+    const QHash<QString, QString> tools = loggingWrappers(folder);
+    QVERIFY(!tools.isEmpty());
+    QObject owner;
+    const QString script = writeFile(folder, QStringLiteral("a.avs"), "Version()\n");
+    for (const QString &input : {TestMedia::y4mClip(), script, folder.filePath(QStringLiteral("missing.mkv")),
+                                 folder.path()})
+        QVERIFY2(!VdxFileInfoCollector::startHeadStart(input, tools, QStringLiteral("74.0.0"), &owner),
+                 qPrintable(input));
+    // Without the tools nothing starts either.
+    QVERIFY(!VdxFileInfoCollector::startHeadStart(TestMedia::mkvClip(), {}, QStringLiteral("74.0.0"), &owner));
+    QVERIFY(loggedStarts(folder).isEmpty());
+    QVERIFY(owner.children().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)

@@ -5,11 +5,13 @@
 #include "core/CommandText.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/MediaInfoText.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -139,6 +141,8 @@ private slots:
     void realAudioMode();
     void realSubtitleMode_data();
     void realSubtitleMode();
+    void realSubtitleRecordsOfTheFullReport_data();
+    void realSubtitleRecordsOfTheFullReport();
     void realInterlacingMode_data();
     void realInterlacingMode();
     void realVideoModeOfMp4Clip();
@@ -303,6 +307,44 @@ void TestMediaInfoAnalyser::realSubtitleMode()
     QVERIFY(!analyser.runFailed());
     QCOMPARE(analyser.value("Subtitle count"), count);
     QCOMPARE(analyser.value("Subtitles"), subtitles);
+}
+
+void TestMediaInfoAnalyser::realSubtitleRecordsOfTheFullReport_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("records");
+    const QByteArray srt = "1\n00:00:00,000 --> 00:00:00,500\nHello\n";
+    const QString subtitles = TestMedia::auxiliaryFile(QStringLiteral("records.srt"), srt);
+    QTest::newRow("mkv, one srt") << TestMedia::mkvClip() << 1;
+    QTest::newRow("mp4, mov_text") << TestMedia::mp4Clip() << 1;
+    QTest::newRow("mkv, srt and ass with languages")
+        << TestMedia::makeClip(QStringLiteral("records.mkv"),
+                               {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=1", "-i", subtitles, "-i",
+                                subtitles, "-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-preset",
+                                "ultrafast", "-c:s:0", "srt", "-c:s:1", "ass", "-metadata:s:s:0", "language=ger",
+                                "-metadata:s:s:1", "language=fre"})
+        << 2;
+    QTest::newRow("no text stream") << TestMedia::wavClip() << 0;
+}
+
+void TestMediaInfoAnalyser::realSubtitleRecordsOfTheFullReport()
+{
+    // The subtitle listing reads MediaInfo's full report: its records must
+    // be exactly what MediaInfo's own subtitle template prints.
+    QFETCH(QString, clip);
+    QFETCH(int, records);
+    QVERIFY(!clip.isEmpty());
+    const auto run = [&clip](const QString &mode) {
+        QProcess process;
+        process.start(realMediaInfo(), {QStringLiteral("--Language=en"), mode, clip});
+        return process.waitForFinished(TestTimeouts::ms(20000)) && process.exitCode() == 0
+                   ? QString::fromUtf8(process.readAllStandardOutput())
+                   : QStringLiteral("mediainfo failed");
+    };
+    const QString templated = run(QStringLiteral(
+        "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%###")).trimmed();
+    QCOMPARE(templated.count(QStringLiteral("###")), records);
+    QCOMPARE(MediaInfoText::textStreamRecords(run(QStringLiteral("--Full"))), templated);
 }
 
 void TestMediaInfoAnalyser::realInterlacingMode_data()
@@ -957,11 +999,9 @@ void TestMediaInfoAnalyser::argumentsTravelExactlyFakeTool_data()
     QTest::newRow("odd name") << 0 << odd << QStringList{"--Language=en", "--Full", odd};
     QTest::newRow("quoted name") << 1 << QStringLiteral("\"/m/a b.mkv\"")
                                  << QStringList{"--Language=en", "--Full", "/m/a b.mkv"};
-    QTest::newRow("subtitle template") << 3 << QStringLiteral("/m/a.mkv")
-                                       << QStringList{"--Language=en",
-                                                      "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%"
-                                                      "Codec%%%CodecID%###",
-                                                      "/m/a.mkv"};
+    // The subtitle listing reads the same full report as the stream modes.
+    QTest::newRow("subtitle listing") << 3 << QStringLiteral("/m/a.mkv")
+                                      << QStringList{"--Language=en", "--Full", "/m/a.mkv"};
     QTest::newRow("video ids: no mode argument") << 11 << QStringLiteral("/m/a.m2ts")
                                                  << QStringList{"--Language=en", "/m/a.m2ts"};
     QTest::newRow("name like an option") << 5 << QStringLiteral("--Output=x")
