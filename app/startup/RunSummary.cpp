@@ -1,5 +1,6 @@
 #include "app/startup/RunSummary.h"
 
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/ErrorGroup.h"
 #include "core/messaging/Messaging.h"
 
@@ -146,5 +147,5 @@ void RunSummary::report()
         return;
     m_reported = true;
     for (const QString &line : lines())
-        sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(line));
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(line));
 }

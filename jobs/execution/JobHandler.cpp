@@ -140,6 +140,7 @@ QString JobHandler::prepareCurrentJob()
     m_grabbedSubtitle.clear();
     m_subtitleTarget.clear();
     m_stepEnded = true;
+    ++m_stepNumber;
     m_currentJobId = m_currentJob.id();
     sendMessage(JOBS, QStringLiteral("Processing"), m_currentJobId);
     QString call = m_currentJob.call();
@@ -280,8 +281,10 @@ void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
     // any more: a tool that opens its output late would bring it back. Should
     // this handler go first, its tools end through the process reaper.
     discardOwnOutputs(unfinishedOutputs);
-    connect(process, &ToolProcess::finished, this, [this, process, unfinishedOutputs] {
-        discardOwnOutputs(unfinishedOutputs);
+    connect(process, &ToolProcess::finished, this, [this, process, unfinishedOutputs, step = m_stepNumber] {
+        // A job started again before this tool ended writes these names anew.
+        if (step == m_stepNumber)
+            discardOwnOutputs(unfinishedOutputs);
         process->deleteLater();
     });
     process->stop();

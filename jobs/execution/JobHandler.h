@@ -295,6 +295,9 @@ private:
     // False from the start of a step's chain until its outputs passed their
     // checks: what it wrote until then is no result.
     bool m_stepEnded = true;
+    // Counts the steps begun: the late clean-up of a stopped tool leaves
+    // alone what a step begun after it writes under the same names.
+    quint64 m_stepNumber = 0;
     bool m_folderCheckDue = false;
     // The indexer's log file, and whether it was there before the indexer ran.
     QString m_indexerLog;

@@ -402,7 +402,10 @@ void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed()
     QProcess process;
     ProgramRun::prepare(process, run.dir.filePath(QStringLiteral("config")), run.dir.path());
     process.start(ProgramRun::programPath(),
-                  QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")} + paths);
+                  // The analysis and job-start lines are read from the console.
+                  QStringList{QStringLiteral("-debugLevel"), QStringLiteral("1"), QStringLiteral("-autoAdd"),
+                              QStringLiteral("addStart"), QStringLiteral("--")}
+                      + paths);
     QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
     QByteArray console;
     readUntil(process, console, [] { return false; }, TestTimeouts::ms(180000));

@@ -41,6 +41,7 @@
 //   crash <signal>            die by SEGV, ABRT, KILL, TERM, INT, BUS, FPE, ILL,
 //                             PIPE, HUP or QUIT (with or without "SIG", or a number)
 //   hang                      do nothing until killed
+//   ignore <signal>           go on when that signal comes (a tool slow to stop)
 //   The end of a section is "exit 0".
 //
 // Texts, paths and match texts know the escapes \\ \n \r \t \e \xHH (HH in hex,
@@ -87,7 +88,7 @@ using Bytes = std::string;
 
 struct Directive
 {
-    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Text, Garbage, Exit, Crash, Hang };
+    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore };
     Kind kind = Out;
     Bytes text; // text to print or path to write
     Bytes content; // what "text" writes
@@ -322,6 +323,15 @@ bool parseDirective(const Bytes &line, Directive *d, Bytes *error)
         }
         return true;
     }
+    if (keyword == "ignore") {
+        d->kind = Directive::Ignore;
+        d->number = signalByName(argument);
+        if (d->number <= 0 || d->number >= NSIG || d->number == SIGKILL) {
+            *error = "can't ignore signal \"" + argument + "\"";
+            return false;
+        }
+        return true;
+    }
     if (keyword == "hang" && argument.empty()) {
         d->kind = Directive::Hang;
         return true;
@@ -470,6 +480,9 @@ public:
                 return int(d.number);
             case Directive::Crash:
                 crash(int(d.number));
+                break;
+            case Directive::Ignore:
+                ::signal(int(d.number), SIG_IGN);
                 break;
             case Directive::Hang:
                 for (;;)

@@ -4,6 +4,7 @@
 // by the fake tool, which writes its output and then fails on cue; a folder
 // the job may not write stops it before any tool runs.
 #include "ParentJobRun.h"
+#include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/FakeTool.h"
@@ -63,6 +64,7 @@ private slots:
     void fakeFailedJobTakesItsTemporaryFiles_data();
     void fakeFailedJobTakesItsTemporaryFiles();
     void fakeStoppedStepLeavesNoOutputAndResumes();
+    void fakeToolSlowToStopLeavesTheNextRunsResult();
     void fakeReadOnlyFolderStopsTheJobBeforeAnyTool_data();
     void fakeReadOnlyFolderStopsTheJobBeforeAnyTool();
 };
@@ -181,6 +183,35 @@ void TestFailedJobOutputs::fakeStoppedStepLeavesNoOutputAndResumes()
     QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), FINISHED);
     QCOMPARE(QFileInfo(folders.result).size(), 30 * 1024);
     QCOMPARE(tool.invocations().size(), 3);
+}
+
+// A stopped tool that ignores the request to end is killed only after its
+// grace period; a job started again meanwhile writes the same names anew, and
+// the late clean-up of the stopped tool must leave that result alone.
+void TestFailedJobOutputs::fakeToolSlowToStopLeavesTheNextRunsResult()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    FakeTool tool(writer, QStringLiteral("[match P.264]\nwrite {after:--out} 10K\n[match P.mkv]\nignore TERM\n"
+                                         "write {after:--out} 30K\nhang\n"));
+    VERIFY_FAKE_TOOL(tool);
+    ParentJobRun run(folders.temp, folders.out, {{writer, tool.path()}});
+    addStep(run, QStringLiteral("video"), folders.video, folders.result);
+    addStep(run, QStringLiteral("muxing"), folders.result, folders.result);
+    run.startOnly();
+    QTRY_VERIFY_WITH_TIMEOUT(tool.invocations().size() == 2 && QFileInfo(folders.result).size() == 30 * 1024,
+                             TestTimeouts::ms(20000));
+
+    run.handler.stop();
+    QVERIFY(!ToolProcessRegistry::instance()->isAllReaped());
+    QVERIFY(tool.setScenario(QStringLiteral("write {after:--out} 20K\n")));
+    run.handler.start();
+    QVERIFY(run.finished.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), FINISHED);
+    // The stopped tool is killed at the end of its grace period.
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(QFileInfo(folders.result).size(), 20 * 1024);
 }
 
 void TestFailedJobOutputs::fakeReadOnlyFolderStopsTheJobBeforeAnyTool_data()
