@@ -428,7 +428,7 @@ void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed()
         QVERIFY2(process.exitCode() == 0, console.constData());
     } else {
         QVERIFY2(process.exitCode() != 0, console.constData());
-        QCOMPARE(console.count("Couldn't analyse"), 1);
+        QCOMPARE(ProgramRun::countOutsideRunSummary(console, "Couldn't analyse"), 1);
         QVERIFY(!QFileInfo::exists(run.outputFolder + QStringLiteral("/broken.mkv")));
     }
 }

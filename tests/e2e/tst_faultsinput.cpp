@@ -98,7 +98,9 @@ void TestFaultsInput::badInputsAmongGoodOnes()
     }
     const QByteArray console = process.readAll();
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(console.count("Couldn't analyse " + random.toUtf8()), 1);
+    QCOMPARE(ProgramRun::countOutsideRunSummary(console, "Couldn't analyse " + random.toUtf8()), 1);
+    // The run's closing line names the input and why it gave no job.
+    QVERIFY2(console.contains("No job for " + random.toUtf8() + ": "), console.constData());
     QVERIFY2(console.contains("Created jobs for"), console.constData());
 
     // Each readable input has its own result, under its own name.

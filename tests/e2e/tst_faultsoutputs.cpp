@@ -360,7 +360,7 @@ void TestFaultsOutputs::readOnlyFoldersStopTheJobBeforeItsTools()
     ::chmod(QFile::encodeName(locked).constData(), 0755);
     QVERIFY2(ended, run.console.constData());
     QVERIFY2(run.exitCode == 1, run.console.constData());
-    QCOMPARE(run.console.count(message.toUtf8()), 1);
+    QCOMPARE(ProgramRun::countOutsideRunSummary(run.console, message.toUtf8()), 1);
     QVERIFY2(!run.console.contains("Starting Main"), run.console.constData());
     QCOMPARE(filesBelow(run.out), outputFolder ? QStringList{QStringLiteral("notes.txt")} : QStringList());
     QCOMPARE(filesBelow(run.temp), outputFolder ? QStringList() : QStringList{QStringLiteral("notes.txt")});

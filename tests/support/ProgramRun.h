@@ -14,6 +14,19 @@
 // its own and read what it prints.
 namespace ProgramRun {
 
+// How often text stands in console outside the closing lines of an
+// unattended run ("No job for <input>: <why>"), which repeat the reason of
+// each input that gave no job: a failure is reported once where it happened.
+inline int countOutsideRunSummary(const QByteArray &console, const QByteArray &text)
+{
+    int count = 0;
+    for (const QByteArray &line : console.split('\n')) {
+        if (!line.startsWith("No job for "))
+            count += line.count(text);
+    }
+    return count;
+}
+
 // The Vidrax program of this build folder.
 inline QString programPath()
 {
