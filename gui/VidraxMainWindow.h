@@ -4,6 +4,7 @@
 #include "gui/MainWindowSettings.h"
 #include "jobs/execution/JobRecord.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -346,7 +347,7 @@ private:
     // directly).
     QHash<QString, ModelGuiMediator *> m_modelMediators;
     // Times the defaults load.
-    QTime m_stopwatch;
+    QElapsedTimer m_stopwatch;
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
 
