@@ -33,6 +33,9 @@
 #include <functional>
 #include <memory>
 
+// File-local helpers: other test classes of this folder share the program.
+namespace {
+
 // A small model with one field of every kind.
 class TestModel : public VidraxModel
 {
@@ -169,6 +172,8 @@ static QHash<QString, Binding> bindings()
                                   "0"});
     return table;
 }
+
+} // namespace
 
 class TestMediator : public QObject
 {
