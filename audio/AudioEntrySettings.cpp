@@ -86,7 +86,7 @@ void AudioModelMediator::getAudioExtra(const QString &format, QString &extra, QS
             extra2 = getString(QStringLiteral("fhgBitrateMode"));
         extra = getString(QStringLiteral("aacProfile"));
         if (channelCount <= 1 && extra == aacProfiles.value(2))
-            sendMessage(POPUP, tr("Sorry, high efficency v2 aac needs at least 2 channels!"));
+            sendMessage(POPUP, tr("Sorry, high efficiency v2 aac needs at least 2 channels!"));
     } else if (format == QLatin1String("mp3")) {
         extra = getString(QStringLiteral("cbrMP3"));
     } else if (getBool(QStringLiteral("downsampleDTSHD")) && label.contains(QLatin1String("dts-hd"))) {

@@ -1,6 +1,7 @@
 #include "avisynth/AvisynthIndexer.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
@@ -222,8 +223,12 @@ bool AvisynthIndexer::parseFfmsIndexProgress(const QString &output, int *percent
     const QString progressText = tail.left(sign + 1).trimmed();
     QString number = progressText.mid(progressText.lastIndexOf(QLatin1Char('.')) + 1);
     number = number.left(number.indexOf(QLatin1Char('%'))).trimmed();
+    // Tool output: only a percentage from 0 to 100 is progress.
+    double value = 0;
+    if (!readPercent(number, &value))
+        return false;
     if (percent)
-        *percent = int(number.toDouble());
+        *percent = int(value);
     if (text)
         *text = progressText;
     return true;
@@ -243,9 +248,12 @@ void AvisynthIndexer::handleOutput(ToolProcess::Channel channel, const QStringLi
         if (channel != ToolProcess::Channel::StandardOutput)
             continue;
         const QString value = line.trimmed();
+        double percent = 0;
+        if (!readPercent(value, &percent))
+            continue;
         const QString label = m_currentTool == Tool::DGIndex ? QStringLiteral("building DGDecode index")
                                                              : QStringLiteral("building DGDecodeNV index");
-        sendProgress(int(value.toDouble()), label + QStringLiteral(" - ") + value + QLatin1Char('%'));
+        sendProgress(int(percent), label + QStringLiteral(" - ") + value + QLatin1Char('%'));
     }
 }
 

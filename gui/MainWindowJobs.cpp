@@ -7,6 +7,7 @@
 #include "chapters/ChapterModel.h"
 #include "core/CommandText.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/inputtree/ContainerNode.h"
@@ -192,10 +193,10 @@ bool VidraxMainWindow::generateJobs(const QString &input, const QString &output,
     }
     m_jobGenerationRunning = false;
     if (created) {
-        sendMessage(LOG, tr("Created jobs for"), inputs);
+        sendMessage(LOG | CONSOLE, tr("Created jobs for"), inputs);
         emit jobsCreatedFor(inputs);
     } else {
-        sendMessage(LOG, tr("Something went wrong during the job creationg for"), inputs);
+        sendMessage(LOG, tr("Something went wrong during the job creation for"), inputs);
     }
     emit creatingJobs(false);
     return created;

@@ -6,6 +6,7 @@
 
 #include "core/CommandText.h"
 #include "core/gui/Presenter.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolProcess.h"
 #include "jobs/queue/JobManager.h"
@@ -30,7 +31,7 @@ void VidraxMainWindow::jobEnded(const QString &jobId, JobState state)
         return;
     }
     m_failedJobs.insert(jobId, state);
-    sendMessage(LOG, MessageText(tr("Job %1 ended in state %2.")).arg(jobId, JobManager::stateName(state)));
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 ended in state %2.")).arg(jobId, JobManager::stateName(state)));
 }
 
 void VidraxMainWindow::queueFinished()
@@ -71,7 +72,7 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
     } else if (closing) {
         sendMessage(GUI, QStringLiteral("On queue finished -> close"));
         if (m_autoAddRefused)
-            sendMessage(LOG, tr("Closing, though not every input was added to the queue."));
+            sendMessage(LOG | CONSOLE, tr("Closing, though not every input was added to the queue."));
         // This one close skips the confirmation; the user's confirmation
         // settings stay as they are (and are saved so).
         m_closeWithoutAsking = true;

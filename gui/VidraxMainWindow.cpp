@@ -7,7 +7,9 @@
 #include "core/ProgramVersion.h"
 #include "core/gui/RestrictionHandler.h"
 #include "core/gui/VdxLog.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageCentral.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/X264CommandLine.h"
@@ -26,7 +28,6 @@
 #include <QFontDatabase>
 #include <QTextBrowser>
 
-#include <cstdio>
 
 VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     : QMainWindow(parent)
@@ -36,9 +37,9 @@ VidraxMainWindow::VidraxMainWindow(QWidget *parent, QTime &startTime)
     , m_productTitle(QStringLiteral("Vidrax ") + programVersion())
 {
     setObjectName(QStringLiteral("VidraxMainWindow"));
-    // Before the message handlers exist: straight to the console.
-    printf("Collecting fonts available on system\n");
-    fflush(stdout);
+    // Before the message handlers exist: straight to the console, as a trace.
+    if (ConsoleConsumer::tracesShown())
+        ConsoleOutput::writeLine(QStringLiteral("Collecting fonts available on system"));
     m_installedFonts = QFontDatabase().families();
     ui->setupUi(this);
     ui->helpGroupBox->hide();

@@ -43,7 +43,9 @@ bool LogindPowerControl::connected(const char *action)
     if (bus.isConnected())
         return true;
     m_lastError = QStringLiteral("No system bus to reach logind: %1").arg(bus.lastError().message());
-    qCWarning(lcPlatform).noquote() << "cannot" << action << "-" << m_lastError;
+    // The caller gets false and says why (lastError); a warning here would
+    // say it a second time.
+    qCDebug(lcPlatform).noquote() << "cannot" << action << "-" << m_lastError;
     return false;
 }
 

@@ -16,7 +16,7 @@ const QString lineEnd = QStringLiteral("\r\n");
 QString reportTail()
 {
     return lineEnd + AssAdjuster::tr("-> Please send a copy of the file to the author.") + lineEnd
-           + AssAdjuster::tr("If it's a vaild format Vidrax will be updated. :)");
+           + AssAdjuster::tr("If it's a valid format Vidrax will be updated. :)");
 }
 
 struct StyleField {
@@ -77,7 +77,7 @@ void AssAdjuster::adjust()
         return;
     }
     QStringList lines = text.split(separator);
-    const MessageText unknownFormat = MessageText(tr("Current ass input (%1) contains an unknown formating!")).arg(m_input);
+    const MessageText unknownFormat = MessageText(tr("Current ass input (%1) contains an unknown formatting!")).arg(m_input);
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     int header = -1;
     int format = -1;

@@ -66,10 +66,17 @@ QString textAfterDialogueStart(const QString &content)
     return first > 0 ? content.mid(first) : content;
 }
 
+// The rest of the line from position on, without copying the rest of the
+// content.
+QString restOfLine(const QString &content, int position)
+{
+    const int end = content.indexOf(QLatin1Char('\n'), position);
+    return content.mid(position, end < 0 ? -1 : end - position);
+}
+
 double readScriptTypeVersion(const QString &content, int position)
 {
-    QString text = content.mid(position + 13);
-    text = text.left(text.indexOf(QLatin1Char('\n'))).trimmed();
+    QString text = restOfLine(content, position + 13).trimmed();
     const int plus = text.indexOf(QLatin1Char('+'));
     if (plus >= 0)
         text.truncate(plus);
@@ -117,15 +124,43 @@ QString AssToTtxt::dialogueText(const QString &line)
 
 QString AssToTtxt::removeOverrideBlocks(QString text)
 {
+    // One pass: a line of many blocks costs no more than its length.
+    QString result;
+    int at = 0;
     for (;;) {
-        const int open = text.indexOf(QLatin1Char('{'));
+        const int open = text.indexOf(QLatin1Char('{'), at);
         if (open < 0)
-            return text;
+            break;
         const int close = text.indexOf(QLatin1Char('}'), open);
         if (close < 0)
-            return text;
-        text.remove(open, close - open + 1);
+            break;
+        result += text.midRef(at, open - at);
+        at = close + 1;
     }
+    if (at == 0)
+        return text;
+    result += text.midRef(at);
+    return result;
+}
+
+QString AssToTtxt::withoutOverlongLines(const QString &content, int *dropped)
+{
+    *dropped = 0;
+    QString kept;
+    int at = 0;
+    while (at < content.size()) {
+        int end = content.indexOf(QLatin1Char('\n'), at);
+        end = end < 0 ? content.size() : end + 1;
+        if (end - at > maxLineLength + 1) {
+            if (*dropped == 0)
+                kept = content.left(at);
+            ++*dropped;
+        } else if (*dropped > 0) {
+            kept += content.midRef(at, end - at);
+        }
+        at = end;
+    }
+    return *dropped > 0 ? kept : content;
 }
 
 int AssToTtxt::readPlayRes(const QString &content)
@@ -133,8 +168,7 @@ int AssToTtxt::readPlayRes(const QString &content)
     const int position = content.indexOf(QLatin1String("PlayResY:"));
     if (position < 0)
         return 576;
-    QString text = content.mid(position + 9);
-    text = text.left(text.indexOf(QLatin1Char('\n'))).trimmed();
+    const QString text = restOfLine(content, position + 9).trimmed();
     const int value = text.toInt();
     return value > 0 ? value : 576;
 }
@@ -146,10 +180,16 @@ AssToTtxt::StyleTable AssToTtxt::detectAssStyles(const QString &content)
     if (section >= 0) {
         sendMessage(INFO, QStringLiteral("\r\n--- Style detection start ---"));
         int index = 0;
-        for (int p = content.indexOf(QLatin1String("Style:"), section); p >= 0;
-             p = content.indexOf(QLatin1String("Style:"), p + 7)) {
-            QString line = content.mid(p + 7).trimmed();
-            line = line.left(line.indexOf(QLatin1Char('\n')));
+        const QLatin1String marker("Style:");
+        for (int p = content.indexOf(marker, section); p >= 0;) {
+            // Only this style's line is read (blanks and empty lines before
+            // it skipped), and the search goes on after it.
+            int start = p + marker.size();
+            while (start < content.size() && content.at(start).isSpace())
+                ++start;
+            const int end = content.indexOf(QLatin1Char('\n'), start);
+            const QString line = content.mid(start, end < 0 ? -1 : end - start).trimmed();
+            p = end < 0 ? -1 : content.indexOf(marker, end);
             const QStringList fields = line.split(QLatin1Char(','));
             const QString name = fields.value(0);
             ++index;
@@ -302,8 +342,14 @@ QDomElement AssToTtxt::addStyle(QDomDocument &document, const QStringList &recor
     return style;
 }
 
-QString AssToTtxt::ttxtText(const QString &content, int width, int height, bool reducedBox, QString *error) const
+QString AssToTtxt::ttxtText(const QString &text, int width, int height, bool reducedBox, QString *error) const
 {
+    int dropped = 0;
+    const QString content = withoutOverlongLines(text, &dropped);
+    if (dropped > 0)
+        sendMessage(INFO, MessageText(tr("Ignored %1 line(s) longer than %2 characters."))
+                              .arg(dropped)
+                              .arg(maxLineLength));
     const QSet<QString> keys = collectStyleKeys(content);
     QDomDocument document;
     QDomElement root;

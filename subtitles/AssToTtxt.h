@@ -28,6 +28,10 @@ public:
     // instead of the whole picture.
     void convert(const QString &input, const QString &output, int width, int height, bool reducedBox);
 
+    // No subtitle line is this long: longer lines are left out, with a
+    // message, and the rest is converted.
+    static constexpr int maxLineLength = 1024 * 1024;
+
     // The document for an ASS/SSA text (line ends already LF); empty with
     // *error set when the script type is missing or unsupported.
     QString ttxtText(const QString &content, int width, int height, bool reducedBox, QString *error) const;
@@ -39,6 +43,9 @@ public:
     static QStringList cleanAssDialogues(QStringList lines);
     static QString dialogueText(const QString &line);
     static QString removeOverrideBlocks(QString text);
+    // The content without its lines longer than maxLineLength (their count
+    // in *dropped); the content itself when there are none.
+    static QString withoutOverlongLines(const QString &content, int *dropped);
     static QString assColorToTtxt(const QString &digits);
     static double assTimeToSeconds(const QString &time);
 

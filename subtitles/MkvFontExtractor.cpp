@@ -1,6 +1,7 @@
 #include "subtitles/MkvFontExtractor.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
@@ -101,7 +102,9 @@ void MkvFontExtractor::handleMkvExtractOutput(ToolProcess::Channel channel, cons
         return;
     QString number = text.mid(text.indexOf(QLatin1Char(':')) + 1);
     number = number.left(number.indexOf(QLatin1Char('%'))).remove(QLatin1Char('%')).trimmed();
-    sendProgress(number.toInt(), MessageText(tr("%1% extracted, from %2")).arg(number, m_input));
+    double value = 0;
+    if (readPercent(number, &value))
+        sendProgress(value, MessageText(tr("%1% extracted, from %2")).arg(number, m_input));
 }
 
 void MkvFontExtractor::processFinished(const ToolProcess::Outcome &outcome)

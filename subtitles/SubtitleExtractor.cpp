@@ -1,5 +1,6 @@
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/Languages.h"
 #include "core/helpers/PathHelpers.h"
@@ -443,10 +444,14 @@ void SubtitleExtractor::renameExtractedOutputs()
 
 void SubtitleExtractor::sendExtractionProgress(const QString &percent)
 {
+    // Tool output decides the text: only a percentage from 0 to 100 is shown.
+    double value = 0;
+    if (!readPercent(percent, &value))
+        return;
     const MessageText message = m_subtitleId.isEmpty()
                                     ? MessageText(tr("%1% extracted")).arg(percent)
                                     : MessageText(tr("%1% extracted, sid: %2")).arg(percent, m_subtitleId);
-    sendProgress(percent.toDouble(), message);
+    sendProgress(value, message);
 }
 
 void SubtitleExtractor::toolOutput(ToolProcess::Channel channel, const QString &chunk)
@@ -476,7 +481,9 @@ void SubtitleExtractor::toolOutput(ToolProcess::Channel channel, const QString &
             sendMessage(TOOLS, QStringLiteral("SubtitleExtractor::handleMencoderOutput() ignoring"), text);
             return;
         }
-        sendProgress(part.trimmed().toDouble(), MessageText(tr("%1% extracted, sid: %2")).arg(part, m_subtitleId));
+        double value = 0;
+        if (readPercent(part, &value))
+            sendProgress(value, MessageText(tr("%1% extracted, sid: %2")).arg(part.trimmed(), m_subtitleId));
     } else if (m_toolName == QLatin1String("tsMuxeR") && out) {
         const int percent = text.indexOf(QLatin1Char('%'));
         if (percent < 0) {
@@ -484,10 +491,7 @@ void SubtitleExtractor::toolOutput(ToolProcess::Channel channel, const QString &
             return;
         }
         sendMessage(TOOLS, QStringLiteral("SubtitleExtractor::handleTsMuxeROutput() looking at"), text);
-        QString number = text.left(percent).remove(QLatin1Char('M')).trimmed();
-        static const QRegularExpression numeric(QStringLiteral("^[0-9]+.?[0-9]*$"));
-        while (!number.isEmpty() && !numeric.match(number).hasMatch())
-            number.remove(0, 1);
+        const QString number = numberBefore(text, percent);
         if (!number.isEmpty())
             sendExtractionProgress(number);
     } else if (m_toolName == QLatin1String("telxcc") && !out) {

@@ -171,6 +171,6 @@ bool SubtitleMediator::checkAssStyles(const QString &path)
         return false;
     }
     if (defaultStyleUsesAtFont(text))
-        sendMessage(JOBS, tr("Waring: using embedded fonts in ass is discouraged,..."));
+        sendMessage(JOBS, tr("Warning: using embedded fonts in ass is discouraged,..."));
     return true;
 }

@@ -693,7 +693,7 @@ void VdxSubtitleTab::extractingSubtitleStart()
 
 void VdxSubtitleTab::extractingSubtitleEnd(QString name, bool embeded)
 {
-    sendMessage(LOG, tr("extracted: %1, embeded").arg(name), embeded);
+    sendMessage(LOG, tr("extracted: %1, embedded").arg(name), embeded);
     sendMessage(GUI, QStringLiteral("VdxSubtitleTab::extractingSubtitleEnd"));
     sendMessage(SYSTEM, QStringLiteral("enableGui"));
 }

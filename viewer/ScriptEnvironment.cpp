@@ -167,7 +167,7 @@ int vfwViewer::loadScript(int startFrame)
             return -8;
         }
         printLine(one + tr("Script seems be a valid,.."));
-        printLine(one + tr("Initializating a clip,.."));
+        printLine(one + tr("Initializing a clip,.."));
         readClipInfo();
         if (!m_videoInfo.hasVideo()) {
             printError(tr("Input has no video stream -> aborting"));
@@ -202,7 +202,7 @@ int vfwViewer::loadScript(int startFrame)
             return -11;
         }
         if (converted || invokeFFInfo) {
-            printLine(one + tr("initializating the clip anew,.."));
+            printLine(one + tr("initializing the clip anew,.."));
             readClipInfo();
             // What a filter hands back is shown only as the RGB32 picture it must be.
             if (!m_scriptValue.IsClip() || !m_videoInfo.hasVideo() || !m_videoInfo.isRgb32()) {

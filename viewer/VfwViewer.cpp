@@ -303,7 +303,7 @@ QString vfwViewer::cutRefusal(int start, int end) const
             continue;
         CutRange cut;
         if (!CutRange::parse(entry, &cut))
-            return tr("Wrong formated cut-pair: %1").arg(entry);
+            return tr("Wrongly formatted cut-pair: %1").arg(entry);
         if (!cut.overlaps(CutRange{start, end}))
             continue;
         // Ranges may not share a frame: a shared frame would be kept twice.

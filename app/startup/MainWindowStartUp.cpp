@@ -178,8 +178,9 @@ void MainWindowStartUp::checkTools()
         if (m_monitoring)
             return;
         loadStartUpGlobalProfile();
+        // A window shown for the first time comes up on top; raising it
+        // adds nothing (and platforms without a window stack complain).
         m_window->show();
-        m_window->raise();
         m_window->setEnabled(true);
         // The watch folder first: the inputs are handed over once, after it.
         setupWatchFolder();

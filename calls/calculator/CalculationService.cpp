@@ -374,10 +374,18 @@ void CalculationService::setSizeForBitrate(VidraxModel *model, qint64 audioSize,
     sendMessage(CALCULATION, QStringLiteral(" total file size (byte)"), qlonglong(total));
     double megabytes = bytesToMB(total);
     sendMessage(CALCULATION, QStringLiteral(" total file size (MB)"), megabytes);
+    // Said once for each size below the floor, not again at every
+    // recalculation that arrives at the same size. The size told lives on the
+    // model object, so it is never saved and dies with the model.
+    static const char belowFloorTold[] = "vidraxBelowOneMBTold";
     if (megabytes < 1) {
-        sendMessage(POPUP, QStringLiteral("Current settings would result in a file size below 1 MB.")
-                               + QLatin1String("\r\n-> ") + QStringLiteral("changing Filesize to 1MB"));
+        if (model->property(belowFloorTold).toLongLong() != total)
+            sendMessage(POPUP, QStringLiteral("Current settings would result in a file size below 1 MB.")
+                                   + QLatin1String("\r\n-> ") + QStringLiteral("changing Filesize to 1MB"));
+        model->setProperty(belowFloorTold, qlonglong(total));
         megabytes = 1;
+    } else {
+        model->setProperty(belowFloorTold, QVariant());
     }
     setValue(model, QStringLiteral("calculatedFilesize"), megabytes);
 }

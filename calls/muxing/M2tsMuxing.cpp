@@ -475,6 +475,6 @@ QStringList generateM2tsMuxCall(const QString &targetStructure, const QStringLis
     if (!mux.ok)
         return {};
     if (misc.createSampleFile)
-        sendMessage(LOG, QObject::tr("Sorry, sample creation for m2ts files is not implementet yet,.."));
+        sendMessage(LOG, QObject::tr("Sorry, sample creation for m2ts files is not implemented yet,.."));
     return buildM2tsCallList(misc, output, mux.cleanUp, targetStructure, mux.meta, tsMuxerVersion);
 }

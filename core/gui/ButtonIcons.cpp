@@ -1,6 +1,15 @@
 #include "core/gui/ButtonIcons.h"
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -17,7 +26,7 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("outputFile.png"), QStringLiteral("document-save-as")},
         {QStringLiteral("add.png"), QStringLiteral("list-add")},
         {QStringLiteral("extract.png"), QStringLiteral("document-save")},
-        {QStringLiteral("addToQueue.png"), QStringLiteral("go-next")},
+        {QStringLiteral("addToQueue.png"), QStringLiteral("list-add")},
         {QStringLiteral("load.png"), QStringLiteral("document-open")},
         {QStringLiteral("startQueue.png"), QStringLiteral("media-playback-start")},
         {QStringLiteral("preview.png"), QStringLiteral("video-display")},
@@ -49,6 +58,20 @@ const QHash<QString, QString> &themeNames()
     return table;
 }
 
+// Buttons that are enabled most of the time whose theme icon may be drawn
+// grey (Adwaita's full-colour renditions of the media icons are), so that an
+// enabled button looks disabled: they take the theme's symbolic glyph, in
+// the text colour, where the theme has one. Disabled, the glyph greys as the
+// text does.
+const QSet<QString> &glyphImages()
+{
+    static const QSet<QString> images{
+        QStringLiteral("start.png"),    QStringLiteral("startQueue.png"), QStringLiteral("pause.png"),
+        QStringLiteral("stop.png"),     QStringLiteral("stop_all.png"),   QStringLiteral("postpone.png"),
+    };
+    return images;
+}
+
 QString defaultThemeName()
 {
     return QStringLiteral("Adwaita");
@@ -78,6 +101,53 @@ void ensureIconTheme()
         QIcon::setFallbackThemeName(defaultThemeName());
 }
 
+// The "<name>-symbolic.symbolic.png" renditions of the current theme (or
+// its fallback), every size, filled with the colour. Qt's theme lookup does
+// not read these files, so they are found here by the theme's folder layout
+// ("<size>/<context>/<file>"). A null icon when the theme has none.
+QIcon glyphIcon(const QString &name, const QColor &colour)
+{
+    // The folders are read once per glyph and colour; tabs set their icons
+    // again and again.
+    static QHash<QString, QIcon> made;
+    const QString key = name + QLatin1Char(' ') + colour.name(QColor::HexArgb);
+    const auto known = made.constFind(key);
+    if (known != made.constEnd())
+        return known.value();
+    QIcon &icon = made[key];
+    const QString file = name + QStringLiteral("-symbolic.symbolic.png");
+    QStringList themes{QIcon::themeName(), QIcon::fallbackThemeName()};
+    themes.removeAll(QString());
+    themes.removeDuplicates();
+    for (const QString &theme : qAsConst(themes)) {
+        for (const QString &searchPath : QIcon::themeSearchPaths()) {
+            const QDir themeDir(QDir(searchPath).filePath(theme));
+            if (!themeDir.exists())
+                continue;
+            for (const QString &size : themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QDir sizeDir(themeDir.filePath(size));
+                for (const QString &context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    const QString path = QDir(sizeDir.filePath(context)).filePath(file);
+                    if (!QFileInfo::exists(path))
+                        continue;
+                    QImage image(path);
+                    if (image.isNull())
+                        continue;
+                    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    QPainter painter(&image);
+                    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                    painter.fillRect(image.rect(), colour);
+                    painter.end();
+                    icon.addPixmap(QPixmap::fromImage(image));
+                }
+            }
+        }
+        if (!icon.isNull())
+            break;
+    }
+    return icon;
+}
+
 } // namespace
 
 namespace ButtonIcons {
@@ -95,6 +165,12 @@ QIcon icon(const QString &imageName)
     if (name.isEmpty())
         return QIcon();
     ensureIconTheme();
+    const QString prefix = QStringLiteral(":/resources/buttons/");
+    if (glyphImages().contains(imageName.startsWith(prefix) ? imageName.mid(prefix.size()) : imageName)) {
+        const QIcon glyph = glyphIcon(name, QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText));
+        if (showsImage(glyph))
+            return glyph;
+    }
     const QIcon found = QIcon::fromTheme(name);
     return showsImage(found) ? found : QIcon();
 }
@@ -109,6 +185,27 @@ QStringList imageNames()
     QStringList names = themeNames().keys();
     names.sort();
     return names;
+}
+
+void showBesideText(QAbstractButton *button, const QIcon &icon)
+{
+    if (!button)
+        return;
+    // Where setButtonIcon keeps the text it took away.
+    const char *const textProperty = "vidraxButtonText";
+    if (!button->property(textProperty).isValid())
+        button->setProperty(textProperty, button->text());
+    button->setText(button->property(textProperty).toString());
+    // Sized by its text and icon, like any button with a text.
+    button->setMinimumSize(0, 0);
+    button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!showsImage(icon)) {
+        button->setIcon(QIcon());
+        return;
+    }
+    const int side = button->fontMetrics().height() * 3 / 2;
+    button->setIcon(icon);
+    button->setIconSize(QSize(side, side));
 }
 
 } // namespace ButtonIcons

@@ -1,6 +1,7 @@
 #include "core/gui/Presenter.h"
 
 #include "core/gui/BoxQueue.h"
+#include "core/messaging/ConsoleOutput.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,8 +10,6 @@
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-
-#include <cstdio>
 
 #include <memory>
 
@@ -88,9 +87,7 @@ private:
         if (!displayAvailable() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
             // Nobody could close a box: the text goes to the console and a
             // question takes its default, from the event loop like a click.
-            const QByteArray line = (title + QStringLiteral(": ") + plainBoxText(text)).toLocal8Bit() + '\n';
-            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-            std::fflush(stdout);
+            ConsoleOutput::writeLine(title + QStringLiteral(": ") + plainBoxText(text));
             if (!answer)
                 return;
             if (QCoreApplication::instance())

@@ -70,7 +70,9 @@ void VdxLog::logAction(QAction *action)
 
 void VdxLog::showLogContextMenu(const QPoint &point)
 {
-    m_menu->exec(m_ui->logTextBrowser->mapToGlobal(point));
+    // popup, not exec: the menu's choice arrives through triggered, and the
+    // program's work never waits in a nested event loop.
+    m_menu->popup(m_ui->logTextBrowser->mapToGlobal(point));
 }
 
 void VdxLog::openLink(const QUrl &url)

@@ -125,3 +125,51 @@ inline bool isPositiveInt(const QString &text)
     qint64 value = 0;
     return readWholeNumber(text, 1, std::numeric_limits<int>::max(), &value);
 }
+
+// A percentage from tool output: a finite number from 0 to 100, blanks and
+// one trailing "%" allowed ("42", "4.4%", " 100 %"). Anything else, "-inf",
+// "4294967296" and "FINISHED 12:00" included, is no progress: false, and
+// *percent (when given) is left as it was.
+inline bool readPercent(const QString &text, double *percent = nullptr)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    bool ok = false;
+    const double value = number.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0 || value > 100)
+        return false;
+    if (percent)
+        *percent = value;
+    return true;
+}
+
+// The decimal number ("37", "37.5", "37.") that ends just before position,
+// blanks between them skipped; empty when no digit ends there. One scan
+// backwards over the number alone, so a long line costs no more than its
+// length.
+inline QString numberBefore(const QString &text, int position)
+{
+    int end = qBound(0, position, int(text.size()));
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    const auto isDigit = [&text](int at) {
+        const ushort c = text.at(at).unicode();
+        return c >= '0' && c <= '9';
+    };
+    int start = end;
+    if (start > 1 && text.at(start - 1) == QLatin1Char('.') && isDigit(start - 2))
+        --start;
+    while (start > 0 && isDigit(start - 1))
+        --start;
+    const bool fraction = start > 1 && text.at(start - 1) == QLatin1Char('.') && isDigit(start - 2)
+                          && text.at(end - 1) != QLatin1Char('.');
+    if (fraction) {
+        --start;
+        while (start > 0 && isDigit(start - 1))
+            --start;
+    }
+    if (start == end)
+        return QString();
+    return text.mid(start, end - start);
+}

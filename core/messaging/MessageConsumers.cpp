@@ -1,23 +1,14 @@
 #include "core/messaging/MessageConsumers.h"
 
 #include "core/gui/Presenter.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/ErrorGroup.h"
 #include "core/messaging/MessageText.h"
+#include "core/messaging/Messaging.h"
 
 #include <QTextDocument>
 
-#include <cstdio>
-
-namespace {
-
-void writeLine(const QString &text)
-{
-    const QByteArray line = text.toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
+#include <cmath>
 
 MessageConsumer::MessageConsumer(QObject *parent)
     : QObject(parent)
@@ -37,13 +28,21 @@ StringConsumer::StringConsumer(QObject *parent)
     setObjectName(QStringLiteral("StringConsumer"));
 }
 
+namespace {
+bool consoleTraces = true;
+} // namespace
+
 ConsoleConsumer::ConsoleConsumer(QObject *parent)
     : MessageConsumer(parent)
 {
     setObjectName(QStringLiteral("ConsoleConsumer"));
-    setMask(ERROR | INFO | LOG);
-    connect(ErrorGroup::instance(), &ErrorGroup::closed, this,
-            [](const QString &heading, const QStringList &errors) { writeLine(blockText(heading, errors)); });
+    setMask(ERROR | INFO | LOG | CONSOLE);
+    connect(ErrorGroup::instance(), &ErrorGroup::closed, this, [this](const QString &heading, const QStringList &errors) {
+        const QString block = blockText(heading, errors);
+        consoleTraces ? ConsoleOutput::writeLine(block) : writeOnce(block);
+    });
+    connect(ProgressDispatcher::instance(), qOverload<double, const QString &>(&ProgressDispatcher::progressSignal),
+            this, &ConsoleConsumer::showProgress);
 }
 
 QString ConsoleConsumer::blockText(const QString &heading, const QStringList &errors)
@@ -68,10 +67,6 @@ QString ConsoleConsumer::consoleText(const QString &message)
     return MessageText::plainText(message);
 }
 
-namespace {
-bool consoleTraces = true;
-} // namespace
-
 void ConsoleConsumer::setTracesShown(bool shown)
 {
     consoleTraces = shown;
@@ -87,13 +82,38 @@ void ConsoleConsumer::consume(MessageTypes typ, const QString &message)
     // Held for the group's block.
     if ((typ & ERROR) && ErrorGroup::instance()->isOpen())
         return;
-    if ((typ & (ERROR | LOG)) || (consoleTraces && (typ & mask())))
-        handleMessage(message);
+    if (consoleTraces) {
+        if (typ & mask())
+            handleMessage(message);
+        return;
+    }
+    if (typ & (ERROR | CONSOLE))
+        writeOnce(consoleText(message));
 }
 
 void ConsoleConsumer::handleMessage(const QString &message)
 {
-    writeLine(consoleText(message));
+    ConsoleOutput::writeLine(consoleText(message));
+}
+
+void ConsoleConsumer::writeOnce(const QString &text)
+{
+    // The same warning from every job, every input or every recalculation
+    // says nothing new.
+    if (m_written.contains(text))
+        return;
+    m_written.insert(text);
+    ConsoleOutput::writeLine(text);
+}
+
+void ConsoleConsumer::showProgress(double percent, const QString &message)
+{
+    // A finished run, or one without news, leaves no line standing.
+    if (!std::isfinite(percent) || percent >= 100 || message.trimmed().isEmpty()) {
+        ConsoleOutput::showProgress(QString());
+        return;
+    }
+    ConsoleOutput::showProgress(consoleText(message));
 }
 
 LogConsumer::LogConsumer(QObject *parent)

@@ -3,6 +3,7 @@
 #include "core/messaging/MessageTypes.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,11 +42,13 @@ signals:
     void messageSignal(const QString &message);
 };
 
-// ERROR and LOG lines on standard output, as plain text; INFO lines too
-// while traces are shown. The program shows no traces at its default debug
-// level (traces reach the debug file); a debug level asked for on the
-// command line or in misc.ini shows them. The errors of an open ErrorGroup
-// come as one block when it closes.
+// Plain text on standard output. At the default debug level the console
+// keeps what a user there must see: ERROR and CONSOLE lines, each text once,
+// and tool progress in place on a terminal (none where the console is no
+// terminal, so a log file holds no progress). A debug level asked for on the
+// command line or in misc.ini shows every LOG line and the INFO traces as
+// they come. The errors of an open ErrorGroup come as one block when it
+// closes.
 class ConsoleConsumer : public MessageConsumer
 {
     Q_OBJECT
@@ -67,6 +70,12 @@ public:
 
 public slots:
     void consume(MessageTypes typ, const QString &message) override;
+    void showProgress(double percent, const QString &message);
+
+private:
+    void writeOnce(const QString &text);
+
+    QSet<QString> m_written; // what the default level has shown already
 };
 
 // ERROR and LOG lines for the log views. Markup stays in the text; the views

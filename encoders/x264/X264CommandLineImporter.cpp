@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/gui/ModelGuiMediator.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "encoders/x264/X264ImportChecks.h"
 #include "encoders/x264/x264ModelGuiMediator.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -151,15 +153,16 @@ void X264CommandLineImporter::setModelValue(const QString &field, const QVariant
 namespace {
 
 // A token as x264 reads a number; 0 when it is none. Whole numbers travel
-// as integers, so that large values keep a plain decimal text.
+// as integers, so that large values keep a plain decimal text; a value
+// beyond int's range ("1e308") is held at its limit, where the field's own
+// range refuses it, instead of reaching a field that would convert it to
+// int unchecked.
 QVariant numberOf(const QString &token)
 {
-    bool ok = false;
-    double number = token.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        number = 0.0;
-    if (number == std::trunc(number) && std::fabs(number) < 1e9)
-        return QVariant(int(number));
+    const double number = isFiniteNumber(token) ? token.trimmed().toDouble() : 0.0;
+    const bool beyondInt = std::fabs(number) > double(std::numeric_limits<int>::max());
+    if (number == std::trunc(number) || beyondInt)
+        return QVariant(toIntClamped(number));
     return QVariant(number);
 }
 

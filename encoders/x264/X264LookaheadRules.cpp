@@ -6,6 +6,7 @@
 #include "encoders/x264/X264InternalLogicService.h"
 #include "encoders/x264/X264ModelAccess.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/Sizes.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
@@ -54,10 +55,12 @@ void X264InternalLogicService::adjustSyncLookahead(VidraxModel *model)
     }
     // x264 needs at least one frame per thread plus the B-frames in flight;
     // with automatic threads it starts 1.5 per processor.
+    // The fields may hold imported or loaded values at int's limits: the sum
+    // is held there instead of overflowing.
     int depth = model->getInt(kThreads);
     if (depth == 0)
-        depth = model->getInt(kCpuCount) * 3 / 2;
-    depth += model->getInt(kMaxBFrames);
+        depth = toIntClamped(qint64(model->getInt(kCpuCount)) * 3 / 2);
+    depth = addClamped(depth, model->getInt(kMaxBFrames));
     doSet(model, kSyncLookahead, kMinimum, depth);
     if (mode == choice("manual")) {
         setEnabled(model, kSyncLookahead, true);

@@ -1,6 +1,7 @@
 #include "encoders/x264/X264SettingsStringImporter.h"
 
 #include "core/gui/ModelGuiMediator.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/Vocabularies.h"
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+
+#include <limits>
 
 namespace {
 
@@ -20,12 +23,6 @@ int numberOf(const QString &value)
     return ok ? number : 0;
 }
 
-bool isNumber(const QString &value)
-{
-    bool ok = false;
-    value.toDouble(&ok);
-    return ok;
-}
 
 QString tr(const char *text)
 {
@@ -80,10 +77,22 @@ void X264SettingsStringImporter::parameterCountIsOff(const QString &text)
     sendMessage(POPUP, MessageText(QStringLiteral("parameter count is off -> %1")).arg(text));
 }
 
+bool X264SettingsStringImporter::isNumberFor(const QString &field, const QString &value) const
+{
+    // The text comes from a stream: "inf", "nan" and "1e308" are no
+    // numbers, and a whole-number field takes only what fits an int (a text
+    // it cannot read would pass its range check as 0).
+    if (!isFiniteNumber(value))
+        return false;
+    if (m_model->getTyp(field) != QLatin1String("RangeField"))
+        return true;
+    qint64 whole = 0;
+    return readWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &whole);
+}
+
 bool X264SettingsStringImporter::writeNumber(const QString &field, const QString &value)
 {
-    // The text comes from a file: only numbers reach numeric fields.
-    if (!isNumber(value)) {
+    if (!isNumberFor(field, value)) {
         rejectValue(value);
         return false;
     }
@@ -160,7 +169,7 @@ void X264SettingsStringImporter::importLookaheadThreads(const QString &value)
 
 void X264SettingsStringImporter::importSlices(const QString &limit, const QString &field, const QString &value)
 {
-    if (!isNumber(value)) {
+    if (!isNumberFor(field, value)) {
         rejectValue(value);
         return;
     }
@@ -170,7 +179,7 @@ void X264SettingsStringImporter::importSlices(const QString &limit, const QStrin
 
 void X264SettingsStringImporter::importQuantizer(const QString &field, const QString &value)
 {
-    if (!isNumber(value)) {
+    if (!isNumberFor(field, value)) {
         rejectValue(value);
         return;
     }

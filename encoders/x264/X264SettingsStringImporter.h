@@ -24,6 +24,8 @@ private:
     void write(const QString &field, const QString &value);
     void write(const QString &field, bool value);
     QString read(const QString &field) const;
+    // Whether the text is a number the field can hold.
+    bool isNumberFor(const QString &field, const QString &value) const;
     // Writes a number given as text; anything else is reported and not written.
     bool writeNumber(const QString &field, const QString &value);
     void rejectValue(const QString &value);

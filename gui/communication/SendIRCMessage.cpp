@@ -492,7 +492,7 @@ void SendIRCMessage::modeChanged(QSslSocket::SslMode mode)
         text = tr("The socket is unencrypted. Its behavior is identical to QTcpSocket.");
         break;
     case QSslSocket::SslClientMode:
-        text = tr("The socket is a client-side SSL socket. It is either alreayd encrypted, or it is in the SSL "
+        text = tr("The socket is a client-side SSL socket. It is either already encrypted, or it is in the SSL "
                   "handshake phase.");
         break;
     case QSslSocket::SslServerMode:

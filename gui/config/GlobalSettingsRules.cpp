@@ -54,6 +54,14 @@ void checkNamePart(Service *service, VidraxModel *model, const QString &field, c
     service->setValue(model, field, QString());
 }
 
+void followTool(Service *service, VidraxModel *model, const QString &option, const QString &tool)
+{
+    const bool present = !model->getString(tool).trimmed().isEmpty();
+    service->setEnabled(model, option, present);
+    if (!present && model->getBool(option))
+        service->setValue(model, option, false);
+}
+
 void setRule(const char *field, Service::Rule rule)
 {
     Service::instance()->setRule(QString::fromLatin1(field), std::move(rule));
@@ -78,12 +86,17 @@ void install()
     });
     enableRule("autoPassthroughSubtitle", "autoEmbedSubtitle");
     enableRule("createDebug", "debugLevel");
-    setRule("ImgBurn", [](Service *service, VidraxModel *model, const QVariant &value) {
-        const bool set = !value.toString().trimmed().isEmpty();
-        service->setEnabled(model, QStringLiteral("createIso"), set);
-        if (!set)
-            service->setValue(model, QStringLiteral("createIso"), false);
-    });
+    // A loaded setting turns on an option too: both its tool and the option
+    // itself are watched.
+    for (const auto &feature : toolFeatures()) {
+        const QString option = feature.first;
+        const QString tool = feature.second;
+        const Service::Rule follow = [option, tool](Service *service, VidraxModel *model, const QVariant &) {
+            followTool(service, model, option, tool);
+        };
+        Service::instance()->setRule(tool, follow);
+        Service::instance()->setRule(option, follow);
+    }
     setRule("alwaysUseAvisynth", [](Service *service, VidraxModel *model, const QVariant &value) {
         const bool always = value.toBool();
         if (always)
@@ -180,6 +193,23 @@ void install()
     setRule("suffix", [](Service *service, VidraxModel *model, const QVariant &value) {
         checkNamePart(service, model, QStringLiteral("suffix"), value.toString());
     });
+}
+
+const QList<QPair<QString, QString>> &toolFeatures()
+{
+    static const QList<QPair<QString, QString>> features{
+        {QStringLiteral("createIso"), QStringLiteral("ImgBurn")},
+        {QStringLiteral("useDelayCut"), QStringLiteral("delaycut")},
+    };
+    return features;
+}
+
+void applyToolFeatures(VidraxModel *model)
+{
+    if (!model)
+        return;
+    for (const auto &feature : toolFeatures())
+        followTool(Service::instance(), model, feature.first, feature.second);
 }
 
 } // namespace GlobalSettingsRules

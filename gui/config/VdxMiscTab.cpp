@@ -1,14 +1,18 @@
 #include "gui/config/VdxMiscTab.h"
 
 #include "core/gui/ModelGuiMediator.h"
+#include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
 #include "core/models/GlobalDataModel.h"
+#include "gui/config/GlobalSettingsRules.h"
 #include "gui/config/MiscModelMediator.h"
 #include "ui_VdxMiscTab.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStackedWidget>
 
@@ -159,6 +163,9 @@ const QList<QPair<QString, QString>> &irregularWidgets()
     {QStringLiteral("useOnlyLongestVideoFromMpls"), QStringLiteral("onlyLongestCheckBox")},
     {QStringLiteral("resetDefaultValue"), QStringLiteral("resetComboBox")},
     {QStringLiteral("createIso"), QStringLiteral("imgBurnCheckBox")},
+    // By the rule ImgBurn's path would take the iso check box, the first
+    // widget kind tried.
+    {QStringLiteral("ImgBurn"), QStringLiteral("imgBurnLineEdit")},
     {QStringLiteral("reloadDefaultValue"), QStringLiteral("reloadComboBox")},
     {QStringLiteral("createSampleFile"), QStringLiteral("createSampleCheckBox")},
     {QStringLiteral("saveDefaultValue"), QStringLiteral("saveComboBox")},
@@ -208,6 +215,9 @@ const QList<QPair<QString, QString>> &secondWidgets()
         {QStringLiteral("defaultTempPath"), QStringLiteral("defaultTempPathPushButton")}};
     return pairs;
 }
+
+// Marks a tool path field the user has typed into since its last check.
+const char *const typedMark = "vidraxTypedPath";
 
 QString lowerFirst(const QString &text)
 {
@@ -303,6 +313,18 @@ void VdxMiscTab::init(ModelGuiMediator *mediator)
     sendMessage(GUI, QStringLiteral("Connected misc to mediator,..."));
     bindFields();
     runSlotsAfterBinding();
+    if (VidraxModel *model = m_mediator->model()) {
+        GlobalSettingsRules::applyToolFeatures(model);
+        connect(model, &VidraxModel::changed, this, [this](const VidraxModel *, const QSet<QString> &changes) {
+            for (const auto &feature : GlobalSettingsRules::toolFeatures()) {
+                if (changes.contains(feature.second)) {
+                    showToolNeeds();
+                    return;
+                }
+            }
+        });
+    }
+    showToolNeeds();
     refreshAVCombos();
     refreshVideoProfiles();
     refreshAudioProfiles();
@@ -329,6 +351,67 @@ void VdxMiscTab::runSlotsAfterBinding()
     // the tag commands and the container-tag merge alone.
     disconnect(ui->mkvTagAdditionListWidget, SIGNAL(currentTextChanged(QString)), m_mediator,
                SLOT(setValue(QString)));
+    // A typed tool path is checked as a picked one is; the binding has
+    // written it (or refused it) by then.
+    const QStringList tools = GlobalDataModel::toolNames();
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        const QString tool = m_mediator->fieldOfWidget(edit->objectName());
+        if (!tools.contains(tool))
+            continue;
+        // The binding's refresh of the field resets its "modified" flag
+        // before the edit ends: what the user typed is noted here.
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(typedMark, true); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, tool] { toolPathTyped(tool, edit); });
+    }
+}
+
+void VdxMiscTab::toolPathTyped(const QString &tool, QLineEdit *edit)
+{
+    // Leaving the field unchanged is no new path.
+    if (!m_mediator || !edit->property(typedMark).toBool())
+        return;
+    edit->setProperty(typedMark, false);
+    const QString typed = edit->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    if (m_mediator->getString(tool) != typed) {
+        // The field shows the path the program keeps.
+        edit->setText(m_mediator->getString(tool));
+        sendMessage(ERROR, MessageText(tr("%1 was not taken as the path of %2: it is no executable file."))
+                               .arg(typed, tool));
+        return;
+    }
+    emit getVersionFor(tool, typed);
+}
+
+void VdxMiscTab::showToolNeeds()
+{
+    if (!m_mediator)
+        return;
+    const char *const formTip = "vidraxFormToolTip";
+    for (const auto &feature : GlobalSettingsRules::toolFeatures()) {
+        for (QWidget *widget : findChildren<QWidget *>()) {
+            if (widget->objectName().isEmpty() || m_mediator->fieldOfWidget(widget->objectName()) != feature.first)
+                continue;
+            if (!widget->property(formTip).isValid())
+                widget->setProperty(formTip, widget->toolTip());
+            QString tip = widget->property(formTip).toString();
+            if (m_mediator->getString(feature.second).trimmed().isEmpty()) {
+                const QString need = QStringLiteral("<p style=\"margin:0px;\"><b>")
+                                     + tr("Not available: %1 is not installed (its path is set under Config -> Tools).")
+                                           .arg(feature.second.toHtmlEscaped())
+                                     + QStringLiteral("</b></p>");
+                const int end = tip.lastIndexOf(QLatin1String("</body>"));
+                if (end < 0)
+                    tip += need;
+                else
+                    tip.insert(end, need);
+            }
+            if (toolTipFontSize() > 0)
+                withToolTipFontSize(tip, toolTipFontSize());
+            widget->setToolTip(tip);
+        }
+    }
 }
 
 void VdxMiscTab::removeWidget(QWidget *&widget)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace Ui {
@@ -163,6 +164,10 @@ private:
     void bind(const QString &field, QWidget *widget);
     void removeWidget(QWidget *&widget);
     void chooseFolderFor(const QString &kind, const QString &field);
+    void toolPathTyped(const QString &tool, QLineEdit *edit);
+    // An option whose tool is missing says so in its tool tip (and so in the
+    // help panel), naming the tool.
+    void showToolNeeds();
     // The model chosen in a defaults-bar list; an ERROR when there is none.
     QString selectedModel(const QString &field) const;
 

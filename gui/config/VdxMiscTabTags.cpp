@@ -20,7 +20,10 @@ const QString additionsField = QStringLiteral("tagAdditionValue");
 
 void VdxMiscTab::setQueueBackground(bool show)
 {
-    setBackgroundImage(show, ui->mkvTagAdditionListWidget, QStringLiteral(":/resources/containerTags.png"));
+    // No hint image is shipped for the tag additions: asking for one only
+    // gets a warning on the console. An empty list stays plain.
+    Q_UNUSED(show)
+    setBackgroundImage(false, ui->mkvTagAdditionListWidget, QString());
 }
 
 void VdxMiscTab::on_addMkvTagPushButton_clicked()

@@ -114,8 +114,7 @@ void SimpleModeTab::setIcons()
         return;
     updateInputButton(m_mediator && m_mediator->getBool(QStringLiteral("DVDSupport")));
     if (m_mediator) {
-        m_mediator->setButtonIcon(ui->addToQueuePushButton, ButtonIcons::icon(QStringLiteral("addToQueue.png")),
-                                  1.0, 1.0);
+        ButtonIcons::showBesideText(ui->addToQueuePushButton, ButtonIcons::icon(QStringLiteral("addToQueue.png")));
         m_mediator->setButtonIcon(ui->outputPushButton, ButtonIcons::icon(QStringLiteral("outputFile.png")), 1.0,
                                   1.0);
         m_mediator->setButtonIcon(ui->donatePushButton, ButtonIcons::icon(QStringLiteral("paypal-button.png")),

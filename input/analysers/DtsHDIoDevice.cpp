@@ -13,7 +13,7 @@ DtsHDIoDevice::DtsHDIoDevice(QIODevice *file, int pid)
     sendMessage(INFO, MessageText(tr("DtsHDIoDevice for pid: %1")).arg(pid));
     const bool readable = m_file && m_file->isOpen() && m_file->isReadable();
     if (!readable && !(m_file && m_file->open(QIODevice::ReadOnly)))
-        sendMessage(INFO, tr("Coudn't open input device in readOnly mode!"));
+        sendMessage(INFO, tr("Couldn't open input device in readOnly mode!"));
 }
 
 DtsHDIoDevice::~DtsHDIoDevice()

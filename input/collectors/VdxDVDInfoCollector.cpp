@@ -287,7 +287,7 @@ void VdxDVDInfoCollector::grabbedAudioIDs()
     if (m_audioAnalyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true")
         && !ids.isEmpty()) {
         if (m_ignoreAudioOnNoSound) {
-            sendMessage(LOG, tr("MPlayer reported 'no sound' for one ore multiple audio streams, this might cause "
+            sendMessage(LOG, tr("MPlayer reported 'no sound' for one or more audio streams, this might cause "
                                 "problems but got ignored due to user settings!"));
         } else {
             sendMessage(ANALYSIS, tr("Clearing audio ids 'no sound' && DVDInput"));

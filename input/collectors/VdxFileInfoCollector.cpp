@@ -5,6 +5,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/MessageText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/AVSAnalyser.h"
@@ -205,7 +206,7 @@ void VdxFileInfoCollector::setInput(QString input)
     m_fallbackChapterSelection.clear();
     m_fallbackChapters.clear();
     if (!QFileInfo::exists(input)) {
-        sendMessage(LOG, MessageText(tr("%1 does not exist!")).arg(input));
+        sendMessage(LOG | CONSOLE, MessageText(tr("%1 does not exist!")).arg(input));
         analyseNextInput();
         return;
     }

@@ -57,6 +57,44 @@ VdxMainTab::~VdxMainTab()
     delete ui;
 }
 
+namespace {
+
+// The help of the video choice names the choices the box offers, so a build
+// without an encoder does not speak of it; fontSize > 0 is the tool tips' size.
+void followVideoChoices(QComboBox *box, int fontSize)
+{
+    QStringList encoders;
+    bool passthrough = false;
+    bool ignore = false;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString choice = box->itemText(i);
+        if (choice == MainTabModel::translated("passthrough"))
+            passthrough = true;
+        else if (choice == MainTabModel::translated("ignore"))
+            ignore = true;
+        else
+            encoders << choice.toHtmlEscaped();
+    }
+    QStringList parts;
+    if (encoders.size() == 1)
+        parts << VdxMainTab::tr("%1 activates its encoder tab").arg(encoders.first());
+    else if (!encoders.isEmpty())
+        parts << VdxMainTab::tr("%1 and %2 each activate their encoder tab")
+                     .arg(encoders.mid(0, encoders.size() - 1).join(QStringLiteral(", ")), encoders.last());
+    if (passthrough)
+        parts << VdxMainTab::tr("passthrough copies the video without re-encoding");
+    if (ignore)
+        parts << VdxMainTab::tr("ignore processes no video (audio-only output)");
+    QString tip = QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">")
+                  + VdxMainTab::tr("Video handling:") + QStringLiteral("</span><br/>")
+                  + parts.join(QStringLiteral("; ")) + QStringLiteral(".</p></body></html>");
+    if (fontSize > 0)
+        withToolTipFontSize(tip, fontSize);
+    box->setToolTip(tip);
+}
+
+} // namespace
+
 void VdxMainTab::setupUi()
 {
     if (!ui) {
@@ -79,6 +117,12 @@ void VdxMainTab::setupUi()
     ui->logTextBrowser->setOpenExternalLinks(false);
     createLogMenu();
     checkedConnect(ui->inputLineEdit, SIGNAL(droppedInput(QString)), this, SLOT(setDragAndDropInput(QString)));
+    // The box is filled again whenever the choices or the choice change.
+    const QAbstractItemModel *choices = ui->videoHandlingComboBox->model();
+    const auto follow = [this] { followVideoChoices(ui->videoHandlingComboBox, toolTipFontSize()); };
+    connect(choices, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(choices, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(choices, &QAbstractItemModel::modelReset, this, follow);
     ui->inputLineEdit->acceptDrops(true);
     checkedConnect(ProgressDispatcher::instance(), SIGNAL(progressSignal(int, QString)), this,
                    SLOT(setProgress(int, QString)));
@@ -100,7 +144,9 @@ void VdxMainTab::retranslateUi()
     ui->progressLabel = nullptr;
     if (donateRemoved)
         ui->donatePushButton = nullptr;
+    followVideoChoices(ui->videoHandlingComboBox, toolTipFontSize());
 }
+
 
 void VdxMainTab::init(ModelGuiMediator *mediator)
 {
@@ -209,15 +255,15 @@ void VdxMainTab::setIcons()
         const QList<QPair<QAbstractButton *, QString>> icons{
             {ui->extractAndAddSubtitlePushButton, QStringLiteral("add.png")},
             {ui->extractSubtitlePushButton, QStringLiteral("extract.png")},
-            {ui->addToQueuePushButton, QStringLiteral("addToQueue.png")},
             {ui->encodeEachChapterPushButton, QStringLiteral("queueChapters.png")},
             {ui->encodeEachTitlePushButton, QStringLiteral("queueTitles.png")},
             {ui->applyAvPushButton, QStringLiteral("load.png")},
-            {ui->startQueuePushButton, QStringLiteral("startQueue.png")},
             {ui->outputPushButton, QStringLiteral("outputFile.png")},
         };
         for (const auto &icon : icons)
             m_mediator->setButtonIcon(icon.first, ButtonIcons::icon(icon.second), 1.0, 1.0);
+        ButtonIcons::showBesideText(ui->addToQueuePushButton, ButtonIcons::icon(QStringLiteral("addToQueue.png")));
+        ButtonIcons::showBesideText(ui->startQueuePushButton, ButtonIcons::icon(QStringLiteral("startQueue.png")));
         if (!m_donateButtonRemoved && ui->donatePushButton) {
             m_mediator->setButtonIcon(ui->donatePushButton, ButtonIcons::icon(QStringLiteral("paypal-button.png")),
                                       1.0, 1.0);

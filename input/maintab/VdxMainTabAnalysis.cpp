@@ -13,6 +13,7 @@
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/collectors/DVDTitleSelector.h"
@@ -582,7 +583,7 @@ void VdxMainTab::inputAnalysisIsfinished()
         sendMessage(ERROR, tr("'InputAnalysisIsfinished' was called to early!"));
         return;
     }
-    sendMessage(LOG, htmlBold(tr("Input is completely analysed,...")));
+    sendMessage(LOG | CONSOLE, htmlBold(tr("Input is completely analysed,...")));
     const bool dvd = m_mediator && m_mediator->getBool(QStringLiteral("DVDSupport"));
     if (dvd)
         on_currentTitleSpinBox_valueChanged(m_dvdTitle);

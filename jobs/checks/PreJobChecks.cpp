@@ -6,6 +6,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
@@ -93,7 +94,7 @@ void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(
         return;
     }
     if (!inputs.currentContainer) {
-        sendMessage(LOG, tr("Ignoring input,.. since current container is NULL,.."));
+        sendMessage(LOG | CONSOLE, tr("Ignoring input,.. since current container is NULL,.."));
         done(false);
         return;
     }
@@ -122,11 +123,11 @@ bool PreJobChecks::checkPathSetting(const QString &path, const QString &settingN
 {
     const QString hint = QStringLiteral("\n ") + tr("Set it under Config->Path");
     if (path.isEmpty()) {
-        sendMessage(LOG, tr("Current %1: is empty!").arg(settingName) + hint);
+        sendMessage(LOG | CONSOLE, tr("Current %1: is empty!").arg(settingName) + hint);
         return false;
     }
     if (!pathExists(path)) {
-        sendMessage(LOG, MessageText(tr("Current %1 '%2': doesn't exist!")).arg(settingName, path) + hint);
+        sendMessage(LOG | CONSOLE, MessageText(tr("Current %1 '%2': doesn't exist!")).arg(settingName, path) + hint);
         return false;
     }
     return true;
@@ -147,7 +148,7 @@ void PreJobChecks::checkDirs(QWidget *parent, const QString &applicationFolder, 
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
                      [outputFolder, done = std::move(done)](QMessageBox::StandardButton button) {
                          if (button != QMessageBox::Yes) {
-                             sendMessage(LOG, tr("Aborted 'Add to Queue' due to a directory conflict."));
+                             sendMessage(LOG | CONSOLE, tr("Aborted 'Add to Queue' due to a directory conflict."));
                              done(false);
                              return;
                          }

@@ -4,6 +4,7 @@
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 
@@ -89,6 +90,144 @@ bool replaceArgument(QStringList &arguments, const QString &from, const QString 
         }
     }
     return found;
+}
+
+namespace {
+
+QString passText(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+// "--name=value" or "--name value": the value of the last occurrence; null
+// when the option is not there.
+QString lastOptionValue(const QStringList &arguments, const QString &option)
+{
+    const QString withEquals = option + QLatin1Char('=');
+    for (int i = arguments.size() - 1; i >= 0; --i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(withEquals))
+            return argument.mid(withEquals.size());
+        if (argument == option)
+            return arguments.value(i + 1, QStringLiteral(""));
+    }
+    return QString();
+}
+
+// Which of the options comes last; empty when none is there.
+QString lastOf(const QStringList &arguments, const QStringList &options)
+{
+    for (int i = arguments.size() - 1; i >= 0; --i) {
+        for (const QString &option : options) {
+            if (arguments.at(i) == option || arguments.at(i).startsWith(option + QLatin1Char('=')))
+                return option;
+        }
+    }
+    return QString();
+}
+
+// x264 and x265 share their rate options: the last of --qp, --bitrate and
+// --crf decides the mode, and --pass makes it a pass of a 2-pass encode.
+QString x26xPassText(const QStringList &arguments)
+{
+    const QString pass = lastOptionValue(arguments, QStringLiteral("--pass"));
+    if (pass == QLatin1String("1"))
+        return passText("(2pass 1st pass)");
+    if (pass == QLatin1String("2") || pass == QLatin1String("3"))
+        return passText("(2pass 2nd pass)");
+    const QString mode = lastOf(arguments, {QStringLiteral("--qp"), QStringLiteral("-q"), QStringLiteral("--bitrate"),
+                                            QStringLiteral("-B"), QStringLiteral("--crf")});
+    if (mode == QLatin1String("--qp") || mode == QLatin1String("-q"))
+        return passText("(1pass constant quantizer)");
+    if (mode == QLatin1String("--bitrate") || mode == QLatin1String("-B"))
+        return passText("(1pass bitrate)");
+    if (mode == QLatin1String("--crf"))
+        return passText("(1pass constant rate factor)");
+    return passText("(1pass)");
+}
+
+QString vpxencPassText(const QStringList &arguments)
+{
+    if (lastOptionValue(arguments, QStringLiteral("--passes")) == QLatin1String("2")) {
+        return lastOptionValue(arguments, QStringLiteral("--pass")) == QLatin1String("2")
+                   ? passText("(2pass 2nd pass)")
+                   : passText("(2pass 1st pass)");
+    }
+    if (lastOptionValue(arguments, QStringLiteral("--lossless")) == QLatin1String("1"))
+        return passText("(1pass lossless)");
+    const QString usage = lastOptionValue(arguments, QStringLiteral("--end-usage"));
+    if (usage == QLatin1String("cq") || usage == QLatin1String("q"))
+        return passText("(1pass constant quality)");
+    return passText("(1pass bitrate)");
+}
+
+// mencoder's "-xvidencopts pass=1:bitrate=900:...".
+QString xvidPassText(const QStringList &arguments)
+{
+    const QStringList options = lastOptionValue(arguments, QStringLiteral("-xvidencopts")).split(QLatin1Char(':'));
+    bool bitrate = false;
+    bool quantizer = false;
+    QString pass;
+    for (const QString &option : options) {
+        const QString key = option.section(QLatin1Char('='), 0, 0);
+        if (key == QLatin1String("pass"))
+            pass = option.section(QLatin1Char('='), 1);
+        bitrate = bitrate || key == QLatin1String("bitrate");
+        quantizer = quantizer || key == QLatin1String("fixed_quant");
+    }
+    if (pass == QLatin1String("1"))
+        return bitrate ? passText("(2pass 1st pass)") : passText("(1pass)");
+    if (pass == QLatin1String("2"))
+        return passText("(2pass 2nd pass)");
+    if (quantizer)
+        return passText("(1pass constant quantizer)");
+    // Without a fixed quantizer Xvid encodes at a bitrate (its own default
+    // when none is given).
+    return passText("(1pass bitrate)");
+}
+
+QString cudaPassText(const QStringList &arguments)
+{
+    const QString mode = lastOptionValue(arguments, QStringLiteral("--control_mode"));
+    if (mode == QLatin1String("vbr"))
+        return passText("1pass vbr");
+    if (mode == QLatin1String("cbr"))
+        return passText("1pass cbr");
+    if (mode == QLatin1String("cq"))
+        return passText("1pass cq");
+    return passText("1pass minq");
+}
+
+} // namespace
+
+QString ratePassText(const QString &command)
+{
+    QStringList arguments = CommandText::splitArguments(command);
+    // A text the command module cannot split still names its options.
+    if (arguments.isEmpty())
+        arguments = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (arguments.isEmpty())
+        return QString();
+    // Job runners match the program name in any case.
+    const QString program = arguments.first().section(QLatin1Char('/'), -1).toLower();
+    if (arguments.contains(QLatin1String("-xvidencopts")))
+        return xvidPassText(arguments);
+    if (program.startsWith(QLatin1String("x264")) || program.startsWith(QLatin1String("x265")))
+        return x26xPassText(arguments);
+    if (program.startsWith(QLatin1String("vpxenc")))
+        return vpxencPassText(arguments);
+    if (program.startsWith(QLatin1String("cuda")))
+        return cudaPassText(arguments);
+    if (program.startsWith(QLatin1String("kvazaar"))) {
+        // Kvazaar encodes at its quantizer unless a target bitrate is set.
+        const QString bitrate = lastOptionValue(arguments, QStringLiteral("--bitrate"));
+        return !bitrate.isEmpty() && bitrate != QLatin1String("0") ? passText("(1pass bitrate)")
+                                                                    : passText("(1pass constant quantizer)");
+    }
+    if (program.startsWith(QLatin1String("divx265")))
+        return lastOptionValue(arguments, QStringLiteral("--bitrate")).isNull() ? passText("(1pass)")
+                                                                                : passText("(1pass bitrate)");
+    return QString();
 }
 
 bool isNullOutput(const QString &path)

@@ -33,6 +33,16 @@ void removeOptionPair(QStringList &arguments, const QString &option, const QStri
 // Replaces every argument that is exactly from; false when there was none.
 bool replaceArgument(QStringList &arguments, const QString &from, const QString &to);
 
+// How an encoder command (the last command of its chain, program first)
+// controls its rate, as the queue and the start message name it:
+// "(2pass 1st pass)", "(2pass 2nd pass)", "(1pass bitrate)", "(1pass
+// constant quantizer)", "(1pass constant rate factor)", "(1pass constant
+// quality)", "(1pass lossless)" or "(1pass)"; CUDA's own forms "1pass vbr",
+// "1pass cbr", "1pass cq" and "1pass minq". Read from the options the
+// encoder itself obeys (the last rate option wins, as with x264 and x265);
+// empty for a command of no video encoder.
+QString ratePassText(const QString &command);
+
 // The null device, also in the form a generator of another system wrote.
 bool isNullOutput(const QString &path);
 

@@ -7,6 +7,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
@@ -281,7 +282,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
                                                   misc, attachments, tempFolder, outputFolder, parentId, tags,
                                                   subtitleQueue, misc.keepIntermediate, scriptGenerator);
     } else if (audioQueue.isEmpty()) {
-        sendMessage(LOG, tr("No video or audio to handle -> nothing to do"));
+        sendMessage(LOG | CONSOLE, tr("No video or audio to handle -> nothing to do"));
         return;
     }
     if (misc.noMuxAndSplit || (audioStreams.isEmpty() && muxStreams.isEmpty()))

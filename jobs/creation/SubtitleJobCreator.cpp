@@ -136,7 +136,7 @@ void SubtitleJobCreator::selectCurrentSubtitles(const MiscModelJobElement &misc,
         const QString owner = SubtitleQueue::valueAt(entry, SubtitleQueue::VideoInput);
         if (unquotePath(owner) != unquotePath(input)) {
             // Muxing it would put another input's subtitle into this output.
-            sendMessage(LOG, htmlBold(tr("Error occured processing:")));
+            sendMessage(LOG, htmlBold(tr("Error occurred processing:")));
             sendMessage(LOG, QStringLiteral(" ") + tr("subtitle job"), entry);
             sendMessage(LOG, QStringLiteral(" ") + tr("input"), input);
             sendMessage(LOG, QStringLiteral(" elements.at(6)"), owner);

@@ -2,6 +2,7 @@
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/EncoderSubJobTexts.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include <QTime>
@@ -71,54 +72,45 @@ JobCommandHandler::JobCommandHandler(QObject *parent)
     setObjectName(QStringLiteral("jobCommandHandler"));
 }
 
+namespace {
+
+// The start messages name the rate mode as the queue's sub-job rows do.
+QString startLabel(const char *encoder, const QString &command, const QString &tail)
+{
+    return QLatin1String(encoder) + QLatin1Char(' ') + EncoderSubJobTexts::ratePassText(command) + QLatin1Char(' ')
+           + tail;
+}
+
+} // namespace
+
 QString JobCommandHandler::x264Label(const QString &mainCommand)
 {
-    QString label = QStringLiteral("x264");
-    if (mainCommand.contains(QLatin1String(" --pass 1 --bitrate")))
-        label += QLatin1String(" (1st pass bitrate)");
-    else if (mainCommand.contains(QLatin1String(" --pass 2 --bitrate")))
-        label += QLatin1String(" (2nd pass bitrate)");
-    else
-        label += QLatin1String(" (1 pass)");
-    return label + QLatin1Char(' ') + tr("processing started...");
+    return startLabel("x264", mainCommand, tr("processing started..."));
 }
 
 QString JobCommandHandler::cudaLabel(const QString &mainCommand)
 {
-    QString label = QStringLiteral("cuda");
-    label += mainCommand.contains(QLatin1String(" --control_mode cq")) ? QLatin1String(" (1 pass cq)")
-                                                                         : QLatin1String(" (1 pass bitrate)");
-    return label + QLatin1Char(' ') + tr("cuda processing started");
+    return startLabel("cuda", mainCommand, tr("cuda processing started"));
 }
 
 QString JobCommandHandler::x265Label(const QString &mainCommand)
 {
-    QString label = QStringLiteral("x265");
-    label += mainCommand.contains(QLatin1String(" -cq ")) ? QLatin1String(" (1 pass cq)")
-                                                           : QLatin1String(" (1 pass bitrate)");
-    return label + QLatin1Char(' ') + tr("x265 processing started");
+    return startLabel("x265", mainCommand, tr("x265 processing started"));
 }
 
-QString JobCommandHandler::divX265Label()
+QString JobCommandHandler::divX265Label(const QString &mainCommand)
 {
-    return QStringLiteral("DivX264 (1 pass bitrate) ") + tr("DivX265 processing started");
+    return startLabel("DivX265", mainCommand, tr("DivX265 processing started"));
 }
 
-QString JobCommandHandler::kvazaarLabel()
+QString JobCommandHandler::kvazaarLabel(const QString &mainCommand)
 {
-    return QStringLiteral("Kvazaar (1 pass fixed quantizer) ") + tr("Kvazaar processing started");
+    return startLabel("Kvazaar", mainCommand, tr("Kvazaar processing started"));
 }
 
 QString JobCommandHandler::vpxencLabel(const QString &mainCommand)
 {
-    QString label = QStringLiteral("vpxenc");
-    if (mainCommand.contains(QLatin1String("--passes=2 --pass=1")))
-        label += QLatin1Char(' ') + tr("(2pass 1st pass bitrate)");
-    else if (mainCommand.contains(QLatin1String("--passes=2 --pass=2")))
-        label += QLatin1Char(' ') + tr("(2pass 2nd pass bitrate)");
-    else if (mainCommand.contains(QLatin1String("--passes=1 --pass=1")))
-        label += QLatin1Char(' ') + tr("(1 pass bitrate)");
-    return label + QLatin1Char(' ') + tr("encoding started...");
+    return startLabel("vpxenc", mainCommand, tr("encoding started..."));
 }
 
 void JobCommandHandler::handleCommands(const QStringList &commands, ToolProcess *mainProcess,
@@ -349,7 +341,7 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
             c.mainProcess->setCollectOutput(true);
         startText = v.grabMode ? tr("subtitle processing started") : tr("mp4Box processing started");
         if (v.grabMode)
-            reportLine = tr("subtitle convertion started...");
+            reportLine = tr("subtitle conversion started...");
         break;
     case Extra::Mencoder:
         v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));
@@ -367,10 +359,10 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
         startText = vpxencLabel(m);
         break;
     case Extra::DivX265:
-        startText = divX265Label();
+        startText = divX265Label(m);
         break;
     case Extra::Kvazaar:
-        startText = kvazaarLabel();
+        startText = kvazaarLabel(m);
         break;
     case Extra::Faac: {
         const double sampleRate = optionsAsNumber(v.options);
@@ -437,7 +429,7 @@ void JobCommandHandler::dispatchPair(Context &c)
     }
     if (startsWith(m, "cuda", Qt::CaseSensitive)) {
         connectMain(c, Tool::Cuda, "handleCudaOutput", kErr, QStringLiteral("connecting main to handleCudaOutput"));
-        const QString mode = m.contains(QLatin1String(" --control_mode cq")) ? tr("(1 pass cq)") : tr("(1 pass bitrate)");
+        const QString mode = EncoderSubJobTexts::ratePassText(m);
         announce(c, QStringLiteral("cuda ") + mode + QLatin1Char(' ') + tr("encoding started..."));
         report(c, QLatin1Char(' ') + tr("(1 pass) encoding started..."));
         return;

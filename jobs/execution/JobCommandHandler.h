@@ -71,12 +71,13 @@ public:
                                            const QVector<ToolProcess::Channel> &channels, ToolOutputState &state,
                                            const char *parserName);
 
-    // The start label of an encoder: "x264 (1 pass) processing started..." ...
+    // The start label of an encoder, naming the rate mode its call uses:
+    // "x264 (1pass constant rate factor) processing started..." ...
     static QString x264Label(const QString &mainCommand);
     static QString cudaLabel(const QString &mainCommand);
     static QString x265Label(const QString &mainCommand);
-    static QString divX265Label();
-    static QString kvazaarLabel();
+    static QString divX265Label(const QString &mainCommand);
+    static QString kvazaarLabel(const QString &mainCommand);
     static QString vpxencLabel(const QString &mainCommand);
 
 signals:

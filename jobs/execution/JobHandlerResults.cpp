@@ -61,7 +61,7 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
     }
     sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("%1 already exists -> deleting it,..")).arg(expectedOutput));
     if (!QFile::remove(expectedOutput))
-        sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("could't delete %1")).arg(expectedOutput));
+        sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("couldn't delete %1")).arg(expectedOutput));
 }
 
 bool JobHandler::checkOutputs()

@@ -291,7 +291,7 @@ void JobHandler::copyJob(const QString &call)
         return;
     }
     if (!QFileInfo::exists(target)) {
-        failCopy(tr("Unsucessful copy of %1 to %2").arg(source, target));
+        failCopy(tr("Unsuccessful copy of %1 to %2").arg(source, target));
         return;
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
@@ -364,7 +364,7 @@ void JobHandler::renameJob(const QString &call)
     }
     if (!QFileInfo::exists(newPath)) {
         sendMessage(ERROR, m_reportPrefix + tr("Copy routine sends message, that %1 was renamed to %2.").arg(oldPath, newPath)
-                               + QStringLiteral("\r\n") + tr("But file check if %1 exists sais it doesn't.").arg(newPath)
+                               + QStringLiteral("\r\n") + tr("But file check if %1 exists says it doesn't.").arg(newPath)
                                + QStringLiteral("\r\n") + tr("Aborting processing!"));
         m_currentJob.setState(JobState::CRASHED);
         emitUpdate(QStringLiteral("-1 ### ") + tr("%1 was not renamed to %2").arg(oldPath, newPath), JobState::CRASHED);

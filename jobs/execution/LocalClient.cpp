@@ -1,6 +1,7 @@
 #include "jobs/execution/LocalClient.h"
 
 #include "core/messaging/MessageText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/JobHandler.h"
 #include "platform/Paths.h"
@@ -162,9 +163,14 @@ void Client::startJob(const QString &parentID)
         reportUnknownParent(parentID);
         return;
     }
-    if (!Platform::powerControl()->inhibitSleep(tr("Running jobs")))
-        sendMessage(LOG, MessageText(tr("Couldn't keep the system awake: %1"))
-                             .arg(Platform::powerControl()->lastError()));
+    if (!Platform::powerControl()->inhibitSleep(tr("Running jobs"))) {
+        const QString problem = Platform::powerControl()->lastError();
+        if (problem != m_keepAwakeProblem)
+            sendMessage(LOG | CONSOLE, MessageText(tr("Couldn't keep the system awake: %1")).arg(problem));
+        m_keepAwakeProblem = problem;
+    } else {
+        m_keepAwakeProblem.clear();
+    }
     handler->start();
 }
 

@@ -73,6 +73,9 @@ private:
     bool m_local = true;
     QString m_defaultColor;
     bool m_noOverwriting = false;
+    // Why the system could not be kept awake, as last said: a machine
+    // without a system bus would say so at every job.
+    QString m_keepAwakeProblem;
     QString m_tsMuxeRVersion;
 };
 

@@ -4,7 +4,6 @@
 #include "jobs/parsers/MP4BoxProgress.h"
 #include "jobs/parsers/ToolParserFamilies.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 using namespace ToolParsing;
@@ -25,12 +24,8 @@ protected:
         const QString line = rawLine.trimmed();
         const int percent = line.indexOf(QLatin1Char('%'));
         if (percent >= 0) {
-            // The number just before the "%": leading text is dropped until
-            // only the number is left.
-            static const QRegularExpression numberForm(QStringLiteral("^[0-9]+.?[0-9]*$"));
-            QString value = line.left(percent);
-            while (!value.isEmpty() && !numberForm.match(value).hasMatch())
-                value.remove(0, 1);
+            // The number just before the "%" ("10    37.5% complete").
+            const QString value = numberBefore(line, percent);
             if (value.isEmpty())
                 return;
             sendUpdate(value + separator() + ToolOutputParser::tr("%1% processed (tsMuxeR)").arg(value));

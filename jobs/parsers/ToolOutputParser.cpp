@@ -74,6 +74,12 @@ void ToolOutputParser::handleLine(Channel channel, const QString &line)
 {
     if (ignoresOutput())
         return;
+    // No tool prints progress or a message this long: such a line is garbage
+    // (or hostile), and reading it would only cost time.
+    if (line.size() > maxLineLength) {
+        sendMessage(JOBS, QStringLiteral("Ignored an overlong line, characters"), int(line.size()));
+        return;
+    }
     if (m_state.stopped || m_state.aborted) {
         const QString label = crashLabel();
         if (!label.isEmpty()) {
@@ -86,6 +92,14 @@ void ToolOutputParser::handleLine(Channel channel, const QString &line)
 
 void ToolOutputParser::sendUpdate(const QString &progressText)
 {
+    // The progress before the separator drives the bar and the queue's row:
+    // only a percentage from 0 to 100 counts, whatever the tool printed.
+    const int separatorAt = progressText.indexOf(ToolParsing::separator());
+    const QString progress = separatorAt < 0 ? progressText : progressText.left(separatorAt);
+    if (!readPercent(progress)) {
+        sendMessage(JOBS, QStringLiteral("Ignored progress"), progress);
+        return;
+    }
     if (progressText == m_lastUpdate)
         return;
     m_lastUpdate = progressText;

@@ -68,6 +68,9 @@ class ToolOutputParser : public QObject
 public:
     using Channel = ToolProcess::Channel;
 
+    // Longer lines are ignored unread.
+    static constexpr int maxLineLength = 64 * 1024;
+
     enum class Tool {
         // video
         X264,
@@ -160,7 +163,8 @@ protected:
     // stop/abort check (a stage that another parser has silenced).
     virtual bool ignoresOutput() const { return false; }
 
-    // Signals update() unless the text equals the last one.
+    // Signals update() unless the text equals the last one or its progress
+    // (the part before " ### ") is no percentage from 0 to 100.
     void sendUpdate(const QString &progressText);
     // "<percent> ### <form with %1 as the percent>".
     void sendPercent(int percent, const QString &form);

@@ -14,9 +14,9 @@ using Channel = ToolOutputParser::Channel;
 namespace {
 
 // The "[12.3%] 37/300 frames, 12.34 fps, 1234.56 kb/s, eta 0:00:21" form
-// of x264 and x265: percentage text (with its sign), speed and rest time.
-// False when the line is not of that form; empty percentage when it has no
-// closing bracket.
+// of x264 and x265: percentage (the number alone: the forms that show it
+// add their own sign), speed and rest time. False when the line is not of
+// that form; empty percentage when it has no closing bracket.
 bool splitPercentLine(const QString &line, QString &percentage, QString &speed, QString &rest)
 {
     if (!line.startsWith(QLatin1Char('[')) || !line.contains(QLatin1String(" kb/s, eta ")))
@@ -27,6 +27,8 @@ bool splitPercentLine(const QString &line, QString &percentage, QString &speed, 
     if (close < 0)
         return true;
     percentage = line.mid(open + 1, close - open - 1).trimmed();
+    if (percentage.endsWith(QLatin1Char('%')))
+        percentage = percentage.chopped(1).trimmed();
     speed = afterFirst(before(line, QStringLiteral(" fps")), QStringLiteral(", "));
     rest = afterLast(line, QStringLiteral(" eta ")).trimmed();
     rest = before(before(rest, QStringLiteral("[")), QStringLiteral("\n"));

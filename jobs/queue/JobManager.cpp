@@ -5,6 +5,7 @@
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "jobs/execution/LocalClient.h"
@@ -342,13 +343,28 @@ void JobManager::startJobs(const QStringList &parentIDs)
         startParentJob(parentIDs.at(i));
 }
 
+namespace {
+
+// The console's line for a job that starts.
+void announceStart(const QString &parentId, const QString &output)
+{
+    sendMessage(LOG | CONSOLE, MessageText(JobManager::tr("Job %1 started: %2")).arg(parentId, output));
+}
+
+} // namespace
+
 void JobManager::startParentJob(const QString &parentId)
 {
+    // The job's output is the one its last sub-job names.
+    const QStringList ids = subJobIds(parentId);
+    const Job *last = ids.isEmpty() ? nullptr : m_jobs.value(ids.last());
+    const QString output = last ? last->output() : QString();
     const QString linkedClient = m_parentClients.value(parentId);
     if (!linkedClient.isEmpty()) {
         // Stopped or aborted on its client: it runs there again, with the
         // records the client already holds.
         if (Client *client = m_clients.value(linkedClient)) {
+            announceStart(parentId, output);
             client->startJob(parentId);
             emit startingClientFor(parentId);
         }
@@ -360,7 +376,7 @@ void JobManager::startParentJob(const QString &parentId)
         return;
     }
     QList<Job> handOver;
-    for (const QString &id : subJobIds(parentId)) {
+    for (const QString &id : ids) {
         Job *record = m_jobs.value(id);
         record->setTools(m_tools);
         if (record->state() == STOPPED || record->state() == FINISHED)
@@ -378,9 +394,12 @@ void JobManager::startParentJob(const QString &parentId)
         return;
     }
     m_parentClients.insert(parentId, client->id());
+    announceStart(parentId, output);
     client->startJob(parentId);
     emit startingClientFor(parentId);
 }
+
+
 
 // ------------------------------------------------------------- from the client
 
@@ -406,8 +425,8 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
     if (status == WARNING) {
         const QString clientId = m_parentClients.value(Job::parentIdOf(jobID));
         if (!progressMessage.isEmpty())
-            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(progressMessage));
-        sendMessage(LOG, MessageText(tr("WARNING from client %1, for job %2:\r\n")).arg(clientId, jobID));
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(progressMessage));
+        sendMessage(LOG | CONSOLE, MessageText(tr("WARNING from client %1, for job %2:\r\n")).arg(clientId, jobID));
     }
     emit updateJob(record);
 }

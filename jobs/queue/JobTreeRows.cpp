@@ -3,6 +3,7 @@
 
 #include "ui_VdxJobManagerTab.h"
 
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobManager.h"
@@ -88,7 +89,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     const QString progress = record.progress();
     const QStringList parts = progress.split(QStringLiteral(" ### "), Qt::KeepEmptyParts);
     if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty())
-        sendMessage(LOG, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
 
     QString message;
     if (parts.size() == 2)

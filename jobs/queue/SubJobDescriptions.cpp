@@ -1,6 +1,7 @@
 #include "jobs/queue/SubJobDescriptions.h"
 
 #include "core/helpers/PathHelpers.h"
+#include "jobs/creation/EncoderSubJobTexts.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -239,91 +240,40 @@ QString muxingRule(const QString &text)
         return general("adding v2 time codes to mp4 file with mp4fpsmod");
     if (starts("MP4Box")) {
         if (has(" -splitz "))
-            return general("creating mp4 sample file with MP4B");
+            return general("creating mp4 sample file with MP4Box");
         if (has(" -flat "))
-            return general("flattening mp4 file with MP4B");
+            return general("flattening mp4 file with MP4Box");
         if (has(" -hint "))
-            return general("adding hinting to mp4 file with MP4B");
+            return general("adding hinting to mp4 file with MP4Box");
         return general("creating mp4 file with MP4Box");
     }
     if (starts("mkvmerge")) {
         if (has("--split parts:"))
-            return general("creating mkv/webm sample file with mkvmerg");
+            return general("creating mkv/webm sample file with mkvmerge");
         return general("creating mkv/webm file with mkvmerge");
     }
     return text;
 }
 
-QString xvidPass(const QString &text)
-{
-    const bool bitrate = text.contains(QLatin1String("bitrate="));
-    if (text.contains(QLatin1String("pass=1")))
-        return bitrate ? general("(2pass 1st pass)") : general("(1pass)");
-    if (text.contains(QLatin1String("pass=2")))
-        return general("(2pass 2nd pass)");
-    if (bitrate)
-        return general("(1pass bitrate)");
-    return general("(1pass constant quantizer)");
-}
-
-QString cudaPass(const QString &text)
-{
-    if (text.contains(QLatin1String(" --control_mode vbr")))
-        return general("1pass vbr");
-    if (text.contains(QLatin1String(" --control_mode cbr")))
-        return general("1pass cbr");
-    if (text.contains(QLatin1String(" --control_mode cq")))
-        return general("1pass cq");
-    return general("1pass minq");
-}
-
-QString x264Pass(const QString &text)
-{
-    if (text.contains(QLatin1String(" --pass 1 ")))
-        return general("(2pass 1st pass)");
-    if (text.contains(QLatin1String(" --pass 2 ")))
-        return general("(2pass 2nd pass)");
-    if (text.contains(QLatin1String(" --bitrate")))
-        return general("(1pass bitrate)");
-    if (text.contains(QLatin1String(" --cq")))
-        return general("(1pass constant quantizer)");
-    if (text.contains(QLatin1String(" --crf")))
-        return general("(1pass constant rate factor)");
-    return general("(1pass)");
-}
-
-QString x265Pass(const QString &text)
-{
-    return text.contains(QLatin1String(" --cq ")) ? general("(1pass constant quantizer)")
-                                                  : general("(1pass bitrate)");
-}
-
-QString vpxencPass(const QString &text)
-{
-    if (text.contains(QLatin1String(" --passes=2 --pass=1 ")))
-        return general("(2pass 1st pass)");
-    if (text.contains(QLatin1String(" --passes=2 --pass=2 ")))
-        return general("(2pass 2nd pass)");
-    return general("(1pass bitrate)");
-}
-
 QString videoRule(const QString &text)
 {
     auto starts = [&text](const char *word) { return text.startsWith(QLatin1String(word)); };
+    // The pass text names the rate mode the call itself uses.
+    const auto rate = [&text]() { return EncoderSubJobTexts::ratePassText(text); };
     if (text.contains(QLatin1String(" -xvidencopts ")))
-        return general("encoding video to MPEG-4 ASP with Xvid %1").arg(xvidPass(text));
+        return general("encoding video to MPEG-4 ASP with Xvid %1").arg(rate());
     if (starts("cuda"))
-        return general("encoding video to MPEG-4 AVC with CUDA %1").arg(cudaPass(text));
+        return general("encoding video to MPEG-4 AVC with CUDA %1").arg(rate());
     if (starts("DivX265"))
-        return general("encoding video to MPEG-4 HEVC with DivX265 %1").arg(general("(1pass)"));
+        return general("encoding video to MPEG-4 HEVC with DivX265 %1").arg(rate());
     if (starts("kvazaar"))
-        return general("encoding video to MPEG-4 HEVC with Kvazaar %1").arg(general("(1pass)"));
+        return general("encoding video to MPEG-4 HEVC with Kvazaar %1").arg(rate());
     if (starts("x264"))
-        return general("encoding video to MPEG-4 AVC with x264 %1").arg(x264Pass(text));
+        return general("encoding video to MPEG-4 AVC with x264 %1").arg(rate());
     if (starts("x265"))
-        return general("encoding video to MPEG-4 HEVC with x265 %1").arg(x265Pass(text));
+        return general("encoding video to MPEG-4 HEVC with x265 %1").arg(rate());
     if (starts("vpxenc"))
-        return general("encoding video to vp8/vp9 with vpxenc %1").arg(vpxencPass(text));
+        return general("encoding video to vp8/vp9 with vpxenc %1").arg(rate());
     if (starts("ffmpeg")) {
         if (text.contains(QLatin1String(" -vcodec copy ")))
             return general("extracting video with ffmpeg");
@@ -375,7 +325,7 @@ QString describeCall(const QString &call, const QString &id)
     if (kind("_create"))
         return createRule(call);
     if (kind("_attach")) {
-        return call.startsWith(QLatin1String("mkvextract attachments")) ? general("extracting mkv attachements,...")
+        return call.startsWith(QLatin1String("mkvextract attachments")) ? general("extracting mkv attachments,...")
                                                                        : call;
     }
     if (kind("_thumb")) {

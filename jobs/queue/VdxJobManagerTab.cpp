@@ -2,6 +2,7 @@
 
 #include "ui_VdxJobManagerTab.h"
 
+#include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
 #include "core/gui/MyHeader.h"
 #include "core/gui/Presenter.h"
@@ -153,8 +154,9 @@ void VdxJobManagerTab::setIcons()
 {
     const QString start = QStringLiteral("start.png");
     const QString load = QStringLiteral("load.png");
+    if (!m_iconsDisabled && m_mediator)
+        ButtonIcons::showBesideText(ui->startJobPushButton, ButtonIcons::icon(start));
     applyButtonIcons({
-        {ui->startJobPushButton, start},
         {ui->playFinishSoundPushButton, start},
         {ui->playQueueFinishedPushButton, start},
         {ui->playJobCrashedPushButton, start},

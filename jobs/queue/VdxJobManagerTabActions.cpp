@@ -5,6 +5,7 @@
 
 #include "core/gui/ModelGuiMediator.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/JobRecord.h"
 
@@ -168,7 +169,7 @@ void VdxJobManagerTab::startJobs()
 
 void VdxJobManagerTab::jobFinished(const QString &parentID, const QString &info)
 {
-    sendMessage(LOG, MessageText(tr("Job %1 finished!")).arg(parentID));
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 finished!")).arg(parentID));
     sendMessage(TOOLS, QStringLiteral(" job info"), info);
     m_runningParents.remove(parentID);
     if (fieldBool(QStringLiteral("autoSaveOnFinished")))

@@ -203,8 +203,12 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     const double duration =
         probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
-    // The job's own files stayed in the chosen temporary folder, not in the system's.
-    QVERIFY2(console.contains(tempFolder.toUtf8()), console.constData());
+    // The job's own files stayed in the chosen temporary folder, not in the
+    // system's: the saved queue holds the calls the job ran.
+    QFile jobs(config + QStringLiteral("/Vidrax/autosavedJobs.xml"));
+    QVERIFY(jobs.open(QIODevice::ReadOnly));
+    const QByteArray calls = jobs.readAll();
+    QVERIFY2(calls.contains(tempFolder.toUtf8() + '/'), calls.constData());
 }
 
 void TestAutoAdd::refusedInputEndsTheRun_data()

@@ -174,7 +174,10 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
     QVERIFY(QFile::copy(clip, good));
 
     QProcess process;
-    QVERIFY(start(process, folder, {noise, damaged, missing, hostile, fifo, trap, good}));
+    // The analysis traces show that the run went on; a debug level shows them.
+    QVERIFY(start(process, folder,
+                  {QStringLiteral("-debugLevel"), QStringLiteral("1"), noise, damaged, missing, hostile, fifo, trap,
+                   good}));
     QByteArray output;
     // The error block follows the end of the analysis; its last entry is the
     // FIFO's, the last bad input.

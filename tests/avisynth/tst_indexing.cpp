@@ -263,8 +263,11 @@ void TestIndexing::ffmsIndexProgress_data()
         << "Indexing, please wait... 100%";
     QTest::newRow("closing line") << "Writing index... done." << false << 0 << "";
     QTest::newRow("error line") << "Failed to initialize indexing: Can't open 'x.mkv'" << false << 0 << "";
-    QTest::newRow("no number before the sign") << "Indexing, please wait... %" << true << 0
-                                               << "Indexing, please wait... %";
+    // Only a percentage from 0 to 100 is progress: what else the tool
+    // prints before the sign is no number to show.
+    QTest::newRow("no number before the sign") << "Indexing, please wait... %" << false << 0 << "";
+    QTest::newRow("beyond int") << "Indexing, please wait... 1e300% " << false << 0 << "";
+    QTest::newRow("negative") << "Indexing, please wait... -5% " << false << 0 << "";
 }
 
 void TestIndexing::ffmsIndexProgress()

@@ -242,6 +242,16 @@ void TestCalculator::fileSizeBelowOneMegabyteIsRaisedAndTold()
     QCOMPARE(messages.texts(POPUP), QStringList(QStringLiteral("Current settings would result in a file size below "
                                                                "1 MB.\r\n-> changing Filesize to 1MB")));
     QCOMPARE(model.getDouble(QStringLiteral("calculatedFilesize")), 1.0);
+
+    // A recalculation that arrives at the same size is not told again; a new
+    // size below the floor is.
+    model.setValue(QStringLiteral("x264_encodingTyp"), QStringLiteral("average bitrate (2-pass)"));
+    CalculationService::instance()->updateBitrateOrSize(&model);
+    QCOMPARE(messages.texts(POPUP).size(), 1);
+    model.setValue(QStringLiteral("x264_bitrate"), 20000);
+    QVERIFY(model.getDouble(QStringLiteral("calculatedFilesize")) > 1.0);
+    model.setValue(QStringLiteral("x264_bitrate"), 16);
+    QCOMPARE(messages.texts(POPUP).size(), 2);
 }
 
 void TestCalculator::audioBeyondTargetIsTold()

@@ -404,7 +404,7 @@ private slots:
                                      "/out/m.m2ts", misc, "2.6.12")
                      .size(),
                  2);
-        QVERIFY(messages.contains(LOG, "Sorry, sample creation for m2ts files is not implementet yet,.."));
+        QVERIFY(messages.contains(LOG, "Sorry, sample creation for m2ts files is not implemented yet,.."));
     }
 
     // --- disc structures ---

@@ -35,6 +35,10 @@ private slots:
     void wholeNumberTexts();
     void finiteNumberTexts_data();
     void finiteNumberTexts();
+    void percentTexts_data();
+    void percentTexts();
+    void numbersBeforeAPosition_data();
+    void numbersBeforeAPosition();
 };
 
 void TestCheckedNumbers::toInt64_data()
@@ -164,6 +168,55 @@ void TestCheckedNumbers::finiteNumberTexts()
     QFETCH(bool, positiveInt);
     QCOMPARE(isFiniteNumber(text), finite);
     QCOMPARE(isPositiveInt(text), positiveInt);
+}
+
+// Progress from tool output: a percentage from 0 to 100, or none.
+void TestCheckedNumbers::percentTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");
+    QTest::newRow("whole") << "42" << true << 42.0;
+    QTest::newRow("with its sign and blanks") << " 4.4 % " << true << 4.4;
+    QTest::newRow("0") << "0" << true << 0.0;
+    QTest::newRow("100") << "100%" << true << 100.0;
+    QTest::newRow("just beyond 100") << "100.01" << false << 0.0;
+    QTest::newRow("negative") << "-1" << false << 0.0;
+    QTest::newRow("-inf") << "-inf" << false << 0.0;
+    QTest::newRow("nan") << "nan%" << false << 0.0;
+    QTest::newRow("beyond 32 bits") << "4294967296" << false << 0.0;
+    QTest::newRow("a doubled sign") << "4.4%%" << false << 0.0;
+    QTest::newRow("a state word") << "FINISHED 12:00:00.000" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void TestCheckedNumbers::percentTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    double percent = -7;
+    QCOMPARE(readPercent(text, &percent), accepted);
+    QCOMPARE(percent, accepted ? value : -7.0);
+}
+
+void TestCheckedNumbers::numbersBeforeAPosition_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("count, blanks, number") << "10          0.0% complete" << "0.0";
+    QTest::newRow("blank before the sign") << "Mux 37 % complete" << "37";
+    QTest::newRow("trailing point") << "at 37.% done" << "37.";
+    QTest::newRow("two points take the last fraction") << "v1.2.5%" << "2.5";
+    QTest::newRow("a point without digits before it") << "x.5%" << "5";
+    QTest::newRow("no digits") << "% complete" << "";
+    QTest::newRow("letters only") << "abc%" << "";
+}
+
+void TestCheckedNumbers::numbersBeforeAPosition()
+{
+    QFETCH(QString, text);
+    QTEST(numberBefore(text, text.indexOf(QLatin1Char('%'))), "number");
 }
 
 QTEST_GUILESS_MAIN(TestCheckedNumbers)

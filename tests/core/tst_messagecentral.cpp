@@ -290,7 +290,17 @@ void TestMessageCentral::logViewForm()
     QCOMPARE(log.layout()->contentsMargins(), QMargins(2, 0, 2, 2));
     QCOMPARE(browser->sizePolicy().horizontalPolicy(), QSizePolicy::MinimumExpanding);
     QCOMPARE(browser->sizePolicy().verticalPolicy(), QSizePolicy::Ignored);
-    QVERIFY(browser->styleSheet().contains("url(:/resources/background.png)"));
+    // Painted, the view asks for no image the program does not ship (each
+    // such request is a warning on the console).
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings << text;
+    });
+    log.resize(417, 204);
+    log.grab();
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     QCOMPARE(browser->contextMenuPolicy(), Qt::CustomContextMenu);
     QVERIFY(!browser->openExternalLinks());
     QVERIFY(!browser->openLinks());

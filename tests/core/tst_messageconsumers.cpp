@@ -1,4 +1,6 @@
 #include "core/gui/Presenter.h"
+#include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/ErrorGroup.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/messaging/Messaging.h"
 #include "support/StdoutCapture.h"
@@ -8,6 +10,81 @@
 #include <QtTest>
 
 #include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Standard output on the slave side of a pseudo terminal while it lives, so
+// that the console takes itself for a terminal of the given width; what was
+// written is read from the master side.
+class TerminalCapture
+{
+public:
+    explicit TerminalCapture(unsigned short columns)
+    {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        if (::openpty(&m_master, &m_slave, nullptr, nullptr, &size) != 0)
+            return;
+        // Raw: the bytes arrive as written, without line-end translation.
+        termios mode{};
+        ::tcgetattr(m_slave, &mode);
+        ::cfmakeraw(&mode);
+        ::tcsetattr(m_slave, TCSANOW, &mode);
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        ::dup2(m_slave, STDOUT_FILENO);
+        ConsoleOutput::recheckTerminal();
+    }
+    ~TerminalCapture()
+    {
+        restore();
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    bool isOpen() const { return m_master >= 0; }
+    QByteArray text()
+    {
+        restore();
+        QByteArray bytes;
+        char buffer[4096];
+        for (;;) {
+            // Everything written is in the master's buffer by now.
+            pollfd readable{m_master, POLLIN, 0};
+            if (::poll(&readable, 1, 0) <= 0)
+                break;
+            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            bytes.append(buffer, int(got));
+        }
+        return bytes;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        ConsoleOutput::recheckTerminal();
+    }
+    int m_master = -1;
+    int m_slave = -1;
+    int m_saved = -1;
+};
+
+} // namespace
 
 // All consumers of the hub, connected to the dispatcher as the hub does it.
 struct ConsumerSet {
@@ -49,6 +126,11 @@ private slots:
     void categoriesReachOnlyTheirConsumers_data();
     void categoriesReachOnlyTheirConsumers();
     void messageBoxNeverOpensLinks();
+    void defaultLevelShowsWhatMattersOnce_data();
+    void defaultLevelShowsWhatMattersOnce();
+    void errorBlockAtTheDefaultLevelComesOnce();
+    void progressNeverReachesAConsoleThatIsNoTerminal();
+    void progressIsOneLineInPlaceOnATerminal();
 
 private:
     RecordingPresenter m_presenter;
@@ -63,13 +145,14 @@ void TestMessageConsumers::init()
 void TestMessageConsumers::cleanup()
 {
     setPresenter(nullptr);
+    ConsoleConsumer::setTracesShown(true);
 }
 
 void TestMessageConsumers::namesAndMasks_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<quint32>("mask");
-    QTest::newRow("console") << "ConsoleConsumer" << 0xBu;
+    QTest::newRow("console") << "ConsoleConsumer" << quint32(ERROR | INFO | LOG | CONSOLE);
     QTest::newRow("log") << "LogConsumer" << 0x9u;
     QTest::newRow("title") << "TitleConsumer" << 0x80u;
     QTest::newRow("system") << "SystemConsumer" << 0x4000u;
@@ -123,7 +206,8 @@ void TestMessageConsumers::consoleWritesOneLinePerMessage()
     sendMessage(INFO, QStringLiteral("<html><b>ä</b><br/>b</html>"));
     sendMessage(ERROR | INFO, QStringLiteral("twice?"));
     sendMessage(GUI, QStringLiteral("not for the console"));
-    QCOMPARE(capture.text(), QStringLiteral("ä\r\nb\ntwice?\n").toLocal8Bit());
+    // Written with this system's line ends.
+    QCOMPARE(capture.text(), QStringLiteral("ä\nb\ntwice?\n").toLocal8Bit());
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Warning), 1);
 }
 
@@ -259,6 +343,96 @@ void TestMessageConsumers::messageBoxNeverOpensLinks()
     }
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!box->defaultButton());
+}
+
+// Each row sends its messages in order at the default level; the console
+// holds exactly the expected text.
+void TestMessageConsumers::defaultLevelShowsWhatMattersOnce_data()
+{
+    QTest::addColumn<QList<quint32>>("types");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("log and traces stay off") << QList<quint32>{LOG, INFO, JOBS, LOG | REPORT}
+                                            << QStringList{"log", "trace", "jobs", "j ### out ### x264 [info]: a"}
+                                            << QByteArray();
+    QTest::newRow("errors and console lines") << QList<quint32>{ERROR, LOG | CONSOLE, LOG}
+                                              << QStringList{"broken", "Job 1 started: /o.mkv", "chatter"}
+                                              << QByteArray("broken\nJob 1 started: /o.mkv\n");
+    QTest::newRow("a warning from every job is said once")
+        << QList<quint32>{LOG | CONSOLE, LOG | CONSOLE, LOG | CONSOLE, LOG | CONSOLE}
+        << QStringList{"No system bus", "Job 1 finished!", "No system bus", "Job 2 finished!"}
+        << QByteArray("No system bus\nJob 1 finished!\nJob 2 finished!\n");
+    QTest::newRow("an error repeated is said once") << QList<quint32>{ERROR | LOG, ERROR}
+                                                    << QStringList{"<b>gone</b>", "gone"} << QByteArray("gone\n");
+    QTest::newRow("markup resolved") << QList<quint32>{LOG | CONSOLE} << QStringList{"<b>a</b><br/>b"}
+                                     << QByteArray("a\nb\n");
+}
+
+void TestMessageConsumers::defaultLevelShowsWhatMattersOnce()
+{
+    QFETCH(QList<quint32>, types);
+    QFETCH(QStringList, messages);
+    QFETCH(QByteArray, expected);
+    ConsoleConsumer::setTracesShown(false);
+    ConsumerSet set;
+    StdoutCapture capture;
+    for (int i = 0; i < types.size(); ++i)
+        sendMessage(types.at(i), messages.at(i));
+    QCOMPARE(capture.text(), expected);
+}
+
+void TestMessageConsumers::errorBlockAtTheDefaultLevelComesOnce()
+{
+    ConsoleConsumer::setTracesShown(false);
+    ConsumerSet set;
+    StdoutCapture capture;
+    for (int run = 0; run < 2; ++run) {
+        ErrorGroup::instance()->open(QStringLiteral("Errors while analysing a.mkv:"));
+        sendMessage(ERROR, QStringLiteral("Couldn't analyse a.mkv"));
+        ErrorGroup::instance()->close();
+    }
+    QCOMPARE(capture.text(), QByteArray("Errors while analysing a.mkv:\n  - Couldn't analyse a.mkv\n"));
+}
+
+void TestMessageConsumers::progressNeverReachesAConsoleThatIsNoTerminal()
+{
+    for (const bool traces : {false, true}) {
+        ConsoleConsumer::setTracesShown(traces);
+        ConsumerSet set;
+        StdoutCapture capture;
+        ConsoleOutput::recheckTerminal();
+        QVERIFY(!ConsoleOutput::isTerminal());
+        for (int percent = 1; percent < 100; percent += 7)
+            sendProgress(percent, QStringLiteral("12.5fps, %1% processed, rest time: 0:00:03").arg(percent));
+        sendMessage(ERROR, QStringLiteral("between"));
+        sendProgress(100, QString());
+        QCOMPARE(capture.text(), QByteArray("between\n"));
+    }
+}
+
+void TestMessageConsumers::progressIsOneLineInPlaceOnATerminal()
+{
+    ConsoleConsumer::setTracesShown(false);
+    ConsumerSet set;
+    TerminalCapture terminal(30);
+    if (!terminal.isOpen())
+        QSKIP("no pseudo terminal here");
+    QVERIFY(ConsoleOutput::isTerminal());
+    sendProgress(10, QStringLiteral("10% processed"));
+    sendProgress(10, QStringLiteral("10% processed")); // unchanged: not drawn again
+    sendProgress(20, QStringLiteral("20% processed"));
+    // A line gives way to the progress line, which then stands below it.
+    sendMessage(LOG | CONSOLE, QStringLiteral("Job 1 started: /o.mkv"));
+    // Cut to the width, the last column kept free.
+    sendProgress(30, QStringLiteral("30% processed, rest time: 0:00:01 (x264)"));
+    sendProgress(100, QStringLiteral("finished"));
+    const QByteArray written = terminal.text();
+    QVERIFY(!ConsoleOutput::isTerminal());
+    QCOMPARE(written, QByteArray("\r10% processed\x1b[K"
+                                 "\r20% processed\x1b[K"
+                                 "\r\x1b[KJob 1 started: /o.mkv\n\r20% processed\x1b[K"
+                                 "\r30% processed, rest time: ...\x1b[K"
+                                 "\r\x1b[K"));
 }
 
 QTEST_MAIN(TestMessageConsumers)

@@ -1,6 +1,7 @@
 #include "core/gui/MyHeader.h"
 #include "core/gui/TabCorner.h"
 #include "core/gui/VdxListWidget.h"
+#include "core/gui/VdxLog.h"
 #include "core/gui/VdxMultiCheckComboBox.h"
 #include "core/gui/VdxSlider.h"
 #include "core/messaging/Messaging.h"
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QMimeData>
 #include <QtTest>
 
@@ -32,6 +35,7 @@ private slots:
     void listWidgetReportsItsText_data();
     void listWidgetReportsItsText();
     void listWidgetReportsOnlyMovesOnDrop();
+    void logMenuOpensWithoutNestedLoop();
 };
 
 void TestSharedWidgets::tabCornerKeepsOneButtonChecked()
@@ -261,6 +265,27 @@ void TestSharedWidgets::listWidgetReportsOnlyMovesOnDrop()
 
     list.removeAllItems();
     QCOMPARE(list.count(), 0);
+}
+
+void TestSharedWidgets::logMenuOpensWithoutNestedLoop()
+{
+    VdxLog log;
+    log.show();
+    QTextBrowser *browser = log.browser();
+    browser->append(QStringLiteral("a logged line"));
+    QMenu *menu = log.contextMenu();
+    // Were the menu run in a loop of its own, this timer would fire inside
+    // it and close the menu before the request below returned.
+    QTimer::singleShot(0, menu, &QMenu::close);
+    emit browser->customContextMenuRequested(QPoint(4, 4));
+    QVERIFY(menu->isVisible());
+
+    // The choice arrives through the menu's signal.
+    const QList<QAction *> actions = menu->actions();
+    QVERIFY(!actions.isEmpty());
+    actions.first()->trigger();
+    QVERIFY(browser->toPlainText().isEmpty());
+    menu->close();
 }
 
 QTEST_MAIN(TestSharedWidgets)

@@ -1,8 +1,9 @@
 // House rules that the compiler cannot check, checked on the source tree:
 // only core/process starts tools (QProcess), nothing waits for a tool
 // (waitForFinished), and no work runs in a nested event loop (exec() of a
-// dialog, box or event loop; a context menu's exec(position) only picks an
-// action). Tests are exempt; comments and string literals do not count.
+// dialog, box, event loop or drag, and exec(position) of a menu, with or
+// without arguments; only the application's own loop runs). Tests are
+// exempt; comments and string literals do not count.
 
 #include <QDirIterator>
 #include <QFile>
@@ -18,7 +19,7 @@ namespace {
 
 const QString processPattern = QStringLiteral("\\bQProcess\\b");
 const QString waitPattern = QStringLiteral("\\bwaitForFinished\\b");
-const QString nestedLoopPattern = QStringLiteral("(\\.|->)\\s*exec\\s*\\(\\s*\\)");
+const QString nestedLoopPattern = QStringLiteral("(\\.|->|::)\\s*exec\\s*\\(");
 
 struct Finding
 {
@@ -175,8 +176,9 @@ private slots:
         QTest::newRow("nothing waits for a tool") << waitPattern << QStringList();
         QTest::newRow("no nested event loop")
             << nestedLoopPattern
-            << QStringList{// The application's own event loop.
-                           QStringLiteral("app/main.cpp: const int result = application.exec();")};
+            << QStringList{// The applications' own event loops.
+                           QStringLiteral("app/main.cpp: const int result = application.exec();"),
+                           QStringLiteral("viewer/main.cpp: result = QApplication::exec();")};
     }
 
     void rules()
@@ -204,7 +206,12 @@ private slots:
                           "QProcess process;\n"
                           "box->exec();\n"
                           "menu.exec(QCursor::pos());\n"
-                          "process.waitForFinished(100);\n"));
+                          "process.waitForFinished(100);\n"
+                          "m_menu -> exec ( point );\n"
+                          "QMenu::exec(actions, point);\n"
+                          "drag->exec(Qt::CopyAction);\n"
+                          "int exec() override;\n"
+                          "executor.execute();\n"));
         QVERIFY(writeFile(root.filePath("tests/input/tst_a.cpp"), "QProcess p; p.waitForFinished(); d.exec();\n"));
         QVERIFY(writeFile(root.filePath("core/process/ToolProcess.cpp"), "QProcess *p;\n"));
         QVERIFY(writeFile(root.filePath("app/main.cpp"), "    const int result = application.exec();\n"));
@@ -218,11 +225,13 @@ private slots:
         };
         QCOMPARE(where(processPattern), QStringList{QStringLiteral("input/a.cpp:6")});
         QCOMPARE(where(waitPattern), QStringList{QStringLiteral("input/a.cpp:9")});
-        QCOMPARE(where(nestedLoopPattern),
-                 (QStringList{QStringLiteral("app/main.cpp:1"), QStringLiteral("input/a.cpp:7")}));
+        const QStringList loops{QStringLiteral("input/a.cpp:10"), QStringLiteral("input/a.cpp:11"),
+                                QStringLiteral("input/a.cpp:12"), QStringLiteral("input/a.cpp:7"),
+                                QStringLiteral("input/a.cpp:8")};
+        QCOMPARE(where(nestedLoopPattern), QStringList{QStringLiteral("app/main.cpp:1")} + loops);
         QCOMPARE(where(nestedLoopPattern,
                        {QStringLiteral("app/main.cpp: const int result = application.exec();")}),
-                 QStringList{QStringLiteral("input/a.cpp:7")});
+                 loops);
     }
 };
 

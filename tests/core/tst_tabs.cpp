@@ -132,6 +132,9 @@ private slots:
     void initBindsAndReplacesMediator();
     void iconsDisabledKeepTexts();
     void buttonIconsComeFromTheTheme();
+    void mainActionsReadAsEnabled_data();
+    void mainActionsReadAsEnabled();
+    void mainActionKeepsItsTextBesideTheIcon();
 
     void saveRefusesReservedNames_data();
     void saveRefusesReservedNames();
@@ -266,6 +269,82 @@ void TestTabs::buttonIconsComeFromTheTheme()
     QVERIFY(!tab.button->icon().pixmap(24).isNull());
     QVERIFY(tab.button->text().isEmpty());
     QCOMPARE(tab.button->toolTip(), QStringLiteral("Add"));
+}
+
+namespace {
+
+double lightness(QRgb colour)
+{
+    return (0.2126 * qRed(colour) + 0.7152 * qGreen(colour) + 0.0722 * qBlue(colour)) / 255.0;
+}
+
+// How far the icon's drawn pixels stand off the button face, 0 to 1: a grey
+// picture on a grey button is what a disabled button shows.
+double contrastOnButton(const QIcon &icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    const double face = lightness(QGuiApplication::palette().color(QPalette::Active, QPalette::Button).rgb());
+    double sum = 0;
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) < 128)
+                continue;
+            sum += qAbs(lightness(pixel) - face);
+            ++drawn;
+        }
+    }
+    return drawn == 0 ? 0 : sum / drawn;
+}
+
+} // namespace
+
+// The main actions and the queue's transport buttons are enabled most of the
+// time: their pictures must stand off the button face, and fade when the
+// button is disabled.
+void TestTabs::mainActionsReadAsEnabled_data()
+{
+    QTest::addColumn<QString>("image");
+    for (const char *image : {"addToQueue.png", "startQueue.png", "start.png", "pause.png", "stop.png",
+                              "stop_all.png", "postpone.png"})
+        QTest::newRow(image) << QString::fromLatin1(image);
+}
+
+void TestTabs::mainActionsReadAsEnabled()
+{
+    QFETCH(QString, image);
+    if (!QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"))
+        QSKIP("the Adwaita icon theme is not installed");
+    const QIcon icon = ButtonIcons::icon(image);
+    QVERIFY(ButtonIcons::showsImage(icon));
+    const double enabled = contrastOnButton(icon, QIcon::Normal);
+    const double disabled = contrastOnButton(icon, QIcon::Disabled);
+    QVERIFY2(enabled > 0.3, qPrintable(QString::number(enabled)));
+    QVERIFY2(disabled < enabled, qPrintable(QStringLiteral("%1 / %2").arg(disabled).arg(enabled)));
+}
+
+void TestTabs::mainActionKeepsItsTextBesideTheIcon()
+{
+    TestModel model;
+    ModelGuiMediator mediator(nullptr, &model);
+    QPushButton button("Start");
+    // A button that showed only an icon before gets its text back.
+    mediator.setButtonIcon(&button, ButtonIcons::icon("add.png"), 1.0, 1.0);
+    ButtonIcons::showBesideText(&button, ButtonIcons::icon("start.png"));
+    QCOMPARE(button.text(), QStringLiteral("Start"));
+    QCOMPARE(button.minimumSize(), QSize(0, 0));
+    QCOMPARE(button.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    if (ButtonIcons::showsImage(ButtonIcons::icon("start.png"))) {
+        QVERIFY(!button.icon().isNull());
+        // The icon is sized by the text beside it.
+        QCOMPARE(button.iconSize().height(), button.fontMetrics().height() * 3 / 2);
+        QVERIFY(button.sizeHint().width() > button.iconSize().width() + button.fontMetrics().horizontalAdvance("Start"));
+    }
+    // Without an image the text stays alone.
+    ButtonIcons::showBesideText(&button, QIcon());
+    QVERIFY(button.icon().isNull());
+    QCOMPARE(button.text(), QStringLiteral("Start"));
 }
 
 void TestTabs::iconsDisabledKeepTexts()

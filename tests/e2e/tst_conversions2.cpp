@@ -83,11 +83,14 @@ private:
     }
 
     // The program, started on its own, converts input with the settings;
-    // the file it wrote, or an empty text.
+    // the file it wrote, or an empty text. The tools' calls are traces on the
+    // console: a debug level shows them.
     static QString convert(Run &run, const QString &input, const QStringList &settings, const QString &extension)
     {
         const QString source = prepare(run, input, settings, true);
-        if (source.isEmpty() || !ConversionRun::convert(run.dir.path(), run.configFolder, source, 60000, run.console))
+        if (source.isEmpty()
+            || !ConversionRun::convert(run.dir.path(), run.configFolder, source, 60000, run.console,
+                                       {QStringLiteral("-debugLevel"), QStringLiteral("1")}))
             return QString();
         return singleOutput(run, extension);
     }

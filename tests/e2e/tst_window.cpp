@@ -1,5 +1,6 @@
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
+#include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxTabWidget.h"
 #include "core/tables/ResourceTables.h"
@@ -7,6 +8,7 @@
 #include "gui/config/VdxMiscTab.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -27,6 +30,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -211,6 +215,60 @@ private:
         return path + QStringLiteral(" is blank");
     }
 
+    // Every text the queue shows, of every row and column.
+    QStringList queueTexts() const
+    {
+        QStringList texts;
+        const QTreeWidget *tree = m_window->jobTab()->jobTree();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = tree->topLevelItem(i);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                texts << row->text(column);
+                for (int child = 0; child < row->childCount(); ++child)
+                    texts << row->child(child)->text(column);
+            }
+        }
+        return texts;
+    }
+
+    // The way a user goes to the tab that holds a widget: a click on the tab.
+    void clickTab(QWidget *widget)
+    {
+        QTabWidget *tabs = m_window->tabWidget();
+        QWidget *page = widget;
+        while (page && tabs->indexOf(page) < 0)
+            page = page->parentWidget();
+        QVERIFY(page);
+        const int index = tabs->indexOf(page);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        QTRY_COMPARE(tabs->currentWidget(), page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    // What the program said in boxes since request number first, for a
+    // failure's message.
+    QString boxesSince(int first) const
+    {
+        QStringList texts;
+        for (int i = first; i < m_presenter.requests.size(); ++i)
+            texts << m_presenter.requests.at(i).title + QStringLiteral(": ") + m_presenter.requests.at(i).text;
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    // A main action: enabled, its text beside its icon, nothing of it cut.
+    static QString mainActionProblem(const QAbstractButton *button, const QString &text, const QString &image)
+    {
+        if (!button->isVisible() || !button->isEnabled())
+            return button->objectName() + QStringLiteral(" is hidden or disabled");
+        if (button->text() != text)
+            return button->objectName() + QStringLiteral(" shows \"") + button->text() + QLatin1Char('"');
+        if (button->icon().isNull() == ButtonIcons::showsImage(ButtonIcons::icon(image)))
+            return button->objectName() + QStringLiteral(" has no icon beside its text");
+        if (button->width() < button->sizeHint().width() || button->height() < button->sizeHint().height())
+            return button->objectName() + QStringLiteral(" is cut");
+        return QString();
+    }
+
     void showTab(QWidget *page)
     {
         QTabWidget *tabs = m_window->tabWidget();
@@ -228,6 +286,8 @@ private slots:
     void pageIndicatorsNameTheShownPages();
     void widgetsLieInsideTheWindow();
     void progressChangesWhileAJobRuns();
+    void typedOutputFolderQueuesAJob();
+    void constantQuantizerJobIsLabelledSo();
 
 private:
     QTemporaryDir m_dir;
@@ -297,6 +357,20 @@ void TestWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
     QVERIFY(m_window->isEnabled());
     showTab(m_window->mainTab());
+    // The main tab's main actions read as what they do, in the screenshot too.
+    const struct {
+        const char *button;
+        const char *text;
+        const char *image;
+    } actions[] = {{"addToQueuePushButton", "Add to Queue", "addToQueue.png"},
+                   {"startQueuePushButton", "Start Queue", "startQueue.png"}};
+    for (const auto &action : actions) {
+        const auto *button = m_window->mainTab()->findChild<QAbstractButton *>(QLatin1String(action.button));
+        QVERIFY(button);
+        const QString problem =
+            mainActionProblem(button, QLatin1String(action.text), QLatin1String(action.image));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
     const QString failed = screenshot(QStringLiteral("main window after analysis"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
@@ -464,6 +538,14 @@ void TestWindow::progressChangesWhileAJobRuns()
         if (value <= 90 && stateWhenGrabbed.isEmpty() && !grab.isActive())
             grab.start(0);
     });
+    // The queue's Start reads as what it does, in the screenshot too.
+    const QString startProblem = mainActionProblem(start, QStringLiteral("Start"), QStringLiteral("start.png"));
+    QVERIFY2(startProblem.isEmpty(), qPrintable(startProblem));
+    // Every progress text the queue and the window title show on the way.
+    QStringList progressTexts;
+    connect(m_window->jobManager(), &JobManager::updateJob, this, [&] {
+        progressTexts << queueTexts() << m_window->windowTitle();
+    });
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(finished.wait(TestTimeouts::ms(60000)));
     disconnect(m_window->jobManager(), nullptr, this, nullptr);
@@ -488,6 +570,110 @@ void TestWindow::progressChangesWhileAJobRuns()
             warnings << request.text;
     }
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    // A percent sign is shown once, as written.
+    QVERIFY(progressTexts.filter(QStringLiteral("processed")).size() >= 3);
+    const QStringList doubled = progressTexts.filter(QStringLiteral("%%"));
+    QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(QLatin1Char('\n'))));
+}
+
+// A user types the output folder into Config -> Path (with the keyboard, in
+// place of the folder dialog) and adds the clip to the queue: the job writes
+// into the typed folder.
+void TestWindow::typedOutputFolderQueuesAJob()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("typed output"));
+    QVERIFY(QDir().mkpath(folder));
+    // Keys go to the active window.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.data(), TestTimeouts::ms(5000)));
+    VdxMiscTab *config = m_window->miscTab();
+    clickTab(config);
+    // The section menu leads to the Path page.
+    QMenuBar *sections = nullptr;
+    QAction *path = nullptr;
+    for (QMenuBar *bar : config->findChildren<QMenuBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text() == QLatin1String("Path") && bar->isVisible()) {
+                sections = bar;
+                path = action;
+            }
+        }
+    }
+    QVERIFY(sections && path);
+    QTest::mouseClick(sections, Qt::LeftButton, {}, sections->actionGeometry(path).center());
+    auto *edit = config->findChild<QLineEdit *>(QStringLiteral("defaultOutputPathLineEdit"));
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, folder);
+    QCOMPARE(edit->text(), folder);
+    const QString failed = screenshot(QStringLiteral("output folder typed"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    // Back on the main tab the clip is opened (its name given in the file
+    // dialog) and goes to the queue, all with the mouse.
+    clickTab(m_window->mainTab());
+    auto *open = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton"));
+    auto *addToQueue = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    QVERIFY(open && addToQueue);
+    QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    m_presenter.fileAnswers << m_dir.filePath(QStringLiteral("sample.mkv"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(analysed.wait(TestTimeouts::ms(30000)));
+    QTRY_VERIFY(m_window->isEnabled());
+    const int before = m_window->jobTab()->jobCount();
+    const int boxes = m_presenter.requests.size();
+    QTest::mouseClick(addToQueue, Qt::LeftButton);
+    QTRY_VERIFY2(m_window->jobTab()->jobCount() == before + 1, qPrintable(boxesSince(boxes)));
+    const QTreeWidgetItem *row = m_window->jobTab()->jobTree()->topLevelItem(before);
+    QCOMPARE(row->text(JobTreeRows::OutputColumn), QDir(folder).filePath(QStringLiteral("sample.mkv")));
+    QStringList warnings;
+    for (const RecordingPresenter::Request &request : m_presenter.requests) {
+        if (request.kind == RecordingPresenter::Kind::Warning)
+            warnings << request.text;
+    }
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+// x265 in constant-quantizer mode ("--qp"): the queue names the mode the
+// call uses.
+void TestWindow::constantQuantizerJobIsLabelledSo()
+{
+    VdxMainTab *mainTab = m_window->mainTab();
+    clickTab(mainTab);
+    auto *video = mainTab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
+    QVERIFY(video);
+    const int x265 = video->findText(QStringLiteral("x265"));
+    if (x265 < 0)
+        QSKIP("x265 is not offered here");
+    video->setCurrentIndex(x265);
+    // The x265 tab, which the choice brought up.
+    QWidget *x265Tab = m_window->findChild<QWidget *>(QStringLiteral("x265Tab"));
+    QVERIFY(x265Tab);
+    clickTab(x265Tab);
+    auto *mode = x265Tab->findChild<QComboBox *>(QStringLiteral("encodingTypComboBox"));
+    QVERIFY(mode);
+    mode->setCurrentIndex(mode->findText(QStringLiteral("constant quantizer"), Qt::MatchContains));
+    QVERIFY(mode->currentText().contains(QLatin1String("constant quantizer")));
+    clickTab(mainTab);
+    auto *addToQueue = mainTab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    const int before = m_window->jobTab()->jobCount();
+    const int boxes = m_presenter.requests.size();
+    QTest::mouseClick(addToQueue, Qt::LeftButton);
+    QTRY_VERIFY2(m_window->jobTab()->jobCount() == before + 1, qPrintable(boxesSince(boxes)));
+    const QTreeWidgetItem *row = m_window->jobTab()->jobTree()->topLevelItem(before);
+    QString label;
+    for (int i = 0; i < row->childCount(); ++i) {
+        if (row->child(i)->text(JobTreeRows::CallColumn).contains(QLatin1String("x265")))
+            label = row->child(i)->text(JobTreeRows::CallColumn);
+    }
+    QVERIFY2(label.contains(QLatin1String("constant quantizer"), Qt::CaseInsensitive), qPrintable(label));
+    QVERIFY2(!label.contains(QLatin1String("bitrate"), Qt::CaseInsensitive), qPrintable(label));
+    showTab(m_window->jobTab());
+    const QString failed = screenshot(QStringLiteral("queue with the queued jobs"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 int main(int argc, char *argv[])

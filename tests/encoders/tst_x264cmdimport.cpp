@@ -178,6 +178,13 @@ void TestX264CommandLineImport::options_data()
         << QStringList();
     QTest::newRow("number that is no number reads 0")
         << "--scenecut abc" << Fields{{"sceneChange", "0"}} << QStringList();
+    // A number beyond what a field holds is refused by the field's range,
+    // never converted into it; the rules that add such fields stay defined.
+    QTest::newRow("bframes 1e308 is refused") << "--bframes 1e308" << Fields{{"maxBFrames", "3"}} << QStringList();
+    QTest::newRow("bframes beyond 32 bits is refused")
+        << "--bframes 4294967296" << Fields{{"maxBFrames", "3"}} << QStringList();
+    QTest::newRow("bframes -1e308 is refused") << "-b -1e308" << Fields{{"maxBFrames", "3"}} << QStringList();
+    QTest::newRow("bframes inf is no number") << "--bframes inf" << Fields{{"maxBFrames", "0"}} << QStringList();
     QTest::newRow("number as last token") << "--bframes" << Fields{{"maxBFrames", "3"}}
                                           << QStringList{"--bframes without a value detected!"};
     QTest::newRow("vbv keeps its values") << "--crf 20 --vbv-maxrate 20000 --vbv-bufsize 25000"

@@ -58,6 +58,8 @@ private slots:
 
     void items_data();
     void items();
+    void lookaheadRulesStayDefinedForHostileNumbers_data();
+    void lookaheadRulesStayDefinedForHostileNumbers();
     void outsideTextInNoticesStaysPlain();
     void writesThroughTheMediatorWhenGivenOne();
 
@@ -129,6 +131,20 @@ void TestX264SettingsImport::items_data()
     QTest::newRow("blanks only") << Fields() << "   " << Fields() << QStringList();
     QTest::newRow("keyint infinite") << Fields() << "keyint=infinite"
                                      << fields({{"gopMaximum", "0"}}) << QStringList();
+    // Numbers from a stream: what a field cannot hold is refused, not read
+    // as 0 by the field and as int's limit by the rules.
+    QTest::newRow("bframes inf") << Fields() << "bframes=inf" << fields({{"maxBFrames", "3"}})
+                                 << QStringList{"unknown value -> inf"};
+    QTest::newRow("bframes 1e308") << Fields() << "bframes=1e308" << fields({{"maxBFrames", "3"}})
+                                   << QStringList{"unknown value -> 1e308"};
+    QTest::newRow("bframes beyond 32 bits") << Fields() << "bframes=4294967296" << fields({{"maxBFrames", "3"}})
+                                            << QStringList{"unknown value -> 4294967296"};
+    QTest::newRow("bframes not whole") << Fields() << "bframes=2.5" << fields({{"maxBFrames", "3"}})
+                                       << QStringList{"unknown value -> 2.5"};
+    QTest::newRow("crf nan") << fields({{"rateFactor", "20"}}) << "crf=nan" << fields({{"rateFactor", "20"}})
+                             << QStringList{"unknown value -> nan"};
+    QTest::newRow("qp inf") << fields({{"quantizer", "20"}}) << "qp=inf" << fields({{"quantizer", "20"}})
+                            << QStringList{"unknown value -> inf"};
     QTest::newRow("subme 7") << Fields() << "subme=7" << fields({{"subPixelPrecision", subme(7)}}) << QStringList();
     QTest::newRow("subme 12 rejected") << Fields() << "subme=12" << fields({{"subPixelPrecision", subme(5)}})
                                        << QStringList{"unknown value -> 12"};
@@ -343,6 +359,37 @@ void TestX264SettingsImport::writesThroughTheMediatorWhenGivenOne()
                                  {"vbvMaxBitrate", "100000"},
                                  {"noPsychoVisualEnhancements", "true"}}));
     QVERIFY(recorder.contains(INTERNALS, QStringLiteral("setValue entropyCoding: CAVLC")));
+}
+
+// Through the mediator the lookahead rules run on every import: the depth
+// they add from threads and B-frames must stay defined for any text.
+void TestX264SettingsImport::lookaheadRulesStayDefinedForHostileNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("threads");
+    QTest::addColumn<QString>("bFrames");
+    QTest::newRow("bframes inf") << "threads=8 / bframes=inf" << "8" << "3";
+    QTest::newRow("bframes 1e308") << "threads=8 / bframes=1e308" << "8" << "3";
+    QTest::newRow("both beyond 32 bits") << "threads=4294967296 / bframes=4294967296" << "0" << "3";
+    QTest::newRow("the largest the fields hold") << "threads=128 / bframes=16" << "128" << "16";
+}
+
+void TestX264SettingsImport::lookaheadRulesStayDefinedForHostileNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, threads);
+    QFETCH(QString, bFrames);
+    x264Model model;
+    ModelGuiMediator mediator(nullptr, &model);
+    X264SettingsStringImporter importer(&mediator);
+    importer.importSettings(text);
+    QCOMPARE(model.getString(QStringLiteral("threads")), threads);
+    QCOMPARE(model.getString(QStringLiteral("maxBFrames")), bFrames);
+    // The rule runs again on what the fields hold (a sanitizer report ends
+    // the test where its sum overflowed).
+    mediator.setValue(QStringLiteral("synclookaheadMode"), QVariant(QStringLiteral("manual")));
+    mediator.setValue(QStringLiteral("synclookaheadMode"), QVariant(QStringLiteral("minimize")));
+    QVERIFY(model.getMinimum(QStringLiteral("syncLookahead")) >= bFrames.toInt());
 }
 
 // ------------------------------------------------------------ real streams

@@ -93,6 +93,12 @@ private slots:
     void defaultsChoicesEmitTheirModel();
     void unboundFormStartingState_data();
     void unboundFormStartingState();
+    void typedTextTakes_data();
+    void typedTextTakes();
+    void typedOutputFolderTakesWhenTheFocusMoves();
+    void typedToolPathThatCannotRunIsRefused();
+    void optionWithoutItsToolIsOffAndSaysWhy_data();
+    void optionWithoutItsToolIsOffAndSaysWhy();
 
 private:
     Platform::MemoryCredentialStore m_store;
@@ -166,13 +172,12 @@ void TestConfigTab::bindsBothWays()
         const QString value = toolPath ? executable("true") : QStringLiteral("typed value");
         model.setValue(field, value);
         QCOMPARE(edit->text(), value);
-        if (edit->isReadOnly()) {
-            QVERIFY(toolPath || field.startsWith(QLatin1String("default")));
-            return;
-        }
-        edit->setText(QStringLiteral("by the user"));
+        // Every bound text field takes what the user types.
+        QVERIFY(!edit->isReadOnly());
+        const QString typed = toolPath ? executable("false") : QStringLiteral("by the user");
+        edit->setText(typed);
         emit edit->editingFinished();
-        QCOMPARE(model.getString(field), QStringLiteral("by the user"));
+        QCOMPARE(model.getString(field), typed);
         return;
     }
     if (auto *group = qobject_cast<QGroupBox *>(widget)) {
@@ -208,6 +213,11 @@ void TestConfigTab::bindsBothWays()
         // Lists the main window fills at start-up, and a style list without sheets.
         if (model.getElements(field).size() < 2)
             QSKIP("the field offers a single choice here");
+    }
+    // An option that needs a tool can be chosen only while the tool is there.
+    for (const auto &feature : GlobalSettingsRules::toolFeatures()) {
+        if (feature.first == field)
+            model.setValue(feature.second, executable("true"));
     }
     WidgetBinding::verifyBothWays(model, widget, field);
 }
@@ -589,6 +599,150 @@ void TestConfigTab::unboundFormStartingState()
              QLineEdit::PasswordEchoOnEdit);
     // The widgets the binding removes are still there without a binding.
     QVERIFY(tab.findChild<QWidget *>(QStringLiteral("lsdvdPushButton")));
+}
+
+// Every bound line edit, with real key strokes: the old text selected and
+// typed over, then Return. A tool path takes a program that can run, and is
+// checked as a picked one is.
+void TestConfigTab::typedTextTakes_data()
+{
+    QTest::addColumn<QString>("widgetName");
+    QTest::addColumn<QString>("field");
+    ConfigArea area;
+    QStringList fields;
+    for (QLineEdit *edit : area.tab->findChildren<QLineEdit *>()) {
+        const QString field = area.mediator->fieldOfWidget(edit->objectName());
+        if (field.isEmpty())
+            continue;
+        fields << field;
+        QTest::newRow(qPrintable(edit->objectName())) << edit->objectName() << field;
+    }
+    for (const char *field : {"defaultInputPath", "defaultOutputPath", "defaultTempPath", "ffmpeg", "prefix"})
+        QVERIFY2(fields.contains(QLatin1String(field)), field);
+    // A tool path the form binds at all is bound to its line edit (the iso
+    // check box once took ImgBurn's path).
+    for (QWidget *widget : area.tab->findChildren<QWidget *>()) {
+        const QString field = area.mediator->fieldOfWidget(widget->objectName());
+        if (GlobalDataModel::toolNames().contains(field) && !qobject_cast<QPushButton *>(widget))
+            QVERIFY2(qobject_cast<QLineEdit *>(widget), qPrintable(widget->objectName() + QLatin1String(" -> ") + field));
+    }
+    QVERIFY(fields.contains(QStringLiteral("ImgBurn")));
+}
+
+void TestConfigTab::typedTextTakes()
+{
+    QFETCH(QString, widgetName);
+    QFETCH(QString, field);
+    ConfigArea area;
+    auto *edit = area.tab->findChild<QLineEdit *>(widgetName);
+    QVERIFY(edit);
+    const bool toolPath = GlobalDataModel::toolNames().contains(field);
+    const QString before = toolPath ? executable("true") : QStringLiteral("old");
+    const QString typed = toolPath                                  ? executable("false")
+                          : field.startsWith(QLatin1String("default")) ? m_folder.filePath(QStringLiteral("typed folder"))
+                                                                        : QStringLiteral("typed text");
+    QVERIFY(!typed.isEmpty());
+    // Groups the form or other fields switch off would swallow the keys.
+    area.model->setEnabled(field, true);
+    for (QWidget *widget = edit; widget; widget = widget->parentWidget())
+        widget->setEnabled(true);
+    area.model->setValue(field, before);
+    QCOMPARE(edit->text(), before);
+    QSignalSpy check(area.tab, &VdxMiscTab::getVersionFor);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(area.model->getString(field), typed);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(check.count(), toolPath ? 1 : 0);
+    if (toolPath)
+        QCOMPARE(check.at(0), (QList<QVariant>{field, typed}));
+    // Return again, nothing typed: no second check.
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(check.count(), toolPath ? 1 : 0);
+}
+
+// The way a user leaves the field: typing, then going on elsewhere.
+void TestConfigTab::typedOutputFolderTakesWhenTheFocusMoves()
+{
+    ConfigArea area;
+    area.tab->show();
+    QApplication::setActiveWindow(area.tab);
+    QVERIFY(QTest::qWaitForWindowActive(area.tab));
+    auto *edit = area.widget<QLineEdit>("defaultOutputPathLineEdit");
+    auto *next = area.widget<QLineEdit>("defaultTempPathLineEdit");
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, m_folder.path());
+    QVERIFY(area.model->getString(QStringLiteral("defaultOutputPath")).isEmpty());
+    next->setFocus();
+    QTRY_VERIFY(next->hasFocus());
+    QCOMPARE(area.model->getString(QStringLiteral("defaultOutputPath")), m_folder.path());
+}
+
+void TestConfigTab::typedToolPathThatCannotRunIsRefused()
+{
+    ConfigArea area;
+    const QString plain = m_folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString ffmpeg = executable("true");
+    area.model->setValue(QStringLiteral("ffmpeg"), ffmpeg);
+    auto *edit = area.widget<QLineEdit>("ffmpegLineEdit");
+    QSignalSpy check(area.tab, &VdxMiscTab::getVersionFor);
+    MessageRecorder messages;
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, plain);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(area.model->getString(QStringLiteral("ffmpeg")), ffmpeg);
+    // The field shows the path that stays, and the user learns why.
+    QCOMPARE(edit->text(), ffmpeg);
+    QCOMPARE(check.count(), 0);
+    QVERIFY(messages.contains(ERROR, QStringLiteral("no executable")));
+}
+
+// ImgBurn and delaycut do not exist here: their options are off, cannot be
+// chosen (also not by loaded settings) and name the missing tool in their
+// tool tips. A path for the tool brings the option back.
+void TestConfigTab::optionWithoutItsToolIsOffAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("checkBox");
+    QTest::newRow("iso") << "createIso" << "ImgBurn" << "imgBurnCheckBox";
+    QTest::newRow("delaycut") << "useDelayCut" << "delaycut" << "useDelaycutCheckBox";
+}
+
+void TestConfigTab::optionWithoutItsToolIsOffAndSaysWhy()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, tool);
+    QFETCH(QString, checkBox);
+    ConfigArea area;
+    auto *box = area.tab->findChild<QCheckBox *>(checkBox);
+    QVERIFY(box);
+    const QString note = QStringLiteral("%1 is not installed").arg(tool);
+    QVERIFY(area.model->getString(tool).isEmpty());
+    QVERIFY(!box->isEnabled());
+    QVERIFY(!box->isChecked());
+    QVERIFY2(box->toolTip().contains(note), qPrintable(box->toolTip()));
+    area.model->setValue(option, true);
+    QVERIFY(!area.model->getBool(option));
+    QVERIFY(!box->isChecked());
+
+    area.model->setValue(tool, executable("true"));
+    QVERIFY(box->isEnabled());
+    QVERIFY(!box->toolTip().contains(note));
+    box->click();
+    QVERIFY(area.model->getBool(option));
+
+    // The tool gone again takes the option with it.
+    area.model->setValue(tool, QString());
+    QVERIFY(!box->isEnabled());
+    QVERIFY(!area.model->getBool(option));
+    QVERIFY(box->toolTip().contains(note));
 }
 
 QTEST_MAIN(TestConfigTab)

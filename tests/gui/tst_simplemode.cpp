@@ -375,7 +375,6 @@ void TestSimpleMode::iconsComeFromTheThemeOrTheTextStays()
     rig.tab.setIcons();
     const QList<QPair<const char *, const char *>> images{{"inputPushButton", "inputFile.png"},
                                                           {"outputPushButton", "outputFile.png"},
-                                                          {"addToQueuePushButton", "addToQueue.png"},
                                                           {"donatePushButton", "paypal-button.png"}};
     for (const auto &image : images) {
         auto *button = rig.widget<QPushButton>(image.first);
@@ -383,6 +382,10 @@ void TestSimpleMode::iconsComeFromTheThemeOrTheTextStays()
         QVERIFY2(themed ? button->text().isEmpty() && !button->icon().isNull() : !button->text().isEmpty(),
                  image.first);
     }
+    // The main action keeps its text beside the icon.
+    auto *add = rig.widget<QPushButton>("addToQueuePushButton");
+    QCOMPARE(add->text(), QStringLiteral("Add to Queue"));
+    QCOMPARE(add->icon().isNull(), !ButtonIcons::showsImage(ButtonIcons::icon("addToQueue.png")));
     auto *donate = rig.widget<QPushButton>("donatePushButton");
     QVERIFY(donate->isFlat());
     QCOMPARE(donate->minimumSize(), donate->maximumSize());

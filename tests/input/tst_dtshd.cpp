@@ -151,7 +151,7 @@ void TestDtsHd::unopenableFileGivesNothing()
     QFile missing(folder.filePath(QStringLiteral("missing.m2ts")));
     MessageRecorder messages;
     DtsHDIoDevice device(&missing, 0x1100);
-    QVERIFY(messages.texts(INFO).contains(QStringLiteral("Coudn't open input device in readOnly mode!")));
+    QVERIFY(messages.texts(INFO).contains(QStringLiteral("Couldn't open input device in readOnly mode!")));
     QVERIFY(device.open(QIODevice::ReadOnly));
     QCOMPARE(device.read(4096), QByteArray());
 }

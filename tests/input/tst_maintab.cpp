@@ -162,6 +162,8 @@ private slots:
     void playlistDialogClosesWithTheTabFakeTool();
     void everyButtonShowsAnIconOrItsText_data();
     void everyButtonShowsAnIconOrItsText();
+    void videoHelpNamesTheOfferedChoices_data();
+    void videoHelpNamesTheOfferedChoices();
 
 private:
     // Starts the analysis of the disc's two playlists (ffmpeg played by the
@@ -879,6 +881,35 @@ void TestMainTab::everyButtonShowsAnIconOrItsText()
     }
     // Buttons the theme has no icon for keep their text.
     QCOMPARE(rig.widget<QPushButton>("encodeEachTitlePushButton")->text(), QStringLiteral("Titles"));
+}
+
+// The help of the video choice (its tool tip, shown in the help panel)
+// follows the choices the box offers: encoders whose tools are missing, and
+// Windows-only ones, are not named.
+void TestMainTab::videoHelpNamesTheOfferedChoices_data()
+{
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("unnamed");
+    QTest::newRow("as on Debian") << QStringList{"x264", "Xvid", "VP8/9", "x265", "ProRes", "passthrough", "ignore"}
+                                  << "x264, Xvid, VP8/9, x265 and ProRes each activate their encoder tab; passthrough"
+                                  << QStringList{"CUDA", "Windows", "DivX265", "Kvazaar"};
+    QTest::newRow("one encoder") << QStringList{"x264", "ignore"}
+                                 << "x264 activates its encoder tab; ignore processes no video"
+                                 << QStringList{"passthrough", "x265", "each"};
+}
+
+void TestMainTab::videoHelpNamesTheOfferedChoices()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(QString, named);
+    QFETCH(QStringList, unnamed);
+    TabRig rig;
+    rig.model.setElements("videoHandling", choices);
+    const QString help = rig.widget<QComboBox>("videoHandlingComboBox")->toolTip();
+    QVERIFY2(help.contains(named), qPrintable(help));
+    for (const QString &word : unnamed)
+        QVERIFY2(!help.contains(word), qPrintable(word + QLatin1String(": ") + help));
 }
 
 // An input nothing can analyse (random bytes named like a video) still ends

@@ -80,15 +80,15 @@ void TestCommandHandler::dispatch_data()
 
     const QString x264Pass1 = QStringLiteral("x264 --pass 1 --bitrate 1000 --output \"a.264\" \"in.y4m\"");
     QTest::newRow("x264 first pass") << QStringList{x264Pass1} << false << "handleX264Output" << "err"
-                                     << "x264 (1st pass bitrate) processing started..."
-                                     << "x264 (1st pass bitrate) processing started..." << "";
+                                     << "x264 (2pass 1st pass) processing started..."
+                                     << "x264 (2pass 1st pass) processing started..." << "";
     QTest::newRow("x264 second pass")
         << QStringList{"x264 --pass 2 --bitrate 900 -o \"a.264\" -"} << false << "handleX264Output" << "err"
-        << "x264 (2nd pass bitrate) processing started..." << "x264 (2nd pass bitrate) processing started..." << "";
+        << "x264 (2pass 2nd pass) processing started..." << "x264 (2pass 2nd pass) processing started..." << "";
     QTest::newRow("x264 crf behind ffmpeg")
         << QStringList{"ffmpeg -i \"in.mkv\" -f yuv4mpegpipe -", "x264 --crf 18 -o \"a.264\" -"} << false
-        << "handleX264Output" << "err" << "x264 (1 pass) processing started..."
-        << "x264 (1 pass) processing started..." << "";
+        << "handleX264Output" << "err" << "x264 (1pass constant rate factor) processing started..."
+        << "x264 (1pass constant rate factor) processing started..." << "";
     QTest::newRow("X264 upper case matches nothing") << QStringList{"X264 --crf 18 -o \"a.264\" -"} << false << ""
                                                      << "" << "" << "" << "";
     QTest::newRow("FFMPEG any case") << QStringList{"FFMPEG -i \"a.mkv\" \"b.mkv\""} << false << "handleFFmpegOutput"
@@ -105,7 +105,7 @@ void TestCommandHandler::dispatch_data()
     QTest::newRow("MP4Box") << QStringList{"MP4Box -add \"a.264\" -new \"b.mp4\""} << false << "handleMP4BoxOutput"
                             << "err" << "mp4Box processing started" << "" << "";
     QTest::newRow("MP4Box grab") << QStringList{"MP4Box -ttxt \"a.mp4\""} << true << "handleMP4BoxOutput" << "err"
-                                 << "subtitle processing started" << "subtitle convertion started..." << "";
+                                 << "subtitle processing started" << "subtitle conversion started..." << "";
     QTest::newRow("mencoder copy") << QStringList{"mencoder \"a.avi\" -oac copy -ovc copy -o \"b.avi\""} << false
                                    << "handleMencoderOutput" << "out" << "mencoder extraction processing started"
                                    << "mencoder/mplayer started..." << "e";
@@ -128,20 +128,21 @@ void TestCommandHandler::dispatch_data()
     QTest::newRow("ImgBurn") << QStringList{"ImgBurn /MODE BUILD"} << false << "handleImgBurnOutput" << "out"
                              << "ImgBurn processing started" << "ImgBurn started..." << "";
     QTest::newRow("cuda cq") << QStringList{"cuda --control_mode cq -o \"a.264\""} << false << "handleCudaOutput"
-                             << "err" << "cuda (1 pass cq) cuda processing started"
-                             << " cuda (1 pass cq) cuda processing started" << "";
-    QTest::newRow("x265 cq") << QStringList{"x265 -cq 20 -o \"a.265\""} << false << "handleX265Output" << "err,out"
-                             << "x265 (1 pass cq) x265 processing started" << " x265 (1 pass cq) x265 processing started"
-                             << "";
+                             << "err" << "cuda 1pass cq cuda processing started"
+                             << " cuda 1pass cq cuda processing started" << "";
+    QTest::newRow("x265 constant quantizer")
+        << QStringList{"x265 --qp 20 -o \"a.265\""} << false << "handleX265Output" << "err,out"
+        << "x265 (1pass constant quantizer) x265 processing started"
+        << " x265 (1pass constant quantizer) x265 processing started" << "";
     QTest::newRow("x265 bitrate") << QStringList{"x265 --bitrate 900 -o \"a.265\""} << false << "handleX265Output"
-                                  << "err,out" << "x265 (1 pass bitrate) x265 processing started"
-                                  << " x265 (1 pass bitrate) x265 processing started" << "";
+                                  << "err,out" << "x265 (1pass bitrate) x265 processing started"
+                                  << " x265 (1pass bitrate) x265 processing started" << "";
     QTest::newRow("vpxenc first of two") << QStringList{"vpxenc --passes=2 --pass=1 -o \"a.webm\" -"} << false
-                                         << "handlevpxEncOutput" << "err" << "vpxenc (2pass 1st pass bitrate) encoding started..."
-                                         << "vpxenc (2pass 1st pass bitrate) encoding started..." << "";
+                                         << "handlevpxEncOutput" << "err" << "vpxenc (2pass 1st pass) encoding started..."
+                                         << "vpxenc (2pass 1st pass) encoding started..." << "";
     QTest::newRow("vpxenc no pass") << QStringList{"vpxenc --end-usage=q -o \"a.webm\" -"} << false
-                                    << "handlevpxEncOutput" << "err" << "vpxenc encoding started..."
-                                    << "vpxenc encoding started..." << "";
+                                    << "handlevpxEncOutput" << "err" << "vpxenc (1pass constant quality) encoding started..."
+                                    << "vpxenc (1pass constant quality) encoding started..." << "";
     QTest::newRow("mp4fpsmod") << QStringList{"mp4fpsmod -t \"tc.txt\" \"a.mp4\""} << false << "handleMp4fpsmodOutput"
                                << "err,out" << "mp4fpsmod muxing processing started"
                                << " mp4fpsmod muxing processing started" << "";
@@ -171,23 +172,23 @@ void TestCommandHandler::dispatch_data()
                          << "sox processing started" << "Sox processing started..." << "";
     QTest::newRow("FLACCL") << QStringList{"FLACCL -o \"a.flac\" -"} << false << "handleFlacCLOutput" << "err"
                             << "FlacCL processing started" << "FlacCL started..." << "";
-    QTest::newRow("DivX265") << QStringList{"DivX265 -br 900 -o \"a.265\""} << false << "handleDivX265Output"
-                             << "err,out" << "DivX264 (1 pass bitrate) DivX265 processing started"
-                             << " DivX264 (1 pass bitrate) DivX265 processing started" << "h";
+    QTest::newRow("DivX265") << QStringList{"DivX265 --bitrate 900 -o \"a.265\""} << false << "handleDivX265Output"
+                             << "err,out" << "DivX265 (1pass bitrate) DivX265 processing started"
+                             << " DivX265 (1pass bitrate) DivX265 processing started" << "h";
     QTest::newRow("kvazaar") << QStringList{"kvazaar -q 22 -o \"a.265\""} << false << "handleKvazaarOutput" << "err,out"
-                             << "Kvazaar (1 pass fixed quantizer) Kvazaar processing started"
-                             << " Kvazaar (1 pass fixed quantizer) Kvazaar processing started" << "h";
+                             << "Kvazaar (1pass constant quantizer) Kvazaar processing started"
+                             << " Kvazaar (1pass constant quantizer) Kvazaar processing started" << "h";
     // mencoder | ffmpeg | main: only the pair rows apply.
     QTest::newRow("pair x264 any case")
         << QStringList{"mencoder \"a.avi\" -o -", "ffmpeg -i - -f yuv4mpegpipe -", "X264 --crf 20 -o \"a.264\" -"}
-        << false << "handleX264Output" << "err" << "x264 (1 pass) processing started..."
-        << "x264 (1 pass) processing started..." << "m";
+        << false << "handleX264Output" << "err" << "x264 (1pass constant rate factor) processing started..."
+        << "x264 (1pass constant rate factor) processing started..." << "m";
     QTest::newRow("pair ffmpeg first, mencoder main")
         << QStringList{"ffmpeg -i \"a.avi\" -", "mencoder - -o -", "mencoder - -oac copy -o \"b.avi\""} << false
         << "handleMencoderOutput" << "out" << "mencoder/mplayer processing started" << "mencoder/mplayer started..."
         << "m";
     QTest::newRow("pair cuda") << QStringList{"mencoder \"a.avi\" -o -", "ffmpeg -i - -", "cuda --bitrate 900"} << false
-                               << "handleCudaOutput" << "err" << "cuda (1 pass bitrate) encoding started..."
+                               << "handleCudaOutput" << "err" << "cuda 1pass minq encoding started..."
                                << " (1 pass) encoding started..." << "m";
     QTest::newRow("three commands without pairing")
         << QStringList{"sox \"a.wav\" -t wav -", "sox -t sox - -t wav -", "lame - \"a.mp3\""} << false

@@ -66,6 +66,7 @@ private slots:
     void stopThenStartRunsSameHandlerAgain();
     void abortDropsHandlerAndFreesSlot();
     void keepAwakeUntilLastJobEnds();
+    void refusedKeepAwakeIsSaidOnce();
     void handlerWithNothingToRunIsDropped();
     void realToolRunEndsJob_data();
     void realToolRunEndsJob();
@@ -365,6 +366,27 @@ void TestLocalClient::keepAwakeUntilLastJobEnds()
     QVERIFY(!m_power.isSleepInhibited());
     QCOMPARE(m_power.calls().last(), QStringLiteral("releaseSleep"));
     QCOMPARE(m_power.calls().count(QStringLiteral("releaseSleep")), 1);
+}
+
+// A machine without a system bus refuses every request; the user hears it
+// once, not at every job, and again only when the reason changes.
+void TestLocalClient::refusedKeepAwakeIsSaidOnce()
+{
+    m_power.setRefusing(true, QStringLiteral("No system bus"));
+    Client client(nullptr, QString(), 3, true, QString(), false);
+    MessageRecorder messages;
+    for (const char *parent : {"W_1", "W_2"}) {
+        client.addJob({record(QLatin1String(parent), 1, QStringLiteral("sleeper run"), m_tools)});
+        client.startJob(QLatin1String(parent));
+    }
+    QCOMPARE(messages.texts().filter(QStringLiteral("Couldn't keep the system awake: No system bus")).size(), 1);
+    m_power.setRefusing(true, QStringLiteral("Access denied"));
+    client.addJob({record(QStringLiteral("W_3"), 1, QStringLiteral("sleeper run"), m_tools)});
+    client.startJob(QStringLiteral("W_3"));
+    QCOMPARE(messages.texts().filter(QStringLiteral("Couldn't keep the system awake")).size(), 2);
+    m_power.setRefusing(false);
+    for (const char *parent : {"W_1", "W_2", "W_3"})
+        client.abortJob(QLatin1String(parent));
 }
 
 void TestLocalClient::handlerWithNothingToRunIsDropped()

@@ -1,3 +1,4 @@
+#include "core/helpers/CheckedNumbers.h"
 #include "core/process/ToolProcess.h"
 #include "jobs/parsers/MP4BoxProgress.h"
 #include "jobs/parsers/ToolOutputParser.h"
@@ -152,6 +153,17 @@ QList<double> progressValues(const QStringList &updates)
     return values;
 }
 
+// Every progress text: a percentage from 0 to 100 before the separator, and
+// no doubled percent sign anywhere (a form adding "%" to a number that
+// already had one).
+void checkProgressTexts(const QStringList &updates)
+{
+    for (const QString &update : updates) {
+        QVERIFY2(!update.contains(QLatin1String("%%")), qPrintable(update));
+        QVERIFY2(readPercent(update.section(QStringLiteral(" ### "), 0, 0)), qPrintable(update));
+    }
+}
+
 MessageTypes typesFrom(const QString &name)
 {
     MessageTypes types = 0;
@@ -241,8 +253,8 @@ void TestParsers::transcripts_data()
     const Channel err = Channel::StandardError;
     const Channel out = Channel::StandardOutput;
     QTest::newRow("x264 with a total") << Tool::X264 << QString("x264.txt") << err << QString("frames=300")
-                                       << QString("0.3% ### 0.3%% at 1.04fps processed, rest time: 0:04:48 (x264)")
-                                       << QString("90.3% ### 90.3%% at 82.56fps processed, rest time: 0:00:00 (x264)");
+                                       << QString("0.3 ### 0.3% at 1.04fps processed, rest time: 0:04:48 (x264)")
+                                       << QString("90.3 ### 90.3% at 82.56fps processed, rest time: 0:00:00 (x264)");
     QTest::newRow("x264 from a pipe") << Tool::X264 << QString("x264-nototal.txt") << err << QString("frames=300")
                                       << QString("0 ### 0% at 1.17fps processed, resttime 00:04:15, 1771.20 kb/s (x264)")
                                       << QString("87 ### 87% at 76.31fps processed, resttime 00:00:00, 735.41 kb/s (x264)");
@@ -289,6 +301,7 @@ void TestParsers::transcripts()
         return;
     }
     QVERIFY2(!whole.updates.isEmpty(), "no progress");
+    checkProgressTexts(whole.updates);
     QCOMPARE(whole.updates.first(), firstUpdate);
     QCOMPARE(whole.updates.last(), lastUpdate);
     const QList<double> values = progressValues(whole.updates);
@@ -311,6 +324,9 @@ void TestParsers::liveTools_data()
     const QString wav = TestMedia::wavClip();
     const QString y4m = TestMedia::y4mClip();
     QTest::newRow("x264") << Tool::X264 << QString("x264") << QStringList{"--preset", "ultrafast", "-o", "out.264", y4m}
+                          << QString("frames=10") << QString("");
+    QTest::newRow("x265") << Tool::X265 << QString("x265")
+                          << QStringList{"--preset", "ultrafast", "--y4m", "--input", y4m, "--output", "out.265"}
                           << QString("frames=10") << QString("");
     QTest::newRow("vpxenc") << Tool::VpxEnc << QString("vpxenc")
                             << QStringList{"--codec=vp9", "--limit=10", "-o", "out.webm", y4m} << QString("frames=10")
@@ -376,6 +392,7 @@ void TestParsers::liveTools()
         fedUpdates << cut.updates;
     }
     QCOMPARE(updates, fedUpdates);
+    checkProgressTexts(updates);
     if (lastUpdatePattern.isEmpty())
         return;
     QVERIFY2(!updates.isEmpty(), "no progress");
@@ -395,7 +412,7 @@ void TestParsers::lines_data()
     // x264
     QTest::newRow("x264 percent line")
         << Tool::X264 << QString("") << QString("[12.3%] 1234/10000 frames, 23.45 fps, 1234.56 kb/s, eta 0:01:23\n")
-        << QStringList{"12.3% ### 12.3%% at 23.45fps processed, rest time: 0:01:23 (x264)"} << QStringList{};
+        << QStringList{"12.3 ### 12.3% at 23.45fps processed, rest time: 0:01:23 (x264)"} << QStringList{};
     QTest::newRow("x264 percent line without closing bracket")
         << Tool::X264 << QString("") << QString("[12.3% 1/2 frames, 2 fps, 3 kb/s, eta 0:00:01\n") << QStringList{} << QStringList{};
     QTest::newRow("x264 frame line")
@@ -427,7 +444,7 @@ void TestParsers::lines_data()
     // x265, Kvazaar, CUDA, vpxenc
     QTest::newRow("x265 percent line")
         << Tool::X265 << QString("") << QString("[12.3%] 37/300 frames, 12.34 fps, 1234.56 kb/s, eta 0:00:21\n")
-        << QStringList{"12.3% ### 12.34fps, 12.3%% processed, rest time: 0:00:21 (x265)"} << QStringList{};
+        << QStringList{"12.3 ### 12.34fps, 12.3% processed, rest time: 0:00:21 (x265)"} << QStringList{};
     QTest::newRow("x265 summary and info")
         << Tool::X265 << QString("") << QString("x265 [info]: HEVC encoder\nencoded 50 frames in 0.16s (322.19 fps), 21.22 kb/s\n")
         << QStringList{}
@@ -553,6 +570,40 @@ void TestParsers::lines_data()
     QTest::newRow("tsMuxeR bad frame")
         << Tool::TsMuxeR << QString("") << QString("H.264: bad frame detected at 12\n") << QStringList{}
         << QStringList{"JOBS= tsMuxeR: H.264: bad frame detected at 12"};
+    QTest::newRow("tsMuxeR number after a count and blanks")
+        << Tool::TsMuxeR << QString("") << QString("10" + QString(40, QLatin1Char(' ')) + "0.0% complete\r")
+        << QStringList{"0.0 ### 0.0% processed (tsMuxeR)"} << QStringList{};
+    // A long line below the limit is read in one pass (it once cost a
+    // regular expression per character).
+    QTest::newRow("tsMuxeR long line below the limit")
+        << Tool::TsMuxeR << QString("")
+        << QString("10" + QString(ToolOutputParser::maxLineLength - 40, QLatin1Char(' ')) + "37.5% complete\r")
+        << QStringList{"37.5 ### 37.5% processed (tsMuxeR)"} << QStringList{};
+    QTest::newRow("tsMuxeR line beyond the limit is ignored, the next is read")
+        << Tool::TsMuxeR << QString("")
+        << QString("10" + QString(ToolOutputParser::maxLineLength, QLatin1Char(' ')) + "0.0% complete\rMux 5.0% complete\r")
+        << QStringList{"5.0 ### 5.0% processed (tsMuxeR)"}
+        << QStringList{QStringLiteral("JOBS=Ignored an overlong line, characters: %1").arg(ToolOutputParser::maxLineLength + 15)};
+    QTest::newRow("tsMuxeR beyond 100 percent")
+        << Tool::TsMuxeR << QString("") << QString("Mux 4294967296.0% complete\r") << QStringList{}
+        << QStringList{"JOBS=Ignored progress: 4294967296.0"};
+    // Progress is a number from 0 to 100 or nothing: what a tool prints
+    // never becomes the shown progress or a state of the queue.
+    QTest::newRow("mkvmerge negative infinity")
+        << Tool::MkvMerge << QString("") << QString("Progress: -inf%\rProgress: 5%\r")
+        << QStringList{"5 ### 5% processed (mkvmerge)"} << QStringList{"JOBS=Ignored progress: -inf"};
+    QTest::newRow("mkvmerge beyond 32 bits")
+        << Tool::MkvMerge << QString("") << QString("Progress: 4294967296%\r") << QStringList{}
+        << QStringList{"JOBS=Ignored progress: 4294967296"};
+    QTest::newRow("mkvextract not a number")
+        << Tool::MkvExtract << QString("") << QString("Progress: nan%\rProgress: 101%\rProgress: -1%\r") << QStringList{}
+        << QStringList{"JOBS=Ignored progress: nan", "JOBS=Ignored progress: 101", "JOBS=Ignored progress: -1"};
+    QTest::newRow("DGIndex line that reads like the end of a job")
+        << Tool::DGIndex << QString("") << QString("FINISHED 12:00:00.000\n") << QStringList{}
+        << QStringList{"JOBS=Ignored progress: FINISHED 12:00:00.000"};
+    QTest::newRow("x265 percent line beyond 100")
+        << Tool::X265 << QString("") << QString("[1e9%] 37/300 frames, 12.34 fps, 1234.56 kb/s, eta 0:00:21\n")
+        << QStringList{} << QStringList{"JOBS=Ignored progress: 1e9"};
     QTest::newRow("mkvmerge repeats are shown once")
         << Tool::MkvMerge << QString("") << QString("Progress: 42%\rProgress: 42%\rProgress: 43%\r")
         << QStringList{"42 ### 42% processed (mkvmerge)", "43 ### 43% processed (mkvmerge)"} << QStringList{};
@@ -614,6 +665,7 @@ void TestParsers::lines()
     }
     const Parsed parsed = parse(tool, stateFrom(setup), pieces);
     QCOMPARE(parsed.updates, updates);
+    checkProgressTexts(parsed.updates);
     if (!input.contains(QLatin1String("out:")) && !input.contains(QLatin1String("err:"))) {
         checkChunkingInvariance(tool, stateFrom(setup), ownChannel, input.toUtf8());
         if (QTest::currentTestFailed())

@@ -95,11 +95,14 @@ private slots:
         const QStringList information = run.report.filter(QRegularExpression("^" + prefix + "(y4m|x264) \\[info\\]: "));
         QVERIFY2(information.size() >= 3, qPrintable(run.report.join('\n')));
         QCOMPARE(run.log.filter(QRegularExpression("^" + prefix + "x264 \\[info\\]: kb/s:")).size(), 1);
-        // The first status line of a known length: "[2.0%] 1/50 frames ...".
+        // The first status line of a known length: "[2.0%] 1/50 frames ...",
+        // shown with one percent sign.
         QVERIFY2(!run.updates.isEmpty(), "no progress");
-        QVERIFY2(run.updates.first().contains(QRegularExpression("^[0-9.]+% ### [0-9.]+%% at [0-9.]+fps processed, "
+        QVERIFY2(run.updates.first().contains(QRegularExpression("^[0-9.]+ ### [0-9.]+% at [0-9.]+fps processed, "
                                                                  "rest time: [0-9:]+ \\(x264\\)$")),
                  qPrintable(run.updates.first()));
+        for (const QString &update : run.updates)
+            QVERIFY2(!update.contains(QLatin1String("%%")), qPrintable(update));
         if (!handsOn) {
             QVERIFY(run.bitrates.isEmpty());
             return;

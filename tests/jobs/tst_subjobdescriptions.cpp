@@ -1,7 +1,18 @@
+#include "core/CommandText.h"
+#include "core/tables/Vocabularies.h"
+#include "encoders/cuda/CudaH264CommandLine.h"
+#include "encoders/cuda/cudaH264Model.h"
+#include "encoders/kvazaar/KvazaarCommandLine.h"
+#include "encoders/kvazaar/KvazaarModel.h"
+#include "encoders/x265/X265CommandLine.h"
+#include "encoders/x265/x265Model.h"
+#include "jobs/execution/JobCommandHandler.h"
 #include "jobs/queue/SubJobDescriptions.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QtTest>
 
 using SubJobDescriptions::callColumnText;
@@ -14,6 +25,10 @@ class TestSubJobDescriptions : public QObject
 private slots:
     void describesByKindAndTool_data();
     void describesByKindAndTool();
+    void rateModeOfEncoderCalls_data();
+    void rateModeOfEncoderCalls();
+    void rateModeOfGeneratedCalls_data();
+    void rateModeOfGeneratedCalls();
     void columnText_data();
     void columnText();
     void cleanUpOfFolderNamesNoFile();
@@ -35,7 +50,7 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
                               << "encoding video to MPEG-4 AVC with x264 (1pass constant rate factor)";
     QTest::newRow("x264 plain") << "x264 -o x" << "P_01_video" << "encoding video to MPEG-4 AVC with x264 (1pass)";
     QTest::newRow("x264 chain by its main tool")
-        << R"(ffmpeg -i "in.mkv" -f yuv4mpegpipe - | x264 --cq 20 --demuxer y4m -o "o.264" -)" << "P_01_video"
+        << R"(ffmpeg -i "in.mkv" -f yuv4mpegpipe - | x264 --qp 20 --demuxer y4m -o "o.264" -)" << "P_01_video"
         << "encoding video to MPEG-4 AVC with x264 (1pass constant quantizer)";
     QTest::newRow("xvid 2pass 1st") << "mencoder in -xvidencopts pass=1:bitrate=900" << "P_01_video"
                                     << "encoding video to MPEG-4 ASP with Xvid (2pass 1st pass)";
@@ -43,10 +58,11 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
                                              << "encoding video to MPEG-4 ASP with Xvid (1pass constant quantizer)";
     QTest::newRow("cuda pass text has no parentheses") << "cuda --control_mode cbr" << "P_01_video"
                                                        << "encoding video to MPEG-4 AVC with CUDA 1pass cbr";
-    QTest::newRow("x265 cq") << "x265 --cq 20 x" << "P_01_video" << "encoding video to MPEG-4 HEVC with x265 (1pass constant quantizer)";
+    QTest::newRow("x265 cq") << "x265 --qp 20 x" << "P_01_video" << "encoding video to MPEG-4 HEVC with x265 (1pass constant quantizer)";
     QTest::newRow("vpxenc 2nd") << "vpxenc --passes=2 --pass=2 -o x" << "P_01_video"
                                 << "encoding video to vp8/vp9 with vpxenc (2pass 2nd pass)";
-    QTest::newRow("kvazaar") << "kvazaar -i x" << "P_01_video" << "encoding video to MPEG-4 HEVC with Kvazaar (1pass)";
+    QTest::newRow("kvazaar") << "kvazaar -i x" << "P_01_video"
+                             << "encoding video to MPEG-4 HEVC with Kvazaar (1pass constant quantizer)";
     QTest::newRow("ffmpeg video copy") << "ffmpeg -i x -vcodec copy -an y" << "P_01_video" << "extracting video with ffmpeg";
     QTest::newRow("ffmpeg prores") << "ffmpeg -i x -vcodec prores y" << "P_01_video" << "encoding video to ProRes using ffmpeg";
     QTest::newRow("ffmpeg video other stays") << "ffmpeg -i x -vcodec libx264 y" << "P_01_video"
@@ -89,12 +105,12 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
                                        << "creating avi sample file with ffmpe";
     QTest::newRow("ffmpeg mov") << "ffmpeg -i v -f mov out.mov" << "P_05_muxing" << "creating mov file with ffmpeg";
     QTest::newRow("ffmpeg m2ts") << R"(ffmpeg -i v "out.m2ts")" << "P_05_muxing" << "creating m2ts file with ffmpeg";
-    QTest::newRow("MP4Box sample") << "MP4Box -add v -splitz 1:2 out" << "P_05_muxing" << "creating mp4 sample file with MP4B";
+    QTest::newRow("MP4Box sample") << "MP4Box -add v -splitz 1:2 out" << "P_05_muxing" << "creating mp4 sample file with MP4Box";
     QTest::newRow("MP4Box plain") << "MP4Box -add v -new out" << "P_05_muxing" << "creating mp4 file with MP4Box";
-    QTest::newRow("MP4Box flat") << "MP4Box -flat out" << "P_05_muxing" << "flattening mp4 file with MP4B";
-    QTest::newRow("MP4Box hint") << "MP4Box -x -hint out" << "P_05_muxing" << "adding hinting to mp4 file with MP4B";
+    QTest::newRow("MP4Box flat") << "MP4Box -flat out" << "P_05_muxing" << "flattening mp4 file with MP4Box";
+    QTest::newRow("MP4Box hint") << "MP4Box -x -hint out" << "P_05_muxing" << "adding hinting to mp4 file with MP4Box";
     QTest::newRow("mkvmerge sample") << "mkvmerge -o x --split parts:0-10 in" << "P_05_muxing"
-                                     << "creating mkv/webm sample file with mkvmerg";
+                                     << "creating mkv/webm sample file with mkvmerge";
     QTest::newRow("mkvmerge") << "mkvmerge -o x in" << "P_05_muxing" << "creating mkv/webm file with mkvmerge";
 
     // file operations
@@ -110,7 +126,7 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
                                              << "creating index in.ffindex";
     QTest::newRow("index without quotes") << "ffmsindex /t/in.ffindex" << "P_01_index"
                                           << "creating index in.ffindex";
-    QTest::newRow("attachments") << "mkvextract attachments in.mkv 1:a" << "P_01_attach" << "extracting mkv attachements,...";
+    QTest::newRow("attachments") << "mkvextract attachments in.mkv 1:a" << "P_01_attach" << "extracting mkv attachments,...";
     QTest::newRow("attachments other") << "mkvextract tracks in.mkv" << "P_01_attach" << "mkvextract tracks in.mkv";
     QTest::newRow("thumbnails") << "ffmpeg -i x -b:v 2000 -bt 20M y" << "P_01_thumb" << "creating thumbnail(s) with ffmpeg,...";
 
@@ -141,6 +157,134 @@ void TestSubJobDescriptions::describesByKindAndTool()
     QFETCH(QString, id);
     QFETCH(QString, expected);
     QCOMPARE(describeCall(call, id), expected);
+}
+
+// The label names the rate mode the call itself uses, for every encoder:
+// the calls as the encoders' generators write them (options as separate
+// arguments, "--name=value", mencoder's option string).
+void TestSubJobDescriptions::rateModeOfEncoderCalls_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("expected");
+
+    const QString x264 = QStringLiteral("encoding video to MPEG-4 AVC with x264 ");
+    const QString x265 = QStringLiteral("encoding video to MPEG-4 HEVC with x265 ");
+    const QString vpx = QStringLiteral("encoding video to vp8/vp9 with vpxenc ");
+    const QString xvid = QStringLiteral("encoding video to MPEG-4 ASP with Xvid ");
+    const QString cuda = QStringLiteral("encoding video to MPEG-4 AVC with CUDA ");
+    const QString kvazaar = QStringLiteral("encoding video to MPEG-4 HEVC with Kvazaar ");
+    const QString divx = QStringLiteral("encoding video to MPEG-4 HEVC with DivX265 ");
+
+    QTest::newRow("x264 constant quantizer") << "x264 --preset medium --qp 18 --output \"/t/v.264\" -"
+                                             << x264 + "(1pass constant quantizer)";
+    QTest::newRow("x264 lossless is a quantizer of 0") << "x264 --qp 0 --no-deblock --output \"/t/v.264\" -"
+                                                       << x264 + "(1pass constant quantizer)";
+    QTest::newRow("x264 crf with a quantizer matrix") << "x264 --crf 20 --cqm jvt --output \"/t/v.264\" -"
+                                                      << x264 + "(1pass constant rate factor)";
+    QTest::newRow("x264 average bitrate") << "x264 --bitrate 1500 --qpmin 0 --output \"/t/v.264\" -"
+                                          << x264 + "(1pass bitrate)";
+    QTest::newRow("x264 first pass") << "x264 --pass 1 --bitrate 1500 --stats \"/t/v.stats\" --output /dev/null -"
+                                     << x264 + "(2pass 1st pass)";
+    QTest::newRow("x264 second pass") << "x264 --pass 2 --bitrate 1500 --output \"/t/v.264\" -"
+                                      << x264 + "(2pass 2nd pass)";
+    QTest::newRow("x264 the last rate option wins") << "x264 --crf 20 --qp 22 --output \"/t/v.264\" -"
+                                                    << x264 + "(1pass constant quantizer)";
+    QTest::newRow("x265 constant quantizer, as the default x265 encode")
+        << "x265 --preset medium --qp 32 --cbqpoffs 0 --output \"/t/v.265\" --y4m -"
+        << x265 + "(1pass constant quantizer)";
+    QTest::newRow("x265 crf") << "x265 --crf 28 --output \"/t/v.265\" -" << x265 + "(1pass constant rate factor)";
+    QTest::newRow("x265 bitrate") << "x265 --bitrate 900 --output \"/t/v.265\" -" << x265 + "(1pass bitrate)";
+    QTest::newRow("x265 quantizer offsets are no quantizer") << "x265 --crf 28 --qpstep 4 --output \"/t/v.265\" -"
+                                                             << x265 + "(1pass constant rate factor)";
+    QTest::newRow("x265 quantizer file name") << "x265 --bitrate 900 --output \"/t/--qp 1.265\" -"
+                                              << x265 + "(1pass bitrate)";
+    QTest::newRow("vpxenc average bitrate") << "vpxenc --codec=vp9 --passes=1 --pass=1 --target-bitrate=900 -o x -"
+                                            << vpx + "(1pass bitrate)";
+    QTest::newRow("vpxenc constant quality") << "vpxenc --codec=vp9 --passes=1 --pass=1 --end-usage=cq --cq-level=30 -o x -"
+                                             << vpx + "(1pass constant quality)";
+    QTest::newRow("vpxenc lossless") << "vpxenc --codec=vp9 --passes=1 --pass=1 --lossless=1 --end-usage=q -o x -"
+                                     << vpx + "(1pass lossless)";
+    QTest::newRow("vpxenc 1st of two") << "vpxenc --codec=vp8 --passes=2 --pass=1 --target-bitrate=900 -o x -"
+                                       << vpx + "(2pass 1st pass)";
+    QTest::newRow("xvid first pass") << "mencoder - -ovc xvid -xvidencopts pass=1:turbo:bitrate=900 -o /dev/null"
+                                     << xvid + "(2pass 1st pass)";
+    QTest::newRow("xvid second pass") << "mencoder - -ovc xvid -xvidencopts pass=2:bitrate=900 -o x.avi"
+                                      << xvid + "(2pass 2nd pass)";
+    QTest::newRow("xvid average bitrate") << "mencoder - -ovc xvid -xvidencopts bitrate=900:max_bframes=2 -o x.avi"
+                                          << xvid + "(1pass bitrate)";
+    QTest::newRow("xvid constant quantizer") << "mencoder - -ovc xvid -xvidencopts fixed_quant=4:max_bframes=2 -o x.avi"
+                                             << xvid + "(1pass constant quantizer)";
+    QTest::newRow("cuda variable bitrate minq") << "cuda --control_mode vbr_rest --bitrate 900 --bitrate_peak 2000 -o x"
+                                                << cuda + "1pass minq";
+    QTest::newRow("cuda variable bitrate") << "cuda --control_mode vbr --bitrate 900 -o x" << cuda + "1pass vbr";
+    QTest::newRow("kvazaar quantizer") << "kvazaar -i - -w 160 -h 90 --qp 22 --period 64 -o x.265"
+                                       << kvazaar + "(1pass constant quantizer)";
+    QTest::newRow("kvazaar target bitrate") << "kvazaar -i - --qp 22 --bitrate 900000 -o x.265"
+                                            << kvazaar + "(1pass bitrate)";
+    QTest::newRow("DivX265 bitrate") << "DivX265 --input - --size 160x90 --bitrate 900 -o x.265"
+                                     << divx + "(1pass bitrate)";
+}
+
+void TestSubJobDescriptions::rateModeOfEncoderCalls()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, expected);
+    QCOMPARE(describeCall(call, QStringLiteral("J1_01_video")), expected);
+}
+
+// The calls the generators write for each rate mode of the model.
+void TestSubJobDescriptions::rateModeOfGeneratedCalls_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("passText");
+
+    QTest::newRow("x265 average bitrate") << "x265" << x265RateControlModes.at(0) << "(1pass bitrate)";
+    QTest::newRow("x265 constant quantizer") << "x265" << x265RateControlModes.at(1) << "(1pass constant quantizer)";
+    QTest::newRow("x265 constant rate factor") << "x265" << x265RateControlModes.at(2) << "(1pass constant rate factor)";
+    QTest::newRow("cuda minq") << "cuda" << cudaRateControlModes.at(0) << "1pass minq";
+    QTest::newRow("cuda variable") << "cuda" << cudaRateControlModes.at(1) << "1pass vbr";
+    QTest::newRow("cuda constant bitrate") << "cuda" << cudaRateControlModes.at(2) << "1pass cbr";
+    QTest::newRow("cuda constant quantizer") << "cuda" << cudaRateControlModes.at(3) << "1pass cq";
+    QTest::newRow("kvazaar") << "kvazaar" << QString() << "(1pass constant quantizer)";
+}
+
+void TestSubJobDescriptions::rateModeOfGeneratedCalls()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QString, mode);
+    QFETCH(QString, passText);
+
+    std::unique_ptr<VidraxModel> model;
+    if (encoder == QLatin1String("x265"))
+        model = std::make_unique<x265Model>();
+    else if (encoder == QLatin1String("cuda"))
+        model = std::make_unique<cudaH264Model>();
+    else
+        model = std::make_unique<KvazaarModel>();
+    model->setValue(QStringLiteral("videoWidth"), QStringLiteral("160"));
+    model->setValue(QStringLiteral("videoHeight"), QStringLiteral("90"));
+    model->setValue(QStringLiteral("videoFramerate"), QStringLiteral("25"));
+    model->setValue(QStringLiteral("videoFramecount"), QStringLiteral("100"));
+    if (!mode.isEmpty()) {
+        model->setValue(QStringLiteral("encodingTyp"), mode);
+        QCOMPARE(model->getString(QStringLiteral("encodingTyp")), mode);
+    }
+    QString refusal;
+    const QString output = QStringLiteral("/t/out.265");
+    const QStringList arguments =
+        encoder == QLatin1String("x265")   ? generateX265Arguments(*model, output, QStringLiteral("/t"), true, nullptr, &refusal)
+        : encoder == QLatin1String("cuda") ? generateCudaH264Arguments(*model, output, QStringLiteral("/t"), true, &refusal)
+                                           : generateKvazaarArguments(*model, output, QStringLiteral("/t"), true, &refusal);
+    QVERIFY2(!arguments.isEmpty(), qPrintable(refusal));
+    const QString call = CommandText::join(arguments);
+
+    const QString described = describeCall(call, QStringLiteral("J1_01_video"));
+    QVERIFY2(described.endsWith(QLatin1Char(' ') + passText), qPrintable(described + QStringLiteral("\n") + call));
+    const QString started = encoder == QLatin1String("x265")   ? JobCommandHandler::x265Label(call)
+                            : encoder == QLatin1String("cuda") ? JobCommandHandler::cudaLabel(call)
+                                                               : JobCommandHandler::kvazaarLabel(call);
+    QVERIFY2(started.contains(QLatin1Char(' ') + passText + QLatin1Char(' ')), qPrintable(started));
 }
 
 void TestSubJobDescriptions::columnText_data()

@@ -535,7 +535,7 @@ void TestSubtitleModel::unreadableAssIsRefused()
     file.close();
     messages.clear();
     QVERIFY(!mediator.buildSubtitleEntry(vertical, videoInput, false).isEmpty());
-    QVERIFY(messages.contains(JOBS, QStringLiteral("Waring: using embedded fonts in ass is discouraged")));
+    QVERIFY(messages.contains(JOBS, QStringLiteral("Warning: using embedded fonts in ass is discouraged")));
 }
 
 void TestSubtitleModel::pageTriggers()

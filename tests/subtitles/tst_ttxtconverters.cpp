@@ -96,6 +96,11 @@ private slots:
     void assSamples_data();
     void assSamples();
     void assGeometry();
+    void assStyles_data();
+    void assStyles();
+    void assOverrideBlocks_data();
+    void assOverrideBlocks();
+    void assOverlongLineIsLeftOut();
     void assFailuresEndWithMessage_data();
     void assFailuresEndWithMessage();
 };
@@ -382,6 +387,85 @@ void TtxtConvertersTest::assGeometry()
         "<TextStreamHeader height=\"216\" layer=\"0\" translation_x=\"96\" translation_y=\"864\" width=\"1728\">"));
     // Pure white text in the reduced box takes the replacement colour.
     QVERIFY(document.contains("<Style color=\"FF FF 00 FF\" fontID=\"1\" fontSize=\"76\" styles=\"Normal\"/>"));
+}
+
+QString styleLine(const QString &name, const QString &font)
+{
+    return QStringLiteral("Style: %1,%2,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,2,"
+                          "10,10,10,1\n")
+        .arg(name, font);
+}
+
+// Each "Style:" line is read on its own, in time linear in the file: 20,000
+// styles once took minutes, as every one copied the rest of the file.
+void TtxtConvertersTest::assStyles_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("font");
+
+    QString many = QStringLiteral("[V4+ Styles]\n");
+    for (int i = 1; i <= 20000; ++i)
+        many += styleLine(QStringLiteral("S%1").arg(i), QStringLiteral("Font%1").arg(i));
+    QTest::newRow("20,000 styles") << many << 20000 << "S20000" << "Font20000";
+    QTest::newRow("no blank after the colon")
+        << "[V4+ Styles]\n" + styleLine("A", "Arial").replace("Style: ", "Style:") << 1 << "A" << "Arial";
+    QTest::newRow("many markers on one line are one style")
+        << "[V4+ Styles]\n" + styleLine("B", "Serif").trimmed() + QString(" Style:").repeated(20000) + "\n" << 1
+        << "B" << "Serif";
+    QTest::newRow("style at the very end without a line end")
+        << "[V4+ Styles]\n" + styleLine("C", "Sans").trimmed() << 1 << "C" << "Sans";
+    QTest::newRow("no styles section gives the default") << QString("Style: X,Y\n") << 1 << "Default" << "Sans";
+}
+
+void TtxtConvertersTest::assStyles()
+{
+    QFETCH(QString, content);
+    QFETCH(int, count);
+    QFETCH(QString, name);
+    QFETCH(QString, font);
+    const AssToTtxt::StyleTable styles = AssToTtxt::detectAssStyles(content);
+    QCOMPARE(styles.size(), count);
+    QVERIFY2(styles.contains(name), qPrintable(styles.keys().join(',').left(200)));
+    QCOMPARE(styles.value(name).value(1), font);
+}
+
+void TtxtConvertersTest::assOverrideBlocks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blocks removed") << "{\\i1}a{\\b1}b{\\an8}" << "ab";
+    QTest::newRow("unclosed block stays with the rest") << "a{b}c{d" << "ac{d";
+    QTest::newRow("closing brace first") << "a}b{c}d" << "a}bd";
+    QTest::newRow("no block") << "plain, text" << "plain, text";
+    // One pass: 100,000 blocks on one line cost no more than their length.
+    QTest::newRow("100,000 blocks") << QString("{\\i1}x").repeated(100000) << QString("x").repeated(100000);
+}
+
+void TtxtConvertersTest::assOverrideBlocks()
+{
+    QFETCH(QString, text);
+    QTEST(AssToTtxt::removeOverrideBlocks(text), "expected");
+}
+
+// A line beyond the sane size is left out with a message; the rest converts.
+void TtxtConvertersTest::assOverlongLineIsLeftOut()
+{
+    MessageRecorder recorder;
+    const QString overlong = dialogue("0:00:03.00", "0:00:04.00", QString(AssToTtxt::maxLineLength, QLatin1Char('x')));
+    const QString content = assHead + dialogue("0:00:01.00", "0:00:02.00", "Kept") + overlong
+                            + dialogue("0:00:05.00", "0:00:06.00", "Also kept");
+    QString error;
+    AssToTtxt converter(nullptr, QString());
+    const QString document = converter.ttxtText(content, 720, 576, false, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(sampleLines(document),
+             (QStringList{assClearing("00:00:00.000"), assSample("00:00:01.000", "Kept", 1),
+                          assClearing("00:00:02.000"), assSample("00:00:05.000", "Also kept", 1)}));
+    QVERIFY2(recorder.contains(INFO, QStringLiteral("Ignored 1 line(s) longer than %1 characters.")
+                                         .arg(AssToTtxt::maxLineLength)),
+             qPrintable(recorder.texts(INFO).join('\n')));
 }
 
 void TtxtConvertersTest::assFailuresEndWithMessage_data()

@@ -53,16 +53,16 @@ inline QStringList runSettings(const QString &outputFolder, const QString &tempF
 }
 
 // Starts the program in home with its settings below configFolder as
-// "Vidrax -autoAdd addStart -- <input>" and waits until it closes itself;
-// console gets what it printed. False when it did not close in time (it is
-// killed then) or did not report a finished job.
+// "Vidrax <options> -autoAdd addStart -- <input>" and waits until it closes
+// itself; console gets what it printed. False when it did not close in time
+// (it is killed then) or did not report a finished job.
 inline bool convert(const QString &home, const QString &configFolder, const QString &input, int limitMs,
-                    QByteArray &console)
+                    QByteArray &console, const QStringList &options = {})
 {
     QProcess process;
     ProgramRun::prepare(process, configFolder, home);
     process.start(ProgramRun::programPath(),
-                  {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
+                  options + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
     if (!process.waitForStarted(TestTimeouts::ms(10000)))
         return false;
     const bool closed = process.waitForFinished(TestTimeouts::ms(limitMs));

@@ -164,7 +164,7 @@ void TestFakeAvisynthWindow::opensAScriptAndShowsItsFirstFrameUpright()
                                "  ffmpegsource2: 0",
                                " Importing: " + m_scriptPath + " into the environment,.. ",
                                " Script seems be a valid,..",
-                               " Initializating a clip,..",
+                               " Initializing a clip,..",
                                " Grabbing clip infos,..",
                                " Checking colorspace,..",
                                "  current color space is RGB32",
@@ -195,7 +195,7 @@ void TestFakeAvisynthWindow::colourSpaces()
     auto viewer = open("width=16\nheight=8\nframes=3\npixel=" + pixel + '\n');
     QVERIFY(m_lines->out.contains(line));
     QVERIFY(m_lines->out.contains(QStringLiteral(" invoking: ConvertToRGB32")));
-    QVERIFY(m_lines->out.contains(QStringLiteral(" initializating the clip anew,..")));
+    QVERIFY(m_lines->out.contains(QStringLiteral(" initializing the clip anew,..")));
     QCOMPARE(viewer->currentImage().size(), QSize(16, 8));
     QCOMPARE(m_lines->errors, QStringList());
 }
