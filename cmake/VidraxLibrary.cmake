@@ -36,6 +36,16 @@ function(vidrax_add_library folder)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${deps})
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_SOURCE_DIR}/${folder}")
+    # Nearly every source includes Qt's headers: with clang, whose
+    # precompiled headers load lazily, they are parsed once per library.
+    # The modules are those the library links.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(pch_headers <QtCore/QtCore>)
+      if("vidrax_core" IN_LIST deps OR "Qt5::Widgets" IN_LIST deps)
+        list(APPEND pch_headers <QtGui/QtGui> <QtWidgets/QtWidgets>)
+      endif()
+      target_precompile_headers(${target} PRIVATE ${pch_headers})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}")

@@ -38,7 +38,7 @@ QString joined(const QString &folder, const QString &name)
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
-QString elapsedSeconds(QTime &stopwatch)
+QString elapsedSeconds(QElapsedTimer &stopwatch)
 {
     return QString::number(stopwatch.restart() / 1000.0, 'f', 8);
 }

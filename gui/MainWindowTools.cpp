@@ -339,7 +339,7 @@ void VidraxMainWindow::compareWithOnlineToolVersions(const QHash<QString, QStrin
     // and the messages carry them as plain text.
     const int longestText = 80;
     const int mostLines = 100;
-    auto cut = [longestText](const QString &text) {
+    auto cut = [](const QString &text) {
         return MessageText::withoutControlCharacters(text.left(longestText));
     };
     QStringList differing;

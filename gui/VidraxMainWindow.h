@@ -4,6 +4,7 @@
 #include "gui/MainWindowSettings.h"
 #include "jobs/execution/JobRecord.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QMainWindow>
@@ -364,7 +365,7 @@ private:
     // directly).
     QHash<QString, ModelGuiMediator *> m_modelMediators;
     // Times the defaults load.
-    QTime m_stopwatch;
+    QElapsedTimer m_stopwatch;
     // After a reset the closing must not write the deleted files back.
     bool m_defaultsReset = false;
     // Model name -> its defaults file that could not be read at the last load.

@@ -257,15 +257,15 @@ void Checktools::reportMissingTools(const FoundStates &found)
     const QVector<const ToolTable::Tool *> optional = entriesWith(ToolTable::Need::Optional);
     const QVector<const ToolTable::Tool *> gimmick = entriesWith(ToolTable::Need::Gimmick);
 
-    auto entryText = [this](const ToolTable::Tool *entry) {
+    auto entryText = [](const ToolTable::Tool *entry) {
         return QStringLiteral(" - ") + htmlBold(QString::fromLatin1(entry->reportName)) + QLatin1Char(' ')
                + tr(entry->purpose);
     };
-    auto plainEntry = [this](const ToolTable::Tool *entry) {
+    auto plainEntry = [](const ToolTable::Tool *entry) {
         return QStringLiteral(" - ") + QString::fromLatin1(entry->reportName) + QLatin1Char(' ') + tr(entry->purpose)
                + QLatin1Char('\n');
     };
-    auto instructions = [this](const QString &lineBreak) {
+    auto instructions = [](const QString &lineBreak) {
         return QStringLiteral(" - ") + tr("specify where to find the tool(s) (Config->Tools)") + lineBreak
                + QStringLiteral(" - ") + tr("save settings (Config->Defaults->Save->GlobalModel and hit 'Selected')")
                + lineBreak + QStringLiteral(" - ") + tr("restart Vidrax") + lineBreak;

@@ -76,7 +76,7 @@ private:
 
     const VidraxModel *m_filteringModel;
     AvisynthRunFlags &m_flags;
-    AvisynthPluginHandler &m_pluginHandler;
+    [[maybe_unused]] AvisynthPluginHandler &m_pluginHandler;
     const QHash<QString, bool> &m_softTelecine;
     AvisynthDeinterlacers m_deinterlacers;
     AvisynthFieldMatching m_fieldMatching;

@@ -32,6 +32,6 @@ public:
 
 private:
     const VidraxModel *m_filteringModel;
-    AvisynthPluginHandler &m_pluginHandler;
+    [[maybe_unused]] AvisynthPluginHandler &m_pluginHandler;
     bool m_inputSamplingKept = true;
 };

@@ -29,6 +29,12 @@ const QString playlistItemSeparator = QStringLiteral(" ?=? ");
 // The working values of one decoding call.
 struct MencoderCall
 {
+    MencoderCall(VideoCallContext &context, const StreamNode *stream, const VidraxModel *filtering,
+                 const MiscModelJobElement &misc, const MainModelJobElement &main)
+        : context(context), stream(stream), filtering(filtering), misc(misc), main(main)
+    {
+    }
+
     VideoCallContext &context;
     const StreamNode *stream;
     const VidraxModel *filtering;

@@ -299,8 +299,8 @@ void VdxMiscTab::init(ModelGuiMediator *mediator)
     if (!takeMediator(mediator))
         return;
     m_mediator->addSkippedField(QStringLiteral("avs2yuv"));
-    removeWidget(reinterpret_cast<QWidget *&>(ui->avs2yuvLineEdit));
-    removeWidget(reinterpret_cast<QWidget *&>(ui->avs2yuvPushButton));
+    removeWidget(ui->avs2yuvLineEdit);
+    removeWidget(ui->avs2yuvPushButton);
     // The styles are kept out only when the command line chose them.
     QStringList excluded = GlobalDataModel::savedFormExclusions();
     excluded.removeAll(QStringLiteral("qtStyle"));
@@ -414,12 +414,6 @@ void VdxMiscTab::showToolNeeds()
     }
 }
 
-void VdxMiscTab::removeWidget(QWidget *&widget)
-{
-    delete widget;
-    widget = nullptr;
-}
-
 void VdxMiscTab::bind(const QString &field, QWidget *widget)
 {
     if (!widget) {
@@ -483,8 +477,8 @@ void VdxMiscTab::bindFields()
             bind(field, widget);
         if (field == QLatin1String("ImgBurn")) {
             m_mediator->addSkippedField(QStringLiteral("lsdvd"));
-            removeWidget(reinterpret_cast<QWidget *&>(ui->lsdvdLineEdit));
-            removeWidget(reinterpret_cast<QWidget *&>(ui->lsdvdPushButton));
+            removeWidget(ui->lsdvdLineEdit);
+            removeWidget(ui->lsdvdPushButton);
         }
         if (field == QLatin1String("preferFFmpegBlurayExtraction")) {
             if (!styleSheetOnCommandLine) {
@@ -506,8 +500,8 @@ void VdxMiscTab::bindFields()
                 bind(QStringLiteral("windowStyle"), ui->windowStyleComboBox);
             } else {
                 m_mediator->addSkippedField(QStringLiteral("windowStyle"));
-                removeWidget(reinterpret_cast<QWidget *&>(ui->windowStyleComboBox));
-                removeWidget(reinterpret_cast<QWidget *&>(ui->windowStyleLabel));
+                removeWidget(ui->windowStyleComboBox);
+                removeWidget(ui->windowStyleLabel);
             }
         }
     }

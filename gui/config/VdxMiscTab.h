@@ -162,7 +162,13 @@ private:
     void bindFields();
     void runSlotsAfterBinding();
     void bind(const QString &field, QWidget *widget);
-    void removeWidget(QWidget *&widget);
+    // Deletes a widget of the form and clears the form's pointer to it.
+    template <typename Widget>
+    static void removeWidget(Widget *&widget)
+    {
+        delete widget;
+        widget = nullptr;
+    }
     void chooseFolderFor(const QString &kind, const QString &field);
     void toolPathTyped(const QString &tool, QLineEdit *edit);
     // An option whose tool is missing says so in its tool tip (and so in the

@@ -480,4 +480,3 @@ private:
 
 QTEST_MAIN(TestGlobalProfiles)
 #include "tst_globalprofiles.moc"
-#include "moc_FakeTabs.cpp"

@@ -320,5 +320,4 @@ private:
 
 QTEST_GUILESS_MAIN(TestWatchFolder)
 #include "tst_watchfolder.moc"
-#include "moc_FakeTabs.cpp"
 #include "support/TestTimeouts.h"

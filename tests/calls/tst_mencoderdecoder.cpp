@@ -68,15 +68,16 @@ QString touch(const QString &path)
 }
 
 // Settings of one call-form case.
+// A case names only the parts it sets; the others stay empty.
 struct CallCase
 {
-    QString input;
-    QString streamInput;
-    QVariantHash filtering;
-    QVariantHash stream;
-    QVariantHash misc;
-    QVariantHash main;
-    QVariantHash args;
+    QString input{};
+    QString streamInput{};
+    QVariantHash filtering{};
+    QVariantHash stream{};
+    QVariantHash misc{};
+    QVariantHash main{};
+    QVariantHash args{};
 };
 
 void apply(CallSetup &setup, const CallCase &c)
@@ -133,6 +134,8 @@ const QString plainOptions = " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -vf sc
                              " -nosound -mc 0";
 
 } // namespace
+
+Q_DECLARE_METATYPE(CallCase)
 
 class TestMencoderDecoder : public QObject
 {
@@ -776,8 +779,6 @@ private slots:
         }
     }
 };
-
-Q_DECLARE_METATYPE(CallCase)
 
 QTEST_GUILESS_MAIN(TestMencoderDecoder)
 #include "tst_mencoderdecoder.moc"

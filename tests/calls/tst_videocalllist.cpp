@@ -73,13 +73,6 @@ QStringList fieldsOf(const QString &entry)
     return splitCallInfos(entry);
 }
 
-// A job runs each pass in a folder of its own: the placeholders the
-// generators leave become files there.
-QString resolved(QString call, const QString &folder)
-{
-    return call.replace(QStringLiteral("OUTPUTFILE"), QDir(folder).filePath(QStringLiteral("out.264")));
-}
-
 } // namespace
 
 class TestVideoCallList : public QObject

@@ -34,6 +34,9 @@
 #include <functional>
 #include <memory>
 
+// File-local helpers: other test classes of this folder share the program.
+namespace {
+
 // A small model with one field of every kind.
 class TestModel : public VidraxModel
 {
@@ -170,6 +173,8 @@ static QHash<QString, Binding> bindings()
                                   "0"});
     return table;
 }
+
+} // namespace
 
 class TestMediator : public QObject
 {

@@ -23,6 +23,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+// File-local helpers: other test classes of this folder share the program.
+namespace {
+
 class TestModel : public VidraxModel
 {
     Q_OBJECT
@@ -103,6 +106,8 @@ public:
 private:
     QString m_folder;
 };
+
+} // namespace
 
 
 static QStringList comboItems(const QComboBox *box)

@@ -92,9 +92,9 @@ void TestModelDefaults::firstStartWritesEveryFile()
 {
     auto window = makeWindow();
     window->loadDefaultsAtStart();
-    for (const QString &name : {"GlobalDataModel", "MainTabModel", "JobManagerModel", "x264Model", "FilteringModel",
-                                "AudioModel", "SubtitleModel", "x265Model", "KvazaarModel", "DivX265Model",
-                                "cudaH264Model", "ProResModel", "VP8Model", "xvidModel"})
+    for (const char *name : {"GlobalDataModel", "MainTabModel", "JobManagerModel", "x264Model", "FilteringModel",
+                             "AudioModel", "SubtitleModel", "x265Model", "KvazaarModel", "DivX265Model",
+                             "cudaH264Model", "ProResModel", "VP8Model", "xvidModel"})
         QVERIFY2(QFile::exists(file(name + QStringLiteral("Defaults.xml"))), qPrintable(name));
     QVERIFY(!QFile::exists(file(QStringLiteral("MainWindowModelDefaults.xml"))));
     QVERIFY(QFile::exists(file(QStringLiteral("profiles/video/x264/x264 Vidrax Default.xml"))));
@@ -343,7 +343,7 @@ void TestModelDefaults::inputFlagInOldDefaultsKeepsTheFilters()
     VidraxModel *filtering = model(window.get(), QStringLiteral("FilteringModel"));
     QVERIFY(filtering);
     QVERIFY(!filtering->getBool(QStringLiteral("enforceFFmpegAsDecoder")));
-    for (const QString &filter : {"colorMod", "denoise", "sharpen"}) {
+    for (const char *filter : {"colorMod", "denoise", "sharpen"}) {
         QVERIFY2(filtering->getBool(filter), qPrintable(filter));
         QVERIFY2(filtering->isEnabled(filter), qPrintable(filter));
     }

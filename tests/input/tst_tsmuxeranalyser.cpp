@@ -329,23 +329,27 @@ void TestTsMuxeRAnalyser::failedAudioRunsEndOnceFakeTool_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("toolsMessagePart");
+    // Only the hanging tool is meant to meet the time limit; the others get
+    // one that a slow start of the tool on a loaded machine cannot reach.
+    QTest::addColumn<int>("timeoutMs");
     QTest::newRow("crash") << "out Track ID:    4352\nerr dying\ncrash SEGV"
-                           << "Error code: -1, status: 1\r\noutData: Track ID:    4352\n\r\nerrData: dying\n\r\n";
-    QTest::newRow("error exit") << "out Track ID:    4352\nexit 2" << "Error code: 2, status: 0";
-    QTest::newRow("hang") << "out Track ID:    4352\nhang" << "Error code: -1, status: 1";
-    QTest::newRow("silent") << "exit 0" << "";
+                           << "Error code: -1, status: 1\r\noutData: Track ID:    4352\n\r\nerrData: dying\n\r\n" << 5000;
+    QTest::newRow("error exit") << "out Track ID:    4352\nexit 2" << "Error code: 2, status: 0" << 5000;
+    QTest::newRow("hang") << "out Track ID:    4352\nhang" << "Error code: -1, status: 1" << 300;
+    QTest::newRow("silent") << "exit 0" << "" << 5000;
 }
 
 void TestTsMuxeRAnalyser::failedAudioRunsEndOnceFakeTool()
 {
     QFETCH(QString, scenario);
     QFETCH(QString, toolsMessagePart);
+    QFETCH(int, timeoutMs);
     FakeTool tool(QStringLiteral("tsMuxeR"), scenario + QLatin1Char('\n'));
     VERIFY_FAKE_TOOL(tool);
     TsMuxeRAnalyser analyser;
     analyser.setToolPath(QStringLiteral("tsMuxeR"), tool.path());
     analyser.setAudioID(QStringLiteral("4352"));
-    analyser.setTimeout(TestTimeouts::ms(300));
+    analyser.setTimeout(TestTimeouts::ms(timeoutMs));
     const MessageRecorder messages;
     const Run run = runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.m2ts")));
     QCOMPARE(run.finishedCount, 1);

@@ -73,11 +73,6 @@ struct X264Source : DecoderCallFixture
     GenericModel chapters{QStringLiteral("ChapterModel")};
 };
 
-QString field(const QStringList &list, int index)
-{
-    return splitCallInfos(list.first()).value(index);
-}
-
 QStringList withField(QStringList list, int index, const QString &value)
 {
     QStringList infos = splitCallInfos(list.first());
@@ -347,13 +342,13 @@ private slots:
         QVERIFY(qp.open(QIODevice::WriteOnly));
         qp.write(create.section(CommandText::listSeparator(), 1).toUtf8());
         qp.close();
-        for (const QString &pass : {"P_06_video", "P_07_video"}) {
+        for (const char *pass : {"P_06_video", "P_07_video"}) {
             const CommandRun::Result run = CommandRun::run(encode.jobs.text(pass), temp);
             QVERIFY2(run.succeeded(), qPrintable(encode.jobs.text(pass) + '\n' + run.standardError + run.parseError));
         }
         QCOMPARE(result.mid(1), QStringList{QDir(temp).filePath("film_P_07.264")});
         QVERIFY(QFileInfo(result.at(1)).size() > 0);
-        for (const QString &cleanUp : {"P_08_cleanUp", "P_09_cleanUp", "P_10_cleanUp"})
+        for (const char *cleanUp : {"P_08_cleanUp", "P_09_cleanUp", "P_10_cleanUp"})
             QVERIFY2(QFileInfo::exists(unquotePath(encode.jobs.text(cleanUp))), qPrintable(encode.jobs.text(cleanUp)));
     }
 
@@ -420,7 +415,7 @@ private slots:
         Encode encode;
         encode.run(list, QStringLiteral("/work/temp"));
         QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_video", "P_06_video", "P_07_cleanUp", "P_08_cleanUp"}));
-        for (const QString &pass : {"P_05_video", "P_06_video"}) {
+        for (const char *pass : {"P_05_video", "P_06_video"}) {
             QVERIFY(!encode.jobs.text(pass).contains("GENERATED_QP_FILE"));
             QVERIFY(!argumentsOf(encode.jobs.text(pass)).contains("--qpfile"));
         }
@@ -518,7 +513,7 @@ private slots:
         Encode encode;
         const QStringList result = encode.run(list, work.path());
         QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_video", "P_06_video", "P_07_cleanUp"}));
-        for (const QString &pass : {"P_05_video", "P_06_video"}) {
+        for (const char *pass : {"P_05_video", "P_06_video"}) {
             const QString call = encode.jobs.text(pass);
             const CommandRun::Result run = CommandRun::run(call, work.path());
             QVERIFY2(run.succeeded(), qPrintable(call + '\n' + run.standardError + run.parseError));
@@ -582,7 +577,7 @@ private slots:
         const QStringList result = encode.run(list, work.path());
         QCOMPARE(encode.jobs.kinds(), (QStringList{"P_05_video", "P_06_video", "P_07_cleanUp"}));
         const QString stats = work.filePath("movie_P_05.stats");
-        for (const QString &pass : {"P_05_video", "P_06_video"}) {
+        for (const char *pass : {"P_05_video", "P_06_video"}) {
             const QString call = encode.jobs.text(pass);
             QVERIFY2(!call.contains(CommandText::chainSeparator()), qPrintable(call));
             QCOMPARE(EncoderSubJobTexts::valueOf(argumentsOf(call), "-passlogfile"), stats);
