@@ -10,7 +10,7 @@
 #include <QDomNamedNodeMap>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSound>
+#include <QLibrary>
 #include <QTextCodec>
 #include <QWidget>
 
@@ -240,6 +240,23 @@ bool vpxencAtLeast13(const QString &modelName, const QHash<QString, QString> &ve
     return hasVersionNumber(version) && compareVersions(version, QStringLiteral("1.3")) >= 0;
 }
 
+// Qt Multimedia brings the sound server's client and a dozen codec libraries
+// with it. Loaded when the first sound plays, they stay out of every start
+// of the program and out of every tool it forks.
+SoundPlayer defaultSoundPlayer()
+{
+    using Play = void (*)(const QString &);
+    static const Play play = [] {
+        QLibrary library(QStringLiteral("Qt5Multimedia"), 5);
+        // QSound::play(const QString &), exported alike by every Qt 5 release.
+        const auto resolved = reinterpret_cast<Play>(library.resolve("_ZN6QSound4playERK7QString"));
+        if (!resolved)
+            sendMessage(LOG, QStringLiteral("Sounds cannot be played: %1").arg(library.errorString()));
+        return resolved;
+    }();
+    return play ? SoundPlayer(play) : SoundPlayer();
+}
+
 void setSoundPlayer(SoundPlayer player)
 {
     installedSoundPlayer() = std::move(player);
@@ -252,8 +269,8 @@ void playSound(const QString &path)
     const SoundPlayer &player = installedSoundPlayer();
     if (player)
         player(path);
-    else
-        QSound::play(path);
+    else if (const SoundPlayer qtPlayer = defaultSoundPlayer())
+        qtPlayer(path);
 }
 
 bool ignoredInputExtensions(const QString &onlySupported, const QString &ignoreSetting,

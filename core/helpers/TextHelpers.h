@@ -63,6 +63,9 @@ bool vpxencAtLeast13(const QString &modelName, const QHash<QString, QString> &ve
 // with Qt's simple sound player. Tests install one that records the path.
 using SoundPlayer = std::function<void(const QString &path)>;
 void setSoundPlayer(SoundPlayer player); // an empty player restores the default
+// Qt Multimedia's player, its library loaded at the first call; empty when
+// it cannot be loaded.
+SoundPlayer defaultSoundPlayer();
 void playSound(const QString &path);
 
 // Input files dropped or scanned: which extensions are skipped.

@@ -81,14 +81,16 @@ QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input
                                                             const QString &mkvVersion, int toolTimeoutMs)
 {
     const QStringList mediaInfo = mediaInfoTools();
-    // ffmpeg's stream numbering is the first stage and the longest run, so it
-    // starts first; then the stages that follow it, in their order.
-    QVector<PlannedCall> calls{
-        planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {})};
+    // The analysis ends with its longest chain of runs, so those start first:
+    // mkvmerge's identification, short, names the audio streams whose own
+    // mplayer runs follow it; mplayer's listing and ffmpeg's stream numbering
+    // are the longest single runs. The stages take the runs in their own order.
+    QVector<PlannedCall> calls;
     if (isMatroskaFile(input))
         calls << planStage<MkvAnalyser>(tools, text, {QStringLiteral("mkvmerge")}, 0, toolTimeoutMs, {}, mkvVersion);
     if (!isRawAudioFile(input))
         calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
+    calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
     // The same report serves the video, the audio streams and the subtitles.
     calls << planStage<MediaInfoAnalyser>(tools, text, mediaInfo, int(MediaInfoAnalyser::AudioMode), toolTimeoutMs,
                                           {});

@@ -59,6 +59,7 @@ private slots:
     void vpxencAtLeast13_data();
     void vpxencAtLeast13();
     void playSoundOnlyForExistingFiles();
+    void defaultSoundPlayerLoadsQtMultimediaOnlyToPlay();
     void inputExtensions();
     void grabMkvStretch_data();
     void grabMkvStretch();
@@ -379,6 +380,26 @@ void TestTextHelpers::playSoundOnlyForExistingFiles()
     ::playSound(m_folder.path());
     setSoundPlayer(SoundPlayer());
     QCOMPARE(played, QStringList{sound});
+}
+
+namespace {
+bool multimediaMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5Multimedia");
+}
+} // namespace
+
+void TestTextHelpers::defaultSoundPlayerLoadsQtMultimediaOnlyToPlay()
+{
+    // Nothing maps the sound libraries before a sound is to be played; the
+    // default player then finds Qt Multimedia's. (Playing one here would
+    // need a sound server.)
+    QVERIFY(!multimediaMapped());
+    MessageRecorder spy;
+    QVERIFY(defaultSoundPlayer());
+    QVERIFY(multimediaMapped());
+    QVERIFY(spy.containing(LOG, "Sounds cannot be played").isEmpty());
 }
 
 void TestTextHelpers::inputExtensions()
