@@ -82,9 +82,8 @@ bool JobListAutosave::saveNow()
         sendMessage(LOG | CONSOLE, MessageText(tr("The saved job queue was still being loaded: %1 stays as it was.")).arg(m_path));
         return false;
     }
-    m_writer->waitForWrites();
     QString error;
-    const bool ok = JobListWriter::writeFile(m_path, m_manager->snapshot(), true, &error);
+    const bool ok = m_writer->writeNow(m_path, m_manager->snapshot(), true, &error);
     if (!ok)
         sendMessage(ERROR, MessageText(tr("Couldn't save the job queue to %1: %2")).arg(m_path, error));
     emit saved(ok);

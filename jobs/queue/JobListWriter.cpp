@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -29,16 +32,23 @@ QThreadPool *writingThread()
 
 } // namespace
 
+struct JobListWriter::Commits
+{
+    QMutex mutex;
+    QHash<QString, quint64> newest;
+};
+
 JobListWriter::JobListWriter(QObject *parent)
     : QObject(parent)
+    , m_commits(std::make_shared<Commits>())
+    , m_running(new QFutureWatcher<Result>(this))
 {
+    connect(m_running, &QFutureWatcher<Result>::finished, this, [this] { finishRunning(m_running->result()); });
 }
 
-JobListWriter::~JobListWriter()
-{
-    m_waiting.clear();
-    m_running.waitForFinished();
-}
+// A write under way goes on with its own copy of the records and of the
+// commit state; its notice goes with the watcher.
+JobListWriter::~JobListWriter() = default;
 
 bool JobListWriter::isBusy() const
 {
@@ -58,12 +68,22 @@ void JobListWriter::write(const QString &path, const JobListSnapshot &records, b
         startNext();
 }
 
-void JobListWriter::waitForWrites()
+bool JobListWriter::writeNow(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
+                             QString *error)
 {
-    while (m_busy) {
-        m_running.waitForFinished();
-        finishRunning(m_number, m_running.result());
+    for (int i = m_waiting.size() - 1; i >= 0; --i) {
+        if (m_waiting.at(i).path == path)
+            m_waiting.removeAt(i);
     }
+    return writeGuarded(path, records, removeWhenEmpty, error, m_commits.get(), claimNewest(path));
+}
+
+quint64 JobListWriter::claimNewest(const QString &path)
+{
+    // Waits at most for a running write's own replacing of its file.
+    QMutexLocker lock(&m_commits->mutex);
+    m_commits->newest.insert(path, ++m_number);
+    return m_number;
 }
 
 void JobListWriter::startNext()
@@ -72,22 +92,20 @@ void JobListWriter::startNext()
         return;
     const Request request = m_waiting.takeFirst();
     m_busy = true;
-    const quint64 number = ++m_number;
-    // The writer outlives the write (its destructor waits for it), and a
-    // notice posted to a writer gone meanwhile is dropped with it.
-    m_running = QtConcurrent::run(writingThread(), [this, request, number] {
+    const quint64 number = claimNewest(request.path);
+    const std::shared_ptr<Commits> commits = m_commits;
+    m_running->setFuture(QtConcurrent::run(writingThread(), [commits, request, number] {
         Result result;
         result.path = request.path;
-        result.ok = writeFile(request.path, request.records, request.removeWhenEmpty, &result.error);
-        QMetaObject::invokeMethod(
-            this, [this, number, result] { finishRunning(number, result); }, Qt::QueuedConnection);
+        result.ok = writeGuarded(request.path, request.records, request.removeWhenEmpty, &result.error,
+                                 commits.get(), number);
         return result;
-    });
+    }));
 }
 
-void JobListWriter::finishRunning(quint64 number, const Result &result)
+void JobListWriter::finishRunning(const Result &result)
 {
-    if (!m_busy || number != m_number)
+    if (!m_busy)
         return;
     m_busy = false;
     startNext();
@@ -97,8 +115,19 @@ void JobListWriter::finishRunning(quint64 number, const Result &result)
 bool JobListWriter::writeFile(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
                               QString *error)
 {
+    return writeGuarded(path, records, removeWhenEmpty, error, nullptr, 0);
+}
+
+bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
+                                 QString *error, Commits *commits, quint64 number)
+{
+    // A write overtaken by a newer one of its path leaves the file to it.
+    const auto overtaken = [commits, &path, number] {
+        return commits && commits->newest.value(path) != number;
+    };
     if (records.isEmpty()) {
-        if (!removeWhenEmpty || !QFileInfo::exists(path))
+        QMutexLocker lock(commits ? &commits->mutex : nullptr);
+        if (overtaken() || !removeWhenEmpty || !QFileInfo::exists(path))
             return true;
         QFile file(path);
         if (file.remove())
@@ -133,6 +162,11 @@ bool JobListWriter::writeFile(const QString &path, const JobListSnapshot &record
     }
     if (!piece.isEmpty() && !flush())
         return false;
+    QMutexLocker lock(commits ? &commits->mutex : nullptr);
+    if (overtaken()) {
+        file.cancelWriting();
+        return true;
+    }
     if (!file.commit()) {
         *error = file.errorString();
         return false;

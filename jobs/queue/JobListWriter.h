@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <memory>
+
+template <typename T>
+class QFutureWatcher;
 
 // A job list as it is written: the records' text forms in UTF-8, in id
 // order. The texts are shared with the queue, so taking one costs the GUI
@@ -16,22 +20,25 @@ using JobListSnapshot = QVector<QByteArray>;
 // the order asked for; while one runs, of the writes waiting for a path only
 // the newest is kept, since it holds every change of the ones before it.
 // Every file is replaced atomically: a write that fails keeps the old file.
+// Nothing waits for a write: a write overtaken by a newer one of the same
+// path (writeNow) drops its text instead of replacing the newer file, and a
+// writer that goes leaves its write running on copies of its own.
 class JobListWriter : public QObject
 {
     Q_OBJECT
 public:
     explicit JobListWriter(QObject *parent = nullptr);
-    // Waits for the write that runs: a half-written temporary file is
-    // never left behind.
     ~JobListWriter() override;
 
     // Writes the list to path; with removeWhenEmpty an empty list removes
     // the file instead (an empty queue leaves no list behind), otherwise it
     // leaves the file as it is.
     void write(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty);
-    // Waits until every write asked for is done (their written signals come
-    // from the event loop as usual).
-    void waitForWrites();
+    // The write on the calling thread, done when it returns; false with the
+    // reason when the file could not be written. Earlier writes of the path
+    // still waiting are dropped, and one running lands before it or not at
+    // all.
+    bool writeNow(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty, QString *error);
     bool isBusy() const;
 
     // The same write on the calling thread; false with the reason when the
@@ -55,14 +62,21 @@ private:
         bool ok = false;
         QString error;
     };
+    // Shared with the writes under way: for each path, the number of the
+    // newest write asked for. A write replaces its file only while it is
+    // the newest one, and checks that under the lock it replaces it in.
+    struct Commits;
 
+    // The number of a new write of path, from now on the newest one.
+    quint64 claimNewest(const QString &path);
     void startNext();
-    // The end of the write of that number; a notice of a write already
-    // handled changes nothing.
-    void finishRunning(quint64 number, const Result &result);
+    void finishRunning(const Result &result);
+    static bool writeGuarded(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
+                             QString *error, Commits *commits, quint64 number);
 
     QList<Request> m_waiting;
-    QFuture<Result> m_running;
+    std::shared_ptr<Commits> m_commits;
+    QFutureWatcher<Result> *m_running;
     quint64 m_number = 0;
     bool m_busy = false;
 };

@@ -142,7 +142,7 @@ JobManager::~JobManager()
     // or show jobs of a manager that is going away.
     blockSignals(true);
     abortJobs(m_parentClients.keys());
-    // A write of the queue under way ends before the records go.
+    // A write of the queue under way holds its own copy of the records.
     delete m_writer;
     m_writer = nullptr;
     const Store jobs = std::move(m_jobs);
@@ -869,11 +869,9 @@ QString JobManager::jobListText()
 bool JobManager::saveJobList(const QString &to)
 {
     finishLoads();
-    // An earlier write of the same file must not land after this one.
-    m_writer->waitForWrites();
     const QString path = relativeToAbsolutePath(to);
     QString error;
-    if (JobListWriter::writeFile(path, snapshot(), false, &error))
+    if (m_writer->writeNow(path, snapshot(), false, &error))
         return true;
     sendMessage(ERROR, MessageText(tr("Couldn't save the job list %1: %2")).arg(path, error));
     return false;

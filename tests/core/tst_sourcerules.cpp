@@ -174,10 +174,7 @@ private slots:
         QTest::newRow("tools start only in core/process")
             << processPattern << QStringList();
         QTest::newRow("nothing waits for a tool")
-            << waitPattern
-            << QStringList{// A save asked for now waits for the queue's writer thread,
-                           // so that an earlier background write cannot land after it.
-                           QStringLiteral("jobs/queue/JobListWriter.cpp: m_running.waitForFinished();")};
+            << waitPattern << QStringList();
         QTest::newRow("no nested event loop")
             << nestedLoopPattern
             << QStringList{// The applications' own event loops.

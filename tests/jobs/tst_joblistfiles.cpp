@@ -1,5 +1,6 @@
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobListText.h"
+#include "jobs/queue/JobListWriter.h"
 #include "jobs/queue/JobManager.h"
 
 #include "core/CommandText.h"
@@ -115,6 +116,8 @@ private slots:
     void receiverOfALoadMayAskForLists();
     void backgroundSaveWritesTheQueueOfItsTime();
     void failedBackgroundSaveKeepsOldFile();
+    void saveNowIsNotOvertakenByAnEarlierBackgroundSave();
+    void writeOutlivesItsManager();
     void restoredRunningJobWaitsAndItsPartialFilesGo();
     void damagedAutosaveIsMovedAsideAndTheRestLoads();
     void autosaveFollowsEveryChange();
@@ -671,6 +674,46 @@ void TestJobListFiles::failedBackgroundSaveKeepsOldFile()
     QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't save the job list")).size(), 1);
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"queue.jobs"});
+}
+
+void TestJobListFiles::saveNowIsNotOvertakenByAnEarlierBackgroundSave()
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
+    auto manager = newManager();
+    for (int number = 1; number <= 5000; ++number)
+        manager->addJob(record(QStringLiteral("OLD%1_01_video").arg(number), WAITING, ffmpegCall()).toString());
+    QSignalSpy saved(manager.get(), &JobManager::jobListSaved);
+    // Every writer shares one writing thread: a long write of another list
+    // keeps the manager's background write waiting until the save asked for
+    // now is done.
+    JobListWriter other;
+    QSignalSpy otherWritten(&other, &JobListWriter::written);
+    other.write(QDir(m_folder.path()).filePath(QStringLiteral("other.jobs")),
+                JobListSnapshot(3000000, QByteArray(8, 'x')), false);
+    manager->saveJobListInBackground(path);
+    manager->addJob(record(QStringLiteral("NEW_01_video"), WAITING, ffmpegCall()).toString());
+    QVERIFY(manager->saveJobList(path));
+    QVERIFY(idsInFile(path).contains(QStringLiteral("NEW_01_video")));
+    // The earlier write ends later and leaves the newer file as it is.
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(idsInFile(path).size(), 5001);
+    QVERIFY(idsInFile(path).contains(QStringLiteral("NEW_01_video")));
+    QVERIFY(otherWritten.count() == 1 || otherWritten.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"other.jobs", "queue.jobs"}));
+}
+
+void TestJobListFiles::writeOutlivesItsManager()
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
+    auto manager = newManager();
+    for (int number = 1; number <= 5000; ++number)
+        manager->addJob(record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall()).toString());
+    manager->saveJobListInBackground(path);
+    // Going does not wait for the write; the write still ends whole.
+    manager.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+                              QStringList{"queue.jobs"}, TestTimeouts::ms(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(idsInFile(path).size(), 5000, TestTimeouts::ms(10000));
 }
 
 void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
