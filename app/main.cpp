@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     // Without a display nobody sees the window: painting it is work no run
     // needs.
     if (!displayAvailable())
-        window->setUpdatesEnabled(false);
+        window->runWithoutDisplay();
 
     // No tool outlives the program, and none is destroyed while it runs.
     const auto quit = [&application] { quitAfterStoppingTools(&application); };

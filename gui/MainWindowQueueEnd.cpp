@@ -94,7 +94,12 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
         // This one close skips the confirmation; the user's confirmation
         // settings stay as they are (and are saved so).
         m_closeWithoutAsking = true;
-        close();
+        // An unattended run ends with the program: hiding each widget of
+        // the window first is work nobody sees. The same closing follows.
+        if (m_autoAddMode == QLatin1String("addStart"))
+            closeVidrax();
+        else
+            close();
     } else if (action == JobManagerModel::translated("hibernate")) {
         sendMessage(GUI, QStringLiteral("On queue finished -> hibernate"));
         saveWindowPosition();

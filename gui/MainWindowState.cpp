@@ -50,7 +50,27 @@ void VidraxMainWindow::enableGui(bool enable)
     sendMessage(GUI, QStringLiteral("enableGui %1 + %2").arg(before).arg(delta)
                          + QStringLiteral(" = %1").arg(-m_guiLock.holds()));
     sendMessage(GUI, QStringLiteral(" enabled"), unlocked);
-    tabWidget()->setEnabled(unlocked);
+    if (!m_withoutDisplay) {
+        tabWidget()->setEnabled(unlocked);
+        return;
+    }
+    // Each change walks every widget of every tab. Without a display no input
+    // can come between a hold and its release in the same turn (job creation
+    // holds the lock around work that ends at once), so the state the turn
+    // ends with is the only one the widgets need.
+    if (m_lockStateQueued)
+        return;
+    m_lockStateQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_lockStateQueued = false;
+        tabWidget()->setEnabled(m_guiLock.holds() == 0);
+    });
+}
+
+void VidraxMainWindow::runWithoutDisplay()
+{
+    m_withoutDisplay = true;
+    setUpdatesEnabled(false);
 }
 
 void VidraxMainWindow::setProgress(int percent, const QString &text)

@@ -179,6 +179,10 @@ public:
     // Another process uses the settings folder: this one writes nothing
     // there (no queue, defaults or window position) until it ends.
     void leaveSettingsFolderAlone();
+    // A run without a display: nothing is painted, no input reaches the
+    // widgets, and the interface lock's state reaches them once per turn of
+    // the event loop.
+    void runWithoutDisplay();
     // The program ends while jobs run: they are stopped, and the queue
     // written from now on holds them as waiting jobs.
     void stopJobsForClosing();
@@ -353,6 +357,8 @@ private:
     QDialog *m_logDialog = nullptr;
     bool m_logWindowWasVisible = false;
     InterfaceLock m_guiLock;
+    bool m_withoutDisplay = false;
+    bool m_lockStateQueued = false;
     // The queue-end countdown (shutdown or hibernate) while it runs.
     QPointer<QTimer> m_queueEndCountdown;
     int m_queueEndCountdownMs = 30000;

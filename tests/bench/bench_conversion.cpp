@@ -30,6 +30,7 @@ struct HandRound
 {
     qint64 wallMs = -1;
     qint64 cpuMs = 0;
+    QVector<qint64> chainMs; // each chain's own wall time, in order
     bool ok = false;
 };
 
@@ -41,8 +42,11 @@ HandRound runByHand(const QVector<Bench::Chain> &chains, const QString &result)
     QElapsedTimer clock;
     clock.start();
     bool ok = true;
-    for (const Bench::Chain &chain : chains)
+    for (const Bench::Chain &chain : chains) {
+        const qint64 start = clock.elapsed();
         ok = Bench::runChain(chain) && ok;
+        round.chainMs << clock.elapsed() - start;
+    }
     round.wallMs = clock.elapsed();
     round.cpuMs = Bench::childrenCpuMs() - cpuBefore;
     round.ok = ok && QFileInfo(result).size() > 0;
@@ -165,7 +169,14 @@ int main(int argc, char *argv[])
                 }
                 side.wall << hand.wallMs;
                 side.toolsCpu << hand.cpuMs;
-                line << QStringLiteral("by hand %1 ms (CPU %2 ms, load %3)").arg(hand.wallMs).arg(hand.cpuMs).arg(loadBefore);
+                QStringList chainTimes;
+                for (qint64 ms : hand.chainMs)
+                    chainTimes << QString::number(ms);
+                line << QStringLiteral("by hand %1 ms (chains %2 ms; CPU %3 ms, load %4)")
+                            .arg(hand.wallMs)
+                            .arg(chainTimes.join(QStringLiteral(" + ")))
+                            .arg(hand.cpuMs)
+                            .arg(loadBefore);
                 continue;
             }
             QFile::remove(result);

@@ -154,6 +154,7 @@ private slots:
     void queueingAnAnalysedClipRunsRealJobs();
     void queueingTheClipAgainAfterItsJobRan();
     void guiLockCounts();
+    void guiLockWithoutDisplayReachesTheWidgetsOncePerTurn();
     void progressInTheTitle();
     void logWindowAndKeys();
     void autosaveFollowsTheQueue();
@@ -415,6 +416,46 @@ void TestMainWindow::guiLockCounts()
     sendMessage(SYSTEM, QStringLiteral("enableGui"));
     QVERIFY(tabs->isEnabled());
     QCOMPARE(window->enableGuiCount(), 0);
+}
+
+// Counts the enabled-state changes a widget goes through.
+class EnabledChanges : public QObject
+{
+public:
+    explicit EnabledChanges(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ++count;
+        return false;
+    }
+};
+
+void TestMainWindow::guiLockWithoutDisplayReachesTheWidgetsOncePerTurn()
+{
+    auto window = makeWindow();
+    window->runWithoutDisplay();
+    QWidget *tabs = window->tabWidget();
+    EnabledChanges changes(tabs);
+
+    // Held and released in one go: the widgets never change.
+    window->enableGui(false);
+    window->enableGui(true);
+    QCoreApplication::processEvents();
+    QVERIFY(tabs->isEnabled());
+    QCOMPARE(changes.count, 0);
+
+    // Held over a turn of the event loop: the widgets follow, and follow the
+    // release again.
+    window->enableGui(false);
+    QTRY_VERIFY(!tabs->isEnabled());
+    QCOMPARE(window->enableGuiCount(), 1);
+    window->enableGui(true);
+    QTRY_VERIFY(tabs->isEnabled());
+    QCOMPARE(changes.count, 2);
 }
 
 void TestMainWindow::progressInTheTitle()
