@@ -55,6 +55,11 @@ HandRound runByHand(const QVector<Bench::Chain> &chains, const QString &result)
 
 struct Side
 {
+    Side(QString sideName, QString sideProgram)
+        : name(std::move(sideName))
+        , program(std::move(sideProgram))
+    {
+    }
     QString name;
     QString program; // empty: the tools by hand
     QVector<qint64> wall, guiCpu, guiEncoding, toolsCpu, processCpu, firstTool, between, after;
