@@ -8,6 +8,7 @@
 #include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
+#include "jobs/queue/JobListWriter.h"
 
 #include <QApplication>
 #include <QTime>
@@ -68,5 +69,7 @@ int main(int argc, char *argv[])
     if (!settings.autoAdd.isEmpty())
         endWithoutTeardown(exitCode);
     delete window;
+    // A queue written in the background is not cut off by the end.
+    JobListWriter::finishBackgroundWrites();
     return exitCode;
 }

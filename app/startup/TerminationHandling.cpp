@@ -2,6 +2,7 @@
 
 #include "app/startup/StartupOutput.h"
 #include "core/process/ToolProcess.h"
+#include "jobs/queue/JobListWriter.h"
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -164,6 +165,7 @@ void endWithoutTeardown(int exitCode)
     // Work handed to other threads (a file written in the background) ends
     // first: only the taking apart is left out.
     QThreadPool::globalInstance()->waitForDone();
+    JobListWriter::finishBackgroundWrites();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 #endif

@@ -75,7 +75,7 @@ bool JobListWriter::writeNow(const QString &path, const JobListSnapshot &records
         if (m_waiting.at(i).path == path)
             m_waiting.removeAt(i);
     }
-    return writeGuarded(path, records, removeWhenEmpty, error, m_commits.get(), claimNewest(path));
+    return writeGuarded(path, records, removeWhenEmpty, error, *m_commits, claimNewest(path));
 }
 
 quint64 JobListWriter::claimNewest(const QString &path)
@@ -98,7 +98,7 @@ void JobListWriter::startNext()
         Result result;
         result.path = request.path;
         result.ok = writeGuarded(request.path, request.records, request.removeWhenEmpty, &result.error,
-                                 commits.get(), number);
+                                 *commits, number);
         return result;
     }));
 }
@@ -112,21 +112,18 @@ void JobListWriter::finishRunning(const Result &result)
     emit written(result.path, result.ok, result.error);
 }
 
-bool JobListWriter::writeFile(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
-                              QString *error)
+void JobListWriter::finishBackgroundWrites()
 {
-    return writeGuarded(path, records, removeWhenEmpty, error, nullptr, 0);
+    writingThread()->waitForDone();
 }
 
 bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
-                                 QString *error, Commits *commits, quint64 number)
+                                 QString *error, Commits &commits, quint64 number)
 {
     // A write overtaken by a newer one of its path leaves the file to it.
-    const auto overtaken = [commits, &path, number] {
-        return commits && commits->newest.value(path) != number;
-    };
+    const auto overtaken = [&commits, &path, number] { return commits.newest.value(path) != number; };
     if (records.isEmpty()) {
-        QMutexLocker lock(commits ? &commits->mutex : nullptr);
+        QMutexLocker lock(&commits.mutex);
         if (overtaken() || !removeWhenEmpty || !QFileInfo::exists(path))
             return true;
         QFile file(path);
@@ -162,7 +159,7 @@ bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &rec
     }
     if (!piece.isEmpty() && !flush())
         return false;
-    QMutexLocker lock(commits ? &commits->mutex : nullptr);
+    QMutexLocker lock(&commits.mutex);
     if (overtaken()) {
         file.cancelWriting();
         return true;

@@ -41,10 +41,9 @@ public:
     bool writeNow(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty, QString *error);
     bool isBusy() const;
 
-    // The same write on the calling thread; false with the reason when the
-    // file could not be written.
-    static bool writeFile(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
-                          QString *error);
+    // For the program's end: returns when the writes under way, also those
+    // of writers already gone, have ended, so none is cut off half-written.
+    static void finishBackgroundWrites();
 
 signals:
     void written(const QString &path, bool ok, const QString &error);
@@ -72,7 +71,7 @@ private:
     void startNext();
     void finishRunning(const Result &result);
     static bool writeGuarded(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
-                             QString *error, Commits *commits, quint64 number);
+                             QString *error, Commits &commits, quint64 number);
 
     QList<Request> m_waiting;
     std::shared_ptr<Commits> m_commits;

@@ -118,6 +118,7 @@ private slots:
     void failedBackgroundSaveKeepsOldFile();
     void saveNowIsNotOvertakenByAnEarlierBackgroundSave();
     void writeOutlivesItsManager();
+    void programEndWaitsForAWriteOfAWriterGone();
     void restoredRunningJobWaitsAndItsPartialFilesGo();
     void damagedAutosaveIsMovedAsideAndTheRestLoads();
     void autosaveFollowsEveryChange();
@@ -714,6 +715,19 @@ void TestJobListFiles::writeOutlivesItsManager()
     QTRY_COMPARE_WITH_TIMEOUT(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
                               QStringList{"queue.jobs"}, TestTimeouts::ms(10000));
     QTRY_COMPARE_WITH_TIMEOUT(idsInFile(path).size(), 5000, TestTimeouts::ms(10000));
+}
+
+void TestJobListFiles::programEndWaitsForAWriteOfAWriterGone()
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
+    const JobListSnapshot records(3000000, QByteArray(8, 'x'));
+    auto writer = std::make_unique<JobListWriter>();
+    writer->write(path, records, false);
+    writer.reset();
+    // The program's end: nothing may be left half-written after it.
+    JobListWriter::finishBackgroundWrites();
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"queue.jobs"});
+    QVERIFY(QFileInfo(path).size() >= qint64(records.size()) * 8);
 }
 
 void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
