@@ -228,7 +228,7 @@ inline ProgramRound runProgram(const QString &program, const QString &configFold
 {
     // Every round starts with an empty queue, as a first unattended run does.
     QFile::remove(QDir(configFolder).filePath(QStringLiteral("Vidrax/autosavedJobs.xml")));
-    QProcess process;
+    MeasuredProcess process;
     process.setProcessEnvironment(offscreenEnvironment(configFolder));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -350,9 +350,9 @@ inline bool runChain(const Chain &chain)
     for (auto it = chain.givenFiles.cbegin(); it != chain.givenFiles.cend(); ++it)
         if (!writeFile(it.key(), it.value()))
             return false;
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<MeasuredProcess>> processes;
     for (int i = 0; i < chain.commands.size(); ++i) {
-        processes.emplace_back(new QProcess);
+        processes.emplace_back(new MeasuredProcess);
         QProcess *process = processes.back().get();
         process->setProgram(chain.commands.at(i).value(0));
         process->setArguments(chain.commands.at(i).mid(1));
@@ -390,7 +390,7 @@ public:
     explicit CpuLoad(int loops)
     {
         for (int i = 0; i < loops; ++i) {
-            m_loops.emplace_back(new QProcess);
+            m_loops.emplace_back(new MeasuredProcess);
             m_loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             m_loops.back()->waitForStarted(-1);
         }
@@ -404,7 +404,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<QProcess>> m_loops;
+    std::vector<std::unique_ptr<MeasuredProcess>> m_loops;
 };
 
 // The settings files of a run of its own: output and temporary folders, mkv,

@@ -2,7 +2,8 @@
 
 // Small pieces the benchmark programs share: medians, the monotonic clock
 // that a parent and its child read alike, /proc readings of a running
-// process, and a blocking tool run for preparing media.
+// process, the cores measured runs are kept on, and a blocking tool run for
+// preparing media.
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,6 +66,47 @@ inline qint64 ticksToMs(qint64 ticks)
     static const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     return ticks * 1000 / ticksPerSecond;
 }
+
+// The cores a benchmark measures on: those it was started pinned to
+// (run_benchmarks.sh --cores), read once, before it moves off them.
+inline const cpu_set_t &measuredCores()
+{
+    static const cpu_set_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        return set;
+    }();
+    return cores;
+}
+
+// The benchmark's own work (watching a run from /proc every few
+// milliseconds, waiting for tools) is no part of what it measures, and on
+// the measured cores it would take time from one side only. Moves the
+// calling thread, and the threads it starts later, to the machine's last
+// core outside the measured ones, and says where it watches from.
+inline QString watchOffMeasuredCores()
+{
+    const cpu_set_t &measured = measuredCores();
+    for (int core = int(sysconf(_SC_NPROCESSORS_ONLN)) - 1; core >= 0; --core) {
+        if (CPU_ISSET(core, &measured))
+            continue;
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        CPU_SET(core, &own);
+        if (sched_setaffinity(0, sizeof own, &own) == 0)
+            return QStringLiteral("watching from core %1, the measured runs on cores of their own").arg(core);
+    }
+    return QStringLiteral("watching from the measured cores (no other core to watch from)");
+}
+
+// A process of the measurement (the program, a tool by hand, a busy loop):
+// it runs on the measured cores wherever the benchmark itself runs.
+class MeasuredProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { sched_setaffinity(0, sizeof(cpu_set_t), &measuredCores()); }
+};
 
 // Runs a tool to its end (a benchmark's preparation, not a measured run);
 // true when it exited with 0.

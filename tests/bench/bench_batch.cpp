@@ -26,6 +26,12 @@ QString clipName(int number)
 
 struct Side
 {
+    Side(QString sideName, QString sideProgram, QString sideConfig)
+        : name(std::move(sideName))
+        , program(std::move(sideProgram))
+        , config(std::move(sideConfig))
+    {
+    }
     QString name;
     QString program; // empty: the shell loop
     QString config;
@@ -66,6 +72,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir work;
     const QDir folder(work.path());
+    out << Bench::watchOffMeasuredCores() << "\n";
     out << "making " << clips << " clips of " << seconds << " s 640x360 H.264\n";
     out.flush();
     QStringList inputs;

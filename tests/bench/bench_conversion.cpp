@@ -13,6 +13,8 @@
 // (the children it waited for), and when each tool ran, so the time that is
 // not the tools' own shows where it goes: before the first tool (start-up,
 // analysis, job creation), between tools, after the last one (closing).
+// That reading runs on a core outside the measured ones where the machine
+// has one: on the measured cores it would slow the program's side only.
 //
 //   bench_conversion [rounds] [seconds] [--size WxH] [--compare <other Vidrax>] [--load <busy loops>]
 //      (default 5 rounds of a 20 s clip; --compare times a second build of
@@ -96,6 +98,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     const QDir folder(work.path());
     const QString input = folder.filePath(QStringLiteral("clip.mkv"));
+    out << Bench::watchOffMeasuredCores() << "\n";
     out << "making a " << seconds << " s " << size << " H.264 clip\n";
     out.flush();
     if (!Bench::runTool(QStringLiteral("ffmpeg"),
