@@ -6,6 +6,7 @@
 #include "app/startup/MiscIniPassword.h"
 #include "app/startup/StartupOutput.h"
 #include "app/startup/SystemHandler.h"
+#include "app/startup/TerminationHandling.h"
 #include "app/system/Monitoring.h"
 #include "app/system/ShutdownHibernate.h"
 #include "app/tools/Checktools.h"
@@ -48,11 +49,16 @@ void MainWindowStartUp::run()
     // Nothing can be used before the tools are known.
     m_window->setEnabled(false);
     setupSettingsFolder();
-    if (!lockSettingsFolder())
-        return;
-    // The first input's analysis tools run while the areas are built.
+    // The first input's analysis tools run while the areas are built. They
+    // only read (the input, the tool list), so they start before the lock,
+    // whose write waits for the disk.
+    auto *headStart = new QObject(this);
     startAnalysisHeadStart(m_startUpSettings.inputs, m_settingsFolder, programVersion(),
-                           m_startUpSettings.ignoredTools, this);
+                           m_startUpSettings.ignoredTools, headStart);
+    if (!lockSettingsFolder()) {
+        delete headStart; // stops its runs: this program analyses nothing
+        return;
+    }
     checkAvisynthEnvironment();
     m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
@@ -172,12 +178,14 @@ bool MainWindowStartUp::lockSettingsFolder()
     printStartupNotice(text);
     // From the event loop: the answer of a run without a display comes at once.
     QTimer::singleShot(0, this, [text] {
+        // The analysis runs started ahead are stopped and reaped first.
+        const auto end = [] { quitAfterStoppingTools(QCoreApplication::instance(), 1); };
         if (!presenter()->showsBoxes()) {
-            QCoreApplication::exit(1);
+            end();
             return;
         }
         presenter()->ask(nullptr, tr("Settings folder in use"), text.toHtmlEscaped(), QMessageBox::Ok,
-                         QMessageBox::Ok, [](QMessageBox::StandardButton) { QCoreApplication::exit(1); });
+                         QMessageBox::Ok, [end](QMessageBox::StandardButton) { end(); });
     });
     return false;
 }

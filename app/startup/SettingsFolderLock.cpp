@@ -4,9 +4,33 @@
 #include <QDir>
 #include <QLockFile>
 
+namespace {
+
+// The lock this process holds (one settings folder per process).
+SettingsFolderLock *&heldLock()
+{
+    static SettingsFolderLock *held = nullptr;
+    return held;
+}
+
+} // namespace
+
 SettingsFolderLock::SettingsFolderLock() = default;
 
-SettingsFolderLock::~SettingsFolderLock() = default;
+SettingsFolderLock::~SettingsFolderLock()
+{
+    if (heldLock() == this)
+        heldLock() = nullptr;
+}
+
+void SettingsFolderLock::releaseHeld()
+{
+    if (SettingsFolderLock *held = heldLock()) {
+        if (held->m_lock)
+            held->m_lock->unlock();
+        heldLock() = nullptr;
+    }
+}
 
 QString SettingsFolderLock::lockFileName()
 {
@@ -21,8 +45,10 @@ bool SettingsFolderLock::lock(const QString &folder)
     // A holder is judged by whether its process still runs, never by the
     // lock's age: a program may run for days.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    if (m_lock->tryLock(0)) {
+        heldLock() = this;
         return true;
+    }
     qint64 pid = 0;
     QString host;
     QString application;

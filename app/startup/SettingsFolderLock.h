@@ -29,6 +29,10 @@ public:
     QString error() const { return m_error; }
 
     static QString lockFileName();
+    // Frees the folder held by this process, for an end that skips taking
+    // the program apart: a lock left behind would make the next start take
+    // over a stale lock, which writes and syncs a second file.
+    static void releaseHeld();
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -1,5 +1,6 @@
 #include "app/startup/TerminationHandling.h"
 
+#include "app/startup/SettingsFolderLock.h"
 #include "app/startup/StartupOutput.h"
 #include "core/process/ToolProcess.h"
 #include "jobs/queue/JobListWriter.h"
@@ -136,9 +137,9 @@ bool stopToolsAndQuitOnTermination(QCoreApplication *application)
     return false;
 }
 
-void quitAfterStoppingTools(QCoreApplication *application)
+void quitAfterStoppingTools(QCoreApplication *application, int exitCode)
 {
-    ToolsFirstQuit::of(application)->request(0);
+    ToolsFirstQuit::of(application)->request(exitCode);
 }
 
 void setTerminationPreparation(std::function<void()> prepare)
@@ -166,6 +167,8 @@ void endWithoutTeardown(int exitCode)
     // first: only the taking apart is left out.
     QThreadPool::globalInstance()->waitForDone();
     JobListWriter::finishBackgroundWrites();
+    // Nothing writes in the settings folder any more.
+    SettingsFolderLock::releaseHeld();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 #endif

@@ -12,8 +12,8 @@ class QCoreApplication;
 bool stopToolsAndQuitOnTermination(QCoreApplication *application);
 
 // The program's own end (its window closed, or closing asked for): the same
-// stop of every running tool before the event loop is left with 0.
-void quitAfterStoppingTools(QCoreApplication *application);
+// stop of every running tool before the event loop is left with exitCode.
+void quitAfterStoppingTools(QCoreApplication *application, int exitCode = 0);
 
 // What runs when such a signal comes, before the tools are stopped (the
 // main window stops its jobs so that they are saved as waiting ones).

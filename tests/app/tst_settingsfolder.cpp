@@ -1,5 +1,6 @@
 #include "StartupTestSupport.h"
 #include "app/startup/FontHandler.h"
+#include "app/startup/SettingsFolderLock.h"
 #include "app/startup/StartUpSettings.h"
 #include "app/startup/StartupOutput.h"
 #include "app/startup/SystemHandler.h"
@@ -249,6 +250,33 @@ private slots:
         run.handler.checkAndSetHome(false);
         QCOMPARE(run.settings.customFontsPath, QStringLiteral("/my/fonts"));
         QCOMPARE(run.model.getString(QStringLiteral("customFontPath")), QStringLiteral("/my/fonts"));
+    }
+
+    // An end that skips taking the program apart frees the folder itself:
+    // the lock file goes, and the next program takes the folder as a free
+    // one, not over a stale lock.
+    void releasedLockLeavesTheFolderFree()
+    {
+        const QString folder = path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString lockFile = QDir(folder).filePath(SettingsFolderLock::lockFileName());
+        SettingsFolderLock held;
+        QVERIFY(held.lock(folder));
+        QVERIFY(QFileInfo::exists(lockFile));
+        SettingsFolderLock other;
+        QVERIFY(!other.lock(folder));
+        QVERIFY(!other.holder().isEmpty());
+
+        SettingsFolderLock::releaseHeld();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        QVERIFY(!held.isLocked());
+        QVERIFY(other.lock(folder));
+        // The lock taken last is the one held; with none held nothing happens.
+        QVERIFY(QFileInfo::exists(lockFile));
+        SettingsFolderLock::releaseHeld();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        SettingsFolderLock::releaseHeld();
+        QVERIFY(!other.isLocked());
     }
 };
 

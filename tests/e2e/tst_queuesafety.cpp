@@ -458,11 +458,17 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     }
     QVERIFY(files.contains(QStringLiteral("autosavedJobs.xml")));
 
+    // Given an input, the second one's analysis starts ahead of the lock;
+    // it is stopped and reaped before that program ends.
+    const QString input = TestMedia::mkvClip();
+    QVERIFY(!input.isEmpty());
     Vidrax second(m_dir->path());
-    QVERIFY(second.start());
+    QVERIFY(second.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     QVERIFY2(second.waitForEnd(TestTimeouts::ms(60000)), second.console().constData());
     QCOMPARE(second.process().exitCode(), 1);
     const QByteArray said = second.console();
+    QVERIFY2(!said.contains("Destroyed while process"), said.constData());
+    QVERIFY2(processesNaming(input).isEmpty(), qPrintable(processesNaming(input).join(QLatin1Char('\n'))));
     QVERIFY2(said.contains("is in use by another Vidrax (process " + QByteArray::number(first.process().processId())),
              said.constData());
     QVERIFY(!said.contains("Loaded "));
