@@ -136,6 +136,11 @@ QString VidraxMainWindow::windowGeometryFile() const
 
 void VidraxMainWindow::saveWindowPosition()
 {
+    // Without a display the window was never shown: its geometry is only
+    // the restored one fitted to a screen nobody has, and saving it would
+    // replace the place the user last gave the window.
+    if (m_withoutDisplay)
+        return;
     sendMessage(INFO, QStringLiteral(" saving current position"));
     // QSettings writes through a temporary file and renames it, so a failed
     // write leaves the last good file in place.

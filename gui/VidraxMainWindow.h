@@ -221,7 +221,8 @@ public slots:
     // Empty text: the product title and the current source.
     void setTitle();
     void addCurrentSource(QString &status);
-    // "<settings folder>/VidraxWindowGeometry" (ini: "geometry", "state").
+    // "<settings folder>/VidraxWindowGeometry" (ini: "geometry", "state");
+    // a run without a display leaves the file as it is.
     void saveWindowPosition();
     void restoreWindowPosition();
     void jobFinished(const QString &jobId, const QString &info);

@@ -295,6 +295,23 @@ void TestKeysAndClosing::closingSavesWhatItShould()
         QCOMPARE(closing.size(), 1);
         QVERIFY(!QFile::exists(defaults));
     }
+    {
+        // A run without a display never showed the window: the place the
+        // user gave it in a shown session stays, byte for byte.
+        const QString geometry = m_dir->filePath(QStringLiteral("VidraxWindowGeometry"));
+        QFile file(geometry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray shown = file.readAll();
+        file.close();
+        auto window = makeWindow();
+        window->runWithoutDisplay();
+        window->setGeometry(window->geometry().adjusted(37, 23, 140, 90));
+        emit window->jobCreator()->newJob(quickJob(QStringLiteral("j2"), m_dir->filePath(QStringLiteral("b.mkv"))));
+        window->close();
+        QVERIFY(QFile::exists(window->autosavePath()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), shown);
+    }
 }
 
 QTEST_MAIN(TestKeysAndClosing)
