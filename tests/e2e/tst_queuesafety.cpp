@@ -460,8 +460,9 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
 
     // Given an input, the second one's analysis starts ahead of the lock;
     // it is stopped and reaped before that program ends.
-    const QString input = TestMedia::mkvClip();
-    QVERIFY(!input.isEmpty());
+    // A copy of its own: other tests analyse the shared clip meanwhile.
+    const QString input = QDir(m_dir->path()).filePath(QStringLiteral("headstart.mkv"));
+    QVERIFY(!TestMedia::mkvClip().isEmpty() && QFile::copy(TestMedia::mkvClip(), input));
     Vidrax second(m_dir->path());
     QVERIFY(second.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     QVERIFY2(second.waitForEnd(TestTimeouts::ms(60000)), second.console().constData());
