@@ -87,6 +87,9 @@ private:
     QString profiles(const QString &below) const { return m_home->filePath(QStringLiteral("profiles/") + below); }
     Platform::MemoryCredentialStore m_store;
     RecordingPresenter m_presenter;
+    // The outer folder lives as long as the settings folder inside it, so
+    // both go when a test ends.
+    std::unique_ptr<QTemporaryDir> m_outer;
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
@@ -106,10 +109,12 @@ void TestConfigProfiles::init()
 {
     // A settings folder below a folder named like an encoder: the encoder
     // comes from the profile's own folder, not from a word in the path.
-    m_home = std::make_unique<QTemporaryDir>();
+    m_home.reset();
+    m_outer = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_outer->isValid());
+    QVERIFY(QDir(m_outer->path()).mkpath(QStringLiteral("x264/settings")));
+    m_home = std::make_unique<QTemporaryDir>(m_outer->filePath(QStringLiteral("x264/settings/homeXXXXXX")));
     QVERIFY(m_home->isValid());
-    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("x264/settings")));
-    m_home = std::make_unique<QTemporaryDir>(m_home->filePath(QStringLiteral("x264/settings/homeXXXXXX")));
     touch(profiles(QStringLiteral("video/x264/fast.xml")));
     touch(profiles(QStringLiteral("video/x264/x264 Vidrax Default.xml")));
     touch(profiles(QStringLiteral("video/xvid/slow.2pass.xml")));
