@@ -68,8 +68,10 @@ int main(int argc, char *argv[])
     setTerminationPreparation(nullptr);
     if (!settings.autoAdd.isEmpty())
         endWithoutTeardown(exitCode);
-    delete window;
-    // A queue written in the background is not cut off by the end.
+    // A queue written in the background is not cut off by the end, and
+    // lands while the settings folder is still this program's: taking the
+    // window apart frees the folder.
     JobListWriter::finishBackgroundWrites();
+    delete window;
     return exitCode;
 }

@@ -51,14 +51,12 @@ void MainWindowStartUp::run()
     setupSettingsFolder();
     // The first input's analysis tools run while the areas are built. They
     // only read (the input, the tool list), so they start before the lock,
-    // whose write waits for the disk.
-    auto *headStart = new QObject(this);
+    // whose write waits for the disk; a program refused the folder stops
+    // them with every other tool as it ends.
     startAnalysisHeadStart(m_startUpSettings.inputs, m_settingsFolder, programVersion(),
-                           m_startUpSettings.ignoredTools, headStart);
-    if (!lockSettingsFolder()) {
-        delete headStart; // stops its runs: this program analyses nothing
+                           m_startUpSettings.ignoredTools, this);
+    if (!lockSettingsFolder())
         return;
-    }
     checkAvisynthEnvironment();
     m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
