@@ -16,6 +16,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "filtering/FilteringModel.h"
 
 #include <QDir>
 #include <QStringList>
@@ -175,7 +176,7 @@ bool mencoderSetVariables(MencoderCall &call, bool cutting)
         call.options += QStringLiteral(" -noskip");
 
     call.cropping = filtering->getBool(QStringLiteral("cropping"));
-    call.rotateValue = setting(filtering, "rotateValue");
+    call.rotateValue = FilteringModel::outputRotation(filtering);
     call.rotated = call.rotateValue != QLatin1String("off");
     call.scanOrder = setting(filtering, "scanorder");
     QString sourceWidth = call.stream->getValue(QStringLiteral("width"));
