@@ -173,10 +173,11 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
     }
     case Container::Any:
         // Packets are copied, not decoded: one line per frame with its
-        // decoding and presentation time in the stream's time base.
+        // decoding and presentation time in the stream's time base. Its
+        // progress lines keep the silence watch content on a long file.
         m_timeCodeFile = QDir(runFolder).filePath(QStringLiteral("packets.txt"));
         arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                QStringLiteral("-i"),       source,                QStringLiteral("-map"),
+                                QStringLiteral("-stats"),   QStringLiteral("-i"),  source, QStringLiteral("-map"),
                                 QStringLiteral("0:") + track, QStringLiteral("-c"), QStringLiteral("copy"),
                                 QStringLiteral("-f"),       QStringLiteral("framecrc"), m_timeCodeFile};
         break;
