@@ -349,6 +349,10 @@ void VdxMainTab::onInputFileTimeCodeGrabber(const QStringList &inputs)
         collector->setFlvTimeCodeGrabber(new TimeCodeGrabber(
             this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_flvextractcl")))));
     }
+    // Any other container (and MP4 or Flash video without their extractor)
+    // gets the frame times of a VFR stream from ffmpeg.
+    collector->setFfmpegTimeCodeGrabber(
+        new TimeCodeGrabber(this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_ffmpeg")))));
 }
 
 // ===================================================== the input dialogs
