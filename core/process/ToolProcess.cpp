@@ -71,9 +71,14 @@ void ToolProcessRegistry::processStarted()
 
 ToolProcessRegistry::~ToolProcessRegistry()
 {
-    // The program ends: nothing it started outlives it.
+    // The program ends: nothing it started outlives it. Handed-over tools
+    // still running go with their groups before Qt kills and reaps them.
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
         Platform::killProcessGroup(it.key());
+    for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (process->state() != QProcess::NotRunning && process->processId() > 0)
+            Platform::killProcessGroup(process->processId());
+    }
 }
 
 void ToolProcessRegistry::processReaped()
@@ -91,7 +96,7 @@ void ToolProcessRegistry::endGroup(qint64 pgid, int graceMs)
     if (!m_groupClock.isValid())
         m_groupClock.start();
     Platform::terminateProcessGroup(pgid);
-    m_groups.insert(pgid, m_groupClock.elapsed() + graceMs);
+    m_groups.insert(pgid, EndingGroup{m_groupClock.elapsed() + graceMs, false});
     processStarted();
     watchGroup(pgid);
 }
@@ -102,15 +107,17 @@ void ToolProcessRegistry::watchGroup(qint64 pgid)
         const auto it = m_groups.find(pgid);
         if (it == m_groups.end())
             return;
-        const qint64 killAt = it.value();
+        const qint64 killAt = it->killAt;
         const qint64 now = m_groupClock.elapsed();
         if (!Platform::processGroupAlive(pgid) || now > killAt + groupKillAllowanceMs) {
             m_groups.erase(it);
             processReaped();
             return;
         }
-        if (now >= killAt)
+        if (now >= killAt && !it->killed) {
+            it->killed = true;
             Platform::killProcessGroup(pgid);
+        }
         watchGroup(pgid);
     });
 }

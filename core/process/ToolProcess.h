@@ -303,7 +303,12 @@ private:
 
     QVector<ToolProcess *> m_live;
     int m_running = 0;
-    // Leftover groups being ended, with the time each is due to be killed.
-    QHash<qint64, qint64> m_groups;
+    // Leftover groups being ended, by group id.
+    struct EndingGroup
+    {
+        qint64 killAt = 0; // on m_groupClock
+        bool killed = false;
+    };
+    QHash<qint64, EndingGroup> m_groups;
     QElapsedTimer m_groupClock;
 };

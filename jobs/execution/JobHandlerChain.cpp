@@ -649,13 +649,14 @@ void JobHandler::toolStalled(int seconds)
         return;
     const QString text =
         tr("%1 stalled: no output and no CPU time for %2 s").arg(chainToolNames(), QString::number(seconds));
-    sendMessage(LOG | REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix + text));
     if (!m_stopStalledTools) {
         // The user decides; the row says why the job makes no progress.
+        sendMessage(LOG | REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix + text));
         emitUpdate(QStringLiteral("-1 ### ") + text, m_currentJob.state());
         return;
     }
-    // Nobody watches this run: the job would wait for ever.
+    // Nobody watches this run: the job would wait for ever. The job fails
+    // with the reason once the tools are gone.
     m_stallReason = text + QLatin1String(", ") + tr("stopped");
     m_process->stop();
 }
