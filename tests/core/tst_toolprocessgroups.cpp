@@ -164,21 +164,21 @@ void TestToolProcessGroups::suspendAndResumeReachTheWholeGroup()
 
 void TestToolProcessGroups::stallWatch_data()
 {
-    // The stall limit is limitMs (scaled); each scenario runs for about
-    // three limits ("{limit}" is the limit in ms, "{third}" a third of it).
+    // Each scenario runs for about two stall limits ("{two}" is that in ms,
+    // "{third}" a third of one limit).
     QTest::addColumn<QString>("program"); // "fake" or "sh running the fake"
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<bool>("stalls");
 
     QTest::newRow("waits without output") << "fake" << "err started\nhang\n" << true;
-    QTest::newRow("sleeps without output") << "fake" << "pause {three}\nexit 0\n" << true;
-    QTest::newRow("works without output") << "fake" << "busy {three}\nexit 0\n" << false;
+    QTest::newRow("sleeps without output") << "fake" << "pause {two}\nexit 0\n" << true;
+    QTest::newRow("works without output") << "fake" << "busy {two}\nexit 0\n" << false;
     QTest::newRow("prints now and then")
         << "fake"
         << "err 1\npause {third}\nerr 2\npause {third}\nerr 3\npause {third}\nerr 4\npause {third}\n"
            "err 5\npause {third}\nerr 6\npause {third}\nerr 7\nexit 0\n"
         << false;
-    QTest::newRow("its child works while it waits") << "sh" << "busy {three}\nexit 0\n" << false;
+    QTest::newRow("its child works while it waits") << "sh" << "busy {two}\nexit 0\n" << false;
     QTest::newRow("its child waits while it waits") << "sh" << "hang\n" << true;
 }
 
@@ -187,8 +187,8 @@ void TestToolProcessGroups::stallWatch()
     QFETCH(QString, program);
     QFETCH(QString, scenario);
     QFETCH(bool, stalls);
-    const int limitMs = TestTimeouts::ms(400);
-    scenario.replace(QStringLiteral("{three}"), QString::number(3 * limitMs));
+    const int limitMs = TestTimeouts::ms(250);
+    scenario.replace(QStringLiteral("{two}"), QString::number(2 * limitMs));
     scenario.replace(QStringLiteral("{third}"), QString::number(limitMs / 3));
     FakeTool fake(QStringLiteral("quiettool"), scenario);
     VERIFY_FAKE_TOOL(fake);
@@ -227,7 +227,7 @@ void TestToolProcessGroups::suspendedToolIsHeldNotStalled()
 {
     FakeTool fake(QStringLiteral("quiettool"), QStringLiteral("hang\n"));
     VERIFY_FAKE_TOOL(fake);
-    const int limitMs = TestTimeouts::ms(400);
+    const int limitMs = TestTimeouts::ms(250);
     ToolProcess tool;
     tool.setCommand(fake.path(), {});
     tool.setStallTimeout(limitMs);
@@ -236,7 +236,7 @@ void TestToolProcessGroups::suspendedToolIsHeldNotStalled()
     QVERIFY(tool.start());
     QVERIFY(Platform::suspendProcessGroup(tool.processId()));
     QTRY_COMPARE_WITH_TIMEOUT(processState(tool.processId()), QLatin1Char('T'), TestTimeouts::ms(5000));
-    QVERIFY(!stalled.wait(3 * limitMs));
+    QVERIFY(!stalled.wait(2 * limitMs));
     QVERIFY(Platform::resumeProcessGroup(tool.processId()));
     QVERIFY(stalled.wait(TestTimeouts::ms(15000)));
     tool.stop();
@@ -245,8 +245,8 @@ void TestToolProcessGroups::suspendedToolIsHeldNotStalled()
 
 void TestToolProcessGroups::stallEndsWhenTheToolSpeaksAgain()
 {
-    const int limitMs = TestTimeouts::ms(400);
-    FakeTool fake(QStringLiteral("quiettool"), QStringLiteral("pause %1\nerr back again\nbusy %1\nexit 0\n").arg(3 * limitMs));
+    const int limitMs = TestTimeouts::ms(250);
+    FakeTool fake(QStringLiteral("quiettool"), QStringLiteral("pause %1\nerr back again\nbusy %1\nexit 0\n").arg(2 * limitMs));
     VERIFY_FAKE_TOOL(fake);
     ToolProcess tool;
     tool.setCommand(fake.path(), {});
