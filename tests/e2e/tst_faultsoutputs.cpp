@@ -104,13 +104,8 @@ public:
         }
         if (!process.waitForStarted(TestTimeouts::ms(10000)))
             return false;
-        const bool ended = process.waitForFinished(TestTimeouts::ms(limitMs));
-        if (!ended) {
-            process.kill();
-            process.waitForFinished(TestTimeouts::ms(10000));
-        }
+        const bool ended = ProgramRun::endsWithin(process, limitMs, &exitCode);
         console = process.readAll();
-        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return ended;
     }
 

@@ -82,13 +82,8 @@ public:
     // Waits for the program to end by itself; false when it had to be killed.
     bool waitForEnd(int limitMs)
     {
-        const bool ended = m_process.waitForFinished(TestTimeouts::ms(limitMs));
-        if (!ended) {
-            m_process.kill();
-            m_process.waitForFinished(TestTimeouts::ms(10000));
-        }
+        const bool ended = ProgramRun::endsWithin(m_process, limitMs, &exitCode);
         console += m_process.readAll();
-        exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
         return ended;
     }
 
