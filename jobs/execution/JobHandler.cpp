@@ -255,6 +255,10 @@ ToolProcess *JobHandler::newProcess()
     dropProcess();
     m_process = new ToolProcess(this);
     m_process->setObjectName(QStringLiteral("process"));
+    m_stallReason.clear();
+    m_process->setStallTimeout(m_stallLimitMs);
+    connect(m_process, &ToolProcess::stalled, this, &JobHandler::toolStalled);
+    connect(m_process, &ToolProcess::stallEnded, this, &JobHandler::toolWorksAgain);
     return m_process;
 }
 
@@ -270,12 +274,6 @@ void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
         // Never deleted inside one of its own signals.
         process->deleteLater();
         return;
-    }
-    // A suspended tool would not see the terminate request.
-    for (int i = 0; i < process->processCount(); ++i) {
-        const qint64 pid = process->processId(i);
-        if (pid > 0)
-            Platform::resumeProcess(pid);
     }
     // The outputs go at once and again once no tool of the chain can write
     // any more: a tool that opens its output late would bring it back. Should

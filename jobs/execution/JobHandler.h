@@ -60,6 +60,19 @@ public:
     bool postponed() const { return m_postpone; }
     void setTsMuxeRVersion(const QString &version);
     QString tsMuxeRVersion() const { return m_tsMuxeRVersion; }
+    // A tool of the job that prints nothing and uses no CPU time for this
+    // long (0: never) is reported as stalled, in the queue and the log; with
+    // stopStalled (a run nobody watches) it is stopped and the job fails
+    // with that reason. Takes effect at the next tool started.
+    void setStallLimit(int milliseconds, bool stopStalled);
+    static constexpr int defaultStallLimitMs = 10 * 60 * 1000;
+    // The first of the folders whose file system has no room left for a
+    // tool's writes (less than minimumFreeBytes for this user); empty when
+    // each has room or can't be looked at.
+    static QString folderOutOfSpace(const QStringList &folders);
+    static constexpr qint64 minimumFreeBytes = 1024 * 1024;
+    // What a job that failed there is reported with.
+    static QString outOfSpaceText(const QString &folder);
     // The processes of one chain live and die together: each of these ends
     // the running chain.
     void killProcess();
@@ -221,6 +234,15 @@ private:
     void failRename(const QString &text, const QString &progress, JobState);
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
+    void toolStalled(int seconds);
+    void toolWorksAgain();
+    // "ffmpeg | x264": the programs of the running chain.
+    QString chainToolNames() const;
+    // Ends the parent job after its chain failed for the reason given.
+    void failChain(const QString &reason);
+    // A failed chain whose job folder has no space left is said to have
+    // failed for that (whatever the tools made of it); true when it was.
+    bool failedForLackOfSpace(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
     // Ends the running chain; unfinished outputs go once its tools are gone.
     void dropProcess(const QStringList &unfinishedOutputs = QStringList());
@@ -278,6 +300,10 @@ private:
     double m_faacFrameCount = 0;
     int m_priority = -19;
     QString m_tsMuxeRVersion;
+    int m_stallLimitMs = defaultStallLimitMs;
+    bool m_stopStalledTools = false;
+    // Why the running chain was stopped as stalled; empty while it was not.
+    QString m_stallReason;
     double m_currentLength = 0;
     double m_frameCount = 0;
     qint64 m_inputSize = 0;
