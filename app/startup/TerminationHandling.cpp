@@ -63,6 +63,9 @@ public:
         if (exitCode != 0 || !m_requested)
             m_exitCode = exitCode;
         m_requested = true;
+        // From here on nothing starts a tool: a check or an analysis that
+        // ends now would otherwise start the next one, or try again.
+        ToolProcess::setQuitting(true);
         if (m_stopping)
             return;
         if (ToolProcessRegistry::instance()->isAllReaped()) {
@@ -79,7 +82,12 @@ public:
         m_stopping = false;
         m_requested = false;
         m_deadline.stop();
-        m_application->exit(m_exitCode);
+        // From the event loop: an end asked for before the loop runs (an
+        // unattended start-up with nothing to do) would be lost otherwise,
+        // and the program would never end.
+        QMetaObject::invokeMethod(
+            m_application, [application = m_application, exitCode = m_exitCode] { application->exit(exitCode); },
+            Qt::QueuedConnection);
     }
 
 private:
