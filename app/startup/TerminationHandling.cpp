@@ -43,6 +43,7 @@ public:
             if (m_stopping)
                 QTimer::singleShot(0, this, &ToolsFirstQuit::leave);
         });
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_leaving = false; });
     }
 
     static ToolsFirstQuit *of(QCoreApplication *application)
@@ -60,6 +61,9 @@ public:
     // plain close).
     void request(int exitCode)
     {
+        // The end is under way with the code it was asked with.
+        if (m_leaving)
+            return;
         if (exitCode != 0 || !m_requested)
             m_exitCode = exitCode;
         m_requested = true;
@@ -82,9 +86,13 @@ public:
         m_stopping = false;
         m_requested = false;
         m_deadline.stop();
+        if (m_leaving)
+            return;
+        m_leaving = true;
         // From the event loop: an end asked for before the loop runs (an
         // unattended start-up with nothing to do) would be lost otherwise,
-        // and the program would never end.
+        // and the program would never end. Until the loop has ended, a
+        // later request (a window closed meanwhile) changes nothing.
         QMetaObject::invokeMethod(
             m_application, [application = m_application, exitCode = m_exitCode] { application->exit(exitCode); },
             Qt::QueuedConnection);
@@ -95,6 +103,7 @@ private:
     QTimer m_deadline;
     bool m_stopping = false;
     bool m_requested = false;
+    bool m_leaving = false;
     int m_exitCode = 0;
 };
 
