@@ -312,7 +312,7 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
     constexpr int starts = 20;
-    constexpr int spanMs = 5000;
+    constexpr int spanMs = 4000;
     QVector<qint64> ends;
     for (int i = 0; i < starts; ++i) {
         const int moment = (i * spanMs + int(random.bounded(spanMs))) / starts;
