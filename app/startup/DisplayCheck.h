@@ -15,8 +15,8 @@
 // display tried and how to run without one.
 QString displayProblem(int argc, char **argv);
 
-// The platform names Qt would try, in order, for these arguments and
-// environment values (empty values: not set).
+// What the choice of the platform and its display depends on (empty: not
+// given or not set).
 struct DisplayEnvironment
 {
     QByteArray platformArgument; // after "-platform"
@@ -29,5 +29,6 @@ struct DisplayEnvironment
     QByteArray runtimeFolder;    // XDG_RUNTIME_DIR
 };
 DisplayEnvironment displayEnvironment(int argc, char **argv);
+// The platform names Qt tries, in order, separated by ";".
 QByteArray platformChoice(const DisplayEnvironment &environment);
 QString displayProblem(const DisplayEnvironment &environment);
