@@ -240,6 +240,10 @@ void VidraxMainWindow::startJobs()
 void VidraxMainWindow::analyseFinished()
 {
     m_unattendedAnalysed = true;
+    // The program is ending: nothing is queued from an analysis that ended
+    // with it.
+    if (ToolProcess::isQuitting())
+        return;
     sendMessage(GUI, QStringLiteral("analyser finished, autoAddMode"), m_autoAddMode);
     if (m_autoAddMode == QLatin1String("add")) {
         sendMessage(GUI, QStringLiteral(" -> adding jobs"));

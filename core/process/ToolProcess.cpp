@@ -1,6 +1,7 @@
 #include "core/process/ToolProcess.h"
 
 #include "platform/NamedPipes.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QMetaMethod>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <atomic>
 #include <climits>
 
 namespace {
@@ -49,6 +51,7 @@ struct ToolProcess::Part
 namespace {
 
 QPointer<ToolProcessRegistry> registryInstance;
+std::atomic<bool> quittingGate{false};
 
 } // namespace
 
@@ -257,6 +260,11 @@ bool ToolProcess::start()
     }
     m_state = State::Running;
 
+    if (isQuitting()) {
+        decide(Result::Stopped, -1, tr("%1 was not started: the program is ending.").arg(toolName()), 0);
+        flushAndFinish();
+        return true;
+    }
     if (m_commands.isEmpty() || m_commands.size() > maxChainLength) {
         decide(Result::FailedToStart, -1,
                m_commands.isEmpty() ? tr("No program to start.")
@@ -760,6 +768,16 @@ void ToolProcess::stopAll()
         if (registry->m_live.contains(tool))
             tool->stop();
     }
+}
+
+void ToolProcess::setQuitting(bool quitting)
+{
+    quittingGate = quitting;
+}
+
+bool ToolProcess::isQuitting()
+{
+    return quittingGate || Platform::TerminationSignalWatcher::signalPending();
 }
 
 int ToolProcess::liveCount()

@@ -184,6 +184,12 @@ public:
     // SIGTERM to the program, from its event-loop handler). Processes end
     // asynchronously; ToolProcessRegistry::allReaped() tells when all are.
     static void stopAll();
+    // Once the program is ending no tool starts any more: every start()
+    // ends its run as Stopped without starting anything, as it does from
+    // the moment a termination signal comes (before the event loop hears of
+    // it). Set when the end is asked for; tests that go on afterwards clear it.
+    static void setQuitting(bool quitting);
+    static bool isQuitting();
     // ToolProcess objects alive now.
     static int liveCount();
     // Starts a program that outlives the program and is not watched (the

@@ -285,7 +285,8 @@ void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
         return;
     }
     if (runFailed()) {
-        if (m_mode != 10) {
+        // A chain stopped by the program's end goes no further either.
+        if (m_mode != 10 || runStopped()) {
             reportFailedRun(outcome);
             finishAnalysis();
             return;
@@ -309,7 +310,7 @@ void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 void FfmpegAnalyser::finishAnalysis()
 {
     // A playlist chain succeeds when at least one playlist was described.
-    if (m_mode == 10 && !m_encrypted) {
+    if (m_mode == 10 && !m_encrypted && !runStopped()) {
         if (m_describedPlaylists > 0)
             clearFailure();
         else

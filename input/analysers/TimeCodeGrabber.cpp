@@ -63,6 +63,7 @@ void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId
     m_timeCodes.clear();
     m_timeCodeCount = 0;
     m_timeCodeFile.clear();
+    m_runStopped = false;
     m_input = unquotePath(input);
     m_videoId = videoId;
 
@@ -233,8 +234,12 @@ void TimeCodeGrabber::processFinished(const ToolProcess::Outcome &outcome)
         finishRun(tr("Error: couldn't start %1: %2").arg(m_toolName, outcome.text));
         return;
     case ToolProcess::Result::Crashed:
-    case ToolProcess::Result::Stopped:
         finishRun(tr("Error: extracting tool crashed: ") + QString::number(outcome.exitCode));
+        return;
+    case ToolProcess::Result::Stopped:
+        // Its own stop() lets go of the process first: this is the program's end.
+        m_runStopped = true;
+        finishRun(tr("The time code extraction of %1 was stopped.").arg(m_input));
         return;
     case ToolProcess::Result::Finished:
     case ToolProcess::Result::NonZeroExit:

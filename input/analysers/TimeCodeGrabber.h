@@ -62,6 +62,8 @@ public:
     QString videoId() const { return m_videoId; }
 
     bool isRunning() const { return m_process != nullptr; }
+    // The last run's tool was stopped from outside: the program is ending.
+    bool runStopped() const { return m_runStopped; }
     // Longest silence of the extractor before it is stopped; 0 disables.
     void setTimeout(int milliseconds) { m_timeoutMs = qMax(0, milliseconds); }
     int timeout() const { return m_timeoutMs; }
@@ -99,5 +101,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_runFolder;
     int m_timeoutMs = 180000;
+    bool m_runStopped = false;
     QString m_toolName;
 };

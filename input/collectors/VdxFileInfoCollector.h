@@ -222,6 +222,7 @@ private:
     // The input as this collector names it, of the text an analyser was
     // started with (a path startStage quoted reads back unquoted).
     QString analysedInput(const Analyser *analyser) const;
+    QString inputOf(const Analyser *analyser) const override { return analysedInput(analyser); }
     // An analyser run that failed ends the input (ERROR with the reason
     // unless the analyser sent its own, subtree removed, next input); true
     // when it did.

@@ -223,6 +223,10 @@ void VdxFileInfoCollector::mkvTimeCodeGrabberFinished(QString message)
     TimeCodeGrabber *grabber = m_mkvTimeCodeGrabber;
     if (sender() != grabber || !acceptGrabberReport(grabber))
         return;
+    if (grabber->runStopped()) {
+        endStoppedRun(grabber->input());
+        return;
+    }
     sendMessage(ANALYSIS, QStringLiteral("mkvTimeCodeGrabberFinished"));
     sendProgress(0, QString());
     const QString input = grabber->input();
@@ -265,6 +269,10 @@ void VdxFileInfoCollector::otherGrabberFinished(TimeCodeGrabber *&member, const 
     TimeCodeGrabber *grabber = member;
     if (sender() != grabber || !acceptGrabberReport(grabber))
         return;
+    if (grabber->runStopped()) {
+        endStoppedRun(grabber->input());
+        return;
+    }
     sendMessage(ANALYSIS, tag.toLower() + QStringLiteral("TimeCodeGrabberFinished"));
     sendProgress(0, QString());
     const QString input = grabber->input();
