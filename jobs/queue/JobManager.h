@@ -194,7 +194,11 @@ private:
     // A parent job of a restored list that was running when the program
     // ended: its records wait again and what its running sub-jobs wrote goes.
     // True when the job was one.
-    bool resetInterrupted(QList<Job> &records);
+    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles);
+    // Removes what the record kept for the parent says its steps brought
+    // into being (and may go), with the rules of the job side, and drops the
+    // record; gives the files removed.
+    QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -225,8 +229,11 @@ private:
     QList<QPair<QString, bool>> m_waitingLoads;
     // Parents stopped because the program closes: written as waiting.
     QSet<QString> m_stoppedForClosing;
-    // What their running sub-jobs were writing.
-    QStringList m_filesOfStopped;
+    // Of those, the ones whose files are still to go.
+    QStringList m_stoppedToDiscard;
+    // Parent id -> the record of the files the job brought into being (the
+    // text of a JobFileRecord), as its handler last said it.
+    QHash<QString, QString> m_writtenFiles;
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;
