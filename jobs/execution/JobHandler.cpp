@@ -286,10 +286,10 @@ void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
     // The outputs go at once and again once no tool of the chain can write
     // any more: a tool that opens its output late would bring it back. Should
     // this handler go first, its tools end through the process reaper.
+    const JobFileRecord written = unfinishedOutputs.isEmpty() ? JobFileRecord() : m_written;
     discardOwnOutputs(unfinishedOutputs);
     connect(process, &ToolProcess::finished, this,
-            [this, process, pending = unfinishedOutputs.isEmpty() ? JobFileRecord() : m_written,
-             step = m_stepNumber]() mutable {
+            [this, process, pending = written, step = m_stepNumber]() mutable {
                 // A job started again before this tool ended writes these
                 // names anew; the record may have ended with the job meanwhile.
                 if (step == m_stepNumber)
