@@ -1,6 +1,8 @@
 #include "jobs/execution/JobFileRecord.h"
 
+#include "core/CommandText.h"
 #include "core/helpers/EscapedText.h"
+#include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
@@ -97,11 +99,28 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records)
         if (!path.isEmpty() && QDir::isAbsolutePath(path) && !files.contains(resolvedPath(path)))
             files << resolvedPath(path);
     };
+    // A file renamed on its way to its clean-up goes under its first name.
+    QList<QPair<QString, QString>> renames;
     for (const Job &job : records) {
         for (const QString &file : splitExpectedOutputs(job.output()))
             add(file);
         if (job.id().endsWith(QStringLiteral("_cleanUp")))
             add(unquotePath(job.call().trimmed()));
+        if (job.id().endsWith(QStringLiteral("_rename"))) {
+            const QStringList pieces = job.call().split(CommandText::listSeparator());
+            QString from = pieces.value(0).trimmed();
+            QString to = pieces.value(1).trimmed();
+            stripEntryPrefixes(from);
+            stripEntryPrefixes(to);
+            from = unquotePath(from);
+            to = unquotePath(to);
+            if (!from.isEmpty() && !to.isEmpty() && QDir::isAbsolutePath(from) && QDir::isAbsolutePath(to))
+                renames << qMakePair(resolvedPath(from), resolvedPath(to));
+        }
+    }
+    for (int i = renames.size() - 1; i >= 0; --i) {
+        if (files.contains(renames.at(i).second))
+            add(renames.at(i).first);
     }
     return files;
 }
@@ -113,6 +132,29 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo)
             return true;
     }
     return false;
+}
+
+QStringList statisticsFilesOf(const QStringList &commands)
+{
+    QStringList files;
+    const auto add = [&files](const QString &path) {
+        if (QDir::isAbsolutePath(path) && !files.contains(path))
+            files << path;
+    };
+    for (const QString &command : commands) {
+        const QStringList arguments = CommandText::splitArguments(command);
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString &argument = arguments.at(i);
+            if ((argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile"))
+                && i + 1 < arguments.size())
+                add(arguments.at(i + 1));
+            else if (argument.startsWith(QLatin1String("--fpf=")))
+                add(argument.mid(6));
+            else if (argument.startsWith(QLatin1String("--stats=")))
+                add(argument.mid(8));
+        }
+    }
+    return files;
 }
 
 } // namespace JobFiles
@@ -149,7 +191,17 @@ bool JobFileRecord::contains(const QString &path) const
     return indexOf(JobFiles::resolvedPath(path)) >= 0;
 }
 
-bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs)
+QStringList JobFileRecord::unfinishedFiles() const
+{
+    QStringList files;
+    for (const Entry &entry : m_entries) {
+        if (!entry.stamped)
+            files << entry.path;
+    }
+    return files;
+}
+
+bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs, bool rewritten)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
@@ -158,7 +210,7 @@ bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, q
     if (Platform::fileIdentity(resolved).exists) {
         // Written anew by a later step of the job: its own still, written
         // since its first step began.
-        if (at < 0 || !owns(resolved))
+        if (!rewritten || at < 0 || !owns(resolved))
             return false;
         Entry &entry = m_entries[at];
         entry.subJobId = subJobId;
@@ -179,20 +231,24 @@ bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, q
 
 void JobFileRecord::noteWritten(const QString &subJobId, const QString &path, qint64 sinceMs)
 {
-    const QString resolved = JobFiles::resolvedPath(path);
-    const Platform::FileIdentity identity = Platform::fileIdentity(resolved);
-    if (!identity.isRegularFile || !bornSince(identity, sinceMs))
-        return;
     Entry entry;
     entry.subJobId = subJobId;
-    entry.path = resolved;
+    entry.path = JobFiles::resolvedPath(path);
     entry.sinceMs = sinceMs;
+    stamp(entry);
+}
+
+void JobFileRecord::stamp(Entry entry)
+{
+    const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+    if (!identity.isRegularFile || !bornSince(identity, entry.sinceMs))
+        return;
     entry.stamped = true;
     entry.device = identity.device;
     entry.inode = identity.inode;
     entry.size = identity.size;
     entry.modifiedNs = identity.modifiedNs;
-    const int at = indexOf(resolved);
+    const int at = indexOf(entry.path);
     if (at >= 0)
         m_entries[at] = entry;
     else
@@ -214,10 +270,10 @@ void JobFileRecord::stampStep(const QString &subJobId, const JobFiles::Folders &
             }
         }
         m_entries.removeAt(i);
-        noteWritten(entry.subJobId, entry.path, entry.sinceMs);
+        stamp(entry);
     }
     for (const Entry &companion : qAsConst(companions))
-        noteWritten(companion.subJobId, companion.path, companion.sinceMs);
+        stamp(companion);
 }
 
 void JobFileRecord::renamed(const QString &from, const QString &to)
@@ -273,12 +329,13 @@ QStringList JobFileRecord::namesBeside(const QString &path)
 {
     QStringList names;
     const QFileInfo info(path);
-    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QString name = info.fileName();
     // Compared by hand: the name may hold characters a name filter reads as
     // a pattern.
-    for (const QString &name : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (name.startsWith(prefix))
-            names << name;
+    for (const QString &beside : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (beside.size() > name.size() + 1 && beside.startsWith(name)
+            && (beside.at(name.size()) == QLatin1Char('.') || beside.at(name.size()) == QLatin1Char('-')))
+            names << beside;
     }
     return names;
 }

@@ -41,6 +41,10 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records);
 // Whether path is one of those or lies in one of those folders.
 bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 
+// The files the commands of a chain write besides their outputs: a first
+// pass's statistics ("--stats", "-passlogfile", "--fpf="), as absolute paths.
+QStringList statisticsFilesOf(const QStringList &commands);
+
 } // namespace JobFiles
 
 // What one parent job brought into being on disk: every file one of its steps
@@ -74,13 +78,17 @@ public:
     bool isEmpty() const { return m_entries.isEmpty(); }
     const QList<Entry> &entries() const { return m_entries; }
     bool contains(const QString &path) const;
+    // The files a step is writing (not stamped yet).
+    QStringList unfinishedFiles() const;
     bool operator==(const JobFileRecord &other) const { return toText() == other.toText(); }
     bool operator!=(const JobFileRecord &other) const { return !(*this == other); }
 
     // The step is about to write path: it becomes the job's own when nothing
     // stands under that name now. False when something does (it is never
     // the job's).
-    bool noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs);
+    // A file the step reads, when there, is never taken for one it writes
+    // anew unless rewritten says so.
+    bool noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs, bool rewritten = true);
     // The step ended whole: its files are stamped as they stand, those that
     // are not there are forgotten, and files its tools made beside them under
     // their names in a temp folder (a stats file's ".temp" and ".mbtree")
@@ -117,8 +125,12 @@ public:
 
 private:
     int indexOf(const QString &path) const;
-    // Files in a temp folder named "<file name>.<more>" that came into being
-    // since the entry's step began (not standing there then).
+    // The entry with the identity of its file as it stands (left out when
+    // the file is not one the step made).
+    void stamp(Entry entry);
+    // Files in a temp folder named "<file name>.<more>" or "<file name>-<more>"
+    // that came into being since the entry's step began (not standing there
+    // then).
     static QStringList companionsOf(const Entry &entry, const JobFiles::Folders &folders);
     static QStringList namesBeside(const QString &path);
     static bool bornSince(const Platform::FileIdentity &identity, qint64 sinceMs);

@@ -211,7 +211,7 @@ private:
     // brought into being), and so do the files its clean-up steps would
     // have deleted; a job that keeps its intermediate files has none.
     void discardFailedJob();
-    // The outputs of the step whose chain is running (or just failed) that
+    // The files of the step whose chain is running (or just failed) that
     // this run made; they are no result.
     QStringList unfinishedStepOutputs() const;
     void discardOwnOutputs(const QStringList &files);

@@ -150,7 +150,7 @@ bool JobHandler::deleteOwnFolder(const QString &path)
 
 QStringList JobHandler::unfinishedStepOutputs() const
 {
-    return m_stepEnded ? QStringList() : splitExpectedOutputs(shouldBeThere);
+    return m_stepEnded ? QStringList() : m_written.unfinishedFiles();
 }
 
 void JobHandler::discardOwnOutputs(const QStringList &files)
@@ -573,8 +573,13 @@ void JobHandler::renameForNoOverwriting(QString &call)
 
 void JobHandler::addTempFiles(const QString &files, const QString &call)
 {
+    // A first pass writes its statistics besides its output (or in its
+    // place); a later pass reads them.
+    for (const QString &file : JobFiles::statisticsFilesOf(m_chainCommands))
+        m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);
+        publishFileRecord();
         return;
     }
     QStringList entries = splitExpectedOutputs(files);

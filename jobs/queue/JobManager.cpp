@@ -1114,6 +1114,8 @@ bool JobManager::loadStep(int budget)
             deleteRecords(queued);
             emit removeJobs(parentId);
         }
+        // What the job of that id wrote is no file of the loaded one.
+        m_writtenFiles.remove(parentId);
         QList<Job> records;
         records.reserve(texts.size());
         for (const JobListText::ParsedRecord &text : texts)

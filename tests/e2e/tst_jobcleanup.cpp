@@ -195,7 +195,7 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
             QVERIFY2(again.waitForEnd(TestTimeouts::ms(20000)), again.console.constData());
         }
     }
-    QCOMPARE(namesIn(temp), QStringList{QStringLiteral("notes.txt")});
+    QVERIFY2(namesIn(temp) == QStringList{QStringLiteral("notes.txt")}, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
     QCOMPARE(readFile(users), QByteArray("the user's"));
     QCOMPARE(namesIn(out), QStringList());
     QVERIFY(!x264.invocations().isEmpty());
