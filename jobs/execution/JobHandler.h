@@ -167,9 +167,6 @@ public:
     // The program ends and the stopped job runs again from its start: what
     // it wrote goes (its intermediate files stay when it keeps them).
     void discardForRestart();
-    // The feedback type that carries the record's text (empty once nothing
-    // of the job is left on disk) each time it changes.
-    static QString writtenFilesFeedback();
 
     // --- indexing (JobHandlerIndexing.cpp) --------------------------------
     void indexJob(const QString &call);
@@ -180,6 +177,9 @@ signals:
     void error(const QString &errorMessage);
     void update(const QString &id, const QString &progress_message, JobState status);
     void feedback(const QString &id, const QString &type, const QString &feedback);
+    // The record of the files the parent job brought into being changed: its
+    // text, empty once nothing of the job is left to remove.
+    void fileRecordChanged(const QString &parentId, const QString &record);
 
 public slots:
     void passthroughUpdate(const QString &id, const QString &progress_message, JobState status);

@@ -200,15 +200,10 @@ void JobHandler::forgetFileRecord()
 void JobHandler::publishFileRecord()
 {
     const QString text = m_written.toText();
-    if (text == m_publishedRecord || m_currentJobId.isEmpty())
+    if (text == m_publishedRecord || m_parentJobId.isEmpty())
         return;
     m_publishedRecord = text;
-    emit feedback(m_currentJobId, writtenFilesFeedback(), text);
-}
-
-QString JobHandler::writtenFilesFeedback()
-{
-    return QStringLiteral("WRITTENFILES");
+    emit fileRecordChanged(m_parentJobId, text);
 }
 
 void JobHandler::takeFileRecord(const QString &text)

@@ -528,6 +528,15 @@ void JobManager::startParentJob(const QString &parentId)
     }
     // The files an earlier run of the job left for its later steps.
     handler->takeFileRecord(m_writtenFiles.value(parentId));
+    // Kept with the job and saved with the queue, so that after a crash what
+    // the job had written can go, and nothing else.
+    connect(handler, &JobHandler::fileRecordChanged, this, [this](const QString &parent, const QString &record) {
+        if (record.isEmpty())
+            m_writtenFiles.remove(parent);
+        else
+            m_writtenFiles.insert(parent, record);
+        emit queueChanged();
+    });
     m_parentClients.insert(parentId, client->id());
     announceStart(parentId, output);
     client->startJob(parentId);
@@ -583,17 +592,6 @@ void JobManager::handleError(const QString &id, const QString &errorMessage)
 
 void JobManager::handleFeedback(const QString &jobID, const QString &type, const QString &text)
 {
-    if (type == JobHandler::writtenFilesFeedback()) {
-        // Kept with the job and saved with the queue, so that after a crash
-        // what the job had written can go, and nothing else.
-        const QString parentId = Job::parentIdOf(jobID);
-        if (text.isEmpty())
-            m_writtenFiles.remove(parentId);
-        else
-            m_writtenFiles.insert(parentId, text);
-        emit queueChanged();
-        return;
-    }
     sendMessage(JOBS, QStringLiteral("Feedback from ") + jobID + QLatin1Char(' ') + type, text);
 }
 
