@@ -134,7 +134,7 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo)
     return false;
 }
 
-QStringList statisticsFilesOf(const QStringList &commands)
+QStringList filesNamedForWriting(const QStringList &commands)
 {
     QStringList files;
     const auto add = [&files](const QString &path) {
@@ -142,17 +142,20 @@ QStringList statisticsFilesOf(const QStringList &commands)
             files << path;
     };
     for (const QString &command : commands) {
-        const QStringList arguments = CommandText::splitArguments(command);
+        const QStringList arguments = CommandText::splitArguments(command.trimmed());
         for (int i = 0; i < arguments.size(); ++i) {
             const QString &argument = arguments.at(i);
-            if ((argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile"))
-                && i + 1 < arguments.size())
+            const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
+                               || argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile");
+            if (named && i + 1 < arguments.size())
                 add(arguments.at(i + 1));
-            else if (argument.startsWith(QLatin1String("--fpf=")))
-                add(argument.mid(6));
-            else if (argument.startsWith(QLatin1String("--stats=")))
-                add(argument.mid(8));
+            for (const char *option : {"--output=", "--stats=", "--fpf="}) {
+                if (argument.startsWith(QLatin1String(option)))
+                    add(argument.mid(int(qstrlen(option))));
+            }
         }
+        if (arguments.size() > 1 && QFileInfo(arguments.first()).fileName() == QLatin1String("ffmpeg"))
+            add(arguments.last());
     }
     return files;
 }

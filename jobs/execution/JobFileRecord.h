@@ -41,9 +41,11 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records);
 // Whether path is one of those or lies in one of those folders.
 bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 
-// The files the commands of a chain write besides their outputs: a first
-// pass's statistics ("--stats", "-passlogfile", "--fpf="), as absolute paths.
-QStringList statisticsFilesOf(const QStringList &commands);
+// The files the commands of a chain name for writing, as absolute paths: a
+// tool's output options ("-o", "--output"), ffmpeg's last argument and a
+// first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
+// write them; only those that are not there when it begins become the job's.
+QStringList filesNamedForWriting(const QStringList &commands);
 
 } // namespace JobFiles
 

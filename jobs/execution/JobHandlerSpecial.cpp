@@ -568,9 +568,10 @@ void JobHandler::renameForNoOverwriting(QString &call)
 
 void JobHandler::addTempFiles(const QString &files, const QString &call)
 {
-    // A first pass writes its statistics besides its output (or in its
-    // place); a later pass reads them.
-    for (const QString &file : JobFiles::statisticsFilesOf(m_chainCommands))
+    // What the tools are told to write besides the output the step is
+    // judged by (a first pass's statistics, a stream written for a later
+    // step); a file they only read is there already.
+    for (const QString &file : JobFiles::filesNamedForWriting(m_chainCommands))
         m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);
