@@ -78,6 +78,9 @@ private slots:
     void removalTakesOnlyTheJobsOwnFiles();
     void stepEndStampsItsFilesAndTheirCompanions();
     void textKeepsEntriesAndDropsDamagedOnes();
+    void filesNamedForWriting_data();
+    void filesNamedForWriting();
+    void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
@@ -249,6 +252,58 @@ void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
     QCOMPARE(read.entries().size(), 1);
     QCOMPARE(read.entries().first().path, QStringLiteral("/tmp/ok.aac"));
     QVERIFY(JobFileRecord::fromText(QStringLiteral("not json")).isEmpty());
+}
+
+void TestJobFileRecord::filesNamedForWriting_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("x264 first pass: statistics, output to nowhere")
+        << QStringList{"ffmpeg -i \"/in/a b.mkv\" -f yuv4mpegpipe -", "x264 --pass 1 --stats \"/t/a b_J1_02.stats\" --output /dev/null -"}
+        << QStringList{"/t/a b_J1_02.stats", "/dev/null"};
+    QTest::newRow("x264 second pass reads its statistics, writes its stream")
+        << QStringList{"x264 --pass 2 --stats /t/a.stats --output \"/t/a.264\" -"} << QStringList{"/t/a.stats", "/t/a.264"};
+    QTest::newRow("ffmpeg names its output last") << QStringList{"ffmpeg -y -i \"/in/x.mkv\" -passlogfile /t/log \"/t/x.mp4\""}
+                                                  << QStringList{"/t/log", "/t/x.mp4"};
+    QTest::newRow("options with their value") << QStringList{"vpxenc --fpf=/t/v.stats --output=/t/v.webm -"}
+                                              << QStringList{"/t/v.webm", "/t/v.stats"};
+    QTest::newRow("relative names and standard output are no files")
+        << QStringList{"mencoder \"/in/x.avi\" -o - -passlogfile log.txt"} << QStringList{};
+}
+
+void TestJobFileRecord::filesNamedForWriting()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, files);
+    QStringList named = JobFiles::filesNamedForWriting(commands);
+    named.sort();
+    files.sort();
+    QCOMPARE(named, files);
+}
+
+// A job that fails before its extracted stream was renamed for muxing takes
+// it under the name it has then: its clean-up step names the later name.
+void TestJobFileRecord::renamedFileGoesUnderItsFirstName()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString extracted = QDir(folders.temp).filePath(QStringLiteral("a_DELAY_-21ms_J1_01.aac"));
+    const QString between = QDir(folders.temp).filePath(QStringLiteral("a_J1_01.aac"));
+    const QString renamed = QDir(folders.temp).filePath(QStringLiteral("a_ms_J1_01.aac"));
+    const QString untouched = QDir(folders.temp).filePath(QStringLiteral("b_J1_02.ac3"));
+    const QList<Job> records{
+        record(QStringLiteral("J1_02_rename"), WAITING, extracted + QStringLiteral(" ### ") + between, folders),
+        record(QStringLiteral("J1_03_rename"), WAITING, between + QStringLiteral(" ### ") + renamed, folders),
+        record(QStringLiteral("J1_04_rename"), WAITING, untouched + QStringLiteral(" ### ") + untouched + QStringLiteral("x"), folders),
+        record(QStringLiteral("J1_05_cleanUp"), WAITING, CommandText::quote(renamed), folders)};
+    const QStringList goes = JobFiles::filesOfFinishedStepsThatGo(records);
+    QVERIFY(JobFiles::goesWithUnfinishedJob(extracted, goes));
+    QVERIFY(JobFiles::goesWithUnfinishedJob(between, goes));
+    QVERIFY(JobFiles::goesWithUnfinishedJob(renamed, goes));
+    QVERIFY(!JobFiles::goesWithUnfinishedJob(untouched, goes));
+    // The job's result goes as well; nothing beside it does.
+    QVERIFY(JobFiles::goesWithUnfinishedJob(QDir(folders.out).filePath(QStringLiteral("movie.mkv")), goes));
+    QVERIFY(!JobFiles::goesWithUnfinishedJob(QDir(folders.out).filePath(QStringLiteral("movie.mkv.txt")), goes));
 }
 
 // The program died while the job's second step wrote: the list names the
