@@ -82,6 +82,7 @@ private slots:
     void filesNamedForWriting();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
+    void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
@@ -354,6 +355,40 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     QVERIFY(notices.first().contains(QStringLiteral("movie_J1_02.264")));
     // The record is used up: the queue written now carries none.
     QVERIFY(!manager.jobListText().contains(QStringLiteral("writtenBy")));
+}
+
+// A job the user stopped goes on from its stopped step after a restart: what
+// its finished steps left stays, and the queue keeps the record of it for
+// the job's own clean-up, or for a later failure.
+void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), audio, now() - 1000));
+    QVERIFY(writeFile(audio, "audio"));
+    written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes({record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
+                                                 + CommandText::quote(audio), folders).toString(),
+                                       record(QStringLiteral("J1_02_video"), STOPPED, QStringLiteral("x264 -o \"/t/v.264\" -"),
+                                              folders).toString(),
+                                       record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
+                                       JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), FINISHED);
+    QCOMPARE(manager.job(QStringLiteral("J1_02_video"))->state(), WAITING);
+    QCOMPARE(readFile(audio), QByteArray("audio"));
+    QVERIFY(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())));
+    // Taken off the queue, the job takes its files with it.
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(!QFileInfo::exists(audio));
+    QVERIFY(manager.jobListText().isEmpty());
 }
 
 void TestJobFileRecord::restoredListNeverDeletesWhatACallNames_data()
