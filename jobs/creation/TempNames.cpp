@@ -63,8 +63,15 @@ int fileNameBytes(const QString &path)
 QString outputNameRefusal(const QString &output)
 {
     const int bytes = fileNameBytes(output);
-    if (bytes <= maxFileNameBytes)
+    const int pathBytes = QDir::fromNativeSeparators(output).toUtf8().size();
+    if (bytes <= maxFileNameBytes && pathBytes <= maxPathBytes)
         return QString();
+    if (bytes <= maxFileNameBytes)
+        return tr("The output path %1 is too long: a path holds at most %2 bytes, this one has %3. Choose a "
+                  "shorter output folder or name.")
+            .arg(QDir::toNativeSeparators(output))
+            .arg(maxPathBytes)
+            .arg(pathBytes);
     return tr("The output name %1 is too long: a file name holds at most %2 bytes, this one has %3. Choose a "
               "shorter output name.")
         .arg(QDir::toNativeSeparators(output))

@@ -10,6 +10,8 @@
 namespace TempNames {
 
 constexpr int maxFileNameBytes = 255;
+// A whole path, without its terminating zero.
+constexpr int maxPathBytes = 4095;
 // What a tool adds to a name the job gives it (x264 writes
 // "<stats>.mbtree.temp" beside "<stats>").
 constexpr int toolEndingBytes = 16;

@@ -130,6 +130,9 @@ void TestTempNames::outputNameBeyondTheLimitIsRefused_data()
         << QStringLiteral("/o/") + QString(126, QChar(0x00F6)) + QStringLiteral(".mkv") << true;
     QTest::newRow("long folder, short name") << QStringLiteral("/") + QString(300, QLatin1Char('d')) + QStringLiteral("/a.mkv")
                                              << false;
+    QTest::newRow("path of 4096 bytes") << (QStringLiteral("/") + QString(250, QLatin1Char('e'))).repeated(16)
+                                               + QStringLiteral("/a") + QString(74, QLatin1Char('f')) + QStringLiteral(".mkv")
+                                        << true;
 }
 
 void TestTempNames::outputNameBeyondTheLimitIsRefused()
@@ -139,7 +142,7 @@ void TestTempNames::outputNameBeyondTheLimitIsRefused()
     const QString refusal = TempNames::outputNameRefusal(output);
     QCOMPARE(!refusal.isEmpty(), refused);
     if (refused)
-        QVERIFY(refusal.contains(QStringLiteral("at most 255 bytes")));
+        QVERIFY(refusal.contains(QStringLiteral("at most 255 bytes")) || refusal.contains(QStringLiteral("at most 4095 bytes")));
 }
 
 QTEST_GUILESS_MAIN(TestTempNames)
