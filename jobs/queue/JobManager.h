@@ -69,8 +69,9 @@ public:
     // and from now on the job lists written hold them as waiting jobs, so
     // they run again after a restart, from their start.
     void stopForClosing(const QStringList &parentIDs);
-    // Once those tools have ended: removes what their sub-jobs were writing
-    // (half-written, and written anew when the jobs run again).
+    // Once those tools have ended: their handlers remove what the jobs wrote
+    // (half-written or intermediate, and written anew when the jobs run
+    // again from their start), by the record each job kept of its files.
     void removeFilesOfStoppedJobs();
 
     static QString stateName(JobState state);
@@ -154,8 +155,9 @@ public slots:
     void loadJobListInSteps(const QString &path);
     // Loads the queue the program saved for itself, in steps as above. A job
     // that was running when the program ended waits to run again, and what
-    // its running sub-jobs wrote is removed; jobs left out are reported
-    // through jobListDamaged instead of a message.
+    // the list records as brought into being by it is removed (never what a
+    // call merely names); jobs left out are reported through jobListDamaged
+    // instead of a message.
     void restoreJobList(const QString &path);
     void changeJobs(const QString &parentID, const QString &from, const QString &to);
     void changeJobPriority(const QString &parentID, const int level);
