@@ -163,7 +163,6 @@ public:
     // queue kept it from an earlier run of the job (a job stopped before the
     // program ended goes on with the files its finished steps left).
     void takeFileRecord(const QString &text);
-    const JobFileRecord &fileRecord() const { return m_written; }
     // The program ends and the stopped job runs again from its start: what
     // it wrote goes (its intermediate files stay when it keeps them).
     void discardForRestart();
