@@ -72,6 +72,19 @@ struct Program
         process.start(ProgramRun::programPath(), arguments);
         return process.waitForStarted(TestTimeouts::ms(10000));
     }
+    // Until the console holds text; false when the program ended or the
+    // time ran out first.
+    bool waitFor(const QByteArray &text, int limitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!(console += process.readAll()).contains(text)) {
+            if (process.state() == QProcess::NotRunning || clock.elapsed() > limitMs)
+                return false;
+            process.waitForReadyRead(100);
+        }
+        return true;
+    }
     bool waitForEnd(int limitMs)
     {
         const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(limitMs);
@@ -189,8 +202,7 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
             QVERIFY(namesIn(temp).size() > 3);
             Program again;
             QVERIFY(again.start(dir.path(), {}));
-            QTRY_VERIFY_WITH_TIMEOUT((again.console += again.process.readAll()).contains("it waits to run again"),
-                                     TestTimeouts::ms(60000));
+            QVERIFY2(again.waitFor("it waits to run again", TestTimeouts::ms(60000)), again.console.constData());
             ::kill(pid_t(again.process.processId()), SIGTERM);
             QVERIFY2(again.waitForEnd(TestTimeouts::ms(20000)), again.console.constData());
         }
