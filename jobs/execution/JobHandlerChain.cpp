@@ -561,6 +561,7 @@ void JobHandler::endAfterFailure()
     m_outputState.stopped = true;
     discardFailedJob();
     m_renamedOutputs.clear();
+    forgetFileRecord();
     emit finished(m_currentJobId);
 }
 
