@@ -26,6 +26,10 @@
 namespace {
 
 const QString playlistItemSeparator = QStringLiteral(" ?=? ");
+// mencoder writes its frames into the named pipe the job handler makes for
+// this placeholder; what follows the marker reads it.
+const QString pipePlaceholder = QStringLiteral("PIPE_PLACEHOLDER");
+const QString namedPipeMarker = QStringLiteral(":_*_:NamedPipe ") + pipePlaceholder + QLatin1Char(' ');
 
 // The working values of one decoding call.
 struct MencoderCall
@@ -289,12 +293,9 @@ QString blurayDiscRoot(const QString &playlist)
 
 // The title as mplayer dumps it, its cells in order (the chosen chapters
 // only), for mencoder to read from standard input: mencoder opening the DVD
-// itself shares its standard output, where its raw frames go, with the DVD
-// library's notes, which would shift every frame by their length. The
-// library's notes on mplayer's standard output come after the dump, which
-// the program stream reader skips. A cut by time stays with mencoder, which
-// cannot seek in a pipe, and so does a chain that has no room for one more
-// tool.
+// itself shares its standard output with the DVD library's notes, which would
+// shift every frame by their length. The library's notes on mplayer's
+// standard output come after the dump, which the program stream reader skips.
 QString dvdTitleReader(const MencoderCall &call, const QString &angle, const QString &device)
 {
     QString reader = QStringLiteral("mplayer -really-quiet -nocache") + angle;
@@ -322,13 +323,24 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
             return dvdTitleReader(call, angle, device) + CommandText::chainSeparator() + mencoder + call.options
                 + call.tail + QStringLiteral(" -demuxer mpegps -");
         }
-        QString text = mencoder + angle + call.cutText + call.options + call.tail + QStringLiteral(" -dvd-device ")
+        // mencoder reads the DVD itself where it cuts by time (it cannot seek
+        // in a pipe) or where the chain has no room for the reader. Its
+        // frames then go into a named pipe, so the DVD library's notes on
+        // its standard output never reach the frames.
+        QString tail = call.tail;
+        if (!tail.endsWith(QLatin1String(" -o -"))) {
+            sendMessage(ERROR, QStringLiteral("mencoder's DVD call does not write to standard output."));
+            return QString();
+        }
+        tail.chop(1);
+        tail += pipePlaceholder;
+        QString text = mencoder + angle + call.cutText + call.options + tail + QStringLiteral(" -dvd-device ")
             + device;
         if (call.misc.dvdNavInsteadOfDVD)
             text += QStringLiteral(" -nocache -demuxer lavf dvdnav://") + QString::number(call.titleNumber);
         else
             text += QStringLiteral(" dvd://") + QString::number(call.titleNumber);
-        return text;
+        return text + namedPipeMarker;
     }
     if (mplayerWithLibBluray && isMpls) {
         qint64 title = 0;
@@ -408,10 +420,17 @@ QString combineMencoderCall(MencoderCall &call, const QString &encoderName)
                                                true);
     if (helper.isEmpty())
         return QString();
-    return command + CommandText::chainSeparator() + helper;
+    return followedByNextTool(command, helper);
 }
 
 } // namespace
+
+QString followedByNextTool(const QString &decoderCall, const QString &next)
+{
+    if (decoderCall.endsWith(namedPipeMarker))
+        return decoderCall + next;
+    return decoderCall + CommandText::chainSeparator() + next;
+}
 
 QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting, const QString &encoderName,
                                          const QString &outputColorSpace, bool usesAvisynth,

@@ -13,3 +13,8 @@ struct VideoCallContext;
 QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting, const QString &encoderName,
                                          const QString &outputColorSpace, bool usesAvisynth,
                                          bool deinterlaceWithDecoder);
+
+// The decoder's command followed by the next tool of the chain. A decoder
+// that writes its frames into a named pipe ends with the pipe's marker, which
+// the next tool follows directly; any other is joined by a pipe.
+QString followedByNextTool(const QString &decoderCall, const QString &next);

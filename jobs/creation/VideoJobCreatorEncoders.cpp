@@ -2,6 +2,7 @@
 // names, the decoder | encoder chain and the clean-up of the stats file.
 #include "jobs/creation/VideoJobCreator.h"
 
+#include "calls/mencoder/MencoderDecoderCall.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -47,7 +48,7 @@ bool endsWith(const QStringList &args, const QStringList &tail)
 
 QString chained(const QString &decoderCall, const QString &call)
 {
-    return decoderCall.trimmed().isEmpty() ? call : decoderCall + CommandText::chainSeparator() + call;
+    return decoderCall.trimmed().isEmpty() ? call : followedByNextTool(decoderCall, call);
 }
 
 void timecodeStep(VideoJobCreator &creator, const QStringList &infos, QStringList &result, const QString &tempPath,

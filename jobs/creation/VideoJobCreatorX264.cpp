@@ -3,6 +3,7 @@
 // chain, the rename back of a raw output and the clean-ups.
 #include "jobs/creation/VideoJobCreator.h"
 
+#include "calls/mencoder/MencoderDecoderCall.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -115,7 +116,7 @@ void VideoJobCreator::createX264Job(QString call, int count, const QStringList &
             removeOption(args, QStringLiteral("--force-cfr"), false);
             call = joined(args);
         }
-        fullCall = decoderCall + CommandText::chainSeparator() + call;
+        fullCall = followedByNextTool(decoderCall, call);
     }
     if (sourceRefused())
         return;

@@ -417,15 +417,17 @@ private slots:
             << "mplayer -really-quiet -nocache -chapter 2-3 -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3 -dumpstream"
                " -dumpfile /dev/stdout | mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub"
                " -nosound -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o - -demuxer mpegps -";
-        // mencoder cannot seek in a pipe: a cut by time reads the DVD itself.
+        // mencoder cannot seek in a pipe: a cut by time reads the DVD itself
+        // and writes the frames into a named pipe, away from the DVD
+        // library's notes on its standard output.
         QTest::newRow("dvd cut by time")
             << CallCase{"/media/dvd/VIDEO_TS", {},
                         {{"cut", true}, {"cutStartTime", "30"}, {"cutEndTime", "90"}, {"selectionStartTime", "0"},
                          {"selectionEndTime", "600"}},
                         {{"Title", "Title_3"}, {"Length", "600"}}, {}, {{"DVDSupport", true}}, {{"cutting", true}}}
             << "mencoder -ss 30 -endpos 60 -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound"
-               " -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o - -dvd-device \"/media/dvd/VIDEO_TS\""
-               " dvd://3";
+               " -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o PIPE_PLACEHOLDER"
+               " -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3:_*_:NamedPipe PIPE_PLACEHOLDER ";
         QTest::newRow("second video stream")
             << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}}, {},
                         {{"videoStreamCount", 2}}}
@@ -584,6 +586,28 @@ private slots:
                                                    false, "i420", &setup.generator, true);
         QVERIFY(helper.contains("yuv4mpegpipe"));
         QCOMPARE(generate(setup, c.args), "mencoder" + plainTail + plainOptions + " \"/media/movie.mkv\" | " + helper);
+    }
+
+    // The reader has no room before mencoder, ffmpeg and vpxenc: mencoder
+    // reads the DVD and its frames reach ffmpeg through a named pipe, never
+    // through the standard output the DVD library writes its notes to.
+    void dvdTitleForVpxencGoesThroughANamedPipe()
+    {
+        CallCase c{"/media/dvd/VIDEO_TS", {}, {}, {{"Title", "Title_3"}}, {}, {{"DVDSupport", true}},
+                   {{"encoderName", "VP8Model"}, {"vpxenc", "1.12.0"}}};
+        CallSetup setup(c.input, c.filtering, c.stream);
+        apply(setup, c);
+        const QString helper = ffmpegDecoderHelper(setup.videoStream, 1, setup.misc, &setup.filteringModel, false,
+                                                   false, "i420", &setup.generator, true);
+        QVERIFY(helper.startsWith("ffmpeg ") && helper.contains(" -i - "));
+        MessageRecorder messages;
+        const QString call = generate(setup, c.args);
+        QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join("\n")));
+        QCOMPARE(call,
+                 "mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
+                 " -lavdopts threads=2 -really-quiet -of rawvideo -o PIPE_PLACEHOLDER -dvd-device"
+                 " \"/media/dvd/VIDEO_TS\" dvd://3:_*_:NamedPipe PIPE_PLACEHOLDER "
+                     + helper);
     }
 
     void refusals_data()

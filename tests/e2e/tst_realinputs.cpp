@@ -102,6 +102,9 @@ const Row rows[] = {
     {"PAL DVD", "paldvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mkv", "ntscdvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mp4", "ntscdvd", "mp4", true, anyDvdTitle},
+    {"PAL DVD to VP9", "paldvd", "mkv", true,
+     "GlobalDataModel/dvdTitleMinimumLength=0; MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; "
+     "VP8Model/codecChoice=VP9"},
     {"avi with mp3", "clip.avi", "mkv", true, ""},
     {"mov with 44.1 kHz aac", "clip.mov", "mp4", true, ""},
     {"webm with opus", "clip.webm", "mkv", true, ""},
