@@ -9,12 +9,15 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -411,7 +414,16 @@ void JobHandler::renameJob(const QString &call)
         return;
     }
     QString note;
-    if (QFileInfo::exists(newPath)) {
+    bool moved = false;
+    if (OutputReservations::isPlaceholder(newPath)) {
+        // The empty file that holds the name for this job is replaced in one
+        // step, so no other program can take the name in between; across
+        // file systems it goes first and the file is copied.
+        moved = std::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData()) == 0;
+        if (!moved)
+            QFile::remove(newPath);
+        OutputReservations::release(newPath);
+    } else if (QFileInfo::exists(newPath)) {
         if (m_noOverwriting) {
             sendMessage(LOG, tr("Renaming since %1 since it already exists!").arg(newPath));
             const QString chosen = freeFileName(newPath);
@@ -428,7 +440,7 @@ void JobHandler::renameJob(const QString &call)
         }
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (!QDir().rename(oldPath, newPath) && !QFile::rename(oldPath, newPath)) {
+    if (!moved && !QDir().rename(oldPath, newPath) && !QFile::rename(oldPath, newPath)) {
         const QString text = tr("Couldn't rename %1 to %2!").arg(oldPath, newPath);
         sendMessage(INFO, text);
         failRename(text, QStringLiteral("0 ### "), JobState::CRASHED);
@@ -516,14 +528,7 @@ QString JobHandler::freeFileName(const QString &path)
 {
     QString name = path;
     do {
-        const int slash = name.lastIndexOf(QLatin1Char('/'));
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        // Only the file name's extension counts; a name without one (or a
-        // hidden file's leading dot) gets the mark at its end.
-        if (dot > slash + 1)
-            name.insert(dot, QStringLiteral("_new"));
-        else
-            name += QStringLiteral("_new");
+        name = OutputReservations::withNewMark(name);
     } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
     return name;
 }
@@ -549,7 +554,8 @@ void JobHandler::renameForNoOverwriting(QString &call)
         return;
     const QString output = arguments.at(outputIndex);
     sendMessage(JOBS, QStringLiteral("current output"), output);
-    if (!QFileInfo::exists(output))
+    // The empty file holding the name for this job is no one else's.
+    if (!QFileInfo::exists(output) || OutputReservations::isPlaceholder(output))
         return;
     const QString renamed = freeFileName(output);
     QStringList changed = arguments;
@@ -578,7 +584,8 @@ void JobHandler::addTempFiles(const QString &files, const QString &call)
         // A file the chain reads is never deleted as a stale output.
         if (!isChainInput(m_chainCommands, entry)) {
             prepareOutputFile(entry, call);
-            if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink())
+            if (OutputReservations::isPlaceholder(entry)
+                || (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()))
                 m_ownOutputs.insert(resolvedPath(entry));
         }
         m_tempFiles.insert(m_parentJobId, entry);
