@@ -363,8 +363,14 @@ void MainTabInternalLogicService::replaceStaleOutput(VidraxModel *model, const Q
     if (input.isEmpty() || output.isEmpty())
         return;
     const QVariant owner = model->property(outputOwner);
-    if (owner.isValid() && (owner.toString().isEmpty() || owner.toString() == input)) {
+    const bool forThisInput = owner.isValid() && (owner.toString().isEmpty() || owner.toString() == input);
+    if (forThisInput && !output.contains(inputSeparator())) {
         model->setProperty(outputOwner, input);
+        return;
+    }
+    // Several names joined by hand were meant for the inputs open then.
+    if (owner.isValid() && output.contains(inputSeparator())) {
+        setValue(model, QStringLiteral("output"), QString());
         return;
     }
     // The name was made or given for another input: a job queued with it

@@ -5,7 +5,6 @@
 // Offscreen, with the real tools; the boxes are real message boxes shown one
 // at a time from the event loop.
 
-#include "app/tools/ToolOutputRules.h"
 #include "core/gui/Presenter.h"
 #include "core/models/GlobalDataModel.h"
 #include "encoders/x264/x264Model.h"
@@ -20,8 +19,6 @@
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
-
-#include "input/InputTabTools.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -85,32 +82,15 @@ class TestOverwriteQuestion : public QObject
     Q_OBJECT
 
 private:
-    // The window with the real tools and their versions, its temp folder in
-    // the test's folder, and the 2 s clip analysed as its input, to be
-    // encoded by x264 without audio into mkv.
+    // The window with the real tools, its folders in the test's folder, and
+    // the 2 s clip analysed as its input, to be encoded by x264 without audio
+    // into mkv.
     std::unique_ptr<VidraxMainWindow> analysedWindow(const MainWindowSettings &settings = MainWindowSettings())
     {
-        auto window = makeTestMainWindow(m_startTime, m_dir->filePath(QStringLiteral("settings")), settings);
-        for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
-            window->globalModel()->setValue(QLatin1String(name), tool(name));
-        const QString temp = m_dir->filePath(QStringLiteral("temp"));
-        if (!QDir().mkpath(temp))
+        auto window =
+            makeRealToolMainWindow(m_startTime, m_dir->path(), m_dir->filePath(QStringLiteral("temp")), settings);
+        if (!window)
             return nullptr;
-        window->globalModel()->setValue(QStringLiteral("defaultTempPath"), temp);
-        useRealTools(*window->mainTabModel(), *window->mainTab(), temp);
-        QHash<QString, QString> versions;
-        for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
-            QProcess process;
-            process.setProcessChannelMode(QProcess::MergedChannels);
-            process.start(tool(name), {QStringLiteral("--version")});
-            if (!process.waitForFinished(TestTimeouts::ms(20000)))
-                return nullptr;
-            versions.insert(QLatin1String(name),
-                            analyseToolOutput(QLatin1String(name), QString::fromLocal8Bit(process.readAll())).version);
-        }
-        bool bluray = false;
-        window->applyToolVersions(versions, bluray);
-
         QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
         window->mainTab()->setInput(m_input);
         if (analysed.isEmpty() && !analysed.wait(TestTimeouts::ms(90000)))
