@@ -6,7 +6,9 @@
 // at a time from the event loop.
 
 #include "core/gui/Presenter.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
 #include "gui/VidraxMainWindow.h"
@@ -74,6 +76,22 @@ QStringList outputsOfJobs(const JobManager &manager)
     }
     return outputs;
 }
+
+// Questions are real boxes, shown one at a time from the event loop; the
+// window's other notices (a test window has no profile folder) are only
+// noted, so the box on screen is the question.
+class QuestionBoxPresenter : public QueuedBoxPresenter
+{
+public:
+    void warning(QWidget *parent, const QString &title, const QString &text) override
+    {
+        RecordingPresenter::warning(parent, title, text);
+    }
+    void information(QWidget *parent, const QString &title, const QString &text) override
+    {
+        RecordingPresenter::information(parent, title, text);
+    }
+};
 
 } // namespace
 
@@ -187,7 +205,7 @@ void TestOverwriteQuestion::secondJobOntoAQueuedOutput()
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(QString, secondOutput);
-    QueuedBoxPresenter presenter;
+    QuestionBoxPresenter presenter;
     presenter.boxes = boxes;
     PresenterScope scope(&presenter);
     MainWindowSettings settings;
@@ -250,7 +268,7 @@ void TestOverwriteQuestion::earlierResultOnDisk()
     QCOMPARE(videoOf(output), QStringLiteral("h264,160,96,10"));
     const QByteArray earlierContent = digest(output);
 
-    QueuedBoxPresenter presenter;
+    QuestionBoxPresenter presenter;
     PresenterScope scope(&presenter);
     auto window = analysedWindow();
     QVERIFY(window);

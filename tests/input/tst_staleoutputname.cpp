@@ -5,6 +5,7 @@
 // input opened next, and stays.
 
 #include "core/gui/Presenter.h"
+#include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
 #include "input/InputTabTools.h"
