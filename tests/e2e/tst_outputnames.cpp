@@ -4,10 +4,12 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <signal.h>
 
 // Output names of the real program, run unattended ("-autoAdd addStart",
 // offscreen) with the real tools: a name is taken on disk the moment a job is
@@ -27,6 +31,7 @@ class TestOutputNames : public QObject
 private slots:
     void initTestCase();
     void twoProgramsAtOnceKeepBothResults();
+    void namesOfJobsNeverRunGoAtTheEnd();
 };
 
 void TestOutputNames::initTestCase()
@@ -120,6 +125,50 @@ void TestOutputNames::twoProgramsAtOnceKeepBothResults()
     std::sort(durations.begin(), durations.end());
     QVERIFY2(qAbs(durations.at(0) - 1.0) < 0.1 && qAbs(durations.at(1) - 2.0) < 0.1,
              qPrintable(QStringLiteral("%1 s and %2 s").arg(durations.at(0)).arg(durations.at(1))));
+}
+
+// A job queued but never run holds its name with an empty file while the
+// program runs; the program's end takes that file away again (the job itself
+// waits in the saved queue).
+void TestOutputNames::namesOfJobsNeverRunGoAtTheEnd()
+{
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString outputFolder = dir.filePath(QStringLiteral("out"));
+    const QString tempFolder = dir.filePath(QStringLiteral("temp"));
+    const QString configFolder = dir.filePath(QStringLiteral("config"));
+    const QString input = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder) && QFile::copy(clip, input));
+    QVERIFY(ConversionRun::writeDefaults(configFolder + QStringLiteral("/Vidrax"),
+                                         ConversionRun::runSettings(outputFolder, tempFolder, false)
+                                             + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv")}));
+
+    QProcess program;
+    ProgramRun::prepare(program, configFolder, dir.path());
+    program.start(ProgramRun::programPath(),
+                  {QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input});
+    QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+    QByteArray console;
+    QSignalSpy readable(&program, &QProcess::readyReadStandardOutput);
+    QElapsedTimer clock;
+    clock.start();
+    while (!console.contains("Created jobs for") && program.state() == QProcess::Running
+           && clock.elapsed() < TestTimeouts::ms(90000)) {
+        readable.wait(TestTimeouts::ms(250));
+        console += program.readAll();
+    }
+    QVERIFY2(console.contains("Created jobs for"), console.constData());
+    const QString held = QDir(outputFolder).filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFileInfo(held).isFile());
+    QCOMPARE(QFileInfo(held).size(), 0);
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(TestTimeouts::ms(30000)));
+    console += program.readAll();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, console.constData());
+    QCOMPARE(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestOutputNames)
