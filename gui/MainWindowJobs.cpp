@@ -31,6 +31,7 @@
 #include "jobs/checks/PreJobChecks.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/JobGeneration.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SelectionHelper.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
@@ -271,8 +272,12 @@ void VidraxMainWindow::startJobs()
     if (m_jobManager->isLoading())
         m_jobManager->jobListText();
     if (m_jobManager->isEmpty()) {
-        if (checkAndCreateJobs())
-            m_jobTab->startJobs();
+        // Started also when the jobs come after a question about their output.
+        QPointer<VidraxMainWindow> window(this);
+        createJobsWhenChecked([window](bool created) {
+            if (window && created && window->m_jobTab)
+                window->m_jobTab->startJobs();
+        });
         return;
     }
     if (m_jobManager->hasWaitingJobs())
@@ -346,6 +351,10 @@ QString VidraxMainWindow::autosavePath() const
 void VidraxMainWindow::loadAutosavedJobs()
 {
     m_startTime = QTime::currentTime();
+    // The names a killed run still held come back with its queue.
+    if (!m_settingsFolderInUse && !m_settingsFolder.isEmpty())
+        OutputReservations::keepListIn(
+            QDir(relativeToAbsolutePath(m_settingsFolder)).filePath(QStringLiteral("heldOutputNames.json")));
     // A long queue comes in while the window is already usable.
     if (m_jobListAutosave && !m_settingsFolderInUse)
         m_jobListAutosave->restore();

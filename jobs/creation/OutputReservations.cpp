@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
+#include <QSaveFile>
 
 namespace OutputReservations {
 
@@ -14,13 +18,15 @@ namespace {
 struct Reservation
 {
     QString job;
-    QDateTime made;
+    // The empty file's modification time, in milliseconds since the epoch.
+    qint64 made = 0;
 };
 
 bool untouched(const QString &path, const Reservation &reservation)
 {
     const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink() && info.size() == 0 && info.lastModified() == reservation.made;
+    return info.isFile() && !info.isSymLink() && info.size() == 0
+           && info.lastModified().toMSecsSinceEpoch() == reservation.made;
 }
 
 // The reservations of this run. Whatever is still empty when the program
@@ -29,6 +35,30 @@ struct Registry
 {
     QMutex mutex;
     QHash<QString, Reservation> reservations;
+    // Where the names held are listed as well; empty: nowhere.
+    QString listFile;
+
+    // Called with the mutex held, after every change.
+    void writeList() const
+    {
+        if (listFile.isEmpty())
+            return;
+        if (reservations.isEmpty()) {
+            QFile::remove(listFile);
+            return;
+        }
+        QJsonArray entries;
+        for (auto it = reservations.cbegin(); it != reservations.cend(); ++it) {
+            entries.append(QJsonObject{{QStringLiteral("path"), it.key()},
+                                       {QStringLiteral("job"), it.value().job},
+                                       {QStringLiteral("made"), double(it.value().made)}});
+        }
+        QSaveFile file(listFile);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+            file.commit();
+        }
+    }
 
     ~Registry()
     {
@@ -36,6 +66,8 @@ struct Registry
             if (untouched(it.key(), it.value()))
                 QFile::remove(it.key());
         }
+        reservations.clear();
+        writeList();
     }
 };
 
@@ -71,6 +103,7 @@ void releaseWhere(Chosen chosen)
             QFile::remove(it.key());
         it = state.reservations.erase(it);
     }
+    state.writeList();
 }
 
 } // namespace
@@ -104,14 +137,37 @@ QString reserve(const QString &path, const QString &job, const QSet<QString> &ta
             file.close();
             Registry &state = registry();
             const QMutexLocker locker(&state.mutex);
-            state.reservations.insert(key(name),
-                                      Reservation{key(job.isEmpty() ? name : job), QFileInfo(name).lastModified()});
+            state.reservations.insert(key(name), Reservation{key(job.isEmpty() ? name : job),
+                                                             QFileInfo(name).lastModified().toMSecsSinceEpoch()});
+            state.writeList();
             return name;
         }
         if (!onDisk(name))
             return name;
     }
     return path;
+}
+
+void keepListIn(const QString &file)
+{
+    Registry &state = registry();
+    const QMutexLocker locker(&state.mutex);
+    QFile list(file);
+    if (list.open(QIODevice::ReadOnly)) {
+        // Only a name still held by an empty regular file, as the earlier run
+        // left it, is taken on; the list itself is never trusted further.
+        for (const QJsonValue &value : QJsonDocument::fromJson(list.readAll()).array()) {
+            const QJsonObject entry = value.toObject();
+            const QString path = entry.value(QStringLiteral("path")).toString();
+            const Reservation reservation{entry.value(QStringLiteral("job")).toString(),
+                                          qint64(entry.value(QStringLiteral("made")).toDouble())};
+            if (!path.isEmpty() && QDir::isAbsolutePath(path) && path == key(path)
+                && !state.reservations.contains(path) && untouched(path, reservation))
+                state.reservations.insert(path, reservation);
+        }
+    }
+    state.listFile = file;
+    state.writeList();
 }
 
 bool isPlaceholder(const QString &path)

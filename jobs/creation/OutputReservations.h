@@ -25,6 +25,13 @@ QString withNewMark(const QString &path);
 // checks report that folder.
 QString reserve(const QString &path, const QString &job = QString(), const QSet<QString> &taken = {});
 
+// Lists the names held in file as well (in the settings folder), so a run
+// that ended without freeing them (killed) leaves a record: the names an
+// earlier run listed there that are still held by an empty file, just as it
+// left it, are held by this run from now on, for the jobs of the restored
+// queue, and go like any other at its end.
+void keepListIn(const QString &file);
+
 // Whether the file at path is still the empty file a reservation made.
 bool isPlaceholder(const QString &path);
 

@@ -273,14 +273,15 @@ void TestOverwriteQuestion::earlierResultOnDisk()
     auto window = analysedWindow();
     QVERIFY(window);
     window->mainTabModel()->setValue(QStringLiteral("output"), output);
-    emit window->mainTab()->addJobToQueue();
+    // "Start" with nothing queued queues the job first: after the answer it
+    // is queued and started.
+    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
+    window->startJobs();
     QTRY_COMPARE_WITH_TIMEOUT(QueuedBoxPresenter::visibleBoxes(), 1, TestTimeouts::ms(10000));
+    QVERIFY(window->jobManager()->isEmpty());
     QVERIFY(presenter.closeCurrent(QMessageBox::StandardButton(answer)));
     const QStringList ids = window->jobManager()->jobIds();
     QVERIFY(!ids.isEmpty());
-
-    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
-    window->startJobs();
     QVERIFY(finished.wait(TestTimeouts::ms(180000)));
     for (const QString &id : ids) {
         const JobState state = window->jobManager()->job(id)->state();

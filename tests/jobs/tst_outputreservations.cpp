@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +35,7 @@ private slots:
     void reserveTakesTheFirstFreeName_data();
     void reserveTakesTheFirstFreeName();
     void releaseRemovesOnlyWhatNothingWrote();
+    void listOfAKilledRunTakesOnlyItsEmptyFiles();
     void renameOntoTheHeldName_data();
     void renameOntoTheHeldName();
     void muxerOutputHeldForTheJobStays();
@@ -56,6 +60,7 @@ void TestOutputReservations::cleanupTestCase()
 void TestOutputReservations::cleanup()
 {
     OutputReservations::releaseAll();
+    OutputReservations::keepListIn(QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -141,6 +146,50 @@ void TestOutputReservations::releaseRemovesOnlyWhatNothingWrote()
     OutputReservations::release(other);
     QVERIFY(!QFileInfo::exists(other));
     QVERIFY(OutputReservations::isEmpty());
+}
+
+// A run killed while it held names left its list in the settings folder. The
+// next run takes on the names still held by the empty file it made; a listed
+// file written since, one the list gives another time, and a link are not
+// its own, and stay whatever the list says.
+void TestOutputReservations::listOfAKilledRunTakesOnlyItsEmptyFiles()
+{
+    QTemporaryDir dir;
+    QDir folder(dir.path());
+    const QString held = folder.filePath(QStringLiteral("held.mkv"));
+    const QString written = folder.filePath(QStringLiteral("written.mkv"));
+    const QString otherTime = folder.filePath(QStringLiteral("other time.mkv"));
+    const QString link = folder.filePath(QStringLiteral("link.mkv"));
+    QVERIFY(writeFile(held, QByteArray()) && writeFile(otherTime, QByteArray()));
+    QVERIFY(writeFile(written, "result"));
+    QVERIFY(QFile::link(held, link));
+    QJsonArray entries;
+    for (const QString &path : {held, written, otherTime, link}) {
+        qint64 made = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+        if (path == otherTime)
+            made -= 1000;
+        entries.append(QJsonObject{{QStringLiteral("path"), path},
+                                   {QStringLiteral("job"), held},
+                                   {QStringLiteral("made"), double(made)}});
+    }
+    const QString list = folder.filePath(QStringLiteral("held.json"));
+    QVERIFY(writeFile(list, QJsonDocument(entries).toJson()));
+
+    OutputReservations::keepListIn(list);
+    QVERIFY(OutputReservations::isPlaceholder(held));
+    for (const QString &path : {written, otherTime, link})
+        QVERIFY2(!OutputReservations::isPlaceholder(path), qPrintable(path));
+    // The name taken on is held: another job gets the next one.
+    QCOMPARE(OutputReservations::reserve(held), OutputReservations::withNewMark(held));
+
+    OutputReservations::releaseJob(held);
+    QVERIFY(!QFileInfo::exists(held));
+    QCOMPARE(readFile(written), QByteArray("result"));
+    QVERIFY(QFileInfo::exists(otherTime));
+    QVERIFY(QFileInfo(link).isSymLink());
+    // Nothing is held any more: the list goes too.
+    OutputReservations::releaseAll();
+    QVERIFY(!QFileInfo::exists(list));
 }
 
 void TestOutputReservations::renameOntoTheHeldName_data()
