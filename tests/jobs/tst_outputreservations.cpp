@@ -41,6 +41,7 @@ private slots:
     void muxerOutputHeldForTheJobStays();
     void queueEndsTheHold_data();
     void queueEndsTheHold();
+    void stoppedWhileWritingLeavesNothingAtTheHeldName();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -275,6 +276,40 @@ void TestOutputReservations::queueEndsTheHold()
     if (resultKept)
         QVERIFY(QFileInfo(output).size() > 0);
     QVERIFY(OutputReservations::isEmpty());
+}
+
+// Stopped while ffmpeg writes into the name held for the job, the job takes
+// away what it wrote there: neither a part of a result nor the empty file
+// that held the name stays.
+void TestOutputReservations::stoppedWhileWritingLeavesNothingAtTheHeldName()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    QTemporaryDir dir;
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    const QString held = OutputReservations::reserve(dir.filePath(QStringLiteral("P.mkv")));
+    QVERIFY(OutputReservations::isPlaceholder(held));
+    ParentJobRun run(temp, dir.path(), {{QStringLiteral("ffmpeg"), ffmpeg}});
+    // A source that runs until it is stopped, written out as it comes: the
+    // step is seen writing, never racing its end.
+    Job &job = run.add(QStringLiteral("video"),
+                       CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"),
+                                          QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                          QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=25"),
+                                          QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                          QStringLiteral("-flush_packets"), QStringLiteral("1"), held}));
+    job.setSubJobOutput(held);
+    job.setOutput(held);
+    run.startOnly();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(held).size() > 0, TestTimeouts::ms(20000));
+    QVERIFY(!OutputReservations::isPlaceholder(held));
+
+    run.handler.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(held), TestTimeouts::ms(20000));
+    QCOMPARE(run.lastState(QStringLiteral("P_01_video")), STOPPED);
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("P*")}, QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOutputReservations)
