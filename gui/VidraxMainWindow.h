@@ -677,6 +677,10 @@ private:
     // once the checks have answered (at once, or after their one question).
     void createJobsWhenChecked(std::function<void(bool created)> then);
     bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
+    // Before a job is queued onto a file that exists or another queued job's
+    // output: the user chooses to write over it or to take a new name; done
+    // gets false when nothing is to be queued.
+    void confirmOutputs(const QString &output, std::function<void(bool go)> done);
     // After an automatic add, created or refused, the queue goes on.
     void continueQueueAfterAutoAdd(bool created);
     void extractFontsAndAttachments();

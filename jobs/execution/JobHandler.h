@@ -163,6 +163,9 @@ public:
     void cleanUpJob();
     void renameForNoOverwriting(QString &call);
     void addTempFiles(const QString &files, const QString &call);
+    // The names held for the job on disk among files become files of its
+    // record.
+    void takeOverHeldNames(const QStringList &files);
     // MP4Box named the sample chunk it wrote: it becomes the expected output
     // and the source of the pending renames.
     void adjustForExtractedChunk(const QString &text);

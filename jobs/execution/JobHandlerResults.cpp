@@ -5,6 +5,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/ResultRules.h"
@@ -49,7 +50,8 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
         expectedOutput = ResultRules::firstSplitFile(expectedOutput);
         return;
     }
-    if (!QFileInfo::exists(expectedOutput))
+    // The empty file holding the output's name for this job is the job's.
+    if (!QFileInfo::exists(expectedOutput) || OutputReservations::isPlaceholder(expectedOutput))
         return;
     // Only a leftover of the job's own intermediate files goes; anything else
     // (a source, a file changed in place, a user's file) stays, and the

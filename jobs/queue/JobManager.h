@@ -60,6 +60,8 @@ public:
     bool isEmpty() const { return m_jobs.empty(); }
     // Whether a record waits to run.
     bool hasWaitingJobs() const;
+    // The final outputs of the queued jobs (clean paths), whatever their state.
+    QSet<QString> queuedOutputs() const;
     // Whether a job list is being loaded (or waits to be).
     bool isLoading() const { return m_load || !m_waitingLoads.isEmpty(); }
 

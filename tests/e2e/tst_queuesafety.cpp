@@ -376,7 +376,12 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
     QCOMPARE(parents.size(), 2);
     const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
     QVERIFY(!partial.isEmpty());
-    QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
+    // Nothing written reached the output folder: the names of the two queued
+    // jobs are held by empty files, which the next run takes on.
+    const QStringList held = filesIn(m_out, QStringLiteral("*"));
+    QCOMPARE(held.size(), 2);
+    for (const QString &file : held)
+        QCOMPARE(QFileInfo(file).size(), 0);
 
     // The program started again shows both jobs, the interrupted one
     // waiting, and what its encoder had written is gone.
@@ -388,6 +393,8 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     again.signal(SIGTERM);
     QVERIFY(again.waitForEnd(TestTimeouts::ms(20000)));
+    // Its jobs never ran: the names they held are free again.
+    QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
     const QMap<QString, QString> restored = statesInList(m_autosave);
     QCOMPARE(restored.keys(), saved.keys());
     for (const QString &state : restored)
