@@ -154,7 +154,11 @@ void tst_PreviewPlayer::embedsSeeksMarksAndCloses()
     setup.preview->showPreview({false, false, true, false});
     QPointer<PreviewDialog> dialog = setup.preview->dialog();
     QVERIFY(dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(setup.preview->isPlaying(), TestTimeouts::ms(10000));
+    QVERIFY(setup.preview->isPlaying());
+    // The pause goes out before the player reads any command, so it stops at
+    // its first picture and keeps it: the clip can't run out while the test
+    // looks, and the first mark is made early in the clip.
+    QTest::keyClick(dialog, Qt::Key_P);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QWidget *area = setup.preview->videoWidget();
     QVERIFY(area);
@@ -173,6 +177,9 @@ void tst_PreviewPlayer::embedsSeeksMarksAndCloses()
     emit slider->moveToPosition(10000);
     QTest::keyClick(dialog, Qt::Key_G);
     emit slider->moveToPosition(60000);
+    // The seeks play on; paused again right after the second one, the player
+    // stays there for the slider and the second mark.
+    QTest::keyClick(dialog, Qt::Key_P);
     // Only the player's status lines bring the slider back up.
     slider->setValue(0);
     // Seeks land on a key frame (one per second).
