@@ -432,6 +432,11 @@ void TestQueueSafety::terminationEndsALoadQuickly()
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loading the saved job queue"), TestTimeouts::ms(60000)),
              vidrax.console().constData());
+    // The tool check that starts beside the load has ended once it has written
+    // what it found: no tool of the program runs when the signal comes, so
+    // the time the program takes is its load's alone.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")),
+                             TestTimeouts::ms(120000));
     // Held where it is, the program shows whether its load is still under
     // way; the signal then meets it there.
     QVERIFY(vidrax.stop());
@@ -555,7 +560,8 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     QVERIFY2(first.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), first.console().constData());
     // Once its tool check has written what it found, it writes nothing
     // more until it ends.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")), TestTimeouts::ms(120000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")),
+                             TestTimeouts::ms(120000));
 
     // What the first one keeps there, as it is now.
     QMap<QString, QByteArray> files;
