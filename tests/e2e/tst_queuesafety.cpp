@@ -560,8 +560,7 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     QVERIFY2(first.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), first.console().constData());
     // Once its tool check has written what it found, it writes nothing
     // more until it ends.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")),
-                             TestTimeouts::ms(120000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")), TestTimeouts::ms(120000));
 
     // What the first one keeps there, as it is now.
     QMap<QString, QByteArray> files;
