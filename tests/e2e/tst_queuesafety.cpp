@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -131,17 +132,20 @@ class HeldTools
 public:
     // A test that fails while it holds them leaves no tool stopped for good.
     ~HeldTools() { release(); }
-    // Stops every child process of the program.
-    void hold(qint64 program)
+    // Stops every child process of the program; false when one of them did
+    // not come to a halt.
+    bool hold(qint64 program)
     {
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool number = false;
             const qint64 pid = entry.toLongLong(&number);
-            if (number && ProcessState::statField(pid, 4).toLongLong() == program && ::kill(pid_t(pid), SIGSTOP) == 0)
+            if (number && ProcessState::statField(pid, 4).toLongLong() == program && ProcessState::running(pid)
+                && ::kill(pid_t(pid), SIGSTOP) == 0)
                 m_pids << pid;
         }
-        for (const qint64 pid : qAsConst(m_pids))
-            QTest::qWaitFor([pid] { return !isRunning(pid); }, TestTimeouts::ms(5000));
+        return std::all_of(m_pids.cbegin(), m_pids.cend(), [](qint64 pid) {
+            return QTest::qWaitFor([pid] { return !atWork(pid); }, TestTimeouts::ms(5000));
+        });
     }
     // Whether a tool whose command line names the text is held (and had not
     // ended before).
@@ -155,13 +159,17 @@ public:
         return false;
     }
     // Lets the tools go on once each has the signal pending (or is gone), so
-    // they meet it as they would have without the hold.
-    void releaseWhenSignalled(int signal, int limitMs)
+    // they meet it as they would have without the hold; false when one of
+    // them was never sent it.
+    bool releaseWhenSignalled(int signal, int limitMs)
     {
         const quint64 bit = quint64(1) << (signal - 1);
-        for (const qint64 pid : qAsConst(m_pids))
-            QTest::qWaitFor([pid, bit] { return !ProcessState::exists(pid) || (pendingSignals(pid) & bit); }, limitMs);
+        const bool signalled = std::all_of(m_pids.cbegin(), m_pids.cend(), [bit, limitMs](qint64 pid) {
+            return QTest::qWaitFor([pid, bit] { return !ProcessState::running(pid) || (pendingSignals(pid) & bit); },
+                                   limitMs);
+        });
         release();
+        return signalled;
     }
     void release()
     {
@@ -171,7 +179,7 @@ public:
     }
 
 private:
-    static bool isRunning(qint64 pid)
+    static bool atWork(qint64 pid)
     {
         const QString state = ProcessState::statField(pid, 3);
         return state == QLatin1String("R") || state == QLatin1String("S") || state == QLatin1String("D");
@@ -369,7 +377,8 @@ bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
         return false;
     // Held only if the encoder was still at work: stopped, it can't end, and
     // the list stays as it is.
-    encode.hold(vidrax.processId());
+    if (!encode.hold(vidrax.processId()))
+        return false;
     const QStringList begun = filesIn(m_temp, QStringLiteral("*.264"));
     return !begun.isEmpty() && encode.holds(begun.first()) && runningAndWriting(m_autosave, QStringLiteral(".264"));
 }
@@ -524,7 +533,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     // As a session ends the program: its tools are stopped and reaped first,
     // what the encoder wrote goes, and the job is kept to run again.
     vidrax.signal(SIGTERM);
-    encode.releaseWhenSignalled(SIGTERM, TestTimeouts::ms(10000));
+    QVERIFY2(encode.releaseWhenSignalled(SIGTERM, TestTimeouts::ms(10000)), vidrax.console().constData());
     QVERIFY2(vidrax.waitForEnd(TestTimeouts::ms(10000)), vidrax.console().constData());
     QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
     QVERIFY(processesNaming(m_temp).isEmpty());
