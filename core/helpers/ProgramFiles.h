@@ -20,6 +20,8 @@ void claim(const QString &path);
 // One claiming job is done with the file; true when no other job still
 // claims it.
 bool release(const QString &path);
+// True while a queued job claims the file.
+bool isClaimed(const QString &path);
 
 // The tool call (a job's command text) that wrote the file from a stream of
 // the input. The clean-up of the job that muxed the file deletes it, while

@@ -46,6 +46,20 @@ void append(QString &message, const QString &text)
     message += lineEnd + text;
 }
 
+// What ffmpeg's mp4 muxer takes as it is (FLAC as its experimental
+// feature, which the mux call enables). PCM, TrueHD, WMA and the like it
+// refuses.
+bool ffmpegMp4Takes(const QString &format)
+{
+    static const char *const taken[] = {"aac", "ac3", "ac-3", "e-ac-3", "eac3", "mp3", "mp2", "mp1", "mpa",
+                                        "mpeg audio", "opus", "flac", "alac", "dts", "vorbis", "ogg"};
+    for (const char *name : taken) {
+        if (format.contains(QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
+
 // The audio entries each output is checked against, paired with the
 // output's container. Job generation gives each source of a several-input
 // request only the queue entries that name its input, so each output is
@@ -88,7 +102,8 @@ QVector<AudioTarget> audioTargets(const QStringList &outputs, const QStringList 
 
 QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, const VidraxModel &mainTabModel,
                                                 const VidraxModel &globalModel,
-                                                const QHash<QString, QString> &toolVersions, bool tsMuxerCantBeUsed)
+                                                const QHash<QString, QString> &toolVersions, bool tsMuxerCantBeUsed,
+                                                bool mp4ThroughFFmpeg)
 {
     sendMessage(GUI, QStringLiteral("checkAudioSettings,.."));
     const QString queue = audioModel.getString(QStringLiteral("audioQueue"));
@@ -123,7 +138,7 @@ QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, c
             if (!numeric)
                 sampleRate = 0;
             checkAudioFormat(generateStructure, avchd, format, message, target.container, fields, sampleRate,
-                             toolVersions, globalModel);
+                             toolVersions, globalModel, mp4ThroughFFmpeg);
             if (field(fields, 6) == QLatin1String("FDK") && field(fields, 4).trimmed() != QLatin1String("bitrate")
                 && !globalModel.getBool(QStringLiteral("ffmpegHasFdkAac")))
                 message = tr("Can't use quality encoding if ffmpeg does not come with fdkaac support!");
@@ -143,7 +158,7 @@ QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, c
 void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, const QString &format,
                                            QString &message, const QString &container, const QStringList &fields,
                                            int sampleRate, const QHash<QString, QString> &toolVersions,
-                                           const VidraxModel &globalModel)
+                                           const VidraxModel &globalModel, bool mp4ThroughFFmpeg)
 {
     sendMessage(GUI, QStringLiteral("Checking audio format ") + format + QStringLiteral(" with container"),
                 container);
@@ -169,10 +184,19 @@ void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, c
     sendMessage(GUI, QStringLiteral("mkvextractVersion"), mkvextractVersion);
     const bool itunesCompatible = globalModel.getBool(QStringLiteral("itunesCompatible"));
 
+    const bool ffmpegMp4 = container == QLatin1String("mp4") && mp4ThroughFFmpeg;
     if (container == QLatin1String("mp4")) {
         if (itunesCompatible && !aac)
             append(message, formatText(tr("iTunes does not support %1 as audio format!")));
-        else if (!mp3 && !aac && !ac3)
+        else if (ffmpegMp4 && !ffmpegMp4Takes(format))
+            append(message, MessageText(tr("Audio stream %1 of %2 (%3) can't go into an mp4 file: ffmpeg, which "
+                                           "muxes it, does not take %3."))
+                                .arg(field(fields, 1).trimmed(), field(fields, 0), format)
+                                .toString()
+                                + lineEnd
+                                + tr("Re-encode that stream (to aac, ac3, mp3, opus or flac), or choose mkv as "
+                                     "output container."));
+        else if (!ffmpegMp4 && !mp3 && !aac && !ac3)
             append(message, formatText(tr("Format %1 is not allowed for mp4 output!")));
     }
     if (container == QLatin1String("webm") && !vorbis && !(opus && mkvextractOpus))
@@ -205,7 +229,7 @@ void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, c
     if (opus && !mkvextractOpus && container != QLatin1String("raw"))
         append(message, formatText(tr("Format %1 is only allowed for raw output!")));
     if (opus && mkvextractOpus && container != QLatin1String("mkv") && container != QLatin1String("webm")
-        && container != QLatin1String("raw"))
+        && container != QLatin1String("raw") && !ffmpegMp4)
         append(message, formatText(tr("Format %1 is only allowed for raw/mkv/webm output!")));
     const QString layout = field(fields, 6);
     if (pcm && container != QLatin1String("raw") && !layout.isEmpty()

@@ -56,6 +56,9 @@ void JobHandler::setJob(const QList<Job> &jobs)
         return;
     }
     collectJobFolders(jobs);
+    m_expectedLengths = ResultRules::ExpectedLengths();
+    for (const Job &job : jobs)
+        ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
     for (const Job &job : jobs) {
         if (job.state() == JobState::STOPPED || job.state() == JobState::WAITING)
             m_jobs.append(job);
@@ -343,6 +346,8 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
             return;
         }
     }
+    if (startResultLengthCheck())
+        return;
     m_stepEnded = true;
     startNextJob();
 }
