@@ -45,6 +45,12 @@ void MediaInfoAnalyser::readAudioLine(const QString &line)
         setValueIfUnset(QStringLiteral("audio_delay"), line);
         return;
     }
+    // The priming an mp4 edit list skips: the raw stream taken out of the
+    // file still holds it.
+    if (line.startsWith(QLatin1String("Source_Delay ")) || line.startsWith(QLatin1String("Source_Delay\t"))) {
+        setIfPrefixedAndEmpty(line, QStringLiteral("Source_Delay"), QStringLiteral("audio_sourceDelay"));
+        return;
+    }
     if (setIfPrefixedAndEmpty(line, QStringLiteral("Delay"), QStringLiteral("audio_delayOnly"))
         || setIfPrefixedAndEmpty(line, QStringLiteral("dialnorm"), QStringLiteral("audio_dialNorm")))
         return;

@@ -98,6 +98,24 @@ QVector<AudioTarget> audioTargets(const QStringList &outputs, const QStringList 
     return targets;
 }
 
+// Names the stream ffmpeg's mp4 muxer refuses and what to choose instead.
+QString ffmpegMp4Refusal(const QStringList &fields, const QString &format)
+{
+    const QString id = field(fields, 1).trimmed();
+    const QString stream = id.isEmpty()
+                               ? MessageText(AudioSubtitleChecks::tr("An audio stream of %1")).arg(field(fields, 0)).toString()
+                               : MessageText(AudioSubtitleChecks::tr("Audio stream %1 of %2"))
+                                     .arg(id, field(fields, 0))
+                                     .toString();
+    return MessageText(AudioSubtitleChecks::tr("%1 (%2) can't go into an mp4 file: ffmpeg, which muxes it, does not "
+                                               "take %2."))
+               .arg(stream, format)
+               .toString()
+           + lineEnd
+           + AudioSubtitleChecks::tr("Re-encode that stream (to aac, ac3, mp3, opus or flac), or choose mkv as output "
+                                     "container.");
+}
+
 } // namespace
 
 QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, const VidraxModel &mainTabModel,
@@ -189,13 +207,7 @@ void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, c
         if (itunesCompatible && !aac)
             append(message, formatText(tr("iTunes does not support %1 as audio format!")));
         else if (ffmpegMp4 && !ffmpegMp4Takes(format))
-            append(message, MessageText(tr("Audio stream %1 of %2 (%3) can't go into an mp4 file: ffmpeg, which "
-                                           "muxes it, does not take %3."))
-                                .arg(field(fields, 1).trimmed(), field(fields, 0), format)
-                                .toString()
-                                + lineEnd
-                                + tr("Re-encode that stream (to aac, ac3, mp3, opus or flac), or choose mkv as "
-                                     "output container."));
+            append(message, ffmpegMp4Refusal(fields, format));
         else if (!ffmpegMp4 && !mp3 && !aac && !ac3)
             append(message, formatText(tr("Format %1 is not allowed for mp4 output!")));
     }

@@ -8,8 +8,10 @@
 #include <QtTest>
 
 // Whether an AAC stream is HE-AAC (SBR) is what MediaInfo reports of it,
-// never its sample rate: plain AAC-LC at 8 kHz stays "aac".
-class TestAacSbr : public QObject
+// never its sample rate: plain AAC-LC at 8 kHz stays "aac". The priming an
+// mp4 edit list skips is read as well: the stream taken out of the file
+// starts with it.
+class TestAacAnalysis : public QObject
 {
     Q_OBJECT
 
@@ -18,6 +20,7 @@ private slots:
     void lines();
     void realMediaInfo_data();
     void realMediaInfo();
+    void skippedPrimingOfAnMp4();
 };
 
 namespace {
@@ -38,7 +41,7 @@ public:
 
 } // namespace
 
-void TestAacSbr::lines_data()
+void TestAacAnalysis::lines_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("format");
@@ -59,7 +62,7 @@ void TestAacSbr::lines_data()
         << QStringList{"Format : AC-3", "Format settings, SBR : Yes"} << "ac-3";
 }
 
-void TestAacSbr::lines()
+void TestAacAnalysis::lines()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, format);
@@ -74,7 +77,7 @@ void TestAacSbr::lines()
     QCOMPARE(reader.value(QStringLiteral("audio_format")), format);
 }
 
-void TestAacSbr::realMediaInfo_data()
+void TestAacAnalysis::realMediaInfo_data()
 {
     QTest::addColumn<bool>("signalled"); // mkvmerge told to signal SBR
     QTest::addColumn<QString>("format");
@@ -83,7 +86,7 @@ void TestAacSbr::realMediaInfo_data()
     QTest::newRow("the same stream signalled as SBR") << true << "he-aac";
 }
 
-void TestAacSbr::realMediaInfo()
+void TestAacAnalysis::realMediaInfo()
 {
     QFETCH(bool, signalled);
     QFETCH(QString, format);
@@ -115,5 +118,28 @@ void TestAacSbr::realMediaInfo()
     QCOMPARE(reader.value(QStringLiteral("audio_format")), format);
 }
 
-QTEST_GUILESS_MAIN(TestAacSbr)
-#include "tst_aacsbr.moc"
+// ffmpeg's mp4 skips its AAC encoder's 1024 samples of priming with an edit
+// list: 46 ms at 22.05 kHz.
+void TestAacAnalysis::skippedPrimingOfAnMp4()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mediainfo")).isEmpty())
+        QSKIP("mediainfo is not installed");
+    const QString mp4 = TestMedia::makeClip(
+        QStringLiteral("priming22k.mp4"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                           QStringLiteral("sine=sample_rate=22050:duration=1"), QStringLiteral("-c:a"),
+                                           QStringLiteral("aac")});
+    QVERIFY(!mp4.isEmpty());
+    QProcess mediainfo;
+    mediainfo.start(QStringLiteral("mediainfo"), {QStringLiteral("--Full"), mp4});
+    QVERIFY(mediainfo.waitForFinished(TestTimeouts::ms(30000)) && mediainfo.exitCode() == 0);
+    const QString text = QString::fromUtf8(mediainfo.readAllStandardOutput());
+    Reader reader;
+    reader.prepare(mp4, text);
+    for (const QString &line : reader.selectRelevantAVData(text, Reader::StreamKind::Audio).split(QLatin1Char('\n')))
+        reader.readAudioLine(line.trimmed());
+    QCOMPARE(reader.value(QStringLiteral("audio_sourceDelay")), QStringLiteral("-46"));
+    QCOMPARE(reader.value(QStringLiteral("audio_format")), QStringLiteral("aac"));
+}
+
+QTEST_GUILESS_MAIN(TestAacAnalysis)
+#include "tst_aacanalysis.moc"
