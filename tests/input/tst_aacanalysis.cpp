@@ -37,6 +37,22 @@ public:
         m_input = input;
         m_outData = output;
     }
+
+    // The audio section of the real MediaInfo's report on file, line by
+    // line as the analysis reads it; false when there is none.
+    bool readAudioOf(const QString &file)
+    {
+        QProcess mediainfo;
+        mediainfo.start(QStringLiteral("mediainfo"), {QStringLiteral("--Full"), file});
+        if (!mediainfo.waitForFinished(TestTimeouts::ms(30000)) || mediainfo.exitCode() != 0)
+            return false;
+        const QString text = QString::fromUtf8(mediainfo.readAllStandardOutput());
+        prepare(file, text);
+        const QString audio = selectRelevantAVData(text, StreamKind::Audio);
+        for (const QString &line : audio.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            readAudioLine(line.trimmed());
+        return !audio.isEmpty();
+    }
 };
 
 } // namespace
@@ -105,16 +121,8 @@ void TestAacAnalysis::realMediaInfo()
     mkvmerge.start(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--aac-is-sbr"),
                                                 signalled ? QStringLiteral("0:1") : QStringLiteral("0:0"), adts});
     QVERIFY(mkvmerge.waitForFinished(TestTimeouts::ms(30000)) && mkvmerge.exitCode() == 0);
-    QProcess mediainfo;
-    mediainfo.start(QStringLiteral("mediainfo"), {QStringLiteral("--Full"), mkv});
-    QVERIFY(mediainfo.waitForFinished(TestTimeouts::ms(30000)) && mediainfo.exitCode() == 0);
-    const QString text = QString::fromUtf8(mediainfo.readAllStandardOutput());
     Reader reader;
-    reader.prepare(mkv, text);
-    const QString audio = reader.selectRelevantAVData(text, Reader::StreamKind::Audio);
-    QVERIFY(!audio.isEmpty());
-    for (const QString &line : audio.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        reader.readAudioLine(line.trimmed());
+    QVERIFY(reader.readAudioOf(mkv));
     QCOMPARE(reader.value(QStringLiteral("audio_format")), format);
 }
 
@@ -129,14 +137,8 @@ void TestAacAnalysis::skippedPrimingOfAnMp4()
                                            QStringLiteral("sine=sample_rate=22050:duration=1"), QStringLiteral("-c:a"),
                                            QStringLiteral("aac")});
     QVERIFY(!mp4.isEmpty());
-    QProcess mediainfo;
-    mediainfo.start(QStringLiteral("mediainfo"), {QStringLiteral("--Full"), mp4});
-    QVERIFY(mediainfo.waitForFinished(TestTimeouts::ms(30000)) && mediainfo.exitCode() == 0);
-    const QString text = QString::fromUtf8(mediainfo.readAllStandardOutput());
     Reader reader;
-    reader.prepare(mp4, text);
-    for (const QString &line : reader.selectRelevantAVData(text, Reader::StreamKind::Audio).split(QLatin1Char('\n')))
-        reader.readAudioLine(line.trimmed());
+    QVERIFY(reader.readAudioOf(mp4));
     QCOMPARE(reader.value(QStringLiteral("audio_sourceDelay")), QStringLiteral("-46"));
     QCOMPARE(reader.value(QStringLiteral("audio_format")), QStringLiteral("aac"));
 }
