@@ -124,14 +124,18 @@ inline double firstSound(const QString &file, int audioIndex = 0)
     const double none = std::numeric_limits<double>::quiet_NaN();
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                            QStringLiteral("-of"), QStringLiteral("json"), QStringLiteral("-i"), file});
+                                            QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"),
+                                            QStringLiteral("-i"), file});
     if (!probe.waitForFinished(TestTimeouts::ms(30000)) || probe.exitCode() != 0)
         return none;
-    double videoStart = 0;
+    // ffmpeg's decoded time line starts at the file's start time.
     const QJsonObject streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    const double fileStart =
+        streams.value(QStringLiteral("format")).toObject().value(QStringLiteral("start_time")).toString().toDouble();
+    double videoStart = 0;
     const QList<QJsonObject> video = streamsOf(streams, QStringLiteral("video"));
     if (!video.isEmpty())
-        videoStart = video.first().value(QStringLiteral("start_time")).toString().toDouble();
+        videoStart = video.first().value(QStringLiteral("start_time")).toString().toDouble() - fileStart;
     constexpr int rate = 48000;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
