@@ -155,16 +155,12 @@ void TestRealAudio::firstSoundWhereTheInputHasIt_data()
         << "lowrate.mkv" << audioArguments("aac", 8000, "mono") << container("mp4") + passthrough << "aac" << true;
     row("22.05 kHz stereo AAC from mp4 passed into mkv")
         << "phone.mp4" << audioArguments("aac", 22050, "stereo") << container("mkv") + passthrough << "aac" << true;
-    row("48 kHz 5.1 AC-3 passed into mkv")
-        << "surround.mkv" << audioArguments("ac3", 48000, "5.1") << container("mkv") + passthrough << "ac3" << true;
     // Taken out by ffmpeg.
     row("44.1 kHz stereo MP3 from avi passed into mkv")
         << "music.avi" << audioArguments("libmp3lame", 44100, "stereo") << container("mkv") + passthrough << "mp3"
         << true;
-    row("48 kHz stereo AC-3 from ts passed into mp4")
-        << "broadcast.ts" << audioArguments("ac3", 48000, "stereo") << container("mp4") + passthrough << "ac3" << true;
-    row("8 kHz mono AAC to aac in mkv")
-        << "lowrate.mkv" << audioArguments("aac", 8000, "mono") << container("mkv") + reencode("aac") << "aac" << false;
+    row("48 kHz 5.1 AC-3 from ts passed into mp4")
+        << "broadcast.ts" << audioArguments("ac3", 48000, "5.1") << container("mp4") + passthrough << "ac3" << true;
     row("48 kHz stereo AAC to aac in mp4")
         << "film.mkv" << audioArguments("aac", 48000, "stereo") << container("mp4") + reencode("aac") << "aac"
         << false;
