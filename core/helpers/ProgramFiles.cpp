@@ -122,4 +122,12 @@ QString remakeCall(const QString &path)
     return remakeCalls().value(key(path));
 }
 
+bool canRemake(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QMutexLocker locker(&mutex());
+    return !remakeCalls().value(key(path)).isEmpty();
+}
+
 } // namespace ProgramFiles

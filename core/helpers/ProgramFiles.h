@@ -31,5 +31,8 @@ void setRemakeCall(const QString &path, const QString &call);
 // The call that makes the file again, while nothing (not even a link) is at
 // its path; empty when something is there or the program never made it.
 QString remakeCall(const QString &path);
+// True when a call that makes the file again is known, whether or not the
+// file is there now.
+bool canRemake(const QString &path);
 
 } // namespace ProgramFiles

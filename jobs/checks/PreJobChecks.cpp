@@ -78,15 +78,15 @@ bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
 
 // A refused request makes no job, so it leaves nothing in the output folder:
 // the subtitles the program extracted for it while adding the input go, as
-// long as no queued job uses them. Their queue entries stay; a job made
-// later extracts them again.
+// long as no queued job uses them and the program knows how to make them
+// again. Their queue entries stay; a job made later extracts them again.
 void discardUnusedProgramSubtitles(const VidraxModel *subtitleModel)
 {
     if (!subtitleModel)
         return;
     for (const QString &entry : SubtitleQueue::entries(subtitleModel->getString(QStringLiteral("subtitleQueue")))) {
         const QString path = unquotePath(SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile));
-        if (!ProgramFiles::contains(path) || ProgramFiles::isClaimed(path))
+        if (!ProgramFiles::contains(path) || ProgramFiles::isClaimed(path) || !ProgramFiles::canRemake(path))
             continue;
         QStringList files{path};
         if (path.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive))

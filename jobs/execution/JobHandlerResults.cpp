@@ -216,15 +216,21 @@ bool JobHandler::startResultLengthCheck()
     process->setCommand(ffprobe, ResultRules::probeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
+    // ffprobe reads headers only; one that hangs ends as a probe that could
+    // not run.
+    process->setSilenceTimeout(120000);
     const quint64 step = m_stepNumber;
     connect(process, &ToolProcess::finished, this, [this, process, result, step](const ToolProcess::Outcome &outcome) {
         if (m_stopped || m_crashed || step != m_stepNumber)
             return;
         QString refusal;
         if (outcome.succeeded()) {
+            QString notice;
             refusal = ResultRules::lengthRefusal(
                 m_expectedLengths, ResultRules::readProbedLengths(process->rawOutput(ToolProcess::Channel::StandardOutput)),
-                result);
+                result, &notice);
+            if (!notice.isEmpty())
+                sendMessage(LOG | REPORT, m_reportPrefix + notice);
         } else {
             // The size check passed; a probe that could not run is no
             // reason to fail the job.

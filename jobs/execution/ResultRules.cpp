@@ -124,7 +124,8 @@ ProbedLengths readProbedLengths(const QByteArray &json)
     return result;
 }
 
-QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file)
+QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file,
+                      QString *notice)
 {
     if (!result.read || result.video.isEmpty() || !(expected.video > 0))
         return QString();
@@ -135,10 +136,24 @@ QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &resu
     if (video < 0)
         return QString();
     const double wanted = expected.longestAudio > 0 ? qMin(expected.video, expected.longestAudio) : expected.video;
-    if (video < wanted - qMax(1.0, 0.05 * wanted))
-        return tr("The video of %1 lasts %2 s, but the input's %3 s: the input may have changed while the job "
-                  "ran.")
-            .arg(QDir::toNativeSeparators(file), secondsText(video), secondsText(wanted));
+    const auto isShort = [wanted](double seconds) { return seconds >= 0 && seconds < wanted - qMax(1.0, 0.05 * wanted); };
+    if (isShort(video)) {
+        bool audioWhole = false;
+        for (const double audio : result.audio)
+            audioWhole = audioWhole || (audio >= 0 && !isShort(audio));
+        const QString name = QDir::toNativeSeparators(file);
+        // Audio taken out whole beside a short video: the input changed
+        // while the job ran. Every stream as short: an input cut short
+        // before (a broken download), of which the result holds what could
+        // be read; that is said, and the job stands.
+        if (audioWhole)
+            return tr("The video of %1 lasts %2 s, but the input's %3 s: the input changed while the job ran.")
+                .arg(name, secondsText(video), secondsText(wanted));
+        if (notice)
+            *notice = tr("%1 lasts %2 s, where the analysis of its input found %3 s: the input is damaged, the "
+                         "result holds what could be read of it.")
+                          .arg(name, secondsText(video), secondsText(wanted));
+    }
     // How far the input's own streams lay apart; with a cut the audio
     // lengths are the whole streams', which only widens this.
     const double inputSpread =

@@ -72,14 +72,18 @@ ProbedLengths readProbedLengths(const QByteArray &json);
 QStringList probeArguments(const QString &file);
 
 // Empty when the result lasts as long as its records expect; otherwise why
-// not, naming both lengths. A result fails when its video is much shorter
-// than expected (more than 1 s and 5 %, which covers the encoders' rounding
-// and a PAL speed-up), or when an audio stream and the video differ by more
-// than 1 s beyond what the input's streams differed. The expected video is
-// never taken longer than the longest audio stream (a variable frame rate
-// can make frame count / rate overstate it), and a job without video is
-// not judged.
-QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file);
+// not, naming both lengths. The video is short when it lasts less than
+// expected by more than 1 s and 5 % (which covers the encoders' rounding and
+// a PAL speed-up); the expected video is never taken longer than the longest
+// audio stream (a variable frame rate can make frame count / rate overstate
+// it). A result fails when its video is short while an audio stream is not
+// (the input changed while the job ran), or when an audio stream and the
+// video differ by more than 1 s beyond what the input's streams differed.
+// When every stream is short alike, the input was damaged before the job
+// (a broken download): the result holds what could be read, and notice
+// (when given) says so. A job without video is not judged.
+QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file,
+                      QString *notice = nullptr);
 
 enum class Indexer { None, DGIndex, DGIndexNV, FFMSIndex };
 // The indexer a call's first word names (a path or a bare name, ".exe"

@@ -101,37 +101,50 @@ void TestResultLength::refusal_data()
     QTest::addColumn<double>("container");
     // Empty: the result passes; otherwise every part must be in the refusal.
     QTest::addColumn<QStringList>("refusal");
+    // Empty: nothing is said; otherwise every part must be in the notice.
+    QTest::addColumn<QStringList>("notice");
 
     const QStringList sixty{"P_01_audio=60.032", "P_02_video=1500/25"};
     const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
-    row("as long as the input") << sixty << QList<double>{60.0} << QList<double>{60.02} << -1.0 << QStringList();
-    row("the encoders' rounding") << sixty << QList<double>{59.4} << QList<double>{60.1} << -1.0 << QStringList();
+    row("as long as the input") << sixty << QList<double>{60.0} << QList<double>{60.02} << -1.0 << QStringList()
+                                << QStringList();
+    row("the encoders' rounding") << sixty << QList<double>{59.4} << QList<double>{60.1} << -1.0 << QStringList()
+                                  << QStringList();
     row("input cut short while the job ran")
         << sixty << QList<double>{15.0} << QList<double>{60.03} << -1.0
-        << QStringList{"/out/P.mkv", "video", "15.0 s", "60.0 s", "changed"};
-    row("video short by more than 5 %")
-        << sixty << QList<double>{56.0} << QList<double>{56.0} << -1.0 << QStringList{"56.0 s", "60.0 s"};
+        << QStringList{"/out/P.mkv", "video", "15.0 s", "60.0 s", "changed"} << QStringList();
+    row("video short by more than 5 %, audio whole")
+        << sixty << QList<double>{56.0} << QList<double>{60.0} << -1.0 << QStringList{"56.0 s", "60.0 s"}
+        << QStringList();
+    // A broken download: what could be read of it.
+    row("every stream short alike") << sixty << QList<double>{15.0} << QList<double>{15.02} << -1.0 << QStringList()
+                                    << QStringList{"/out/P.mkv", "15.0 s", "60.0 s", "damaged"};
+    row("video alone, short") << QStringList{"P_01_video=100/25"} << QList<double>{1.0} << QList<double>() << -1.0
+                              << QStringList() << QStringList{"1.0 s", "4.0 s", "damaged"};
     row("streams apart") << sixty << QList<double>{60.0} << QList<double>{57.5} << -1.0
-                         << QStringList{"differ", "60.0 s", "57.5 s"};
+                         << QStringList{"differ", "60.0 s", "57.5 s"} << QStringList();
     row("second audio stream apart") << sixty << QList<double>{60.0} << QList<double>{60.0, 40.0} << -1.0
-                                     << QStringList{"differ", "40.0 s"};
+                                     << QStringList{"differ", "40.0 s"} << QStringList();
     row("a commentary shorter in the input too")
         << QStringList{"P_01_audio=60", "P_02_audio=30", "P_03_video=1500/25"} << QList<double>{60.0}
-        << QList<double>{60.0, 30.0} << -1.0 << QStringList();
+        << QList<double>{60.0, 30.0} << -1.0 << QStringList() << QStringList();
     row("a cut range shortens everything")
         << QStringList{"P_01_audio=60", "P_02_video=250/25"} << QList<double>{10.0} << QList<double>{10.05} << -1.0
-        << QStringList();
+        << QStringList() << QStringList();
     row("frame count and rate overstate a variable frame rate")
         << QStringList{"P_01_audio=8", "P_02_video=340/25"} << QList<double>{8.0} << QList<double>{8.0} << -1.0
-        << QStringList();
+        << QStringList() << QStringList();
     row("PAL speed-up of video and audio")
         << QStringList{"P_01_audio=60", "P_02_video=1438/25"} << QList<double>{57.52} << QList<double>{57.55}
-        << -1.0 << QStringList();
+        << -1.0 << QStringList() << QStringList();
     row("audio only is not judged") << QStringList{"P_01_audio=60"} << QList<double>() << QList<double>{15.0}
-                                    << 15.0 << QStringList();
-    row("no stream lengths: the container's stands for the video")
-        << sixty << QList<double>{-1.0} << QList<double>{-1.0} << 15.0 << QStringList{"15.0 s", "60.0 s"};
-    row("no lengths at all") << sixty << QList<double>{-1.0} << QList<double>{-1.0} << -1.0 << QStringList();
+                                    << 15.0 << QStringList() << QStringList();
+    // The container's length stands for the video's: short, but nothing
+    // says the audio is whole.
+    row("no stream lengths") << sixty << QList<double>{-1.0} << QList<double>{-1.0} << 15.0 << QStringList()
+                             << QStringList{"15.0 s", "60.0 s"};
+    row("no lengths at all") << sixty << QList<double>{-1.0} << QList<double>{-1.0} << -1.0 << QStringList()
+                             << QStringList();
 }
 
 void TestResultLength::refusal()
@@ -141,14 +154,16 @@ void TestResultLength::refusal()
     QFETCH(QList<double>, audio);
     QFETCH(double, container);
     QFETCH(QStringList, refusal);
-    const QString text =
-        ResultRules::lengthRefusal(expectedFrom(records), probed(video, audio, container), QStringLiteral("/out/P.mkv"));
-    if (refusal.isEmpty()) {
-        QVERIFY2(text.isEmpty(), qPrintable(text));
-        return;
-    }
+    QFETCH(QStringList, notice);
+    QString said;
+    const QString text = ResultRules::lengthRefusal(expectedFrom(records), probed(video, audio, container),
+                                                    QStringLiteral("/out/P.mkv"), &said);
+    QCOMPARE(text.isEmpty(), refusal.isEmpty());
     for (const QString &part : refusal)
         QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY2(said.isEmpty() == notice.isEmpty(), qPrintable(said));
+    for (const QString &part : notice)
+        QVERIFY2(said.contains(part), qPrintable(said));
 }
 
 QString TestResultLength::ffprobeJson(const QString &file)
