@@ -241,7 +241,7 @@ bool JobHandler::startResultLengthCheck()
             abort(QStringLiteral("ERROR: ") + refusal);
             return;
         }
-        m_stepEnded = true;
+        endStepWhole();
         startNextJob();
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);

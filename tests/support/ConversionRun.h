@@ -5,16 +5,11 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-#include <algorithm>
-#include <cstdlib>
-#include <limits>
 
 // For the end-to-end conversions: the program's saved defaults written as
 // it writes them, one run of the real program on an input, and what ffprobe
@@ -112,55 +107,6 @@ inline QStringList chapterTitles(const QJsonObject &probe)
 inline double formatDuration(const QJsonObject &probe)
 {
     return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-}
-
-// Seconds from the first video frame (without video: from the start of the
-// time line) to the first sound of audio stream audioIndex, the first sample
-// louder than a quarter of the stream's loudest, decoded by ffmpeg on the
-// container's time line (start times, edit lists and delays applied). NaN
-// when ffmpeg fails or the stream is silent.
-inline double firstSound(const QString &file, int audioIndex = 0)
-{
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                            QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"),
-                                            QStringLiteral("-i"), file});
-    if (!probe.waitForFinished(TestTimeouts::ms(30000)) || probe.exitCode() != 0)
-        return none;
-    // ffmpeg's decoded time line starts at the file's start time.
-    const QJsonObject streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-    const double fileStart =
-        streams.value(QStringLiteral("format")).toObject().value(QStringLiteral("start_time")).toString().toDouble();
-    double videoStart = 0;
-    const QList<QJsonObject> video = streamsOf(streams, QStringLiteral("video"));
-    if (!video.isEmpty())
-        videoStart = video.first().value(QStringLiteral("start_time")).toString().toDouble() - fileStart;
-    constexpr int rate = 48000;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-map"),
-                  QStringLiteral("0:a:%1").arg(audioIndex), QStringLiteral("-af"),
-                  QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-ac"), QStringLiteral("1"),
-                  QStringLiteral("-ar"), QString::number(rate), QStringLiteral("-f"), QStringLiteral("s16le"),
-                  QStringLiteral("-")});
-    if (!ffmpeg.waitForFinished(TestTimeouts::ms(60000)) || ffmpeg.exitCode() != 0)
-        return none;
-    const QByteArray pcm = ffmpeg.readAllStandardOutput();
-    const int count = int(pcm.size() / 2);
-    const auto sample = [&pcm](int i) {
-        return std::abs(int(qint16(quint16(quint8(pcm.at(2 * i))) | quint16(quint8(pcm.at(2 * i + 1))) << 8)));
-    };
-    int loudest = 0;
-    for (int i = 0; i < count; ++i)
-        loudest = std::max(loudest, sample(i));
-    if (loudest == 0)
-        return none;
-    for (int i = 0; i < count; ++i) {
-        if (sample(i) * 4 > loudest)
-            return double(i) / rate - videoStart;
-    }
-    return none;
 }
 
 } // namespace ConversionRun
