@@ -5,6 +5,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
+#include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -188,9 +189,11 @@ void TestConversions2::mp4ThroughFFmpeg()
     QCOMPARE(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("50"));
     // Each audio stream sounds where it does in the clip: ffmpeg keeps each
     // stream's own start (an edit list skips the AAC priming).
+    const InputComparison::MediaFacts input = InputComparison::read(sample);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
     for (int stream = 0; stream < 2; ++stream) {
-        const double before = ConversionRun::firstSound(sample, stream);
-        const double after = ConversionRun::firstSound(output, stream);
+        const double before = InputComparison::firstSound(input, stream);
+        const double after = InputComparison::firstSound(result, stream);
         QVERIFY2(qAbs(after - before) < 0.005, qPrintable(QStringLiteral("%1 / %2").arg(after).arg(before)));
     }
 }

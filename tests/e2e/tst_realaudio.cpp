@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -14,15 +15,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
 #include <csignal>
 
 // Audio as users have it, through the real program ("-autoAdd addStart",
 // offscreen) and the real tools: passed through or re-encoded at several
-// rates and channel layouts into mkv and mp4, each result's first sound
-// where the input has it (within 40 ms of the video's start), the track
-// header as the analysis found it (no SBR for plain low-rate AAC-LC, kept for
-// a stream that signals it); mp4 outputs holding Opus and FLAC, a stream
+// rates and channel layouts into mkv and mp4, each result against its input
+// (every stream kept, as long within 0.2 s, the first sound within 40 ms of
+// where the input has it, decoding without errors), the track header as the
+// analysis found it (no SBR for plain low-rate AAC-LC, kept for a stream
+// that signals it); mp4 outputs holding Opus and FLAC, a stream
 // that can't go into mp4 refused with nothing written; and an input that
 // is cut short while its job runs failing the job.
 class TestRealAudio : public QObject
@@ -52,11 +53,11 @@ private:
     // of clip named inputName.
     static bool prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra);
     static QJsonObject onlyStream(const QJsonObject &probe, const QString &type);
+    // Empty when output shows, lasts and sounds as input does.
+    static QString differences(const QString &input, const QString &output);
 };
 
 namespace {
-
-const double soundTolerance = 0.040;
 
 // ffmpeg arguments for a clip of 2 s: 160x120 H.264 video and one audio
 // stream made from a sine tone as the audio arguments say.
@@ -70,7 +71,7 @@ QStringList clipRecipe(const QStringList &audio, double seconds = 2, const QStri
                           QStringLiteral("-c:v"), videoCodec};
     if (videoCodec == QLatin1String("libx264"))
         arguments << QStringLiteral("-preset") << QStringLiteral("ultrafast");
-    else
+    else if (videoCodec.startsWith(QLatin1String("libvpx")))
         arguments << QStringLiteral("-deadline") << QStringLiteral("realtime") << QStringLiteral("-cpu-used")
                   << QStringLiteral("8");
     return arguments + audio;
@@ -132,6 +133,12 @@ bool TestRealAudio::prepare(Run &run, const QString &clip, const QString &inputN
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
 }
 
+QString TestRealAudio::differences(const QString &input, const QString &output)
+{
+    return InputComparison::differences(InputComparison::read(input), InputComparison::read(output))
+        .join(QStringLiteral("; "));
+}
+
 QJsonObject TestRealAudio::onlyStream(const QJsonObject &probe, const QString &type)
 {
     const QList<QJsonObject> streams = ConversionRun::streamsOf(probe, type);
@@ -153,6 +160,8 @@ void TestRealAudio::firstSoundWhereTheInputHasIt_data()
         << "lowrate.mkv" << audioArguments("aac", 8000, "mono") << container("mkv") + passthrough << "aac" << true;
     row("8 kHz mono AAC-LC passed into mp4")
         << "lowrate.mkv" << audioArguments("aac", 8000, "mono") << container("mp4") + passthrough << "aac" << true;
+    row("44.1 kHz mono AAC from mov passed into mp4")
+        << "camera.mov" << audioArguments("aac", 44100, "mono") << container("mp4") + passthrough << "aac" << true;
     row("22.05 kHz stereo AAC from mp4 passed into mkv")
         << "phone.mp4" << audioArguments("aac", 22050, "stereo") << container("mkv") + passthrough << "aac" << true;
     // Taken out by ffmpeg.
@@ -189,7 +198,12 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
     QFETCH(QString, codec);
     QFETCH(bool, sameHeader);
 
-    const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_") + inputName, clipRecipe(audio));
+    // avi as people have it: MPEG-4 video as Xvid writes it (H.264 in avi
+    // carries no picture times).
+    const QString videoCodec =
+        inputName.endsWith(QLatin1String(".avi")) ? QStringLiteral("mpeg4") : QStringLiteral("libx264");
+    const QString clip =
+        TestMedia::makeClip(QStringLiteral("realaudio_") + inputName, clipRecipe(audio, 2, videoCodec));
     Run run;
     QVERIFY(prepare(run, clip, inputName, settings + onePass));
     QByteArray console;
@@ -206,21 +220,15 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
     QVERIFY2(!outAudio.isEmpty(), qPrintable(QDir(run.output).entryList(QDir::Files).join(QStringLiteral(", "))));
     QCOMPARE(outAudio.value(QStringLiteral("codec_name")).toString(), codec);
     if (sameHeader) {
-        // As the input's header says: plain AAC-LC at 8 kHz is no SBR stream
-        // of 16 kHz stereo.
+        // As the input's header says: plain AAC-LC at 8 kHz stays AAC-LC,
+        // no SBR stream of 16 kHz stereo.
         QCOMPARE(intValue(outAudio, "sample_rate"), intValue(inAudio, "sample_rate"));
         QCOMPARE(intValue(outAudio, "channels"), intValue(inAudio, "channels"));
+        QCOMPARE(outAudio.value(QStringLiteral("profile")).toString(),
+                 inAudio.value(QStringLiteral("profile")).toString());
     }
-    const double duration = ConversionRun::formatDuration(out);
-    QVERIFY2(qAbs(duration - ConversionRun::formatDuration(in)) < 0.2, qPrintable(QString::number(duration)));
-
-    const double before = ConversionRun::firstSound(run.input);
-    const double after = ConversionRun::firstSound(output);
-    QVERIFY2(std::isfinite(before) && std::isfinite(after), qPrintable(output));
-    QVERIFY2(qAbs(after - before) <= soundTolerance,
-             qPrintable(QStringLiteral("first sound %1 s after the video's start, in the input %2 s")
-                            .arg(after, 0, 'f', 4)
-                            .arg(before, 0, 'f', 4)));
+    const QString differ = differences(run.input, output);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 // ffmpeg 5.1 encodes no HE-AAC; mkvmerge signals SBR for an ADTS stream when
@@ -256,6 +264,8 @@ void TestRealAudio::signalledSbrIsKept()
     QCOMPARE(intValue(in, "sample_rate"), 48000);
     QCOMPARE(intValue(out, "sample_rate"), intValue(in, "sample_rate"));
     QCOMPARE(intValue(out, "channels"), intValue(in, "channels"));
+    const QString differ = differences(run.input, QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 void TestRealAudio::mp4TakesOpusAndFlac_data()
@@ -287,16 +297,8 @@ void TestRealAudio::mp4TakesOpusAndFlac()
     QCOMPARE(onlyStream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(), codec);
     QCOMPARE(onlyStream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
              QStringLiteral("h264"));
-    QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.2, qPrintable(output));
-    const double before = ConversionRun::firstSound(run.input);
-    const double after = ConversionRun::firstSound(output);
-    QVERIFY2(qAbs(after - before) <= soundTolerance, qPrintable(QStringLiteral("%1 / %2").arg(after).arg(before)));
-    // ffmpeg decodes what came out without an error.
-    QProcess decode;
-    decode.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output,
-                                            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    QVERIFY(decode.waitForFinished(TestTimeouts::ms(60000)));
-    QCOMPARE(decode.readAllStandardError(), QByteArray());
+    const QString differ = differences(run.input, output);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 // Before, the input's two subtitles were extracted into the output folder
