@@ -5,6 +5,7 @@
 #include "platform/ProcessControl.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/execution/ResultRules.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
 #include <QDateTime>
@@ -150,6 +151,10 @@ public:
     void reportFinished(const QString &jobOutput);
     void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
     bool checkSplitOutput();
+    // A muxed result is probed for the length of its streams, compared with
+    // what the job's records expect (ResultRules::lengthRefusal). True when
+    // the probe started: it goes on with the job, or ends it, when done.
+    bool startResultLengthCheck();
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
     void saveGrabbedSubtitle();
@@ -333,6 +338,7 @@ private:
     double m_frameCount = 0;
     qint64 m_inputSize = 0;
     QMultiMap<QString, QString> m_tempFiles;
+    ResultRules::ExpectedLengths m_expectedLengths;
     QMap<QString, QString> m_renamedOutputs;
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;
