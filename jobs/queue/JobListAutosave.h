@@ -54,7 +54,7 @@ private:
 
     JobManager *m_manager;
     QString m_path;
-    JobListWriter *m_writer;
+    JobListWriter *m_writer; // the manager's: one order for every write of the queue
     QTimer *m_timer;
     QString m_damagedCopy;
     bool m_restoring = false;
