@@ -54,7 +54,7 @@ void JobListAutosave::restore()
 
 bool JobListAutosave::mayWrite() const
 {
-    return !m_disabled && !m_blocked && !m_path.isEmpty();
+    return m_writer && !m_disabled && !m_blocked && !m_path.isEmpty();
 }
 
 void JobListAutosave::saveSoon()
