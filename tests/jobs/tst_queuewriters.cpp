@@ -126,7 +126,8 @@ void TestQueueWriters::newerQueueWinsWhoeverWroteIt()
     else
         manager.saveJobListInBackground(path);
     // The older queue is written and waits to replace the file.
-    QTRY_VERIFY_WITH_TIMEOUT(hold.arrived(), TestTimeouts::ms(10000));
+    bool held = false;
+    QTRY_VERIFY_WITH_TIMEOUT(held || (held = hold.arrived()), TestTimeouts::ms(10000));
 
     manager.addJob(waitingRecord(QStringLiteral("J2_01_video")));
     const QStringList newer{QStringLiteral("J1_01_video"), QStringLiteral("J2_01_video")};
