@@ -14,6 +14,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/process/ProgramEnd.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ToolTable.h"
@@ -78,6 +79,9 @@ void VidraxMainWindow::initJobCreatorAndManager()
     m_jobListAutosave = new JobListAutosave(m_jobManager, relativeToAbsolutePath(autosavePath()), this);
     if (m_settingsFolderInUse)
         m_jobListAutosave->disable();
+    // However the program ends, its running jobs stay in the queue as
+    // waiting ones and the queue is saved once.
+    ProgramEnd::instance()->setQueue(this, [this] { stopJobsForClosing(); }, [this] { saveJobListAtEnd(); });
 
     checkedConnect(m_jobCreator, SIGNAL(newJob(QString)), m_jobManager, SLOT(addJob(QString)));
     m_jobManager->connectToTab(m_jobTab);
@@ -282,8 +286,7 @@ void VidraxMainWindow::startJobs()
     if (!m_jobManager)
         return;
     // A list still coming in counts whole.
-    if (m_jobManager->isLoading())
-        m_jobManager->jobListText();
+    m_jobManager->finishLoads();
     if (m_jobManager->isEmpty()) {
         // Started also when the jobs come after a question about their output.
         QPointer<VidraxMainWindow> window(this);
@@ -395,7 +398,7 @@ void VidraxMainWindow::saveJobListAtEnd()
     // The tools of the jobs stopped for the end are gone by now.
     if (m_jobManager)
         m_jobManager->removeFilesOfStoppedJobs();
-    if (m_jobListAutosave && !m_jobListSavedAtClose)
+    if (m_jobListAutosave)
         m_jobListAutosave->saveNow();
 }
 

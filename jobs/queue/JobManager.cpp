@@ -132,7 +132,11 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     m_loadTimer->setInterval(0);
     connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
     m_writer = new JobListWriter(this);
-    connect(m_writer, &JobListWriter::written, this, [this](const QString &path, bool ok, const QString &error) {
+    connect(m_writer, &JobListWriter::written, this,
+            [this](const QString &path, bool ok, const QString &error, const QObject *requester) {
+        // The autosave's writes are its own to report.
+        if (requester != this)
+            return;
         if (!ok)
             sendMessage(ERROR, MessageText(tr("Couldn't save the job list %1: %2")).arg(path, error));
         emit jobListSaved(path, ok);
@@ -945,7 +949,7 @@ void JobManager::saveJobListInBackground(const QString &to)
     if (to.isEmpty())
         return;
     finishLoads();
-    m_writer->write(relativeToAbsolutePath(to), snapshot(), false);
+    m_writer->write(relativeToAbsolutePath(to), snapshot(), false, this);
 }
 
 QStringList JobManager::runningParents() const
