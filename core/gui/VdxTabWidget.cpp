@@ -85,6 +85,16 @@ QMenuBar *VdxTabWidget::createMenuBar(QWidget *container, const QHash<QString, Q
     return menuBar;
 }
 
+void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
+{
+    notice->setText(text);
+    notice->setToolTip(text);
+    QFont font = notice->font();
+    font.setBold(problem);
+    notice->setFont(font);
+    notice->setVisible(!text.isEmpty());
+}
+
 void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString &image)
 {
     if (!widget)
