@@ -69,6 +69,7 @@ void VidraxMainWindow::initJobCreatorAndManager()
     checkedConnect(m_jobTab, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_jobTab, SIGNAL(saveJobListOnJobFinished()), this, SLOT(saveJobListOnJobFinished()));
     connect(m_jobManager, &JobManager::jobEnded, this, &VidraxMainWindow::jobEnded);
+    connect(m_jobTab, &VdxJobManagerTab::jobProgressEnded, this, &VidraxMainWindow::endJobProgress);
     checkedConnect(m_jobManager, SIGNAL(jobFinished(QString, QString)), this, SLOT(jobFinished(QString, QString)));
     checkedConnect(m_jobManager, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_globalModel, SIGNAL(changed(const VidraxModel *, const QSet<QString> &)), m_jobManager,
@@ -124,6 +125,14 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         then(false);
         return;
     }
+    showQueueNotice(QString(), false);
+    const QString refusal = queueRefusal();
+    if (!refusal.isEmpty() || !m_mainTab->currentContainerNode()) {
+        refuseQueueing(refusal);
+        emit creatingJobs(false);
+        then(false);
+        return;
+    }
     m_jobManager->setToolPaths(jobToolTable());
     PreJobCheckInputs inputs;
     inputs.mainWindow = this;
@@ -167,6 +176,10 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         const bool created = passed && window->generateJobs(input, output, videoHandling);
         if (!passed)
             emit window->creatingJobs(false);
+        if (created)
+            window->noticeMissingAudio();
+        else
+            window->refuseQueueing(QString());
         then(created);
     });
     enableGui(true);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CommandRun.h"
+#include "app/tools/ToolOutputRules.h"
+#include "core/CommandText.h"
 #include "core/models/GlobalDataModel.h"
 #include "gui/VidraxMainWindow.h"
 
@@ -21,4 +24,20 @@ inline std::unique_ptr<VidraxMainWindow> makeTestMainWindow(QTime &startTime, co
     window->globalModel()->setValue(QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     window->initTabs();
     return window;
+}
+
+// The named tools of the window set to the real ones on the search path,
+// with the versions the tool check reads from their "--version" text, as a
+// start-up that found them gives them.
+inline void useRealToolVersions(VidraxMainWindow &window, const QStringList &tools)
+{
+    QHash<QString, QString> versions;
+    for (const QString &tool : tools) {
+        const QString path = QStandardPaths::findExecutable(tool);
+        window.globalModel()->setValue(tool, path);
+        const CommandRun::Result run = CommandRun::run(CommandText::join({path, QStringLiteral("--version")}));
+        versions.insert(tool, analyseToolOutput(tool, run.standardOutput + run.standardError).version);
+    }
+    bool bluray = false;
+    window.applyToolVersions(versions, bluray);
 }
