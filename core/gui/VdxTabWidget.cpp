@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -92,6 +93,11 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
     QFont font = notice->font();
     font.setBold(problem);
     notice->setFont(font);
+    // Room for the whole line, taken from the widgets beside it, up to half
+    // the window; a longer text is cut there (its tool tip holds all of it).
+    const int whole = QFontMetrics(font).horizontalAdvance(text) + 2 * notice->margin() + 4;
+    const int half = notice->window() ? notice->window()->width() / 2 : whole;
+    notice->setMinimumWidth(qMin(whole, qMax(half, 240)));
     notice->setVisible(!text.isEmpty());
 }
 

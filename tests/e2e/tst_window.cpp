@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -509,7 +510,7 @@ void TestWindow::cancelledInputDialogKeepsTheClip()
     QVERIFY(open && field);
     const QString input = field->text();
     const QString title = m_window->windowTitle();
-    QVERIFY2(title.contains(QStringLiteral("sample.mkv")), qPrintable(title));
+    QVERIFY2(title.contains(QStringLiteral("Current input: sample")), qPrintable(title));
     const int dialogs = m_presenter.count(RecordingPresenter::Kind::OpenFileNames);
     QTest::mouseClick(open, Qt::LeftButton);
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::OpenFileNames), dialogs + 1);
@@ -558,7 +559,10 @@ void TestWindow::configDefaultsNameTheAreas()
     QVERIFY2(shown.contains(QStringLiteral("Config")) && shown.filter(QStringLiteral("Model")).isEmpty(),
              qPrintable(shown.join(QStringLiteral(", "))));
     save->showPopup();
-    QTRY_VERIFY(save->view()->isVisible());
+    QWidget *popup = save->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(popup, TestTimeouts::ms(5000)));
+    // Painted now, before the screen is read.
+    popup->repaint();
     const QString failed = screenshot(QStringLiteral("config defaults list"), true);
     save->hidePopup();
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -576,6 +580,10 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
     const QString output = model->getString(QStringLiteral("output"));
     global->setValue(QStringLiteral("defaultOutputPath"), QString());
     model->setValue(QStringLiteral("output"), QString());
+    const auto restore = qScopeGuard([&] {
+        global->setValue(QStringLiteral("defaultOutputPath"), folder);
+        model->setValue(QStringLiteral("output"), output);
+    });
     auto *add = mainTab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
     auto *notice = mainTab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
     QVERIFY(add && notice);
@@ -593,10 +601,10 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
     QVERIFY(label.right() < button.left() && button.left() - label.right() < 20);
     QVERIFY(label.top() < button.bottom() && button.top() < label.bottom());
     QVERIFY(m_window->rect().contains(label));
-    QVERIFY(notice->sizeHint().width() <= notice->width() || notice->wordWrap());
+    // On one line, not cut.
+    QVERIFY2(notice->sizeHint().width() <= notice->width() && notice->sizeHint().height() <= add->height(),
+             qPrintable(QStringLiteral("%1x%2").arg(notice->width()).arg(notice->height())));
     const QString failed = screenshot(QStringLiteral("add to queue refused"));
-    global->setValue(QStringLiteral("defaultOutputPath"), folder);
-    model->setValue(QStringLiteral("output"), output);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
