@@ -125,14 +125,6 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         then(false);
         return;
     }
-    showQueueNotice(QString(), false);
-    const QString refusal = queueRefusal();
-    if (!refusal.isEmpty() || !m_mainTab->currentContainerNode()) {
-        refuseQueueing(refusal);
-        emit creatingJobs(false);
-        then(false);
-        return;
-    }
     m_jobManager->setToolPaths(jobToolTable());
     PreJobCheckInputs inputs;
     inputs.mainWindow = this;
@@ -167,6 +159,15 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     const QString input = inputs.input;
     const QString output = inputs.output;
     const QString videoHandling = inputs.videoHandling;
+    showQueueNotice(QString(), false);
+    const QString refusal = queueRefusal();
+    if (!refusal.isEmpty() || !inputs.currentContainer) {
+        sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), false);
+        refuseQueueing(refusal);
+        emit creatingJobs(false);
+        then(false);
+        return;
+    }
     enableGui(false);
     QPointer<VidraxMainWindow> window(this);
     PreJobChecks::doChecks(inputs, [window, input, output, videoHandling, then = std::move(then)](bool passed) {
