@@ -1,4 +1,5 @@
 #include "app/startup/CommandLine.h"
+#include "app/startup/DisplayCheck.h"
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/RunSummary.h"
 #include "app/startup/StartUp.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QTime>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     // At the default debug level the console gets only what a user needs;
@@ -23,6 +26,14 @@ int main(int argc, char *argv[])
     // Before the application object exists, so that Qt's own options are seen too.
     const CommandLineResults commandLine = scanCommandLine(argc, argv);
     loadResources();
+
+    // Without a display to show on, Qt's set-up would abort the program.
+    const QString displayTrouble = displayProblem(argc, argv);
+    if (!displayTrouble.isEmpty()) {
+        const QByteArray line = displayTrouble.toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return 1;
+    }
 
     printDirectLine(QStringLiteral("Creating application,..."));
     QApplication application(argc, argv);
@@ -50,21 +61,29 @@ int main(int argc, char *argv[])
     // However the program ends (a closed window, SIGTERM from the session),
     // the queue as it stands comes back at the next start.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, window, &VidraxMainWindow::saveJobListAtEnd);
-    // Jobs running then are stopped and kept as waiting ones.
-    setTerminationPreparation([window] { window->stopJobsForClosing(); });
     // An unattended run names, at its end, each input that gave no job and why.
+    RunSummary *summary = nullptr;
     if (settings.autoAdd == QLatin1String("addStart")) {
-        auto *summary = new RunSummary(settings.inputs, &application);
+        summary = new RunSummary(settings.inputs, &application);
         QObject::connect(window, &VidraxMainWindow::creatingJobs, summary, &RunSummary::creatingJobs);
         QObject::connect(window, &VidraxMainWindow::jobsCreatedFor, summary, &RunSummary::jobsCreatedFor);
         QObject::connect(&application, &QCoreApplication::aboutToQuit, summary, &RunSummary::report);
     }
+    // Jobs running then are stopped and kept as waiting ones.
+    setTerminationPreparation([window, summary] {
+        if (summary)
+            summary->runStopped();
+        window->stopJobsForClosing();
+    });
     (new MainWindowStartUp(window, settings))->run();
 
     const int result = application.exec();
     // An unattended run tells its caller that an input was refused or a job
     // failed.
-    const int exitCode = result != 0 ? result : window->exitCode();
+    int exitCode = result != 0 ? result : window->exitCode();
+    // It fails, too, when one of its inputs gave no job.
+    if (exitCode == 0 && summary && !summary->lines().isEmpty())
+        exitCode = 1;
     setTerminationPreparation(nullptr);
     if (!settings.autoAdd.isEmpty())
         endWithoutTeardown(exitCode);

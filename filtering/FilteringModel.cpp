@@ -98,6 +98,7 @@ QStringList FilteringModel::xmlExcludedFields()
             QStringLiteral("inputContainer"),       QStringLiteral("inputFormat"),
             QStringLiteral("initialVideoDelay"),    QStringLiteral("inputFrameCount"),
             QStringLiteral("inputeFrameRate"),      QStringLiteral("inputInterlacing"),
+            QStringLiteral("inputRotation"),
             QStringLiteral("outputHeightLabel"),    QStringLiteral("outputWidthLabel"),
             QStringLiteral("inputHeightLabel"),     QStringLiteral("inputWidthLabel"),
             QStringLiteral("modelReset"),           QStringLiteral("selectionEndTime"),
@@ -145,7 +146,28 @@ void FilteringModel::setInputVideo(StreamNode *stream)
     adjustColorMatrixToInput(stream);
     sendMessage(FILTERING, QStringLiteral("FilteringModel->setInputVideo END"));
     m_inputChangeRunning = false;
+    // A turned track (a phone held upright) is shown turned: the output is
+    // turned by as much, and the sizes that follow the rotation follow.
+    const int rotation = stream->getValue(QStringLiteral("Rotation")).trimmed().toInt();
+    setValue(QStringLiteral("inputRotation"), rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0);
     adjustOutputResolution();
+}
+
+QString FilteringModel::outputRotation(const VidraxModel *model)
+{
+    static const QStringList turns = {QStringLiteral("off"), QStringLiteral("90cw"), QStringLiteral("180"),
+                                      QStringLiteral("90ccw")};
+    const QString inputRotation = QStringLiteral("inputRotation");
+    int quarters = model->hasField(inputRotation) ? model->getInt(inputRotation) / 90 : 0;
+    // Switching "rotate" off sets the choice to "off".
+    const QString own = model->getString(QStringLiteral("rotateValue"));
+    if (own == tr("90cw") || own == QLatin1String("90cw"))
+        quarters += 1;
+    else if (own == tr("180") || own == QLatin1String("180"))
+        quarters += 2;
+    else if (own == tr("90ccw") || own == QLatin1String("90ccw"))
+        quarters += 3;
+    return turns.at(((quarters % 4) + 4) % 4);
 }
 
 void FilteringModel::clearInputVideo()
@@ -161,6 +183,7 @@ void FilteringModel::clearInputVideo()
     setValue(QStringLiteral("outputFramecountLabel"), tr("?"));
     setValue(QStringLiteral("inputFramecountLabel"), tr("?"));
     setValue(QStringLiteral("enforceFFmpegAsDecoder"), false);
+    setValue(QStringLiteral("inputRotation"), 0);
     m_inputChangeRunning = false;
     sendMessage(FILTERING, QStringLiteral("FilteringModel->setInputVideo END"));
 }
@@ -501,8 +524,8 @@ void FilteringModel::adjustOutputResolution()
     }
     // A quarter turn swaps the input or crop size; the resize and letterbox
     // sizes are already given in the output's orientation.
-    const QString rotation = getString(QStringLiteral("rotateValue"));
-    const bool quarterTurn = rotation == tr("90cw") || rotation == tr("90ccw");
+    const QString rotation = outputRotation(this);
+    const bool quarterTurn = rotation == QLatin1String("90cw") || rotation == QLatin1String("90ccw");
     if (quarterTurn && source != QLatin1String("expand") && source != QLatin1String("resize"))
         std::swap(width, height);
     sendMessage(FILTERING, QStringLiteral(" width"), width);

@@ -50,6 +50,12 @@ public:
     // has no video stream.
     void setInputVideo(StreamNode *stream);
 
+    // The turn the output picture gets, as a rotation choice ("90cw",
+    // "90ccw", "180" or "off"): the turn the input's track asks for when
+    // shown ("inputRotation", where the model has it), then the user's own
+    // rotation ("rotateValue") on top of it.
+    static QString outputRotation(const VidraxModel *model);
+
     bool autoCropRunning() const { return m_autoCropRunning; }
     void setAutoCropRunning(bool running) { m_autoCropRunning = running; }
     bool hasNoInput() const { return m_hasNoInput; }

@@ -303,6 +303,9 @@ constexpr FieldRow kFieldTable[] = {
     text("cropResolution", "64x64"),
     flag("rotate", false),
     choice("rotateValue", "off", "90cw|90ccw|180|off", Disabled),
+    // The clockwise turn, in degrees, that the input's track asks for when
+    // shown; the output turns by it before the user's own rotation.
+    integer("inputRotation", 0, 0, 270, 90, Disabled),
     flag("mainView", true),
     flag("miscView", false),
     choice("mainMiscElements", "Main", "Main|Misc", Disabled),

@@ -33,6 +33,7 @@
 #include "jobs/creation/SelectionHelper.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "subtitles/MkvFontExtractor.h"
@@ -60,6 +61,18 @@ void VidraxMainWindow::initJobCreatorAndManager()
     m_jobManager = new JobManager(this, m_settingsFolder, m_jobManagerModel->getInt(QStringLiteral("parallelJobs")),
                                   true, m_startUpSettings.defaultColor, m_startUpSettings.noOverwriting);
     m_jobManager->setToolPaths(jobToolTable());
+    // A run nobody watches stops a stalled tool: the job would wait for ever.
+    const auto applyStallLimit = [this] {
+        if (Client *client = m_jobManager->localClient())
+            client->setStallLimit(m_jobManagerModel->getInt(QStringLiteral("stallSeconds")) * 1000,
+                                  m_startUpSettings.autoAdd == QLatin1String("addStart"));
+    };
+    applyStallLimit();
+    connect(m_jobManagerModel, &VidraxModel::changed, this,
+            [applyStallLimit](const VidraxModel *, const QSet<QString> &changes) {
+                if (changes.contains(QStringLiteral("stallSeconds")))
+                    applyStallLimit();
+            });
     m_jobListAutosave = new JobListAutosave(m_jobManager, relativeToAbsolutePath(autosavePath()), this);
     if (m_settingsFolderInUse)
         m_jobListAutosave->disable();
@@ -241,6 +254,10 @@ void VidraxMainWindow::startJobs()
 void VidraxMainWindow::analyseFinished()
 {
     m_unattendedAnalysed = true;
+    // The program is ending: nothing is queued from an analysis that ended
+    // with it.
+    if (ToolProcess::isQuitting())
+        return;
     sendMessage(GUI, QStringLiteral("analyser finished, autoAddMode"), m_autoAddMode);
     if (m_autoAddMode == QLatin1String("add")) {
         sendMessage(GUI, QStringLiteral(" -> adding jobs"));

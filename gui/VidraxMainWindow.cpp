@@ -21,6 +21,7 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
 #include "input/maintab/VdxMainTab.h"
+#include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/Paths.h"
 
 #include <QCloseEvent>
@@ -104,6 +105,16 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
     setTitle();
     restoreWindowPosition();
     updateTabView();
-    if (!inputs.isEmpty() && !startUnattendedInputs(inputs))
-        m_mainTab->setInputs(inputs, true);
+    if (inputs.isEmpty() || startUnattendedInputs(inputs))
+        return;
+    m_unattendedAnalysed = false;
+    m_mainTab->setInputs(inputs, true);
+    // An unattended run whose inputs start no analysis (a folder without
+    // media) has nothing to wait for: its queue's end, and so its own, is
+    // reached now.
+    if (m_autoAddMode == QLatin1String("addStart") && !m_unattendedAnalysed && !m_mainTab->isAnalyzingInput()) {
+        m_autoAddRefused = true;
+        if (m_jobTab)
+            m_jobTab->startJobs();
+    }
 }

@@ -4,11 +4,18 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -33,6 +40,123 @@ bool sendSignal(qint64 pid, int signalNumber, const char *action)
         return false;
     }
     return true;
+}
+
+// A group id: kill(-1) would address every process there is, so the init
+// process's id is no group of ours either.
+bool isSingleGroupId(qint64 pid)
+{
+    return pid > 1 && pid <= std::numeric_limits<pid_t>::max();
+}
+
+bool sendGroupSignal(qint64 pid, int signalNumber, const char *action)
+{
+    if (!isSingleGroupId(pid)) {
+        qCWarning(lcPlatform) << "refusing to" << action << "the process group of id" << pid;
+        return false;
+    }
+    if (::kill(-pid_t(pid), signalNumber) == 0)
+        return true;
+    // No such group: the process has not become its leader (yet).
+    if (errno == ESRCH && ::kill(pid_t(pid), signalNumber) == 0)
+        return true;
+    const int error = errno;
+    // A process that ended meanwhile has nothing left to signal.
+    if (error == ESRCH)
+        qCDebug(lcPlatform) << "no process left to" << action << "in group" << pid;
+    else
+        qCWarning(lcPlatform).noquote() << "could not" << action << "process group" << pid << ":"
+                                        << systemErrorText(error);
+    return false;
+}
+
+// Reads a small /proc file into buffer (NUL-terminated); its length, or -1.
+ssize_t readProcFile(const char *path, char *buffer, size_t size)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t total = 0;
+    while (size_t(total) + 1 < size) {
+        const ssize_t n = ::read(fd, buffer + total, size - 1 - size_t(total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    ::close(fd);
+    buffer[total] = '\0';
+    return total;
+}
+
+struct ProcessStat
+{
+    char state = 0;
+    qint64 group = 0;
+    quint64 cpuTicks = 0; // utime, stime, cutime and cstime
+};
+
+bool readProcessStat(const char *path, ProcessStat *stat)
+{
+    char line[1024];
+    if (readProcFile(path, line, sizeof line) <= 0)
+        return false;
+    // The command name may hold blanks and parentheses: the fields start
+    // after its last ')'.
+    const char *fields = std::strrchr(line, ')');
+    if (!fields || fields[1] != ' ')
+        return false;
+    fields += 2;
+    stat->state = fields[0];
+    const char *at = fields;
+    // Field 3 is the state, 5 the process group; utime to cstime are 14 to 17.
+    for (int field = 3; field <= 17 && at && *at; ++field) {
+        if (field == 5)
+            stat->group = std::strtoll(at, nullptr, 10);
+        else if (field >= 14)
+            stat->cpuTicks += std::strtoull(at, nullptr, 10);
+        at = std::strchr(at, ' ');
+        if (at)
+            ++at;
+    }
+    return true;
+}
+
+bool readProcessStat(qint64 pid, ProcessStat *stat)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    return readProcessStat(path, stat);
+}
+
+void appendChildren(qint64 pid, QVector<qint64> &pending)
+{
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "/proc/%lld/task", static_cast<long long>(pid));
+    DIR *tasks = ::opendir(folder);
+    if (!tasks)
+        return;
+    while (const dirent *task = ::readdir(tasks)) {
+        if (task->d_name[0] < '0' || task->d_name[0] > '9')
+            continue;
+        char path[320];
+        std::snprintf(path, sizeof path, "%s/%s/children", folder, task->d_name);
+        char list[4096];
+        if (readProcFile(path, list, sizeof list) <= 0)
+            continue;
+        char *at = list;
+        while (*at) {
+            char *end = nullptr;
+            const long long child = std::strtoll(at, &end, 10);
+            if (end == at)
+                break;
+            if (isSingleProcessId(child))
+                pending.append(child);
+            at = end;
+        }
+    }
+    ::closedir(tasks);
 }
 
 } // namespace
@@ -89,6 +213,96 @@ bool suspendProcess(qint64 pid)
 bool resumeProcess(qint64 pid)
 {
     return sendSignal(pid, SIGCONT, "resume");
+}
+
+void becomeProcessGroupLeader()
+{
+    ::setpgid(0, 0);
+}
+
+void makeProcessGroupLeader(qint64 pid)
+{
+    // Fails harmlessly once the child has run its program (it did this itself
+    // before) or has ended.
+    if (isSingleGroupId(pid))
+        ::setpgid(pid_t(pid), pid_t(pid));
+}
+
+bool terminateProcessGroup(qint64 pid)
+{
+    const bool sent = sendGroupSignal(pid, SIGTERM, "terminate");
+    // A suspended process would hold the request until it is resumed.
+    if (sent)
+        sendGroupSignal(pid, SIGCONT, "resume");
+    return sent;
+}
+
+bool killProcessGroup(qint64 pid)
+{
+    return sendGroupSignal(pid, SIGKILL, "kill");
+}
+
+bool suspendProcessGroup(qint64 pid)
+{
+    return sendGroupSignal(pid, SIGSTOP, "suspend");
+}
+
+bool resumeProcessGroup(qint64 pid)
+{
+    return sendGroupSignal(pid, SIGCONT, "resume");
+}
+
+bool processGroupAlive(qint64 pgid)
+{
+    if (!isSingleGroupId(pgid))
+        return false;
+    // The common answer at the cost of one call: nobody is left at all.
+    if (::kill(-pid_t(pgid), 0) != 0 && errno != EPERM)
+        return false;
+    // Someone is; an orphaned zombie waits for a parent that may never reap
+    // it, and has ended all the same.
+    DIR *processes = ::opendir("/proc");
+    if (!processes)
+        return true;
+    bool alive = false;
+    while (!alive) {
+        const dirent *entry = ::readdir(processes);
+        if (!entry)
+            break;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        char path[320];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        ProcessStat stat;
+        alive = readProcessStat(path, &stat) && stat.group == pgid && stat.state != 'Z' && stat.state != 'X';
+    }
+    ::closedir(processes);
+    return alive;
+}
+
+ProcessTreeUsage processTreeUsage(qint64 pid)
+{
+    // Far more than any tool starts; a bound on the work should the tree be
+    // read while it changes.
+    constexpr int maxProcesses = 256;
+    ProcessTreeUsage usage;
+    if (!isSingleProcessId(pid))
+        return usage;
+    QVector<qint64> pending{pid};
+    while (!pending.isEmpty() && usage.processes.size() < maxProcesses) {
+        const qint64 current = pending.takeLast();
+        if (usage.processes.contains(current))
+            continue;
+        ProcessStat stat;
+        if (!readProcessStat(current, &stat))
+            continue;
+        usage.processes.append(current);
+        usage.cpuTicks += stat.cpuTicks;
+        usage.stopped = usage.stopped || stat.state == 'T' || stat.state == 't';
+        appendChildren(current, pending);
+    }
+    std::sort(usage.processes.begin(), usage.processes.end());
+    return usage;
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QtGlobal>
 
 namespace Platform {
@@ -20,5 +21,37 @@ bool setProcessPriority(qint64 pid, ProcessPriority priority);
 // the id would address more than one process.
 bool suspendProcess(qint64 pid);
 bool resumeProcess(qint64 pid);
+
+// Every tool leads a process group of its own (its id is the tool's process
+// id), so that stopping the tool reaches whatever it started in turn. The
+// child makes itself the leader between fork and exec (async-signal-safe);
+// the parent does the same right after the start, in case the child has not
+// got there yet, so that a signal sent at once reaches the group.
+void becomeProcessGroupLeader();
+void makeProcessGroupLeader(qint64 pid);
+
+// Signals to the group the process leads; to the process alone while it leads
+// none. terminate sends SIGTERM and then SIGCONT, so that a suspended group
+// sees it. False when nothing could be signalled; ids that would address more
+// than one group (0, negative) are refused.
+bool terminateProcessGroup(qint64 pid);
+bool killProcessGroup(qint64 pid);
+bool suspendProcessGroup(qint64 pid);
+bool resumeProcessGroup(qint64 pid);
+// Whether a process that has not ended (a zombie waiting for its parent
+// has) is still in the group.
+bool processGroupAlive(qint64 pgid);
+
+// What a process and its descendants (through /proc/<pid>/task/*/children)
+// have used: CPU time in clock ticks (user and system, with that of their
+// reaped children), the processes found, and whether one of them is stopped
+// (suspended). Empty for a process that is gone.
+struct ProcessTreeUsage
+{
+    quint64 cpuTicks = 0;
+    QVector<qint64> processes;
+    bool stopped = false;
+};
+ProcessTreeUsage processTreeUsage(qint64 pid);
 
 } // namespace Platform

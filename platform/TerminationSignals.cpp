@@ -19,6 +19,8 @@ constexpr int watchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int signalSockets[2] = {-1, -1};
 std::atomic<bool> watcherExists{false};
+std::atomic<bool> pendingSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
 pid_t watchingProcess = 0;
 
 void onTerminationSignal(int signalNumber)
@@ -32,6 +34,7 @@ void onTerminationSignal(int signalNumber)
         return;
     }
     const int savedErrno = errno;
+    pendingSignal = true;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // A full socket means a signal is already pending; dropping this one is fine.
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
@@ -79,6 +82,7 @@ TerminationSignalWatcher::~TerminationSignalWatcher()
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
     signalSockets[0] = signalSockets[1] = -1;
+    pendingSignal = false;
     watcherExists = false;
 }
 
@@ -87,6 +91,14 @@ void TerminationSignalWatcher::readSignal()
     unsigned char byte = 0;
     while (::read(signalSockets[1], &byte, 1) == 1)
         emit terminationRequested(int(byte));
+    // A signal that comes after the last read leaves its byte for the next
+    // turn, so it is handed on all the same.
+    pendingSignal = false;
+}
+
+bool TerminationSignalWatcher::signalPending()
+{
+    return pendingSignal;
 }
 
 } // namespace Platform

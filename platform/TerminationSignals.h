@@ -21,6 +21,11 @@ public:
 
     bool isActive() const { return m_notifier != nullptr; }
 
+    // A watched signal has come and the event loop has not yet handed it on
+    // (terminationRequested). Set inside the handler, so that work the GUI
+    // thread does before its event loop runs again can see the end coming.
+    static bool signalPending();
+
 signals:
     void terminationRequested(int signalNumber);
 

@@ -2,6 +2,7 @@
 
 #include "app/startup/StartupOutput.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QVector>
 
@@ -147,8 +148,12 @@ QStringList parseInputArguments(int argc, char *argv[])
 {
     QStringList inputs;
     for (const Argument &argument : classifyArguments(argc, argv)) {
-        if (argument.kind == Argument::Input)
-            inputs << argument.text;
+        if (argument.kind != Argument::Input)
+            continue;
+        // A name is meant from where the program was started; later, tools
+        // and the program's own "./" rule would read it from elsewhere.
+        inputs << (argument.text.isEmpty() ? argument.text
+                                           : QDir::cleanPath(QDir::current().absoluteFilePath(argument.text)));
     }
     return inputs;
 }

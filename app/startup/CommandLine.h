@@ -13,7 +13,8 @@
 //   -debugLevel <n>       debug level (base-10 integer); above 0 writes the debug file
 //   -style <name>, -stylesheet <file>   applied by Qt; only noted here
 //   --                    every later argument is an input
-//   anything else         an input path
+//   anything else         an input path, made absolute against the working
+//                         folder here, once
 //
 // An option matches every argument that begins with its text (so
 // "-globalProfile" is "-global"), case-sensitively, and takes the next

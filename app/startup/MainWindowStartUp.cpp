@@ -13,6 +13,7 @@
 #include "app/tools/ToolCheckSequence.h"
 #include "app/tools/ToolManager.h"
 #include "core/ProgramVersion.h"
+#include "core/process/ToolProcess.h"
 #include "core/gui/Presenter.h"
 #include "core/messaging/MessageText.h"
 #include "core/helpers/TextHelpers.h"
@@ -49,6 +50,14 @@ void MainWindowStartUp::run()
     // Nothing can be used before the tools are known.
     m_window->setEnabled(false);
     setupSettingsFolder();
+    // Without a settings folder the program ends (queued, see above): the
+    // rest of the start-up would only write where it can't.
+    if (m_settingsFolderFailed) {
+        m_window->leaveSettingsFolderAlone();
+        return;
+    }
+    if (endAsked())
+        return;
     // The first input's analysis tools run while the areas are built. They
     // only read (the input, the tool list), so they start before the lock,
     // whose write waits for the disk; a program refused the folder stops
@@ -61,7 +70,11 @@ void MainWindowStartUp::run()
     m_window->setToolInfos(&m_toolAdditions);
     m_window->setStartUpSettings(windowSettings());
     m_window->initTabs();
+    if (endAsked())
+        return;
     m_window->loadDefaultsAtStart();
+    if (endAsked())
+        return;
     m_globalProfiles = new GlobalProfileHandler(m_window);
     m_globalProfiles->setHomeDir(m_settingsFolder);
     connect(m_globalProfiles, &GlobalProfileHandler::loadGlobal, m_window, &VidraxMainWindow::loadGlobal,
@@ -77,6 +90,16 @@ void MainWindowStartUp::run()
     checkTools();
     // After the saved defaults: only folders still unset are reported.
     checkDefaultPaths(m_window->globalModel());
+}
+
+bool MainWindowStartUp::endAsked()
+{
+    if (!ToolProcess::isQuitting())
+        return false;
+    // The queue may not be loaded yet: nothing of this run is written over
+    // what the folder holds.
+    m_window->leaveSettingsFolderAlone();
+    return true;
 }
 
 void MainWindowStartUp::loadImagesAndFontSize()
@@ -141,8 +164,10 @@ void MainWindowStartUp::setupSettingsFolder()
             Qt::QueuedConnection);
     // Without a settings folder to write the run gives no result: it ends
     // with a failure code.
-    connect(m_systemHandler, &SystemHandler::closeApplication, m_window,
-            [this] { m_window->noteSettingsWriteFailure(m_settingsFolder); });
+    connect(m_systemHandler, &SystemHandler::closeApplication, m_window, [this] {
+        m_settingsFolderFailed = true;
+        m_window->noteSettingsWriteFailure(m_settingsFolder);
+    });
     GlobalDataModel *globalModel = m_window->globalModel();
     // The system's temporary folder until the saved defaults say otherwise.
     globalModel->setValue(QStringLiteral("defaultTempPath"),
@@ -229,6 +254,10 @@ void MainWindowStartUp::checkTools()
         m_window->applyToolVersions(m_toolVersions, m_toolAdditions);
         // A later check (after reloaded defaults) only narrows the choices.
         if (m_monitoring)
+            return;
+        // A program asked to end while it checked its tools ends without
+        // ever showing its window or taking up its inputs.
+        if (ToolProcess::isQuitting())
             return;
         loadStartUpGlobalProfile();
         // A window shown for the first time comes up on top; raising it

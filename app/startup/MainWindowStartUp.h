@@ -48,6 +48,10 @@ public:
 
 private:
     MainWindowSettings windowSettings() const;
+    // Whether the program was asked to end (a signal came) while the window
+    // is built: the start-up then stops at the next step, leaving the
+    // settings folder alone, and the event loop ends the program.
+    bool endAsked();
     void setupSettingsFolder();
     // False when another process uses the settings folder: the program then
     // ends, having written nothing there.
@@ -76,4 +80,6 @@ private:
     GlobalProfileHandler *m_globalProfiles = nullptr;
     QString m_avisynthLibrary;
     bool m_avisynth32Bit = false;
+    // The settings folder can't be used; the program is ending.
+    bool m_settingsFolderFailed = false;
 };

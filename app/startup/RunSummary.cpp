@@ -133,12 +133,18 @@ QStringList RunSummary::lines() const
             continue;
         const QStringList reasons = !input.errors.isEmpty() ? input.errors
                                     : !input.notes.isEmpty() ? input.notes
+                                    : m_stopped              ? QStringList{tr("not analysed, because the run was stopped.")}
                                                              : refusals;
         const QString why = reasons.isEmpty() ? tr("no job was made for it (see the messages above).")
                                               : reasons.join(QLatin1Char(' '));
         result << MessageText::plainText(MessageText(tr("No job for %1: %2")).arg(input.given, why).toString());
     }
     return result;
+}
+
+void RunSummary::runStopped()
+{
+    m_stopped = true;
 }
 
 void RunSummary::report()

@@ -13,7 +13,8 @@
 // started the run learns more than a failure code. The reasons are the
 // messages that named the input (the errors of its analysis, what kept it
 // from being opened) or, failing those, the refusal of the checks of the
-// request that was to queue it.
+// request that was to queue it. In a run that was stopped, an input without
+// a reason of its own is said to be not analysed because of the stop.
 class RunSummary : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public slots:
     // Jobs were created for these inputs (a DVD folder as its VIDEO_TS
     // folder, a folder's content as its files).
     void jobsCreatedFor(const QStringList &inputs);
+    // The run was stopped (a signal to end came): inputs that got no job
+    // and have no reason of their own were not analysed because of that.
+    void runStopped();
     // Sends lines() as LOG, once.
     void report();
 
@@ -57,4 +61,5 @@ private:
     QStringList m_requestRefusals; // ERROR and POPUP texts of the request being checked
     QStringList m_refusals;        // those of requests that made no job
     bool m_reported = false;
+    bool m_stopped = false;
 };

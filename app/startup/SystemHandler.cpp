@@ -7,6 +7,7 @@
 #include "core/gui/Presenter.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "platform/Paths.h"
@@ -128,6 +129,15 @@ void SystemHandler::checkAndSetHome(bool ask)
     sendMessage(INFO, QStringLiteral("checkAndSetHome"));
     sendMessage(INFO, QStringLiteral(" find hew home"), ask);
     if (!checkHomeDir(ask, m_home)) {
+        // Nobody could choose a folder: the run ends here, saying why.
+        if (!presenter()->showsBoxes() || m_startUpSettings.autoAdd == QLatin1String("addStart")) {
+            sendMessage(ERROR, MessageText(tr("Vidrax detected that it has no write access to %1.(1)")).arg(m_home)
+                                   + QStringLiteral("\n")
+                                   + tr("A run without anyone to choose another folder ends here: give Vidrax write "
+                                        "access to it, or set XDG_CONFIG_HOME to a folder it can write."));
+            emit closeApplication();
+            return;
+        }
         presenter()->warning(nullptr, QStringLiteral("Error"),
                              tr("Vidrax detected that it has no write access to %1.(1)").arg(m_home)
                                  + QLatin1Char('\n') + tr("Select a directory where Vidrax has write access."));

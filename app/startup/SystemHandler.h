@@ -12,7 +12,8 @@ struct StartUpSettings;
 
 // Chooses the per-user settings folder at start-up (called the home folder in
 // the program's texts), makes sure it exists and can be written, asks the user
-// once for another folder when it cannot, stores it in the settings model
+// once for another folder when it cannot (a run without a display, or an
+// unattended one, asks nobody and ends), stores it in the settings model
 // ("defaultVidraxPath") and creates the font handler for it. When even the
 // user's choice fails it emits closeApplication.
 //

@@ -43,6 +43,7 @@ public:
             if (m_stopping)
                 QTimer::singleShot(0, this, &ToolsFirstQuit::leave);
         });
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_leaving = false; });
     }
 
     static ToolsFirstQuit *of(QCoreApplication *application)
@@ -60,9 +61,15 @@ public:
     // plain close).
     void request(int exitCode)
     {
+        // The end is under way with the code it was asked with.
+        if (m_leaving)
+            return;
         if (exitCode != 0 || !m_requested)
             m_exitCode = exitCode;
         m_requested = true;
+        // From here on nothing starts a tool: a check or an analysis that
+        // ends now would otherwise start the next one, or try again.
+        ToolProcess::setQuitting(true);
         if (m_stopping)
             return;
         if (ToolProcessRegistry::instance()->isAllReaped()) {
@@ -79,7 +86,16 @@ public:
         m_stopping = false;
         m_requested = false;
         m_deadline.stop();
-        m_application->exit(m_exitCode);
+        if (m_leaving)
+            return;
+        m_leaving = true;
+        // From the event loop: an end asked for before the loop runs (an
+        // unattended start-up with nothing to do) would be lost otherwise,
+        // and the program would never end. Until the loop has ended, a
+        // later request (a window closed meanwhile) changes nothing.
+        QMetaObject::invokeMethod(
+            m_application, [application = m_application, exitCode = m_exitCode] { application->exit(exitCode); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -87,6 +103,7 @@ private:
     QTimer m_deadline;
     bool m_stopping = false;
     bool m_requested = false;
+    bool m_leaving = false;
     int m_exitCode = 0;
 };
 

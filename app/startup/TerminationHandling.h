@@ -4,7 +4,8 @@
 
 class QCoreApplication;
 
-// SIGTERM, SIGINT or SIGHUP to the program: every running tool is stopped
+// SIGTERM, SIGINT or SIGHUP to the program: no tool starts any more
+// (ToolProcess::isQuitting), every running tool is stopped
 // (terminated, then killed after its grace period), and once all of them are
 // reaped, or after a last deadline, the application leaves its event loop
 // with 128 + the signal's number. A second signal while tools are being
@@ -12,7 +13,8 @@ class QCoreApplication;
 bool stopToolsAndQuitOnTermination(QCoreApplication *application);
 
 // The program's own end (its window closed, or closing asked for): the same
-// stop of every running tool before the event loop is left with exitCode.
+// refusal of new tools and stop of every running one before the event loop
+// is left with exitCode.
 void quitAfterStoppingTools(QCoreApplication *application, int exitCode = 0);
 
 // What runs when such a signal comes, before the tools are stopped (the

@@ -277,8 +277,14 @@ void GetToolVersions::processFinished(Probe *probe, const ToolProcess::Outcome &
         probeFailed(probe, Failure::TimedOut, outcome.exitCode);
         return;
     case ToolProcess::Result::Crashed:
-    case ToolProcess::Result::Stopped:
         probeFailed(probe, Failure::Crashed, outcome.exitCode);
+        return;
+    case ToolProcess::Result::Stopped:
+        // Only the program's end stops a version call (or refuses to start
+        // one). The tool did nothing wrong: it is neither tried again nor
+        // recorded as without a version, and the check ends here.
+        sendMessage(PROCESSING, QStringLiteral(" -> check stopped"), probe->tool);
+        stop();
         return;
     case ToolProcess::Result::Finished:
     case ToolProcess::Result::NonZeroExit:

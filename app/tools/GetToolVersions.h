@@ -17,7 +17,8 @@ class QTimer;
 // thread never waits for a tool. Each call has a time-out; a tool that hangs,
 // crashes, cannot be started or prints nothing is tried once more and then
 // recorded with the version "0" (no usable version), so it is not asked again
-// while that entry remains.
+// while that entry remains. A call stopped because the program ends is no
+// failure: the whole check ends then, storing and announcing nothing more.
 //
 // A full run (setKnownToolVersions with run true) visits every tool of the
 // tool path table whose version is not yet known and ends with exactly one

@@ -6,6 +6,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "filtering/FilteringModel.h"
 
 #include <QObject>
 
@@ -150,7 +151,7 @@ bool sourceSuitsX264(const VideoCallContext &context, const QString &input, bool
         return false;
     if (deinterlaceWithDecoder)
         return false;
-    if (f->getString(QStringLiteral("rotateValue")) != QLatin1String("off"))
+    if (FilteringModel::outputRotation(f) != QLatin1String("off"))
         return false;
     if (f->getBool(QStringLiteral("cropping"))
         && !(isEven(f, "cropTop") && isEven(f, "cropBottom") && isEven(f, "cropLeft") && isEven(f, "cropRight")))

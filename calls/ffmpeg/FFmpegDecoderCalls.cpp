@@ -13,6 +13,7 @@
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
+#include "filtering/FilteringModel.h"
 
 #include <QDir>
 
@@ -175,7 +176,13 @@ QString ffmpegStreamInput(const StreamNode *stream, const QString &input, bool f
 {
     const QString ffmpegID = stream->getValue(QStringLiteral("ffmpegID")).trimmed();
     const QStringList items = stream->getValue(QStringLiteral("PlaylistItems")).split(QStringLiteral(" ?=? "));
-    return ffmpegInputPart(items, input, ffmpegID, ffmpegHasLibBluray, usesAvisynth, videoTitleCount);
+    const QString part = ffmpegInputPart(items, input, ffmpegID, ffmpegHasLibBluray, usesAvisynth, videoTitleCount);
+    // The filter chain turns a turned track itself, together with the user's
+    // rotation; ffmpeg must not turn it once more on its own.
+    const QString rotation = stream->getValue(QStringLiteral("Rotation")).trimmed();
+    if (part.isEmpty() || usesAvisynth || rotation.isEmpty() || rotation == QLatin1String("0"))
+        return part;
+    return QStringLiteral(" -noautorotate") + part;
 }
 
 QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModelJobElement &misc,
@@ -189,7 +196,7 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
     sendMessage(JOBS, QStringLiteral(" input"), input);
     sendMessage(JOBS, QStringLiteral(" videoformat"), stream->getValue(QStringLiteral("Format")).trimmed());
 
-    const QString rotateValue = filteringModel->getString(QStringLiteral("rotateValue"));
+    const QString rotateValue = FilteringModel::outputRotation(filteringModel);
     const bool rotating = rotateValue != QObject::tr("off");
     QString cropWidth = filteringModel->getString(QStringLiteral("cropWidth"));
     QString cropHeight = filteringModel->getString(QStringLiteral("cropHeight"));

@@ -16,6 +16,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "filtering/FilteringModel.h"
 
 #include <QDir>
 #include <QStringList>
@@ -175,7 +176,7 @@ bool mencoderSetVariables(MencoderCall &call, bool cutting)
         call.options += QStringLiteral(" -noskip");
 
     call.cropping = filtering->getBool(QStringLiteral("cropping"));
-    call.rotateValue = setting(filtering, "rotateValue");
+    call.rotateValue = FilteringModel::outputRotation(filtering);
     call.rotated = call.rotateValue != QLatin1String("off");
     call.scanOrder = setting(filtering, "scanorder");
     QString sourceWidth = call.stream->getValue(QStringLiteral("width"));
@@ -286,8 +287,27 @@ QString blurayDiscRoot(const QString &playlist)
     return folder.absolutePath();
 }
 
+// The title as mplayer dumps it, its cells in order (the chosen chapters
+// only), for mencoder to read from standard input: mencoder opening the DVD
+// itself shares its standard output, where its raw frames go, with the DVD
+// library's notes, which would shift every frame by their length. The
+// library's notes on mplayer's standard output come after the dump, which
+// the program stream reader skips. A cut by time stays with mencoder, which
+// cannot seek in a pipe, and so does a chain that has no room for one more
+// tool.
+QString dvdTitleReader(const MencoderCall &call, const QString &angle, const QString &device)
+{
+    QString reader = QStringLiteral("mplayer -really-quiet -nocache") + angle;
+    if (!call.cutText.isEmpty())
+        reader += call.cutText;
+    reader += QStringLiteral(" -dvd-device ") + device;
+    reader += (call.misc.dvdNavInsteadOfDVD ? QStringLiteral(" dvdnav://") : QStringLiteral(" dvd://"))
+              + QString::number(call.titleNumber);
+    return reader + QStringLiteral(" -dumpstream -dumpfile /dev/stdout");
+}
+
 // The command of the DVD, libbluray or file forms; empty after an ERROR.
-QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool isMpls)
+QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool isMpls, bool chainHasRoom)
 {
     const QString mencoder = QStringLiteral("mencoder");
     if (call.main.DVDSupport && !call.usesAvisynth) {
@@ -298,6 +318,10 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
         const QString device = quotedInput(QDir::toNativeSeparators(call.input));
         if (device.isEmpty())
             return QString();
+        if (chainHasRoom && (call.cutText.isEmpty() || call.cutText.startsWith(QLatin1String(" -chapter ")))) {
+            return dvdTitleReader(call, angle, device) + CommandText::chainSeparator() + mencoder + call.options
+                + call.tail + QStringLiteral(" -demuxer mpegps -");
+        }
         QString text = mencoder + angle + call.cutText + call.options + call.tail + QStringLiteral(" -dvd-device ")
             + device;
         if (call.misc.dvdNavInsteadOfDVD)
@@ -375,7 +399,7 @@ QString combineMencoderCall(MencoderCall &call, const QString &encoderName)
     sendMessage(JOBS, QStringLiteral("  scaleWithFFmpeg"), false);
     const bool y4mForVpxenc =
         call.context.toolVersions && vpxencAtLeast13(encoderName, *call.context.toolVersions);
-    const QString command = combineMencoderForms(call, mplayerWithLibBluray, isMpls);
+    const QString command = combineMencoderForms(call, mplayerWithLibBluray, isMpls, !y4mForVpxenc);
     if (command.isEmpty() || !y4mForVpxenc)
         return command;
     sendMessage(JOBS, QStringLiteral("   combineMencoderCallWithFFmpeg,..."));

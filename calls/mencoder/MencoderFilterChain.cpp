@@ -7,6 +7,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "filtering/FilteringModel.h"
 
 #include <QStringList>
 
@@ -318,7 +319,7 @@ bool buildMencoderVF(const MencoderFilterInputs &inputs, QString &options, bool 
         return false;
     if (inputs.rotated) {
         filterSeparator(started, chain);
-        chain += mencoderRotateFilter(model);
+        chain += mencoderRotateFilterOf(FilteringModel::outputRotation(model));
         filterSeparator(started, chain);
         chain += rotationAndResizeConversion(inputs.outputColorSpace);
     }

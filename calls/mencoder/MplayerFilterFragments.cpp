@@ -161,7 +161,11 @@ QString mencoderRotateFilter(const VidraxModel *filteringModel)
 {
     if (!isOn(filteringModel, "rotate"))
         return QString();
-    const QString value = setting(filteringModel, "rotateValue");
+    return mencoderRotateFilterOf(setting(filteringModel, "rotateValue"));
+}
+
+QString mencoderRotateFilterOf(const QString &value)
+{
     if (value == QLatin1String("90cw"))
         return QStringLiteral("rotate=1");
     if (value == QLatin1String("90ccw"))

@@ -20,6 +20,8 @@ QString mencoderPostprocessingFilter(const VidraxModel *filteringModel);
 // "crop=w:h:x:y", or "rectangle=w:h:x:y" for the preview's crop area.
 QString mencoderCropFilter(const VidraxModel *filteringModel, bool rectangle);
 QString mencoderRotateFilter(const VidraxModel *filteringModel);
+// The same for a turn given as a rotation choice ("90cw", "90ccw", "180").
+QString mencoderRotateFilterOf(const QString &value);
 QString mencoderScaleFilter(const VidraxModel *filteringModel, const QString &width, const QString &height);
 // " -sws <n>" for the chosen resizer, empty when resizing is off or the
 // resizer is not one of the list.

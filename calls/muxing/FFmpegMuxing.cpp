@@ -87,8 +87,11 @@ bool isRawHevc(const QString &path)
 // Matroska file first and ffmpeg copies from that: beside the stream when it
 // is the job's own, else in the temporary folder. Returns the call, empty
 // when a path cannot be carried.
-QString timestampingCall(const StreamFile &raw, const QString &frameRate, const QString &tempFolder,
-                         QString &timestamped)
+// A stream with a time code file (a variable frame rate) takes its frame
+// times from that file, whatever container the encoder wrote, so it goes
+// through Matroska too.
+QString timestampingCall(const StreamFile &raw, const QString &frameRate, const QString &timecodes,
+                         const QString &tempFolder, QString &timestamped)
 {
     const QFileInfo info(raw.path);
     timestamped = QDir(raw.keep && !tempFolder.isEmpty() ? tempFolder : info.absolutePath())
@@ -98,8 +101,14 @@ QString timestampingCall(const StreamFile &raw, const QString &frameRate, const 
     if (quotedTarget.isEmpty() || quotedRaw.isEmpty())
         return QString();
     QString call = QStringLiteral("mkvmerge -o ") + quotedTarget;
-    if (!frameRate.isEmpty())
+    if (!timecodes.isEmpty()) {
+        const QString quotedTimecodes = quotePath(timecodes);
+        if (quotedTimecodes.isEmpty())
+            return QString();
+        call += QStringLiteral(" --timestamps 0:") + quotedTimecodes;
+    } else if (!frameRate.isEmpty()) {
         call += QStringLiteral(" --default-duration 0:") + frameRate + QStringLiteral("fps");
+    }
     return call + QLatin1Char(' ') + quotedRaw;
 }
 
@@ -273,6 +282,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         if (!isInformationEntry(entry) && !file.timecode && isRawH264(file.path))
             state.audioDelay = delay;
     }
+    QString timecodes;
     for (const QString &entry : videoStreamsToMux) {
         if (isInformationEntry(entry)) {
             state.information = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
@@ -283,9 +293,12 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             continue;
         if (!file.keep)
             state.cleanUp << file.path;
-        // A timecode file is no stream ffmpeg could read; it is only cleaned up.
-        if (file.timecode)
+        // A timecode file is no stream ffmpeg could read: it times the video
+        // after it, and is cleaned up.
+        if (file.timecode) {
+            timecodes = file.path;
             continue;
+        }
         state.frameRate = fpsFromInfoEntry(state.information.value(7)).trimmed();
         if (!state.frameRate.isEmpty() && !positiveNumber(state.frameRate)) {
             sendMessage(ERROR, QObject::tr("The frame rate of the video is not a number:"), state.frameRate);
@@ -295,8 +308,9 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         if (state.audioDelay == 0)
             state.videoInputs += ffmpegInputOffset(delay);
         QString input = file.path;
-        if (state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) {
-            const QString call = timestampingCall(file, state.frameRate, state.tempFolder, input);
+        if ((state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) || !timecodes.isEmpty()) {
+            const QString call = timestampingCall(file, state.frameRate, timecodes, state.tempFolder, input);
+            timecodes.clear();
             if (call.isEmpty()) {
                 state.failed = true;
                 return;

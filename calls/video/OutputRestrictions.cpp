@@ -28,17 +28,63 @@ bool bothEven(const VidraxModel *f, const char *width, const char *height)
     return isEven(f->getInt(QLatin1String(width))) && isEven(f->getInt(QLatin1String(height)));
 }
 
-QString withInputName(const QString &form, const QString &inputName)
+int evenBelow(int value)
 {
-    return MessageText(form).arg(inputName).toString();
+    return value - (isEven(value) ? 0 : 1);
 }
 
-QString evenSizeMessage(const char *lead, const QString &inputName)
+// "321x241" as the user reads it.
+QString sizeText(int width, int height)
 {
-    return withInputName(tr(lead) + QStringLiteral("%1\r\n")
-                             + tr("Width and Height need both to be dividable through 2 ")
-                             + tr("without rest.\r\nReason: Yv12-colorspace"),
-                         inputName);
+    return QString::number(width) + QLatin1Char('x') + QString::number(height);
+}
+
+// The refusal of an odd picture size, with the change that makes it even:
+// what has the odd size (form, with the input name and the size), then the
+// step that fixes it (step, with the even size next below).
+QString oddSizeMessage(const char *form, const char *step, const QString &inputName, int width, int height)
+{
+    return MessageText(tr(form)).arg(inputName, sizeText(width, height)).toString() + QStringLiteral("\r\n")
+           + MessageText(tr(step)).arg(sizeText(evenBelow(width), evenBelow(height))).toString();
+}
+
+// Cropping one pixel off each odd side makes the picture even.
+QString oddCropMessage(const char *form, const QString &inputName, int width, int height)
+{
+    const char *step = !isEven(width) && !isEven(height)
+                           ? "Crop it to %1 on the crop and resize tab: one pixel more off the right edge and one "
+                             "more off the bottom."
+                       : !isEven(width) ? "Crop it to %1 on the crop and resize tab: one pixel more off the right edge."
+                                        : "Crop it to %1 on the crop and resize tab: one pixel more off the bottom.";
+    return oddSizeMessage(form, step, inputName, width, height);
+}
+
+// Which size makes the encoded picture odd, and how it is set: a letterbox,
+// a resize, else the crop (the whole picture when nothing is cropped). The
+// crop is given in the input's orientation, the others in the output's.
+QString oddOutputMessage(const VidraxModel *f, const QString &inputName, const StreamNode *stream)
+{
+    const char *form = "The picture of %1 would be encoded at %2, but video encoders need a width and a "
+                       "height that are both even.";
+    if (f->getBool(QStringLiteral("expand")))
+        return oddSizeMessage(form, "Choose an even letterbox size on the crop and resize tab, for example %1.",
+                              inputName, f->getInt(QStringLiteral("expandWidth")),
+                              f->getInt(QStringLiteral("expandHeight")));
+    if (f->getBool(QStringLiteral("resizing")))
+        return oddSizeMessage(form, "Resize to an even size on the crop and resize tab, for example %1.", inputName,
+                              f->getInt(QStringLiteral("resizeWidth")), f->getInt(QStringLiteral("resizeHeight")));
+    int width = f->getInt(QStringLiteral("cropWidth"));
+    int height = f->getInt(QStringLiteral("cropHeight"));
+    if (!f->getBool(QStringLiteral("cropping")) && stream) {
+        width = stream->getValue(QStringLiteral("width")).trimmed().toInt();
+        height = stream->getValue(QStringLiteral("height")).trimmed().toInt();
+    }
+    if (width <= 0 || height <= 0 || (isEven(width) && isEven(height))) {
+        // Only the turned or otherwise derived size is known to be odd.
+        width = f->getInt(QStringLiteral("outputWidth"));
+        height = f->getInt(QStringLiteral("outputHeight"));
+    }
+    return oddCropMessage(form, inputName, width, height);
 }
 
 QString adjust()
@@ -187,7 +233,7 @@ bool checkOutputResolution(const VideoCallContext &context, QString &message)
     const StreamNode *stream = context.videoStream;
     const QString inputName = stream ? QDir::toNativeSeparators(stream->input()) : QString();
     if (!bothEven(f, "outputWidth", "outputHeight")) {
-        message = evenSizeMessage("Problem withoutput resolution of ", inputName);
+        message = oddOutputMessage(f, inputName, stream);
         return false;
     }
     if (f->getBool(QStringLiteral("cropToDar"))) {
@@ -199,18 +245,28 @@ bool checkOutputResolution(const VideoCallContext &context, QString &message)
         }
     }
     if (f->getBool(QStringLiteral("resizing")) && !bothEven(f, "resizeWidth", "resizeHeight")) {
-        message = evenSizeMessage("Problem with resize resolution of ", inputName);
+        message = oddSizeMessage("%1 would be resized to %2, but video encoders need a width and a height that "
+                                 "are both even.",
+                                 "Resize to an even size on the crop and resize tab, for example %1.", inputName,
+                                 f->getInt(QStringLiteral("resizeWidth")), f->getInt(QStringLiteral("resizeHeight")));
         return false;
     }
     if (f->getBool(QStringLiteral("cropping")) && !bothEven(f, "cropWidth", "cropHeight")) {
-        message = evenSizeMessage("Problem with resize resolution of ", inputName);
+        message = oddCropMessage("%1 would be cropped to %2, but video encoders need a width and a height that are "
+                                 "both even.",
+                                 inputName, f->getInt(QStringLiteral("cropWidth")),
+                                 f->getInt(QStringLiteral("cropHeight")));
         return false;
     }
     if (!isDxvaCompatibleSize(f)) {
-        message = withInputName(tr("Problem withoutput resolution of ") + QStringLiteral("%1\r\n")
-                                    + tr("Output width and height need both to be separable through 16 ")
-                                    + tr("to be DXVA kompatible!"),
-                                inputName);
+        const bool expand = f->getBool(QStringLiteral("expand"));
+        message = MessageText(tr("The picture of %1 would be encoded at %2, but DXVA playback needs a width and "
+                                 "a height that are both multiples of 16."))
+                      .arg(inputName, expand ? sizeText(f->getInt(QStringLiteral("expandWidth")),
+                                                        f->getInt(QStringLiteral("expandHeight")))
+                                             : sizeText(f->getInt(QStringLiteral("outputWidth")),
+                                                        f->getInt(QStringLiteral("outputHeight"))))
+                      .toString();
         return false;
     }
     return true;

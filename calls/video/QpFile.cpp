@@ -133,6 +133,35 @@ void handleQpFile(QStringList &x264Calls, const VidraxModel *x264Model, const QS
     qpEntry = qpPlaceholder() + QLatin1Char(':') + qpText;
 }
 
+namespace {
+
+// The times with the first frame at 0: the encoded stream starts where the
+// output starts, and the audio keeps its place by its own delay against the
+// video, as with a constant frame rate.
+QString timecodesFromZero(const QString &timecodes)
+{
+    const QStringList lines = timecodes.split(QLatin1Char('\n'));
+    QString result = lines.first();
+    bool first = true;
+    double origin = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        const double stamp = std::floor(line.toDouble() + 0.5);
+        // Stamps beyond what a time code file can hold are damage, not times.
+        if (!(std::abs(stamp) < 9.0e15))
+            continue;
+        if (first)
+            origin = stamp;
+        first = false;
+        result += QLatin1Char('\n') + QString::number(qint64(stamp - origin));
+    }
+    return result;
+}
+
+} // namespace
+
 void adjustTimecodes(const VideoCallContext &context, QStringList &information)
 {
     sendMessage(JOBS, QStringLiteral("cfrMode"), context.miscElement.forceDecoderCFR);
@@ -193,6 +222,7 @@ void adjustTimecodes(const VideoCallContext &context, QStringList &information)
         }
     } else {
         sendMessage(JOBS, QStringLiteral("Keeping input time codes 1:1,...(1)"));
+        result = timecodesFromZero(tc);
     }
     information << (isVfrTimecodes(result) ? result : QString());
 }

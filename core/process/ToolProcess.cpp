@@ -1,6 +1,7 @@
 #include "core/process/ToolProcess.h"
 
 #include "platform/NamedPipes.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QMetaMethod>
@@ -10,12 +11,35 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <atomic>
 #include <climits>
+
+namespace {
+
+// Makes the tool the leader of a process group of its own before it runs,
+// so that a stop reaches everything it starts.
+class GroupLeaderProcess : public QProcess
+{
+public:
+    using QProcess::QProcess;
+
+protected:
+    void setupChildProcess() override { Platform::becomeProcessGroupLeader(); }
+};
+
+// How often what is left of a stopped tool's group is looked at, and how long
+// after the kill it may take to go before it is no longer waited for (a
+// process stuck in the kernel).
+constexpr int groupPollMs = 100;
+constexpr int groupKillAllowanceMs = 2000;
+
+} // namespace
 
 struct ToolProcess::Part
 {
     int index = 0;
     QProcess *process = nullptr;
+    qint64 pid = 0; // the tool's process and group id, kept after it ends
     ToolOutputReader err;
     ToolOutputReader out; // standard output of a FIFO writer
     bool last = false;
@@ -27,6 +51,7 @@ struct ToolProcess::Part
 namespace {
 
 QPointer<ToolProcessRegistry> registryInstance;
+std::atomic<bool> quittingGate{false};
 
 } // namespace
 
@@ -47,6 +72,18 @@ void ToolProcessRegistry::processStarted()
     ++m_running;
 }
 
+ToolProcessRegistry::~ToolProcessRegistry()
+{
+    // The program ends: nothing it started outlives it. Handed-over tools
+    // still running go with their groups before Qt kills and reaps them.
+    for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
+        Platform::killProcessGroup(it.key());
+    for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (process->state() != QProcess::NotRunning && process->processId() > 0)
+            Platform::killProcessGroup(process->processId());
+    }
+}
+
 void ToolProcessRegistry::processReaped()
 {
     if (m_running <= 0)
@@ -55,16 +92,51 @@ void ToolProcessRegistry::processReaped()
         emit allReaped();
 }
 
+void ToolProcessRegistry::endGroup(qint64 pgid, int graceMs)
+{
+    if (m_groups.contains(pgid) || !Platform::processGroupAlive(pgid))
+        return;
+    if (!m_groupClock.isValid())
+        m_groupClock.start();
+    Platform::terminateProcessGroup(pgid);
+    m_groups.insert(pgid, EndingGroup{m_groupClock.elapsed() + graceMs, false});
+    processStarted();
+    watchGroup(pgid);
+}
+
+void ToolProcessRegistry::watchGroup(qint64 pgid)
+{
+    QTimer::singleShot(groupPollMs, this, [this, pgid] {
+        const auto it = m_groups.find(pgid);
+        if (it == m_groups.end())
+            return;
+        const qint64 killAt = it->killAt;
+        const qint64 now = m_groupClock.elapsed();
+        if (!Platform::processGroupAlive(pgid) || now > killAt + groupKillAllowanceMs) {
+            m_groups.erase(it);
+            processReaped();
+            return;
+        }
+        if (now >= killAt && !it->killed) {
+            it->killed = true;
+            Platform::killProcessGroup(pgid);
+        }
+        watchGroup(pgid);
+    });
+}
+
 ToolProcess::ToolProcess(QObject *parent)
     : QObject(parent)
     , m_silenceTimer(new QTimer(this))
     , m_graceTimer(new QTimer(this))
+    , m_stallTimer(new QTimer(this))
 {
     qRegisterMetaType<ToolProcess::Outcome>("ToolProcess::Outcome");
     qRegisterMetaType<ToolProcess::Channel>("ToolProcess::Channel");
     m_silenceTimer->setSingleShot(true);
     m_graceTimer->setSingleShot(true);
     connect(m_silenceTimer, &QTimer::timeout, this, &ToolProcess::onSilenceTick);
+    connect(m_stallTimer, &QTimer::timeout, this, &ToolProcess::onStallTick);
     connect(m_graceTimer, &QTimer::timeout, this, [this] { terminateAll(true); });
     ToolProcessRegistry::instance()->m_live.append(this);
 }
@@ -139,6 +211,19 @@ void ToolProcess::setSilenceNoticeInterval(int milliseconds)
         armSilenceTimer();
 }
 
+void ToolProcess::setStallTimeout(int milliseconds)
+{
+    m_stallTimeoutMs = qMax(0, milliseconds);
+    if (m_stallTimeoutMs == 0) {
+        m_stallTimer->stop();
+        return;
+    }
+    // A few looks per stall time, at most one every five seconds.
+    m_stallTimer->setInterval(qBound(250, m_stallTimeoutMs / 4, 5000));
+    if (m_state == State::Running && !m_decided && !m_stallTimer->isActive())
+        m_stallTimer->start();
+}
+
 QString ToolProcess::silenceNoticeText(const QString &toolName, int seconds)
 {
     return tr("%1 has printed nothing for %2 s").arg(toolName, QString::number(seconds));
@@ -175,6 +260,11 @@ bool ToolProcess::start()
     }
     m_state = State::Running;
 
+    if (isQuitting()) {
+        decide(Result::Stopped, -1, tr("%1 was not started: the program is ending.").arg(toolName()), 0);
+        flushAndFinish();
+        return true;
+    }
     if (m_commands.isEmpty() || m_commands.size() > maxChainLength) {
         decide(Result::FailedToStart, -1,
                m_commands.isEmpty() ? tr("No program to start.")
@@ -198,7 +288,7 @@ bool ToolProcess::start()
         part->index = i;
         part->side = i < m_sideCount;
         part->last = i == m_runCommands.size() - 1;
-        part->process = new QProcess(this);
+        part->process = new GroupLeaderProcess(this);
         part->process->setObjectName(programName(i));
         part->process->setProcessChannelMode(QProcess::SeparateChannels);
         m_parts.push_back(std::move(part));
@@ -210,6 +300,10 @@ bool ToolProcess::start()
     m_clock.start();
     m_lastOutputMs = 0;
     m_noticeSent = false;
+    m_lastWorkMs = 0;
+    m_cpuTicks = 0;
+    m_treeProcesses.clear();
+    m_stallReported = false;
     for (int i = 0; i < int(m_parts.size()); ++i) {
         if (m_decided)
             m_parts[size_t(i)]->ended = true; // an earlier one failed at once: this one never starts
@@ -220,10 +314,13 @@ bool ToolProcess::start()
         bool allEnded = true;
         for (const auto &part : m_parts)
             allEnded = allEnded && part->ended;
-        if (allEnded)
+        if (allEnded) {
             flushAndFinish();
-        else
+        } else {
             armSilenceTimer();
+            if (m_stallTimeoutMs > 0)
+                m_stallTimer->start();
+        }
     }
     return true;
 }
@@ -269,6 +366,8 @@ void ToolProcess::startPart(int index)
     if (part->ended)
         return; // failed at once
     const qint64 pid = process->processId();
+    part->pid = pid;
+    Platform::makeProcessGroupLeader(pid);
     if (pid > 0 && m_priority != Platform::ProcessPriority::Normal)
         Platform::setProcessPriority(pid, m_priority);
 }
@@ -376,6 +475,9 @@ void ToolProcess::onPartError(Part *part, int error)
 void ToolProcess::partEnded(Part &part)
 {
     part.ended = true;
+    // What the tool started and left running is ended with it.
+    if (part.pid > 0)
+        ToolProcessRegistry::instance()->endGroup(part.pid, m_stopGraceMs);
     if (part.counted) {
         part.counted = false;
         ToolProcessRegistry::instance()->processReaped();
@@ -428,6 +530,7 @@ void ToolProcess::decide(Result result, int exitCode, const QString &text, int i
     m_decided = true;
     m_outcome = Outcome{result, exitCode, text, index};
     m_silenceTimer->stop();
+    m_stallTimer->stop();
     terminateAll(result == Result::TimedOut);
 }
 
@@ -435,13 +538,13 @@ void ToolProcess::terminateAll(bool killNow)
 {
     bool anyRunning = false;
     for (const auto &part : m_parts) {
-        if (part->ended || !part->process || part->process->state() == QProcess::NotRunning)
+        if (part->ended || !part->process || part->process->state() == QProcess::NotRunning || part->pid <= 0)
             continue;
         anyRunning = true;
         if (killNow)
-            part->process->kill();
+            Platform::killProcessGroup(part->pid);
         else
-            part->process->terminate();
+            Platform::terminateProcessGroup(part->pid);
     }
     if (anyRunning && !killNow && !m_graceTimer->isActive())
         m_graceTimer->start(m_stopGraceMs);
@@ -463,6 +566,7 @@ void ToolProcess::flushAndFinish()
 {
     m_silenceTimer->stop();
     m_graceTimer->stop();
+    m_stallTimer->stop();
     if (!m_decided) {
         const int index = m_runCommands.size() - 1;
         m_outcome = Outcome{Result::Finished, 0, tr("%1 finished.").arg(programName(index)), index};
@@ -532,6 +636,51 @@ void ToolProcess::armSilenceTimer()
     m_silenceTimer->start(int(qBound<qint64>(0, next, INT_MAX)));
 }
 
+bool ToolProcess::toolsWorked()
+{
+    quint64 ticks = 0;
+    QVector<qint64> processes;
+    bool suspended = false;
+    for (const auto &part : m_parts) {
+        if (part->ended || part->pid <= 0)
+            continue;
+        const Platform::ProcessTreeUsage usage = Platform::processTreeUsage(part->pid);
+        ticks += usage.cpuTicks;
+        processes += usage.processes;
+        suspended = suspended || usage.stopped;
+    }
+    // A process that starts or ends is work too (and takes its CPU time
+    // along with it).
+    const bool changed = ticks != m_cpuTicks || processes != m_treeProcesses;
+    m_cpuTicks = ticks;
+    m_treeProcesses = processes;
+    return changed || suspended;
+}
+
+void ToolProcess::onStallTick()
+{
+    if (m_state != State::Running || m_decided || m_stallTimeoutMs <= 0) {
+        m_stallTimer->stop();
+        return;
+    }
+    const qint64 now = m_clock.elapsed();
+    if (toolsWorked())
+        m_lastWorkMs = now;
+    const qint64 lastActivity = qMax(m_lastWorkMs, m_lastOutputMs);
+    if (m_stallReported) {
+        if (lastActivity > m_stallReportedMs) {
+            m_stallReported = false;
+            emit stallEnded();
+        }
+        return;
+    }
+    if (now - lastActivity >= m_stallTimeoutMs) {
+        m_stallReported = true;
+        m_stallReportedMs = now;
+        emit stalled(int((now - lastActivity) / 1000));
+    }
+}
+
 void ToolProcess::onSilenceTick()
 {
     if (m_state != State::Running || m_decided)
@@ -559,18 +708,26 @@ void ToolProcess::onSilenceTick()
 void ToolProcess::handOver(QProcess *process)
 {
     QObject::disconnect(process, nullptr, this, nullptr);
+    const qint64 pid = process->processId();
     ToolProcessRegistry *registry = registryInstance;
     if (!registry || QCoreApplication::closingDown()) {
         if (registry)
             registry->processReaped();
-        delete process; // the program is ending; Qt's own clean-up reaps it
+        // The program is ending; Qt's own clean-up reaps the tool, and what
+        // it started goes with it.
+        if (pid > 0)
+            Platform::killProcessGroup(pid);
+        delete process;
         return;
     }
     process->setParent(registry);
-    const auto reaped = [registry, process] {
+    const int graceMs = m_stopGraceMs;
+    const auto reaped = [registry, process, pid, graceMs] {
         if (process->property("vidraxReaped").toBool())
             return;
         process->setProperty("vidraxReaped", true);
+        if (pid > 0)
+            registry->endGroup(pid, graceMs);
         registry->processReaped();
         process->deleteLater();
     };
@@ -583,10 +740,10 @@ void ToolProcess::handOver(QProcess *process)
         reaped();
         return;
     }
-    process->terminate();
-    QTimer::singleShot(m_stopGraceMs, process, [process] {
+    Platform::terminateProcessGroup(pid);
+    QTimer::singleShot(m_stopGraceMs, process, [process, pid] {
         if (process->state() != QProcess::NotRunning)
-            process->kill();
+            Platform::killProcessGroup(pid);
     });
 }
 
@@ -611,6 +768,16 @@ void ToolProcess::stopAll()
         if (registry->m_live.contains(tool))
             tool->stop();
     }
+}
+
+void ToolProcess::setQuitting(bool quitting)
+{
+    quittingGate = quitting;
+}
+
+bool ToolProcess::isQuitting()
+{
+    return quittingGate || Platform::TerminationSignalWatcher::signalPending();
 }
 
 int ToolProcess::liveCount()

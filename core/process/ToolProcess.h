@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QProcess>
@@ -43,17 +44,26 @@ using ToolProcessError = QProcess::ProcessError;
 // event loop (never inside start() or stop()), after every process of the
 // run has ended and its last output has been handed out. Nothing is emitted
 // after finished(). A receiver of finished() may delete the ToolProcess; the
-// receiver of an output signal must use deleteLater.
+// receiver of an output or stall signal must use deleteLater.
 //
 // A silence watch ends a run whose tools print nothing on any channel for
 // silenceTimeout() (outcome TimedOut); separately, once per silent stretch,
 // after silenceNoticeInterval() without output, silentFor() tells that the
 // tools have been quiet that long, without ending anything.
 //
-// stop() asks every process to terminate, kills the ones still alive after
-// the grace period, and never waits; no output signal comes after it. Destroying a ToolProcess whose tools
-// still run hands them to the process-wide reaper, which ends them the same
-// way; ToolProcessRegistry tells when all of them are gone.
+// A stall watch (off unless set) tells when the tools have printed nothing
+// and used no CPU time, with all they started, for stallTimeout(): stalled()
+// once per stalled stretch, stallEnded() when they print or work again. A
+// suspended run is held, not stalled.
+//
+// Each tool leads a process group of its own, and every signal that stops,
+// suspends or kills a tool goes to its group, so that what a tool started
+// (the encoder a wrapper script runs, say) ends with it; members of a group
+// that outlive their tool are ended too. stop() terminates every tool, kills
+// the ones still alive after the grace period, and never waits; no output
+// signal comes after it. Destroying a ToolProcess whose tools still run hands
+// them to the process-wide reaper, which ends them the same way;
+// ToolProcessRegistry tells when all of them are gone.
 class ToolProcess : public QObject
 {
     Q_OBJECT
@@ -138,6 +148,12 @@ public:
     int silenceNoticeInterval() const { return m_silenceNoticeMs; }
     // Time stop() gives the tools to end after SIGTERM before SIGKILL.
     void setStopGracePeriod(int milliseconds) { m_stopGraceMs = qMax(0, milliseconds); }
+    // Time without output and without CPU time after which stalled() is sent;
+    // 0 (the default) disables the watch. The tools are looked at every few
+    // seconds (more often for a short time), never more than one /proc read
+    // per process each time.
+    void setStallTimeout(int milliseconds);
+    int stallTimeout() const { return m_stallTimeoutMs; }
 
     // Starts the run. Refused (false, nothing emitted) while a run is going
     // on. An empty or overlong chain, or an empty program, ends the run as
@@ -168,6 +184,12 @@ public:
     // SIGTERM to the program, from its event-loop handler). Processes end
     // asynchronously; ToolProcessRegistry::allReaped() tells when all are.
     static void stopAll();
+    // Once the program is ending no tool starts any more: every start()
+    // ends its run as Stopped without starting anything, as it does from
+    // the moment a termination signal comes (before the event loop hears of
+    // it). Set when the end is asked for; tests that go on afterwards clear it.
+    static void setQuitting(bool quitting);
+    static bool isQuitting();
     // ToolProcess objects alive now.
     static int liveCount();
     // Starts a program that outlives the program and is not watched (the
@@ -182,6 +204,10 @@ signals:
     void linesRead(ToolProcess::Channel channel, const QStringList &lines);
     // The tools have printed nothing for this many seconds.
     void silentFor(int seconds);
+    // The tools have printed nothing and used no CPU time for this many
+    // seconds; then stallEnded() once they print or work again.
+    void stalled(int seconds);
+    void stallEnded();
     void finished(const ToolProcess::Outcome &outcome);
 
 private:
@@ -200,6 +226,10 @@ private:
     void noteOutput();
     void armSilenceTimer();
     void onSilenceTick();
+    void onStallTick();
+    // The CPU time and processes of the running tools with their descendants
+    // differ from the last look, or the run is suspended.
+    bool toolsWorked();
     void handOver(QProcess *process);
     void releaseFifoPartner(quint64 run);
     bool chainEnded() const;
@@ -234,6 +264,13 @@ private:
     QByteArray m_raw[2];
     QTimer *m_silenceTimer = nullptr;
     QTimer *m_graceTimer = nullptr;
+    QTimer *m_stallTimer = nullptr;
+    int m_stallTimeoutMs = 0;
+    qint64 m_lastWorkMs = 0;
+    quint64 m_cpuTicks = 0;
+    QVector<qint64> m_treeProcesses;
+    bool m_stallReported = false;
+    qint64 m_stallReportedMs = 0;
     QElapsedTimer m_clock;
     qint64 m_lastOutputMs = 0;
     bool m_noticeSent = false;
@@ -261,9 +298,23 @@ signals:
 private:
     friend class ToolProcess;
     explicit ToolProcessRegistry(QObject *parent);
+    ~ToolProcessRegistry() override;
     void processStarted();
     void processReaped();
+    // Ends what is left of the process group of a tool that is gone: killed
+    // after the grace period unless it ended by then, and counted as running
+    // until it is empty.
+    void endGroup(qint64 pgid, int graceMs);
+    void watchGroup(qint64 pgid);
 
     QVector<ToolProcess *> m_live;
     int m_running = 0;
+    // Leftover groups being ended, by group id.
+    struct EndingGroup
+    {
+        qint64 killAt = 0; // on m_groupClock
+        bool killed = false;
+    };
+    QHash<qint64, EndingGroup> m_groups;
+    QElapsedTimer m_groupClock;
 };

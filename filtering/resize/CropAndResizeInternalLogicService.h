@@ -151,6 +151,7 @@ public:
     void onlyAutoResizeTargetChanged(VidraxModel *model);
     void rotateChanged(VidraxModel *model, bool on);
     void rotateValueChanged(VidraxModel *model, const QString &value);
+    void inputRotationChanged(VidraxModel *model, int rotation);
     void maxResOnSourceChangeChanged(VidraxModel *model, bool on);
     void restrictResizeByCropChanged(VidraxModel *model, bool on);
     void multiSourceChanged(VidraxModel *model, bool on);

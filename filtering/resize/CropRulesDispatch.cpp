@@ -60,6 +60,7 @@ const QHash<QString, Rule> &dispatchTable()
         plain("expandHeight", &Service::adjustOutputResolution);
         asBool("rotate", &Service::rotateChanged);
         asText("rotateValue", &Service::rotateValueChanged);
+        asInt("inputRotation", &Service::inputRotationChanged);
         plain("minCropWidthMult", &Service::updateMinResolution);
         plain("minCropHeightMult", &Service::updateMinResolution);
         asBool("MultiSource", &Service::multiSourceChanged);
@@ -127,7 +128,7 @@ void CropAndResizeInternalLogicService::handleFieldChange(VidraxModel *model, co
 
 bool CropAndResizeInternalLogicService::turned(const VidraxModel *model)
 {
-    const QString rotation = model->getString(F("rotateValue"));
+    const QString rotation = FilteringModel::outputRotation(model);
     return rotation == QLatin1String("90cw") || rotation == QLatin1String("90ccw");
 }
 

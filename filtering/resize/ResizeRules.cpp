@@ -166,11 +166,13 @@ void CropAndResizeInternalLogicService::rotateChanged(VidraxModel *model, bool o
     setEnabled(model, F("rotateValue"), on);
 }
 
-void CropAndResizeInternalLogicService::rotateValueChanged(VidraxModel *model, const QString &value)
+// The resize size follows the turn of the output, which the input's own
+// rotation and the user's together decide.
+void CropAndResizeInternalLogicService::rotateValueChanged(VidraxModel *model, const QString &)
 {
     int width = model->getInt(F("cropWidth"));
     int height = model->getInt(F("cropHeight"));
-    if (value == QLatin1String("90cw") || value == QLatin1String("90ccw"))
+    if (turned(model))
         std::swap(width, height);
     if (model->getBool(F("resizing")) && !model->getBool(F("keepResize"))
         && model->getBool(F("autoAdjustHeightOrWidth"))) {
@@ -183,6 +185,11 @@ void CropAndResizeInternalLogicService::rotateValueChanged(VidraxModel *model, c
         setValue(model, F("resizeHeight"), height);
     }
     adjustOutputResolution(model);
+}
+
+void CropAndResizeInternalLogicService::inputRotationChanged(VidraxModel *model, int)
+{
+    rotateValueChanged(model, QString());
 }
 
 void CropAndResizeInternalLogicService::maxResOnSourceChangeChanged(VidraxModel *model, bool on)

@@ -285,10 +285,14 @@ void Analyser::onProcessFinished(const ToolProcess::Outcome &outcome)
         if (!exitCodeAccepted(outcome.exitCode))
             failRun(tr("%1 exited with code %2.").arg(m_program, QString::number(outcome.exitCode)));
         break;
+    case ToolProcess::Result::Stopped:
+        // Its own stops are ignored above: this one ends the program.
+        m_runStopped = true;
+        failRun(outcome.text);
+        break;
     case ToolProcess::Result::Crashed:
     case ToolProcess::Result::FailedToStart:
     case ToolProcess::Result::TimedOut:
-    case ToolProcess::Result::Stopped:
         failRun(outcome.text);
         break;
     }
@@ -364,6 +368,10 @@ void Analyser::reportFailure(const MessageText &text)
     if (m_failureReported)
         return;
     m_failureReported = true;
+    if (m_runStopped) {
+        sendMessage(ANALYSIS, objectName() + QStringLiteral(" stopped: ") + text.toString());
+        return;
+    }
     sendMessage(ERROR, text);
 }
 
@@ -371,6 +379,7 @@ void Analyser::clearFailure()
 {
     m_failed = false;
     m_failureReported = false;
+    m_runStopped = false;
     m_failureReason.clear();
 }
 

@@ -96,6 +96,11 @@ public:
     // Whether the failure was already sent as an ERROR, so that the creator
     // does not report it a second time.
     bool failureReported() const { return m_failureReported; }
+    // The last run failed only because its tool was stopped from outside:
+    // the program is ending (its tools are stopped, new ones refused). That
+    // is no fault of the input, so no ERROR is sent for it; the creator
+    // ends its work instead of going on.
+    bool runStopped() const { return m_runStopped; }
     bool isRunning() const { return m_running != 0; }
 
     // Longest time a tool may stay silent (no output at all) before it is
@@ -170,7 +175,7 @@ protected:
     // entry.
     void failUnrecognisedOutput(const QString &tool);
     // Sends the ERROR of a failed run, once per run; failureReported() tells
-    // the creator.
+    // the creator. A stopped run (runStopped) sends only a trace.
     // A plain text is outside text as a whole (reasons hold names and tool
     // output): it is shown as written.
     void reportFailure(const QString &text);
@@ -216,6 +221,7 @@ private:
     QString m_program;
     bool m_failed = false;
     bool m_failureReported = false;
+    bool m_runStopped = false;
     QString m_failureReason;
     QPointer<AnalysisPrefetch> m_prefetch;
     QString m_claimedCall; // the prefetched run this run waits for

@@ -341,6 +341,13 @@ void DVDInfoCollector::processFinished(const ToolProcess::Outcome &outcome)
     if (m_stopped)
         return;
     releaseProcess();
+    if (runStopped()) {
+        // The program ends: no further title is analysed, and nothing of
+        // this is an error of the DVD.
+        stop();
+        emit finished();
+        return;
+    }
     if (m_phase == Phase::TitleSets) {
         lsdvdFinished();
         return;

@@ -285,7 +285,8 @@ void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
         return;
     }
     if (runFailed()) {
-        if (m_mode != 10) {
+        // A chain stopped by the program's end goes no further either.
+        if (m_mode != 10 || runStopped()) {
             reportFailedRun(outcome);
             finishAnalysis();
             return;
@@ -309,7 +310,7 @@ void FfmpegAnalyser::processFinished(const ToolProcess::Outcome &outcome)
 void FfmpegAnalyser::finishAnalysis()
 {
     // A playlist chain succeeds when at least one playlist was described.
-    if (m_mode == 10 && !m_encrypted) {
+    if (m_mode == 10 && !m_encrypted && !runStopped()) {
         if (m_describedPlaylists > 0)
             clearFailure();
         else
@@ -359,6 +360,8 @@ void FfmpegAnalyser::analyseData()
         ffmpegIDToMplayerID.clear();
         audioffmpegIDsToAudioIndexMapping.clear();
         ffmpegIDToMediaInfoIndex.clear();
+        m_videoRotations.clear();
+        m_lastVideoId.clear();
         m_audioIds.clear();
     }
     QStringList reportLines;
@@ -620,10 +623,14 @@ void FfmpegAnalyser::grabMapping(QString line)
             return;
         }
     }
+    if (grabRotation(line))
+        return;
     const int audioPosition = line.indexOf(QLatin1String(": Audio:"));
     const int videoPosition = line.indexOf(QLatin1String(": Video:"));
     const bool audio = audioPosition > 8;
     const bool video = videoPosition > 8;
+    if (line.startsWith(QLatin1String("Stream #")))
+        m_lastVideoId.clear(); // side data lines belong to the stream above them
     if (line.startsWith(QLatin1Char('[')) || audio == video)
         return;
     sendMessage(ANALYSIS, QStringLiteral("Grab Mapping from"), line);
@@ -671,7 +678,37 @@ void FfmpegAnalyser::setFFMpegMapping(const QString &idPart, bool audio, bool vi
         const QString index = QString::number(m_videoStreamNumber);
         sendMessage(TOOLS, QStringLiteral(" -> videoffmpegIDToVideoIndexIdMapping: ") + id + QStringLiteral("<>") + index);
         videoffmpegIDToVideoIndexIdMapping.insert(id, index);
+        m_lastVideoId = id;
     }
+}
+
+// ffmpeg reports a display matrix below its stream as "displaymatrix:
+// rotation of -90.00 degrees": the matrix turns counter-clockwise by that
+// angle, so a player turns the picture clockwise by its negation.
+bool FfmpegAnalyser::grabRotation(const QString &line)
+{
+    static const QString marker = QStringLiteral("displaymatrix: rotation of ");
+    if (!line.startsWith(marker))
+        return false;
+    if (m_lastVideoId.isEmpty())
+        return true;
+    QString angle = line.mid(marker.size());
+    cutAt(angle, QStringLiteral(" "));
+    bool ok = false;
+    const double degrees = angle.toDouble(&ok);
+    if (!ok || !std::isfinite(degrees)) {
+        sendMessage(ANALYSIS, QStringLiteral(" unreadable display rotation"), line);
+        return true;
+    }
+    // Only quarter turns can be shown; a matrix of another angle is read as
+    // the nearest one.
+    const int quarters = ((int(std::lround(-degrees / 90.0)) % 4) + 4) % 4;
+    if (quarters != 0) {
+        m_videoRotations.insert(m_lastVideoId, QString::number(quarters * 90));
+        sendMessage(ANALYSIS, QStringLiteral(" -> display rotation of video ") + m_lastVideoId,
+                    QString::number(quarters * 90));
+    }
+    return true;
 }
 
 void FfmpegAnalyser::grabFFmpegIDToMplayerIdMapping(const QString &id, const QString &idPart, int bracketPos)

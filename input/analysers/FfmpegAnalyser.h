@@ -36,6 +36,10 @@ public:
     QHash<QString, QString> mplayerIdMapping() const { return ffmpegIDToMplayerID; }
     QHash<QString, QString> audioIndexMapping() const { return audioffmpegIDsToAudioIndexMapping; }
     QHash<QString, QString> mediaInfoIndexMapping() const { return ffmpegIDToMediaInfoIndex; }
+    // Per video stream id (mode 3), the turn its track asks for when shown:
+    // "90", "180" or "270" degrees clockwise; streams shown as stored are
+    // not listed.
+    QHash<QString, QString> videoRotations() const { return m_videoRotations; }
     int ffmpegVideoCount() const { return m_videoCount; }
     bool isRawVideo() const { return m_rawVideo; }
 
@@ -77,6 +81,7 @@ private:
     void countStream(bool audio, bool video, const QString &line);
     void setFFMpegMapping(const QString &idPart, bool audio, bool video);
     void grabFFmpegIDToMplayerIdMapping(const QString &id, const QString &idPart, int bracketPos);
+    bool grabRotation(const QString &line);
 
     // Blu-ray (modes 4 and 10)
     void grabUsableMpls(const QStringList &lines);
@@ -94,6 +99,8 @@ private:
     QHash<QString, QString> ffmpegIDToMplayerID;
     QHash<QString, QString> audioffmpegIDsToAudioIndexMapping;
     QHash<QString, QString> ffmpegIDToMediaInfoIndex;
+    QHash<QString, QString> m_videoRotations;
+    QString m_lastVideoId; // the video stream whose side data lines follow
     bool m_rawVideo = false;
     int m_videoCount = 0;
     QStringList m_pendingInputs;

@@ -152,6 +152,12 @@ void MediaInfoAnalyser::readFrameCounterLines(const QStringList &lines)
 void MediaInfoAnalyser::frameCounterFinished(const ToolProcess::Outcome &outcome)
 {
     m_frameCounterRunning = false;
+    if (runStopped()) {
+        // The program ends: no MediaInfo run follows.
+        m_notEnoughData = true;
+        finishAnalysis();
+        return;
+    }
     if (runFailed()) {
         // What a crashed, killed or refusing FrameCounter printed is no count.
         sendMessage(ERROR, MessageText(tr("FrameCounter failed: %1 MediaInfo analyses the stream without it."))

@@ -94,7 +94,7 @@ protected:
     // Line readers, one line of the selected video or audio section each.
     void readVideoLine(const QString &line);
     void readAudioLine(const QString &line);
-    void setScanType(const QString &scan, const QString &standard);
+    void setScanType(const QString &scan);
     QString adjustAspectRatioForDVD(const QString &par, const QString &standard);
     void setAudioFormat(const QString &format);
     void finishVideoValues();

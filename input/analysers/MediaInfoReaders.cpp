@@ -322,8 +322,9 @@ void MediaInfoAnalyser::readInterlacingAndAspect()
         return;
     }
     const QString standard = fields.at(3).trimmed();
-    if (fields.at(0).trimmed().startsWith(QLatin1String("Progressive")))
-        setValue(QStringLiteral("video_interlace"), scanTypes.at(0));
-    setScanType(fields.at(1).trimmed(), standard);
+    // The scan order says more (field order, pulldown); without one the scan
+    // type itself.
+    const QString order = fields.at(1).trimmed();
+    setScanType(order.isEmpty() ? fields.at(0).trimmed() : order);
     setValue(QStringLiteral("video_aspectRatio"), adjustAspectRatioForDVD(fields.at(2).trimmed(), standard));
 }

@@ -295,12 +295,15 @@ void MediaInfoAnalyser::readScanOrder(const QString &line)
 {
     const QString order = afterColon(line).toLower();
     if (order == QLatin1String("2:3 pulldown"))
-        setScanType(QStringLiteral("telecine (soft)"), QString());
+        setScanType(QStringLiteral("telecine (soft)"));
     else if (value(QStringLiteral("video_interlace")) != QLatin1String("progressive"))
-        setScanType(order, QString());
+        setScanType(order);
 }
 
-void MediaInfoAnalyser::setScanType(const QString &scan, const QString &standard)
+// Telecine is only what the stream's flags say (MediaInfo's "2:3 Pulldown");
+// an NTSC stream of which nothing else is known is not telecined for being
+// NTSC.
+void MediaInfoAnalyser::setScanType(const QString &scan)
 {
     const auto has = [&scan](const char *text) { return scan.contains(QLatin1String(text), Qt::CaseInsensitive); };
     int entry = 0;
@@ -311,8 +314,6 @@ void MediaInfoAnalyser::setScanType(const QString &scan, const QString &standard
     else if (has("BFF") || has("Bottom Field") || has("Interlaced"))
         entry = 1;
     else if (has("2:3 Pulldown") || has("telecine"))
-        entry = 3;
-    else if (scan.isEmpty() && standard == QLatin1String("NTSC"))
         entry = 3;
     setValue(QStringLiteral("video_interlace"), scanTypes.at(entry));
 }

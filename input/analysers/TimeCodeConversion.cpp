@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -128,4 +131,46 @@ void convertTimecodesV1toV2(QString &text, int frameCount)
 double timeToSeconds(const QTime &time)
 {
     return ((time.hour() * 60 + time.minute()) * 60 + time.second()) + time.msec() / 1000.0;
+}
+
+QString timecodesFromPacketList(const QString &packets)
+{
+    double unit = 0; // seconds per tick
+    std::vector<double> times;
+    const QStringList lines = packets.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1String("#tb "))) {
+            const QStringList ratio = line.section(QLatin1Char(':'), 1).trimmed().split(QLatin1Char('/'));
+            const double numerator = ratio.value(0).toDouble();
+            const double denominator = ratio.value(1).toDouble();
+            if (ratio.size() == 2 && numerator > 0 && denominator > 0)
+                unit = numerator / denominator;
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char(','));
+        if (fields.size() < 4 || unit <= 0)
+            continue;
+        bool ptsRead = false;
+        bool dtsRead = false;
+        const qint64 pts = fields.at(2).trimmed().toLongLong(&ptsRead);
+        const qint64 dts = fields.at(1).trimmed().toLongLong(&dtsRead);
+        // A packet without a presentation time is shown when it is decoded.
+        const bool ptsUsable = ptsRead && pts != std::numeric_limits<qint64>::min();
+        const bool dtsUsable = dtsRead && dts != std::numeric_limits<qint64>::min();
+        if (!ptsUsable && !dtsUsable)
+            continue;
+        const double ms = double(ptsUsable ? pts : dts) * unit * 1000.0;
+        if (std::isfinite(ms) && std::abs(ms) < 9.0e15)
+            times.push_back(ms);
+    }
+    if (times.empty())
+        return QString();
+    std::sort(times.begin(), times.end());
+    QStringList text{v2Header};
+    for (double ms : times)
+        text << QString::number(qint64(std::llround(ms)));
+    return text.join(QLatin1Char('\n'));
 }

@@ -22,5 +22,12 @@ void cleanTimecodeText(QString &text);
 // the "# timecode format v2" header.
 void convertTimecodesV1toV2(QString &text, int frameCount);
 
+// The version 2 text of the packets ffmpeg lists with its "framecrc" output
+// (a "#tb <stream>: <num>/<den>" time base, then one line per packet:
+// stream, decoding time, presentation time, duration, size, checksum): the
+// presentation times in whole milliseconds, in the order frames are shown.
+// Empty when the text names no time base or no packet.
+QString timecodesFromPacketList(const QString &packets);
+
 // Seconds of a clock time; an invalid time gives -3661.001.
 double timeToSeconds(const QTime &time);

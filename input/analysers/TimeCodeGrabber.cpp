@@ -63,6 +63,7 @@ void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId
     m_timeCodes.clear();
     m_timeCodeCount = 0;
     m_timeCodeFile.clear();
+    m_runStopped = false;
     m_input = unquotePath(input);
     m_videoId = videoId;
 
@@ -77,7 +78,9 @@ void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId
     }
     file.close();
 
-    if (isMatroskaFile(m_input))
+    if (m_anyContainer)
+        extract(Container::Any, m_input, track, folder);
+    else if (isMatroskaFile(m_input))
         extract(Container::Matroska, m_input, track, folder);
     else if (isMp4File(m_input))
         extract(Container::Mp4, m_input, track, folder);
@@ -99,6 +102,9 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
     const Kind kind = container == Container::Matroska
                           ? Kind{QStringLiteral("mkvextract"), QStringLiteral("mkv_timecode_grabber"),
                                  QStringLiteral("MKV-Timecodegrabber call"), QString()}
+                      : container == Container::Any
+                          ? Kind{QStringLiteral("ffmpeg"), QStringLiteral("ffmpeg_timecode_grabber"),
+                                 QStringLiteral("FFmpeg-Timecodegrabber call"), QString()}
                       : container == Container::Mp4
                           ? Kind{QStringLiteral("mp4fpsmod"), QStringLiteral("mp4_timecode_grabber"),
                                  QStringLiteral("MP4-Timecodegrabber call"), QStringLiteral("extractMp4TimeCodeFile: ")}
@@ -121,6 +127,15 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
             return;
         }
         track = QString::number(number);
+    } else if (container == Container::Any) {
+        // The stream number becomes part of ffmpeg's "-map" argument.
+        bool numeric = false;
+        const int number = track.trimmed().toInt(&numeric);
+        if (!track.trimmed().isEmpty() && (!numeric || number < 0)) {
+            finishRun(tr("Error: no usable stream number for time code extraction: %1").arg(track));
+            return;
+        }
+        track = track.trimmed().isEmpty() ? QStringLiteral("v:0") : QString::number(number);
     }
 
     const QString notSet = tr("TimeCodeGrabber: Absolute path for %1 not set!").arg(kind.tool);
@@ -157,6 +172,16 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
         arguments = QStringList{QStringLiteral("-p"), m_timeCodeFile, source};
         break;
     }
+    case Container::Any:
+        // Packets are copied, not decoded: one line per frame with its
+        // decoding and presentation time in the stream's time base. Its
+        // progress lines keep the silence watch content on a long file.
+        m_timeCodeFile = QDir(runFolder).filePath(QStringLiteral("packets.txt"));
+        arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                QStringLiteral("-stats"),   QStringLiteral("-i"),  source, QStringLiteral("-map"),
+                                QStringLiteral("0:") + track, QStringLiteral("-c"), QStringLiteral("copy"),
+                                QStringLiteral("-f"),       QStringLiteral("framecrc"), m_timeCodeFile};
+        break;
     case Container::Flv:
         // FLVExtractCL names its file after the input, in the folder it gets.
         m_timeCodeFile = QDir(runFolder).filePath(getFileName(input) + QStringLiteral(".txt"));
@@ -176,6 +201,8 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
             if (channel == ToolProcess::Channel::StandardOutput)
                 handleMkvextractLines(lines);
         });
+        break;
+    case Container::Any:
         break;
     case Container::Mp4:
     case Container::Flv: {
@@ -207,8 +234,12 @@ void TimeCodeGrabber::processFinished(const ToolProcess::Outcome &outcome)
         finishRun(tr("Error: couldn't start %1: %2").arg(m_toolName, outcome.text));
         return;
     case ToolProcess::Result::Crashed:
-    case ToolProcess::Result::Stopped:
         finishRun(tr("Error: extracting tool crashed: ") + QString::number(outcome.exitCode));
+        return;
+    case ToolProcess::Result::Stopped:
+        // Its own stop() lets go of the process first: this is the program's end.
+        m_runStopped = true;
+        finishRun(tr("The time code extraction of %1 was stopped.").arg(m_input));
         return;
     case ToolProcess::Result::Finished:
     case ToolProcess::Result::NonZeroExit:
@@ -277,6 +308,16 @@ QString TimeCodeGrabber::readTimeCodeFile()
         return tr("Error: timecode file does not exist: %1").arg(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return tr("Error: couldn't open timecode file: %1").arg(path);
+    if (m_anyContainer) {
+        const QString text = timecodesFromPacketList(QString::fromUtf8(file.readAll()));
+        file.close();
+        file.remove();
+        if (text.isEmpty())
+            return tr("Error: ffmpeg listed no frame times for %1").arg(m_input);
+        m_timeCodes = text.split(QLatin1Char('\n'));
+        m_timeCodeCount = m_timeCodes.size();
+        return QString();
+    }
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
     int decimalLines = 0;

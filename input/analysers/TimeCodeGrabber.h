@@ -14,6 +14,9 @@ class QTemporaryDir;
 // FLVExtractCL for Flash video; one grabber per extractor, created with its
 // tool path), lets it write a version 2 timecode file into a private
 // temporary folder of the run, reads that file back and removes the folder.
+// A grabber set to read any container runs ffmpeg instead, which lists the
+// stream's packets with their times; their presentation times, in order,
+// become the version 2 text.
 //
 // Every grabTimeCodes() ends with exactly one finished(message): an empty
 // message on success, otherwise an error text (missing input, no extractor
@@ -37,6 +40,10 @@ public:
     void setMkvVersion(const QString &version);
     // Frame count for turning a version 1 file into version 2.
     void setFrameCount(int frameCount);
+    // The tool is ffmpeg, which reads the times of any container; the track
+    // is then ffmpeg's stream number (the first video stream when empty).
+    void setReadsAnyContainer(bool on) { m_anyContainer = on; }
+    bool readsAnyContainer() const { return m_anyContainer; }
 
     // input: the media file; videoId: the caller's stream id, kept for it;
     // track: the Matroska track number (a number; only used for Matroska);
@@ -55,6 +62,8 @@ public:
     QString videoId() const { return m_videoId; }
 
     bool isRunning() const { return m_process != nullptr; }
+    // The last run's tool was stopped from outside: the program is ending.
+    bool runStopped() const { return m_runStopped; }
     // Longest silence of the extractor before it is stopped; 0 disables.
     void setTimeout(int milliseconds) { m_timeoutMs = qMax(0, milliseconds); }
     int timeout() const { return m_timeoutMs; }
@@ -69,7 +78,7 @@ public slots:
     void stop();
 
 private:
-    enum class Container { Matroska, Mp4, Flv };
+    enum class Container { Matroska, Mp4, Flv, Any };
 
     void extract(Container container, const QString &input, QString track, const QString &folder);
     void processFinished(const ToolProcess::Outcome &outcome);
@@ -80,6 +89,7 @@ private:
     QString readTimeCodeFile();
 
     int m_frameCount = 0;
+    bool m_anyContainer = false;
     QString m_toolPath;
     QString m_timeCodeFile;
     ToolProcess *m_process = nullptr;
@@ -91,5 +101,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_runFolder;
     int m_timeoutMs = 180000;
+    bool m_runStopped = false;
     QString m_toolName;
 };

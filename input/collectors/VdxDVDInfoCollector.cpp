@@ -144,7 +144,7 @@ void VdxDVDInfoCollector::setInput(QString folder)
     // analyser and goes with it.
     if (DataNode *structure = m_dvdInfoCollector->structure())
         structure->setParent(m_dvdInfoCollector);
-    checkedConnect(m_dvdInfoCollector, SIGNAL(finished()), this, SLOT(getStructure()));
+    connectStage(m_dvdInfoCollector, SLOT(getStructure()));
     sendMessage(LOG, tr("Analyzing DVD structure...."));
     sendMessage(INFO, QStringLiteral(" creating new DVDInfoCollector,.."));
     armWatchdog(tr("the DVD structure analysis"));
@@ -255,7 +255,7 @@ MplayerAnalyser *VdxDVDInfoCollector::createMplayerAnalyser(const char *finished
     auto *analyser = new MplayerAnalyser(this);
     analyser->setToolPath(QStringLiteral("mplayer"), toolPath(QStringLiteral("mplayer")));
     prepareAnalyser(analyser);
-    checkedConnect(analyser, SIGNAL(finished()), this, finishedSlot);
+    connectStage(analyser, finishedSlot);
     analyser->setTitle(QString::number(m_currentTitleToAnalyse.toInt()));
     return analyser;
 }
@@ -406,7 +406,7 @@ void VdxDVDInfoCollector::startDelayGrabber(const QString &vob, const QString &i
     m_delayGrabber = new MediaInfoAnalyser(this);
     m_delayGrabber->setToolPath(QStringLiteral("MediaInfo"), toolPath(QStringLiteral("MediaInfo")));
     prepareAnalyser(m_delayGrabber);
-    checkedConnect(m_delayGrabber, SIGNAL(finished()), this, SLOT(grabbedDelay()));
+    connectStage(m_delayGrabber, SLOT(grabbedDelay()));
     m_delayGrabber->setAudioID(id);
     // MediaInfo tells the streams of a VOB apart by their position only.
     const DataNode *title = currentTitleNode();

@@ -118,6 +118,9 @@ public:
     void setMkvTimeCodeGrabber(TimeCodeGrabber *grabber);
     void setMp4TimeCodeGrabber(TimeCodeGrabber *grabber);
     void setFlvTimeCodeGrabber(TimeCodeGrabber *grabber);
+    // Reads the times of any container with ffmpeg, where the container's own
+    // extractor is missing or there is none.
+    void setFfmpegTimeCodeGrabber(TimeCodeGrabber *grabber);
 
     bool validateMpls(const QString &entry);
     QString findBluRayTitleForLength(const QHash<QString, QString> &titles, double length);
@@ -173,6 +176,7 @@ public slots:
     void mkvTimeCodeGrabberFinished(QString message);
     void mp4TimeCodeGrabberFinished(QString message);
     void flvTimeCodeGrabberFinished(QString message);
+    void ffmpegTimeCodeGrabberFinished(QString message);
     void grabMkvDefaultForcedFinished();
     void addInfos();
     void addBlurayInfos();
@@ -218,6 +222,7 @@ private:
     // The input as this collector names it, of the text an analyser was
     // started with (a path startStage quoted reads back unquoted).
     QString analysedInput(const Analyser *analyser) const;
+    QString inputOf(const Analyser *analyser) const override { return analysedInput(analyser); }
     // An analyser run that failed ends the input (ERROR with the reason
     // unless the analyser sent its own, subtree removed, next input); true
     // when it did.
@@ -409,6 +414,7 @@ private:
     QHash<QString, QString> m_ffmpegIDToMplayerID;
     QHash<QString, QString> m_ffmpegIDToAudioIndex;
     QHash<QString, QString> m_ffmpegIDToMediaInfoIndex;
+    QHash<QString, QString> m_ffmpegIDToRotation;
     int m_ffmpegVideoCount = 0;
     bool m_rawVideo = false;
     QHash<QString, QString> m_mkvAudioIdMap;
@@ -428,6 +434,10 @@ private:
     TimeCodeGrabber *m_mkvTimeCodeGrabber = nullptr;
     TimeCodeGrabber *m_mp4TimeCodeGrabber = nullptr;
     TimeCodeGrabber *m_flvTimeCodeGrabber = nullptr;
+    TimeCodeGrabber *m_ffmpegTimeCodeGrabber = nullptr;
+    // The running extraction was asked for (by the setting or because the
+    // stream is VFR), so its times are kept.
+    bool m_timeCodesRequested = false;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

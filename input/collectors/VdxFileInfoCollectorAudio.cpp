@@ -73,6 +73,7 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     m_ffmpegIDToMplayerID = analyser->mplayerIdMapping();
     m_ffmpegIDToAudioIndex = analyser->audioIndexMapping();
     m_ffmpegIDToMediaInfoIndex = analyser->mediaInfoIndexMapping();
+    m_ffmpegIDToRotation = analyser->videoRotations();
     m_ffmpegVideoCount = analyser->ffmpegVideoCount();
     sendMessage(ANALYSIS, QStringLiteral("ffmpegID to video index"), m_ffmpegIDToVideoIndex);
     sendMessage(ANALYSIS, QStringLiteral("ffmpegID to mplayerID"), m_ffmpegIDToMplayerID);

@@ -137,6 +137,13 @@ void VdxFileInfoCollector::setFlvTimeCodeGrabber(TimeCodeGrabber *grabber)
     setTimeCodeGrabber(m_flvTimeCodeGrabber, grabber, SLOT(flvTimeCodeGrabberFinished(QString)));
 }
 
+void VdxFileInfoCollector::setFfmpegTimeCodeGrabber(TimeCodeGrabber *grabber)
+{
+    if (grabber)
+        grabber->setReadsAnyContainer(true);
+    setTimeCodeGrabber(m_ffmpegTimeCodeGrabber, grabber, SLOT(ffmpegTimeCodeGrabberFinished(QString)));
+}
+
 void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNode *stream, bool mp4, bool matroska,
                                                    const QString &mp4TrackId, const QString &mkvTrackId,
                                                    const QString &videoId)
@@ -169,7 +176,15 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
         grabber = m_flvTimeCodeGrabber;
         track = mp4TrackId;
         stage = QStringLiteral("FLVExtractCL");
+    } else if (!matroska && extract && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
+        // Without the container's own extractor ffmpeg lists the frame times.
+        sendMessage(LOG, MessageText(tr("Extracting time codes with ffmpeg for stream: %1"))
+                             .arg(valueOf(stream, QStringLiteral("ffmpegID"))));
+        grabber = m_ffmpegTimeCodeGrabber;
+        track = valueOf(stream, QStringLiteral("ffmpegID"));
+        stage = QStringLiteral("ffmpeg");
     }
+    m_timeCodesRequested = grabber != nullptr;
     if (grabber) {
         // A version 1 file is converted for the stream's frame count.
         if (grabber != m_mkvTimeCodeGrabber)
@@ -208,6 +223,10 @@ void VdxFileInfoCollector::mkvTimeCodeGrabberFinished(QString message)
     TimeCodeGrabber *grabber = m_mkvTimeCodeGrabber;
     if (sender() != grabber || !acceptGrabberReport(grabber))
         return;
+    if (grabber->runStopped()) {
+        endStoppedRun(grabber->input());
+        return;
+    }
     sendMessage(ANALYSIS, QStringLiteral("mkvTimeCodeGrabberFinished"));
     sendProgress(0, QString());
     const QString input = grabber->input();
@@ -221,7 +240,7 @@ void VdxFileInfoCollector::mkvTimeCodeGrabberFinished(QString message)
     }
     if (!m_videoIDs.isEmpty())
         sendMessage(POPUP, QStringLiteral("ARGH!\r\n") + m_videoIDs.join(QStringLiteral("\r\n")));
-    if (grabber && stream && m_extractTimeCodes)
+    if (grabber && stream && m_timeCodesRequested)
         setTimeCodeData(stream, grabber->timeCodesText(), QStringLiteral("MKV"), grabber->lineCount());
     if (m_mediaInfoVideoAnalyser && m_mediaInfoVideoAnalyser->needsFfmpeg())
         redoVideoAnalysisWithFfmpeg(input, videoId);
@@ -239,12 +258,21 @@ void VdxFileInfoCollector::flvTimeCodeGrabberFinished(QString message)
     otherGrabberFinished(m_flvTimeCodeGrabber, message, QStringLiteral("FLV"));
 }
 
+void VdxFileInfoCollector::ffmpegTimeCodeGrabberFinished(QString message)
+{
+    otherGrabberFinished(m_ffmpegTimeCodeGrabber, message, QStringLiteral("FFMPEG"));
+}
+
 // The end of an MP4 or FLV extraction: no ffmpeg fallback, no stretch scan.
 void VdxFileInfoCollector::otherGrabberFinished(TimeCodeGrabber *&member, const QString &message, const QString &tag)
 {
     TimeCodeGrabber *grabber = member;
     if (sender() != grabber || !acceptGrabberReport(grabber))
         return;
+    if (grabber->runStopped()) {
+        endStoppedRun(grabber->input());
+        return;
+    }
     sendMessage(ANALYSIS, tag.toLower() + QStringLiteral("TimeCodeGrabberFinished"));
     sendProgress(0, QString());
     const QString input = grabber->input();
@@ -297,9 +325,10 @@ void VdxFileInfoCollector::checkTimeCodesVfr(const QString &timeCodes, DataNode 
 
 void VdxFileInfoCollector::checkAverageFps(const QString &tag, DataNode *stream)
 {
-    TimeCodeGrabber *grabber = tag == QLatin1String("MKV")   ? m_mkvTimeCodeGrabber
-                               : tag == QLatin1String("MP4") ? m_mp4TimeCodeGrabber
-                                                             : m_flvTimeCodeGrabber;
+    TimeCodeGrabber *grabber = tag == QLatin1String("MKV")      ? m_mkvTimeCodeGrabber
+                               : tag == QLatin1String("MP4")    ? m_mp4TimeCodeGrabber
+                               : tag == QLatin1String("FFMPEG") ? m_ffmpegTimeCodeGrabber
+                                                                : m_flvTimeCodeGrabber;
     if (!grabber)
         return;
     const QString average = grabber->averageFps();

@@ -188,6 +188,12 @@ void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream,
     addContainerTags(file);
     if (!ffmpegId.isEmpty()) {
         addOrOverwriteValue(stream, QStringLiteral("ffmpegID"), ffmpegId);
+        // How the track asks to be turned for display, in degrees clockwise.
+        const QString rotation = m_ffmpegIDToRotation.value(ffmpegId);
+        if (!rotation.isEmpty()) {
+            addOrOverwriteValue(stream, QStringLiteral("Rotation"), rotation);
+            sendMessage(LOG, MessageText(tr("The video is shown turned by %1 degrees clockwise.")).arg(rotation));
+        }
         sendMessage(ANALYSIS, QStringLiteral("set ffmpegID(2): ") + ffmpegId + QStringLiteral(" for video index"),
                     index);
     } else {

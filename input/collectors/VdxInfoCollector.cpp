@@ -1,9 +1,12 @@
 #include "input/collectors/VdxInfoCollector.h"
 
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalysisPrefetch.h"
 
+#include <QMetaMethod>
 #include <QTimer>
 
 VdxInfoCollector::VdxInfoCollector(QObject *parent, AnalysisCache *cache)
@@ -113,6 +116,33 @@ void VdxInfoCollector::releaseObject(QObject *object, const QString &memberName)
         analyser->stop();
     sendMessage(INFO, QStringLiteral("deleting ") + memberName);
     object->deleteLater();
+}
+
+void VdxInfoCollector::connectStage(Analyser *analyser, const char *slot)
+{
+    // SLOT() puts a code digit before the signature.
+    const QByteArray signature = QMetaObject::normalizedSignature(slot ? slot + 1 : "");
+    const int index = metaObject()->indexOfSlot(signature.constData());
+    if (index < 0) {
+        // As a failed connection is reported everywhere else.
+        checkedConnect(analyser, SIGNAL(finished()), this, slot);
+        return;
+    }
+    const QMetaMethod method = metaObject()->method(index);
+    connect(analyser, &Analyser::finished, this, [this, analyser, method] {
+        if (analyser->runStopped())
+            endStoppedRun(inputOf(analyser));
+        else
+            method.invoke(this, Qt::DirectConnection);
+    });
+}
+
+void VdxInfoCollector::endStoppedRun(const QString &input)
+{
+    if (!m_runActive)
+        return;
+    sendMessage(LOG | CONSOLE, MessageText(tr("Stopped analysing %1: Vidrax is quitting.")).arg(input));
+    abortAnalysis();
 }
 
 void VdxInfoCollector::armWatchdog(const QString &stage)

@@ -122,9 +122,18 @@ protected:
         for (const QString &tool : tools)
             member->setToolPath(tool, toolPath(tool));
         prepareAnalyser(member);
-        checkedConnect(member, SIGNAL(finished()), this, slot);
+        connectStage(member, slot);
         return member;
     }
+    // Connects the analyser's finished() to slot (a SLOT() without
+    // arguments). A run whose tool was stopped because the program ends
+    // goes to endStoppedRun instead: no further stage starts.
+    void connectStage(Analyser *analyser, const char *slot);
+    // The program ends while input was analysed: the run ends without a
+    // tree, and that is said once, as what it is (no error of the input).
+    void endStoppedRun(const QString &input);
+    // The input an analyser's run was about, as the collector was given it.
+    virtual QString inputOf(const Analyser *analyser) const { return analyser->input(); }
 
     // The stage watchdog: armed before each stage starts its analyser,
     // disarmed when the run ends. stage names the running stage in the

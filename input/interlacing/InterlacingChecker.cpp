@@ -270,8 +270,12 @@ void InterlacingChecker::mplayerFinished(const ToolProcess::Outcome &outcome)
                                .arg(number(m_timeoutMs / 1000.0)));
         endCheck(QString());
         break;
-    case ToolProcess::Result::Crashed:
     case ToolProcess::Result::Stopped:
+        // Only the program's end stops it: no fault to report.
+        sendMessage(ANALYSIS, outcome.text);
+        endCheck(QString());
+        break;
+    case ToolProcess::Result::Crashed:
     case ToolProcess::Result::FailedToStart:
         sendMessage(LOG, QStringLiteral("  ")
                              + MessageText(tr("interlaced checker crashed error code: %1, status: %2"))

@@ -264,8 +264,11 @@ void KeyFrameExtractor::processFinished(const ToolProcess::Outcome &outcome)
     case ToolProcess::Result::FailedToStart:
         sendMessage(ERROR, MessageText(tr("KeyFrameGrabber could not start %1: %2")).arg(tool, outcome.text));
         break;
-    case ToolProcess::Result::Crashed:
     case ToolProcess::Result::Stopped:
+        // Only the program's end stops it: no fault to report.
+        sendMessage(ANALYSIS, outcome.text);
+        break;
+    case ToolProcess::Result::Crashed:
         sendMessage(ERROR, MessageText(tr("KeyFrameGrabber crashed with error code: %1 and error status: %2"))
                                .arg(QString::number(outcome.exitCode), QString::number(1)));
         break;

@@ -214,8 +214,22 @@ bool VdxMainTab::collectContentInSubDirectories(const QStringList &inputs)
     sendMessage(GUI, QStringLiteral("collecting content of"), inputs);
     bool found = false;
     QStringList collected;
-    for (int i = 0; i < inputs.size(); ++i)
+    QStringList ignored;
+    ignoredInputExtensions(m_mediator->getString(QStringLiteral("onlySupportInputExtensions")),
+                           m_mediator->getString(QStringLiteral("ignoreInputExtensions")), ignored);
+    for (int i = 0; i < inputs.size(); ++i) {
+        const int before = collected.size();
         collectDirectoryContent(inputs, i, found, collected);
+        if (collected.size() == before || !QFileInfo(inputs.at(i)).isDir())
+            continue;
+        // A folder whose files the input filter all leaves out is named, so
+        // that it does not vanish without a word while the others go on.
+        int ignoredCount = 0;
+        QStringList kept;
+        filterInputFiles(collected.mid(before), ignored, ignoredCount, kept);
+        if (kept.isEmpty())
+            sendMessage(ERROR, MessageText(tr("No media found in %1: none of its files is taken as input.")).arg(inputs.at(i)));
+    }
     if (!found)
         return false;
     setInputs(collected, false);
@@ -349,6 +363,10 @@ void VdxMainTab::onInputFileTimeCodeGrabber(const QStringList &inputs)
         collector->setFlvTimeCodeGrabber(new TimeCodeGrabber(
             this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_flvextractcl")))));
     }
+    // Any other container (and MP4 or Flash video without their extractor)
+    // gets the frame times of a VFR stream from ffmpeg.
+    collector->setFfmpegTimeCodeGrabber(
+        new TimeCodeGrabber(this, relativeToAbsolutePath(m_mediator->getString(QStringLiteral("tools_ffmpeg")))));
 }
 
 // ===================================================== the input dialogs

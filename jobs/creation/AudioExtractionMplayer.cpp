@@ -72,9 +72,71 @@ bool hasEmptyPart(const QStringList &parts)
 
 } // namespace
 
+namespace {
+
+// The ffmpeg format of a DVD audio stream that comes in frames (AC-3, DTS),
+// by the extracted file's extension; empty for any other.
+QString framedDvdAudioFormat(const QString &output)
+{
+    const QString file = unquotePath(output);
+    if (file.endsWith(QLatin1String(".ac3"), Qt::CaseInsensitive))
+        return QStringLiteral("ac3");
+    if (file.endsWith(QLatin1String(".dts"), Qt::CaseInsensitive))
+        return QStringLiteral("dts");
+    return QString();
+}
+
+// mplayer's audio dump of a DVD title breaks frames (a partial AC-3 frame at
+// its start decodes with errors). mplayer reads the title's program stream
+// (its cells in order, the chapter range where one is chosen) and ffmpeg
+// copies the stream's whole frames out of it. A cut by time stays with the
+// dump: mplayer seeks no program stream it dumps. Empty when this way does
+// not apply or a part cannot be carried, so the caller takes the dump.
+QString dvdAudioCopiedByFFmpeg(const MainModelJobElement &mainElement, const QStringList &entry,
+                               const QString &output, bool &cutApplied)
+{
+    const QString format = framedDvdAudioFormat(output);
+    if (format.isEmpty())
+        return QString();
+    bool applied = cutApplied;
+    const QString selection = mencoderMplayerSelection(mainElement, applied);
+    if (!selection.isEmpty() && !selection.startsWith(QLatin1String("-chapter ")))
+        return QString();
+    qint64 streamId = 0;
+    if (!readEntryNumber(withPlainDvdAudioId(entry), AudioId, QObject::tr("DVD stream id"), 0, 255, streamId))
+        return QString();
+    const QString device = dvdDeviceOption(entry);
+    const QString quotedOutput = quotePath(output);
+    if (device.isEmpty() || quotedOutput.isEmpty())
+        return QString();
+    QStringList reader{QStringLiteral("mplayer -really-quiet -nocache"),
+                       QStringLiteral("dvd://") + QString::number(dvdTitleNumber(entry, mainElement)), device};
+    if (!selection.isEmpty())
+        reader << selection;
+    // libdvdread may print to standard output too: the program stream
+    // reader skips such text up to the next pack.
+    reader << QStringLiteral("-dumpstream -dumpfile /dev/stdout");
+    const QString copier = QStringLiteral("ffmpeg -v error -fflags +genpts -f mpeg -i - -map 0:i:0x")
+                           + QString::number(streamId, 16) + QStringLiteral(" -c copy -f ") + format
+                           + QStringLiteral(" -y ") + quotedOutput;
+    cutApplied = applied;
+    return reader.join(QLatin1Char(' ')) + CommandText::chainSeparator() + copier;
+}
+
+} // namespace
+
 QString extractAudioFromDVD(AudioJobCreator &creator, const MainModelJobElement &mainElement, QStringList &entry,
                             const MiscModelJobElement &miscElement, bool &cutApplied, const QString &parentJobId)
 {
+    const QString output = creator.generateAudioOutputName(entry, miscElement, true, parentJobId, false);
+    if (!output.trimmed().isEmpty()) {
+        const QString call = dvdAudioCopiedByFFmpeg(mainElement, entry, output, cutApplied);
+        if (!call.isEmpty()) {
+            sendMessage(INFO, QStringLiteral("extractAudioFromDVDWithFFmpeg"), entry.value(Input));
+            return emitExtractionAndContinue(creator, mainElement, miscElement, entry,
+                                             withChapterCount(mainElement, call), output, cutApplied, parentJobId);
+        }
+    }
     if (miscElement.extractDVDAudioWithMPlayer)
         return creator.extractAudioFromDVDWithMplayer(mainElement, entry, miscElement, cutApplied, parentJobId);
     return creator.extractAudioFromDVDWithMencoder(mainElement, entry, miscElement, cutApplied, parentJobId);

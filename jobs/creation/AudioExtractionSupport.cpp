@@ -141,11 +141,16 @@ QString mplayerAudioIdOption(const QStringList &entry, bool indexForSfd)
     return QStringLiteral("-aid ") + QString::number(id);
 }
 
-QString dvdAudioIdOption(const QStringList &entry)
+QStringList withPlainDvdAudioId(const QStringList &entry)
 {
     QStringList plain = entry;
     const QString id = entry.value(AudioId);
     const int description = id.indexOf(QLatin1String(" ("));
     setValue(plain, AudioId, (description >= 0 ? id.left(description) : id).trimmed());
-    return mplayerAudioIdOption(plain, false);
+    return plain;
+}
+
+QString dvdAudioIdOption(const QStringList &entry)
+{
+    return mplayerAudioIdOption(withPlainDvdAudioId(entry), false);
 }

@@ -46,8 +46,10 @@ QString dvdDeviceOption(const QStringList &entry);
 // mplayer's "-aid" for the entry: position 14 for WMV and ".sfd" inputs,
 // else position 1. Empty after an ERROR when the id is no number.
 QString mplayerAudioIdOption(const QStringList &entry, bool indexForSfd);
-// "-aid" of a DVD title's stream: the number in front of a description such
-// as "128 (ac3)".
+// The entry with the DVD stream's id alone: the number in front of a
+// description such as "128 (ac3)".
+QStringList withPlainDvdAudioId(const QStringList &entry);
+// "-aid" of a DVD title's stream, that number.
 QString dvdAudioIdOption(const QStringList &entry);
 
 // DVD title audio copied out with mplayer or mencoder, as the settings ask.

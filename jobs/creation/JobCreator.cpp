@@ -16,6 +16,7 @@
 #include "jobs/creation/SourceMatching.h"
 #include "jobs/creation/SubJobRecords.h"
 #include "jobs/creation/SubtitleJobCreator.h"
+#include "jobs/creation/TempNames.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/SubJobOptimiser.h"
@@ -86,6 +87,12 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     }
     const QString parentId = parentJobId(QTime::currentTime(), main.currentSourceTitle, sourceIndex);
     setJobOutput(outputs, sourceIndex, context.miscElement.itunesCompatible);
+    // No tool runs for an output that can't be written under its name.
+    const QString nameRefusal = TempNames::outputNameRefusal(m_jobOutput);
+    if (!nameRefusal.isEmpty()) {
+        sendMessage(ERROR, MessageText(QStringLiteral("%1")).arg(nameRefusal));
+        return false;
+    }
 
     const QStringList sourceCalls = videoCalls.value(VideoCallHandler::sourceKey(QString::number(sourceIndex + 1)));
     setJobInput(inputList, sourceIndex, sourceCalls, bluray);
@@ -109,6 +116,11 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
         m_jobRecords.clear();
         return false;
     }
+    // The names the job makes from its output's name fit the file system.
+    const QString tempFolder = context.miscElement.keepIntermediate
+                                   ? outputFolderFor(m_jobOutput, main.generateStructure)
+                                   : context.miscElement.defaultTempPath;
+    m_jobRecords = TempNames::fitted(m_jobRecords, tempFolder, m_jobOutput);
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();

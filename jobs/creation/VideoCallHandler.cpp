@@ -52,7 +52,8 @@ bool VideoCallHandler::storeCalls(const QString &label, const QStringList &retur
                                   VideoCallTable &callTable, const QString &sourceId)
 {
     if (returned.isEmpty()) {
-        sendMessage(ERROR, MessageText(QStringLiteral("generate%1Call generated an empty call list.")).arg(label));
+        // The reason, where the settings gave one, has been told already.
+        sendMessage(ERROR, MessageText(QObject::tr("No %1 video job could be made for this input.")).arg(label));
         return false;
     }
     callList << returned;

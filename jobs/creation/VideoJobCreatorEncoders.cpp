@@ -57,6 +57,26 @@ void timecodeStep(VideoJobCreator &creator, const QStringList &infos, QStringLis
         creator.setTimecodeFile(tempPath, outputPath, result, infos, parentJobId);
 }
 
+// An encoder told how many frames to take stops there. With frame times (a
+// variable rate) there are as many frames as times, not the length times a
+// nominal rate: the limit grows to that count.
+void framesOfTimecodes(QStringList &args, const QStringList &infos)
+{
+    const QString timecodes = infos.value(CallInfo::Timecodes);
+    const int at = args.indexOf(QStringLiteral("--frames"));
+    if (timecodes.isEmpty() || at < 0 || at + 1 >= args.size())
+        return;
+    int times = -1; // the header line is no time
+    for (const QString &line : timecodes.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            ++times;
+    }
+    bool known = false;
+    const int limit = args.at(at + 1).toInt(&known);
+    if (known && limit > 0 && times > limit)
+        args[at + 1] = QString::number(times);
+}
+
 // How one single-call encoder names its output.
 struct SingleCallEncoder
 {
@@ -74,8 +94,10 @@ void createSingleCallJob(VideoJobCreator &creator, const SingleCallEncoder &enco
         creator.refuseSource();
         return;
     }
-    if (encoder.timecodes)
+    if (encoder.timecodes) {
         timecodeStep(creator, infos, result, tempPath, outputPath, parentJobId);
+        framesOfTimecodes(args, infos);
+    }
     const QString id = creator.newSubJobId(parentJobId);
     const int at = valueAfter(args, encoder.outputMark, false);
     if (at < 0) {
@@ -237,6 +259,7 @@ void VideoJobCreator::createFFmpegVP8Job(QString call, const QStringList &infos,
                                          const QString &parentJobId)
 {
     sendMessage(JOBS, QStringLiteral("createFFmpegVP8Job,.."));
+    timecodeStep(*this, infos, result, tempPath, outputPath, parentJobId);
     MultiPassEncoder vp8;
     vp8.outputMark = QStringList{QStringLiteral("-f"), QStringLiteral("rawvideo")};
     vp8.lastOutputMark = true;
@@ -254,6 +277,8 @@ void VideoJobCreator::createVP8Job(QString call, const QStringList &infos, QStri
                                    const QString &parentJobId)
 {
     sendMessage(JOBS, QStringLiteral("create VP8 encoding job,.."));
+    // The encoded stream takes the source's frame times when it is muxed.
+    timecodeStep(*this, infos, result, tempPath, outputPath, parentJobId);
     call = call.trimmed();
     sendMessage(JOBS, QStringLiteral(" adjusting"), call);
     MultiPassEncoder vpxenc;

@@ -9,6 +9,7 @@
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTime>
 
@@ -28,9 +29,11 @@ JobHandler::~JobHandler()
 {
     // A running chain goes to the process reaper with its ToolProcess (the
     // program is ending); the step it was writing left no result.
-    const QStringList unfinished = unfinishedStepOutputs();
+    // Nothing is announced from here: the receivers may be going as well.
+    const bool unfinished = !unfinishedStepOutputs().isEmpty();
     dropProcess();
-    discardOwnOutputs(unfinished);
+    if (unfinished)
+        removeFiles(m_written, false);
 }
 
 QString JobHandler::currentTimeText()
@@ -74,6 +77,7 @@ void JobHandler::start()
     sendMessage(JOBS, QStringLiteral("JobHandler starting processing,..."));
     killAll();
     if (m_jobs.isEmpty() || m_crashed) {
+        forgetFileRecord();
         emit finished(m_currentJobId);
         return;
     }
@@ -110,6 +114,7 @@ void JobHandler::abort(const QString &message)
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
     discardFailedJob();
     m_renamedOutputs.clear();
+    forgetFileRecord();
     emit finished(m_currentJobId);
 }
 
@@ -141,6 +146,7 @@ QString JobHandler::prepareCurrentJob()
     m_subtitleTarget.clear();
     m_stepEnded = true;
     ++m_stepNumber;
+    m_stepSinceMs = QDateTime::currentMSecsSinceEpoch();
     m_currentJobId = m_currentJob.id();
     sendMessage(JOBS, QStringLiteral("Processing"), m_currentJobId);
     QString call = m_currentJob.call();
@@ -255,6 +261,10 @@ ToolProcess *JobHandler::newProcess()
     dropProcess();
     m_process = new ToolProcess(this);
     m_process->setObjectName(QStringLiteral("process"));
+    m_stallReason.clear();
+    m_process->setStallTimeout(m_stallLimitMs);
+    connect(m_process, &ToolProcess::stalled, this, &JobHandler::toolStalled);
+    connect(m_process, &ToolProcess::stallEnded, this, &JobHandler::toolWorksAgain);
     return m_process;
 }
 
@@ -271,22 +281,19 @@ void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
         process->deleteLater();
         return;
     }
-    // A suspended tool would not see the terminate request.
-    for (int i = 0; i < process->processCount(); ++i) {
-        const qint64 pid = process->processId(i);
-        if (pid > 0)
-            Platform::resumeProcess(pid);
-    }
     // The outputs go at once and again once no tool of the chain can write
     // any more: a tool that opens its output late would bring it back. Should
     // this handler go first, its tools end through the process reaper.
+    const JobFileRecord written = unfinishedOutputs.isEmpty() ? JobFileRecord() : m_written;
     discardOwnOutputs(unfinishedOutputs);
-    connect(process, &ToolProcess::finished, this, [this, process, unfinishedOutputs, step = m_stepNumber] {
-        // A job started again before this tool ended writes these names anew.
-        if (step == m_stepNumber)
-            discardOwnOutputs(unfinishedOutputs);
-        process->deleteLater();
-    });
+    connect(process, &ToolProcess::finished, this,
+            [this, process, pending = written, step = m_stepNumber]() mutable {
+                // A job started again before this tool ended writes these
+                // names anew; the record may have ended with the job meanwhile.
+                if (step == m_stepNumber)
+                    removeFiles(pending, false);
+                process->deleteLater();
+            });
     process->stop();
 }
 
@@ -321,7 +328,7 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     reportFinished(m_currentJob.output());
     if (shouldBeThere.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));
-        m_stepEnded = true;
+        endStepWhole();
         startNextJob();
         return;
     }
@@ -343,6 +350,13 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
             return;
         }
     }
-    m_stepEnded = true;
+    endStepWhole();
     startNextJob();
+}
+
+void JobHandler::endStepWhole()
+{
+    m_stepEnded = true;
+    m_written.stampStep(m_currentJobId, m_folders);
+    publishFileRecord();
 }

@@ -3,6 +3,7 @@
 #include "core/process/ToolProcess.h"
 #include "platform/NamedPipes.h"
 #include "platform/ProcessControl.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
@@ -60,6 +61,19 @@ public:
     bool postponed() const { return m_postpone; }
     void setTsMuxeRVersion(const QString &version);
     QString tsMuxeRVersion() const { return m_tsMuxeRVersion; }
+    // A tool of the job that prints nothing and uses no CPU time for this
+    // long (0: never) is reported as stalled, in the queue and the log; with
+    // stopStalled (a run nobody watches) it is stopped and the job fails
+    // with that reason. Takes effect at the next tool started.
+    void setStallLimit(int milliseconds, bool stopStalled);
+    static constexpr int defaultStallLimitMs = 10 * 60 * 1000;
+    // The first of the folders whose file system has no room left for a
+    // tool's writes (less than minimumFreeBytes for this user); empty when
+    // each has room or can't be looked at.
+    static QString folderOutOfSpace(const QStringList &folders);
+    static constexpr qint64 minimumFreeBytes = 1024 * 1024;
+    // What a job that failed there is reported with.
+    static QString outOfSpaceText(const QString &folder);
     // The processes of one chain live and die together: each of these ends
     // the running chain.
     void killProcess();
@@ -157,6 +171,15 @@ public:
     // the name is free.
     static QString freeFileName(const QString &path);
 
+    // --- what the job wrote (JobHandlerSpecial.cpp) ----------------------
+    // The record of the files this parent job brought into being, as the
+    // queue kept it from an earlier run of the job (a job stopped before the
+    // program ended goes on with the files its finished steps left).
+    void takeFileRecord(const QString &text);
+    // The program ends and the stopped job runs again from its start: what
+    // it wrote goes (its intermediate files stay when it keeps them).
+    void discardForRestart();
+
     // --- indexing (JobHandlerIndexing.cpp) --------------------------------
     void indexJob(const QString &call);
     void noteIndexerLog(const CommandText::Command &command);
@@ -166,6 +189,9 @@ signals:
     void error(const QString &errorMessage);
     void update(const QString &id, const QString &progress_message, JobState status);
     void feedback(const QString &id, const QString &type, const QString &feedback);
+    // The record of the files the parent job brought into being changed: its
+    // text, empty once nothing of the job is left to remove.
+    void fileRecordChanged(const QString &parentId, const QString &record);
 
 public slots:
     void passthroughUpdate(const QString &id, const QString &progress_message, JobState status);
@@ -197,10 +223,19 @@ private:
     // brought into being), and so do the files its clean-up steps would
     // have deleted; a job that keeps its intermediate files has none.
     void discardFailedJob();
-    // The outputs of the step whose chain is running (or just failed) that
+    // The files of the step whose chain is running (or just failed) that
     // this run made; they are no result.
     QStringList unfinishedStepOutputs() const;
     void discardOwnOutputs(const QStringList &files);
+    // The one removal of what the job wrote: the files of the step under
+    // way, and with wholeJob what of its finished steps goes with a job that
+    // did not finish.
+    void removeWrittenFiles(bool wholeJob);
+    void removeFiles(JobFileRecord &record, bool wholeJob) const;
+    void publishFileRecord();
+    void forgetFileRecord();
+    // The step's outputs passed their checks: what it wrote is whole.
+    void endStepWhole();
     // The job's folders must take files before any of its tools runs;
     // false (and the job ended with the reason) when one does not.
     bool jobFoldersWritable();
@@ -221,6 +256,15 @@ private:
     void failRename(const QString &text, const QString &progress, JobState);
     // The one place that turns the chain's outcome into the slots above.
     void chainFinished(const ToolProcess::Outcome &outcome);
+    void toolStalled(int seconds);
+    void toolWorksAgain();
+    // "ffmpeg | x264": the programs of the running chain.
+    QString chainToolNames() const;
+    // Ends the parent job after its chain failed for the reason given.
+    void failChain(const QString &reason);
+    // A failed chain whose job folder has no space left is said to have
+    // failed for that (whatever the tools made of it); true when it was.
+    bool failedForLackOfSpace(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
     // Ends the running chain; unfinished outputs go once its tools are gone.
     void dropProcess(const QStringList &unfinishedOutputs = QStringList());
@@ -278,20 +322,29 @@ private:
     double m_faacFrameCount = 0;
     int m_priority = -19;
     QString m_tsMuxeRVersion;
+    int m_stallLimitMs = defaultStallLimitMs;
+    bool m_stopStalledTools = false;
+    // Why the running chain was stopped as stalled; empty while it was not.
+    QString m_stallReason;
     double m_currentLength = 0;
     double m_frameCount = 0;
     qint64 m_inputSize = 0;
     QMultiMap<QString, QString> m_tempFiles;
     QMap<QString, QString> m_renamedOutputs;
     // Canonical temp and output folders of the parent's records.
-    QStringList m_jobFolders;
-    QStringList m_tempFolders;
+    JobFiles::Folders m_folders;
     QStringList m_finalOutputs;
     // Files written since then are this run's own.
     QDateTime m_runStart;
-    // Outputs of this run's steps that did not exist when their step began
-    // (resolved paths): only these are ever removed as unfinished results.
-    QSet<QString> m_ownOutputs;
+    // The files the job's steps brought into being: only these are ever
+    // removed as unfinished results or leftovers of a job that did not
+    // finish.
+    JobFileRecord m_written;
+    QString m_publishedRecord;
+    // What of its finished steps goes with a job that did not finish.
+    QStringList m_filesThatGo;
+    // When the step under way began (milliseconds since the epoch).
+    qint64 m_stepSinceMs = 0;
     // False from the start of a step's chain until its outputs passed their
     // checks: what it wrote until then is no result.
     bool m_stepEnded = true;

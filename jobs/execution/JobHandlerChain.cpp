@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTime>
 
 namespace {
@@ -560,6 +561,7 @@ void JobHandler::endAfterFailure()
     m_outputState.stopped = true;
     discardFailedJob();
     m_renamedOutputs.clear();
+    forgetFileRecord();
     emit finished(m_currentJobId);
 }
 
@@ -569,6 +571,12 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         sendMessage(JOBS, QStringLiteral("stopped chain ended"), outcome.text);
         return;
     }
+    if (!m_stallReason.isEmpty()) {
+        failChain(m_stallReason);
+        return;
+    }
+    if (failedForLackOfSpace(outcome))
+        return;
     if (m_indexing) {
         indexerFinished(outcome.exited() ? outcome.exitCode : -1,
                         outcome.result == ToolProcess::Result::Crashed ? ToolExitStatus::CrashExit : ToolExitStatus::NormalExit);
@@ -626,4 +634,91 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         discardOwnOutputs(unfinishedStepOutputs());
         return;
     }
+}
+
+QString JobHandler::chainToolNames() const
+{
+    QStringList names;
+    for (const CommandText::Command &command : m_chain)
+        names << QFileInfo(command.program).fileName();
+    return names.join(QStringLiteral(" | "));
+}
+
+void JobHandler::toolStalled(int seconds)
+{
+    if (m_stopped || m_crashed || !m_process || !m_stallReason.isEmpty())
+        return;
+    const QString text =
+        tr("%1 stalled: no output and no CPU time for %2 s").arg(chainToolNames(), QString::number(seconds));
+    if (!m_stopStalledTools) {
+        // The user decides; the row says why the job makes no progress.
+        sendMessage(LOG | REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix + text));
+        emitUpdate(QStringLiteral("-1 ### ") + text, m_currentJob.state());
+        return;
+    }
+    // Nobody watches this run: the job would wait for ever. The job fails
+    // with the reason once the tools are gone.
+    m_stallReason = text + QLatin1String(", ") + tr("stopped");
+    m_process->stop();
+}
+
+void JobHandler::toolWorksAgain()
+{
+    if (m_stopped || m_crashed || !m_stallReason.isEmpty())
+        return;
+    const QString text = tr("%1 is working again").arg(chainToolNames());
+    sendMessage(LOG | REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix + text));
+    emitUpdate(QStringLiteral("-1 ### ") + text, m_currentJob.state());
+}
+
+void JobHandler::failChain(const QString &reason)
+{
+    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix + reason));
+    m_currentJob.setState(JobState::CRASHED);
+    emitUpdate(QStringLiteral("-1 ### ") + reason, JobState::CRASHED);
+    endAfterFailure();
+}
+
+bool JobHandler::failedForLackOfSpace(const ToolProcess::Outcome &outcome)
+{
+    bool failed = m_crashed;
+    switch (outcome.result) {
+    case ToolProcess::Result::Crashed:
+    case ToolProcess::Result::TimedOut:
+        failed = true;
+        break;
+    case ToolProcess::Result::NonZeroExit:
+        failed = failed || outcome.processIndex != m_chain.size() - 1
+                 || !isToleratedExitCode(QFileInfo(m_chain.value(outcome.processIndex).program).fileName(),
+                                         outcome.exitCode);
+        break;
+    case ToolProcess::Result::Finished:
+    case ToolProcess::Result::FailedToStart:
+    case ToolProcess::Result::Stopped:
+        break;
+    }
+    if (!failed)
+        return false;
+    const QString folder = folderOutOfSpace(m_jobFolders);
+    if (folder.isEmpty())
+        return false;
+    failChain(outOfSpaceText(folder));
+    return true;
+}
+
+QString JobHandler::folderOutOfSpace(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        const QStorageInfo storage(folder);
+        if (storage.isValid() && storage.isReady() && !storage.isReadOnly()
+            && storage.bytesAvailable() < minimumFreeBytes)
+            return folder;
+    }
+    return QString();
+}
+
+QString JobHandler::outOfSpaceText(const QString &folder)
+{
+    return tr("The folder %1 ran out of space.").arg(QDir::toNativeSeparators(folder));
 }

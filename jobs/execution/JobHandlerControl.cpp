@@ -88,7 +88,8 @@ bool JobHandler::signalOwnProcess(bool pause, qint64 processId)
         sendMessage(ERROR, tr("couldn't get a process handle,..."));
         return false;
     }
-    const bool done = pause ? Platform::suspendProcess(processId) : Platform::resumeProcess(processId);
+    // The whole group: what the tool started is held and resumed with it.
+    const bool done = pause ? Platform::suspendProcessGroup(processId) : Platform::resumeProcessGroup(processId);
     if (!done) {
         sendMessage(ERROR, pause ? tr("couldn't get a NtSuspendProcess handle,...")
                                  : tr("couldn't get a NtResumeProcess handle,..."));
@@ -127,6 +128,12 @@ void JobHandler::setPostpone(bool postpone)
 void JobHandler::setTsMuxeRVersion(const QString &version)
 {
     m_tsMuxeRVersion = version;
+}
+
+void JobHandler::setStallLimit(int milliseconds, bool stopStalled)
+{
+    m_stallLimitMs = qMax(0, milliseconds);
+    m_stopStalledTools = stopStalled;
 }
 
 void JobHandler::killProcess()

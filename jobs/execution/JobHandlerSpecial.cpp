@@ -10,7 +10,9 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/JobFileRecord.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,41 +20,9 @@
 
 namespace {
 
-// Absolute and clean; links in the folders above are resolved, the last
-// element is left as it is (it may not exist yet, or be a link itself).
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    QString folder = info.path();
-    QStringList missing;
-    // The nearest existing folder is resolved; what is below it follows as
-    // written.
-    while (!QFileInfo(folder).exists() && folder != QDir::rootPath() && !folder.isEmpty()) {
-        missing.prepend(QFileInfo(folder).fileName());
-        folder = QFileInfo(folder).path();
-    }
-    QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = folder;
-    for (const QString &part : qAsConst(missing))
-        canonical = QDir(canonical).filePath(part);
-    return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
-}
-
-// The whole file system or the whole home folder is never a job's own.
-bool isProtectedFolder(const QString &path)
-{
-    const QString cleaned = resolvedPath(path);
-    return cleaned == QDir::rootPath() || cleaned == QFileInfo(QDir::homePath()).canonicalFilePath()
-           || cleaned == QDir::cleanPath(QDir::homePath());
-}
-
-bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowed)
-{
-    if (path == folder)
-        return equalAllowed;
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-}
+using JobFiles::isBelowOrEqual;
+using JobFiles::isProtectedFolder;
+using JobFiles::resolvedPath;
 
 // The piece at index, trimmed and without its quotes; empty when missing.
 QString piece(const QStringList &pieces, int index)
@@ -77,42 +47,21 @@ bool isChainInput(const QStringList &commands, const QString &entry)
 
 void JobHandler::collectJobFolders(const QList<Job> &jobs)
 {
-    m_jobFolders.clear();
-    m_tempFolders.clear();
+    m_folders = JobFiles::Folders::of(jobs);
     m_finalOutputs.clear();
-    const auto add = [this](const QString &text, bool temp) {
-        const QString path = unquotePath(text.trimmed());
-        if (path.isEmpty() || QDir::isRelativePath(path))
-            return;
-        const QString folder = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : resolvedPath(path);
-        if (folder.isEmpty() || isProtectedFolder(folder))
-            return;
-        if (!m_jobFolders.contains(folder))
-            m_jobFolders << folder;
-        if (temp && !m_tempFolders.contains(folder))
-            m_tempFolders << folder;
-    };
     for (const Job &job : jobs) {
-        add(job.tempPath(), true);
-        add(job.outputFolder(), false);
         for (const QString &file : splitExpectedOutputs(job.output())) {
             if (!file.isEmpty() && !m_finalOutputs.contains(resolvedPath(file)))
                 m_finalOutputs << resolvedPath(file);
         }
     }
-    sendMessage(JOBS, QStringLiteral("job folders"), m_jobFolders.join(QStringLiteral(", ")));
+    m_filesThatGo = JobFiles::filesOfFinishedStepsThatGo(jobs);
+    sendMessage(JOBS, QStringLiteral("job folders"), m_folders.all.join(QStringLiteral(", ")));
 }
 
 bool JobHandler::insideJobFolders(const QString &path, bool folderItself) const
 {
-    const QString resolved = resolvedPath(path);
-    for (const QString &folder : m_jobFolders) {
-        // A temp folder may go itself; an output folder never does.
-        const bool equalAllowed = folderItself && m_tempFolders.contains(folder);
-        if (isBelowOrEqual(resolved, folder, equalAllowed))
-            return true;
-    }
-    return false;
+    return m_folders.contain(path, folderItself);
 }
 
 bool JobHandler::isRegisteredTempFile(const QString &path) const
@@ -132,7 +81,8 @@ bool JobHandler::writtenByThisJob(const QString &path) const
     // Coarse file-system clocks only ever make a file look older: never a
     // user's file taken for the run's own. Both times count whole
     // milliseconds, so a file written right at the start is still the run's.
-    return m_runStart.isValid() && QFileInfo(path).lastModified() >= m_runStart;
+    // A file an earlier run of the job left, unchanged, is its own as well.
+    return (m_runStart.isValid() && QFileInfo(path).lastModified() >= m_runStart) || m_written.owns(path);
 }
 
 QString JobHandler::refusalToWrite(const QString &path) const
@@ -200,26 +150,76 @@ bool JobHandler::deleteOwnFolder(const QString &path)
 
 QStringList JobHandler::unfinishedStepOutputs() const
 {
-    return m_stepEnded ? QStringList() : splitExpectedOutputs(shouldBeThere);
+    return m_stepEnded ? QStringList() : m_written.unfinishedFiles();
 }
 
 void JobHandler::discardOwnOutputs(const QStringList &files)
 {
-    for (const QString &file : files) {
-        // Only a file this run brought into being: a file that stood there
-        // before its step began stays, whatever the step did to it.
-        if (file.isEmpty() || !m_ownOutputs.contains(resolvedPath(file)) || !QFileInfo(file).isFile())
-            continue;
-        const QString refusal = refusalToDelete(file);
-        if (!refusal.isEmpty()) {
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
-            continue;
-        }
-        if (QFile::remove(file))
-            sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish it.")).arg(file));
-        else
-            sendMessage(LOG, MessageText(tr("Couldn't remove the unfinished %1")).arg(file));
-    }
+    // The files the step was writing (and what its tools made beside them):
+    // only those this run brought into being; a file that stood there before
+    // its step began stays, whatever the step did to it.
+    if (!files.isEmpty())
+        removeWrittenFiles(false);
+}
+
+void JobHandler::removeWrittenFiles(bool wholeJob)
+{
+    removeFiles(m_written, wholeJob);
+    publishFileRecord();
+}
+
+void JobHandler::removeFiles(JobFileRecord &record, bool wholeJob) const
+{
+    QStringList removed;
+    QStringList refused;
+    // A job that did not finish leaves no result and none of the
+    // intermediate files its clean-up steps would have deleted; a job that
+    // keeps its intermediate files has no such steps.
+    const QStringList renamed = m_renamedOutputs.values();
+    record.remove(
+        m_folders,
+        [this, wholeJob, &renamed](const JobFileRecord::Entry &entry) {
+            return wholeJob
+                   && (JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo)
+                       || JobFiles::goesWithUnfinishedJob(entry.path, renamed));
+        },
+        &removed, &refused);
+    for (const QString &file : qAsConst(removed))
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish it.")).arg(file));
+    for (const QString &refusal : qAsConst(refused))
+        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+}
+
+void JobHandler::forgetFileRecord()
+{
+    // The job has ended: its results and what it keeps are the user's now.
+    m_written.clear();
+    publishFileRecord();
+}
+
+void JobHandler::publishFileRecord()
+{
+    const QString text = m_written.toText();
+    if (text == m_publishedRecord || m_parentJobId.isEmpty())
+        return;
+    m_publishedRecord = text;
+    emit fileRecordChanged(m_parentJobId, text);
+}
+
+void JobHandler::takeFileRecord(const QString &text)
+{
+    m_written = JobFileRecord::fromText(text);
+    if (!m_jobs.isEmpty())
+        m_written.keepOnlyJob(Job::parentIdOf(m_jobs.first().id()));
+    m_publishedRecord = m_written.toText();
+}
+
+void JobHandler::discardForRestart()
+{
+    const QStringList step = unfinishedStepOutputs();
+    dropProcess(step);
+    m_stepEnded = true;
+    removeWrittenFiles(true);
 }
 
 void JobHandler::discardFailedJob()
@@ -228,32 +228,22 @@ void JobHandler::discardFailedJob()
     dropProcess(step);
     killAll();
     m_stepEnded = true;
-    // The job's result is whole or absent: an output a finished step made
-    // goes with the job as well.
-    discardOwnOutputs(m_finalOutputs + m_renamedOutputs.values());
-    // The files the job's clean-up steps would have deleted at its end. A
-    // file made before the job began (a subtitle extracted while analysing
-    // the input) stays for the job's next run.
+    removeWrittenFiles(true);
+    // A clean-up step's folder of the job goes as well, when it holds
+    // nothing but what this run wrote.
     for (const Job &job : qAsConst(m_jobs)) {
         if (!job.id().endsWith(QStringLiteral("_cleanUp")))
             continue;
         const QString path = unquotePath(job.call().trimmed());
         const QFileInfo info(path);
-        if (info.isDir() && !info.isSymLink()) {
-            if (deleteOwnFolder(path))
-                sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
-            continue;
-        }
-        if (!info.exists() || !refusalToDelete(path).isEmpty() || !writtenByThisJob(path))
-            continue;
-        if (QFile::remove(path))
+        if (info.isDir() && !info.isSymLink() && deleteOwnFolder(path))
             sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
     }
 }
 
 bool JobHandler::jobFoldersWritable()
 {
-    for (const QString &folder : qAsConst(m_jobFolders)) {
+    for (const QString &folder : qAsConst(m_folders.all)) {
         const QFileInfo info(folder);
         // A folder still to be made is made by the job itself.
         if (!info.isDir() || (info.isWritable() && info.isExecutable()))
@@ -317,8 +307,11 @@ void JobHandler::createJob(const QString &call)
     m_currentJob.setState(JobState::FINISHED);
     emitUpdate(QStringLiteral("100"), JobState::FINISHED);
     // Only a file this run wrote may later be cleaned up as its own.
-    if (!content.isEmpty())
+    if (!content.isEmpty()) {
         m_tempFiles.insert(m_parentJobId, file);
+        m_written.noteWritten(m_currentJobId, file, m_stepSinceMs);
+        publishFileRecord();
+    }
     startNextJob();
 }
 
@@ -371,6 +364,8 @@ void JobHandler::copyJob(const QString &call)
     emitUpdate(QStringLiteral("100"), JobState::FINISHED);
     sendMessage(REPORT, m_reportPrefix + tr("copied %1 to %2").arg(source, target));
     m_tempFiles.insert(m_parentJobId, target);
+    m_written.noteWritten(m_currentJobId, target, m_stepSinceMs);
+    publishFileRecord();
     startNextJob();
 }
 
@@ -445,6 +440,8 @@ void JobHandler::renameJob(const QString &call)
     }
     removeTempFile(m_parentJobId, oldPath);
     m_tempFiles.insert(m_parentJobId, newPath);
+    m_written.renamed(oldPath, newPath);
+    publishFileRecord();
     const QString text = tr("renamed %1 to %2").arg(oldPath, newPath);
     sendMessage(INFO, text);
     sendMessage(REPORT, m_reportPrefix + text);
@@ -503,6 +500,8 @@ void JobHandler::cleanUpJob()
         m_currentJob.setState(JobState::FINISHED);
         emitUpdate(QStringLiteral("100"), JobState::FINISHED);
         removeTempFile(m_parentJobId, QDir::toNativeSeparators(path));
+        m_written.forget(path);
+        publishFileRecord();
     } else {
         m_currentJob.setState(JobState::WARNING);
         emitUpdate(QStringLiteral("0 ### couldn't delete ") + path, JobState::WARNING);
@@ -569,8 +568,14 @@ void JobHandler::renameForNoOverwriting(QString &call)
 
 void JobHandler::addTempFiles(const QString &files, const QString &call)
 {
+    // What the tools are told to write besides the output the step is
+    // judged by (a first pass's statistics, a stream written for a later
+    // step); a file they only read is there already.
+    for (const QString &file : JobFiles::filesNamedForWriting(m_chainCommands))
+        m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);
+        publishFileRecord();
         return;
     }
     QStringList entries = splitExpectedOutputs(files);
@@ -578,12 +583,13 @@ void JobHandler::addTempFiles(const QString &files, const QString &call)
         // A file the chain reads is never deleted as a stale output.
         if (!isChainInput(m_chainCommands, entry)) {
             prepareOutputFile(entry, call);
-            if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink())
-                m_ownOutputs.insert(resolvedPath(entry));
+            m_written.noteCreating(m_currentJobId, entry, m_stepSinceMs);
         }
         m_tempFiles.insert(m_parentJobId, entry);
     }
     shouldBeThere = joinExpectedOutputs(entries);
+    // On disk with the queue before the step's tools start.
+    publishFileRecord();
 }
 
 QString JobHandler::jobListText(const QList<Job> &jobs)

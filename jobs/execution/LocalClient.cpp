@@ -33,6 +33,7 @@ Client::Client(QObject *parent, const QString &settingsFolder, int parallelCount
     , m_local(local)
     , m_defaultColor(defaultColor)
     , m_noOverwriting(noOverwriting)
+    , m_stallLimitMs(JobHandler::defaultStallLimitMs)
 {
     if (!m_local) {
         sendMessage(ERROR, tr("NetworkEncode NYI"));
@@ -140,6 +141,7 @@ void Client::addJob(const QList<Job> &newJob)
 
     auto *handler = new JobHandler(this, m_defaultColor, m_noOverwriting);
     handler->setTsMuxeRVersion(m_tsMuxeRVersion);
+    handler->setStallLimit(m_stallLimitMs, m_stopStalledTools);
     checkedConnect(handler, SIGNAL(error(QString)), this, SLOT(passthroughError(QString)), Qt::AutoConnection);
     checkedConnect(handler, SIGNAL(update(QString, QString, JobState)), this,
                    SLOT(passthroughUpdate(QString, QString, JobState)), Qt::AutoConnection);
@@ -240,6 +242,14 @@ void Client::setTsMuxeRVersion(const QString &version)
     m_tsMuxeRVersion = version;
     for (JobHandler *handler : qAsConst(m_handlers))
         handler->setTsMuxeRVersion(version);
+}
+
+void Client::setStallLimit(int milliseconds, bool stopStalled)
+{
+    m_stallLimitMs = milliseconds;
+    m_stopStalledTools = stopStalled;
+    for (JobHandler *handler : qAsConst(m_handlers))
+        handler->setStallLimit(milliseconds, stopStalled);
 }
 
 void Client::passthroughError(const QString &errorMessage)

@@ -35,6 +35,8 @@ public:
     QString id() const { return m_id; }
     void setPostpone(bool postpone);
     void setTsMuxeRVersion(const QString &version);
+    // For every job handler, now and later (JobHandler::setStallLimit).
+    void setStallLimit(int milliseconds, bool stopStalled);
 
     void loadSettings();
     void saveSettings();
@@ -77,6 +79,8 @@ private:
     // without a system bus would say so at every job.
     QString m_keepAwakeProblem;
     QString m_tsMuxeRVersion;
+    int m_stallLimitMs;
+    bool m_stopStalledTools = false;
 };
 
 // The per-user folder the client settings live below ($XDG_CONFIG_HOME or

@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <limits>
@@ -282,7 +285,12 @@ void Reader::readRecord(const QString &text)
         return;
     }
     if (record.id() == QLatin1String("UNINITIALIZED")) {
-        sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
+        QString parentId;
+        QString files;
+        if (readWrittenFilesRecord(record, &parentId, &files))
+            m_parsed.writtenFiles.insert(parentId, files);
+        else
+            sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
         return;
     }
     const QString refusal = recordRefusal(record, m_knownTools);
@@ -390,46 +398,30 @@ QString idAtHead(const QString &recordText)
     return hasParent(id) ? id : QString();
 }
 
-QStringList filesWrittenBy(const Job &record)
+QString writtenFilesRecord(const QString &parentId, const QString &recordText)
 {
-    const QString id = record.id();
-    if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
-        return QStringList();
-    QStringList commands;
-    QStringList named;
-    for (QString command : commandsOf(record)) {
-        command = command.trimmed();
-        dropCountPrefix(command);
-        commands << command;
-        // The output options every tool of a chain shares; ffmpeg names its
-        // output last.
-        const QStringList arguments = CommandText::splitArguments(command);
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString &argument = arguments.at(i);
-            if ((argument == QLatin1String("-o") || argument == QLatin1String("--output")) && i + 1 < arguments.size())
-                named << arguments.at(i + 1);
-            else if (argument.startsWith(QLatin1String("--output=")))
-                named << argument.mid(9);
-        }
-        if (!arguments.isEmpty() && tableName(arguments.first()) == QLatin1String("ffmpeg"))
-            named << arguments.last();
-    }
-    if (commands.isEmpty())
-        return QStringList();
-    QString expected;
-    QString mainCall;
-    setTempFile(commands, record.subJobOutput(), expected, mainCall);
-    // The handler's own rule and the sub-job's own output as well.
-    named << splitExpectedOutputs(expected) << splitExpectedOutputs(record.subJobOutput());
-    QStringList files;
-    for (const QString &file : qAsConst(named)) {
-        // Only whole paths: a name the tool resolved against its own folder
-        // is no file of ours to find again.
-        const QString path = QDir::cleanPath(file);
-        if (!file.isEmpty() && QDir::isAbsolutePath(file) && !files.contains(path))
-            files << path;
-    }
-    return files;
+    Job carrier;
+    carrier.setProgress(QStringLiteral("0"));
+    const QJsonDocument files = QJsonDocument::fromJson(recordText.toUtf8());
+    const QJsonObject content{{QStringLiteral("writtenBy"), parentId}, {QStringLiteral("files"), files.array()}};
+    carrier.setCall(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
+    return carrier.toString();
+}
+
+bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText)
+{
+    if (!record.isValid() || record.id() != QLatin1String("UNINITIALIZED"))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(record.call().toUtf8());
+    const QJsonObject content = document.object();
+    const QString parent = content.value(QStringLiteral("writtenBy")).toString();
+    if (!document.isObject() || parent.isEmpty() || holdsControlCharacter(parent)
+        || !content.value(QStringLiteral("files")).isArray())
+        return false;
+    *parentId = parent;
+    *recordText = QString::fromUtf8(
+        QJsonDocument(content.value(QStringLiteral("files")).toArray()).toJson(QJsonDocument::Compact));
+    return true;
 }
 
 } // namespace JobListText

@@ -59,6 +59,8 @@ struct Parsed
     QStringList refusals;
     // The parent jobs left out.
     QSet<QString> refusedParents;
+    // Parent id -> the record of the files that job brought into being.
+    QHash<QString, QString> writtenFiles;
 };
 
 // Reads every record of a job list text. Empty records (a trailing separator)
@@ -145,9 +147,13 @@ QString recordRefusal(const Job &record, const QSet<QString> &knownTools);
 // program's tool table and of the given tool path table.
 QSet<QString> knownToolNames(const QHash<QString, QString> &tools);
 
-// The files a sub-job's tool writes while it runs (its outputs as the job
-// handler expects them); none for the file operations the handler does
-// itself.
-QStringList filesWrittenBy(const Job &record);
+// A running job's record of the files it brought into being (the text of a
+// JobFileRecord) travels in the list as a record of the default id, which
+// every reader of job lists passes over: a list that holds one reads in an
+// older program as before, and an older list simply holds none.
+QString writtenFilesRecord(const QString &parentId, const QString &recordText);
+// The parent id and record text such a record carries; false for any other
+// record.
+bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText);
 
 } // namespace JobListText

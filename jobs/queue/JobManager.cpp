@@ -9,6 +9,8 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobListText.h"
 
@@ -519,10 +521,22 @@ void JobManager::startParentJob(const QString &parentId)
         return;
     }
     client->addJob(handOver);
-    if (!client->jobHandler(parentId)) {
+    JobHandler *handler = client->jobHandler(parentId);
+    if (!handler) {
         // The client refused the job and has said why.
         return;
     }
+    // The files an earlier run of the job left for its later steps.
+    handler->takeFileRecord(m_writtenFiles.value(parentId));
+    // Kept with the job and saved with the queue, so that after a crash what
+    // the job had written can go, and nothing else.
+    connect(handler, &JobHandler::fileRecordChanged, this, [this](const QString &parent, const QString &record) {
+        if (record.isEmpty())
+            m_writtenFiles.remove(parent);
+        else
+            m_writtenFiles.insert(parent, record);
+        emit queueChanged();
+    });
     m_parentClients.insert(parentId, client->id());
     announceStart(parentId, output);
     client->startJob(parentId);
@@ -780,6 +794,17 @@ void JobManager::removeJobs(const QStringList &parentIDs)
         if (Client *client = clientFor(parentId))
             client->abortJob(parentId);
         const QStringList ids = subJobIds(parentId);
+        // A job that ran in an earlier session and was stopped there: its
+        // handler is gone, so what it wrote goes from here.
+        if (m_writtenFiles.contains(parentId)) {
+            QList<Job> records;
+            for (const QString &id : ids)
+                records << *job(id);
+            const QStringList removed = removeWrittenFiles(parentId, records);
+            if (!removed.isEmpty())
+                sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
+                                               .arg(parentId, removed.join(QStringLiteral(", "))));
+        }
         sendMessage(JOBS, QStringLiteral("filtered count"), int(ids.size()));
         deleteRecords(ids);
         m_parentClients.remove(parentId);
@@ -849,6 +874,14 @@ JobListSnapshot JobManager::snapshot() const
             *out++ = entry.text;
         }
     }
+    // What the running jobs have written so far, so that after a crash it
+    // can go again (and nothing else).
+    QStringList parents = m_writtenFiles.keys();
+    parents.sort();
+    for (const QString &parentId : qAsConst(parents)) {
+        if (!subJobIds(parentId).isEmpty())
+            records << JobListText::writtenFilesRecord(parentId, m_writtenFiles.value(parentId)).toUtf8();
+    }
     return records;
 }
 
@@ -904,26 +937,22 @@ void JobManager::stopForClosing(const QStringList &parentIDs)
 {
     for (const QString &parentId : parentIDs) {
         m_stoppedForClosing.insert(parentId);
-        for (const QString &id : subJobIds(parentId)) {
-            const Job *record = job(id);
-            if (isRunningState(record->state()))
-                m_filesOfStopped << JobListText::filesWrittenBy(*record);
-        }
+        if (!m_stoppedToDiscard.contains(parentId))
+            m_stoppedToDiscard << parentId;
     }
     stopJobs(parentIDs);
 }
 
 void JobManager::removeFilesOfStoppedJobs()
 {
-    QStringList removed;
-    for (const QString &file : qAsConst(m_filesOfStopped)) {
-        if (QFileInfo(file).isFile() && QFile::remove(file))
-            removed << QDir::toNativeSeparators(file);
+    // They run again from their start: the job side removes what they wrote,
+    // by the record it kept of it.
+    for (const QString &parentId : qAsConst(m_stoppedToDiscard)) {
+        Client *client = clientFor(parentId);
+        if (JobHandler *handler = client ? client->jobHandler(parentId) : nullptr)
+            handler->discardForRestart();
     }
-    m_filesOfStopped.clear();
-    if (!removed.isEmpty())
-        sendMessage(LOG | CONSOLE, MessageText(tr("Removed what the stopped jobs had written: %1"))
-                             .arg(removed.join(QStringLiteral(", "))));
+    m_stoppedToDiscard.clear();
 }
 
 bool JobManager::loadJobList(const QString &path)
@@ -1083,11 +1112,14 @@ bool JobManager::loadStep(int budget)
             deleteRecords(queued);
             emit removeJobs(parentId);
         }
+        // What the job of that id wrote is no file of the loaded one.
+        m_writtenFiles.remove(parentId);
         QList<Job> records;
         records.reserve(texts.size());
         for (const JobListText::ParsedRecord &text : texts)
             records << text.toJob();
-        const bool reset = load.restoring && resetInterrupted(records);
+        // A list from elsewhere never says what may be deleted.
+        const bool reset = load.restoring && resetInterrupted(records, load.parsed.writtenFiles.value(parentId));
         load.reset = load.reset || reset;
         for (int i = 0; i < records.size(); ++i) {
             Job &record = records[i];
@@ -1115,34 +1147,53 @@ bool JobManager::loadStep(int budget)
     return true;
 }
 
-bool JobManager::resetInterrupted(QList<Job> &records)
+bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles)
 {
     bool interrupted = false;
     for (const Job &record : qAsConst(records))
         interrupted = interrupted || isRunningState(record.state());
-    if (!interrupted)
-        return false;
-    // Written by tools that were stopped half way: no file under these names
-    // is a result. The job runs again from its start.
-    QStringList removed;
-    for (Job &record : records) {
-        if (isRunningState(record.state())) {
-            for (const QString &file : JobListText::filesWrittenBy(record)) {
-                if (QFileInfo(file).isFile() && QFile::remove(file))
-                    removed << QDir::toNativeSeparators(file);
-            }
-        }
-        makeWaiting(record);
-    }
     const QString parentId = Job::parentIdOf(records.first().id());
+    if (!interrupted) {
+        // A stopped job goes on from its stopped step with what its finished
+        // steps left.
+        if (!writtenFiles.isEmpty())
+            m_writtenFiles.insert(parentId, writtenFiles);
+        return false;
+    }
+    // It runs again from its start: what it had written goes, as far as the
+    // job recorded it as its own.
+    m_writtenFiles.insert(parentId, writtenFiles);
+    QStringList removed = removeWrittenFiles(parentId, records);
+    for (Job &record : records)
+        makeWaiting(record);
     if (removed.isEmpty()) {
         sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again.")).arg(parentId));
         return true;
     }
+    for (QString &file : removed)
+        file = QDir::toNativeSeparators(file);
     sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again. Removed what it "
                                     "had written: %2"))
                          .arg(parentId, removed.join(QStringLiteral(", "))));
     return true;
+}
+
+QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records)
+{
+    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId));
+    written.keepOnlyJob(parentId);
+    const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
+    QStringList removed;
+    QStringList refused;
+    written.remove(
+        JobFiles::Folders::of(records),
+        [&filesThatGo](const JobFileRecord::Entry &entry) {
+            return JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo);
+        },
+        &removed, &refused);
+    for (const QString &refusal : qAsConst(refused))
+        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    return removed;
 }
 
 void JobManager::endLoad(bool accepted)

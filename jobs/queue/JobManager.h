@@ -69,8 +69,9 @@ public:
     // and from now on the job lists written hold them as waiting jobs, so
     // they run again after a restart, from their start.
     void stopForClosing(const QStringList &parentIDs);
-    // Once those tools have ended: removes what their sub-jobs were writing
-    // (half-written, and written anew when the jobs run again).
+    // Once those tools have ended: their handlers remove what the jobs wrote
+    // (half-written or intermediate, and written anew when the jobs run
+    // again from their start), by the record each job kept of its files.
     void removeFilesOfStoppedJobs();
 
     static QString stateName(JobState state);
@@ -154,8 +155,9 @@ public slots:
     void loadJobListInSteps(const QString &path);
     // Loads the queue the program saved for itself, in steps as above. A job
     // that was running when the program ended waits to run again, and what
-    // its running sub-jobs wrote is removed; jobs left out are reported
-    // through jobListDamaged instead of a message.
+    // the list records as brought into being by it is removed (never what a
+    // call merely names); jobs left out are reported through jobListDamaged
+    // instead of a message.
     void restoreJobList(const QString &path);
     void changeJobs(const QString &parentID, const QString &from, const QString &to);
     void changeJobPriority(const QString &parentID, const int level);
@@ -194,7 +196,11 @@ private:
     // A parent job of a restored list that was running when the program
     // ended: its records wait again and what its running sub-jobs wrote goes.
     // True when the job was one.
-    bool resetInterrupted(QList<Job> &records);
+    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles);
+    // Removes what the record kept for the parent says its steps brought
+    // into being (and may go), with the rules of the job side, and drops the
+    // record; gives the files removed.
+    QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -225,8 +231,11 @@ private:
     QList<QPair<QString, bool>> m_waitingLoads;
     // Parents stopped because the program closes: written as waiting.
     QSet<QString> m_stoppedForClosing;
-    // What their running sub-jobs were writing.
-    QStringList m_filesOfStopped;
+    // Of those, the ones whose files are still to go.
+    QStringList m_stoppedToDiscard;
+    // Parent id -> the record of the files the job brought into being (the
+    // text of a JobFileRecord), as its handler last said it.
+    QHash<QString, QString> m_writtenFiles;
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;

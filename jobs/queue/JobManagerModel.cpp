@@ -54,6 +54,9 @@ JobManagerModel::JobManagerModel(QObject *parent)
     addStringField(QStringLiteral("headerOrder"), QStringLiteral("0|1|2|5|6|3|4"));
     addStringField(QStringLiteral("headerVisibility"), QStringLiteral("+++++--"));
     addBoolField(QStringLiteral("autoSaveOnFinished"), false);
+    // Seconds without output and CPU time after which a job's tool counts as
+    // stalled; 0 never.
+    addRangeField(QStringLiteral("stallSeconds"), 600, 0, secondsPerDay, 1);
     addListField(QStringLiteral("sendEmail"), notices.first(), notices, false);
     addListField(QStringLiteral("sendIRCMessage"), notices.first(), notices, false);
     registerService(JobInternalLogicService::instance());

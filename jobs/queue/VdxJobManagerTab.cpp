@@ -151,6 +151,7 @@ void VdxJobManagerTab::registerWidgets()
     addUiElementForField(QStringLiteral("headerOrder"), ui->jobTreeWidget);
     addUiElementForField(QStringLiteral("headerVisibility"), ui->jobTreeWidget);
     addUiElementForField(QStringLiteral("autoSaveOnFinished"), ui->autoSaveOnFinishedCheckBox);
+    addUiElementForField(QStringLiteral("stallSeconds"), ui->stallSecondsSpinBox);
     addUiElementForField(QStringLiteral("sendEmail"), ui->sendEmailComboBox);
     addUiElementForField(QStringLiteral("sendEmail"), ui->sendEmailLabel);
     addUiElementForField(QStringLiteral("sendIRCMessage"), ui->sendIRCMessageComboBox);

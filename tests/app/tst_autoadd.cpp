@@ -1,4 +1,5 @@
 #include "support/FakeTool.h"
+#include "support/FakeX264.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -331,14 +332,8 @@ void TestAutoAdd::failedJobEndsTheRunWithAFailureCode()
     std::unique_ptr<FakeTool> encoder;
     QByteArray moreGlobal;
     if (!encoderFault.isEmpty()) {
-        QProcess help;
-        help.start(QStringLiteral("x264"), {QStringLiteral("--fullhelp")});
-        QVERIFY(help.waitForFinished(TestTimeouts::ms(10000)));
-        QString scenario = QStringLiteral("[match --fullhelp]\n");
-        for (const QString &line : QString::fromUtf8(help.readAllStandardOutput()).split(QLatin1Char('\n')))
-            scenario += QStringLiteral("out ") + QString(line).replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-                        + QLatin1Char('\n');
-        scenario += QStringLiteral("[default]\n") + encoderFault;
+        const QString scenario = fakeX264Scenario(encoderFault);
+        QVERIFY(!scenario.isEmpty());
         const QString tools = run.dir.filePath(QStringLiteral("tools"));
         QVERIFY(QDir().mkpath(tools));
         encoder = std::make_unique<FakeTool>(QStringLiteral("x264"), scenario, tools);

@@ -48,6 +48,28 @@ private:
         return texts;
     }
 
+    // Inputs as the scan hands them on: a relative name is in the working
+    // folder of the test.
+    QStringList inWorkingFolder(QStringList names) const
+    {
+        for (QString &name : names) {
+            if (!name.startsWith(QLatin1Char('/')))
+                name = m_dir.path() + QLatin1Char('/') + name;
+        }
+        return names;
+    }
+
+    // The same for the names a " found inputs: " line lists.
+    QStringList linesInWorkingFolder(QStringList lines) const
+    {
+        static const QString found = QStringLiteral(" found inputs: ");
+        for (QString &line : lines) {
+            if (line.startsWith(found))
+                line = found + inWorkingFolder(line.mid(found.size()).split(QStringLiteral(", "))).join(QStringLiteral(", "));
+        }
+        return lines;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,13 +182,38 @@ private slots:
         QTEST(styleGiven, "styleGiven");
         QTEST(styleSheetGiven, "styleSheetGiven");
         QFETCH(QStringList, inputs);
-        QCOMPARE(scanned, withExisting(inputs));
+        QCOMPARE(scanned, inWorkingFolder(withExisting(inputs)));
         QFETCH(QString, globalProfile);
         QCOMPARE(profile, withExisting({globalProfile}).first());
         QTEST(autoAdd, "autoAdd");
         QTEST(debugLevel, "debugLevel");
         QFETCH(QStringList, lines);
-        QCOMPARE(m_lines, withExisting(lines));
+        QCOMPARE(m_lines, linesInWorkingFolder(withExisting(lines)));
+    }
+
+    // An input is meant from the folder the program was started in, whatever
+    // folder a tool or the program's own "./" rule would later read it from.
+    void relativeNamesAreMadeAbsolute_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("received");
+        const QString here = m_dir.path();
+        const QString parent = QFileInfo(here).absolutePath();
+        QTest::newRow("bare name") << "clip.mp4" << here + "/clip.mp4";
+        QTest::newRow("dot slash") << "./clip.mp4" << here + "/clip.mp4";
+        QTest::newRow("parent folder") << "../x/clip.mp4" << parent + "/x/clip.mp4";
+        QTest::newRow("doubled slash and dot dot") << "a//b/../clip.mp4" << here + "/a/clip.mp4";
+        QTest::newRow("folder with trailing slash") << "DVD/" << here + "/DVD";
+        QTest::newRow("absolute stays") << "/m/clip.mp4" << "/m/clip.mp4";
+        QTest::newRow("blank in the name") << "my clip.mp4" << here + "/my clip.mp4";
+    }
+
+    void relativeNamesAreMadeAbsolute()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, received);
+        Arguments argv({QStringLiteral("--"), given});
+        QCOMPARE(parseInputArguments(argv.argc(), argv.argv()), QStringList{received});
     }
 
     void programPathIsNeverAnInput()
@@ -216,14 +263,15 @@ private slots:
         Arguments argv(withExisting(arguments));
         bool styleGiven = false;
         bool styleSheetGiven = false;
-        QStringList inputs;
+        QStringList scanned;
         QString profile;
         QString autoAdd;
         int debugLevel = 0;
-        parseEarlyArguments(argv.argc(), argv.argv(), styleGiven, styleSheetGiven, inputs, profile, autoAdd,
+        parseEarlyArguments(argv.argc(), argv.argv(), styleGiven, styleSheetGiven, scanned, profile, autoAdd,
                             debugLevel);
 
-        QTEST(inputs, "inputs");
+        QFETCH(QStringList, inputs);
+        QCOMPARE(scanned, inWorkingFolder(inputs));
         QTEST(debugLevel, "debugLevel");
         QFETCH(QString, globalProfile);
         QCOMPARE(profile, globalProfile.isEmpty() ? QString() : m_existing);

@@ -15,7 +15,8 @@ private:
     // "log:", "error:", "popup:" send a message; "group:" opens an analysis's
     // error group with the heading and "end" closes it; "check" and "done"
     // frame a request being checked and queued; "jobs:" names the inputs
-    // that got jobs ("|" between them).
+    // that got jobs ("|" between them); "stopped" tells that a signal
+    // stopped the run.
     static void play(RunSummary &summary, const QStringList &events)
     {
         for (const QString &event : events) {
@@ -36,6 +37,8 @@ private:
                 summary.creatingJobs(false);
             else if (event.startsWith(QLatin1String("jobs:")))
                 summary.jobsCreatedFor(text.split(QLatin1Char('|')));
+            else if (event == QLatin1String("stopped"))
+                summary.runStopped();
             else
                 QFAIL(qPrintable(event));
         }
@@ -106,6 +109,22 @@ private slots:
             << QStringList{"/m/clip"}
             << QStringList{"error:Couldn't analyse /m/clip2.mkv", "log:/m/clip.old is gone"}
             << QStringList{"No job for /m/clip: no job was made for it (see the messages above)."};
+        // A stopped run names what its stop kept from a job, not "see above"
+        // with nothing above; what an input had against it before stays.
+        const QString notAnalysed = QStringLiteral("not analysed, because the run was stopped.");
+        QTest::newRow("stopped while the tools were checked")
+            << QStringList{"/m/a.mkv", "/m/b.mkv"} << QStringList{"stopped"}
+            << QStringList{"No job for /m/a.mkv: " + notAnalysed, "No job for /m/b.mkv: " + notAnalysed};
+        QTest::newRow("stopped while the second input was analysed")
+            << QStringList{"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"}
+            << QStringList{"check", "jobs:/m/a.mkv", "done", "group:Errors while analysing /m/b.mkv:",
+                           "log:Stopped analysing /m/b.mkv: Vidrax is quitting.", "end", "stopped"}
+            << QStringList{"No job for /m/b.mkv: " + notAnalysed, "No job for /m/c.mkv: " + notAnalysed};
+        QTest::newRow("an input's own error outlasts the stop")
+            << QStringList{"/m/a.mkv", "/m/b.mkv"}
+            << QStringList{"group:Errors while analysing /m/a.mkv:", "error:Couldn't analyse /m/a.mkv", "end",
+                           "stopped"}
+            << QStringList{"No job for /m/a.mkv: Couldn't analyse /m/a.mkv", "No job for /m/b.mkv: " + notAnalysed};
         QTest::newRow("errors outside a request name no input")
             << QStringList{"/m/a.mkv"} << QStringList{"error:Couldn't keep the system awake"}
             << QStringList{"No job for /m/a.mkv: no job was made for it (see the messages above)."};

@@ -113,6 +113,7 @@ private slots:
         environment.insert(QStringLiteral("HOME"), dir.path());
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(dir.path());
         process.start(programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("add"),
                                       QStringLiteral("-debugLevel"), QStringLiteral("3"),
                                       QStringLiteral("input one.mkv")});
@@ -134,7 +135,7 @@ private slots:
 
         const QStringList expectedInOrder = {
             QStringLiteral("Pre-GUI initialization starting "),
-            QStringLiteral(" found inputs: input one.mkv"),
+            QStringLiteral(" found inputs: ") + dir.filePath(QStringLiteral("input one.mkv")),
             QStringLiteral(" found autoAdd: add"),
             QStringLiteral("Loading resources:"),
             QStringLiteral(" model versions,..."),

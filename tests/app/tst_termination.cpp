@@ -24,6 +24,7 @@ class TestTermination : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void signalStopsHungToolFakeTool_data();
     void signalStopsHungToolFakeTool();
     void closingStopsHungToolFakeTool();
@@ -36,6 +37,12 @@ void TestTermination::initTestCase()
 {
     setStartupLineSink([this](const QString &line) { m_lines << line; });
     QVERIFY(stopToolsAndQuitOnTermination(QCoreApplication::instance()));
+}
+
+// Each case ends the program's run; the next one starts tools again.
+void TestTermination::cleanup()
+{
+    ToolProcess::setQuitting(false);
 }
 
 bool processGone(qint64 pid)

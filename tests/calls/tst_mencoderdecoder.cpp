@@ -397,16 +397,35 @@ private slots:
             << CallCase{"/media/movie.mkv", {}, {}, {}, {}, {}, {{"usesAvisynth", true}}}
             << "mencoder -lavdopts threads=2 -really-quiet -of rawvideo -o - -ovc raw -vf scale,format=i420"
                " -forcedsubsonly -nosub -nosound -mc 0 GENERATED_AVISYNTHINPUTSCRIPT";
+        // mplayer reads the title for mencoder: mencoder's standard output
+        // carries only frames then, not the DVD library's notes.
         QTest::newRow("dvd title")
             << CallCase{"/media/dvd/VIDEO_TS", {}, {}, {{"Title", "Title_3"}}, {}, {{"DVDSupport", true}}}
-            << "mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
-               " -lavdopts threads=2 -really-quiet -of rawvideo -o - -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3";
+            << "mplayer -really-quiet -nocache -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3 -dumpstream -dumpfile"
+               " /dev/stdout | mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
+               " -lavdopts threads=2 -really-quiet -of rawvideo -o - -demuxer mpegps -";
         QTest::newRow("dvdnav with an angle")
             << CallCase{"/media/dvd/VIDEO_TS", {}, {}, {{"Title", "Title_3"}},
                         {{"dvdNavInsteadOfDVD", true}, {"currentAngle", "2"}}, {{"DVDSupport", true}}}
-            << "mencoder -dvdangle 2 -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
-               " -lavdopts threads=2 -really-quiet -of rawvideo -o - -dvd-device \"/media/dvd/VIDEO_TS\""
-               " -nocache -demuxer lavf dvdnav://3";
+            << "mplayer -really-quiet -nocache -dvdangle 2 -dvd-device \"/media/dvd/VIDEO_TS\" dvdnav://3"
+               " -dumpstream -dumpfile /dev/stdout | mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly"
+               " -nosub -nosound -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o - -demuxer mpegps -";
+        QTest::newRow("dvd chapters are read by mplayer")
+            << CallCase{"/media/dvd/VIDEO_TS", {}, {},
+                        {{"Title", "Title_3"}, {"Chapter selection", "2-3"}, {"Chapter count", "5"}}, {},
+                        {{"DVDSupport", true}}}
+            << "mplayer -really-quiet -nocache -chapter 2-3 -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3 -dumpstream"
+               " -dumpfile /dev/stdout | mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub"
+               " -nosound -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o - -demuxer mpegps -";
+        // mencoder cannot seek in a pipe: a cut by time reads the DVD itself.
+        QTest::newRow("dvd cut by time")
+            << CallCase{"/media/dvd/VIDEO_TS", {},
+                        {{"cut", true}, {"cutStartTime", "30"}, {"cutEndTime", "90"}, {"selectionStartTime", "0"},
+                         {"selectionEndTime", "600"}},
+                        {{"Title", "Title_3"}, {"Length", "600"}}, {}, {{"DVDSupport", true}}, {{"cutting", true}}}
+            << "mencoder -ss 30 -endpos 60 -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound"
+               " -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o - -dvd-device \"/media/dvd/VIDEO_TS\""
+               " dvd://3";
         QTest::newRow("second video stream")
             << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}}, {},
                         {{"videoStreamCount", 2}}}

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString evenRule = QStringLiteral(
-    "\r\nWidth and Height need both to be dividable through 2 without rest.\r\nReason: Yv12-colorspace");
+const QString evenRule = QStringLiteral(", but video encoders need a width and a height that are both even.\r\n");
+const QString tab = QStringLiteral(" on the crop and resize tab");
 const QString progressiveNotAllowed = QStringLiteral(
     "Not supported framerate and interlacing for current output resolution!\r\n"
     "Activate 'Interlaced encoding' or 'Fake interlaced encoding flag'\r\n"
@@ -41,10 +41,22 @@ private slots:
         const QString input = QStringLiteral("/media/clip.mkv");
         QTest::newRow("plain") << L{} << "";
         QTest::newRow("odd output width ends the check")
-            << L{"f:outputWidth=1919", "f:outputHeight=1080", "f:resizing=true", "f:resizeWidth=1919"}
-            << "Problem withoutput resolution of " + input + evenRule;
-        QTest::newRow("odd output height") << L{"f:outputHeight=241"}
-                                           << "Problem withoutput resolution of " + input + evenRule;
+            << L{"f:outputWidth=1919", "f:outputHeight=1080", "f:resizing=true", "f:resizeWidth=1919",
+                 "f:resizeHeight=1080"}
+            << "The picture of " + input + " would be encoded at 1919x1080" + evenRule + "Resize to an even size"
+                   + tab + ", for example 1918x1080.";
+        QTest::newRow("odd output height")
+            << L{"f:outputHeight=241"}
+            << "The picture of " + input + " would be encoded at 320x241" + evenRule + "Crop it to 320x240" + tab
+                   + ": one pixel more off the bottom.";
+        QTest::newRow("odd input, nothing cropped")
+            << L{"s:width=321", "s:height=241", "f:outputWidth=321", "f:outputHeight=241"}
+            << "The picture of " + input + " would be encoded at 321x241" + evenRule + "Crop it to 320x240" + tab
+                   + ": one pixel more off the right edge and one more off the bottom.";
+        QTest::newRow("odd letterbox")
+            << L{"f:expand=true", "f:expandWidth=325", "f:expandHeight=240", "f:outputWidth=325"}
+            << "The picture of " + input + " would be encoded at 325x240" + evenRule
+                   + "Choose an even letterbox size" + tab + ", for example 324x240.";
         QTest::newRow("crop to aspect needs the input size")
             << L{"f:cropToDar=true", "f:outputWidth=1920", "f:outputHeight=1080", "s:width=1920", "s:height=1088"}
             << "CropToDar is enabled but output != input resolution !";
@@ -52,19 +64,21 @@ private slots:
             << L{"f:cropToDar=true", "s:width=320 px"} << "CropToDar is enabled but output != input resolution !";
         QTest::newRow("crop to aspect passes, then the resize rule")
             << L{"f:cropToDar=true", "f:resizing=true", "f:resizeWidth=321"}
-            << "Problem with resize resolution of " + input + evenRule;
+            << input + " would be resized to 321x240" + evenRule + "Resize to an even size" + tab
+                   + ", for example 320x240.";
         QTest::newRow("odd resize") << L{"f:resizing=true", "f:resizeHeight=179"}
-                                    << "Problem with resize resolution of " + input + evenRule;
+                                    << input + " would be resized to 320x179" + evenRule + "Resize to an even size"
+                                           + tab + ", for example 320x178.";
         QTest::newRow("odd resize values while not resizing") << L{"f:resizeHeight=179"} << "";
         QTest::newRow("odd crop width") << L{"f:cropping=true", "f:cropWidth=317"}
-                                        << "Problem with resize resolution of " + input + evenRule;
+                                        << input + " would be cropped to 317x240" + evenRule + "Crop it to 316x240"
+                                               + tab + ": one pixel more off the right edge.";
         QTest::newRow("odd crop values while not cropping") << L{"f:cropWidth=317"} << "";
-        const QString dxva = "Problem withoutput resolution of " + input
-                             + "\r\nOutput width and height need both to be separable through 16 to be DXVA kompatible!";
+        const QString dxva = " but DXVA playback needs a width and a height that are both multiples of 16.";
         QTest::newRow("DXVA 1280x720") << L{"f:hardware_value=DXVA", "f:outputWidth=1280", "f:outputHeight=720"}
                                        << "";
         QTest::newRow("DXVA 1280x714") << L{"f:hardware_value=DXVA", "f:outputWidth=1280", "f:outputHeight=714"}
-                                       << dxva;
+                                       << "The picture of " + input + " would be encoded at 1280x714," + dxva;
         QTest::newRow("DXVA checks the encoded size, not an unused resize")
             << L{"f:hardware_value=DXVA", "f:outputWidth=1280", "f:outputHeight=720", "f:resizeWidth=1270",
                  "f:resizeHeight=714"}
@@ -72,7 +86,7 @@ private slots:
         QTest::newRow("DXVA with a resized odd-sixteenth output")
             << L{"f:hardware_value=DXVA", "f:resizing=true", "f:resizeWidth=1280", "f:resizeHeight=714",
                  "f:outputWidth=1280", "f:outputHeight=714"}
-            << dxva;
+            << "The picture of " + input + " would be encoded at 1280x714," + dxva;
         QTest::newRow("DXVA with borders to a multiple of 16")
             << L{"f:hardware_value=DXVA", "f:expand=true", "f:expandWidth=1280", "f:expandHeight=736",
                  "f:outputWidth=1280", "f:outputHeight=714"}
@@ -80,7 +94,7 @@ private slots:
         QTest::newRow("DXVA with borders to another size")
             << L{"f:hardware_value=DXVA", "f:expand=true", "f:expandWidth=1280", "f:expandHeight=730",
                  "f:outputWidth=1280", "f:outputHeight=720"}
-            << dxva;
+            << "The picture of " + input + " would be encoded at 1280x730," + dxva;
         QTest::newRow("no DXVA, any even size") << L{"f:outputWidth=1282", "f:outputHeight=714"} << "";
     }
     void outputResolution()

@@ -221,6 +221,10 @@ private slots:
         const QStringList whole{"0", "10", "", ""};
         QTest::newRow("no time codes") << "" << whole << false << "";
         QTest::newRow("variable rate kept 1:1") << vfr << whole << false << vfr;
+        // The encoded stream starts where the output starts; the audio keeps
+        // its place by its own delay against the video.
+        QTest::newRow("kept 1:1 from the first frame on") << header + "\n23\n63\n103\n173\n213\n253" << whole
+                                                          << false << vfr;
         QTest::newRow("constant rate is no field") << cfr << whole << false << "";
         QTest::newRow("range 2 s to 4 s")
             << header + "\n1979\n1990\n1995\n2000\n2040\n2100\n3000\n4010\n4011" << QStringList{"2", "4", "", ""}

@@ -503,10 +503,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("flagAfter");
         QTest::newRow("odd width, one input") << QStringList{"f:outputWidth=319"} << "/media/clip.mkv"
-                                              << "Problem withoutput resolution of" << false;
+                                              << "would be encoded at 319x240" << false;
         QTest::newRow("odd width, several inputs") << QStringList{"f:outputWidth=319"}
                                                    << "/media/clip.mkv :*: /media/two.mkv"
-                                                   << "Problem withoutput resolution of" << true;
+                                                   << "would be encoded at 319x240" << true;
         QTest::newRow("level too low") << QStringList{"e:avcLevel=1.0", "e:videoWidth=1920", "e:videoHeight=1080"}
                                        << "/media/clip.mkv" << "Current avc level needs to be at least: " << true;
     }

@@ -8,6 +8,7 @@
 // root, stop the job before any of its tools runs. Every run ends by itself
 // with a failure code and leaves the user's own files as they were.
 #include "support/ConversionRun.h"
+#include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFileSystem.h"
 #include "support/TestFiles.h"
@@ -38,23 +39,6 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Processes whose command line names the folder: the tools of a run there.
-QStringList processesNaming(const QString &folder)
-{
-    QStringList found;
-    const QByteArray needle = QFile::encodeName(folder);
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == QCoreApplication::applicationPid())
-            continue;
-        QByteArray line = contentOf(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (line.contains(needle))
-            found << QString::fromLocal8Bit(line.replace('\0', ' '));
-    }
-    return found;
 }
 
 bool chownTree(const QString &folder, uid_t user)
@@ -120,13 +104,8 @@ public:
         }
         if (!process.waitForStarted(TestTimeouts::ms(10000)))
             return false;
-        const bool ended = process.waitForFinished(TestTimeouts::ms(limitMs));
-        if (!ended) {
-            process.kill();
-            process.waitForFinished(TestTimeouts::ms(10000));
-        }
+        const bool ended = ProgramRun::endsWithin(process, limitMs, &exitCode);
         console = process.readAll();
-        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return ended;
     }
 
@@ -253,7 +232,7 @@ void TestFaultsOutputs::failedMuxLeavesNothingUnderTheOutputName()
     }
     QCOMPARE(contentOf(usersOut), QByteArray("mine"));
     QCOMPARE(contentOf(usersTemp), QByteArray("mine too"));
-    QCOMPARE(processesNaming(run.path()), QStringList());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }
 
 void TestFaultsOutputs::damagedDefaultsFileCostsNoOtherModel_data()
@@ -297,7 +276,7 @@ void TestFaultsOutputs::damagedDefaultsFileCostsNoOtherModel()
     if (resultMade)
         QVERIFY(qAbs(ConversionRun::formatDuration(TestMedia::probe(run.result)) - 2.0) < 0.1);
     QVERIFY(filesBelow(run.temp).isEmpty());
-    QCOMPARE(processesNaming(run.path()), QStringList());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }
 
 // Every write into the settings folder fails (a file system full to its last
@@ -323,7 +302,7 @@ void TestFaultsOutputs::fullSettingsFolderEndsWithFailureAndNoToolLeft()
     QVERIFY2(qAbs(ConversionRun::formatDuration(TestMedia::probe(run.result)) - 2.0) < 0.1, run.console.constData());
     // A failed save keeps what was there.
     QCOMPARE(contentOf(global), globalBefore);
-    QCOMPARE(processesNaming(run.path()), QStringList());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }
 
 void TestFaultsOutputs::readOnlyFoldersStopTheJobBeforeItsTools_data()
@@ -364,7 +343,7 @@ void TestFaultsOutputs::readOnlyFoldersStopTheJobBeforeItsTools()
     QVERIFY2(!run.console.contains("Starting Main"), run.console.constData());
     QCOMPARE(filesBelow(run.out), outputFolder ? QStringList{QStringLiteral("notes.txt")} : QStringList());
     QCOMPARE(filesBelow(run.temp), outputFolder ? QStringList() : QStringList{QStringLiteral("notes.txt")});
-    QCOMPARE(processesNaming(run.path()), QStringList());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFaultsOutputs)

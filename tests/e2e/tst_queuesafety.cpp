@@ -70,7 +70,10 @@ QMap<QString, QString> statesInList(const QString &path)
         return states;
     for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(JobListText::separator())) {
         const Job job(text);
-        states.insert(job.id(), jobStateName(job.state()));
+        // A record of the default id is no job (a running job's record of
+        // the files it wrote travels so).
+        if (job.id() != QLatin1String("UNINITIALIZED"))
+            states.insert(job.id(), jobStateName(job.state()));
     }
     return states;
 }

@@ -42,6 +42,12 @@
 //                             PIPE, HUP or QUIT (with or without "SIG", or a number)
 //   hang                      do nothing until killed
 //   ignore <signal>           go on when that signal comes (a tool slow to stop)
+//   busy <ms>                 use CPU time for that long, printing nothing (a
+//                             tool working silently)
+//   spawn [<path>]            start a child process that does nothing until
+//                             killed (keeping the signals ignored so far) and
+//                             go on; <path> gets the child's process id and
+//                             "\n" (a wrapper whose encoder outlives it)
 //   The end of a section is "exit 0".
 //
 // Texts, paths and match texts know the escapes \\ \n \r \t \e \xHH (HH in hex,
@@ -88,7 +94,7 @@ using Bytes = std::string;
 
 struct Directive
 {
-    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore };
+    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore, Busy, Spawn };
     Kind kind = Out;
     Bytes text; // text to print or path to write
     Bytes content; // what "text" writes
@@ -281,9 +287,10 @@ bool parseDirective(const Bytes &line, Directive *d, Bytes *error)
         }
     }
     const Bytes argument = trimmed(rest);
-    if (keyword == "pause" || keyword == "garbage" || keyword == "exit") {
+    if (keyword == "pause" || keyword == "garbage" || keyword == "exit" || keyword == "busy") {
         d->kind = keyword == "pause" ? Directive::Pause
-                : keyword == "garbage" ? Directive::Garbage : Directive::Exit;
+                : keyword == "garbage" ? Directive::Garbage
+                : keyword == "busy" ? Directive::Busy : Directive::Exit;
         if (!parseNumber(argument, d->kind == Directive::Garbage, &d->number)
             || (d->kind == Directive::Exit && d->number > 255)) {
             *error = keyword + " needs a number, not \"" + argument + "\"";
@@ -299,6 +306,10 @@ bool parseDirective(const Bytes &line, Directive *d, Bytes *error)
             return false;
         }
         return unescape(trimmed(argument.substr(0, last)), &d->text, error);
+    }
+    if (keyword == "spawn") {
+        d->kind = Directive::Spawn;
+        return unescape(argument, &d->text, error);
     }
     if (keyword == "stdin") {
         d->kind = Directive::Stdin;
@@ -485,8 +496,14 @@ public:
                 ::signal(int(d.number), SIG_IGN);
                 break;
             case Directive::Hang:
-                for (;;)
-                    ::pause();
+                hang();
+            case Directive::Busy:
+                busy(d.number);
+                break;
+            case Directive::Spawn:
+                if (!spawn(expand(d.text)))
+                    return FakeToolProtocol::ioErrorExitCode;
+                break;
             }
         }
         return 0;
@@ -626,6 +643,49 @@ private:
             bytes.push_back(i % 16 == 0 ? char(0xFF) : char(state >> 24));
         }
         return bytes;
+    }
+
+    [[noreturn]] static void hang()
+    {
+        for (;;)
+            ::pause();
+    }
+
+    static void busy(long long milliseconds)
+    {
+        timespec start{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        volatile std::uint64_t work = 0;
+        for (;;) {
+            for (int i = 0; i < 100000; ++i)
+                work = work + std::uint64_t(i);
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000L;
+            if (elapsed >= milliseconds)
+                return;
+        }
+    }
+
+    static bool spawn(const Bytes &pidPath)
+    {
+        const pid_t child = ::fork();
+        if (child < 0) {
+            complain(Bytes("cannot fork: ") + std::strerror(errno));
+            return false;
+        }
+        if (child == 0) {
+            if (!pidPath.empty()) {
+                const Bytes text = std::to_string(::getpid()) + "\n";
+                const int fd = ::open(pidPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    writeAll(fd, text);
+                    ::close(fd);
+                }
+            }
+            hang();
+        }
+        return true;
     }
 
     [[noreturn]] static void crash(int signalNumber)

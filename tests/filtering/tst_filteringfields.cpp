@@ -161,6 +161,7 @@ const ExpectedField kExpectedFields[] = {
     {"cropResolution", "text", "64x64", "", true},
     {"rotate", "bool", "false", "", true},
     {"rotateValue", "list", "off", "90cw ### 90ccw ### 180 ### off", false},
+    {"inputRotation", "int", "0", "0 270 90", false},
     {"mainView", "bool", "true", "", true},
     {"miscView", "bool", "false", "", true},
     {"mainMiscElements", "list", "Main", "Main ### Misc", false},
@@ -1047,7 +1048,7 @@ void TestFilteringFields::fieldsAreAddedInTableOrder()
             added << child->objectName();
     }
     QCOMPARE(added, expectedOrder(avisynth));
-    QCOMPARE(model.fieldNames().size(), avisynth ? 698 : 696);
+    QCOMPARE(model.fieldNames().size(), avisynth ? 699 : 697);
 }
 
 void TestFilteringFields::constructionReportsNoFailure_data()

@@ -381,7 +381,7 @@ void TestFilteringTab::sharedKeysMoveEveryWidget()
 
 void TestFilteringTab::excludedFieldsStayOutOfTheXml()
 {
-    QCOMPARE(VdxFilteringTab::xmlExcludedFields().size(), 63);
+    QCOMPARE(VdxFilteringTab::xmlExcludedFields().size(), 64);
     QCOMPARE(m_model->excludedFields(), VdxFilteringTab::xmlExcludedFields());
     m_model->setValue("filterStack", 3);
     QDomDocument document;

@@ -28,8 +28,12 @@ private:
             return {};
         QStringList ids;
         const QStringList pieces = QString::fromUtf8(file.readAll()).split(QStringLiteral("**:::**"));
-        for (const QString &piece : pieces)
-            ids << Job(piece).id();
+        // A record of the default id is no job (a running job's record of
+        // the files it wrote travels so).
+        for (const QString &piece : pieces) {
+            if (Job(piece).id() != QLatin1String("UNINITIALIZED"))
+                ids << Job(piece).id();
+        }
         return ids;
     }
 

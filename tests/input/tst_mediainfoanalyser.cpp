@@ -902,7 +902,12 @@ void TestMediaInfoAnalyser::interlacingAndDvdAspect_data()
                                            << "0.900" << 0;
     QTest::newRow("NTSC VOB, PAR 1") << vob << "Interlaced%Top Field First%1.000%NTSC" << "top field first" << "1.185"
                                      << 1;
-    QTest::newRow("NTSC VOB without scan order") << vob << "Progressive%%1.185%NTSC" << "telecine" << "1.185" << 0;
+    // Being NTSC makes nothing telecined: only pulldown flags do.
+    QTest::newRow("progressive NTSC VOB") << vob << "Progressive%%1.185%NTSC" << "progressive" << "1.185" << 0;
+    QTest::newRow("NTSC VOB with pulldown flags") << vob << "Progressive%2:3 Pulldown%1.185%NTSC" << "telecine"
+                                                  << "1.185" << 0;
+    QTest::newRow("interlaced NTSC VOB without scan order") << vob << "Interlaced%%1.185%NTSC"
+                                                            << "bottom field first" << "1.185" << 0;
     QTest::newRow("PAL VOB") << vob << "Progressive%%1.000%PAL" << "progressive" << "1.000" << 0;
     QTest::newRow("NTSC, not a VOB") << "/dvd/VTS_01_1.mkv" << "Interlaced%TFF%1.000%NTSC" << "top field first"
                                      << "1.000" << 0;

@@ -989,10 +989,19 @@ private slots:
         entry[Encoder] = QStringLiteral("aften");
         setup.creator->createDVDAudioTo(setup.main, entry, setup.misc, setup.cutApplied, jobId);
         const QString call = setup.calls.value(0);
-        QVERIFY2(inOrder(call, {"mencoder -v -mc 0 -vc dummy -aid 128 dvd://3 -dvd-device \"/media/DVD/VIDEO_TS\" ",
-                                selection.isEmpty() ? QStringLiteral("-of rawaudio") : selection + QStringLiteral(" -of rawaudio"),
-                                "-oac copy -ovc copy -o "}),
-                 qPrintable(call));
+        // Whole AC-3 frames are copied out of the title's program stream by
+        // ffmpeg; a cut by time, which mplayer cannot apply to that stream,
+        // stays with mencoder's copy.
+        if (selection.isEmpty() || selection.startsWith(QLatin1String("-chapter")))
+            QVERIFY2(inOrder(call, {"mplayer -really-quiet -nocache dvd://3 -dvd-device \"/media/DVD/VIDEO_TS\" ",
+                                    selection.isEmpty() ? QStringLiteral("-dumpstream -dumpfile /dev/stdout | ")
+                                                        : selection + QStringLiteral(" -dumpstream -dumpfile /dev/stdout | "),
+                                    "ffmpeg -v error -fflags +genpts -f mpeg -i - -map 0:i:0x80 -c copy -f ac3 -y "}),
+                     qPrintable(call));
+        else
+            QVERIFY2(inOrder(call, {"mencoder -v -mc 0 -vc dummy -aid 128 dvd://3 -dvd-device \"/media/DVD/VIDEO_TS\" ",
+                                    selection + QStringLiteral(" -of rawaudio"), "-oac copy -ovc copy -o "}),
+                     qPrintable(call));
         QCOMPARE(setup.cutApplied, applied);
         // Applied once: nothing for the same entry afterwards.
         if (applied) {
@@ -1011,7 +1020,7 @@ private slots:
         QTest::addColumn<QString>("callStart");
         QTest::addColumn<QString>("encoderPart");
 
-        const QString extraction = QStringLiteral("mencoder -v -mc 0");
+        const QString extraction = QStringLiteral("mplayer -really-quiet -nocache dvd://3 ");
         const QString direct = QStringLiteral("mencoder -lavdopts threads=1 -mc 0 -noskip -aid 128 dvd://3 ");
         QTest::newRow("ac3 with aften: extraction") << QStringList{"6=aften"} << false << extraction << "";
         QTest::newRow("ac3 otherwise: extraction, mencoder cannot open the encoder") << QStringList{"6=ffmpeg"} << false

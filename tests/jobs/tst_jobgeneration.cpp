@@ -222,7 +222,7 @@ private slots:
             QVERIFY(messages.contains(LOG, "adding x264 calls for source: 2"));
         } else {
             QVERIFY(table.isEmpty());
-            QVERIFY(messages.contains(ERROR, "generatex264Call generated an empty call list."));
+            QVERIFY(messages.contains(ERROR, "No x264 video job could be made for this input."));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
@@ -11,6 +12,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -750,10 +752,19 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
                                                folder.filePath(QStringLiteral("mine.mkv")),
                                                folder.filePath(QStringLiteral("half.mkv"))}));
     const Job other = record(QStringLiteral("J2_01_video"), WAITING, call(QStringLiteral("other.mkv")));
-    for (const QString &name : {"done.mkv", "half.mkv", "mine.mkv", "other.mkv"})
+    for (const QString &name : {"done.mkv", "mine.mkv", "other.mkv"})
         QVERIFY(writeFile(folder.filePath(name), "data"));
+    // What the running step recorded as its own before its tool wrote it.
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_02_video"), folder.filePath(QStringLiteral("half.mkv")),
+                                 QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
     const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes({finished, running, next, other})));
+    QList<Job> records{finished, running, next, other};
+    for (Job &job : records)
+        job.setTempPath(folder.path());
+    QVERIFY(writeFile(path, listBytes(records) + JobListText::separator().toUtf8()
+                                + JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()).toUtf8()));
 
     auto manager = newManager();
     QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
@@ -778,7 +789,9 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
     // A list of the user's own brings a running job back without touching files.
     QVERIFY(writeFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
     const QString list = folder.filePath(QStringLiteral("mine.jobs"));
-    QVERIFY(writeFile(list, listBytes({record(QStringLiteral("J5_01_video"), STARTED, call(QStringLiteral("half.mkv")))})));
+    QVERIFY(writeFile(list, listBytes({record(QStringLiteral("J5_01_video"), STARTED, call(QStringLiteral("half.mkv")))})
+                                + JobListText::separator().toUtf8()
+                                + JobListText::writtenFilesRecord(QStringLiteral("J5"), written.toText()).toUtf8()));
     QVERIFY(manager->loadJobList(list));
     QCOMPARE(manager->job(QStringLiteral("J5_01_video"))->state(), ABORTED);
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("half.mkv"))));

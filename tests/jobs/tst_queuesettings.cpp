@@ -78,6 +78,7 @@ void TestQueueSettings::defaults_data()
     QTest::newRow("headerOrder") << "headerOrder" << "0|1|2|5|6|3|4" << true;
     QTest::newRow("headerVisibility") << "headerVisibility" << "+++++--" << true;
     QTest::newRow("autoSaveOnFinished") << "autoSaveOnFinished" << "false" << true;
+    QTest::newRow("stallSeconds") << "stallSeconds" << "600" << true;
     QTest::newRow("sendEmail") << "sendEmail" << "never" << false;
     QTest::newRow("sendIRCMessage") << "sendIRCMessage" << "never" << false;
 }

@@ -138,3 +138,12 @@ QString FakeTool::binaryPath()
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("faketool"));
     return QFileInfo(beside).isExecutable() ? beside : QString();
 }
+
+qint64 FakeTool::spawnedProcess(const QString &pidFile)
+{
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+}

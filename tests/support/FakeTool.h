@@ -57,6 +57,9 @@ public:
     // The faketool program: VIDRAX_FAKE_TOOL, else "faketool" beside the test
     // executable. Empty when neither exists.
     static QString binaryPath();
+    // The process id a scenario's "spawn <pidFile>" wrote; 0 until the
+    // child has written it whole.
+    static qint64 spawnedProcess(const QString &pidFile);
 
     static constexpr int scenarioErrorExitCode = FakeToolProtocol::scenarioErrorExitCode;
     static constexpr int ioErrorExitCode = FakeToolProtocol::ioErrorExitCode;

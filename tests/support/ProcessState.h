@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -35,6 +38,34 @@ inline QString statField(qint64 pid, int index)
 inline bool exists(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Has not ended: a zombie has, whether or not its parent ever reaps it (an
+// orphan's may not).
+inline bool running(qint64 pid)
+{
+    const QString state = pid > 0 ? statField(pid, 3) : QString();
+    return !state.isEmpty() && state != QLatin1String("Z") && state != QLatin1String("X");
+}
+
+// Processes other than this one whose command line names the folder (as
+// their command lines, NUL turned blank): the tools of a run there and
+// whatever they started. A zombie has no command line left.
+inline QStringList namingFolder(const QString &folder)
+{
+    QStringList found;
+    const QByteArray needle = QFile::encodeName(folder);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (line.contains(needle))
+            found << QString::fromLocal8Bit(line.replace('\0', ' '));
+    }
+    return found;
 }
 
 } // namespace ProcessState

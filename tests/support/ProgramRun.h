@@ -80,4 +80,18 @@ inline QString lineStartingWith(QProcess &process, const QString &prefix, int li
     return QString();
 }
 
+// Waits (the limit scaled) for the program to end by itself; kills it when
+// it does not. Its exit code, or -1 when it died of a signal or had to be
+// killed, goes to *exitCode; false when it had to be killed.
+inline bool endsWithin(QProcess &process, int limitMs, int *exitCode)
+{
+    const bool ended = process.waitForFinished(TestTimeouts::ms(limitMs));
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(TestTimeouts::ms(10000));
+    }
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ended;
+}
+
 } // namespace ProgramRun

@@ -1,0 +1,479 @@
+#include "jobs/execution/JobFileRecord.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/EscapedText.h"
+#include "core/helpers/FileNameTags.h"
+#include "core/helpers/PathHelpers.h"
+#include "jobs/execution/ExpectedOutputs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace JobFiles {
+
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QString folder = info.path();
+    QStringList missing;
+    // The nearest existing folder is resolved; what is below it follows as
+    // written.
+    while (!QFileInfo(folder).exists() && folder != QDir::rootPath() && !folder.isEmpty()) {
+        missing.prepend(QFileInfo(folder).fileName());
+        folder = QFileInfo(folder).path();
+    }
+    QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        canonical = folder;
+    for (const QString &part : qAsConst(missing))
+        canonical = QDir(canonical).filePath(part);
+    return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
+}
+
+bool isProtectedFolder(const QString &path)
+{
+    const QString cleaned = resolvedPath(path);
+    return cleaned == QDir::rootPath() || cleaned == QFileInfo(QDir::homePath()).canonicalFilePath()
+           || cleaned == QDir::cleanPath(QDir::homePath());
+}
+
+bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowed)
+{
+    if (path == folder)
+        return equalAllowed;
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+Folders Folders::of(const QList<Job> &records)
+{
+    Folders folders;
+    const auto add = [&folders](const QString &text, bool temp) {
+        const QString path = unquotePath(text.trimmed());
+        if (path.isEmpty() || QDir::isRelativePath(path))
+            return;
+        const QString folder = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : resolvedPath(path);
+        if (folder.isEmpty() || isProtectedFolder(folder))
+            return;
+        if (!folders.all.contains(folder))
+            folders.all << folder;
+        if (temp && !folders.temp.contains(folder))
+            folders.temp << folder;
+    };
+    for (const Job &job : records) {
+        add(job.tempPath(), true);
+        add(job.outputFolder(), false);
+    }
+    return folders;
+}
+
+bool Folders::contain(const QString &path, bool folderItself) const
+{
+    const QString resolved = resolvedPath(path);
+    for (const QString &folder : all) {
+        // A temp folder may go itself; an output folder never does.
+        if (isBelowOrEqual(resolved, folder, folderItself && temp.contains(folder)))
+            return true;
+    }
+    return false;
+}
+
+bool Folders::inTempFolder(const QString &path) const
+{
+    const QString resolved = resolvedPath(path);
+    for (const QString &folder : temp) {
+        if (isBelowOrEqual(resolved, folder, false))
+            return true;
+    }
+    return false;
+}
+
+QStringList filesOfFinishedStepsThatGo(const QList<Job> &records)
+{
+    QStringList files;
+    const auto add = [&files](const QString &path) {
+        if (!path.isEmpty() && QDir::isAbsolutePath(path) && !files.contains(resolvedPath(path)))
+            files << resolvedPath(path);
+    };
+    // A file renamed on its way to its clean-up goes under its first name.
+    QList<QPair<QString, QString>> renames;
+    for (const Job &job : records) {
+        for (const QString &file : splitExpectedOutputs(job.output()))
+            add(file);
+        if (job.id().endsWith(QStringLiteral("_cleanUp")))
+            add(unquotePath(job.call().trimmed()));
+        if (job.id().endsWith(QStringLiteral("_rename"))) {
+            const QStringList pieces = job.call().split(CommandText::listSeparator());
+            QString from = pieces.value(0).trimmed();
+            QString to = pieces.value(1).trimmed();
+            stripEntryPrefixes(from);
+            stripEntryPrefixes(to);
+            from = unquotePath(from);
+            to = unquotePath(to);
+            if (!from.isEmpty() && !to.isEmpty() && QDir::isAbsolutePath(from) && QDir::isAbsolutePath(to))
+                renames << qMakePair(resolvedPath(from), resolvedPath(to));
+        }
+    }
+    for (int i = renames.size() - 1; i >= 0; --i) {
+        if (files.contains(renames.at(i).second))
+            add(renames.at(i).first);
+    }
+    return files;
+}
+
+bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo)
+{
+    for (const QString &file : filesThatGo) {
+        if (isBelowOrEqual(path, file, true))
+            return true;
+    }
+    return false;
+}
+
+QStringList filesNamedForWriting(const QStringList &commands)
+{
+    QStringList files;
+    const auto add = [&files](const QString &path) {
+        if (QDir::isAbsolutePath(path) && !files.contains(path))
+            files << path;
+    };
+    for (const QString &command : commands) {
+        const QStringList arguments = CommandText::splitArguments(command.trimmed());
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString &argument = arguments.at(i);
+            const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
+                               || argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile");
+            if (named && i + 1 < arguments.size())
+                add(arguments.at(i + 1));
+            for (const char *option : {"--output=", "--stats=", "--fpf="}) {
+                if (argument.startsWith(QLatin1String(option)))
+                    add(argument.mid(int(qstrlen(option))));
+            }
+        }
+        if (arguments.size() > 1 && QFileInfo(arguments.first()).fileName() == QLatin1String("ffmpeg"))
+            add(arguments.last());
+    }
+    return files;
+}
+
+} // namespace JobFiles
+
+namespace {
+
+// Nanoseconds a file system's clock may lag behind the one the step's start
+// was taken from (coarse kernel clocks, a file server's own clock).
+constexpr qint64 clockSlackNs = 1000000000LL;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("JobFileRecord", text);
+}
+
+QString numberText(quint64 value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+int JobFileRecord::indexOf(const QString &path) const
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).path == path)
+            return i;
+    }
+    return -1;
+}
+
+bool JobFileRecord::contains(const QString &path) const
+{
+    return indexOf(JobFiles::resolvedPath(path)) >= 0;
+}
+
+QStringList JobFileRecord::unfinishedFiles() const
+{
+    QStringList files;
+    for (const Entry &entry : m_entries) {
+        if (!entry.stamped)
+            files << entry.path;
+    }
+    return files;
+}
+
+bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs, bool rewritten)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const QString resolved = JobFiles::resolvedPath(path);
+    const int at = indexOf(resolved);
+    if (Platform::fileIdentity(resolved).exists) {
+        // Written anew by a later step of the job: its own still, written
+        // since its first step began.
+        if (!rewritten || at < 0 || !owns(resolved))
+            return false;
+        Entry &entry = m_entries[at];
+        entry.subJobId = subJobId;
+        entry.stamped = false;
+        return true;
+    }
+    Entry entry;
+    entry.subJobId = subJobId;
+    entry.path = resolved;
+    entry.sinceMs = sinceMs;
+    entry.standing = namesBeside(resolved);
+    if (at >= 0)
+        m_entries[at] = entry;
+    else
+        m_entries << entry;
+    return true;
+}
+
+void JobFileRecord::noteWritten(const QString &subJobId, const QString &path, qint64 sinceMs)
+{
+    Entry entry;
+    entry.subJobId = subJobId;
+    entry.path = JobFiles::resolvedPath(path);
+    entry.sinceMs = sinceMs;
+    stamp(entry);
+}
+
+void JobFileRecord::stamp(Entry entry)
+{
+    const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+    if (!identity.isRegularFile || !bornSince(identity, entry.sinceMs))
+        return;
+    entry.stamped = true;
+    entry.device = identity.device;
+    entry.inode = identity.inode;
+    entry.size = identity.size;
+    entry.modifiedNs = identity.modifiedNs;
+    const int at = indexOf(entry.path);
+    if (at >= 0)
+        m_entries[at] = entry;
+    else
+        m_entries << entry;
+}
+
+void JobFileRecord::stampStep(const QString &subJobId, const JobFiles::Folders &folders)
+{
+    QList<Entry> companions;
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        const Entry entry = m_entries.at(i);
+        if (entry.subJobId != subJobId || entry.stamped)
+            continue;
+        for (const QString &companion : companionsOf(entry, folders)) {
+            if (indexOf(companion) < 0) {
+                Entry made = entry;
+                made.path = companion;
+                companions << made;
+            }
+        }
+        m_entries.removeAt(i);
+        stamp(entry);
+    }
+    for (const Entry &companion : qAsConst(companions))
+        stamp(companion);
+}
+
+void JobFileRecord::renamed(const QString &from, const QString &to)
+{
+    const int at = indexOf(JobFiles::resolvedPath(from));
+    if (at < 0)
+        return;
+    const QString target = JobFiles::resolvedPath(to);
+    const int existing = indexOf(target);
+    Entry entry = m_entries.at(at);
+    entry.path = target;
+    m_entries[at] = entry;
+    if (existing >= 0)
+        m_entries.removeAt(existing);
+}
+
+void JobFileRecord::forget(const QString &path)
+{
+    const int at = indexOf(JobFiles::resolvedPath(path));
+    if (at >= 0)
+        m_entries.removeAt(at);
+}
+
+void JobFileRecord::keepOnlyJob(const QString &parentId)
+{
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        if (Job::parentIdOf(m_entries.at(i).subJobId) != parentId)
+            m_entries.removeAt(i);
+    }
+}
+
+bool JobFileRecord::owns(const QString &path) const
+{
+    const int at = indexOf(JobFiles::resolvedPath(path));
+    if (at < 0)
+        return false;
+    const Entry &entry = m_entries.at(at);
+    const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+    if (!identity.isRegularFile)
+        return false;
+    if (!entry.stamped)
+        return bornSince(identity, entry.sinceMs);
+    return identity.device == entry.device && identity.inode == entry.inode && identity.size == entry.size
+           && identity.modifiedNs == entry.modifiedNs;
+}
+
+bool JobFileRecord::bornSince(const Platform::FileIdentity &identity, qint64 sinceMs)
+{
+    return identity.exists && identity.bornNs >= sinceMs * 1000000LL - clockSlackNs;
+}
+
+QStringList JobFileRecord::namesBeside(const QString &path)
+{
+    QStringList names;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // Compared by hand: the name may hold characters a name filter reads as
+    // a pattern.
+    for (const QString &beside : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (beside.size() > name.size() + 1 && beside.startsWith(name)
+            && (beside.at(name.size()) == QLatin1Char('.') || beside.at(name.size()) == QLatin1Char('-')))
+            names << beside;
+    }
+    return names;
+}
+
+QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Folders &folders)
+{
+    QStringList companions;
+    if (!folders.inTempFolder(entry.path))
+        return companions;
+    const QDir folder = QFileInfo(entry.path).dir();
+    for (const QString &name : namesBeside(entry.path)) {
+        if (entry.standing.contains(name))
+            continue;
+        const QString path = folder.filePath(name);
+        const Platform::FileIdentity identity = Platform::fileIdentity(path);
+        if (identity.isRegularFile && bornSince(identity, entry.sinceMs))
+            companions << path;
+    }
+    return companions;
+}
+
+QString JobFileRecord::toText() const
+{
+    if (m_entries.isEmpty())
+        return QString();
+    QJsonArray files;
+    for (const Entry &entry : m_entries) {
+        QJsonObject file{{QStringLiteral("by"), entry.subJobId},
+                         {QStringLiteral("path"), entry.path},
+                         {QStringLiteral("since"), QString::number(entry.sinceMs)}};
+        if (!entry.standing.isEmpty())
+            file.insert(QStringLiteral("standing"), QJsonArray::fromStringList(entry.standing));
+        if (entry.stamped) {
+            file.insert(QStringLiteral("device"), numberText(entry.device));
+            file.insert(QStringLiteral("inode"), numberText(entry.inode));
+            file.insert(QStringLiteral("size"), QString::number(entry.size));
+            file.insert(QStringLiteral("modified"), QString::number(entry.modifiedNs));
+        }
+        files.append(file);
+    }
+    return QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact));
+}
+
+JobFileRecord JobFileRecord::fromText(const QString &text)
+{
+    JobFileRecord record;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isArray())
+        return record;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject file = value.toObject();
+        Entry entry;
+        entry.subJobId = file.value(QStringLiteral("by")).toString();
+        const QString path = file.value(QStringLiteral("path")).toString();
+        bool sinceRead = false;
+        entry.sinceMs = file.value(QStringLiteral("since")).toString().toLongLong(&sinceRead);
+        if (entry.subJobId.isEmpty() || path.isEmpty() || !QDir::isAbsolutePath(path) || !sinceRead
+            || entry.sinceMs <= 0 || holdsControlCharacter(path))
+            continue;
+        entry.path = QDir::cleanPath(path);
+        for (const QJsonValue &name : file.value(QStringLiteral("standing")).toArray())
+            entry.standing << name.toString();
+        if (file.contains(QStringLiteral("inode"))) {
+            bool read[4] = {};
+            entry.device = file.value(QStringLiteral("device")).toString().toULongLong(&read[0]);
+            entry.inode = file.value(QStringLiteral("inode")).toString().toULongLong(&read[1]);
+            entry.size = file.value(QStringLiteral("size")).toString().toLongLong(&read[2]);
+            entry.modifiedNs = file.value(QStringLiteral("modified")).toString().toLongLong(&read[3]);
+            if (!read[0] || !read[1] || !read[2] || !read[3] || entry.inode == 0)
+                continue;
+            entry.stamped = true;
+        }
+        if (record.indexOf(entry.path) < 0)
+            record.m_entries << entry;
+    }
+    return record;
+}
+
+void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function<bool(const Entry &)> &mayGo,
+                           QStringList *removed, QStringList *refused)
+{
+    const auto refuse = [refused](const QString &path, const QString &why) {
+        if (refused)
+            *refused << path + QStringLiteral(": ") + why;
+    };
+    // Each file once, with the entry that makes it the job's.
+    QList<Entry> candidates;
+    for (const Entry &entry : qAsConst(m_entries)) {
+        if (entry.stamped && !mayGo(entry))
+            continue;
+        candidates << entry;
+        if (entry.stamped)
+            continue;
+        for (const QString &companion : companionsOf(entry, folders)) {
+            if (indexOf(companion) >= 0)
+                continue;
+            Entry made = entry;
+            made.path = companion;
+            candidates << made;
+        }
+    }
+    for (const Entry &entry : qAsConst(candidates)) {
+        const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+        if (!identity.exists) {
+            forget(entry.path);
+            continue;
+        }
+        if (identity.isLink || !identity.isRegularFile) {
+            refuse(entry.path, tr("not a regular file"));
+            continue;
+        }
+        if (identity.linkCount != 1) {
+            refuse(entry.path, tr("the file has other names"));
+            continue;
+        }
+        if (JobFiles::isProtectedFolder(entry.path) || !folders.contain(entry.path)) {
+            refuse(entry.path, tr("outside the job's folders"));
+            continue;
+        }
+        const bool own = entry.stamped ? identity.device == entry.device && identity.inode == entry.inode
+                                             && identity.size == entry.size
+                                             && identity.modifiedNs == entry.modifiedNs
+                                       : bornSince(identity, entry.sinceMs);
+        if (!own) {
+            refuse(entry.path, entry.stamped ? tr("changed since the job wrote it")
+                                             : tr("older than the step that wrote it"));
+            forget(entry.path);
+            continue;
+        }
+        if (!QFile::remove(entry.path)) {
+            refuse(entry.path, tr("it could not be removed"));
+            continue;
+        }
+        forget(entry.path);
+        if (removed)
+            *removed << entry.path;
+    }
+}

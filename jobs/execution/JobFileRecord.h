@@ -1,0 +1,141 @@
+#pragma once
+
+#include "jobs/execution/JobRecord.h"
+#include "platform/FileIdentity.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Where a parent job's file operations may act, and the one way the files a
+// job wrote are taken away again.
+namespace JobFiles {
+
+// Absolute and clean; links in the folders above are resolved, the last
+// element is left as it is (it may not exist yet, or be a link itself).
+QString resolvedPath(const QString &path);
+// The whole file system or the whole home folder is never a job's own.
+bool isProtectedFolder(const QString &path);
+bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowed);
+
+// The temp and output folders a parent job's records name, resolved; never
+// the root or the home folder, never a relative name.
+struct Folders
+{
+    QStringList all;
+    QStringList temp;
+
+    static Folders of(const QList<Job> &records);
+    // Below one of them; a temp folder itself counts when folderItself.
+    bool contain(const QString &path, bool folderItself = false) const;
+    bool inTempFolder(const QString &path) const;
+};
+
+// The files (and folders) its clean-up steps delete at a job's end, and its
+// final outputs, resolved: what of its finished steps goes with a job that
+// did not finish. A job that keeps its intermediate files has no clean-up
+// steps for them, so they stay.
+QStringList filesOfFinishedStepsThatGo(const QList<Job> &records);
+// Whether path is one of those or lies in one of those folders.
+bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
+
+// The files the commands of a chain name for writing, as absolute paths: a
+// tool's output options ("-o", "--output"), ffmpeg's last argument and a
+// first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
+// write them; only those that are not there when it begins become the job's.
+QStringList filesNamedForWriting(const QStringList &commands);
+
+} // namespace JobFiles
+
+// What one parent job brought into being on disk: every file one of its steps
+// was about to write and that was not there before the step began, with the
+// step and when it began; once the step has ended whole, the file's identity
+// as it left it. It is kept with the job and saved with the queue, so that
+// whatever ends the job (a failure, a stop, the program's end, a crash) its
+// files can go again, and nothing else: never a file the user had, never a
+// file that has changed since, never one named only by a call.
+class JobFileRecord
+{
+public:
+    struct Entry
+    {
+        QString subJobId;
+        // Resolved, absolute.
+        QString path;
+        // Milliseconds since the epoch when the step began.
+        qint64 sinceMs = 0;
+        // The file as its step left it; unset while the step writes it.
+        bool stamped = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        // Names beside it that begin with its name and stood there when the
+        // step began: never its tools' companions.
+        QStringList standing;
+    };
+
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    const QList<Entry> &entries() const { return m_entries; }
+    bool contains(const QString &path) const;
+    // The files a step is writing (not stamped yet).
+    QStringList unfinishedFiles() const;
+    bool operator==(const JobFileRecord &other) const { return toText() == other.toText(); }
+    bool operator!=(const JobFileRecord &other) const { return !(*this == other); }
+
+    // The step is about to write path: it becomes the job's own when nothing
+    // stands under that name now. False when something does (it is never
+    // the job's).
+    // A file the step reads, when there, is never taken for one it writes
+    // anew unless rewritten says so.
+    bool noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs, bool rewritten = true);
+    // The step ended whole: its files are stamped as they stand, those that
+    // are not there are forgotten, and files its tools made beside them under
+    // their names in a temp folder (a stats file's ".temp" and ".mbtree")
+    // join it.
+    void stampStep(const QString &subJobId, const JobFiles::Folders &folders);
+    // A file the job wrote itself, whole.
+    void noteWritten(const QString &subJobId, const QString &path, qint64 sinceMs);
+    void renamed(const QString &from, const QString &to);
+    void forget(const QString &path);
+    void clear() { m_entries.clear(); }
+    // Leaves out entries that name a step of another parent job.
+    void keepOnlyJob(const QString &parentId);
+    // Still the file the job left there (stamped and unchanged), or one a
+    // step of it was writing.
+    bool owns(const QString &path) const;
+
+    // JSON; empty for an empty record.
+    QString toText() const;
+    // Entries that can't be read are left out (a record from a file is
+    // outside input); an empty record for a text that is no record.
+    static JobFileRecord fromText(const QString &text);
+
+    // The one removal of what a job wrote, used by every way a job ends.
+    // A file goes only when it is a regular file with one name (no link, no
+    // hard link of something else), lies in the job's folders and is the
+    // job's own: a file a step was writing when the job ended came into being
+    // since that step began; a stamped one is still exactly as its step left
+    // it and mayGo allows it. A file being written counts with the files its
+    // tools were making beside it under its name in a temp folder.
+    // Entries whose files are gone, or went now, leave the record; removed
+    // and refused get the paths (refused with why).
+    void remove(const JobFiles::Folders &folders, const std::function<bool(const Entry &)> &mayGo,
+                QStringList *removed, QStringList *refused);
+
+private:
+    int indexOf(const QString &path) const;
+    // The entry with the identity of its file as it stands (left out when
+    // the file is not one the step made).
+    void stamp(Entry entry);
+    // Files in a temp folder named "<file name>.<more>" or "<file name>-<more>"
+    // that came into being since the entry's step began (not standing there
+    // then).
+    static QStringList companionsOf(const Entry &entry, const JobFiles::Folders &folders);
+    static QStringList namesBeside(const QString &path);
+    static bool bornSince(const Platform::FileIdentity &identity, qint64 sinceMs);
+
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,411 @@
+#include "support/ConversionRun.h"
+#include "support/InputComparison.h"
+#include "support/ProgramRun.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// The kinds of files users have, converted by the real program as a user
+// starts it ("-autoAdd addStart", offscreen, the settings scripts/run.sh
+// writes: audio "auto add (all)", subtitles passed through) into mkv and
+// mp4, and each result held against its input: the streams kept, the length
+// of every stream, where every audio track first sounds against the first
+// picture, the picture and its display size and aspect as a player shows it
+// (a turned track turned), and a clean decode. The inputs are made here with
+// ffmpeg, mkvmerge and dvdauthor: variable frame rates (a camera switching
+// rates, a phone, a screen recording), turned tracks, interlaced and
+// telecined NTSC, DVD folders, and the common containers. The program runs
+// of all rows start together, a few at a time, before the rows are checked.
+class TestRealInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void comesOutAsItWentIn_data();
+    void comesOutAsItWentIn();
+
+private:
+    struct Run
+    {
+        QString name;
+        QString input;     // what the program is given: a file or a DVD folder
+        QString reference; // the file the result is held against
+        QString container;
+        QStringList settings;
+        std::unique_ptr<QTemporaryDir> dir;
+        std::unique_ptr<QProcess> process;
+        bool closed = false;
+        QByteArray console;
+    };
+
+    QString makeInputs();
+    QString makeInput(const QString &name);
+    void startRun(Run &run);
+    void finishRun(Run &run, int limitMs);
+    static QString outputOf(const Run &run);
+
+    QTemporaryDir m_inputs;
+    QHash<QString, QString> m_references; // input name -> file to compare with
+    QHash<QString, QString> m_given;      // input name -> what the program gets
+    std::vector<std::unique_ptr<Run>> m_runs;
+    QString m_skip;
+};
+
+namespace {
+
+// One row: the input, the output container, whether every frame stays
+// (inverse telecine may drop the repeated ones) and settings beyond the
+// run's own ("; "-separated).
+struct Row
+{
+    const char *name;
+    const char *input;
+    const char *container;
+    bool framesKept;
+    const char *settings;
+};
+
+// A DVD title counts as the film only from ten minutes on unless the user
+// sets no minimum; the titles here have the 20 s below which a title is a
+// menu, whatever the setting.
+const char *const anyDvdTitle = "GlobalDataModel/dvdTitleMinimumLength=0";
+const char *const x265 = "MainTabModel/videoHandling=x265";
+const char *const vp9 = "MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; VP8Model/codecChoice=VP9";
+const char *const ffmpegDecodes = "GlobalDataModel/preferFFmpeg=true";
+
+const Row rows[] = {
+    {"camera switching 25 to 60 fps, mkv", "vfr.mkv", "mkv", true, ""},
+    {"camera switching 25 to 60 fps, mp4", "vfr.mkv", "mp4", true, ""},
+    {"camera switching 25 to 60 fps, decoded by ffmpeg", "vfr.mkv", "mkv", true, ffmpegDecodes},
+    {"camera switching 25 to 60 fps, x265, mp4", "vfr.mkv", "mp4", true, x265},
+    {"camera switching 25 to 60 fps, VP9", "vfr.mkv", "mkv", true, vp9},
+    {"track shown turned, mkv", "turned.mkv", "mkv", true, ""},
+    {"track shown turned, mp4", "turned.mkv", "mp4", true, ""},
+    {"phone: turned, variable rate, 44.1 kHz, mkv", "phone.mp4", "mkv", true, ""},
+    {"phone: turned, variable rate, 44.1 kHz, mp4", "phone.mp4", "mp4", true, ""},
+    {"screen recording, odd size, frames only on change", "screen.mkv", "mkv", true, ""},
+    {"interlaced NTSC in ts", "interlaced.ts", "mkv", true, ""},
+    {"telecined NTSC in mpg", "telecined.mpg", "mkv", false, ""},
+    {"PAL DVD", "paldvd", "mkv", true, anyDvdTitle},
+    {"progressive NTSC DVD, mkv", "ntscdvd", "mkv", true, anyDvdTitle},
+    {"progressive NTSC DVD, mp4", "ntscdvd", "mp4", true, anyDvdTitle},
+    {"avi with mp3", "clip.avi", "mkv", true, ""},
+    {"mov with 44.1 kHz aac", "clip.mov", "mp4", true, ""},
+    {"webm with opus", "clip.webm", "mkv", true, ""},
+};
+
+// Each file's sound: silence, then a tone from half a second on, so each
+// track's first sound has a place to be found.
+QString beep(int sampleRate, double seconds)
+{
+    return QStringLiteral("sine=frequency=1000:sample_rate=%1:duration=%2,volume=volume=0:enable='lt(t,0.5)'")
+        .arg(sampleRate)
+        .arg(seconds);
+}
+
+bool runTool(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment = {})
+{
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(tool, arguments);
+    if (!process.waitForStarted(TestTimeouts::ms(10000)) || !process.waitForFinished(TestTimeouts::ms(120000))) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not end", qPrintable(tool));
+        return false;
+    }
+    // mkvmerge ends with 1 after warnings.
+    const bool ok = process.exitStatus() == QProcess::NormalExit
+                    && (process.exitCode() == 0 || (tool == QLatin1String("mkvmerge") && process.exitCode() == 1));
+    if (!ok)
+        qWarning("%s failed: %s", qPrintable(tool), process.readAll().right(600).constData());
+    return ok;
+}
+
+QStringList lavfi(const QString &source)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
+}
+
+// A DVD folder of one title authored from an MPEG program stream.
+QString authorDvd(const QString &folder, const QString &mpeg, const QString &standard)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VIDEO_FORMAT"), standard);
+    if (!runTool(QStringLiteral("dvdauthor"), {QStringLiteral("-o"), folder, QStringLiteral("-t"), mpeg}, environment)
+        || !runTool(QStringLiteral("dvdauthor"), {QStringLiteral("-o"), folder, QStringLiteral("-T")}, environment))
+        return QString();
+    return QFileInfo::exists(folder + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")) ? folder : QString();
+}
+
+} // namespace
+
+QString TestRealInputs::makeInput(const QString &name)
+{
+    const QString folder = m_inputs.path();
+    const QString h264 = QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+    // Cached by TestMedia: ffmpeg's part of each input is made once per build folder.
+    auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
+    const QStringList aac48 = lavfi(beep(48000, 3));
+
+    if (name == QLatin1String("vfr.mkv")) {
+        // 1.5 s at 25 fps, then 1.5 s at 60 fps, in one stream.
+        const QString made = clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=1.5"))
+                                            + lavfi(QStringLiteral("testsrc2=size=320x240:rate=60:duration=1.5"))
+                                            + aac48
+                                            + (QStringLiteral("-filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] "
+                                                              "-map [v] -map 2:a -fps_mode vfr ")
+                                               + h264 + QStringLiteral(" -c:a aac"))
+                                                  .split(QLatin1Char(' ')));
+        return made;
+    }
+    if (name == QLatin1String("turned.mkv") || name == QLatin1String("phone.mp4")) {
+        const bool phone = name == QLatin1String("phone.mp4");
+        // A phone: 30 fps that drops to 15 when the light is low, AAC at
+        // 44.1 kHz, held upright (the track asks to be turned clockwise).
+        const QString stored =
+            phone ? clip(QStringLiteral("phone-stored.mkv"),
+                         lavfi(QStringLiteral("testsrc2=size=320x240:rate=30:duration=1.5"))
+                             + lavfi(QStringLiteral("testsrc2=size=320x240:rate=15:duration=1.5"))
+                             + lavfi(beep(44100, 3))
+                             + (QStringLiteral("-filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] "
+                                               "-map [v] -map 2:a -fps_mode vfr ")
+                                + h264 + QStringLiteral(" -c:a aac"))
+                                   .split(QLatin1Char(' ')))
+                  : clip(QStringLiteral("turned-stored.mkv"),
+                         lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
+                             + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+        if (stored.isEmpty())
+            return QString();
+        // Matroska's roll turns counter-clockwise: -90 is a clockwise quarter
+        // turn, as phones ask for it; 90 the other way.
+        const QString turned = QDir(folder).filePath(phone ? QStringLiteral("phone-turned.mkv") : name);
+        if (!runTool(QStringLiteral("mkvmerge"),
+                     {QStringLiteral("-q"), QStringLiteral("-o"), turned, QStringLiteral("--projection-pose-roll"),
+                      phone ? QStringLiteral("0:-90") : QStringLiteral("0:90"), stored}))
+            return QString();
+        if (!phone)
+            return turned;
+        // ffmpeg writes the turn into the mp4's display matrix.
+        const QString mp4 = QDir(folder).filePath(name);
+        return runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                  turned, QStringLiteral("-c"), QStringLiteral("copy"), mp4})
+                   ? mp4
+                   : QString();
+    }
+    if (name == QLatin1String("screen.mkv")) {
+        // A window of odd size in full colour; frames only where something
+        // changed: every third frame, and each frame of a burst.
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=321x241:rate=30:duration=3")) + aac48
+                              + (QStringLiteral("-vf select=not(mod(n\\,3))+between(n\\,30\\,45) -fps_mode vfr "
+                                                "-c:v libx264 -preset veryfast -pix_fmt yuv444p -c:a aac"))
+                                    .split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("interlaced.ts")) {
+        // 59.94 pictures a second woven into 29.97 interlaced frames, top field first.
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=720x480:rate=60000/1001:duration=3"))
+                              + lavfi(beep(48000, 3))
+                              + QStringLiteral("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video "
+                                               "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3")
+                                    .split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("telecined.mpg")) {
+        // Film at 23.976 fps pulled down to 29.97 interlaced frames.
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=720x480:rate=24000/1001:duration=3"))
+                              + lavfi(beep(48000, 3))
+                              + QStringLiteral("-vf telecine=first_field=top,setfield=tff -c:v mpeg2video "
+                                               "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3 -f vob")
+                                    .split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("paldvd") || name == QLatin1String("ntscdvd")) {
+        // Titles shorter than 20 s are taken for menus; the DVD's small
+        // picture size keeps the title quick to encode.
+        const bool pal = name == QLatin1String("paldvd");
+        const QString size = pal ? QStringLiteral("352x288") : QStringLiteral("352x240");
+        const QString mpeg =
+            clip(name + QStringLiteral(".mpg"),
+                 lavfi((pal ? QStringLiteral("testsrc2=size=%1:rate=25:duration=21")
+                            : QStringLiteral("testsrc2=size=%1:rate=30000/1001:duration=21"))
+                           .arg(size))
+                     + lavfi(beep(48000, 21))
+                     + (QStringLiteral("-target ") + (pal ? QStringLiteral("pal-dvd") : QStringLiteral("ntsc-dvd"))
+                        + QStringLiteral(" -s ") + size + QStringLiteral(" -aspect 4:3 -b:v 1000k -c:a ac3 -b:a 192k"))
+                           .split(QLatin1Char(' ')));
+        if (mpeg.isEmpty())
+            return QString();
+        m_references.insert(name, mpeg);
+        return authorDvd(QDir(folder).filePath(name), mpeg, pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"));
+    }
+    if (name == QLatin1String("clip.avi")) {
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
+                              + QStringLiteral("-c:v mpeg4 -vtag XVID -q:v 4 -c:a libmp3lame -b:a 128k")
+                                    .split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("clip.mov")) {
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=30000/1001:duration=3"))
+                              + lavfi(beep(44100, 3))
+                              + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("clip.webm")) {
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
+                              + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
+                                    .split(QLatin1Char(' ')));
+    }
+    qWarning("no recipe for %s", qPrintable(name));
+    return QString();
+}
+
+QString TestRealInputs::makeInputs()
+{
+    if (!m_inputs.isValid())
+        return QStringLiteral("no folder for the inputs");
+    for (const Row &row : rows) {
+        const QString name = QLatin1String(row.input);
+        if (m_given.contains(name))
+            continue;
+        const QString made = makeInput(name);
+        if (made.isEmpty())
+            return QStringLiteral("could not make ") + name;
+        m_given.insert(name, made);
+        if (!m_references.contains(name))
+            m_references.insert(name, made);
+    }
+    return QString();
+}
+
+void TestRealInputs::startRun(Run &run)
+{
+    run.dir = std::make_unique<QTemporaryDir>();
+    const QString output = run.dir->filePath(QStringLiteral("out"));
+    const QString temp = run.dir->filePath(QStringLiteral("temp"));
+    const QString config = run.dir->filePath(QStringLiteral("config"));
+    QDir().mkpath(output);
+    QDir().mkpath(temp);
+    // As scripts/run.sh writes them.
+    const QStringList settings = QStringList{QStringLiteral("GlobalDataModel/defaultContainer=") + run.container,
+                                             QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                                             QStringLiteral("MainTabModel/audioHandling=auto add (all)")}
+                                 + run.settings + ConversionRun::runSettings(output, temp);
+    if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
+        return;
+    run.process = std::make_unique<QProcess>();
+    ProgramRun::prepare(*run.process, config, run.dir->path());
+    run.process->start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                                   QStringLiteral("--"), run.input});
+    run.process->waitForStarted(TestTimeouts::ms(10000));
+}
+
+void TestRealInputs::finishRun(Run &run, int limitMs)
+{
+    if (!run.process)
+        return;
+    run.closed = run.process->waitForFinished(limitMs)
+                 && run.process->exitStatus() == QProcess::NormalExit;
+    if (run.process->state() != QProcess::NotRunning) {
+        run.process->kill();
+        run.process->waitForFinished(TestTimeouts::ms(10000));
+    }
+    run.console = run.process->readAll();
+    if (run.closed && run.process->exitCode() != 0)
+        run.closed = false;
+    run.process.reset();
+}
+
+QString TestRealInputs::outputOf(const Run &run)
+{
+    const QStringList found = QDir(run.dir->filePath(QStringLiteral("out")))
+                                  .entryList({QStringLiteral("*.") + run.container}, QDir::Files);
+    return found.size() == 1 ? run.dir->filePath(QStringLiteral("out/") + found.first()) : QString();
+}
+
+void TestRealInputs::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable()) {
+        m_skip = QStringLiteral("the Vidrax program is not built in this build folder");
+        return;
+    }
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
+                             "mencoder", "dvdauthor", "lsdvd"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            return;
+        }
+    }
+    const QString problem = makeInputs();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    for (const Row &row : rows) {
+        auto run = std::make_unique<Run>();
+        run->name = QLatin1String(row.name);
+        run->input = m_given.value(QLatin1String(row.input));
+        run->reference = m_references.value(QLatin1String(row.input));
+        run->container = QLatin1String(row.container);
+        run->settings = QString::fromLatin1(row.settings).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+        m_runs.push_back(std::move(run));
+    }
+    // A few programs at a time; each waits for its own tools most of the time.
+    const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
+    size_t next = 0;
+    std::vector<Run *> running;
+    while (next < m_runs.size() || !running.empty()) {
+        while (next < m_runs.size() && int(running.size()) < parallel) {
+            startRun(*m_runs.at(next));
+            running.push_back(m_runs.at(next).get());
+            ++next;
+        }
+        finishRun(*running.front(), TestTimeouts::ms(180000));
+        running.erase(running.begin());
+    }
+}
+
+void TestRealInputs::comesOutAsItWentIn_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("framesKept");
+    int index = 0;
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << index++ << row.framesKept;
+}
+
+void TestRealInputs::comesOutAsItWentIn()
+{
+    QFETCH(int, index);
+    QFETCH(bool, framesKept);
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QVERIFY(size_t(index) < m_runs.size());
+    const Run &run = *m_runs.at(size_t(index));
+    QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());
+    const QString output = outputOf(run);
+    QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
+
+    const InputComparison::MediaFacts input = InputComparison::read(run.reference);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
+    const QStringList differences = InputComparison::differences(input, result);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
+    if (framesKept) {
+        // Every picture once: none repeated to fill a constant rate, none dropped.
+        const int in = input.ofType(QStringLiteral("video")).value(0).packets;
+        const int out = result.ofType(QStringLiteral("video")).value(0).packets;
+        QVERIFY2(qAbs(in - out) <= 1, qPrintable(QStringLiteral("%1 pictures, input %2").arg(out).arg(in)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRealInputs)
+#include "tst_realinputs.moc"

@@ -1,0 +1,698 @@
+#include "support/ConversionRun.h"
+#include "support/FakeTool.h"
+#include "support/ProcessState.h"
+#include "support/ProgramRun.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The real program started and stopped as a user or a script does: a
+// termination signal at any moment of a first start ends it quickly, with
+// no tool started after the signal and none left behind; an analysis
+// stopped so is said once as stopped; a run without a reachable display,
+// with a settings folder it can't write or with a folder holding no media
+// ends by itself with its reason; and an input named relative to the
+// working folder converts.
+namespace {
+
+using ProcessState::statField;
+
+// Clock ticks since boot: the unit and the clock of a process's start time
+// in /proc.
+qint64 ticksSinceBoot()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const qint64 hertz = ::sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * hertz + qint64(now.tv_nsec) * hertz / 1000000000;
+}
+
+// The children of a process, as the kernel lists them for each of its threads.
+QVector<qint64> childrenOf(qint64 pid)
+{
+    QVector<qint64> children;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : file.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                children << child.trimmed().toLongLong();
+        }
+    }
+    return children;
+}
+
+QString commandOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed();
+}
+
+// The leak check at a sanitized program's end clones a tracer process, which
+// would look like a tool started after the signal: programs whose tools are
+// watched run without it (every other run of the program checks for leaks).
+void withoutLeakCheck(QProcess &program)
+{
+    QProcessEnvironment environment = program.processEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       options.isEmpty() ? QStringLiteral("detect_leaks=0") : options + QStringLiteral(":detect_leaks=0"));
+    program.setProcessEnvironment(environment);
+}
+
+// Every tool a running program starts, with the moment it started, seen by
+// looking at its children every few milliseconds while the test waits.
+class ToolWatch
+{
+public:
+    struct Tool
+    {
+        qint64 pid = 0;
+        qint64 started = 0; // clock ticks since boot
+        QString command;
+    };
+
+    explicit ToolWatch(qint64 program)
+        : m_program(program)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start(5);
+        look();
+    }
+
+    void look()
+    {
+        for (const qint64 pid : childrenOf(m_program)) {
+            const qint64 started = statField(pid, 22).toLongLong();
+            if (started == 0 || m_seen.contains(qMakePair(pid, started)))
+                continue;
+            m_seen.insert(qMakePair(pid, started));
+            m_tools << Tool{pid, started, commandOf(pid)};
+        }
+    }
+
+    void stop() { m_timer.stop(); }
+    const QVector<Tool> &tools() const { return m_tools; }
+
+    // Tools that started a full tick after the moment given.
+    QStringList startedAfter(qint64 ticks) const
+    {
+        QStringList late;
+        for (const Tool &tool : m_tools) {
+            if (tool.started > ticks + 1)
+                late << tool.command;
+        }
+        return late;
+    }
+
+    // Tools seen that still run (the same process: its start time matches).
+    QStringList stillRunning() const
+    {
+        QStringList running;
+        for (const Tool &tool : m_tools) {
+            if (statField(tool.pid, 22).toLongLong() == tool.started && statField(tool.pid, 3) != QLatin1String("Z"))
+                running << tool.command;
+        }
+        return running;
+    }
+
+private:
+    qint64 m_program;
+    QTimer m_timer;
+    QSet<QPair<qint64, qint64>> m_seen;
+    QVector<Tool> m_tools;
+};
+
+// What a program prints, read as it comes, and the moment it said that it
+// took a termination signal ("Signal 15 received: ..."): from its handler on
+// it starts no tool. The signal itself may wait a while for a thread of the
+// program to run its handler on a busy machine, so the notice, not the
+// kill(), is the moment a test can hold the program to.
+class Console
+{
+public:
+    explicit Console(QProcess &program)
+        : m_program(program)
+    {
+        QObject::connect(&program, &QProcess::readyRead, [this] { read(); });
+    }
+
+    QByteArray text()
+    {
+        read();
+        return m_text;
+    }
+    // Clock ticks since boot when the notice was read; 0 when it was not.
+    qint64 noticed() const { return m_noticed; }
+
+private:
+    void read()
+    {
+        m_text += m_program.readAll();
+        if (m_noticed == 0 && m_text.contains("Signal 15 received"))
+            m_noticed = ticksSinceBoot();
+    }
+
+    QProcess &m_program;
+    QByteArray m_text;
+    qint64 m_noticed = 0;
+};
+
+// Processes the program left behind: this test process adopts them (it is
+// their subreaper), so they are its children once the program is gone. They
+// are killed and reaped here; their command lines are returned.
+QStringList adoptedLeftovers()
+{
+    QStringList left;
+    for (const qint64 pid : childrenOf(QCoreApplication::applicationPid())) {
+        const QString command = commandOf(pid);
+        if (statField(pid, 3) != QLatin1String("Z"))
+            left << command;
+        ::kill(pid_t(pid), SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_t(pid), &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return left;
+}
+
+// A console text for a failure message.
+QByteArray shown(const QByteArray &console)
+{
+    return console.isEmpty() ? QByteArray("<nothing printed>") : console;
+}
+
+// The run.sh settings: mkv with x264, every audio stream, subtitles passed
+// through, output names from the input, closing when the queue is done.
+QStringList runShSettings(const QString &output, const QString &temp)
+{
+    return ConversionRun::runSettings(output, temp)
+           + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                         QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                         QStringLiteral("MainTabModel/audioHandling=auto add (all)")};
+}
+
+QString clipWithSound()
+{
+    return TestMedia::makeClip(
+        QStringLiteral("startstop.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x96:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=2"), QStringLiteral("-c:v"),
+         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+         QStringLiteral("aac")});
+}
+
+// One unattended run of the program in home, with its settings in
+// home/config, waited for until it ends by itself.
+struct UnattendedRun
+{
+    QByteArray console;
+    int exitCode = -1; // -1: it did not exit by itself
+    bool ended = false;
+
+    void run(const QString &home, const QStringList &inputs, int limitMs, const QStringList &user = {})
+    {
+        QProcess process;
+        ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
+        const QStringList arguments = QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                                  QStringLiteral("--")}
+                                      + inputs;
+        if (user.isEmpty())
+            process.start(ProgramRun::programPath(), arguments);
+        else
+            process.start(QStringLiteral("setpriv"), user + QStringList{QStringLiteral("--"), ProgramRun::programPath()}
+                                                         + arguments);
+        QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));
+        ended = process.waitForFinished(TestTimeouts::ms(limitMs));
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(TestTimeouts::ms(10000));
+        }
+        console = process.readAll();
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
+} // namespace
+
+class TestStartStop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void terminationAtRandomMomentsOfAFirstStart();
+    void stoppedAnalysisIsSaidOnceFakeTool();
+    void noDisplayEndsWithOneLine_data();
+    void noDisplayEndsWithOneLine();
+    void reachableDisplayIsUsed();
+    void readOnlySettingsFolderEndsTheRun();
+    void folderWithoutMediaIsNamed_data();
+    void folderWithoutMediaIsNamed();
+    void relativeInputNameConverts_data();
+    void relativeInputNameConverts();
+};
+
+void TestStartStop::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+    // What the program leaves behind comes to this process, not to init.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
+
+void TestStartStop::cleanupTestCase()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// An empty settings folder: the program looks for its tools and asks each
+// for its version, many at a time. Before the mend a signal then counted as
+// a crash of every running check: each was started again, the checks went
+// on for seconds after the signal, and a quarter of such starts took 5 to
+// 10 s to end, some with tools still running. The moments are spread over
+// the start (each start gets one at random in its own stretch); the seed is
+// printed so a failure can be repeated.
+void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator random(seed);
+    constexpr int starts = 20;
+    constexpr int spanMs = 4000;
+    QVector<qint64> ends;
+    for (int i = 0; i < starts; ++i) {
+        const int moment = (i * spanMs + int(random.bounded(spanMs))) / starts;
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString config = home.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(config));
+        QProcess program;
+        ProgramRun::prepare(program, config, home.path());
+        withoutLeakCheck(program);
+        QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+        Console console(program);
+        program.start(ProgramRun::programPath(), QStringList());
+        QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+        ToolWatch watch(program.processId());
+        QTest::qWait(moment);
+        QVERIFY2(finished.isEmpty(), shown(console.text()).constData());
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        const bool ended = finished.wait(TestTimeouts::ms(2000));
+        const qint64 took = clock.elapsed();
+        watch.stop();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(TestTimeouts::ms(10000));
+        }
+        const QByteArray printed = console.text();
+        const QByteArray context = QByteArrayLiteral("signal after ") + QByteArray::number(moment)
+                                   + QByteArrayLiteral(" ms, seed ") + QByteArray::number(seed) + '\n' + shown(printed);
+        QVERIFY2(ended, context.constData());
+        ends << took;
+        // Before its handler is set up the signal ends the program at once;
+        // no tool runs that early.
+        if (program.exitStatus() == QProcess::CrashExit) {
+            QVERIFY2(watch.tools().isEmpty(), context.constData());
+        } else {
+            QVERIFY2(program.exitCode() == 128 + SIGTERM, context.constData());
+            QVERIFY2(console.noticed() != 0, context.constData());
+            QVERIFY2(watch.startedAfter(console.noticed()).isEmpty(),
+                     qPrintable(watch.startedAfter(console.noticed()).join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                + context));
+        }
+        QVERIFY2(watch.stillRunning().isEmpty(), qPrintable(watch.stillRunning().join(QLatin1Char('\n'))));
+        QVERIFY2(adoptedLeftovers().isEmpty(), context.constData());
+        QVERIFY2(!printed.contains("Destroyed while process"), context.constData());
+    }
+    std::sort(ends.begin(), ends.end());
+    qInfo("ends after the signal: median %lld ms, longest %lld ms", ends.at(ends.size() / 2), ends.last());
+}
+
+// The analysis's ffmpeg is the fake tool, which answers the version check
+// as the installed ffmpeg does and then hangs in the analysis until it is
+// stopped, so the signal always finds the analysis running. Before the
+// mend the user's own stop came out as "Errors while analysing ...:
+// Couldn't analyse ...: ffmpeg was stopped. Error code: -1", and further
+// analysis tools were started after it.
+void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
+{
+    const QString clip = clipWithSound();
+    QVERIFY(!clip.isEmpty());
+    QProcess real;
+    real.start(QStringLiteral("ffmpeg"), {QStringLiteral("-buildconf")});
+    QVERIFY(real.waitForFinished(TestTimeouts::ms(20000)));
+    QString scenario = QStringLiteral("[match -buildconf]\n");
+    const auto addLines = [&scenario](const QByteArray &output, const char *directive) {
+        for (const QByteArray &line : output.split('\n'))
+            scenario += QLatin1String(directive) + QLatin1Char(' ') + QString::fromUtf8(line).replace(QLatin1String("\\"), QLatin1String("\\\\")) + QLatin1Char('\n');
+    };
+    addLines(real.readAllStandardOutput(), "out");
+    addLines(real.readAllStandardError(), "err");
+    scenario += QStringLiteral("[default]\nhang\n");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString tools = home.filePath(QStringLiteral("tools"));
+    QVERIFY(QDir().mkpath(tools));
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), scenario, tools);
+    VERIFY_FAKE_TOOL(ffmpeg);
+    const QString input = home.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(QFile::copy(clip, input));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("out"))) && QDir().mkpath(home.filePath(QStringLiteral("temp"))));
+    QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")),
+                                         runShSettings(home.filePath(QStringLiteral("out")),
+                                                       home.filePath(QStringLiteral("temp")))));
+
+    QProcess program;
+    ProgramRun::prepare(program, home.filePath(QStringLiteral("config")), home.path());
+    QProcessEnvironment environment = program.processEnvironment();
+    environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    program.setProcessEnvironment(environment);
+    withoutLeakCheck(program);
+    QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    Console output(program);
+    program.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                              QStringLiteral("--"), input});
+    QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+    ToolWatch watch(program.processId());
+    const auto analysing = [&ffmpeg, &input] {
+        for (const FakeTool::Invocation &call : ffmpeg.invocations()) {
+            if (call.arguments.contains(input))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(analysing() || !finished.isEmpty(), TestTimeouts::ms(60000));
+    QVERIFY2(finished.isEmpty(), shown(output.text()).constData());
+
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    const bool ended = finished.wait(TestTimeouts::ms(2000));
+    watch.stop();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(TestTimeouts::ms(10000));
+    }
+    const QByteArray console = output.text();
+    QVERIFY2(ended, shown(console).constData());
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 128 + SIGTERM,
+             qPrintable(QString::number(program.exitCode()) + QLatin1Char('\n') + QString::fromLocal8Bit(console)));
+    const QByteArray stopped = "Stopped analysing " + QFile::encodeName(input) + ": Vidrax is quitting.";
+    QVERIFY2(ProgramRun::countOutsideRunSummary(console, stopped) == 1, shown(console).constData());
+    for (const char *error : {"Errors while analysing", "Couldn't analyse", "ffmpeg was stopped", "Error code"})
+        QVERIFY2(!console.contains(error), shown(console).constData());
+    QVERIFY2(console.contains("No job for " + QFile::encodeName(input) + ": not analysed, because the run was stopped."),
+             shown(console).constData());
+    QVERIFY(output.noticed() != 0);
+    QVERIFY2(watch.startedAfter(output.noticed()).isEmpty(),
+             qPrintable(watch.startedAfter(output.noticed()).join(QLatin1Char('\n'))));
+    QVERIFY2(watch.stillRunning().isEmpty(), qPrintable(watch.stillRunning().join(QLatin1Char('\n'))));
+    QVERIFY(adoptedLeftovers().isEmpty());
+}
+
+void TestStartStop::noDisplayEndsWithOneLine_data()
+{
+    // A display number no X server here listens on.
+    int free = 99;
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    while (free < 1000
+           && (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free))
+               || listening.contains("/tmp/.X11-unix/X" + QByteArray::number(free) + '\n')))
+        ++free;
+    const QString display = QLatin1Char(':') + QString::number(free);
+
+    QTest::addColumn<QStringList>("variables"); // NAME=value; NAME= removes it
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("X server not running")
+        << QStringList{"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=", "DISPLAY=" + display}
+        << QStringList() << "the X11 display \"" + display + "\"";
+    QTest::newRow("no DISPLAY at all") << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=", "DISPLAY="}
+                                       << QStringList() << QStringLiteral("an X11 display (DISPLAY is not set)");
+    QTest::newRow("-platform names the X11 platform")
+        << QStringList{"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display}
+        << QStringList{"-platform", "xcb"} << "the X11 display \"" + display + "\"";
+    QTest::newRow("Wayland first, then X11")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-vidrax-test", "DISPLAY=" + display}
+        << QStringList() << "wayland-vidrax-test\" nor the X11 display \"" + display + "\"";
+}
+
+// Before the mend Qt's platform set-up aborted the program (SIGABRT) with
+// "This application failed to start because no Qt platform plugin could be
+// initialized. Reinstalling the application may fix this problem."
+void TestStartStop::noDisplayEndsWithOneLine()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString config = home.filePath(QStringLiteral("config"));
+    QProcess program;
+    QProcessEnvironment environment = ProgramRun::environmentFor(home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    for (const QString &variable : variables) {
+        const QString name = variable.section(QLatin1Char('='), 0, 0);
+        const QString value = variable.section(QLatin1Char('='), 1);
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    program.setProcessEnvironment(environment);
+    program.start(ProgramRun::programPath(),
+                  arguments + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("x.mkv")});
+    QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+    QVERIFY(program.waitForFinished(TestTimeouts::ms(10000)));
+    const QByteArray out = program.readAllStandardOutput();
+    const QByteArray error = program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, error.constData());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(out.isEmpty(), out.constData());
+    const QList<QByteArray> lines = error.trimmed().split('\n');
+    QVERIFY2(lines.size() == 1, error.constData());
+    const QString line = QString::fromLocal8Bit(lines.first());
+    QVERIFY2(line.contains(named), qPrintable(line));
+    QVERIFY2(line.contains(QLatin1String("QT_QPA_PLATFORM=offscreen")), qPrintable(line));
+    // It ended before anything else: nothing was written.
+    QVERIFY(!QFileInfo::exists(config));
+}
+
+// A display that is there is used: the check lets the program start on it.
+void TestStartStop::reachableDisplayIsUsed()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb is not installed");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.setStandardErrorFile(QProcess::nullDevice());
+    // The display number comes on standard output once the server takes clients.
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("640x480x24")});
+    QVERIFY(server.waitForStarted(TestTimeouts::ms(10000)));
+    QSignalSpy said(&server, &QProcess::readyReadStandardOutput);
+    QByteArray number;
+    while (!number.endsWith('\n') && (server.bytesAvailable() > 0 || said.wait(TestTimeouts::ms(10000))))
+        number += server.readAllStandardOutput();
+    QVERIFY2(!number.trimmed().isEmpty(), "Xvfb named no display");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    ProgramRun::prepare(program, home.filePath(QStringLiteral("config")), home.path());
+    QProcessEnvironment environment = program.processEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number.trimmed()));
+    program.setProcessEnvironment(environment);
+    program.start(ProgramRun::programPath(), {QStringLiteral("-debugLevel"), QStringLiteral("1")});
+    QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+    const QString line = ProgramRun::lineStartingWith(program, QStringLiteral("GUI initialization starting"),
+                                                      TestTimeouts::ms(30000));
+    const bool started = !line.isNull();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    if (!program.waitForFinished(TestTimeouts::ms(10000)))
+        program.kill();
+    program.waitForFinished(TestTimeouts::ms(10000));
+    server.terminate();
+    server.waitForFinished(TestTimeouts::ms(10000));
+    QVERIFY2(started, program.readAll().constData());
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+}
+
+// Before the mend: "Vidrax detected that it has no write access to ...",
+// then a folder dialog nobody could answer, until the run was killed.
+void TestStartStop::readOnlySettingsFolderEndsTheRun()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can make the user who is not root that this case needs");
+    for (const char *tool : {"useradd", "userdel", "setpriv"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("useradd, userdel and setpriv are needed to run the program as a user who is not root");
+    }
+    const QString name = QStringLiteral("vdxstartstop");
+    if (::getpwnam("vdxstartstop"))
+        QProcess::execute(QStringLiteral("userdel"), {name});
+    QCOMPARE(QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                                                           QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                                                           name}),
+             0);
+    const auto removeUser = qScopeGuard([name] { QProcess::execute(QStringLiteral("userdel"), {name}); });
+    const passwd *account = ::getpwnam("vdxstartstop");
+    QVERIFY(account && account->pw_uid != 0);
+    const uid_t user = account->pw_uid;
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString settings = home.filePath(QStringLiteral("config/Vidrax"));
+    QVERIFY(ConversionRun::writeDefaults(settings, runShSettings(home.filePath(QStringLiteral("out")),
+                                                                  home.filePath(QStringLiteral("temp")))));
+    const QString input = home.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(QFile::copy(clipWithSound(), input));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("out"))) && QDir().mkpath(home.filePath(QStringLiteral("temp"))));
+    QDirIterator all(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QVERIFY(::chown(QFile::encodeName(home.path()).constData(), user, user) == 0);
+    while (all.hasNext())
+        QVERIFY(::chown(QFile::encodeName(all.next()).constData(), user, user) == 0);
+    for (const QString &file : QDir(settings).entryList(QDir::Files))
+        QVERIFY(::chmod(QFile::encodeName(settings + QLatin1Char('/') + file).constData(), 0444) == 0);
+    QVERIFY(::chmod(QFile::encodeName(settings).constData(), 0555) == 0);
+    const QStringList before = QDir(settings).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    UnattendedRun run;
+    run.run(home.path(), {input}, 60000,
+            {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+             QStringLiteral("--clear-groups")});
+    ::chmod(QFile::encodeName(settings).constData(), 0755);
+    QVERIFY2(run.ended, shown(run.console).constData());
+    QVERIFY2(run.exitCode == 1, shown(run.console).constData());
+    QCOMPARE(ProgramRun::countOutsideRunSummary(run.console, "has no write access to " + QFile::encodeName(settings)), 1);
+    QVERIFY2(run.console.contains("ends here"), shown(run.console).constData());
+    QCOMPARE(QDir(settings).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestStartStop::folderWithoutMediaIsNamed_data()
+{
+    QTest::addColumn<bool>("withClip");
+    QTest::newRow("the folder alone") << false;
+    QTest::newRow("the folder before a clip") << true;
+}
+
+// Before the mend a folder holding only a readme.txt gave no message at
+// all, and alone it left the run waiting for good.
+void TestStartStop::folderWithoutMediaIsNamed()
+{
+    QFETCH(bool, withClip);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString output = home.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(output) && QDir().mkpath(home.filePath(QStringLiteral("temp"))));
+    QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")),
+                                         runShSettings(output, home.filePath(QStringLiteral("temp")))));
+    const QString folder = home.filePath(QStringLiteral("notes"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(ProgramRun::writeFile(folder + QStringLiteral("/readme.txt"), "not a film\n"));
+    QStringList inputs{folder};
+    const QString input = home.filePath(QStringLiteral("clip.mp4"));
+    if (withClip) {
+        QVERIFY(QFile::copy(clipWithSound(), input));
+        inputs << input;
+    }
+
+    UnattendedRun run;
+    run.run(home.path(), inputs, withClip ? 240000 : 60000);
+    QVERIFY2(run.ended, shown(run.console).constData());
+    QVERIFY2(run.exitCode == 1, shown(run.console).constData());
+    const QByteArray named = "No media found in " + QFile::encodeName(folder);
+    QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, named) == 1, shown(run.console).constData());
+    QVERIFY2(run.console.contains("No job for " + QFile::encodeName(folder) + ": " + named), shown(run.console).constData());
+    const QStringList results = QDir(output).entryList(QDir::Files);
+    if (!withClip) {
+        QCOMPARE(results, QStringList());
+        return;
+    }
+    QCOMPARE(results, QStringList{QStringLiteral("clip.mkv")});
+    const QJsonObject probe = TestMedia::probe(output + QStringLiteral("/clip.mkv"));
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).size(), 1);
+    QVERIFY(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.2);
+}
+
+void TestStartStop::relativeInputNameConverts_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::newRow("bare name") << QStringLiteral("clip.mp4");
+    QTest::newRow("through a sub-folder and back") << QStringLiteral("./sub/../clip.mp4");
+}
+
+// Before the mend mkvextract got the name as given, but mencoder got it
+// resolved against the program's own folder, and the job crashed
+// ("mencoder exited with code 1"), for every relative name.
+void TestStartStop::relativeInputNameConverts()
+{
+    QFETCH(QString, given);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString output = home.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(output) && QDir().mkpath(home.filePath(QStringLiteral("temp")))
+            && QDir().mkpath(home.filePath(QStringLiteral("sub"))));
+    const QString clip = clipWithSound();
+    QVERIFY(!clip.isEmpty());
+    QVERIFY(QFile::copy(clip, home.filePath(QStringLiteral("clip.mp4"))));
+    QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")),
+                                         runShSettings(output, home.filePath(QStringLiteral("temp")))));
+
+    QByteArray console;
+    const bool converted = ConversionRun::convert(home.path(), home.filePath(QStringLiteral("config")), given, 240000,
+                                                  console);
+    QVERIFY2(converted, shown(console).constData());
+    QVERIFY2(!console.contains("No job for"), shown(console).constData());
+    const QJsonObject input = TestMedia::probe(clip);
+    const QJsonObject result = TestMedia::probe(output + QStringLiteral("/clip.mkv"));
+    QCOMPARE(ConversionRun::describe(result, QStringLiteral("video")), QStringList{QStringLiteral("h264:")});
+    QCOMPARE(ConversionRun::describe(result, QStringLiteral("audio")).size(), 1);
+    QVERIFY2(qAbs(ConversionRun::formatDuration(result) - ConversionRun::formatDuration(input)) < 0.2,
+             qPrintable(QString::number(ConversionRun::formatDuration(result))));
+}
+
+QTEST_GUILESS_MAIN(TestStartStop)
+#include "tst_startstop.moc"

@@ -1,0 +1,217 @@
+// A job's tool that stalls, works without a word, or leaves a child of its
+// own, and a temporary folder that fills up, through the real program
+// (offscreen, unattended, real tools). For the stalls and children, x264 is
+// a wrapper script first in PATH that runs, for the job's encode only, the
+// fake tool (Debian has no tool that hangs, works silently or forks on cue)
+// before the real x264; every other call goes straight to the real one.
+#include "support/ConversionRun.h"
+#include "support/FakeTool.h"
+#include "support/ProcessState.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFileSystem.h"
+#include "support/TestFiles.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+namespace {
+
+// One unattended run of the program on a small clip, with its own folders.
+class UnattendedRun
+{
+public:
+    bool make(const QStringList &settings)
+    {
+        if (!m_root.isValid())
+            return false;
+        for (const QString &folder : {in, out, temp, tools, settingsFolder})
+            QDir().mkpath(folder);
+        const QString made = TestMedia::makeClip(
+            QStringLiteral("faultsinput.mkv"),
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"),
+             QStringLiteral("mpeg4")});
+        return !made.isEmpty() && QFile::copy(made, clip)
+               && ConversionRun::writeDefaults(
+                   settingsFolder, ConversionRun::runSettings(out, temp)
+                                       + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                                     QStringLiteral("MainTabModel/audioHandling=ignore")}
+                                       + settings);
+    }
+
+    // x264 in the tools folder: for the encode (the call that names its
+    // output) the fake with this scenario runs first, then, should it end
+    // well, the real x264 as for every other call.
+    bool wrapEncoder(const QString &scenario)
+    {
+        m_fake = std::make_unique<FakeTool>(QStringLiteral("encoder-stand-in"), scenario, tools);
+        if (!m_fake->isValid())
+            return false;
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+        const QString wrapper = tools + QStringLiteral("/x264");
+        return writeFile(wrapper, "#!/bin/sh\n"
+                                  "case \" $* \" in\n"
+                                  "*\" --output \"*) '" + QFile::encodeName(m_fake->path()) + "' \"$@\" || exit $? ;;\n"
+                                  "esac\n"
+                                  "exec '" + real + "' \"$@\"\n")
+               && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    bool start()
+    {
+        ProgramRun::prepare(m_process, config, m_root.path());
+        QProcessEnvironment environment = m_process.processEnvironment();
+        environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                                   QStringLiteral("--"), clip});
+        return m_process.waitForStarted(TestTimeouts::ms(10000));
+    }
+
+    // Waits for the program to end by itself; false when it had to be killed.
+    bool waitForEnd(int limitMs)
+    {
+        const bool ended = ProgramRun::endsWithin(m_process, limitMs, &exitCode);
+        console += m_process.readAll();
+        return ended;
+    }
+
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    QString path() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+    std::unique_ptr<FakeTool> m_fake;
+
+public:
+    QString in = m_root.filePath(QStringLiteral("in"));
+    QString out = m_root.filePath(QStringLiteral("out"));
+    QString temp = m_root.filePath(QStringLiteral("temp"));
+    QString tools = m_root.filePath(QStringLiteral("tools"));
+    QString config = m_root.filePath(QStringLiteral("config"));
+    QString settingsFolder = config + QStringLiteral("/Vidrax");
+    QString clip = in + QStringLiteral("/clip.mkv");
+    QString result = out + QStringLiteral("/clip.mkv");
+    QString childPidFile = m_root.filePath(QStringLiteral("child.pid"));
+    QByteArray console;
+    int exitCode = -1;
+};
+
+} // namespace
+
+class TestToolStall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void stalledFakeEncoderIsStoppedAndItsChildGoes();
+    void busyFakeEncoderIsLeftAlone();
+    void terminationEndsWhatTheFakeEncoderStarted();
+    void fullTemporaryFolderIsNamed();
+};
+
+void TestToolStall::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "sh"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    QVERIFY2(!FakeTool::binaryPath().isEmpty(), "the fake tool is not built");
+}
+
+// The encoder starts a child and both wait for ever, printing nothing: the
+// run reports the stall naming the encoder, stops it with its child, fails
+// the job with that reason and ends by itself.
+void TestToolStall::stalledFakeEncoderIsStoppedAndItsChildGoes()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2")}));
+    QVERIFY(run.wrapEncoder(QStringLiteral("spawn %1\nhang\n").arg(run.childPidFile)));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    QVERIFY2(run.exitCode == 1, run.console.constData());
+    QVERIFY2(run.console.contains("x264 stalled: no output and no CPU time for"), run.console.constData());
+    QVERIFY2(run.console.contains("stopped"), run.console.constData());
+    const qint64 child = FakeTool::spawnedProcess(run.childPidFile);
+    QVERIFY2(child > 0, "the encoder's child never ran");
+    QVERIFY2(!ProcessState::running(child), run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(run.result));
+}
+
+// The encoder works for three stall times without a word before the real
+// x264 takes over: never taken for stalled, the job converts as usual.
+void TestToolStall::busyFakeEncoderIsLeftAlone()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2")}));
+    QVERIFY(run.wrapEncoder(QStringLiteral("busy 6000\nexit 0\n")));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    QVERIFY2(run.exitCode == 0, run.console.constData());
+    QVERIFY2(!run.console.contains("stalled"), run.console.constData());
+    const QJsonObject probe = TestMedia::probe(run.result);
+    const QList<QJsonObject> video = ConversionRun::streamsOf(probe, QStringLiteral("video"));
+    QCOMPARE(video.size(), 1);
+    QCOMPARE(video.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    QCOMPARE(video.first().value(QStringLiteral("width")).toInt(), 160);
+    QCOMPARE(video.first().value(QStringLiteral("height")).toInt(), 120);
+    QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.1, run.console.constData());
+}
+
+// SIGTERM to the program while the encoder and its child wait: both end
+// with the program.
+void TestToolStall::terminationEndsWhatTheFakeEncoderStarted()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({}));
+    QVERIFY(run.wrapEncoder(QStringLiteral("spawn %1\nhang\n").arg(run.childPidFile)));
+    QVERIFY(run.start());
+    QTRY_VERIFY_WITH_TIMEOUT(FakeTool::spawnedProcess(run.childPidFile) > 0, TestTimeouts::ms(120000));
+    const qint64 child = FakeTool::spawnedProcess(run.childPidFile);
+    QVERIFY(ProcessState::running(child));
+    run.signal(SIGTERM);
+    QVERIFY2(run.waitForEnd(30000), run.console.constData());
+    QVERIFY2(run.exitCode != 0, run.console.constData());
+    QVERIFY2(!ProcessState::running(child), run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+}
+
+// The temporary folder is a small file system, full before the job starts:
+// the job fails saying that this folder ran out of space, not that a tool
+// crashed.
+void TestToolStall::fullTemporaryFolderIsNamed()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({}));
+    ScratchFileSystem small(run.temp, 256);
+    if (!small.isMounted())
+        QSKIP(qPrintable(small.errorString()));
+    QVERIFY(ScratchFileSystem::fill(run.temp + QStringLiteral("/filler.bin"), 0) > 0);
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    QVERIFY2(run.exitCode == 1, run.console.constData());
+    QVERIFY2(run.console.contains("The folder " + QFile::encodeName(run.temp) + " ran out of space."),
+             run.console.constData());
+    QVERIFY2(!run.console.contains("QProcess::Crashed"), run.console.constData());
+    QVERIFY2(!run.console.contains("Crash: "), run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+}
+
+QTEST_MAIN(TestToolStall)
+#include "tst_toolstall.moc"

@@ -1,0 +1,484 @@
+// The record of what a job wrote, and the one removal that uses it: only a
+// file the job brought into being goes, never a user's file, a link, a file
+// outside the job's folders or one that changed since the job left it; and a
+// queue restored after a crash removes what its running job recorded, never
+// what a call merely names.
+#include "ParentJobRun.h"
+#include "core/CommandText.h"
+#include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/LocalClient.h"
+#include "jobs/queue/JobListText.h"
+#include "jobs/queue/JobManager.h"
+#include "platform/RecordingPowerControl.h"
+#include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
+// Temp and output folder of a job, and a folder of the user's beside them.
+struct Folders
+{
+    QTemporaryDir root;
+    QString temp = root.filePath(QStringLiteral("temp"));
+    QString out = root.filePath(QStringLiteral("out"));
+    QString user = root.filePath(QStringLiteral("user"));
+    bool make() { return root.isValid() && QDir().mkpath(temp) && QDir().mkpath(out) && QDir().mkpath(user); }
+    JobFiles::Folders jobFolders() const
+    {
+        Job job;
+        job.setTempPath(temp);
+        job.setOutputFolder(out);
+        return JobFiles::Folders::of({job});
+    }
+};
+
+Job record(const QString &id, JobState state, const QString &call, const Folders &folders)
+{
+    Job job;
+    job.setId(id);
+    job.setProgress(QStringLiteral("0"));
+    job.setState(state);
+    job.setCall(call);
+    job.setTempPath(folders.temp);
+    job.setOutputFolder(folders.out);
+    job.setOutput(QDir(folders.out).filePath(QStringLiteral("movie.mkv")));
+    return job;
+}
+
+QByteArray listBytes(const QStringList &texts)
+{
+    return byteOrderMark + texts.join(JobListText::separator()).toUtf8();
+}
+
+qint64 now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+class TestJobFileRecord : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void removalTakesOnlyTheJobsOwnFiles_data();
+    void removalTakesOnlyTheJobsOwnFiles();
+    void stepEndStampsItsFilesAndTheirCompanions();
+    void textKeepsEntriesAndDropsDamagedOnes();
+    void filesNamedForWriting_data();
+    void filesNamedForWriting();
+    void renamedFileGoesUnderItsFirstName();
+    void restoredRunningJobRemovesWhatItRecorded();
+    void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
+    void restoredListNeverDeletesWhatACallNames_data();
+    void restoredListNeverDeletesWhatACallNames();
+    void savedQueueCarriesTheRecordReadableAsBefore();
+
+private:
+    Platform::RecordingPowerControl m_power;
+};
+
+void TestJobFileRecord::initTestCase()
+{
+    qRegisterMetaType<JobState>("JobState");
+    Platform::setPowerControl(&m_power);
+}
+
+void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("besideRemoved"); // files its tool wrote beside it
+
+    QTest::newRow("being written, made during its step") << "writing" << true << false;
+    QTest::newRow("being written, its x264 companions go too") << "companions" << true << true;
+    QTest::newRow("being written, but older than its step") << "older" << false << false;
+    QTest::newRow("finished step, unchanged, goes with the job") << "stamped" << true << false;
+    QTest::newRow("finished step, kept (intermediate files kept)") << "stampedKept" << false << false;
+    QTest::newRow("finished step, changed since") << "changed" << false << false;
+    QTest::newRow("finished step, replaced by another file") << "replaced" << false << false;
+    QTest::newRow("a link to a file of the user's") << "link" << false << false;
+    QTest::newRow("a second name of a file of the user's") << "hardlink" << false << false;
+    QTest::newRow("outside the job's folders") << "outside" << false << false;
+    QTest::newRow("beside an output, in the output folder") << "outputCompanion" << true << false;
+}
+
+void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, removed);
+    QFETCH(bool, besideRemoved);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
+    const QString users = QDir(folders.user).filePath(QStringLiteral("thesis.odt"));
+    QVERIFY(writeFile(users, "the user's"));
+    QString file = stats;
+    QStringList others; // files that go or stay with it
+    JobFileRecord record;
+    bool stamp = false;
+    bool mayGo = true;
+    qint64 since = now();
+
+    if (setup == QLatin1String("older")) {
+        // Seen as not there when the step began a minute from now: whatever
+        // stands there now is older than the step.
+        since = now() + 60000;
+    } else if (setup == QLatin1String("stamped") || setup == QLatin1String("changed")
+               || setup == QLatin1String("replaced")) {
+        stamp = true;
+    } else if (setup == QLatin1String("stampedKept")) {
+        stamp = true;
+        mayGo = false;
+    } else if (setup == QLatin1String("outside")) {
+        file = QDir(folders.user).filePath(QStringLiteral("notes.txt"));
+    } else if (setup == QLatin1String("outputCompanion")) {
+        file = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
+        others << file + QStringLiteral(".part");
+    }
+    QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), file, since));
+    if (setup == QLatin1String("link")) {
+        QVERIFY(QFile::link(users, file));
+    } else if (setup == QLatin1String("hardlink")) {
+        QCOMPARE(::link(QFile::encodeName(users).constData(), QFile::encodeName(file).constData()), 0);
+    } else {
+        QVERIFY(writeFile(file, "written by the step"));
+    }
+    if (setup == QLatin1String("companions"))
+        others << stats + QStringLiteral(".temp") << stats + QStringLiteral(".mbtree.temp");
+    for (const QString &other : qAsConst(others))
+        QVERIFY(writeFile(other, "written beside it"));
+    if (stamp)
+        record.stampStep(QStringLiteral("J1_02_video"), folders.jobFolders());
+    if (setup == QLatin1String("changed")) {
+        QFile grown(file);
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("more") == 4);
+    } else if (setup == QLatin1String("replaced")) {
+        // Another file of the same size moved over it.
+        const QString other = QDir(folders.user).filePath(QStringLiteral("other"));
+        QVERIFY(writeFile(other, "written by the user"));
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    }
+
+    QStringList gone;
+    QStringList refused;
+    record.remove(folders.jobFolders(), [mayGo](const JobFileRecord::Entry &) { return mayGo; }, &gone, &refused);
+    QCOMPARE(QFileInfo::exists(file) || QFileInfo(file).isSymLink(), !removed);
+    for (const QString &other : qAsConst(others))
+        QCOMPARE(QFileInfo::exists(other), !besideRemoved);
+    QCOMPARE(gone.size(), (removed ? 1 : 0) + (besideRemoved ? others.size() : 0));
+    QCOMPARE(refused.isEmpty(), removed || setup == QLatin1String("stampedKept"));
+    // Never the user's own file, through whatever name.
+    QCOMPARE(readFile(users), QByteArray("the user's"));
+}
+
+// A step that ended whole leaves its files stamped as they stand, with the
+// files its tool made beside them; a file it did not make is forgotten, and a
+// file of the same name's beginning that stood there before stays out.
+void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
+    const QString standing = stats + QStringLiteral(".notes");
+    const QString absent = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.log"));
+    QVERIFY(writeFile(standing, "the user's"));
+
+    JobFileRecord record;
+    const qint64 since = now();
+    QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), stats, since));
+    QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), absent, since));
+    QVERIFY(!record.noteCreating(QStringLiteral("J1_02_video"), standing, since));
+    QVERIFY(writeFile(stats, "stats"));
+    QVERIFY(writeFile(stats + QStringLiteral(".mbtree"), "tree"));
+    record.stampStep(QStringLiteral("J1_02_video"), folders.jobFolders());
+
+    QStringList names;
+    for (const JobFileRecord::Entry &entry : record.entries()) {
+        names << QFileInfo(entry.path).fileName();
+        QVERIFY(entry.stamped);
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"movie_J1_02.stats", "movie_J1_02.stats.mbtree"}));
+    QVERIFY(record.owns(stats));
+    QVERIFY(!record.owns(standing));
+    // Written anew by a later step: still the job's, being written again.
+    QVERIFY(record.noteCreating(QStringLiteral("J1_03_video"), stats, now()));
+    QVERIFY(writeFile(stats, "stats of the third pass"));
+    QVERIFY(record.owns(stats));
+    QStringList removed;
+    record.remove(folders.jobFolders(), [](const JobFileRecord::Entry &) { return false; }, &removed, nullptr);
+    QCOMPARE(removed, QStringList{stats});
+    QVERIFY(QFileInfo::exists(stats + QStringLiteral(".mbtree")));
+    QCOMPARE(readFile(standing), QByteArray("the user's"));
+}
+
+void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString odd = QDir(folders.temp).filePath(QStringLiteral("a :*: b **:::** \"c\" ### d.aac"));
+    JobFileRecord record;
+    QVERIFY(record.noteCreating(QStringLiteral("J1_01_audio"), odd, now() - 1000));
+    QVERIFY(writeFile(odd, "audio"));
+    record.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
+    QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), 1234));
+    const JobFileRecord back = JobFileRecord::fromText(record.toText());
+    QCOMPARE(back.toText(), record.toText());
+    QCOMPARE(back.entries().size(), 2);
+    QVERIFY(back.owns(odd));
+
+    // A damaged or edited record keeps only what can be read whole.
+    const QString damaged = QStringLiteral(
+        "[{\"by\":\"J1_01_audio\",\"path\":\"relative/file.aac\",\"since\":\"1\"},"
+        "{\"by\":\"J1_01_audio\",\"path\":\"/tmp/x.aac\"},"
+        "{\"by\":\"J1_01_audio\",\"path\":\"/tmp/y\\nz.aac\",\"since\":\"5\"},"
+        "{\"by\":\"J1_01_audio\",\"path\":\"/tmp/s.aac\",\"since\":\"5\",\"inode\":\"x\"},"
+        "{\"path\":\"/tmp/n.aac\",\"since\":\"5\"},"
+        "{\"by\":\"J1_01_audio\",\"path\":\"/tmp/ok.aac\",\"since\":\"5\"}]");
+    const JobFileRecord read = JobFileRecord::fromText(damaged);
+    QCOMPARE(read.entries().size(), 1);
+    QCOMPARE(read.entries().first().path, QStringLiteral("/tmp/ok.aac"));
+    QVERIFY(JobFileRecord::fromText(QStringLiteral("not json")).isEmpty());
+}
+
+void TestJobFileRecord::filesNamedForWriting_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("x264 first pass: statistics, output to nowhere")
+        << QStringList{"ffmpeg -i \"/in/a b.mkv\" -f yuv4mpegpipe -", "x264 --pass 1 --stats \"/t/a b_J1_02.stats\" --output /dev/null -"}
+        << QStringList{"/t/a b_J1_02.stats", "/dev/null"};
+    QTest::newRow("x264 second pass reads its statistics, writes its stream")
+        << QStringList{"x264 --pass 2 --stats /t/a.stats --output \"/t/a.264\" -"} << QStringList{"/t/a.stats", "/t/a.264"};
+    QTest::newRow("ffmpeg names its output last") << QStringList{"ffmpeg -y -i \"/in/x.mkv\" -passlogfile /t/log \"/t/x.mp4\""}
+                                                  << QStringList{"/t/log", "/t/x.mp4"};
+    QTest::newRow("options with their value") << QStringList{"vpxenc --fpf=/t/v.stats --output=/t/v.webm -"}
+                                              << QStringList{"/t/v.webm", "/t/v.stats"};
+    QTest::newRow("relative names and standard output are no files")
+        << QStringList{"mencoder \"/in/x.avi\" -o - -passlogfile log.txt"} << QStringList{};
+}
+
+void TestJobFileRecord::filesNamedForWriting()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, files);
+    QStringList named = JobFiles::filesNamedForWriting(commands);
+    named.sort();
+    files.sort();
+    QCOMPARE(named, files);
+}
+
+// A job that fails before its extracted stream was renamed for muxing takes
+// it under the name it has then: its clean-up step names the later name.
+void TestJobFileRecord::renamedFileGoesUnderItsFirstName()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString extracted = QDir(folders.temp).filePath(QStringLiteral("a_DELAY_-21ms_J1_01.aac"));
+    const QString between = QDir(folders.temp).filePath(QStringLiteral("a_J1_01.aac"));
+    const QString renamed = QDir(folders.temp).filePath(QStringLiteral("a_ms_J1_01.aac"));
+    const QString untouched = QDir(folders.temp).filePath(QStringLiteral("b_J1_02.ac3"));
+    const QList<Job> records{
+        record(QStringLiteral("J1_02_rename"), WAITING, extracted + QStringLiteral(" ### ") + between, folders),
+        record(QStringLiteral("J1_03_rename"), WAITING, between + QStringLiteral(" ### ") + renamed, folders),
+        record(QStringLiteral("J1_04_rename"), WAITING, untouched + QStringLiteral(" ### ") + untouched + QStringLiteral("x"), folders),
+        record(QStringLiteral("J1_05_cleanUp"), WAITING, CommandText::quote(renamed), folders)};
+    const QStringList goes = JobFiles::filesOfFinishedStepsThatGo(records);
+    QVERIFY(JobFiles::goesWithUnfinishedJob(extracted, goes));
+    QVERIFY(JobFiles::goesWithUnfinishedJob(between, goes));
+    QVERIFY(JobFiles::goesWithUnfinishedJob(renamed, goes));
+    QVERIFY(!JobFiles::goesWithUnfinishedJob(untouched, goes));
+    // The job's result goes as well; nothing beside it does.
+    QVERIFY(JobFiles::goesWithUnfinishedJob(QDir(folders.out).filePath(QStringLiteral("movie.mkv")), goes));
+    QVERIFY(!JobFiles::goesWithUnfinishedJob(QDir(folders.out).filePath(QStringLiteral("movie.mkv.txt")), goes));
+}
+
+// The program died while the job's second step wrote: the list names the
+// step running and carries what the job recorded. What it recorded goes;
+// what the finished step left and the job keeps, and the user's files, stay.
+void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
+    const QString kept = QDir(folders.temp).filePath(QStringLiteral("J1_01.chapters.txt"));
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.264"));
+    const QString users = QDir(folders.temp).filePath(QStringLiteral("notes.txt"));
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), audio, now() - 1000));
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), kept, now() - 1000));
+    QVERIFY(writeFile(audio, "audio") && writeFile(kept, "chapters"));
+    written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
+    QVERIFY(written.noteCreating(QStringLiteral("J1_02_video"), video, now() - 1000));
+    QVERIFY(writeFile(video, "half a video") && writeFile(video + QStringLiteral(".temp"), "x"));
+    QVERIFY(writeFile(users, "mine"));
+
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    const Job first = record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ") + CommandText::quote(audio), folders);
+    const Job second = record(QStringLiteral("J1_02_video"), STARTED,
+                              QStringLiteral("x264 --output ") + CommandText::quote(video) + QStringLiteral(" -"), folders);
+    const Job cleanUp = record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders);
+    QVERIFY(writeFile(path, listBytes({first.toString(), second.toString(), cleanUp.toString(),
+                                       JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(loaded.first(), (QList<QVariant>{path, true}));
+    QCOMPARE(manager.jobIds(), (QStringList{"J1_01_audio", "J1_02_video", "J1_03_cleanUp"}));
+    for (const QString &id : manager.jobIds())
+        QCOMPARE(manager.job(id)->state(), WAITING);
+    QVERIFY(!QFileInfo::exists(video));
+    QVERIFY(!QFileInfo::exists(video + QStringLiteral(".temp")));
+    QVERIFY(!QFileInfo::exists(audio));
+    // No clean-up step names it: the job keeps it.
+    QVERIFY(QFileInfo::exists(kept));
+    QCOMPARE(readFile(users), QByteArray("mine"));
+    const QStringList notices = messages.containing(LOG, QStringLiteral("Job J1 was running when Vidrax ended"));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first().contains(QStringLiteral("movie_J1_02.264")));
+    // The record is used up: the queue written now carries none.
+    QVERIFY(!manager.jobListText().contains(QStringLiteral("writtenBy")));
+}
+
+// A job the user stopped goes on from its stopped step after a restart: what
+// its finished steps left stays, and the queue keeps the record of it for
+// the job's own clean-up, or for a later failure.
+void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), audio, now() - 1000));
+    QVERIFY(writeFile(audio, "audio"));
+    written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes({record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
+                                                 + CommandText::quote(audio), folders).toString(),
+                                       record(QStringLiteral("J1_02_video"), STOPPED, QStringLiteral("x264 -o \"/t/v.264\" -"),
+                                              folders).toString(),
+                                       record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
+                                       JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), FINISHED);
+    QCOMPARE(manager.job(QStringLiteral("J1_02_video"))->state(), WAITING);
+    QCOMPARE(readFile(audio), QByteArray("audio"));
+    QVERIFY(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())));
+    // Taken off the queue, the job takes its files with it.
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(!QFileInfo::exists(audio));
+    QVERIFY(manager.jobListText().isEmpty());
+}
+
+void TestJobFileRecord::restoredListNeverDeletesWhatACallNames_data()
+{
+    QTest::addColumn<QString>("where");   // the user's file: "temp", "out" or "home"
+    QTest::addColumn<bool>("withRecord"); // the list carries a record of the job's files
+
+    QTest::newRow("user's file in the temp folder, no record") << "temp" << false;
+    QTest::newRow("user's file in the output folder, no record") << "out" << false;
+    QTest::newRow("user's file elsewhere, no record") << "home" << false;
+    QTest::newRow("user's file in the temp folder, a record of other files") << "temp" << true;
+    QTest::newRow("user's file elsewhere, a record naming it") << "home" << true;
+}
+
+// A list is outside input: one edited or damaged record must never delete a
+// user's file at start, whatever its call names (its output options,
+// ffmpeg's last argument, its own output field).
+void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, withRecord);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString folder = where == QLatin1String("temp") ? folders.temp
+                           : where == QLatin1String("out") ? folders.out
+                                                           : folders.user;
+    const QString users = QDir(folder).filePath(QStringLiteral("holiday.mkv"));
+    QVERIFY(writeFile(users, "the user's film"));
+    const QString quoted = CommandText::quote(users);
+    Job ffmpeg = record(QStringLiteral("J1_01_video"), STARTED,
+                        QStringLiteral("ffmpeg -y -i \"in.mkv\" ") + quoted, folders);
+    ffmpeg.setSubJobOutput(users);
+    ffmpeg.setOutput(users);
+    const Job mkvmerge = record(QStringLiteral("J1_02_muxing"), STARTED,
+                                QStringLiteral("mkvmerge -o ") + quoted + QStringLiteral(" --output ") + quoted
+                                    + QStringLiteral(" \"in.mkv\""),
+                                folders);
+    QStringList texts{ffmpeg.toString(), mkvmerge.toString()};
+    if (withRecord) {
+        // Recorded long after the user's file was made: it was there when
+        // the step began, so it is no file of the job.
+        JobFileRecord written;
+        QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), now()));
+        QString text = written.toText();
+        if (where == QLatin1String("home"))
+            text.replace(QDir(folders.temp).filePath(QStringLiteral("v.264")), users);
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), text);
+    }
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes(texts)));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), WAITING);
+    QCOMPARE(readFile(users), QByteArray("the user's film"));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Job J1 was running when Vidrax ended; it waits to run again.")));
+    QVERIFY(!messages.contains(LOG, QStringLiteral("Removed")));
+}
+
+// The queue written while a job runs carries the job's record as a record of
+// the default id: a reader of the list as it was before passes it over and
+// finds every job whole, and a restore reads it back.
+void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), now()));
+    const QString carrier = JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText());
+    const Job carried(carrier);
+    QVERIFY(carried.isValid());
+    QCOMPARE(carried.id(), QStringLiteral("UNINITIALIZED"));
+    QString parentId;
+    QString text;
+    QVERIFY(JobListText::readWrittenFilesRecord(carried, &parentId, &text));
+    QCOMPARE(parentId, QStringLiteral("J1"));
+    QCOMPARE(JobFileRecord::fromText(text).toText(), written.toText());
+
+    const Job job = record(QStringLiteral("J1_01_video"), STARTED, QStringLiteral("ffmpeg -i \"in.mkv\" \"out.mkv\""), folders);
+    MessageRecorder messages;
+    const JobListText::Parsed parsed =
+        JobListText::parse(job.toString() + JobListText::separator() + carrier, {QStringLiteral("ffmpeg")});
+    QVERIFY(parsed.refusals.isEmpty());
+    QCOMPARE(parsed.jobs.size(), 1);
+    QCOMPARE(parsed.writtenFiles.value(QStringLiteral("J1")), text);
+    QCOMPARE(messages.count(ERROR), 0);
+}
+
+QTEST_MAIN(TestJobFileRecord)
+#include "tst_jobfilerecord.moc"

@@ -1,0 +1,412 @@
+#pragma once
+// What a converted file shows against the input it came from, as ffprobe and
+// ffmpeg see both: the streams, the length of each stream, where each audio
+// track's first sound lies against the first picture, the display size and
+// aspect with the track's rotation applied, and whether everything decodes
+// without errors. Header-only; the tools run as plain processes of the test.
+#include "support/TestTimeouts.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace InputComparison {
+
+// The standard output of a tool that ran to a clean end; problem names what
+// went wrong otherwise (and stays empty on success).
+inline QByteArray toolOutput(const QString &tool, const QStringList &arguments, QString *problem = nullptr,
+                             QByteArray *standardError = nullptr, int limitMs = 120000)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    auto failed = [problem](const QString &text) {
+        if (problem)
+            *problem = text;
+        return QByteArray();
+    };
+    if (program.isEmpty())
+        return failed(tool + QStringLiteral(" is not installed"));
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted(TestTimeouts::ms(10000)))
+        return failed(tool + QStringLiteral(" did not start"));
+    if (!process.waitForFinished(TestTimeouts::ms(limitMs))) {
+        process.kill();
+        process.waitForFinished();
+        return failed(tool + QStringLiteral(" did not end in time"));
+    }
+    const QByteArray errors = process.readAllStandardError();
+    if (standardError)
+        *standardError = errors;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return failed(tool + QStringLiteral(" failed: ") + QString::fromUtf8(errors).trimmed().right(400));
+    if (problem)
+        problem->clear();
+    return process.readAllStandardOutput();
+}
+
+struct StreamFacts
+{
+    int index = -1;
+    QString type; // "video", "audio", "subtitle", ...
+    QString codec;
+    QString language;
+    double start = 0;    // seconds, from the stream's start time
+    double duration = 0; // seconds from the first packet's time to the last packet's end
+    int packets = 0;
+    // video
+    int width = 0;
+    int height = 0;
+    double sampleAspect = 1;
+    int rotation = 0; // how the track asks to be turned for display, 0, 90, 180 or 270
+    QString fieldOrder;
+    // audio
+    int sampleRate = 0;
+    int channels = 0;
+
+    bool quarterTurn() const { return rotation == 90 || rotation == 270; }
+    // The picture as a player shows it: pixel aspect applied to the width,
+    // then turned.
+    double displayWidth() const { return quarterTurn() ? height : width * sampleAspect; }
+    double displayHeight() const { return quarterTurn() ? width * sampleAspect : height; }
+    double displayAspect() const { return displayHeight() > 0 ? displayWidth() / displayHeight() : 0; }
+    double frameRate() const { return duration > 0 ? packets / duration : 0; }
+};
+
+struct MediaFacts
+{
+    QString path;
+    QString problem; // empty when the file could be read
+    double duration = 0;
+    QList<StreamFacts> streams;
+
+    bool valid() const { return problem.isEmpty(); }
+    QList<StreamFacts> ofType(const QString &type) const
+    {
+        QList<StreamFacts> found;
+        for (const StreamFacts &stream : streams) {
+            if (stream.type == type)
+                found << stream;
+        }
+        return found;
+    }
+    // The first picture's time; 0 for a file without video.
+    double videoStart() const
+    {
+        const QList<StreamFacts> video = ofType(QStringLiteral("video"));
+        return video.isEmpty() ? 0.0 : video.first().start;
+    }
+};
+
+namespace Detail {
+
+inline double number(const QJsonValue &value, double fallback = 0)
+{
+    bool ok = false;
+    const double parsed = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
+    return value.isDouble() || ok ? parsed : fallback;
+}
+
+inline double ratio(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2 || parts.at(1).toDouble() <= 0)
+        return 0;
+    return parts.at(0).toDouble() / parts.at(1).toDouble();
+}
+
+// The display rotation as the turn a player gives the picture, in quarter
+// steps: ffmpeg's display matrix angle (counter-clockwise) or the older
+// "rotate" tag (clockwise).
+inline int rotationOf(const QJsonObject &stream)
+{
+    double angle = 0;
+    bool found = false;
+    for (const QJsonValue &side : stream.value(QStringLiteral("side_data_list")).toArray()) {
+        const QJsonObject data = side.toObject();
+        if (data.contains(QStringLiteral("rotation"))) {
+            angle = -number(data.value(QStringLiteral("rotation")));
+            found = true;
+        }
+    }
+    const QJsonValue tag = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("rotate"));
+    if (!found && !tag.isUndefined())
+        angle = number(tag);
+    const int steps = int(std::lround(angle / 90.0)) % 4;
+    return ((steps + 4) % 4) * 90;
+}
+
+// Per stream index: first packet time, end of the last packet, packet count.
+struct PacketSpan
+{
+    double first = std::numeric_limits<double>::max();
+    double end = std::numeric_limits<double>::lowest();
+    QVector<double> times;
+    int count = 0;
+};
+
+inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QString &problem)
+{
+    const QByteArray text =
+        toolOutput(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                    QStringLiteral("packet=stream_index,pts_time,duration_time"), QStringLiteral("-of"),
+                    QStringLiteral("csv=p=0"), path},
+                   &problem);
+    if (!problem.isEmpty())
+        return;
+    QVector<PacketSpan> spans(streams.size());
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 3)
+            continue;
+        const int index = fields.at(0).toInt();
+        bool timed = false;
+        const double time = fields.at(1).toDouble(&timed);
+        if (index < 0 || index >= spans.size() || !timed)
+            continue;
+        bool lasting = false;
+        const double length = fields.at(2).toDouble(&lasting);
+        PacketSpan &span = spans[index];
+        span.first = std::min(span.first, time);
+        span.end = std::max(span.end, time + (lasting ? length : 0.0));
+        span.times << time;
+        ++span.count;
+    }
+    for (int i = 0; i < streams.size(); ++i) {
+        PacketSpan &span = spans[i];
+        if (span.count == 0)
+            continue;
+        // Packets without a length (video in Matroska) last until the next
+        // picture; the last one as long as the one before it.
+        std::sort(span.times.begin(), span.times.end());
+        const int n = span.times.size();
+        if (n > 1)
+            span.end = std::max(span.end, span.times.at(n - 1) + (span.times.at(n - 1) - span.times.at(n - 2)));
+        streams[i].duration = span.end - span.first;
+        streams[i].packets = span.count;
+    }
+}
+
+} // namespace Detail
+
+inline MediaFacts read(const QString &path)
+{
+    MediaFacts facts;
+    facts.path = path;
+    const QByteArray text = toolOutput(QStringLiteral("ffprobe"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                                        QStringLiteral("-show_streams"), QStringLiteral("-of"),
+                                        QStringLiteral("json"), path},
+                                       &facts.problem);
+    if (!facts.valid())
+        return facts;
+    const QJsonObject probe = QJsonDocument::fromJson(text).object();
+    facts.duration = Detail::number(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")));
+    for (const QJsonValue &value : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        StreamFacts facts_;
+        facts_.index = stream.value(QStringLiteral("index")).toInt();
+        facts_.type = stream.value(QStringLiteral("codec_type")).toString();
+        facts_.codec = stream.value(QStringLiteral("codec_name")).toString();
+        facts_.language = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
+        facts_.start = Detail::number(stream.value(QStringLiteral("start_time")));
+        facts_.width = stream.value(QStringLiteral("width")).toInt();
+        facts_.height = stream.value(QStringLiteral("height")).toInt();
+        const double sar = Detail::ratio(stream.value(QStringLiteral("sample_aspect_ratio")).toString());
+        facts_.sampleAspect = sar > 0 ? sar : 1.0;
+        facts_.rotation = Detail::rotationOf(stream);
+        facts_.fieldOrder = stream.value(QStringLiteral("field_order")).toString();
+        facts_.sampleRate = int(Detail::number(stream.value(QStringLiteral("sample_rate"))));
+        facts_.channels = stream.value(QStringLiteral("channels")).toInt();
+        facts.streams << facts_;
+    }
+    // Streams are listed by index from 0; the packet spans rely on it.
+    for (int i = 0; i < facts.streams.size(); ++i) {
+        if (facts.streams.at(i).index != i) {
+            facts.problem = QStringLiteral("ffprobe listed the streams out of order");
+            return facts;
+        }
+    }
+    Detail::readPacketSpans(path, facts.streams, facts.problem);
+    return facts;
+}
+
+// Where the audio track (counted among the file's audio tracks) first sounds,
+// in seconds after the first picture: the first sample that reaches a third
+// of the track's peak. NaN when the track cannot be decoded or stays silent.
+inline double firstSound(const MediaFacts &facts, int audioTrack)
+{
+    const QList<StreamFacts> audio = facts.ofType(QStringLiteral("audio"));
+    if (audioTrack < 0 || audioTrack >= audio.size())
+        return std::nan("");
+    constexpr int rate = 48000;
+    QString problem;
+    const QByteArray samples = toolOutput(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), facts.path, QStringLiteral("-map"),
+         QStringLiteral("0:a:%1").arg(audioTrack), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+         QString::number(rate), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
+        &problem);
+    const int count = samples.size() / 2;
+    if (!problem.isEmpty() || count == 0)
+        return std::nan("");
+    const auto *data = reinterpret_cast<const qint16 *>(samples.constData());
+    int peak = 0;
+    for (int i = 0; i < count; ++i)
+        peak = std::max(peak, std::abs(int(data[i])));
+    if (peak < 64)
+        return std::nan("");
+    for (int i = 0; i < count; ++i) {
+        if (3 * std::abs(int(data[i])) >= peak)
+            return audio.at(audioTrack).start - facts.videoStart() + double(i) / rate;
+    }
+    return std::nan("");
+}
+
+// What ffmpeg reports while decoding every video and audio stream; empty for
+// a file that decodes cleanly. The null output's own complaints about the
+// times it is handed (frames of a variable rate meeting its time base) say
+// nothing about the file and are left out.
+inline QString decodeErrors(const QString &path)
+{
+    QString problem;
+    QByteArray errors;
+    toolOutput(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                QStringLiteral("0:v?"), QStringLiteral("-map"), QStringLiteral("0:a?"), QStringLiteral("-f"),
+                QStringLiteral("null"), QStringLiteral("-")},
+               &problem, &errors);
+    if (!problem.isEmpty())
+        return problem;
+    QStringList reported;
+    bool afterNullOutput = false;
+    for (const QString &line : QString::fromUtf8(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1String("Last message repeated")) && afterNullOutput)
+            continue;
+        afterNullOutput = text.startsWith(QLatin1String("[null @"));
+        if (!afterNullOutput)
+            reported << text;
+    }
+    return reported.join(QLatin1Char('\n'));
+}
+
+// The picture shown at a time, turned as a player turns it, as 16x16 grey
+// values; empty when ffmpeg cannot give it.
+inline QByteArray pictureAt(const QString &path, double seconds)
+{
+    QString problem;
+    const QByteArray picture = toolOutput(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QString::number(seconds, 'f', 3),
+         QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-frames:v"),
+         QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=16:16:flags=area,format=gray"),
+         QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")},
+        &problem);
+    return problem.isEmpty() && picture.size() == 256 ? picture : QByteArray();
+}
+
+// The mean difference of two pictures of pictureAt, 0 to 255; 255 when one
+// is missing.
+inline double pictureDifference(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != 256 || b.size() != 256)
+        return 255;
+    double sum = 0;
+    for (int i = 0; i < 256; ++i)
+        sum += std::abs(int(quint8(a.at(i))) - int(quint8(b.at(i))));
+    return sum / 256;
+}
+
+struct Tolerances
+{
+    double duration = 0.2;       // seconds, each stream and the whole file
+    double firstSound = 0.04;    // seconds
+    double aspect = 0.02;        // relative
+    double size = 0.02;          // relative, display width and height
+    double picture = 24;         // mean grey difference of pictureAt
+};
+
+// The ways output differs from input: each kept video stream shown with the
+// same display size and aspect, as long and with the same picture; the audio
+// tracks as many as expected (a negative count: as many as the input has),
+// each as long and sounding first at the same place; the whole file as long
+// and free of decode errors. Empty when they agree.
+inline QStringList differences(const MediaFacts &input, const MediaFacts &output, int audioTracks = -1,
+                               const Tolerances &tolerances = Tolerances())
+{
+    QStringList found;
+    if (!input.valid())
+        return {QStringLiteral("input: ") + input.problem};
+    if (!output.valid())
+        return {QStringLiteral("output: ") + output.problem};
+    auto near = [](double a, double b, double within) { return std::abs(a - b) <= within + 1e-6; };
+    auto relativelyNear = [](double a, double b, double within) { return b > 0 && std::abs(a / b - 1) <= within; };
+    if (!near(output.duration, input.duration, tolerances.duration))
+        found << QStringLiteral("file lasts %1 s, input %2 s").arg(output.duration).arg(input.duration);
+
+    const QList<StreamFacts> videoIn = input.ofType(QStringLiteral("video"));
+    const QList<StreamFacts> videoOut = output.ofType(QStringLiteral("video"));
+    if (videoOut.size() != videoIn.size())
+        found << QStringLiteral("%1 video streams, input %2").arg(videoOut.size()).arg(videoIn.size());
+    for (int i = 0; i < std::min(videoIn.size(), videoOut.size()); ++i) {
+        const StreamFacts &in = videoIn.at(i);
+        const StreamFacts &out = videoOut.at(i);
+        if (!near(out.duration, in.duration, tolerances.duration))
+            found << QStringLiteral("video %1 lasts %2 s, input %3 s").arg(i).arg(out.duration).arg(in.duration);
+        if (!relativelyNear(out.displayWidth(), in.displayWidth(), tolerances.size)
+            || !relativelyNear(out.displayHeight(), in.displayHeight(), tolerances.size)
+            || !relativelyNear(out.displayAspect(), in.displayAspect(), tolerances.aspect))
+            found << QStringLiteral("video %1 shows %2x%3 (aspect %4), input %5x%6 (aspect %7)")
+                         .arg(i)
+                         .arg(out.displayWidth())
+                         .arg(out.displayHeight())
+                         .arg(out.displayAspect(), 0, 'f', 3)
+                         .arg(in.displayWidth())
+                         .arg(in.displayHeight())
+                         .arg(in.displayAspect(), 0, 'f', 3);
+    }
+    if (!videoIn.isEmpty() && !videoOut.isEmpty()) {
+        // Well inside the picture, where a frame more or less at a rate change
+        // shows nearly the same.
+        const double at = std::min(1.0, videoIn.first().duration / 2);
+        const double difference = pictureDifference(pictureAt(input.path, at), pictureAt(output.path, at));
+        if (difference > tolerances.picture)
+            found << QStringLiteral("the picture at %1 s differs from the input's by %2").arg(at).arg(difference);
+    }
+
+    const QList<StreamFacts> audioIn = input.ofType(QStringLiteral("audio"));
+    const QList<StreamFacts> audioOut = output.ofType(QStringLiteral("audio"));
+    const int expected = audioTracks < 0 ? audioIn.size() : audioTracks;
+    if (audioOut.size() != expected)
+        found << QStringLiteral("%1 audio tracks, expected %2").arg(audioOut.size()).arg(expected);
+    for (int i = 0; i < std::min(audioIn.size(), audioOut.size()); ++i) {
+        if (!near(audioOut.at(i).duration, audioIn.at(i).duration, tolerances.duration))
+            found << QStringLiteral("audio %1 lasts %2 s, input %3 s")
+                         .arg(i)
+                         .arg(audioOut.at(i).duration)
+                         .arg(audioIn.at(i).duration);
+        const double soundIn = firstSound(input, i);
+        const double soundOut = firstSound(output, i);
+        if (std::isnan(soundIn) || std::isnan(soundOut) || !near(soundOut, soundIn, tolerances.firstSound))
+            found << QStringLiteral("audio %1 first sounds at %2 s, input at %3 s").arg(i).arg(soundOut).arg(soundIn);
+    }
+    const QString errors = decodeErrors(output.path);
+    if (!errors.isEmpty())
+        found << QStringLiteral("decoding reports: ") + errors.left(400);
+    return found;
+}
+
+} // namespace InputComparison
