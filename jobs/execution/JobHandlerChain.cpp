@@ -700,7 +700,7 @@ bool JobHandler::failedForLackOfSpace(const ToolProcess::Outcome &outcome)
     }
     if (!failed)
         return false;
-    const QString folder = folderOutOfSpace(m_jobFolders);
+    const QString folder = folderOutOfSpace(m_folders.all);
     if (folder.isEmpty())
         return false;
     failChain(outOfSpaceText(folder));
