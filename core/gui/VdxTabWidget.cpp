@@ -94,10 +94,13 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
     font.setBold(problem);
     notice->setFont(font);
     // Room for the whole line, taken from the widgets beside it, up to half
-    // the window; a longer text is cut there (its tool tip holds all of it).
+    // the window; a longer text wraps there rather than widening the window.
     const int whole = QFontMetrics(font).horizontalAdvance(text) + 2 * notice->margin() + 4;
     const int half = notice->window() ? notice->window()->width() / 2 : whole;
-    notice->setMinimumWidth(qMin(whole, qMax(half, 240)));
+    const int room = qMin(whole, qMax(half, 240));
+    notice->setWordWrap(whole > room);
+    notice->setMinimumWidth(room);
+    notice->setMaximumWidth(room);
     notice->setVisible(!text.isEmpty());
 }
 

@@ -34,8 +34,7 @@ void SimpleModeTab::setupUi()
         m_queueNotice = new QLabel(this);
         m_queueNotice->setObjectName(QStringLiteral("queueNoticeLabel"));
         m_queueNotice->setTextFormat(Qt::PlainText);
-        // One line: a long text is cut (its tool tip holds all of it)
-        // rather than making the window wider.
+        // A long text wraps rather than making the window wider.
         m_queueNotice->setMinimumWidth(120);
         m_queueNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_queueNotice->hide();

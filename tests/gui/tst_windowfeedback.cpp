@@ -370,13 +370,28 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
 
     model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("ignore"));
     useOutput(QStringLiteral("without sound"));
+    // Shown as small as it goes: its row holds the notice only by wrapping it.
+    m_window->resize(1, 1);
+    m_window->show();
+    const auto hide = qScopeGuard([this] { m_window->hide(); });
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize size = m_window->size();
     clickAddToQueue();
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
     const QString notice = m_window->mainTab()->queueNotice();
     QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
-    QVERIFY(!m_window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"))->font().bold());
+    auto *label = m_window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    QVERIFY(!label->font().bold());
+    // The long notice neither widens the window nor loses its end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(m_window->size(), size);
+    const QRect shown(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
+    QVERIFY2(m_window->rect().contains(shown), qPrintable(QStringLiteral("%1 wide at %2").arg(shown.width()).arg(shown.x())));
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()) && label->width() >= label->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
 
     // Once: the same input queued again is not told again.
