@@ -389,8 +389,10 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(m_window->size(), size);
     const QRect shown(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
-    QVERIFY2(m_window->rect().contains(shown), qPrintable(QStringLiteral("%1 wide at %2").arg(shown.width()).arg(shown.x())));
-    QVERIFY2(label->height() >= label->heightForWidth(label->width()) && label->width() >= label->minimumSizeHint().width(),
+    QVERIFY2(m_window->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 wide at %2").arg(shown.width()).arg(shown.x())));
+    QVERIFY2(label->height() >= label->heightForWidth(label->width())
+                 && label->width() >= label->minimumSizeHint().width(),
              qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
 
