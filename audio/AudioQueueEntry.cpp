@@ -104,6 +104,59 @@ QString comparisonText(const QString &entry)
     return parts.join(valueSeparator());
 }
 
+QString description(const QString &entry)
+{
+    const QStringList values = splitEntry(entry);
+    if (values.isEmpty())
+        return entry;
+    const auto value = [&values](Position position) { return values.at(position).trimmed(); };
+    QString source = value(Input);
+    const int slash = source.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && slash + 1 < source.size())
+        source = source.mid(slash + 1);
+    bool numbered = false;
+    const int index = value(StreamIndex).toInt(&numbered);
+    QString text = source;
+    if (numbered && index >= 0)
+        text = QObject::tr("%1, audio %2").arg(source, QString::number(index + 1));
+    QStringList about;
+    if (!value(Language).isEmpty())
+        about << value(Language);
+    if (!value(Title).isEmpty())
+        about << QLatin1Char('"') + value(Title) + QLatin1Char('"');
+    if (!about.isEmpty())
+        text += QStringLiteral(" (") + about.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList stream;
+    const QString format = value(InputFormat).isEmpty() ? value(Codec) : value(InputFormat);
+    if (!format.isEmpty())
+        stream << format;
+    bool counted = false;
+    const int channels = value(Channels).toInt(&counted);
+    if (counted && channels > 0)
+        stream << (channels == 1 ? QObject::tr("1 channel") : QObject::tr("%1 channels").arg(channels));
+    else if (!value(Channels).isEmpty())
+        stream << value(Channels);
+    if (!stream.isEmpty())
+        text += QStringLiteral(": ") + stream.join(QStringLiteral(", "));
+    const QString mode = value(EncodingMode);
+    const QString target = value(TargetFormat);
+    QString result;
+    if (mode == QLatin1String("passthrough")) {
+        result = QObject::tr("passthrough");
+    } else {
+        result = target;
+        if (mode == QLatin1String("bitrate") && !value(BitrateOrQuality).isEmpty())
+            result += QLatin1Char(' ') + QObject::tr("%1 kbit/s").arg(value(BitrateOrQuality));
+        else if (mode == QLatin1String("quality") && !value(BitrateOrQuality).isEmpty())
+            result += QLatin1Char(' ') + QObject::tr("quality %1").arg(value(BitrateOrQuality));
+        if (!value(Encoder).isEmpty())
+            result += QStringLiteral(" (") + value(Encoder) + QLatin1Char(')');
+    }
+    if (!result.trimmed().isEmpty())
+        text += QStringLiteral(" \u2192 ") + result.trimmed();
+    return text;
+}
+
 bool isDuplicate(const QString &queue, const QString &entry)
 {
     // Whole entries are compared: a search for the entry's text anywhere in

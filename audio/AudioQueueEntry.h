@@ -119,6 +119,13 @@ QString appendEntry(const QString &queue, const QString &entry);
 // the entry number. An entry that does not read as 67 values compares as it
 // stands.
 QString comparisonText(const QString &entry);
+// What the audio tab's list shows of an entry: its source file and stream
+// (number, language, title), the stream's format and channels, and what
+// becomes of it, e.g. "clip.mkv, audio 2 (eng): aac, 2 channels -> mp3 128
+// kbit/s (lame)". An entry that does not read as 67 values shows as it
+// stands.
+QString description(const QString &entry);
+
 // True when the queue already holds an entry that equals this one apart from
 // those three positions.
 bool isDuplicate(const QString &queue, const QString &entry);

@@ -4,6 +4,7 @@
 
 #include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
+#include "audio/AudioQueueEntry.h"
 #include "core/messaging/Messaging.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMetaObject>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -20,6 +22,19 @@ const QStringList menuNames{QStringLiteral("Main"), QStringLiteral("Misc")};
 const QStringList pageNames{QStringLiteral("mainAudioPage"), QStringLiteral("miscAudioPage")};
 
 const QString queueSeparator = QStringLiteral(" ### ");
+
+// The queue's rows keep their entry text (the queue is read back from them);
+// the list shows what a user knows of each: its stream and what becomes of it.
+class AudioEntryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return AudioQueue::description(value.toString());
+    }
+};
 // Position of an entry's Matroska default flag.
 constexpr int mkvDefaultPosition = 26;
 
@@ -58,6 +73,7 @@ void VdxAudioTab::setupUi()
     }
     m_ui = std::make_unique<Ui::VdxAudioTabClass>();
     m_ui->setupUi(this);
+    m_ui->audioListWidget->setItemDelegate(new AudioEntryDelegate(m_ui->audioListWidget));
     createQueueMenu();
     createPageMenus();
     m_ui->menuStackedWidget->setCurrentIndex(0);

@@ -88,6 +88,7 @@ void VidraxMainWindow::initJobCreatorAndManager()
     checkedConnect(m_jobTab, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_jobTab, SIGNAL(saveJobListOnJobFinished()), this, SLOT(saveJobListOnJobFinished()));
     connect(m_jobManager, &JobManager::jobEnded, this, &VidraxMainWindow::jobEnded);
+    connect(m_jobTab, &VdxJobManagerTab::jobProgressEnded, this, &VidraxMainWindow::endJobProgress);
     checkedConnect(m_jobManager, SIGNAL(jobFinished(QString, QString)), this, SLOT(jobFinished(QString, QString)));
     checkedConnect(m_jobManager, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_globalModel, SIGNAL(changed(const VidraxModel *, const QSet<QString> &)), m_jobManager,
@@ -177,6 +178,15 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     const QString input = inputs.input;
     const QString output = inputs.output;
     const QString videoHandling = inputs.videoHandling;
+    showQueueNotice(QString(), false);
+    const QString refusal = queueRefusal();
+    if (!refusal.isEmpty() || !inputs.currentContainer) {
+        sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), false);
+        refuseQueueing(refusal);
+        emit creatingJobs(false);
+        then(false);
+        return;
+    }
     enableGui(false);
     QPointer<VidraxMainWindow> window(this);
     PreJobChecks::doChecks(inputs, [window, input, output, videoHandling, then = std::move(then)](bool passed) {
@@ -185,6 +195,7 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), passed);
         if (!passed) {
             emit window->creatingJobs(false);
+            window->refuseQueueing(QString());
             then(false);
             return;
         }
@@ -194,6 +205,10 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
             const bool created = go && window->generateJobs(input, output, videoHandling);
             if (!go)
                 emit window->creatingJobs(false);
+            if (created)
+                window->noticeMissingAudio();
+            else if (go)
+                window->refuseQueueing(QString());
             then(created);
         });
     });

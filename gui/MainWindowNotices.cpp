@@ -5,6 +5,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "gui/communication/SendIRCMessage.h"
 #include "gui/communication/SendSSLMail.h"
+#include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 
 #include <QRegularExpression>
@@ -147,6 +148,8 @@ bool VidraxMainWindow::sendJobIrcMessage()
 void VidraxMainWindow::jobFinished(const QString &jobId, const QString &info)
 {
     ++m_jobsFinishedSinceQueueEnd;
+    if (m_jobManager && m_jobManager->runningParents().isEmpty())
+        endJobProgress();
     if (m_trayIcon && m_trayIcon->isVisible())
         m_trayIcon->showMessage(tr("Update"), tr("Finished job: ") + jobId, QSystemTrayIcon::Information, 5000);
     if (!m_jobManagerModel)

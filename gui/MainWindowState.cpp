@@ -24,6 +24,7 @@
 #include "platform/Taskbar.h"
 #include "core/subtitles/SubtitleExtraction.h"
 
+#include <QDir>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMessageBox>
@@ -83,6 +84,14 @@ void VidraxMainWindow::setProgress(int percent, const QString &text)
     setTaskbarProgress(percent, title);
     if (m_trayIcon)
         m_trayIcon->setToolTip(text);
+}
+
+void VidraxMainWindow::endJobProgress()
+{
+    // The title shows a job's progress only while one runs: a stopped or
+    // failed job sends no last 100 %.
+    Platform::clearTaskbarProgress();
+    setTitle();
 }
 
 void VidraxMainWindow::setTaskbarProgress(int percent, const QString &title)
@@ -399,10 +408,18 @@ void VidraxMainWindow::askBeforeClosing()
     MessageText question(tr("Do you really want to close Vidrax?"));
     const QStringList running = m_jobManager ? m_jobManager->runningParents() : QStringList();
     if (!running.isEmpty()) {
+        // A user knows a job by the file it makes, not by its id.
+        QStringList outputs;
+        for (const QString &parent : running) {
+            const QStringList ids = m_jobManager->subJobIds(parent);
+            const Job *last = ids.isEmpty() ? nullptr : m_jobManager->job(ids.last());
+            const QString output = last ? last->output() : QString();
+            outputs << (output.isEmpty() ? parent : QDir::toNativeSeparators(output));
+        }
         question = question + QStringLiteral("<br/><br/>")
                    + MessageText(tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs "
                                     "and run again after Vidrax is started again."))
-                         .arg(running.join(QStringLiteral(", ")));
+                         .arg(outputs.join(QStringLiteral(", ")));
     }
     QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"), question.toString(),
                                         QMessageBox::NoButton, QMessageBox::NoButton);

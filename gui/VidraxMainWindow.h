@@ -305,6 +305,8 @@ private:
     bool initTrayIcon();
     void initLogTab();
     void setTaskbarProgress(int percent, const QString &title);
+    // Takes a job's progress out of the title: no job runs any more.
+    void endJobProgress();
     void selectTab(int index, int tabCount, int needed);
     StreamNode *currentVideoStream() const;
     void updateSelectionInfo();
@@ -680,6 +682,19 @@ private:
     void confirmOutputs(const QString &output, std::function<void(bool go)> done);
     // After an automatic add, created or refused, the queue goes on.
     void continueQueueAfterAutoAdd(bool created);
+
+    // --- MainWindowQueueNotices.cpp: what "Add to Queue" says beside itself ---
+    // Why a request can't be queued as things stand, in the window's words
+    // (what to do, and where); empty when nothing stands in the way.
+    QString queueRefusal() const;
+    // Beside the "Add to Queue" buttons and in the log; empty hides it.
+    void showQueueNotice(const QString &text, bool problem);
+    // A refused request: its reason, or a pointer to the log.
+    void refuseQueueing(const QString &reason);
+    // After jobs were made: an input with sound whose audio is all left out
+    // is told so once.
+    void noticeMissingAudio();
+    QSet<QString> m_noAudioNoticeGiven;
     void extractFontsAndAttachments();
 
     // --- MainWindowUnattended.cpp: the inputs of an unattended run, one by one ---

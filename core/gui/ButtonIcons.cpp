@@ -68,8 +68,36 @@ const QSet<QString> &glyphImages()
     static const QSet<QString> images{
         QStringLiteral("start.png"),    QStringLiteral("startQueue.png"), QStringLiteral("pause.png"),
         QStringLiteral("stop.png"),     QStringLiteral("stop_all.png"),   QStringLiteral("postpone.png"),
+        QStringLiteral("abort.png"),    QStringLiteral("abort_all.png"),
     };
     return images;
+}
+
+// The buttons that act on every job beside those that act on the chosen
+// ones: the same picture, twice over, so the two never look alike.
+const QSet<QString> &allJobsImages()
+{
+    static const QSet<QString> images{QStringLiteral("stop_all.png"), QStringLiteral("abort_all.png")};
+    return images;
+}
+
+// The icon drawn twice, the second copy below and right of the first, at
+// every size the icon has.
+QIcon doubled(const QIcon &single)
+{
+    QIcon result;
+    for (const QSize &size : single.availableSizes()) {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        const QSize part = size * 3 / 4;
+        const QPixmap copy = single.pixmap(part);
+        QPainter painter(&pixmap);
+        painter.drawPixmap(QRect(QPoint(0, 0), part), copy);
+        painter.drawPixmap(QRect(QPoint(size.width() - part.width(), size.height() - part.height()), part), copy);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
 }
 
 QString defaultThemeName()
@@ -166,13 +194,15 @@ QIcon icon(const QString &imageName)
         return QIcon();
     ensureIconTheme();
     const QString prefix = QStringLiteral(":/resources/buttons/");
-    if (glyphImages().contains(imageName.startsWith(prefix) ? imageName.mid(prefix.size()) : imageName)) {
-        const QIcon glyph = glyphIcon(name, QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText));
-        if (showsImage(glyph))
-            return glyph;
-    }
-    const QIcon found = QIcon::fromTheme(name);
-    return showsImage(found) ? found : QIcon();
+    const QString image = imageName.startsWith(prefix) ? imageName.mid(prefix.size()) : imageName;
+    QIcon found;
+    if (glyphImages().contains(image))
+        found = glyphIcon(name, QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText));
+    if (!showsImage(found))
+        found = QIcon::fromTheme(name);
+    if (!showsImage(found))
+        return QIcon();
+    return allJobsImages().contains(image) ? doubled(found) : found;
 }
 
 bool showsImage(const QIcon &icon)

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -83,6 +84,24 @@ QMenuBar *VdxTabWidget::createMenuBar(QWidget *container, const QHash<QString, Q
     layout->setMenuBar(menuBar);
     adjustSize();
     return menuBar;
+}
+
+void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
+{
+    notice->setText(text);
+    notice->setToolTip(text);
+    QFont font = notice->font();
+    font.setBold(problem);
+    notice->setFont(font);
+    // Room for the whole line, taken from the widgets beside it, up to half
+    // the window; a longer text wraps there rather than widening the window.
+    const int whole = QFontMetrics(font).horizontalAdvance(text) + 2 * notice->margin() + 4;
+    const int half = notice->window() ? notice->window()->width() / 2 : whole;
+    const int room = qMin(whole, qMax(half, 240));
+    notice->setWordWrap(whole > room);
+    notice->setMinimumWidth(room);
+    notice->setMaximumWidth(room);
+    notice->setVisible(!text.isEmpty());
 }
 
 void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString &image)

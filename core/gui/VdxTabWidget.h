@@ -67,6 +67,9 @@ protected:
     // for its image name (ButtonIcons) unless icons are disabled or the theme
     // has none, when it keeps its text; then the tab adjusts its size.
     void applyButtonIcons(const QList<QPair<QAbstractButton *, QString>> &buttons);
+    // A notice label beside an action: the text (plain), bold when it is a
+    // problem; an empty text hides it.
+    static void showNotice(QLabel *notice, const QString &text, bool problem);
 
     ModelGuiMediator *m_mediator = nullptr;
     bool m_iconsDisabled = false;

@@ -61,6 +61,26 @@ void VdxResizeTab::setupUi()
     pages.insert(tr("Misc"), QStringList());
     createMenuBar(m_ui->menuWidget, pages, m_pageIndicator);
     m_ui->menuStackedWidget->setCurrentIndex(0);
+    // The resolution row keeps its place while it waits for an input.
+    for (QWidget *part : inputResolutionRow()) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
+    showInputResolution(false);
+}
+
+QList<QWidget *> VdxResizeTab::inputResolutionRow() const
+{
+    return {m_ui->inputResLabel, m_ui->inputWidthLabel, m_ui->label_13, m_ui->inputHeightLabel};
+}
+
+void VdxResizeTab::showInputResolution(bool shown)
+{
+    // Without a video stream the fields hold the model's stand-in size,
+    // which is nobody's input.
+    for (QWidget *part : inputResolutionRow())
+        part->setVisible(shown);
 }
 
 void VdxResizeTab::init(ModelGuiMediator *mediator)
@@ -395,6 +415,7 @@ void VdxResizeTab::colorCropModWarning()
 void VdxResizeTab::setVideoStream(StreamNode *stream)
 {
     m_videoStream = stream;
+    showInputResolution(stream != nullptr);
     if (!m_mediator)
         return;
     if (!stream) {

@@ -88,6 +88,9 @@ private:
     QString currentCropText() const;
     void colorCropModWarning();
     void updatePreviewIcon();
+    // The labels of the input's resolution, shown only with a video stream.
+    QList<QWidget *> inputResolutionRow() const;
+    void showInputResolution(bool shown);
 
     std::unique_ptr<Ui::VdxResizeTabClass> m_ui;
     QLabel *m_pageIndicator = nullptr;

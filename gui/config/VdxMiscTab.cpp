@@ -468,6 +468,10 @@ void VdxMiscTab::bindFields()
         if (field == QLatin1String("qtStyleStack") || field == QLatin1String("qtStyle")
             || field == QLatin1String("windowStyle"))
             continue;
+        if (field.endsWith(QLatin1String("DefaultValue"))) {
+            bindDefaultsChoice(field, qobject_cast<QComboBox *>(widgetsOf(field).value(0)));
+            continue;
+        }
         if (field == QLatin1String("qaac")) {
             // No system here lacks what qaac's row needs; the row always stays.
             bind(field, ui->qaacLineEdit);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -176,6 +177,13 @@ private:
     void showToolNeeds();
     // The model chosen in a defaults-bar list; an ERROR when there is none.
     QString selectedModel(const QString &field) const;
+    // The defaults-bar lists show the areas by their titles while their
+    // fields keep the model names: the list follows the field, a choice
+    // sets the field.
+    void bindDefaultsChoice(const QString &field, QComboBox *box);
+    void showDefaultsChoices(const QString &field, QComboBox *box);
+    // The title a user knows the area of a settings model by.
+    static QString areaTitle(const QString &modelName);
 
     // Profiles and combinations.
     QString findProfileFile(const QString &folder, const QString &name, const QString &suffix) const;

@@ -7,12 +7,18 @@
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/model/VidraxModel.h"
 #include "gui/config/ProfileEncoders.h"
 #include "ui_VdxMiscTab.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +68,65 @@ QString VdxMiscTab::selectedModel(const QString &field) const
     if (name.isEmpty())
         sendMessage(ERROR, field + QStringLiteral(" is empty"));
     return name;
+}
+
+QString VdxMiscTab::areaTitle(const QString &modelName)
+{
+    static const QHash<QString, const char *> titles{
+        {QStringLiteral("AudioModel"), QT_TR_NOOP("Audio")},
+        {QStringLiteral("ChapterModel"), QT_TR_NOOP("Chapter")},
+        {QStringLiteral("DivX265Model"), QT_TR_NOOP("DivX265")},
+        {QStringLiteral("FilteringModel"), QT_TR_NOOP("Crop/Resize and Filtering")},
+        {QStringLiteral("GlobalDataModel"), QT_TR_NOOP("Config")},
+        {QStringLiteral("JobManagerModel"), QT_TR_NOOP("Jobs")},
+        {QStringLiteral("KvazaarModel"), QT_TR_NOOP("Kvazaar")},
+        {QStringLiteral("MainTabModel"), QT_TR_NOOP("Main")},
+        {QStringLiteral("MuxingModel"), QT_TR_NOOP("Muxing")},
+        {QStringLiteral("ProResModel"), QT_TR_NOOP("ProRes")},
+        {QStringLiteral("SubtitleModel"), QT_TR_NOOP("Subtitle")},
+        {QStringLiteral("TagModel"), QT_TR_NOOP("Tags")},
+        {QStringLiteral("VP8Model"), QT_TR_NOOP("VP8/9")},
+        {QStringLiteral("cudaH264Model"), QT_TR_NOOP("Cuda H.264")},
+        {QStringLiteral("x264Model"), QT_TR_NOOP("x264")},
+        {QStringLiteral("x265Model"), QT_TR_NOOP("x265")},
+        {QStringLiteral("xvidModel"), QT_TR_NOOP("Xvid")},
+    };
+    const auto title = titles.constFind(modelName);
+    return title == titles.cend() ? modelName : tr(title.value());
+}
+
+void VdxMiscTab::bindDefaultsChoice(const QString &field, QComboBox *box)
+{
+    if (!box || !m_mediator || !m_mediator->model())
+        return;
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, field, box](int index) {
+        if (index >= 0 && m_mediator)
+            m_mediator->setValue(field, box->itemData(index).toString());
+    });
+    connect(m_mediator->model(), &VidraxModel::changed, box,
+            [this, field, box](const VidraxModel *, const QSet<QString> &changes) {
+                if (changes.contains(field))
+                    showDefaultsChoices(field, box);
+            });
+    showDefaultsChoices(field, box);
+}
+
+void VdxMiscTab::showDefaultsChoices(const QString &field, QComboBox *box)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    QList<QPair<QString, QString>> choices;
+    for (const QString &name : m_mediator->getElements(field)) {
+        if (!name.isEmpty())
+            choices.append({areaTitle(name), name});
+    }
+    std::sort(choices.begin(), choices.end(), [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto &choice : qAsConst(choices))
+        box->addItem(choice.first, choice.second);
+    box->setCurrentIndex(box->findData(m_mediator->getString(field)));
+    box->setEnabled(m_mediator->isEnabled(field));
 }
 
 void VdxMiscTab::on_resetSelectedPushButton_clicked()

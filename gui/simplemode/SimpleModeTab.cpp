@@ -9,6 +9,7 @@
 #include "core/messaging/Messaging.h"
 #include "gui/simplemode/VdxContainerTreeWidget.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 SimpleModeTab::SimpleModeTab(QWidget *parent)
@@ -29,10 +30,24 @@ void SimpleModeTab::setupUi()
     if (!ui) {
         ui = new Ui::SimpleModeTabClass;
         ui->setupUi(this);
+        // Beside "Add to Queue", as on the main tab; hidden until it speaks.
+        m_queueNotice = new QLabel(this);
+        m_queueNotice->setObjectName(QStringLiteral("queueNoticeLabel"));
+        m_queueNotice->setTextFormat(Qt::PlainText);
+        // A long text wraps rather than making the window wider.
+        m_queueNotice->setMinimumWidth(120);
+        m_queueNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_queueNotice->hide();
+        ui->outputLayout->insertWidget(ui->outputLayout->indexOf(ui->addToQueuePushButton), m_queueNotice);
     }
     checkedConnect(ui->inputLineEdit, SIGNAL(droppedInput(QString)), this, SLOT(setDragAndDropInput(QString)),
                    Qt::UniqueConnection);
     ui->inputLineEdit->acceptDrops(true);
+}
+
+void SimpleModeTab::showQueueNotice(const QString &text, bool problem)
+{
+    showNotice(m_queueNotice, text, problem);
 }
 
 void SimpleModeTab::init(ModelGuiMediator *mediator)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ContainerNode;
+class QLabel;
 class VdxContainerTreeWidget;
 
 namespace Ui {
@@ -48,6 +49,9 @@ public:
     void updateInputButton(bool dvdInput);
 
     VdxContainerTreeWidget *containerTree() const;
+    // Beside "Add to Queue": why a request was refused or what the queued
+    // job will lack; an empty text hides it.
+    void showQueueNotice(const QString &text, bool problem);
 
 public slots:
     void setContainers(QList<ContainerNode *> *containers);
@@ -73,5 +77,6 @@ private:
     void registerFields();
 
     Ui::SimpleModeTabClass *ui = nullptr;
+    QLabel *m_queueNotice = nullptr;
     QString m_homeDir;
 };

@@ -3,6 +3,7 @@
 
 #include "input/maintab/VdxMainTab.h"
 
+#include "core/CommandText.h"
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
 #include "core/helpers/TextHelpers.h"
@@ -20,9 +21,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QUrl>
@@ -103,6 +106,8 @@ void VdxMainTab::setupUi()
         // The progress page shows the bar alone.
         delete ui->progressLabel;
         ui->progressLabel = nullptr;
+        // Speaks only when "Add to Queue" has something to say.
+        ui->queueNoticeLabel->hide();
         retranslateUi();
     }
     m_dvdTitleSelector = std::make_unique<DVDTitleSelector>();
@@ -178,11 +183,54 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
             excluded << ToolTable::mainTabField(*tool);
     }
     m_mediator->excludeFields(excluded);
+    // Before the binding, which takes the text into the model once this has
+    // placed it.
+    connect(ui->outputLineEdit, &QLineEdit::editingFinished, this, &VdxMainTab::placeTypedOutput);
     registerUiElements();
     checkedConnect(m_mediator, SIGNAL(selectAudiostream(QString)), this, SLOT(selectAudiostream(QString)));
     checkedConnect(m_mediator, SIGNAL(selectVideostream(int)), this, SLOT(selectVideostream(int)));
     checkedConnect(m_mediator, SIGNAL(selectSubtitle(int)), this, SLOT(selectSubtitle(int)));
+    if (VidraxModel *model = m_mediator->model()) {
+        connect(model, &VidraxModel::changed, this, [this](const VidraxModel *, const QSet<QString> &changes) {
+            if (changes.contains(QStringLiteral("selectionStart")))
+                showSelectionRange();
+        });
+    }
     m_mediator->updateCompleteUI();
+    showSelectionRange();
+}
+
+void VdxMainTab::showQueueNotice(const QString &text, bool problem)
+{
+    showNotice(ui->queueNoticeLabel, text, problem);
+}
+
+QString VdxMainTab::queueNotice() const
+{
+    return ui->queueNoticeLabel->isHidden() ? QString() : ui->queueNoticeLabel->text();
+}
+
+void VdxMainTab::showSelectionRange()
+{
+    // Without an input the range has no times: its placeholders stay the
+    // model's, the tab shows nothing in their place.
+    const bool known = m_mediator && m_mediator->getString(QStringLiteral("selectionStart"))
+                                         != MainTabModel::selectionStartPlaceholder();
+    ui->chap3StackedWidget->setCurrentWidget(known ? ui->page_16 : ui->page_17);
+}
+
+void VdxMainTab::placeTypedOutput()
+{
+    // A name typed without a folder is meant for the output folder, not for
+    // wherever the program happens to run.
+    const QString typed = ui->outputLineEdit->text().trimmed();
+    if (!m_mediator || typed.isEmpty() || QDir::isAbsolutePath(typed) || typed.contains(CommandText::fieldSeparator()))
+        return;
+    QString folder = m_mediator->getString(QStringLiteral("defaultOutputDir"));
+    if (folder.isEmpty())
+        folder = m_defaultOutputPath;
+    if (!folder.isEmpty())
+        ui->outputLineEdit->setText(QDir(folder).filePath(typed));
 }
 
 void VdxMainTab::registerUiElements()

@@ -141,6 +141,12 @@ public:
     // collector that asked, while it still exists.
     void choosePlaylists(int request, const QStringList &options);
 
+    // Beside "Add to Queue": why a request was refused (problem) or what the
+    // queued job will lack, in the window's words; an empty text hides it.
+    void showQueueNotice(const QString &text, bool problem);
+    // The notice shown; empty when none is.
+    QString queueNotice() const;
+
 public slots:
     void setInputs(const QStringList &inputs, bool subdirectories = true);
     void setInput(const QString &input, bool subdirectories);
@@ -225,10 +231,20 @@ private:
     void collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected);
     void resetAutoRoutineState();
     void onInputFileTimeCodeGrabber(const QStringList &inputs);
-    void onInputFile(const QString &oldInput);
-    void onDvdInputFolder(const QString &oldInput);
-    void onBlurayInputFolder();
+    // The dialog of each input mode; none (empty) when it was cancelled or
+    // its choice refused. Nothing of the current input changes here.
+    QStringList chooseInputFiles(const QString &oldInput);
+    QStringList chooseDvdFolder(const QString &oldInput);
+    QStringList choosePlaylistFolder();
+    // The chosen input handed to the analysis, after the old one was let go.
+    void onInputFile(const QStringList &selection);
+    void onDvdInputFolder(const QString &folder);
+    void onBlurayInputFolder(const QString &folder);
     void resetInputState();
+    // The chapter range's times, or nothing while they are unknown.
+    void showSelectionRange();
+    // The output field's typed text, a bare name placed in the output folder.
+    void placeTypedOutput();
     QString dialogStartFolder(const QString &oldInput) const;
     // Builds a fresh collector of the current kind, configured from the model.
     void rebuildCollector();

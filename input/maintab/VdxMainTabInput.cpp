@@ -392,20 +392,33 @@ void VdxMainTab::setDragAndDropInput(const QString &input)
 void VdxMainTab::on_inputPushButton_clicked()
 {
     sendMessage(GUI, QStringLiteral("on_inputPushButton_clicked"));
+    if (!m_mediator)
+        return;
+    const QString oldInput = m_mediator->getString(QStringLiteral("input"));
+    // The choice comes first: a cancelled dialog, or a folder that holds no
+    // disc, leaves the input, its analysis and the queues as they were.
+    const bool bluray = m_mediator->getBool(QStringLiteral("BluraySupport"));
+    const bool dvd = !bluray && m_mediator->getBool(QStringLiteral("DVDSupport"));
+    QStringList chosen;
+    if (bluray)
+        chosen = choosePlaylistFolder();
+    else if (dvd)
+        chosen = chooseDvdFolder(oldInput);
+    else
+        chosen = chooseInputFiles(oldInput);
+    if (chosen.isEmpty())
+        return;
     sendMessage(GUI, QStringLiteral("reset checked auto routine elements(2),.."));
     resetInputState();
     m_currentAutoRoutineSource = 0;
-    if (!m_mediator)
-        return;
     m_mediator->setValue(QStringLiteral("currentSourceTitle"), 1);
-    const QString oldInput = m_mediator->getString(QStringLiteral("input"));
     on_dvdInputCheckBox_toggled(m_mediator->getBool(QStringLiteral("DVDSupport")));
-    if (m_mediator->getBool(QStringLiteral("BluraySupport")))
-        onBlurayInputFolder();
-    else if (m_mediator->getBool(QStringLiteral("DVDSupport")))
-        onDvdInputFolder(oldInput);
+    if (bluray)
+        onBlurayInputFolder(chosen.first());
+    else if (dvd)
+        onDvdInputFolder(chosen.first());
     else
-        onInputFile(oldInput);
+        onInputFile(chosen);
 }
 
 QString VdxMainTab::dialogStartFolder(const QString &oldInput) const
@@ -428,15 +441,17 @@ QString VdxMainTab::inputFileFilter() const
            + entries.join(QLatin1String(";;"));
 }
 
-void VdxMainTab::onInputFile(const QString &oldInput)
+QStringList VdxMainTab::chooseInputFiles(const QString &oldInput)
 {
     sendMessage(GUI, QStringLiteral("onInputFile, oldInput"), oldInput);
+    return presenter()->getOpenFileNames(this, tr("Select input file"), dialogStartFolder(oldInput),
+                                         inputFileFilter());
+}
+
+void VdxMainTab::onInputFile(const QStringList &selection)
+{
     m_separateAudioAnalyzing = false;
     m_mediator->setEnabled(QStringLiteral("videoHandling"), true);
-    const QStringList selection = presenter()->getOpenFileNames(this, tr("Select input file"),
-                                                                dialogStartFolder(oldInput), inputFileFilter());
-    if (selection.isEmpty())
-        return;
     const QString joined = selection.join(inputSeparator());
     if (cleanUpInput(selection))
         return;
@@ -456,14 +471,12 @@ void VdxMainTab::onInputFile(const QString &oldInput)
     m_vdxInfoCollector->setInputs(selection);
 }
 
-void VdxMainTab::onDvdInputFolder(const QString &oldInput)
+QStringList VdxMainTab::chooseDvdFolder(const QString &oldInput)
 {
-    if (m_avStats)
-        m_avStats->clearVideoStats();
     QString folder = presenter()->getExistingDirectory(this, tr("Select DVD folder"),
                                                        QDir::toNativeSeparators(dialogStartFolder(oldInput)));
     if (folder.trimmed().isEmpty())
-        return;
+        return QStringList();
     folder = withoutTrailingSeparator(folder);
     // Copies of a disc may have lower-case names: VIDEO_TS and the title
     // files are matched without regard to case.
@@ -473,31 +486,40 @@ void VdxMainTab::onDvdInputFolder(const QString &oldInput)
             folder = videoTs;
     }
     for (int set = 1; set <= 9; ++set) {
-        if (entryWithoutCase(folder, QStringLiteral("VTS_0%1_1.VOB").arg(set), QDir::Files).isEmpty())
-            continue;
-        m_mediator->setValue(QStringLiteral("input"), folder);
-        if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
-            m_mediator->setValue(QStringLiteral("output"), QString());
-        sendMessage(LOG, MessageText(tr("Analyzing: %1")).arg(folder));
-        setInputs(QStringList{folder}, true);
-        return;
+        if (!entryWithoutCase(folder, QStringLiteral("VTS_0%1_1.VOB").arg(set), QDir::Files).isEmpty())
+            return QStringList{folder};
     }
     sendMessage(ERROR, tr("NO *.VOB files detected in the selected folder! -> Select another folder."));
+    return QStringList();
 }
 
-void VdxMainTab::onBlurayInputFolder()
+void VdxMainTab::onDvdInputFolder(const QString &folder)
 {
     if (m_avStats)
         m_avStats->clearVideoStats();
+    m_mediator->setValue(QStringLiteral("input"), folder);
+    if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator()))
+        m_mediator->setValue(QStringLiteral("output"), QString());
+    sendMessage(LOG, MessageText(tr("Analyzing: %1")).arg(folder));
+    setInputs(QStringList{folder}, true);
+}
+
+QStringList VdxMainTab::choosePlaylistFolder()
+{
     QString folder = selectPlaylistFolder();
     if (folder.trimmed().isEmpty() || !toPlaylistFolder(folder))
-        return;
-    const QStringList names =
-        QDir(folder).entryList(QStringList{QStringLiteral("*.mpls")}, QDir::Files, QDir::Name);
-    if (names.isEmpty()) {
+        return QStringList();
+    if (QDir(folder).entryList(QStringList{QStringLiteral("*.mpls")}, QDir::Files).isEmpty()) {
         sendMessage(POPUP, tr("Found no .mpls files in"), folder);
-        return;
+        return QStringList();
     }
+    return QStringList{folder};
+}
+
+void VdxMainTab::onBlurayInputFolder(const QString &folder)
+{
+    if (m_avStats)
+        m_avStats->clearVideoStats();
     if (m_mediator->getBool(QStringLiteral("mplsSelectWithFFmpeg"))
         && m_mediator->getString(QStringLiteral("ffmpegHasLibBluray")) == QLatin1String("true")) {
         m_mediator->setValue(QStringLiteral("input"), folder);
@@ -505,6 +527,8 @@ void VdxMainTab::onBlurayInputFolder()
         return;
     }
     QStringList playlists;
+    const QStringList names =
+        QDir(folder).entryList(QStringList{QStringLiteral("*.mpls")}, QDir::Files, QDir::Name);
     for (const QString &name : names)
         playlists << QDir(folder).absoluteFilePath(name);
     m_mediator->setValue(QStringLiteral("input"), folder);

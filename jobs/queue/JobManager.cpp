@@ -417,12 +417,12 @@ void JobManager::addJob(const QString &job)
 void JobManager::prepareLoadedRecord(Job &record)
 {
     // A record that was running or stopped when it left a queue runs again
-    // from the start.
-    if (record.state() == STARTED)
-        record.setState(ABORTED);
-    else if (record.state() == STOPPED)
-        record.setState(WAITING);
-    record.setProgress(QStringLiteral("0"));
+    // from the start; every other one reads back as it was saved, a finished
+    // one at its 100 %.
+    if (record.state() == STARTED || record.state() == STOPPED) {
+        record.setState(record.state() == STARTED ? ABORTED : WAITING);
+        record.setProgress(QStringLiteral("0"));
+    }
 }
 
 void JobManager::fileRecord(Job &record, bool keepRecord)

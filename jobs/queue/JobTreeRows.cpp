@@ -134,14 +134,24 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty())
         sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
     QTreeWidgetItem *subJob = subJobRow(parent, id, parentID);
-    if (value >= 0)
-        updateProgress(index, parent, subJob, value, percent + QLatin1Char('%'), message);
+    const bool wasRunning = subJob->text(StateColumn) == startedName;
+    if (value >= 0) {
+        // Only a running sub-job, or one that just finished running, speaks
+        // for the bar and the window title: a stopped, failed or restored
+        // record keeps its last progress in its row alone.
+        const bool live = record.state() == STARTED || (record.state() == FINISHED && wasRunning);
+        updateProgress(live ? index : -1, parent, subJob, value, percent + QLatin1Char('%'), message);
+    }
 
     setCellText(subJob, OutputColumn, record.subJobOutput());
     setCellText(subJob, StartTimeColumn, record.startTime());
     setCellText(subJob, EndTimeColumn, record.endTime());
     updateStateColumns(record, id, message, parent, subJob);
     describeSubJob(record, id, subJob);
+    // The last running sub-job has stopped, failed or ended: progress is
+    // shown no more.
+    if (wasRunning && record.state() != STARTED && startedParentIDs().isEmpty())
+        emit jobProgressEnded();
 }
 
 void VdxJobManagerTab::rowExpanded(QTreeWidgetItem *row)

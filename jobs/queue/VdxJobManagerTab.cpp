@@ -85,6 +85,9 @@ void VdxJobManagerTab::setupHeader()
     checkedConnect(header, SIGNAL(showing(int)), this, SLOT(showingSection(int)));
     tree->setHeader(header);
     tree->setHeaderLabels(labels);
+    // The columns fill the width: what the others leave goes to the call
+    // (its texts change as a job runs; its width need not follow them).
+    header->setSectionResizeMode(JobTreeRows::CallColumn, QHeaderView::Stretch);
     // Every row is one line of text: with one height for all, a queue of
     // thousands is laid out without measuring each row.
     tree->setUniformRowHeights(true);

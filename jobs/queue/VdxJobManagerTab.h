@@ -72,6 +72,9 @@ signals:
     void changeJobPriority(const QString &parentID, const int level);
     // The records of a job are wanted again, to show its sub-job rows.
     void showSubJobs(const QString &parentID);
+    // No sub-job runs any more (the last one stopped, failed or ended): the
+    // progress it showed is history.
+    void jobProgressEnded();
 
 public slots:
     void getParallelLocalJobCount();
@@ -165,6 +168,9 @@ private:
     // the job still runs.
     bool isBetweenSubJobs(const QTreeWidgetItem *row) const;
     void openOutputFolder();
+    // A notice (not waited for) that says why the folder is not shown, with
+    // its path to copy.
+    void showFolderNotice(const QString &what, const QString &folder);
     void changePriority(int level);
 
     bool minimizeCalls() const;

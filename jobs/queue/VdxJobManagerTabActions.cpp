@@ -4,13 +4,18 @@
 #include "ui_VdxJobManagerTab.h"
 
 #include "core/gui/ModelGuiMediator.h"
+#include "core/gui/Presenter.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/JobRecord.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 #include <QTime>
@@ -383,8 +388,35 @@ void VdxJobManagerTab::openOutputFolder()
         return;
     const QTreeWidgetItem *row = ui->jobTreeWidget->topLevelItem(parentRowIndex(ids.first()));
     const QString folder = getFolder(cellText(row, OutputColumn));
-    if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        showFolderNotice(tr("The output folder does not exist (yet):"), folder);
+        return;
+    }
+    // Where no file manager is set up (no desktop, no xdg-open) nothing
+    // opens; the user gets the path instead.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        showFolderNotice(tr("Couldn't open the output folder: no program to show folders is set up here. Its "
+                            "path:"),
+                         folder);
+}
+
+void VdxJobManagerTab::showFolderNotice(const QString &what, const QString &folder)
+{
+    sendMessage(LOG, MessageText(QStringLiteral("%1 %2")).arg(what, QDir::toNativeSeparators(folder)));
+    QMessageBox *box = createMessageBox(QMessageBox::Information, this, tr("Output folder"),
+                                       MessageText(QStringLiteral("%1<br/><br/>%2"))
+                                           .arg(what, QDir::toNativeSeparators(folder))
+                                           .toString(),
+                                       QMessageBox::Ok, QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("outputFolderNotice"));
+    // The path is there to be copied.
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text().contains(QLatin1String("<br/>")))
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    presenter()->openDialog(box, [](int) {});
 }
 
 void VdxJobManagerTab::changePriority(int level)

@@ -293,6 +293,8 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QCOMPARE(closing.size(), 1);
     QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
+    // The output folder is set: no line says otherwise.
+    QVERIFY2(!console.contains("outputDir") && !console.contains("Output folder"), console.constData());
     // The job of the last run went on and ended; the refused input left nothing.
     QCOMPARE(console.contains(" finished!"), jobWaiting);
     const QString result = run.outputFolder + QLatin1Char('/') + QFileInfo(run.clip).completeBaseName();

@@ -1,15 +1,21 @@
 #include "app/startup/MainWindowStartUp.h"
 #include "app/startup/StartUp.h"
+#include "audio/VdxAudioTab.h"
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxTabWidget.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
+#include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/config/VdxMiscTab.h"
+#include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -21,11 +27,15 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QStyledItemDelegate>
+#include <QListWidget>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -195,14 +205,16 @@ private:
 
     // Paints the window now and grabs it from the X server into the
     // screenshot folder. The reason it failed, or an empty text.
-    QString screenshot(const QString &name)
+    QString screenshot(const QString &name, bool wholeScreen = false)
     {
         m_window->repaint();
-        const QImage image = m_window->windowHandle()->screen()->grabWindow(m_window->winId()).toImage();
+        // The whole screen shows a list that opened over the window too.
+        const QImage image =
+            m_window->windowHandle()->screen()->grabWindow(wholeScreen ? 0 : m_window->winId()).toImage();
         const QString path = m_screenshots.filePath(name + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path))
             return QStringLiteral("no screenshot in ") + path;
-        if (image.size() != m_window->size() * m_window->devicePixelRatioF())
+        if (!wholeScreen && image.size() != m_window->size() * m_window->devicePixelRatioF())
             return path + QStringLiteral(" does not show the whole window");
         // A window painted on the server shows more than one colour.
         const QRgb first = image.pixel(0, 0);
@@ -285,7 +297,12 @@ private slots:
     void logLinesAreCompact();
     void pageIndicatorsNameTheShownPages();
     void widgetsLieInsideTheWindow();
+    void cancelledInputDialogKeepsTheClip();
+    void audioTabListsItsStreams();
+    void configDefaultsNameTheAreas();
+    void refusedAddToQueueSaysWhyBesideIt();
     void progressChangesWhileAJobRuns();
+    void restartShowsTheFinishedJobAndAnEmptyMainTab();
     void typedOutputFolderQueuesAJob();
     void constantQuantizerJobIsLabelledSo();
 
@@ -483,6 +500,114 @@ void TestWindow::widgetsLieInsideTheWindow()
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
+// The input button clicked and its dialog cancelled: the analysed clip stays
+// the input, in the field, the title and the statistics.
+void TestWindow::cancelledInputDialogKeepsTheClip()
+{
+    clickTab(m_window->mainTab());
+    auto *open = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton"));
+    auto *field = m_window->mainTab()->findChild<QLineEdit *>(QStringLiteral("inputLineEdit"));
+    QVERIFY(open && field);
+    const QString input = field->text();
+    const QString title = m_window->windowTitle();
+    QVERIFY2(title.contains(QStringLiteral("Current input: sample")), qPrintable(title));
+    const int dialogs = m_presenter.count(RecordingPresenter::Kind::OpenFileNames);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::OpenFileNames), dialogs + 1);
+    QCOMPARE(field->text(), input);
+    QCOMPARE(m_window->windowTitle(), title);
+    QVERIFY(m_window->mainTab()->currentContainerNode());
+    QVERIFY(m_window->isEnabled());
+}
+
+// The audio tab's queue lists the clip's streams as a user knows them.
+void TestWindow::audioTabListsItsStreams()
+{
+    QWidget *audio = m_window->audioTab();
+    clickTab(audio);
+    auto *list = audio->findChild<QListWidget *>(QStringLiteral("audioListWidget"));
+    QVERIFY(list);
+    QVERIFY(list->count() > 0);
+    list->setCurrentRow(0);
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString text = qobject_cast<QStyledItemDelegate *>(list->itemDelegate())
+                                 ->displayText(index.data(), QLocale());
+        shown << text;
+        QVERIFY2(text.startsWith(QStringLiteral("sample.mkv, audio ")) && !text.contains(QLatin1Char(';')),
+                 qPrintable(text));
+        // Nothing of it is cut: the list is wide enough for the text.
+        QVERIFY2(list->visualRect(index).width() >= list->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    }
+    qInfo("audio list: %s", qPrintable(shown.join(QStringLiteral(" | "))));
+    const QString failed = screenshot(QStringLiteral("audio tab with its streams"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+// Config's defaults lists, opened, name the areas as the tabs do.
+void TestWindow::configDefaultsNameTheAreas()
+{
+    VdxMiscTab *config = m_window->miscTab();
+    clickTab(config);
+    auto *save = config->findChild<QComboBox *>(QStringLiteral("saveComboBox"));
+    QVERIFY(save);
+    QTRY_VERIFY(save->isVisible());
+    QStringList shown;
+    for (int i = 0; i < save->count(); ++i)
+        shown << save->itemText(i);
+    QVERIFY2(shown.contains(QStringLiteral("Config")) && shown.filter(QStringLiteral("Model")).isEmpty(),
+             qPrintable(shown.join(QStringLiteral(", "))));
+    save->showPopup();
+    QWidget *popup = save->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(popup, TestTimeouts::ms(5000)));
+    // Painted now, before the screen is read.
+    popup->repaint();
+    const QString failed = screenshot(QStringLiteral("config defaults list"), true);
+    save->hidePopup();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+// Without an output folder "Add to Queue" says so beside the button, in the
+// window's words, and queues nothing.
+void TestWindow::refusedAddToQueueSaysWhyBesideIt()
+{
+    VdxMainTab *mainTab = m_window->mainTab();
+    clickTab(mainTab);
+    GlobalDataModel *global = m_window->globalModel();
+    MainTabModel *model = m_window->mainTabModel();
+    const QString folder = global->getString(QStringLiteral("defaultOutputPath"));
+    const QString output = model->getString(QStringLiteral("output"));
+    global->setValue(QStringLiteral("defaultOutputPath"), QString());
+    model->setValue(QStringLiteral("output"), QString());
+    const auto restore = qScopeGuard([&] {
+        global->setValue(QStringLiteral("defaultOutputPath"), folder);
+        model->setValue(QStringLiteral("output"), output);
+    });
+    auto *add = mainTab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    auto *notice = mainTab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    QVERIFY(add && notice);
+    const int boxes = m_presenter.requests.size();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("Choose an output folder first: Config → Path → Output folder"));
+    QCOMPARE(m_presenter.requests.size(), boxes);
+    QCOMPARE(m_window->jobTab()->jobCount(), 0);
+    // Beside the button: on its row, ending where the button begins, all of
+    // it inside the window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect label = shownRect(notice, m_window);
+    const QRect button = shownRect(add, m_window);
+    QVERIFY(label.right() < button.left() && button.left() - label.right() < 20);
+    QVERIFY(label.top() < button.bottom() && button.top() < label.bottom());
+    QVERIFY(m_window->rect().contains(label));
+    // On one line, not cut.
+    QVERIFY2(notice->sizeHint().width() <= notice->width() && notice->sizeHint().height() <= add->height(),
+             qPrintable(QStringLiteral("%1x%2").arg(notice->width()).arg(notice->height())));
+    const QString failed = screenshot(QStringLiteral("add to queue refused"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
 void TestWindow::progressChangesWhileAJobRuns()
 {
     auto *addToQueue = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
@@ -574,6 +699,62 @@ void TestWindow::progressChangesWhileAJobRuns()
     QVERIFY(progressTexts.filter(QStringLiteral("processed")).size() >= 3);
     const QStringList doubled = progressTexts.filter(QStringLiteral("%%"));
     QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(QLatin1Char('\n'))));
+}
+
+// The program closed and started again, as a user does: the queue shows the
+// job that ran before, finished at 100 %, in columns that fill the table;
+// the main tab, without an input, shows no placeholders.
+void TestWindow::restartShowsTheFinishedJobAndAnEmptyMainTab()
+{
+    QCOMPARE(m_window->jobTab()->jobCount(), 1);
+    m_window->close();
+    QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
+    QVERIFY(clickBoxButton(m_presenter.openDialogs.takeLast().data(), QStringLiteral("Yes, close it")));
+    QTRY_VERIFY(ToolProcessRegistry::instance()->isAllReaped());
+    delete m_window;
+
+    CommandLineResults commandLine;
+    StartUpSettings settings = collectStartUpSettings(commandLine);
+    settings.settingPath = m_dir.filePath(QStringLiteral("settings"));
+    m_window = new VidraxMainWindow(nullptr, m_startTime);
+    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
+    (new MainWindowStartUp(m_window, settings))->run();
+    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    QTRY_VERIFY(m_window->isEnabled());
+
+    // The main tab without an input.
+    showTab(m_window->mainTab());
+    auto *range = m_window->mainTab()->findChild<QStackedWidget *>(QStringLiteral("chap3StackedWidget"));
+    auto *start = m_window->mainTab()->findChild<QLabel *>(QStringLiteral("selectionStartLabel"));
+    QVERIFY(range && start);
+    QVERIFY(!start->isVisible());
+    QVERIFY(m_window->resizeTab()->findChild<QLabel *>(QStringLiteral("inputWidthLabel"))->isHidden());
+    QString failed = screenshot(QStringLiteral("main tab without an input"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    // The queue, read back.
+    clickTab(m_window->jobTab());
+    QTRY_COMPARE(m_window->jobTab()->jobCount(), 1);
+    QTreeWidget *tree = m_window->jobTab()->jobTree();
+    const QTreeWidgetItem *row = tree->topLevelItem(0);
+    QCOMPARE(row->text(JobTreeRows::StateColumn), QStringLiteral("FINISHED"));
+    QCOMPARE(row->text(JobTreeRows::ProgressColumn), QStringLiteral("100%"));
+    QCOMPARE(row->text(JobTreeRows::OutputColumn), QDir(m_output).filePath(QStringLiteral("sample.mkv")));
+    // The columns fill the table, and the call's text is not cut while
+    // there is room for it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QHeaderView *header = tree->header();
+    int width = 0;
+    for (int column = 0; column < header->count(); ++column)
+        width += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+    QVERIFY2(width >= tree->viewport()->width() - 1,
+             qPrintable(QStringLiteral("%1 of %2").arg(width).arg(tree->viewport()->width())));
+    const QString call = row->text(JobTreeRows::CallColumn);
+    QVERIFY2(header->sectionSize(JobTreeRows::CallColumn) > tree->fontMetrics().horizontalAdvance(call),
+             qPrintable(call));
+    failed = screenshot(QStringLiteral("queue after a restart"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 // A user types the output folder into Config -> Path (with the keyboard, in

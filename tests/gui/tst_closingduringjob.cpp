@@ -139,7 +139,7 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     QString question;
     QVERIFY(answer(presenter, QStringLiteral("No"), &question));
     QVERIFY2(question.contains(QStringLiteral("Do you really want to close Vidrax?")), qPrintable(question));
-    QVERIFY2(question.contains(QStringLiteral("job7")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("clip.avi")), qPrintable(question));
     QVERIFY2(question.contains(QStringLiteral("stops them")), qPrintable(question));
     QVERIFY(closing.isEmpty());
     QCOMPARE(manager->runningParents(), QStringList{"job7"});

@@ -440,7 +440,9 @@ void TestJobListFiles::runningAndStoppedRecordsComeBackRestartable()
                                                {"J2_02_video", WAITING}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QCOMPARE(manager->job(it.key())->state(), it.value());
-        QCOMPARE(manager->job(it.key())->progress(), QStringLiteral("0"));
+        // What runs again starts at 0; the finished record keeps its 100.
+        QCOMPARE(manager->job(it.key())->progress(),
+                 it.value() == FINISHED ? QStringLiteral("100") : QStringLiteral("0"));
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "CommandRun.h"
 #include "app/tools/ToolOutputRules.h"
+#include "core/CommandText.h"
 #include "core/models/GlobalDataModel.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/InputTabTools.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTime>
 
@@ -28,6 +28,22 @@ inline std::unique_ptr<VidraxMainWindow> makeTestMainWindow(QTime &startTime, co
     return window;
 }
 
+// The named tools of the window set to the real ones on the search path,
+// with the versions the tool check reads from their "--version" text, as a
+// start-up that found them gives them.
+inline void useRealToolVersions(VidraxMainWindow &window, const QStringList &tools)
+{
+    QHash<QString, QString> versions;
+    for (const QString &tool : tools) {
+        const QString path = QStandardPaths::findExecutable(tool);
+        window.globalModel()->setValue(tool, path);
+        const CommandRun::Result run = CommandRun::run(CommandText::join({path, QStringLiteral("--version")}));
+        versions.insert(tool, analyseToolOutput(tool, run.standardOutput + run.standardError).version);
+    }
+    bool bluray = false;
+    window.applyToolVersions(versions, bluray);
+}
+
 // The same window with the real tools found on the search path, the versions
 // the tool check reads from them, and tempFolder for intermediate files; none
 // when the folder can't be made.
@@ -36,23 +52,12 @@ inline std::unique_ptr<VidraxMainWindow> makeRealToolMainWindow(QTime &startTime
                                                                 const MainWindowSettings &base = MainWindowSettings())
 {
     auto window = makeTestMainWindow(startTime, settingsFolder, base);
-    for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+    for (const char *name : {"mediainfo", "mplayer", "mencoder"})
         window->globalModel()->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
     if (!QDir().mkpath(tempFolder))
         return nullptr;
     window->globalModel()->setValue(QStringLiteral("defaultTempPath"), tempFolder);
     useRealTools(*window->mainTabModel(), *window->mainTab(), tempFolder);
-    QHash<QString, QString> versions;
-    for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
-        const QString tool = QLatin1String(name);
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStandardPaths::findExecutable(tool), {QStringLiteral("--version")});
-        const QString output = process.waitForFinished(TestTimeouts::ms(20000)) ? QString::fromLocal8Bit(process.readAll())
-                                                                                : QString();
-        versions.insert(tool, analyseToolOutput(tool, output).version);
-    }
-    bool bluray = false;
-    window->applyToolVersions(versions, bluray);
+    useRealToolVersions(*window, {QStringLiteral("x264"), QStringLiteral("mkvmerge"), QStringLiteral("mkvextract")});
     return window;
 }

@@ -1,0 +1,97 @@
+// What "Add to Queue" says beside itself, in the words of the window: why a
+// request is refused, and that a queued job will have no audio. The log and
+// the console get the same line.
+#include "gui/VidraxMainWindow.h"
+
+#include "audio/AudioModel.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/MessageText.h"
+#include "core/messaging/Messaging.h"
+#include "core/models/GlobalDataModel.h"
+#include "gui/simplemode/SimpleModeTab.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString VidraxMainWindow::queueRefusal() const
+{
+    if (!m_mainTab || !m_mainTabModel || !m_globalModel)
+        return QString();
+    if (m_mainTabModel->getString(QStringLiteral("input")).trimmed().isEmpty()
+        || !m_mainTab->currentContainerNode()) {
+        // An unattended run's input that gave nothing was reported by its
+        // analysis; a second, vaguer reason would only mislead.
+        return m_autoAddMode.isEmpty() ? tr("Open an input first: Main → Input File") : QString();
+    }
+    const QString outputFolderSetting = m_globalModel->getString(QStringLiteral("defaultOutputPath")).trimmed();
+    const bool outputFolderSet =
+        !outputFolderSetting.isEmpty() || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();
+    const QString output = m_mainTabModel->getString(QStringLiteral("output")).trimmed();
+    const QString folder = getFolder(output);
+    if (folder.isEmpty()) {
+        return outputFolderSet ? tr("Choose an output file first: Main → Output File")
+                               : tr("Choose an output folder first: Config → Path → Output folder");
+    }
+    if (!QFileInfo(folder).isDir()) {
+        return tr("The output folder %1 does not exist: choose one under Config → Path → Output folder or with "
+                  "Main → Output File")
+            .arg(QDir::toNativeSeparators(folder));
+    }
+    const QString temp = m_globalModel->getString(QStringLiteral("defaultTempPath")).trimmed();
+    if (temp.isEmpty())
+        return tr("Choose a temp folder first: Config → Path → Temp folder");
+    if (!QFileInfo(relativeToAbsolutePath(temp)).isDir()) {
+        return tr("The temp folder %1 does not exist: choose one under Config → Path → Temp folder")
+            .arg(QDir::toNativeSeparators(temp));
+    }
+    return QString();
+}
+
+void VidraxMainWindow::showQueueNotice(const QString &text, bool problem)
+{
+    // Plain text throughout: the notices show it as such, and the log takes
+    // it escaped.
+    if (m_mainTab)
+        m_mainTab->showQueueNotice(text, problem);
+    if (m_simpleModeTab)
+        m_simpleModeTab->showQueueNotice(text, problem);
+    if (!text.isEmpty())
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
+}
+
+void VidraxMainWindow::refuseQueueing(const QString &reason)
+{
+    // An unattended run's console already holds why (its analysis, its
+    // checks); in the window a check that refused without a word of its
+    // own still gets one here.
+    if (reason.isEmpty() && !m_autoAddMode.isEmpty())
+        return;
+    showQueueNotice(reason.isEmpty() ? tr("No job was queued: the Log tab says why.") : reason, true);
+}
+
+void VidraxMainWindow::noticeMissingAudio()
+{
+    ContainerNode *container = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
+    if (!container || container->audioStreams().isEmpty() || !m_mainTabModel)
+        return;
+    const QString handling = m_mainTabModel->getString(QStringLiteral("audioHandling"));
+    const bool ignored = handling == MainTabModel::translated("ignore");
+    const bool emptyQueue = handling == MainTabModel::translated("custom") && m_audioModel
+                            && m_audioModel->getString(QStringLiteral("audioQueue")).trimmed().isEmpty();
+    if (!ignored && !emptyQueue)
+        return;
+    // Said once for an input: queueing it again needs no second telling.
+    if (m_noAudioNoticeGiven.contains(container->input()))
+        return;
+    m_noAudioNoticeGiven.insert(container->input());
+    const QString why = ignored ? tr("\"Audio handling\" is \"%1\"").arg(handling)
+                                : tr("the audio queue of \"Audio handling: %1\" is empty").arg(handling);
+    showQueueNotice(tr("The result will have no audio: %1. To keep the sound, choose \"passthrough all\" or "
+                       "\"auto add\" under Main → Audio handling.")
+                        .arg(why),
+                    false);
+}

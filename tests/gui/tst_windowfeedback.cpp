@@ -1,0 +1,667 @@
+// What the main window tells a user after the first conversion, through the
+// real window and the real tools: a cancelled input dialog changes nothing,
+// the output field takes typed text, a refused "Add to Queue" says why beside
+// the button, a job without its input's sound says so once, finished jobs
+// read back finished after a restart, the title shows progress only while a
+// job runs, a folder that can't be opened is named, and the window shows
+// names a user knows instead of internal ones and placeholders.
+#include "audio/AudioModel.h"
+#include "audio/VdxAudioTab.h"
+#include "core/gui/ButtonIcons.h"
+#include "core/gui/Presenter.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/process/ToolProcess.h"
+#include "core/tables/ResourceTables.h"
+#include "filtering/resize/VdxResizeTab.h"
+#include "gui/VidraxMainWindow.h"
+#include "gui/config/VdxMiscTab.h"
+#include "gui/stats/AVStats.h"
+#include "input/InputTabTools.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListAutosave.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/MainWindowTestJobs.h"
+#include "support/TestMainWindow.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// ffmpeg reading a generated picture at its own rate and never ending by
+// itself: it runs until it is stopped. Its length makes each second of it
+// one percent.
+QString endlessJob(const QString &parentId, const QString &output)
+{
+    Job job = ffmpegJobRecord(parentId, output, QStringLiteral("2500/25"), {QStringLiteral("-re")}, {});
+    job.setTempPath(QFileInfo(output).path());
+    return job.toString();
+}
+
+// Every text a user reads on a widget: labels, buttons, group titles.
+QStringList shownTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        texts << button->text();
+    return texts;
+}
+
+} // namespace
+
+class TestWindowFeedback : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A window of the test's own settings folder with the real tools and
+    // the versions the tool check reads from them.
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &settings)
+    {
+        QDir().mkpath(settings);
+        auto window = makeTestMainWindow(m_startTime, settings);
+        GlobalDataModel *global = window->globalModel();
+        for (const char *name : {"mediainfo", "mplayer", "mencoder"})
+            global->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
+        global->setValue(QStringLiteral("defaultTempPath"), m_temp);
+        global->setValue(QStringLiteral("defaultOutputPath"), m_output);
+        useRealTools(*window->mainTabModel(), *window->mainTab(), m_temp);
+        useRealToolVersions(*window, {QStringLiteral("x264"), QStringLiteral("mkvmerge"), QStringLiteral("mkvextract"),
+                                      QStringLiteral("sox")});
+        return window;
+    }
+
+    QWidget *mainWidget(const char *name) const
+    {
+        return m_window->mainTab()->findChild<QWidget *>(QLatin1String(name));
+    }
+
+    // An output of its own for the next job: no job of the test writes
+    // over another's.
+    void useOutput(const QString &name)
+    {
+        m_window->mainTabModel()->setValue(QStringLiteral("output"), QDir(m_output).filePath(name + ".mkv"));
+    }
+
+    void clickAddToQueue()
+    {
+        auto *add = qobject_cast<QAbstractButton *>(mainWidget("addToQueuePushButton"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+    }
+
+    // The main tab's output field, typed into and confirmed with Return.
+    void typeOutput(const QString &text)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(mainWidget("outputLineEdit"));
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void cancelledInputDialogChangesNothing();
+    void audioListShowsTheStreams();
+    void rangeAndResolutionShowOnlyWithAnInput();
+    void typedOutputIsTheJobsOutput_data();
+    void typedOutputIsTheJobsOutput();
+    void refusedAddToQueueSaysWhyBesideIt_data();
+    void refusedAddToQueueSaysWhyBesideIt();
+    void jobWithoutTheInputsSoundIsToldOnce();
+    void finishedJobReadsBackFinishedAfterARestart();
+    void titleShowsProgressOnlyWhileAJobRuns();
+    void outputFolderThatDoesNotOpenIsNamed_data();
+    void outputFolderThatDoesNotOpenIsNamed();
+    void defaultsListsShowAreaTitles();
+    void outputButtonsNameEveryOfferedExtension_data();
+    void outputButtonsNameEveryOfferedExtension();
+    void textsHaveNoDoubledBlanks();
+    void handlingLabelsReadAsEnabled();
+    void allJobsButtonsLookUnlikeTheirSingles();
+
+private:
+    QTime m_startTime = QTime::currentTime();
+    QTemporaryDir m_dir;
+    QString m_clip;
+    QString m_output;
+    QString m_temp;
+    RecordingPresenter m_presenter;
+    Platform::MemoryCredentialStore m_store;
+    std::unique_ptr<VidraxMainWindow> m_window;
+};
+
+void TestWindowFeedback::initTestCase()
+{
+    loadResources();
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "mkvinfo", "x264", "sox"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    QVERIFY(m_dir.isValid());
+    Platform::setCredentialStore(&m_store);
+    setPresenter(&m_presenter);
+    const QString sample = TestMedia::mkvClip();
+    QVERIFY(!sample.isEmpty());
+    m_clip = m_dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(sample, m_clip));
+    m_output = m_dir.filePath(QStringLiteral("out"));
+    m_temp = m_dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(m_output) && QDir().mkpath(m_temp));
+
+    // The shared window: the clip opened with the input button, every audio
+    // stream going to the audio queue.
+    m_window = makeWindow(m_dir.filePath(QStringLiteral("settings")));
+    MainTabModel *model = m_window->mainTabModel();
+    model->setValue(QStringLiteral("generateOutputName"), true);
+    model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("auto add (all)"));
+    QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    m_presenter.fileAnswers << m_clip;
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("inputPushButton")), Qt::LeftButton);
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(90000)));
+    QVERIFY(m_window->mainTab()->currentContainerNode());
+}
+
+void TestWindowFeedback::cleanupTestCase()
+{
+    m_window.reset();
+    setPresenter(nullptr);
+    Platform::setCredentialStore(nullptr);
+}
+
+void TestWindowFeedback::init()
+{
+    m_presenter.requests.clear();
+    m_presenter.fileAnswers.clear();
+}
+
+// The input dialog opened on an analysed clip and closed with Escape: the
+// input, its analysis, its statistics, the queues and the title stay.
+void TestWindowFeedback::cancelledInputDialogChangesNothing()
+{
+    MainTabModel *model = m_window->mainTabModel();
+    const QString input = model->getString(QStringLiteral("input"));
+    ContainerNode *container = m_window->mainTab()->currentContainerNode();
+    const QString title = m_window->windowTitle();
+    QVERIFY2(title.contains(QStringLiteral("Current input")), qPrintable(title));
+    auto *format = m_window->statisticsPanel()->findChild<QLabel *>(QStringLiteral("videoFormatLabel"));
+    QVERIFY(format);
+    const QString shownFormat = format->text();
+    QVERIFY(shownFormat != QStringLiteral("?"));
+    const QString audioQueue = m_window->audioModel()->getString(QStringLiteral("audioQueue"));
+    QVERIFY(!audioQueue.isEmpty());
+    QSignalSpy cleared(m_window->mainTab(), &VdxMainTab::clearQueues);
+
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("inputPushButton")), Qt::LeftButton);
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::OpenFileNames), 1);
+    QCOMPARE(model->getString(QStringLiteral("input")), input);
+    QCOMPARE(qobject_cast<QLineEdit *>(mainWidget("inputLineEdit"))->text(), input);
+    QCOMPARE(m_window->mainTab()->currentContainerNode(), container);
+    QCOMPARE(m_window->windowTitle(), title);
+    QCOMPARE(format->text(), shownFormat);
+    QCOMPARE(m_window->audioModel()->getString(QStringLiteral("audioQueue")), audioQueue);
+    QCOMPARE(cleared.count(), 0);
+    QVERIFY(!m_window->mainTab()->isAnalyzingInput());
+}
+
+void TestWindowFeedback::typedOutputIsTheJobsOutput_data()
+{
+    QTest::addColumn<QString>("typed");    // %O: the output folder
+    QTest::addColumn<QString>("expected"); // the output the job writes
+    QTest::newRow("a whole path") << "%O/typed one.mkv"
+                                  << "%O/typed one.mkv";
+    QTest::newRow("a bare name") << "bare.mkv"
+                                 << "%O/bare.mkv";
+    QTest::newRow("no extension: the default container's") << "%O/plain"
+                                                           << "%O/plain.mkv";
+}
+
+// Typed into the main tab's output field (not chosen with the button), the
+// name is what "Add to Queue" writes.
+void TestWindowFeedback::typedOutputIsTheJobsOutput()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    typed.replace(QStringLiteral("%O"), m_output);
+    expected.replace(QStringLiteral("%O"), m_output);
+    m_window->globalModel()->setValue(QStringLiteral("defaultContainer"), QStringLiteral("mkv"));
+    // "Generate:" on makes the names and greys the field; off, the user's.
+    MainTabModel *model = m_window->mainTabModel();
+    auto *generate = qobject_cast<QAbstractButton *>(mainWidget("autoOutputCheckBox"));
+    QVERIFY(generate && generate->isChecked());
+    QVERIFY(!mainWidget("outputLineEdit")->isEnabled());
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QVERIFY(!model->getBool(QStringLiteral("generateOutputName")));
+    auto *edit = qobject_cast<QLineEdit *>(mainWidget("outputLineEdit"));
+    QVERIFY(edit);
+    QVERIFY(edit->isEnabled() && !edit->isReadOnly());
+    typeOutput(typed);
+    QCOMPARE(model->getString(QStringLiteral("output")), expected);
+    QCOMPARE(edit->text(), expected);
+
+    const int before = m_window->jobTab()->jobCount();
+    clickAddToQueue();
+    QTRY_COMPARE(m_window->jobTab()->jobCount(), before + 1);
+    const QTreeWidgetItem *row = m_window->jobTab()->jobTree()->topLevelItem(before);
+    QCOMPARE(row->text(JobTreeRows::OutputColumn), expected);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QVERIFY(model->getBool(QStringLiteral("generateOutputName")));
+}
+
+void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
+{
+    QTest::addColumn<QString>("setting"); // model.field=value; model: main or global
+    QTest::addColumn<QString>("notice");  // %O: the output folder
+    QTest::newRow("no output folder")
+        << "global.defaultOutputPath=;main.output="
+        << "Choose an output folder first: Config → Path → Output folder";
+    QTest::newRow("an output folder that is gone")
+        << "main.output=%O/gone/clip.mkv"
+        << "The output folder %O/gone does not exist: choose one under Config → Path → Output folder or with "
+           "Main → Output File";
+    QTest::newRow("no temp folder") << "global.defaultTempPath="
+                                    << "Choose a temp folder first: Config → Path → Temp folder";
+    QTest::newRow("no input") << "main.input="
+                              << "Open an input first: Main → Input File";
+}
+
+// "Add to Queue" refused: the reason shows beside the button, in the
+// window's words, without a box to close; nothing is queued.
+void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, notice);
+    notice.replace(QStringLiteral("%O"), m_output);
+    std::unique_ptr<VidraxMainWindow> fresh;
+    VidraxMainWindow *window = m_window.get();
+    if (setting.startsWith(QLatin1String("main.input="))) {
+        // A window that never had an input.
+        fresh = makeWindow(m_dir.filePath(QStringLiteral("no input")));
+        window = fresh.get();
+    }
+    QList<std::function<void()>> restore;
+    for (const QString &part : setting.split(QLatin1Char(';'))) {
+        const QString target = part.section(QLatin1Char('='), 0, 0);
+        const QString value = QString(part.section(QLatin1Char('='), 1)).replace(QStringLiteral("%O"), m_output);
+        VidraxModel *model = target.startsWith(QLatin1String("main."))
+                                 ? static_cast<VidraxModel *>(window->mainTabModel())
+                                 : static_cast<VidraxModel *>(window->globalModel());
+        const QString field = target.section(QLatin1Char('.'), 1);
+        const QString was = model->getString(field);
+        if (field != QLatin1String("input")) {
+            model->setValue(field, value);
+            restore.prepend([model, field, was] { model->setValue(field, was); });
+        }
+    }
+    const int before = window->jobTab()->jobCount();
+    const int boxes = m_presenter.count(RecordingPresenter::Kind::Warning);
+    auto *add = window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto *label = window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    QVERIFY(label);
+    const QString shown = window->mainTab()->queueNotice();
+    for (const auto &undo : qAsConst(restore))
+        undo();
+    QCOMPARE(shown, notice);
+    QVERIFY(!label->isHidden());
+    // Beside the button, in its row.
+    QCOMPARE(label->parentWidget(), add->parentWidget());
+    QVERIFY(label->font().bold());
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Warning), boxes);
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
+    QCOMPARE(window->jobTab()->jobCount(), before);
+    // Queued with everything in place, the notice goes.
+    if (window == m_window.get()) {
+        useOutput(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        clickAddToQueue();
+        QTRY_COMPARE(window->jobTab()->jobCount(), before + 1);
+        QVERIFY2(label->isHidden(), qPrintable(label->text()));
+    }
+}
+
+// The clip has two audio streams. Queued with every one of them left out,
+// the window says so once, beside the button, and names the setting; queued
+// with its sound it says nothing.
+void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
+{
+    MainTabModel *model = m_window->mainTabModel();
+    const QString handling = model->getString(QStringLiteral("audioHandling"));
+    model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("passthrough all"));
+    int jobs = m_window->jobTab()->jobCount();
+    useOutput(QStringLiteral("with sound"));
+    clickAddToQueue();
+    QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
+    ++jobs;
+    QCOMPARE(m_window->mainTab()->queueNotice(), QString());
+
+    model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("ignore"));
+    useOutput(QStringLiteral("without sound"));
+    // Shown as small as it goes: its row holds the notice only by wrapping it.
+    m_window->resize(1, 1);
+    m_window->show();
+    const auto hide = qScopeGuard([this] { m_window->hide(); });
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize size = m_window->size();
+    clickAddToQueue();
+    QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
+    ++jobs;
+    const QString notice = m_window->mainTab()->queueNotice();
+    QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
+    auto *label = m_window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    QVERIFY(!label->font().bold());
+    // The long notice neither widens the window nor loses its end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(m_window->size(), size);
+    const QRect shown(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
+    QVERIFY2(m_window->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 wide at %2").arg(shown.width()).arg(shown.x())));
+    QVERIFY2(label->height() >= label->heightForWidth(label->width())
+                 && label->width() >= label->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
+
+    // Once: the same input queued again is not told again.
+    useOutput(QStringLiteral("without sound again"));
+    clickAddToQueue();
+    QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
+    ++jobs;
+    QCOMPARE(m_window->mainTab()->queueNotice(), QString());
+    model->setValue(QStringLiteral("audioHandling"), handling);
+}
+
+// Without an input the chapter range and the input resolution show nothing
+// (not "( - start time - to - end time - )" or "48 x 48"); with the clip
+// they show its figures.
+void TestWindowFeedback::rangeAndResolutionShowOnlyWithAnInput()
+{
+    auto empty = makeWindow(m_dir.filePath(QStringLiteral("empty")));
+    for (VidraxMainWindow *window : {empty.get(), m_window.get()}) {
+        const bool input = window == m_window.get();
+        auto *range = window->mainTab()->findChild<QStackedWidget *>(QStringLiteral("chap3StackedWidget"));
+        auto *start = window->mainTab()->findChild<QLabel *>(QStringLiteral("selectionStartLabel"));
+        QVERIFY(range && start);
+        QCOMPARE(range->currentWidget()->isAncestorOf(start), input);
+        if (input)
+            QVERIFY2(start->text().contains(QLatin1Char(':')), qPrintable(start->text()));
+        for (const char *name : {"inputResLabel", "inputWidthLabel", "inputHeightLabel"}) {
+            auto *label = window->resizeTab()->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY(label);
+            QCOMPARE(label->isHidden(), !input);
+        }
+    }
+}
+
+// The audio queue's rows name the stream and what becomes of it, not the
+// record the queue keeps.
+void TestWindowFeedback::audioListShowsTheStreams()
+{
+    auto *list = m_window->audioTab()->findChild<QListWidget *>(QStringLiteral("audioListWidget"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 2);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(list->itemDelegate());
+    QVERIFY(delegate);
+    // Each row: the file, the stream's number and language, its format and
+    // what becomes of it.
+    for (int row = 0; row < list->count(); ++row) {
+        const QString shown = delegate->displayText(list->item(row)->text(), QLocale());
+        QVERIFY2(shown.startsWith(QStringLiteral("clip.mkv, audio %1 (").arg(row + 1)), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("2 channels \u2192 ")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1Char(';')) && !shown.contains(m_dir.path()), qPrintable(shown));
+        // The queue itself still reads its records.
+        QVERIFY(list->item(row)->text().contains(QLatin1Char(';')));
+    }
+}
+
+// A job that ran to its end is saved FINISHED at 100 %, and after a restart
+// the queue shows it so: it is not run again.
+void TestWindowFeedback::finishedJobReadsBackFinishedAfterARestart()
+{
+    const QString settings = m_dir.filePath(QStringLiteral("restart"));
+    const QString output = m_dir.filePath(QStringLiteral("restart/done.avi"));
+    auto window = makeWindow(settings);
+    window->loadAutosavedJobs();
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("donejob"), output));
+    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
+    window->startJobs();
+    QVERIFY(finished.wait(TestTimeouts::ms(60000)));
+    const QTreeWidgetItem *row = window->jobTab()->jobTree()->topLevelItem(0);
+    QCOMPARE(row->text(JobTreeRows::StateColumn), QStringLiteral("FINISHED"));
+    QCOMPARE(row->text(JobTreeRows::ProgressColumn), QStringLiteral("100%"));
+    QVERIFY(window->jobListAutosave()->saveNow());
+    window.reset();
+    const QDateTime written = QFileInfo(output).lastModified();
+
+    auto again = makeWindow(settings);
+    QSignalSpy loaded(again->jobManager(), &JobManager::jobListLoaded);
+    again->loadAutosavedJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(again->jobTab()->jobCount(), 1, TestTimeouts::ms(10000));
+    const QTreeWidgetItem *restored = again->jobTab()->jobTree()->topLevelItem(0);
+    QCOMPARE(restored->text(JobTreeRows::IdColumn), QStringLiteral("donejob"));
+    QCOMPARE(restored->text(JobTreeRows::StateColumn), QStringLiteral("FINISHED"));
+    QCOMPARE(restored->text(JobTreeRows::ProgressColumn), QStringLiteral("100%"));
+    const QString progress = again->jobManager()->job(QStringLiteral("donejob_01_video"))->progress();
+    QVERIFY2(progress.startsWith(QStringLiteral("100")), qPrintable(progress));
+    // Its sub-job row, once opened, says the same.
+    again->jobTab()->jobTree()->expandItem(const_cast<QTreeWidgetItem *>(restored));
+    QTRY_COMPARE(restored->childCount(), 1);
+    QCOMPARE(restored->child(0)->text(JobTreeRows::ProgressColumn), QStringLiteral("100%"));
+    QCOMPARE(restored->child(0)->text(JobTreeRows::StateColumn), QStringLiteral("FINISHED"));
+    // Start runs nothing: the queue has nothing waiting.
+    QVERIFY(!again->jobManager()->hasWaitingJobs());
+    again->startJobs();
+    QCOMPARE(QFileInfo(output).lastModified(), written);
+}
+
+// A job that never ends by itself puts its progress into the title; the
+// close question names it by its output file; once it is stopped (the row
+// says STOPPED, no tool runs) the title shows no progress any more.
+void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
+{
+    const QString settings = m_dir.filePath(QStringLiteral("title"));
+    const QString output = m_dir.filePath(QStringLiteral("title/endless clip.avi"));
+    auto window = makeWindow(settings);
+    window->loadAutosavedJobs();
+    const QString plain = window->windowTitle();
+    QVERIFY(!plain.contains(QLatin1Char('%')));
+    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("endlessjob"), output));
+    window->startJobs();
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowTitle().contains(QLatin1Char('%')), TestTimeouts::ms(30000));
+
+    window->close();
+    QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
+    auto *question = qobject_cast<QMessageBox *>(m_presenter.openDialogs.takeLast().data());
+    QVERIFY(question);
+    const QString text = question->text();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(output).toHtmlEscaped()), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("endlessjob")), qPrintable(text));
+    QVERIFY(clickBoxButton(question, QStringLiteral("No")));
+
+    // A stopped job stays with its client, ready to start again; its tool
+    // is gone.
+    QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopAllPushButton")),
+                      Qt::LeftButton);
+    const QTreeWidgetItem *row = window->jobTab()->jobTree()->topLevelItem(0);
+    QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
+    QCOMPARE(window->windowTitle(), plain);
+}
+
+void TestWindowFeedback::outputFolderThatDoesNotOpenIsNamed_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("says");
+    // No desktop here (offscreen): nothing opens a folder.
+    QTest::newRow("no program opens folders") << true << "Couldn't open the output folder";
+    QTest::newRow("the folder is gone") << false << "The output folder does not exist";
+}
+
+// "to output folder" of the queue's menu, where the folder does not open: a
+// notice names the folder, its path selectable to copy.
+void TestWindowFeedback::outputFolderThatDoesNotOpenIsNamed()
+{
+    QFETCH(bool, exists);
+    QFETCH(QString, says);
+    const QString folder = m_dir.filePath(exists ? QStringLiteral("shown folder") : QStringLiteral("gone folder"));
+    if (exists)
+        QVERIFY(QDir().mkpath(folder));
+    auto window = makeWindow(m_dir.filePath(QStringLiteral("folder notice")));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("folderjob"), QDir(folder).filePath("a.avi")));
+    QTreeWidget *tree = window->jobTab()->jobTree();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    tree->topLevelItem(0)->setSelected(true);
+    auto *menu = window->jobTab()->findChild<QMenu *>(QStringLiteral("jobMenu"));
+    QVERIFY(menu);
+    QAction *open = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("to output folder"))
+            open = action;
+    }
+    QVERIFY(open);
+    open->trigger();
+    QCOMPARE(m_presenter.openDialogs.size(), 1);
+    auto *notice = qobject_cast<QMessageBox *>(m_presenter.openDialogs.takeFirst().data());
+    QVERIFY(notice);
+    QVERIFY2(notice->text().startsWith(says), qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(QDir::toNativeSeparators(folder)), qPrintable(notice->text()));
+    bool selectable = false;
+    for (const QLabel *label : notice->findChildren<QLabel *>()) {
+        if (label->text() == notice->text())
+            selectable = label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+    }
+    QVERIFY(selectable);
+    notice->reject();
+}
+
+// Config's defaults lists name the areas as the window's tabs do; a choice
+// still reaches the model it stands for.
+void TestWindowFeedback::defaultsListsShowAreaTitles()
+{
+    const QString settings = m_dir.filePath(QStringLiteral("defaults"));
+    auto window = makeWindow(settings);
+    window->loadDefaultsAtStart();
+    auto *save = window->miscTab()->findChild<QComboBox *>(QStringLiteral("saveComboBox"));
+    QVERIFY(save);
+    QStringList shown;
+    for (int i = 0; i < save->count(); ++i)
+        shown << save->itemText(i);
+    for (const char *title : {"Audio", "Config", "Jobs", "Main", "Subtitle", "x264"})
+        QVERIFY2(shown.contains(QLatin1String(title)), qPrintable(shown.join(QStringLiteral(", "))));
+    QVERIFY2(shown.filter(QStringLiteral("Model")).isEmpty(), qPrintable(shown.join(QStringLiteral(", "))));
+    QCOMPARE(window->miscTab()->findChild<QComboBox *>(QStringLiteral("resetComboBox"))->count(), save->count());
+    save->setCurrentIndex(save->findText(QStringLiteral("Jobs")));
+    QCOMPARE(window->globalModel()->getString(QStringLiteral("saveDefaultValue")), QStringLiteral("JobManagerModel"));
+    const QString file = QDir(settings).filePath(QStringLiteral("JobManagerModelDefaults.xml"));
+    QFile::remove(file);
+    window->miscTab()->findChild<QPushButton *>(QStringLiteral("saveSelectedPushButton"))->click();
+    QVERIFY(QFileInfo::exists(file));
+    // The model's own choice comes back to the list as its title.
+    window->globalModel()->setValue(QStringLiteral("saveDefaultValue"), QStringLiteral("AudioModel"));
+    QCOMPARE(save->currentText(), QStringLiteral("Audio"));
+}
+
+void TestWindowFeedback::outputButtonsNameEveryOfferedExtension_data()
+{
+    QTest::addColumn<QString>("container");
+    for (const QString &container : MainTabModel::containerChoices())
+        QTest::newRow(qPrintable(container)) << container;
+}
+
+// The output button's dialog offers a list of extensions by the default
+// container; the tool tips of the button and the field name each of them.
+void TestWindowFeedback::outputButtonsNameEveryOfferedExtension()
+{
+    QFETCH(QString, container);
+    const QString patterns = MainTabMediator::outputPatterns(container);
+    QVERIFY(!patterns.isEmpty());
+    for (const char *name : {"outputPushButton", "outputLineEdit"}) {
+        const QString tip = mainWidget(name)->toolTip();
+        for (QString pattern : patterns.split(QLatin1Char(' '))) {
+            pattern.remove(QLatin1Char('*'));
+            QVERIFY2(tip.contains(pattern),
+                     qPrintable(QStringLiteral("%1 lacks %2").arg(QLatin1String(name), pattern)));
+        }
+    }
+}
+
+// No text of the window's tabs holds a doubled blank.
+void TestWindowFeedback::textsHaveNoDoubledBlanks()
+{
+    QStringList doubled;
+    for (const QString &text : shownTexts(m_window.get())) {
+        if (text.trimmed().contains(QStringLiteral("  ")))
+            doubled << text;
+    }
+    QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(QLatin1Char('\n'))));
+    const QStringList misc = shownTexts(m_window->miscTab());
+    QVERIFY(misc.contains(QStringLiteral("Scan for stretched streams")));
+    QVERIFY(misc.filter(QStringLiteral("a the")).isEmpty());
+}
+
+// The labels of the main tab's handling boxes are drawn as enabled as their
+// boxes.
+void TestWindowFeedback::handlingLabelsReadAsEnabled()
+{
+    const QList<QPair<const char *, const char *>> pairs{{"label", "videoHandlingComboBox"},
+                                                          {"label_2", "audioHandlingComboBox"}};
+    for (const auto &pair : pairs) {
+        const QWidget *label = mainWidget(pair.first);
+        const QWidget *box = mainWidget(pair.second);
+        QVERIFY(label && box);
+        QVERIFY(box->isEnabled());
+        QVERIFY2(label->isEnabled(), pair.first);
+    }
+}
+
+// Stop and Stop all, Abort and Abort all: four pictures, no two alike.
+void TestWindowFeedback::allJobsButtonsLookUnlikeTheirSingles()
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/icons/Adwaita/index.theme")))
+        QSKIP("the Adwaita icon theme is not installed");
+    QList<QImage> images;
+    for (const char *image : {"stop.png", "stop_all.png", "abort.png", "abort_all.png"}) {
+        const QIcon icon = ButtonIcons::icon(QLatin1String(image));
+        QVERIFY2(ButtonIcons::showsImage(icon), image);
+        const QImage picture = icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!images.contains(picture), image);
+        images << picture;
+    }
+}
+
+QTEST_MAIN(TestWindowFeedback)
+#include "tst_windowfeedback.moc"
