@@ -58,9 +58,6 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QApplication::lastWindowClosed, &application, quit);
     QObject::connect(&application, &QApplication::lastWindowClosed, window, &QWidget::close);
     QObject::connect(window, &VidraxMainWindow::closeApplication, &application, quit);
-    // However the program ends (a closed window, SIGTERM from the session),
-    // the queue as it stands comes back at the next start.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, window, &VidraxMainWindow::saveJobListAtEnd);
     // An unattended run names, at its end, each input that gave no job and why.
     RunSummary *summary = nullptr;
     if (settings.autoAdd == QLatin1String("addStart")) {
@@ -69,12 +66,11 @@ int main(int argc, char *argv[])
         QObject::connect(window, &VidraxMainWindow::jobsCreatedFor, summary, &RunSummary::jobsCreatedFor);
         QObject::connect(&application, &QCoreApplication::aboutToQuit, summary, &RunSummary::report);
     }
-    // Jobs running then are stopped and kept as waiting ones.
-    setTerminationPreparation([window, summary] {
-        if (summary)
-            summary->runStopped();
-        window->stopJobsForClosing();
-    });
+    // However the program ends (a closed window, SIGTERM from the session),
+    // the end stops the queue's running jobs, keeps them as waiting ones and
+    // saves the queue once; it comes back at the next start.
+    if (summary)
+        setTerminationPreparation([summary] { summary->runStopped(); });
     (new MainWindowStartUp(window, settings))->run();
 
     const int result = application.exec();

@@ -123,7 +123,9 @@ void AudioModelMediator::calculateEncoderDelay(bool isAac, QString &delay, const
     } else {
         sendMessage(AUDIO, encoder == AacEncoder::Nero ? QStringLiteral(" adjusting delay for nero,..")
                                                        : encoderTrace(encoder, true));
-        const int samples = samplesFor(lcSamples, encoder);
+        // fdkaac primes with 2048 samples; ffmpeg's own encoder (and faac)
+        // with one frame, 1024.
+        const int samples = encoder == AacEncoder::Other && !fdk ? 1024 : samplesFor(lcSamples, encoder);
         sendMessage(AUDIO, QStringLiteral("   aac sample size"), samples);
         compensation = nearest(samples * 1000.0 / rate);
         sendMessage(AUDIO, QStringLiteral(" encoderDelay"), compensation);

@@ -6,6 +6,7 @@
 #include "calls/muxing/overrides/MuxingModel.h"
 #include "chapters/ChapterModel.h"
 #include "core/CommandText.h"
+#include "core/gui/Presenter.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
@@ -13,6 +14,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/process/ProgramEnd.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ToolTable.h"
@@ -30,6 +32,7 @@
 #include "jobs/checks/PreJobChecks.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/JobGeneration.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SelectionHelper.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
@@ -76,6 +79,9 @@ void VidraxMainWindow::initJobCreatorAndManager()
     m_jobListAutosave = new JobListAutosave(m_jobManager, relativeToAbsolutePath(autosavePath()), this);
     if (m_settingsFolderInUse)
         m_jobListAutosave->disable();
+    // However the program ends, its running jobs stay in the queue as
+    // waiting ones and the queue is saved once.
+    ProgramEnd::instance()->setQueue(this, [this] { stopJobsForClosing(); }, [this] { saveJobListAtEnd(); });
 
     checkedConnect(m_jobCreator, SIGNAL(newJob(QString)), m_jobManager, SLOT(addJob(QString)));
     m_jobManager->connectToTab(m_jobTab);
@@ -177,12 +183,66 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         if (!window)
             return;
         sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), passed);
-        const bool created = passed && window->generateJobs(input, output, videoHandling);
-        if (!passed)
+        if (!passed) {
             emit window->creatingJobs(false);
-        then(created);
+            then(false);
+            return;
+        }
+        window->confirmOutputs(output, [window, input, output, videoHandling, then](bool go) {
+            if (!window)
+                return;
+            const bool created = go && window->generateJobs(input, output, videoHandling);
+            if (!go)
+                emit window->creatingJobs(false);
+            then(created);
+        });
     });
     enableGui(true);
+}
+
+void VidraxMainWindow::confirmOutputs(const QString &output, std::function<void(bool)> done)
+{
+    const QSet<QString> queued = m_jobManager->queuedOutputs();
+    QStringList taken;
+    for (const QString &part : output.split(CommandText::fieldSeparator())) {
+        const QString name = QDir::cleanPath(part.trimmed());
+        const QFileInfo info(name);
+        if (!part.trimmed().isEmpty() && !taken.contains(name)
+            && (info.exists() || info.isSymLink() || queued.contains(name)))
+            taken << name;
+    }
+    // Nobody is asked in an unattended run, nor where writing over is never
+    // wanted: the job generation takes a new name and says so.
+    const bool unattended = !m_autoAddMode.isEmpty() || !presenter()->showsBoxes();
+    if (taken.isEmpty() || unattended || m_startUpSettings.noOverwriting) {
+        m_jobGeneration->setOutputChoices(queued, {});
+        done(true);
+        return;
+    }
+    QStringList shown;
+    for (const QString &name : qAsConst(taken))
+        shown << QDir::toNativeSeparators(name);
+    const QString text = MessageText(tr("%1 already exists or is the output of a queued job.<br/><br/>"
+                                        "Yes writes over it, No gives the new job a new name, Cancel queues "
+                                        "nothing."))
+                             .arg(shown.join(QStringLiteral(", ")))
+                             .toString();
+    QPointer<VidraxMainWindow> window(this);
+    presenter()->ask(this, tr("Output exists"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                     QMessageBox::No, [window, taken, done = std::move(done)](QMessageBox::StandardButton button) {
+                         if (!window)
+                             return;
+                         if (button != QMessageBox::Yes && button != QMessageBox::No) {
+                             sendMessage(LOG, tr("Nothing queued: the output exists."));
+                             done(false);
+                             return;
+                         }
+                         const QSet<QString> writeOver =
+                             button == QMessageBox::Yes ? QSet<QString>(taken.cbegin(), taken.cend()) : QSet<QString>();
+                         // The queue may have changed while the question was open.
+                         window->m_jobGeneration->setOutputChoices(window->m_jobManager->queuedOutputs(), writeOver);
+                         done(true);
+                     });
 }
 
 bool VidraxMainWindow::generateJobs(const QString &input, const QString &output, const QString &videoHandling)
@@ -226,11 +286,14 @@ void VidraxMainWindow::startJobs()
     if (!m_jobManager)
         return;
     // A list still coming in counts whole.
-    if (m_jobManager->isLoading())
-        m_jobManager->jobListText();
+    m_jobManager->finishLoads();
     if (m_jobManager->isEmpty()) {
-        if (checkAndCreateJobs())
-            m_jobTab->startJobs();
+        // Started also when the jobs come after a question about their output.
+        QPointer<VidraxMainWindow> window(this);
+        createJobsWhenChecked([window](bool created) {
+            if (window && created && window->m_jobTab)
+                window->m_jobTab->startJobs();
+        });
         return;
     }
     if (m_jobManager->hasWaitingJobs())
@@ -308,6 +371,10 @@ QString VidraxMainWindow::autosavePath() const
 void VidraxMainWindow::loadAutosavedJobs()
 {
     m_startTime = QTime::currentTime();
+    // The names a killed run still held come back with its queue.
+    if (!m_settingsFolderInUse && !m_settingsFolder.isEmpty())
+        OutputReservations::keepListIn(
+            QDir(relativeToAbsolutePath(m_settingsFolder)).filePath(QStringLiteral("heldOutputNames.json")));
     // A long queue comes in while the window is already usable.
     if (m_jobListAutosave && !m_settingsFolderInUse)
         m_jobListAutosave->restore();
@@ -331,7 +398,7 @@ void VidraxMainWindow::saveJobListAtEnd()
     // The tools of the jobs stopped for the end are gone by now.
     if (m_jobManager)
         m_jobManager->removeFilesOfStoppedJobs();
-    if (m_jobListAutosave && !m_jobListSavedAtClose)
+    if (m_jobListAutosave)
         m_jobListAutosave->saveNow();
 }
 

@@ -16,7 +16,7 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
-#include "core/process/ToolProcess.h"
+#include "core/process/ProgramEnd.h"
 #include "jobs/queue/JobManager.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "input/maintab/MainTabModel.h"
@@ -35,6 +35,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 void VidraxMainWindow::enableGui(bool enable)
 {
@@ -381,10 +383,7 @@ void VidraxMainWindow::closeEvent(QCloseEvent *event)
     if (m_closeWithoutAsking || !closeNeedsConfirmation() || !presenter()->showsBoxes()) {
         closeVidrax();
         // Stopped jobs first end their tools; closeApplication follows.
-        if (m_closingWaits)
-            event->ignore();
-        else
-            event->accept();
+        event->setAccepted(!ProgramEnd::instance()->isUnderWay());
         return;
     }
     // The answer comes from the box; until then the window stays.
@@ -424,7 +423,7 @@ void VidraxMainWindow::askBeforeClosing()
             return;
         }
         window->closeVidrax();
-        if (!window->m_closingWaits)
+        if (!ProgramEnd::instance()->isUnderWay())
             window->close();
     });
 }
@@ -434,35 +433,19 @@ void VidraxMainWindow::closeVidrax()
     if (m_closing)
         return;
     m_closing = true;
-    stopJobsForClosing();
-    ToolProcessRegistry *tools = ToolProcessRegistry::instance();
-    if (tools->isAllReaped()) {
+    // The program's one end stops the queue, waits for the tools and saves
+    // the queue; the window's own part follows it, once.
+    ProgramEnd *end = ProgramEnd::instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(end, &ProgramEnd::ended, this, [this, connection] {
+        disconnect(*connection);
         finishClosing();
-        return;
-    }
-    // The stopped jobs' tools end first, so that nothing they write lands
-    // after the queue is saved and their handlers can clean up behind them.
-    m_closingWaits = true;
-    auto *deadline = new QTimer(this);
-    deadline->setSingleShot(true);
-    const auto finish = [this, deadline] {
-        if (!m_closingWaits)
-            return;
-        m_closingWaits = false;
-        deadline->stop();
-        // One more turn of the event loop: the handlers hear of their tools' end.
-        QTimer::singleShot(0, this, &VidraxMainWindow::finishClosing);
-    };
-    connect(tools, &ToolProcessRegistry::allReaped, deadline, finish);
-    connect(deadline, &QTimer::timeout, this, finish);
-    deadline->start(ToolProcess::defaultStopGraceMs + 2000);
+    });
+    end->request(0);
 }
 
 void VidraxMainWindow::finishClosing()
 {
-    if (!m_settingsFolderInUse)
-        saveJobListAtEnd();
-    m_jobListSavedAtClose = true;
     // After a reset saveDefaults keeps the deleted files deleted.
     if (m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose")) && !m_settingsFolderInUse)
         saveDefaults();

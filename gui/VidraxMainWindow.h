@@ -183,8 +183,8 @@ public:
     // widgets, and the interface lock's state reaches them once per turn of
     // the event loop.
     void runWithoutDisplay();
-    // The program ends while jobs run: they are stopped, and the queue
-    // written from now on holds them as waiting jobs.
+    // The program ends while jobs run (ProgramEnd's first step): they are
+    // stopped, and the queue written from now on holds them as waiting jobs.
     void stopJobsForClosing();
     // The time the queue end waits before powering off or hibernating (tests shorten it).
     void setQueueEndCountdown(int milliseconds) { m_queueEndCountdownMs = milliseconds; }
@@ -232,7 +232,7 @@ public slots:
     void queueFinishedSendInfo();
     // Saves the queue soon, off the GUI thread.
     void saveJobListOnJobFinished();
-    // Saves the queue now: the program ends.
+    // Saves the queue now: the program ends (ProgramEnd's last step).
     void saveJobListAtEnd();
     void startExternal();
     void shutDownTimeOut();
@@ -245,7 +245,8 @@ public slots:
     void setMyWindowFlags();
     void updateToolTipBar(const QString &text);
     void toggleLogWindow();
-    // Saves the queue and ends the program.
+    // Ends the program (ProgramEnd): the queue is stopped and saved once the
+    // tools are gone; the window's own part (finishClosing) follows.
     void closeVidrax();
 
     // --- MainWindowDefaults.cpp: "<settings folder>/<model>Defaults.xml" ---
@@ -495,7 +496,8 @@ private:
     void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
     bool countdownRanOut();
     void askBeforeClosing();
-    // The rest of closeVidrax, once the stopped jobs' tools are gone.
+    // The rest of closeVidrax, once the program's end has come: the settings
+    // and the window's place are saved, closeApplication follows.
     void finishClosing();
     bool closeNeedsConfirmation();
     void removeAudioEncoder(const QString &name, const QString &trace);
@@ -517,12 +519,7 @@ private:
     bool m_closeWithoutAsking = false;
     // closeVidrax has run; closing is one-way.
     bool m_closing = false;
-    // closeVidrax waits for the tools of stopped jobs to end.
-    bool m_closingWaits = false;
     bool m_settingsFolderInUse = false;
-    // The queue was written by closeVidrax; the end of the program need not
-    // write it again.
-    bool m_jobListSavedAtClose = false;
     JobListAutosave *m_jobListAutosave = nullptr;
 
     // --- MainWindowAreas.cpp: the areas, created once in start-up order ---
@@ -677,6 +674,10 @@ private:
     // once the checks have answered (at once, or after their one question).
     void createJobsWhenChecked(std::function<void(bool created)> then);
     bool generateJobs(const QString &input, const QString &output, const QString &videoHandling);
+    // Before a job is queued onto a file that exists or another queued job's
+    // output: the user chooses to write over it or to take a new name; done
+    // gets false when nothing is to be queued.
+    void confirmOutputs(const QString &output, std::function<void(bool go)> done);
     // After an automatic add, created or refused, the queue goes on.
     void continueQueueAfterAutoAdd(bool created);
     void extractFontsAndAttachments();

@@ -1,10 +1,9 @@
 #include "app/startup/StartupOutput.h"
 
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageConsumers.h"
 
 #include <QTime>
-
-#include <cstdio>
 
 namespace {
 
@@ -20,10 +19,9 @@ void writeLine(const QString &text)
         installedSink()(text);
         return;
     }
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // The console's own lines: a progress line standing on a terminal gives
+    // way to it, and line ends are written as everywhere else.
+    ConsoleOutput::writeLine(text);
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 #include <functional>
 
 // Until the main window connects the message consumers, start-up reports as
-// plain lines on standard output: local 8-bit encoding, one line each, flushed
-// at once so that the lines interleave correctly with the tools' own output.
+// plain lines on the console (ConsoleOutput), like every other line of the
+// program: one line each, flushed at once so that the lines interleave
+// correctly with the tools' own output.
 
 // Start-up lines are traces: they reach standard output only while the
 // console shows traces (ConsoleConsumer::tracesShown()), an installed sink

@@ -349,6 +349,8 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
                                        + QStringLiteral(" language=") + language;
         }
         ++audioIndex;
+        if (state.movOutput && file.path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
+            state.experimentalAudio = true;
         if (!file.keep)
             state.cleanUp << file.path;
         const QString quoted = quotePath(file.path);
@@ -390,6 +392,9 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
             + CommandText::quote(QStringLiteral("Vidrax ") + programVersion());
     if (!state.frameRate.isEmpty())
         call += QStringLiteral(" -r ") + state.frameRate;
+    // ffmpeg 5 writes FLAC into mp4 only as an experimental feature.
+    if (state.experimentalAudio)
+        call += QStringLiteral(" -strict experimental");
     call += ffmpegFormatOptions(output);
     call += QLatin1Char(' ') + quotedOutput;
     QStringList cleanUp;

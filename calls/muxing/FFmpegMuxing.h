@@ -41,6 +41,7 @@ struct FFmpegMuxState
     QStringList containerTags;  // the tag list's "Container;" entries
     QStringList calls;
     bool failed = false;        // a path could not be carried; the call is refused
+    bool experimentalAudio = false; // FLAC into the mov family: an experimental feature of ffmpeg 5
 };
 
 // COPY records (target first) for the subtitles that are not burnt in, put in

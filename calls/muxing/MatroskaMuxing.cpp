@@ -235,7 +235,7 @@ void mkvDisableCue(bool noVideo, const QStringList &videoStreamsToMux, const Mis
 bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, const QStringList &videoTags,
                           const QString &output, const QString &workFolder, QStringList &callList,
                           QStringList &cleanupList, const QString &chapters, QString &call,
-                          const MiscModelJobElement &misc)
+                          const MiscModelJobElement &misc, int leadIn)
 {
     if (noVideo)
         return true;
@@ -308,11 +308,14 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
             return false;
         const QString stretch = grabMkvStrecthFromFilename(file);
         sendMessage(JOBS, QStringLiteral("videoStretch"), stretch);
-        if (!stretch.isEmpty() && stretch != QLatin1String("1/1") && stretch != QLatin1String("0")) {
-            const QString inverted = invertedStretch(stretch, false);
-            if (!inverted.isEmpty())
-                part += QStringLiteral(" --sync ") + id + QStringLiteral(":0,") + inverted;
-        }
+        QString inverted;
+        if (!stretch.isEmpty() && stretch != QLatin1String("1/1") && stretch != QLatin1String("0"))
+            inverted = invertedStretch(stretch, false);
+        if (!inverted.isEmpty())
+            part += QStringLiteral(" --sync ") + id + QLatin1Char(':') + QString::number(leadIn) + QLatin1Char(',')
+                    + inverted;
+        else if (leadIn != 0)
+            part += QStringLiteral(" --sync ") + id + QLatin1Char(':') + QString::number(leadIn);
         part += QStringLiteral(" --default-duration ") + id + QLatin1Char(':') + rate + unit;
         if ((misc.signalPAROne || !parIsOne) && !par.isEmpty()) {
             if (!isAspectText(par)) {
@@ -420,11 +423,13 @@ QStringList generateMkvMuxCall(const QStringList &videoStreamsToMux, const QStri
     }
 
     const QStringList jobFolders{workFolder, getFolder(output)};
+    const int leadIn = noAudio ? 0 : mkvAudioLeadIn(audioStreamsToMux);
+    sendMessage(JOBS, QStringLiteral("lead-in (ms)"), leadIn);
     if (!generateMkvVideoPart(noVideo, videoStreamsToMux, videoTags, output, workFolder, callList, cleanupList,
-                              chapters, call, misc)
+                              chapters, call, misc, leadIn)
         || (!noAudio
             && !generateMkvAudioPart(audioStreamsToMux, audioTags, cleanupList, isWebm, call,
-                                     misc.audioLangPassthrough, misc))
+                                     misc.audioLangPassthrough, misc, leadIn))
         || !generateMkvSubtitlePart(noSubtitles, isWebm, subtitleQueue, cleanupList, noTags, subtitleTags, call,
                                     misc)
         || !mkvAttachmentPart(noAttachments, attachmentsToMux, jobFolders, cleanupList, call))

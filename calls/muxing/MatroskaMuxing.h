@@ -19,12 +19,13 @@ void mkvDisableCue(bool noVideo, const QStringList &videoStreamsToMux, const Mis
                    QString &call);
 
 // Appends one track part per video file (timecode and QP side files are not
-// tracks) and, with chapters of this source, their GENERATE record. False
+// tracks) and, with chapters of this source, their GENERATE record; leadIn
+// milliseconds (mkvAudioLeadIn) move each video track later. False
 // (with an ERROR) when a path or name cannot be carried.
 bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, const QStringList &videoTags,
                           const QString &output, const QString &workFolder, QStringList &callList,
                           QStringList &cleanupList, const QString &chapters, QString &call,
-                          const MiscModelJobElement &misc);
+                          const MiscModelJobElement &misc, int leadIn = 0);
 
 // The default-duration value of H.264 video: doubled with the unit "i" for
 // interlaced output of mkvmerge newer than 5.3.0, unless a PAFF stream is

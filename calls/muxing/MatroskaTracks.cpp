@@ -22,11 +22,12 @@ QString yesNo(bool value)
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-// The delay and stretch of an audio file name as the value of --sync; empty
-// when there is nothing to shift.
-QString audioSync(const QString &path)
+// The delay (plus the lead-in every track of the file gets) and stretch of
+// an audio file name as the value of --sync; empty when there is nothing to
+// shift.
+QString audioSync(const QString &path, int leadIn)
 {
-    const QString delay = grabDelayFromFilename(path);
+    const QString delay = QString::number(grabDelayFromFilename(path).toLongLong() + leadIn);
     sendMessage(JOBS, QStringLiteral("audioDelay"), delay);
     const QString stretch = grabMkvStrecthFromFilename(path);
     sendMessage(JOBS, QStringLiteral("audioStretch"), stretch);
@@ -43,11 +44,35 @@ QString audioSync(const QString &path)
     return sync;
 }
 
+// ADTS and mp4 AAC tracks whose header names a rate of 24 kHz or less are
+// taken by mkvmerge as SBR unless told otherwise; what the analysis found
+// (the "HE-AAC:" marker) decides instead.
+bool isAacFile(const QString &path)
+{
+    for (const char *suffix : {".aac", ".m4a", ".mp4"}) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+int mkvAudioLeadIn(const QStringList &audioStreamsToMux)
+{
+    qint64 earliest = 0;
+    for (const QString &entry : audioStreamsToMux) {
+        QString path = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0).trimmed();
+        stripEntryPrefixes(path);
+        earliest = qMin(earliest, grabDelayFromFilename(unquotePath(path)).toLongLong());
+    }
+    // Far beyond any real delay: a name can't make the offset overflow.
+    return int(qBound<qint64>(0, -earliest, 24 * 3600 * 1000));
+}
 
 bool generateMkvAudioPart(const QStringList &audioStreamsToMux, const QStringList &audioTags,
                           QStringList &cleanupList, bool isWebm, QString &call, bool audioLangPassthrough,
-                          const MiscModelJobElement &misc)
+                          const MiscModelJobElement &misc, int leadIn)
 {
     if (audioStreamsToMux.isEmpty())
         return true;
@@ -111,12 +136,14 @@ bool generateMkvAudioPart(const QStringList &audioStreamsToMux, const QStringLis
             }
         }
         part += QStringLiteral(" --default-track 0:") + yesNo(isDefault || count == 1);
-        const QString sync = audioSync(path);
+        const QString sync = audioSync(path, leadIn);
         if (!sync.isEmpty())
             part += QStringLiteral(" --sync 0:") + sync;
         sendMessage(JOBS, QStringLiteral("HE-AAC"), heAac);
         if (heAac)
             part += QStringLiteral(" --aac-is-sbr 0:1");
+        else if (isAacFile(path))
+            part += QStringLiteral(" --aac-is-sbr 0:0");
         part += QStringLiteral(" --forced-track 0:") + yesNo(forced);
         if (!isMovFile(path))
             part += QStringLiteral(" -a 0");

@@ -91,6 +91,13 @@ bool release(const QString &path)
     return false;
 }
 
+bool isClaimed(const QString &path)
+{
+    const QMutexLocker locker(&mutex());
+    const auto it = files().constFind(key(path));
+    return it != files().cend() && it->claims > 0;
+}
+
 void setRemakeCall(const QString &path, const QString &call)
 {
     if (path.isEmpty())
@@ -113,6 +120,14 @@ QString remakeCall(const QString &path)
         return QString();
     const QMutexLocker locker(&mutex());
     return remakeCalls().value(key(path));
+}
+
+bool canRemake(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QMutexLocker locker(&mutex());
+    return !remakeCalls().value(key(path)).isEmpty();
 }
 
 } // namespace ProgramFiles

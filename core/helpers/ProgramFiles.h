@@ -20,6 +20,8 @@ void claim(const QString &path);
 // One claiming job is done with the file; true when no other job still
 // claims it.
 bool release(const QString &path);
+// True while a queued job claims the file.
+bool isClaimed(const QString &path);
 
 // The tool call (a job's command text) that wrote the file from a stream of
 // the input. The clean-up of the job that muxed the file deletes it, while
@@ -29,5 +31,8 @@ void setRemakeCall(const QString &path, const QString &call);
 // The call that makes the file again, while nothing (not even a link) is at
 // its path; empty when something is there or the program never made it.
 QString remakeCall(const QString &path);
+// True when a call that makes the file again is known, whether or not the
+// file is there now.
+bool canRemake(const QString &path);
 
 } // namespace ProgramFiles

@@ -164,6 +164,7 @@ private:
     void setAudioLanguage(const QString &line);
     void readAudioFormat(const QString &line);
     void readAudioFormatProfile(const QString &line);
+    void readAudioSbr(const QString &line);
     void readAudioCodec(const QString &line);
 
     // video post-pass

@@ -45,6 +45,12 @@ void MediaInfoAnalyser::readAudioLine(const QString &line)
         setValueIfUnset(QStringLiteral("audio_delay"), line);
         return;
     }
+    // The priming an mp4 edit list skips: the raw stream taken out of the
+    // file still holds it.
+    if (line.startsWith(QLatin1String("Source_Delay ")) || line.startsWith(QLatin1String("Source_Delay\t"))) {
+        setIfPrefixedAndEmpty(line, QStringLiteral("Source_Delay"), QStringLiteral("audio_sourceDelay"));
+        return;
+    }
     if (setIfPrefixedAndEmpty(line, QStringLiteral("Delay"), QStringLiteral("audio_delayOnly"))
         || setIfPrefixedAndEmpty(line, QStringLiteral("dialnorm"), QStringLiteral("audio_dialNorm")))
         return;
@@ -88,6 +94,11 @@ void MediaInfoAnalyser::readAudioLine(const QString &line)
         return;
     if (line.startsWith(QLatin1String("Format profile"))) {
         readAudioFormatProfile(line);
+        return;
+    }
+    if (line.startsWith(QLatin1String("Format settings, SBR")) || line.startsWith(QLatin1String("Format_Settings_SBR"))
+        || line.startsWith(QLatin1String("Commercial name"))) {
+        readAudioSbr(line);
         return;
     }
     if (isCodecLine(line))
@@ -165,7 +176,10 @@ void MediaInfoAnalyser::readAudioFormatProfile(const QString &line)
 {
     const QString profile = afterColon(line);
     const QString format = value(QStringLiteral("audio_format"));
-    if (profile == QLatin1String("High efficiency AAC@L2")) {
+    if (format == QLatin1String("aac") && profile.startsWith(QLatin1String("HE-AAC"))) {
+        // Older MediaInfo: "HE-AAC / LC", "HE-AACv2 / HE-AAC / LC".
+        setAudioFormat(QStringLiteral("he-aac"));
+    } else if (profile == QLatin1String("High efficiency AAC@L2")) {
         if (value(QStringLiteral("audio_channels")).isEmpty())
             setValue(QStringLiteral("audio_channels"), QStringLiteral("2"));
         setAudioFormat(QStringLiteral("he-aac"));
@@ -184,6 +198,19 @@ void MediaInfoAnalyser::readAudioFormatProfile(const QString &line)
         else if (layer == QLatin1String("3"))
             setAudioFormat(audioFormats.at(1));
     }
+}
+
+// Whether an AAC stream carries SBR (HE-AAC) is what MediaInfo says of the
+// stream: "Format settings, SBR : Yes (Implicit)" or "Yes (Explicit)", or the
+// commercial name "HE-AAC"/"HE-AACv2". A low sample rate alone says nothing:
+// plain AAC-LC at 8 kHz is common.
+void MediaInfoAnalyser::readAudioSbr(const QString &line)
+{
+    const QString text = afterColon(line);
+    const bool sbr = line.startsWith(QLatin1String("Commercial name")) ? text.startsWith(QLatin1String("HE-AAC"))
+                                                                        : text.startsWith(QLatin1String("Yes"));
+    if (sbr && value(QStringLiteral("audio_format")) == QLatin1String("aac"))
+        setAudioFormat(QStringLiteral("he-aac"));
 }
 
 void MediaInfoAnalyser::readAudioCodec(const QString &line)

@@ -174,6 +174,13 @@ void VdxFileInfoCollector::setAudioDialogNormalization(DataNode *stream)
 void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
 {
     QString delay = m_delayGrabber->value(QStringLiteral("audio_delay")).trimmed();
+    // An mp4 edit list that skips the encoder's priming: the stream taken
+    // out of the file starts with it, that much before its sound.
+    const QString skipped = m_delayGrabber->value(QStringLiteral("audio_sourceDelay")).trimmed();
+    bool skips = false;
+    const int skippedMs = skipped.toInt(&skips);
+    if (skips && skippedMs < 0 && skippedMs >= -50000)
+        delay = QString::number(delay.toInt() + skippedMs);
     const int milliseconds = delay.toInt();
     if (milliseconds >= -50000 && milliseconds <= 50000) {
         if (delay.isEmpty())

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -65,6 +66,11 @@ QString withNewBeforeExtension(const QString &path)
         return path + QLatin1String("_new");
     return path.left(dot) + QLatin1String("_new") + path.mid(dot);
 }
+
+// The input an output path set from outside the naming rules (typed, chosen
+// in the save dialog) belongs to, kept on the model: an empty text while no
+// input was open, no value at all for a generated path.
+const char outputOwner[] = "vidraxOutputSetFor";
 
 // Seconds of a selection text, and whether it holds a time at all.
 double selectionSeconds(const QString &text, const QString &placeholder, bool &valid)
@@ -157,13 +163,22 @@ void MainTabInternalLogicService::generateOutputNameChanged(VidraxModel *model, 
 {
     sendMessage(MAINTAB, QStringLiteral("generateOutputNameChanged, value"), on);
     setEnabled(model, QStringLiteral("output"), !on);
-    if (!on)
-        return;
+    if (on)
+        generateOutputName(model);
+}
+
+void MainTabInternalLogicService::generateOutputName(VidraxModel *model)
+{
     const QString input = model->getString(QStringLiteral("input"));
     if (input.isEmpty()) {
         sendMessage(MAINTAB, QStringLiteral(" -> input path is empty, nothing to do,..."));
         return;
     }
+    ++m_generatingOutput;
+    const auto generated = qScopeGuard([this, model] {
+        --m_generatingOutput;
+        model->setProperty(outputOwner, QVariant());
+    });
     QString container = model->getString(QStringLiteral("currentContainer"));
     if (model->getBool(QStringLiteral("generateStructure")))
         container = QStringLiteral("m2ts");
@@ -342,9 +357,33 @@ QString MainTabInternalLogicService::multiOutputName(VidraxModel *model, const Q
     return path;
 }
 
+void MainTabInternalLogicService::replaceStaleOutput(VidraxModel *model, const QString &input)
+{
+    const QString output = model->getString(QStringLiteral("output"));
+    if (input.isEmpty() || output.isEmpty())
+        return;
+    const QVariant owner = model->property(outputOwner);
+    const bool forThisInput = owner.isValid() && (owner.toString().isEmpty() || owner.toString() == input);
+    if (forThisInput && !output.contains(inputSeparator())) {
+        model->setProperty(outputOwner, input);
+        return;
+    }
+    // Several names joined by hand were meant for the inputs open then.
+    if (owner.isValid() && output.contains(inputSeparator())) {
+        setValue(model, QStringLiteral("output"), QString());
+        return;
+    }
+    // The name was made or given for another input: a job queued with it
+    // would be named after that input and could meet its result.
+    sendMessage(MAINTAB, QStringLiteral("output belongs to another input, generating a new one"), output);
+    generateOutputName(model);
+}
+
 void MainTabInternalLogicService::outputChanged(VidraxModel *model, const QString &output)
 {
     sendMessage(MAINTAB, QStringLiteral("outputChanged to"), output);
+    if (m_generatingOutput == 0)
+        model->setProperty(outputOwner, output.isEmpty() ? QVariant() : QVariant(model->getString(QStringLiteral("input"))));
     const QString videoHandling = model->getString(QStringLiteral("videoHandling"));
     const QString currentContainer = QStringLiteral("currentContainer");
     auto report = [](const QString &reason, const QString &action) {
@@ -609,6 +648,8 @@ void MainTabInternalLogicService::inputChanged(VidraxModel *model, const QString
 {
     if (model->getBool(QStringLiteral("generateOutputName")))
         generateOutputNameChanged(model, true);
+    else
+        replaceStaleOutput(model, input);
     // tsMuxeR takes only ASCII names, but only an input that tsMuxeR will
     // read needs one: without a usable tsMuxeR every name is fine.
     const bool tsMuxeRUsed = !model->getString(QStringLiteral("tools_tsMuxeR")).isEmpty();

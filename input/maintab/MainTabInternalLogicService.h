@@ -30,6 +30,11 @@ public:
 
     // --- output naming and container ---
     void generateOutputNameChanged(VidraxModel *model, bool on);
+    // Writes the generated output path for the current input.
+    void generateOutputName(VidraxModel *model);
+    // A newly opened input gets a fresh output name, unless the output in the
+    // field was set for it (or set while no input was open, for the next).
+    void replaceStaleOutput(VidraxModel *model, const QString &input);
     void generateSingleOutputName(VidraxModel *model, const QString &input, const QString &prefix,
                                   const QString &suffix, const QString &container, const QString &folder,
                                   bool bluray, bool dvd);
@@ -69,6 +74,10 @@ public:
 
     // The reference the refusal of a non-ASCII tsMuxeR input points to.
     static QString asciiReference();
+
+private:
+    // Above 0 while this service writes a generated output path.
+    int m_generatingOutput = 0;
 };
 
 // The one program-wide instance, registered by every MainTabModel.

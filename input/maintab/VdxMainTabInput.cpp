@@ -450,11 +450,6 @@ void VdxMainTab::onInputFile(const QString &oldInput)
         endAnalysisWithoutResult();
         return;
     }
-    // Several outputs the user joined by hand belong to the previous input;
-    // generated ones are made again.
-    if (m_mediator->getString(QStringLiteral("output")).contains(inputSeparator())
-        && !m_mediator->getBool(QStringLiteral("generateOutputName")))
-        m_mediator->setValue(QStringLiteral("output"), QString());
     onInputFileTimeCodeGrabber(selection);
     sendMessage(GUI, QStringLiteral("START analyzing Input(3),..."));
     m_analyzingInput = true;

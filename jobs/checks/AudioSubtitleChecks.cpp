@@ -46,6 +46,20 @@ void append(QString &message, const QString &text)
     message += lineEnd + text;
 }
 
+// What ffmpeg's mp4 muxer takes as it is (FLAC as its experimental
+// feature, which the mux call enables). PCM, TrueHD, WMA and the like it
+// refuses.
+bool ffmpegMp4Takes(const QString &format)
+{
+    static const char *const taken[] = {"aac", "ac3", "ac-3", "e-ac-3", "eac3", "mp3", "mp2", "mp1", "mpa",
+                                        "mpeg audio", "opus", "flac", "alac", "dts", "vorbis", "ogg"};
+    for (const char *name : taken) {
+        if (format.contains(QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
+
 // The audio entries each output is checked against, paired with the
 // output's container. Job generation gives each source of a several-input
 // request only the queue entries that name its input, so each output is
@@ -84,11 +98,30 @@ QVector<AudioTarget> audioTargets(const QStringList &outputs, const QStringList 
     return targets;
 }
 
+// Names the stream ffmpeg's mp4 muxer refuses and what to choose instead.
+QString ffmpegMp4Refusal(const QStringList &fields, const QString &format)
+{
+    const QString id = field(fields, 1).trimmed();
+    const QString stream = id.isEmpty()
+                               ? MessageText(AudioSubtitleChecks::tr("An audio stream of %1")).arg(field(fields, 0)).toString()
+                               : MessageText(AudioSubtitleChecks::tr("Audio stream %1 of %2"))
+                                     .arg(id, field(fields, 0))
+                                     .toString();
+    return MessageText(AudioSubtitleChecks::tr("%1 (%2) can't go into an mp4 file: ffmpeg, which muxes it, does not "
+                                               "take %2."))
+               .arg(stream, format)
+               .toString()
+           + lineEnd
+           + AudioSubtitleChecks::tr("Re-encode that stream (to aac, ac3, mp3, opus or flac), or choose mkv as output "
+                                     "container.");
+}
+
 } // namespace
 
 QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, const VidraxModel &mainTabModel,
                                                 const VidraxModel &globalModel,
-                                                const QHash<QString, QString> &toolVersions, bool tsMuxerCantBeUsed)
+                                                const QHash<QString, QString> &toolVersions, bool tsMuxerCantBeUsed,
+                                                bool mp4ThroughFFmpeg)
 {
     sendMessage(GUI, QStringLiteral("checkAudioSettings,.."));
     const QString queue = audioModel.getString(QStringLiteral("audioQueue"));
@@ -123,7 +156,7 @@ QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, c
             if (!numeric)
                 sampleRate = 0;
             checkAudioFormat(generateStructure, avchd, format, message, target.container, fields, sampleRate,
-                             toolVersions, globalModel);
+                             toolVersions, globalModel, mp4ThroughFFmpeg);
             if (field(fields, 6) == QLatin1String("FDK") && field(fields, 4).trimmed() != QLatin1String("bitrate")
                 && !globalModel.getBool(QStringLiteral("ffmpegHasFdkAac")))
                 message = tr("Can't use quality encoding if ffmpeg does not come with fdkaac support!");
@@ -143,7 +176,7 @@ QString AudioSubtitleChecks::checkAudioSettings(const VidraxModel &audioModel, c
 void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, const QString &format,
                                            QString &message, const QString &container, const QStringList &fields,
                                            int sampleRate, const QHash<QString, QString> &toolVersions,
-                                           const VidraxModel &globalModel)
+                                           const VidraxModel &globalModel, bool mp4ThroughFFmpeg)
 {
     sendMessage(GUI, QStringLiteral("Checking audio format ") + format + QStringLiteral(" with container"),
                 container);
@@ -169,10 +202,13 @@ void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, c
     sendMessage(GUI, QStringLiteral("mkvextractVersion"), mkvextractVersion);
     const bool itunesCompatible = globalModel.getBool(QStringLiteral("itunesCompatible"));
 
+    const bool ffmpegMp4 = container == QLatin1String("mp4") && mp4ThroughFFmpeg;
     if (container == QLatin1String("mp4")) {
         if (itunesCompatible && !aac)
             append(message, formatText(tr("iTunes does not support %1 as audio format!")));
-        else if (!mp3 && !aac && !ac3)
+        else if (ffmpegMp4 && !ffmpegMp4Takes(format))
+            append(message, ffmpegMp4Refusal(fields, format));
+        else if (!ffmpegMp4 && !mp3 && !aac && !ac3)
             append(message, formatText(tr("Format %1 is not allowed for mp4 output!")));
     }
     if (container == QLatin1String("webm") && !vorbis && !(opus && mkvextractOpus))
@@ -205,7 +241,7 @@ void AudioSubtitleChecks::checkAudioFormat(bool generateStructure, bool avchd, c
     if (opus && !mkvextractOpus && container != QLatin1String("raw"))
         append(message, formatText(tr("Format %1 is only allowed for raw output!")));
     if (opus && mkvextractOpus && container != QLatin1String("mkv") && container != QLatin1String("webm")
-        && container != QLatin1String("raw"))
+        && container != QLatin1String("raw") && !ffmpegMp4)
         append(message, formatText(tr("Format %1 is only allowed for raw/mkv/webm output!")));
     const QString layout = field(fields, 6);
     if (pcm && container != QLatin1String("raw") && !layout.isEmpty()

@@ -34,14 +34,19 @@ public:
     // "targetStructure", "cutStartTime", "ffmpegHasLibBluray", "DVDSupport",
     // "BluraySupport"; globalModel "itunesCompatible", "ffmpegHasFdkAac",
     // "forceFFmpegExtraction", "defaultTempPath".
+    // mp4ThroughFFmpeg: ffmpeg, not MP4Box, muxes mp4 outputs
+    // (mp4MuxedByFFmpeg), so ffmpeg's mp4 muxer decides which audio formats
+    // go in; a stream it refuses is named with what to choose instead.
     static QString checkAudioSettings(const VidraxModel &audioModel, const VidraxModel &mainTabModel,
                                       const VidraxModel &globalModel,
-                                      const QHash<QString, QString> &toolVersions, bool tsMuxerCantBeUsed);
+                                      const QHash<QString, QString> &toolVersions, bool tsMuxerCantBeUsed,
+                                      bool mp4ThroughFFmpeg = false);
     // One queue entry (its fields split at ";") against one container; adds
     // to message.
     static void checkAudioFormat(bool generateStructure, bool avchd, const QString &format, QString &message,
                                  const QString &container, const QStringList &fields, int sampleRate,
-                                 const QHash<QString, QString> &toolVersions, const VidraxModel &globalModel);
+                                 const QHash<QString, QString> &toolVersions, const VidraxModel &globalModel,
+                                 bool mp4ThroughFFmpeg = false);
     // tsMuxeR extracts a tsMuxeR input unless ffmpeg is forced: its paths must
     // be Latin-1 and it cannot cut a passed-through stream. Sets message.
     static void checkTsMuxeRAudioInput(const QStringList &fields, QString &message, const VidraxModel &globalModel,

@@ -5,6 +5,7 @@
 #include "core/CommandText.h"
 #include "core/gui/Presenter.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -18,6 +19,7 @@
 #include "jobs/creation/SourceMatching.h"
 #include "platform/Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QVersionNumber>
 
@@ -74,10 +76,40 @@ bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
     return mp4MuxedByFFmpeg(globalModel.getString(QStringLiteral("MP4Box")));
 }
 
+// A refused request makes no job, so it leaves nothing in the output folder:
+// the subtitles the program extracted for it while adding the input go, as
+// long as no queued job uses them and the program knows how to make them
+// again. Their queue entries stay; a job made later extracts them again.
+void discardUnusedProgramSubtitles(const VidraxModel *subtitleModel)
+{
+    if (!subtitleModel)
+        return;
+    for (const QString &entry : SubtitleQueue::entries(subtitleModel->getString(QStringLiteral("subtitleQueue")))) {
+        const QString path = unquotePath(SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile));
+        if (!ProgramFiles::contains(path) || ProgramFiles::isClaimed(path) || !ProgramFiles::canRemake(path))
+            continue;
+        QStringList files{path};
+        if (path.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive))
+            files << path.left(path.size() - 4) + QStringLiteral(".sub");
+        for (const QString &file : files) {
+            if (ProgramFiles::contains(file) && QFile::remove(file)) {
+                ProgramFiles::remove(file);
+                sendMessage(JOBS, QStringLiteral("removed the extracted subtitle of a refused request"), file);
+            }
+        }
+    }
+}
+
 } // namespace
 
-void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done)
+void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> checked)
 {
+    const QPointer<VidraxModel> subtitleModel = inputs.subtitleModel;
+    std::function<void(bool)> done = [subtitleModel, checked = std::move(checked)](bool passed) {
+        if (!passed)
+            discardUnusedProgramSubtitles(subtitleModel);
+        checked(passed);
+    };
     if (!modelsPresent(inputs)) {
         sendMessage(JOBS, QStringLiteral("Pre-job checks without their settings models, request refused."));
         done(false);
@@ -315,7 +347,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
     if (inputs.audioHandling != QLatin1String("ignore")) {
         const QString refusal = AudioSubtitleChecks::checkAudioSettings(
             *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,
-            inputs.tsMuxerCantBeUsed);
+            inputs.tsMuxerCantBeUsed, mp4ThroughFFmpeg(*inputs.globalModel));
         if (!refusal.isEmpty()) {
             sendMessage(ERROR, refusal);
             return false;

@@ -189,6 +189,10 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
         if (entry.value(Latm) == QLatin1String("true"))
             call << QStringLiteral("-bsf:a aac_adtstoasc");
     }
+    // ffmpeg's MP3 writer puts an info frame in front, which mkvmerge keeps
+    // as a frame of silence: the sound would come a frame late.
+    if (output.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        call << QStringLiteral("-write_xing 0");
     appendTrimmedIfNotEmpty(call, ffmpegMetadataOptions());
     adjustWmaOutputForMatroska(jobOutput(), format, passthrough, output, subJobCounter(), parentJobId);
     if (!pcmTarget)

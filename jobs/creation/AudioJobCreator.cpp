@@ -142,6 +142,7 @@ QString AudioJobCreator::createAudioJob(const MainModelJobElement &mainElement, 
         return QString();
     const QString input = values.at(AudioQueueEntry::Input);
     sendMessage(INFO, MessageText(tr("create audio job for %1")).arg(input));
+    compensateEncoderDelay(values);
     bool cutApplied = false;
     if (isRawAudioFile(input))
         return createAudioJobRawTo(mainElement, values, false, miscElement, cutApplied, parentJobId);

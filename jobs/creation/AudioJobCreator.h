@@ -121,6 +121,13 @@ public:
     // ---- delay cutting ------------------------------------------------------------------------
 
     bool checkUseDelayCut(const QStringList &entry, const MiscModelJobElement &miscElement);
+    // A re-encoded MP3 or AC-3 stream starts with silence its encoder puts in
+    // front of the sound, noted nowhere in the file (MP3 is written without
+    // the Xing/LAME frame, whose note only some demuxers read): lame's 576
+    // samples plus the decoder's 529, or an AC-3 encoder's 256. The entry's
+    // delay takes that silence off, so the sound starts where the input's
+    // did. AAC encoders' priming is taken off where the entry is made.
+    static void compensateEncoderDelay(QStringList &entry);
     void createDelayCutJob(QStringList &entry, bool &deleteInput, QString &input,
                            const MainModelJobElement &mainElement, const MiscModelJobElement &miscElement,
                            const QString &parentJobId);

@@ -294,7 +294,11 @@ void AudioJobCreator::addMiscAudioAdditions(const QStringList &entry, QString &o
             output.prepend(QLatin1String(marker));
     };
     const QString yes = QStringLiteral("true");
-    prefix("HE-AAC:", value(entry, TargetFormat) == QLatin1String("aac") && value(entry, HeAac) == yes);
+    // A passed-through stream keeps the analysis' format name, "he-aac" for
+    // one that carries SBR.
+    const QString target = value(entry, TargetFormat);
+    prefix("HE-AAC:", (target == QLatin1String("aac") || target == QLatin1String("he-aac"))
+                          && value(entry, HeAac) == yes);
     prefix("DEFAULT:", value(entry, DefaultTrack) == yes);
     prefix("KEEPHEAD:", value(entry, AutoMp4DelayCutFix) == QLatin1String("false"));
     prefix("FORCED:", value(entry, ForcedTrack) == yes);

@@ -342,6 +342,6 @@ void AudioJobCreator::addFfmpegCodecOptions(const MiscModelJobElement &miscEleme
         rate = QStringLiteral("48000");
     options << QStringLiteral("-ar ") + QString::number(rate.toInt());
     if (format == QLatin1String("mp3"))
-        options << QStringLiteral("-f mp3");
+        options << QStringLiteral("-f mp3 -write_xing 0"); // no info frame: see compensateEncoderDelay
     arguments << options;
 }

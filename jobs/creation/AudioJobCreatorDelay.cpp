@@ -73,6 +73,26 @@ QString withoutDelayMarker(const QString &output)
 
 } // namespace
 
+void AudioJobCreator::compensateEncoderDelay(QStringList &entry)
+{
+    if (Entry::value(entry, Entry::EncodingMode) == passthroughText())
+        return;
+    const QString target = Entry::value(entry, Entry::TargetFormat).trimmed();
+    int samples = 0;
+    if (target == QLatin1String("mp3"))
+        samples = 576 + 529;
+    else if (isAc3Format(target))
+        samples = 256;
+    qint64 rate = 0;
+    if (samples == 0
+        || !readWholeNumber(Entry::value(entry, Entry::TargetSampleRate), 1, std::numeric_limits<int>::max(), &rate))
+        return;
+    const qint64 before = delayOf(entry);
+    const qint64 after = before - qRound64(samples * 1000.0 / double(rate));
+    sendMessage(JOBS, QStringLiteral("delay less the encoder's %1 samples at %2 Hz").arg(samples).arg(rate), after);
+    Entry::setValue(entry, Entry::Delay, QString::number(after));
+}
+
 bool AudioJobCreator::checkUseDelayCut(const QStringList &entry, const MiscModelJobElement &miscElement)
 {
     sendMessage(JOBS, QStringLiteral("checkUseDelayCut,..."));

@@ -177,7 +177,7 @@ void AudioJobCreator::addFfmpegEncodingOptions(const MiscModelJobElement &miscEl
     }
     options << QStringLiteral("-ar ") + QString::number(rate.toInt());
     if (targetFormat == QLatin1String("mp3"))
-        options << QStringLiteral("-f mp3");
+        options << QStringLiteral("-f mp3 -write_xing 0"); // no info frame: see compensateEncoderDelay
     const QString quotedName = quotePath(name);
     if (quotedName.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioQueueEntry.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/JobRecord.h"
 
 #include <QFileInfo>
@@ -139,17 +140,12 @@ QString AudioJobCreator::generateAudioOutputName(const QStringList &entry, const
 
 QString AudioJobCreator::reserveOutputName(const QString &path)
 {
-    QString name = path;
-    // Looking at the disk alone is not enough: two streams of one job are
-    // both named before either file exists.
-    while (QFileInfo::exists(name) || m_reservedOutputNames.contains(name)) {
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        const int slash = name.lastIndexOf(QLatin1Char('/'));
-        if (dot > slash)
-            name.insert(dot, QLatin1String("_new"));
-        else
-            name += QLatin1String("_new");
-    }
+    // Held on disk at once, so another stream of this job, another job or
+    // another program started at the same moment sees the name taken. A name
+    // that can't be held there is still given only once within the job.
+    QString name = OutputReservations::reserve(path, m_jobOutput);
+    while (m_reservedOutputNames.contains(name))
+        name = OutputReservations::reserve(OutputReservations::withNewMark(name), m_jobOutput);
     m_reservedOutputNames.insert(name);
     return name;
 }

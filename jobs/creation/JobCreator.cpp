@@ -13,6 +13,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SourceMatching.h"
 #include "jobs/creation/SubJobRecords.h"
 #include "jobs/creation/SubtitleJobCreator.h"
@@ -140,7 +141,10 @@ bool JobCreator::setJobOutput(const QStringList &outputs, int sourceIndex, bool 
     if (!m_jobOutput.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive) && itunesCompatible
         && isMp4File(m_jobOutput)) {
         const int dot = m_jobOutput.lastIndexOf(QLatin1Char('.'));
-        m_jobOutput = (dot >= 0 ? m_jobOutput.left(dot) : m_jobOutput) + QStringLiteral(".m4v");
+        // The job writes the .m4v name: that one is held instead.
+        OutputReservations::release(m_jobOutput);
+        m_jobOutput = OutputReservations::reserve((dot >= 0 ? m_jobOutput.left(dot) : m_jobOutput)
+                                                  + QStringLiteral(".m4v"));
     }
     sendMessage(LOG, MessageText(tr("createJobs for %1")).arg(m_jobOutput));
     return true;

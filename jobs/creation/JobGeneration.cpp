@@ -6,12 +6,15 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SourceMatching.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -91,7 +94,11 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
     // Switching between the sources changes the current container; the
     // main window must not pass those changes to the audio area.
     m_generating = true;
-    const auto generatingEnds = qScopeGuard([this] { m_generating = false; });
+    const auto generatingEnds = qScopeGuard([this] {
+        m_generating = false;
+        m_queuedOutputs.clear();
+        m_writeOver.clear();
+    });
     sendMessage(SYSTEM, QStringLiteral("disableGui"));
     Request request;
     request.input = input;
@@ -153,6 +160,29 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
                                .arg(withoutJobs.join(QStringLiteral(", "))));
     }
     return withoutJobs.size() < request.sourceCount;
+}
+
+void JobGeneration::setOutputChoices(const QSet<QString> &queuedOutputs, const QSet<QString> &writeOver)
+{
+    m_queuedOutputs.clear();
+    m_writeOver.clear();
+    for (const QString &output : queuedOutputs)
+        m_queuedOutputs.insert(QDir::cleanPath(output));
+    for (const QString &output : writeOver)
+        m_writeOver.insert(QDir::cleanPath(output));
+}
+
+QString JobGeneration::reservedOutputName(const QString &name) const
+{
+    if (name.isEmpty() || QDir::isRelativePath(name) || m_writeOver.contains(QDir::cleanPath(name)))
+        return name;
+    const QString reserved = OutputReservations::reserve(name, QString(), m_queuedOutputs);
+    if (reserved != name) {
+        sendMessage(LOG | CONSOLE, MessageText(tr("%1 already exists or is the output of a queued job: this job "
+                                                  "writes %2 instead."))
+                                       .arg(name, reserved));
+    }
+    return reserved;
 }
 
 QStringList JobGeneration::numberedOutputNames(const QStringList &outputs, int sourceCount)
@@ -332,6 +362,7 @@ bool JobGeneration::createJobsForSource(Request &request, int n, const QString &
 
     outputName = request.multipleOutputs || request.sourceCount == 1 ? request.outputs.value(n - 1)
                                                                       : outputNameForSource(request.output, sourceId);
+    outputName = reservedOutputName(outputName);
     QString audioQueue =
         request.audioModel ? request.audioModel->getString(QStringLiteral("audioQueue")) : QString();
     const QString inputPath = inputForSource(request, n);
@@ -382,6 +413,9 @@ bool JobGeneration::createJobsForSource(Request &request, int n, const QString &
                              sourceId);
     const bool queued = createVideoCalls(request, context, videoHandling);
     *request.firstSourceInProgress = false;
+    // No job will write the names held for this source.
+    if (!queued)
+        OutputReservations::releaseJob(outputName);
     return queued;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ public:
     bool tsMuxeRCanBeUsed() const { return m_tsMuxeRCanBeUsed; }
     // True while createJobs runs.
     bool isGenerating() const { return m_generating; }
+    // For the next createJobs only: the outputs of the jobs already queued,
+    // which no new job takes, and the names the user agreed to have written
+    // over. Every other name that is taken gives way to the next free one.
+    void setOutputChoices(const QSet<QString> &queuedOutputs, const QSet<QString> &writeOver);
 
     // True when at least one source queued its jobs. A source that queues
     // none does not stop the others; the sources left without jobs are named
@@ -67,6 +72,9 @@ private:
     // True when the source's jobs were queued.
     bool createJobsForSource(Request &request, int n, const QString &attachment, QString &outputName);
     void adjustOutputNames(Request &request);
+    // The source's final name, held on disk from now on; the next free name
+    // when it is taken, unless the user agreed to write over it.
+    QString reservedOutputName(const QString &name) const;
     QString inputForSource(const Request &request, int n) const;
     QString adjustTagsForSource(const QString &taggingList, const VidraxModel *globalDataModel,
                                 const QString &inputPath) const;
@@ -83,4 +91,6 @@ private:
     StreamNode *m_currentVideoStream = nullptr; // not owned
     bool m_tsMuxeRCanBeUsed = true;
     bool m_generating = false;
+    QSet<QString> m_queuedOutputs;
+    QSet<QString> m_writeOver;
 };

@@ -175,8 +175,11 @@ bool MuxAndCleanUpJobCreator::createJob(const QStringList &videoStreamsToMux, QS
 {
     const QString structure = generateStructure ? targetStructure : QStringLiteral("m2ts");
     int audioDelayOffset = 0;
+    // MP4Box takes no negative delay, so the video moves later instead;
+    // ffmpeg gives each stream its own start (an edit list skips what lies
+    // before the video's), so its mp4 keeps the delays as they are.
     if (output.endsWith(QLatin1String("mp4"), Qt::CaseInsensitive) && !videoStreamsToMux.isEmpty()
-        && !audioStreamsToMux.isEmpty())
+        && !audioStreamsToMux.isEmpty() && !misc.mp4FFmpegMuxing)
         audioDelayOffset = shiftNegativeAudioDelays(audioStreamsToMux, tempPath, outputPath, parentJobId);
     const QStringList callList =
         generateMuxingCall(structure, videoStreamsToMux, audioStreamsToMux, attachmentsToMux, chapters,

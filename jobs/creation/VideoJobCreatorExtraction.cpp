@@ -1,5 +1,6 @@
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
+#include "jobs/creation/OutputReservations.h"
 
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
@@ -338,10 +339,11 @@ void VideoJobCreator::createVideoExtractHandleRest(ExtractionState &state, const
 
 void VideoJobCreator::renameRawOutput(ExtractionState &state, const QString &file)
 {
-    QString target =
-        joinPath(folderPart(file), getFileName(m_jobOutput) + QLatin1Char('.') + QFileInfo(file).suffix());
-    while (QFileInfo::exists(target))
-        target = withTextBeforeSuffix(target, QStringLiteral("_new"));
+    // Held on disk from now on: nothing else takes the name before the job
+    // renames its stream to it.
+    const QString target = OutputReservations::reserve(
+        joinPath(folderPart(file), getFileName(m_jobOutput) + QLatin1Char('.') + QFileInfo(file).suffix()),
+        m_jobOutput);
     emit newRenameJob(file, target, state.tempPath, state.outputPath, newSubJobId(state.parentJobId));
 }
 

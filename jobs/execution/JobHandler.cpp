@@ -59,6 +59,9 @@ void JobHandler::setJob(const QList<Job> &jobs)
         return;
     }
     collectJobFolders(jobs);
+    m_expectedLengths = ResultRules::ExpectedLengths();
+    for (const Job &job : jobs)
+        ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
     for (const Job &job : jobs) {
         if (job.state() == JobState::STOPPED || job.state() == JobState::WAITING)
             m_jobs.append(job);
@@ -350,6 +353,8 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
             return;
         }
     }
+    if (startResultLengthCheck())
+        return;
     endStepWhole();
     startNextJob();
 }

@@ -5,6 +5,7 @@
 #include "platform/ProcessControl.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/execution/ResultRules.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
 #include <QDateTime>
@@ -150,6 +151,10 @@ public:
     void reportFinished(const QString &jobOutput);
     void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
     bool checkSplitOutput();
+    // A muxed result is probed for the length of its streams, compared with
+    // what the job's records expect (ResultRules::lengthRefusal). True when
+    // the probe started: it goes on with the job, or ends it, when done.
+    bool startResultLengthCheck();
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
     void saveGrabbedSubtitle();
@@ -163,6 +168,9 @@ public:
     void cleanUpJob();
     void renameForNoOverwriting(QString &call);
     void addTempFiles(const QString &files, const QString &call);
+    // The names held for the job on disk among files become files of its
+    // record.
+    void takeOverHeldNames(const QStringList &files);
     // MP4Box named the sample chunk it wrote: it becomes the expected output
     // and the source of the pending renames.
     void adjustForExtractedChunk(const QString &text);
@@ -330,6 +338,7 @@ private:
     double m_frameCount = 0;
     qint64 m_inputSize = 0;
     QMultiMap<QString, QString> m_tempFiles;
+    ResultRules::ExpectedLengths m_expectedLengths;
     QMap<QString, QString> m_renamedOutputs;
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;

@@ -5,12 +5,16 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/ResultRules.h"
 #include "subtitles/AssToTtxt.h"
 #include "subtitles/SrtToTTxt.h"
 
+#include "platform/Paths.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -49,7 +53,8 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
         expectedOutput = ResultRules::firstSplitFile(expectedOutput);
         return;
     }
-    if (!QFileInfo::exists(expectedOutput))
+    // The empty file holding the output's name for this job is the job's.
+    if (!QFileInfo::exists(expectedOutput) || OutputReservations::isPlaceholder(expectedOutput))
         return;
     // Only a leftover of the job's own intermediate files goes; anything else
     // (a source, a file changed in place, a user's file) stays, and the
@@ -185,6 +190,65 @@ bool JobHandler::checkSplitOutput()
                                 + MessageText(tr("Changed muxing command to %1.")).arg(shortened));
     }
     return false;
+}
+
+bool JobHandler::startResultLengthCheck()
+{
+    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_expectedLengths.video > 0))
+        return false;
+    const QString result = shouldBeThere;
+    static const char *const probed[] = {".mkv", ".mka", ".webm", ".mp4", ".m4v", ".mov", ".avi", ".m2ts", ".ts"};
+    bool media = false;
+    for (const char *suffix : probed)
+        media = media || result.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+    if (!media || splitExpectedOutputs(result).size() != 1 || !QFileInfo(result).isFile())
+        return false;
+    // ffprobe comes with ffmpeg: beside it, else on the search path.
+    QString ffprobe;
+    const QString ffmpeg = m_currentJob.toolPath(QStringLiteral("ffmpeg"));
+    if (!ffmpeg.isEmpty())
+        ffprobe = Platform::findExecutable(QFileInfo(ffmpeg).dir().filePath(QStringLiteral("ffprobe")));
+    if (ffprobe.isEmpty())
+        ffprobe = Platform::findExecutable(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty()) {
+        sendMessage(LOG, tr("No ffprobe: the length of %1 is not checked.").arg(QDir::toNativeSeparators(result)));
+        return false;
+    }
+    ToolProcess *process = newProcess();
+    process->setCommand(ffprobe, ResultRules::probeArguments(result));
+    process->setCollectRawOutput(true);
+    process->setDiscardStandardError(true);
+    // ffprobe reads headers only; one that hangs ends as a probe that could
+    // not run.
+    process->setSilenceTimeout(120000);
+    const quint64 step = m_stepNumber;
+    connect(process, &ToolProcess::finished, this, [this, process, result, step](const ToolProcess::Outcome &outcome) {
+        if (m_stopped || m_crashed || step != m_stepNumber)
+            return;
+        QString refusal;
+        if (outcome.succeeded()) {
+            QString notice;
+            refusal = ResultRules::lengthRefusal(
+                m_expectedLengths, ResultRules::readProbedLengths(process->rawOutput(ToolProcess::Channel::StandardOutput)),
+                result, &notice);
+            if (!notice.isEmpty())
+                sendMessage(LOG | REPORT, m_reportPrefix + notice);
+        } else {
+            // The size check passed; a probe that could not run is no
+            // reason to fail the job.
+            sendMessage(LOG, tr("The length of %1 could not be checked: %2").arg(QDir::toNativeSeparators(result), outcome.text));
+        }
+        if (!refusal.isEmpty()) {
+            sendMessage(JOBS | REPORT, m_reportPrefix + refusal);
+            abort(QStringLiteral("ERROR: ") + refusal);
+            return;
+        }
+        endStepWhole();
+        startNextJob();
+    });
+    sendMessage(JOBS, QStringLiteral("checking the length of"), result);
+    process->start();
+    return true;
 }
 
 qint64 JobHandler::videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,

@@ -9,6 +9,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
 
@@ -17,6 +18,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -406,7 +409,16 @@ void JobHandler::renameJob(const QString &call)
         return;
     }
     QString note;
-    if (QFileInfo::exists(newPath)) {
+    bool moved = false;
+    if (OutputReservations::isPlaceholder(newPath)) {
+        // The empty file that holds the name for this job is replaced in one
+        // step, so no other program can take the name in between; across
+        // file systems it goes first and the file is copied.
+        moved = std::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData()) == 0;
+        if (!moved)
+            QFile::remove(newPath);
+        OutputReservations::release(newPath);
+    } else if (QFileInfo::exists(newPath)) {
         if (m_noOverwriting) {
             sendMessage(LOG, tr("Renaming since %1 since it already exists!").arg(newPath));
             const QString chosen = freeFileName(newPath);
@@ -423,7 +435,7 @@ void JobHandler::renameJob(const QString &call)
         }
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (!QDir().rename(oldPath, newPath) && !QFile::rename(oldPath, newPath)) {
+    if (!moved && !QDir().rename(oldPath, newPath) && !QFile::rename(oldPath, newPath)) {
         const QString text = tr("Couldn't rename %1 to %2!").arg(oldPath, newPath);
         sendMessage(INFO, text);
         failRename(text, QStringLiteral("0 ### "), JobState::CRASHED);
@@ -515,14 +527,7 @@ QString JobHandler::freeFileName(const QString &path)
 {
     QString name = path;
     do {
-        const int slash = name.lastIndexOf(QLatin1Char('/'));
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        // Only the file name's extension counts; a name without one (or a
-        // hidden file's leading dot) gets the mark at its end.
-        if (dot > slash + 1)
-            name.insert(dot, QStringLiteral("_new"));
-        else
-            name += QStringLiteral("_new");
+        name = OutputReservations::withNewMark(name);
     } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
     return name;
 }
@@ -548,7 +553,8 @@ void JobHandler::renameForNoOverwriting(QString &call)
         return;
     const QString output = arguments.at(outputIndex);
     sendMessage(JOBS, QStringLiteral("current output"), output);
-    if (!QFileInfo::exists(output))
+    // The empty file holding the name for this job is no one else's.
+    if (!QFileInfo::exists(output) || OutputReservations::isPlaceholder(output))
         return;
     const QString renamed = freeFileName(output);
     QStringList changed = arguments;
@@ -566,12 +572,27 @@ void JobHandler::renameForNoOverwriting(QString &call)
     m_renamedOutputs.insert(output, renamed);
 }
 
+void JobHandler::takeOverHeldNames(const QStringList &files)
+{
+    for (const QString &file : files) {
+        if (!OutputReservations::isPlaceholder(file) || m_written.contains(file))
+            continue;
+        // The empty file that held the name is the job's own from when it was
+        // made: whatever the step writes there now goes with the job if it
+        // does not finish, like any file the job made.
+        m_written.noteWritten(m_currentJobId, file, QFileInfo(file).lastModified().toMSecsSinceEpoch());
+        m_written.noteCreating(m_currentJobId, file, m_stepSinceMs);
+    }
+}
+
 void JobHandler::addTempFiles(const QString &files, const QString &call)
 {
     // What the tools are told to write besides the output the step is
     // judged by (a first pass's statistics, a stream written for a later
     // step); a file they only read is there already.
-    for (const QString &file : JobFiles::filesNamedForWriting(m_chainCommands))
+    const QStringList named = JobFiles::filesNamedForWriting(m_chainCommands);
+    takeOverHeldNames(named + splitExpectedOutputs(files));
+    for (const QString &file : named)
         m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);

@@ -3,8 +3,14 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
 
 namespace ResultRules {
 
@@ -32,7 +38,135 @@ QString argumentAfter(const QStringList &arguments, const QString &option)
     return QString();
 }
 
+// A duration ffprobe gives as seconds ("15.040000") or as a tag
+// ("00:00:15.040000000"); -1 for anything else.
+double seconds(const QString &text)
+{
+    bool ok = false;
+    double value = text.trimmed().toDouble(&ok);
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (!ok && parts.size() == 3) {
+        bool hours = false, minutes = false;
+        value = parts.at(0).toInt(&hours) * 3600.0 + parts.at(1).toInt(&minutes) * 60.0 + parts.at(2).toDouble(&ok);
+        ok = ok && hours && minutes;
+    }
+    return ok && std::isfinite(value) && value >= 0 ? value : -1;
+}
+
+double streamSeconds(const QJsonObject &stream)
+{
+    const double own = seconds(stream.value(QStringLiteral("duration")).toString());
+    if (own >= 0)
+        return own;
+    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
+    for (auto tag = tags.begin(); tag != tags.end(); ++tag) {
+        if (tag.key().startsWith(QLatin1String("DURATION"), Qt::CaseInsensitive))
+            return seconds(tag.value().toString());
+    }
+    return -1;
+}
+
+QString secondsText(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ResultRules", text);
+}
+
 } // namespace
+
+void noteRecordLength(ExpectedLengths &expected, const QString &subJobId, const QString &lengthText)
+{
+    const QString kind = subJobId.mid(subJobId.lastIndexOf(QLatin1Char('_')));
+    const Length length = readLength(lengthText);
+    if (!(length.seconds > 0) || !std::isfinite(length.seconds))
+        return;
+    // Only a video step's frame count tells the output's length; a plain
+    // number there is the input's.
+    if (kind == QLatin1String("_video") && length.framed && expected.video == 0) {
+        expected.video = length.seconds;
+    } else if (kind == QLatin1String("_audio") && !length.framed) {
+        expected.shortestAudio =
+            expected.shortestAudio == 0 ? length.seconds : qMin(expected.shortestAudio, length.seconds);
+        expected.longestAudio = qMax(expected.longestAudio, length.seconds);
+    }
+}
+
+QStringList probeArguments(const QString &file)
+{
+    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+            QStringLiteral("stream=codec_type,duration:stream_tags:format=duration"), QStringLiteral("-of"),
+            QStringLiteral("json"), QStringLiteral("-i"), file};
+}
+
+ProbedLengths readProbedLengths(const QByteArray &json)
+{
+    ProbedLengths result;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return result;
+    const QJsonObject root = document.object();
+    result.read = root.contains(QStringLiteral("streams")) || root.contains(QStringLiteral("format"));
+    result.container =
+        seconds(root.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString());
+    for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("video"))
+            result.video << streamSeconds(stream);
+        else if (type == QLatin1String("audio"))
+            result.audio << streamSeconds(stream);
+    }
+    return result;
+}
+
+QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file,
+                      QString *notice)
+{
+    if (!result.read || result.video.isEmpty() || !(expected.video > 0))
+        return QString();
+    double video = result.video.first();
+    // A container that names no stream's length: its own is the video's.
+    if (video < 0 && result.audio.size() <= 1)
+        video = result.container;
+    if (video < 0)
+        return QString();
+    const double wanted = expected.longestAudio > 0 ? qMin(expected.video, expected.longestAudio) : expected.video;
+    const auto isShort = [wanted](double seconds) { return seconds >= 0 && seconds < wanted - qMax(1.0, 0.05 * wanted); };
+    if (isShort(video)) {
+        bool audioWhole = false;
+        for (const double audio : result.audio)
+            audioWhole = audioWhole || (audio >= 0 && !isShort(audio));
+        const QString name = QDir::toNativeSeparators(file);
+        // Audio taken out whole beside a short video: the input changed
+        // while the job ran. Every stream as short: an input cut short
+        // before (a broken download), of which the result holds what could
+        // be read; that is said, and the job stands.
+        if (audioWhole)
+            return tr("The video of %1 lasts %2 s, but the input's %3 s: the input changed while the job ran.")
+                .arg(name, secondsText(video), secondsText(wanted));
+        if (notice)
+            *notice = tr("%1 lasts %2 s, where the analysis of its input found %3 s: the input is damaged, the "
+                         "result holds what could be read of it.")
+                          .arg(name, secondsText(video), secondsText(wanted));
+    }
+    // How far the input's own streams lay apart; with a cut the audio
+    // lengths are the whole streams', which only widens this.
+    const double inputSpread =
+        expected.longestAudio > 0
+            ? qMax(std::fabs(expected.longestAudio - expected.video), std::fabs(expected.shortestAudio - expected.video))
+            : 0;
+    for (const double audio : result.audio) {
+        if (audio >= 0 && std::fabs(audio - video) > 1.0 + inputSpread)
+            return tr("The streams of %1 differ in length: the video lasts %2 s, the audio %3 s.")
+                .arg(QDir::toNativeSeparators(file), secondsText(video), secondsText(audio));
+    }
+    return QString();
+}
 
 Length readLength(const QString &text)
 {

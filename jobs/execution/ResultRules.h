@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,50 @@ QString withoutSplitsOption(const QString &call);
 // deleted before the run: only inside the job's temp folder, never a file the
 // main command reads or changes in place.
 bool mayDeleteStaleOutput(const QString &file, const QString &mainCall, const QString &tempFolder);
+
+// How long the result of a job should last, from what its records carry of
+// the analysis: the video sub-jobs give the output's frame count and rate
+// (cuts and frame-rate changes included), the audio sub-jobs each stream's
+// length (the whole stream, cuts not taken off). 0 where nothing is known.
+struct ExpectedLengths
+{
+    double video = 0;
+    double shortestAudio = 0;
+    double longestAudio = 0;
+};
+// Adds what one record says; records of other kinds and lengths that are
+// no number change nothing.
+void noteRecordLength(ExpectedLengths &expected, const QString &subJobId, const QString &lengthText);
+
+// What came out, read from ffprobe's JSON of "-show_entries
+// stream=codec_type,duration:stream_tags:format=duration": each stream's
+// seconds (its duration, else its DURATION tag as Matroska writers set it),
+// -1 where neither is given.
+struct ProbedLengths
+{
+    bool read = false; // the text was ffprobe's JSON
+    double container = -1;
+    QList<double> video;
+    QList<double> audio;
+};
+ProbedLengths readProbedLengths(const QByteArray &json);
+
+// The ffprobe arguments readProbedLengths reads the output of.
+QStringList probeArguments(const QString &file);
+
+// Empty when the result lasts as long as its records expect; otherwise why
+// not, naming both lengths. The video is short when it lasts less than
+// expected by more than 1 s and 5 % (which covers the encoders' rounding and
+// a PAL speed-up); the expected video is never taken longer than the longest
+// audio stream (a variable frame rate can make frame count / rate overstate
+// it). A result fails when its video is short while an audio stream is not
+// (the input changed while the job ran), or when an audio stream and the
+// video differ by more than 1 s beyond what the input's streams differed.
+// When every stream is short alike, the input was damaged before the job
+// (a broken download): the result holds what could be read, and notice
+// (when given) says so. A job without video is not judged.
+QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file,
+                      QString *notice = nullptr);
 
 enum class Indexer { None, DGIndex, DGIndexNV, FFMSIndex };
 // The indexer a call's first word names (a path or a bare name, ".exe"

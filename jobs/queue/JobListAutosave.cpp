@@ -15,7 +15,7 @@ JobListAutosave::JobListAutosave(JobManager *manager, const QString &path, QObje
     : QObject(parent)
     , m_manager(manager)
     , m_path(path)
-    , m_writer(new JobListWriter(this))
+    , m_writer(manager->jobListWriter())
     , m_timer(new QTimer(this))
 {
     // Changes made together (a batch of jobs, a start) make one write.
@@ -25,7 +25,10 @@ JobListAutosave::JobListAutosave(JobManager *manager, const QString &path, QObje
     connect(m_manager, &JobManager::queueChanged, this, &JobListAutosave::saveSoon);
     connect(m_manager, &JobManager::jobListDamaged, this, &JobListAutosave::damaged);
     connect(m_manager, &JobManager::jobListLoaded, this, [this](const QString &loaded, bool) { restored(loaded); });
-    connect(m_writer, &JobListWriter::written, this, [this](const QString &written, bool ok, const QString &error) {
+    connect(m_writer, &JobListWriter::written, this,
+            [this](const QString &written, bool ok, const QString &error, const QObject *requester) {
+        if (requester != this)
+            return;
         if (!ok)
             sendMessage(ERROR, MessageText(tr("Couldn't save the job queue to %1: %2")).arg(written, error));
         emit saved(ok);
@@ -51,7 +54,7 @@ void JobListAutosave::restore()
 
 bool JobListAutosave::mayWrite() const
 {
-    return !m_disabled && !m_blocked && !m_path.isEmpty();
+    return m_writer && !m_disabled && !m_blocked && !m_path.isEmpty();
 }
 
 void JobListAutosave::saveSoon()
@@ -70,7 +73,7 @@ void JobListAutosave::write()
 {
     if (!mayWrite() || m_restoring)
         return;
-    m_writer->write(m_path, m_manager->snapshot(), true);
+    m_writer->write(m_path, m_manager->snapshot(), true, this);
 }
 
 bool JobListAutosave::saveNow()

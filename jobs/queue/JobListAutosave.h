@@ -3,6 +3,7 @@
 #include "jobs/queue/JobListWriter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -54,7 +55,8 @@ private:
 
     JobManager *m_manager;
     QString m_path;
-    JobListWriter *m_writer;
+    // The manager's: one order for every write of the queue.
+    QPointer<JobListWriter> m_writer;
     QTimer *m_timer;
     QString m_damagedCopy;
     bool m_restoring = false;

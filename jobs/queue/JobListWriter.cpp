@@ -30,6 +30,12 @@ QThreadPool *writingThread()
     return pool;
 }
 
+JobListWriter::ReplaceHook &beforeReplace()
+{
+    static JobListWriter::ReplaceHook hook;
+    return hook;
+}
+
 } // namespace
 
 struct JobListWriter::Commits
@@ -55,15 +61,18 @@ bool JobListWriter::isBusy() const
     return m_busy || !m_waiting.isEmpty();
 }
 
-void JobListWriter::write(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty)
+void JobListWriter::write(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
+                          const QObject *requester)
 {
+    // The newest write goes last, so that the order asked in is the order
+    // the writes claim their file in.
     for (int i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting.at(i).path == path) {
+        if (m_waiting.at(i).path == path && m_waiting.at(i).requester == requester) {
             m_waiting.removeAt(i);
             break;
         }
     }
-    m_waiting.append(Request{path, records, removeWhenEmpty});
+    m_waiting.append(Request{path, records, removeWhenEmpty, requester});
     if (!m_busy)
         startNext();
 }
@@ -97,6 +106,7 @@ void JobListWriter::startNext()
     m_running->setFuture(QtConcurrent::run(writingThread(), [commits, request, number] {
         Result result;
         result.path = request.path;
+        result.requester = request.requester;
         result.ok = writeGuarded(request.path, request.records, request.removeWhenEmpty, &result.error,
                                  *commits, number);
         return result;
@@ -109,12 +119,17 @@ void JobListWriter::finishRunning(const Result &result)
         return;
     m_busy = false;
     startNext();
-    emit written(result.path, result.ok, result.error);
+    emit written(result.path, result.ok, result.error, result.requester);
 }
 
 void JobListWriter::finishBackgroundWrites()
 {
     writingThread()->waitForDone();
+}
+
+void JobListWriter::setBeforeReplaceHook(ReplaceHook hook)
+{
+    beforeReplace() = std::move(hook);
 }
 
 bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
@@ -159,6 +174,8 @@ bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &rec
     }
     if (!piece.isEmpty() && !flush())
         return false;
+    if (beforeReplace())
+        beforeReplace()(path);
     QMutexLocker lock(&commits.mutex);
     if (overtaken()) {
         file.cancelWriting();

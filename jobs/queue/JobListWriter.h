@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 template <typename T>
@@ -17,8 +18,9 @@ class QFutureWatcher;
 using JobListSnapshot = QVector<QByteArray>;
 
 // Writes job list files off the GUI thread. One write runs at a time, in
-// the order asked for; while one runs, of the writes waiting for a path only
-// the newest is kept, since it holds every change of the ones before it.
+// the order asked for; while one runs, of the writes one requester waits for
+// with a path only the newest is kept, since it holds every change of the
+// ones before it.
 // Every file is replaced atomically: a write that fails keeps the old file.
 // Nothing waits for a write: a write overtaken by a newer one of the same
 // path (writeNow) drops its text instead of replacing the newer file, and a
@@ -33,7 +35,9 @@ public:
     // Writes the list to path; with removeWhenEmpty an empty list removes
     // the file instead (an empty queue leaves no list behind), otherwise it
     // leaves the file as it is.
-    void write(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty);
+    // written names the requester given here.
+    void write(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
+               const QObject *requester = nullptr);
     // The write on the calling thread, done when it returns; false with the
     // reason when the file could not be written. Earlier writes of the path
     // still waiting are dropped, and one running lands before it or not at
@@ -45,8 +49,14 @@ public:
     // of writers already gone, have ended, so none is cut off half-written.
     static void finishBackgroundWrites();
 
+    // For tests: runs in every write of a list, on the thread that writes
+    // it, once its text is out and before it may replace the file; an empty
+    // function removes it. A test holds a write there to order writes.
+    using ReplaceHook = std::function<void(const QString &path)>;
+    static void setBeforeReplaceHook(ReplaceHook hook);
+
 signals:
-    void written(const QString &path, bool ok, const QString &error);
+    void written(const QString &path, bool ok, const QString &error, const QObject *requester);
 
 private:
     struct Request
@@ -54,12 +64,14 @@ private:
         QString path;
         JobListSnapshot records;
         bool removeWhenEmpty = false;
+        const QObject *requester = nullptr;
     };
     struct Result
     {
         QString path;
         bool ok = false;
         QString error;
+        const QObject *requester = nullptr;
     };
     // Shared with the writes under way: for each path, the number of the
     // newest write asked for. A write replaces its file only while it is

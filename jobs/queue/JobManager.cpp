@@ -9,6 +9,8 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "jobs/creation/OutputReservations.h"
+#include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
@@ -130,7 +132,11 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     m_loadTimer->setInterval(0);
     connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
     m_writer = new JobListWriter(this);
-    connect(m_writer, &JobListWriter::written, this, [this](const QString &path, bool ok, const QString &error) {
+    connect(m_writer, &JobListWriter::written, this,
+            [this](const QString &path, bool ok, const QString &error, const QObject *requester) {
+        // The autosave's writes are its own to report.
+        if (requester != this)
+            return;
         if (!ok)
             sendMessage(ERROR, MessageText(tr("Couldn't save the job list %1: %2")).arg(path, error));
         emit jobListSaved(path, ok);
@@ -302,6 +308,27 @@ void JobManager::deleteRecords(const QStringList &ids)
 {
     for (const QString &id : ids)
         m_jobs.erase(id);
+}
+
+QSet<QString> JobManager::queuedOutputs() const
+{
+    // Every record of a job names the job's output, and a job's records are
+    // neighbours in id order: one record per job is read.
+    QSet<QString> outputs;
+    QString lastParent;
+    for (const auto &item : m_jobs) {
+        const QString parent = Job::parentIdOf(item.first);
+        if (parent == lastParent)
+            continue;
+        lastParent = parent;
+        const Entry &entry = item.second;
+        const QString output = entry.record ? entry.record->output() : Job(QString::fromUtf8(entry.text)).output();
+        for (const QString &file : splitExpectedOutputs(output)) {
+            if (!file.trimmed().isEmpty())
+                outputs.insert(QDir::cleanPath(file.trimmed()));
+        }
+    }
+    return outputs;
 }
 
 bool JobManager::hasWaitingJobs() const
@@ -619,6 +646,8 @@ void JobManager::finishedJob(const QString &jobParentID)
         }
         info = tr("Output: %1").arg(last->output()) + QStringLiteral("\r\n")
                + tr("State: %1").arg(stateName(state));
+        // What the job did not write no longer holds its name.
+        OutputReservations::releaseJob(last->output());
         emit jobEnded(jobParentID, state);
     }
     m_parentClients.remove(jobParentID);
@@ -806,6 +835,9 @@ void JobManager::removeJobs(const QStringList &parentIDs)
                                                .arg(parentId, removed.join(QStringLiteral(", "))));
         }
         sendMessage(JOBS, QStringLiteral("filtered count"), int(ids.size()));
+        // The names it held and never wrote are free again.
+        if (!ids.isEmpty() && !OutputReservations::isEmpty())
+            OutputReservations::releaseJob(job(ids.first())->output());
         deleteRecords(ids);
         m_parentClients.remove(parentId);
         m_stoppedForClosing.remove(parentId);
@@ -830,6 +862,8 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
         record->setCall(call);
         record->setOutput(to);
         record->setOutputFolder(getFolder(to));
+        // The job no longer writes the names it held.
+        OutputReservations::releaseJob(from);
         emit updateJob(record);
     }
     emit queueChanged();
@@ -915,7 +949,7 @@ void JobManager::saveJobListInBackground(const QString &to)
     if (to.isEmpty())
         return;
     finishLoads();
-    m_writer->write(relativeToAbsolutePath(to), snapshot(), false);
+    m_writer->write(relativeToAbsolutePath(to), snapshot(), false, this);
 }
 
 QStringList JobManager::runningParents() const

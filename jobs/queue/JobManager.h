@@ -57,11 +57,19 @@ public:
     // shared, not copied). The parents stopped for closing are in it as
     // waiting jobs. A list still being loaded is not waited for.
     JobListSnapshot snapshot() const;
+    // The one writer of the queue's lists: the manager's saves and the
+    // program's autosave go through it, so that of the writes of a file the
+    // newest one wins, whoever asked for it.
+    JobListWriter *jobListWriter() const { return m_writer; }
     bool isEmpty() const { return m_jobs.empty(); }
     // Whether a record waits to run.
     bool hasWaitingJobs() const;
+    // The final outputs of the queued jobs (clean paths), whatever their state.
+    QSet<QString> queuedOutputs() const;
     // Whether a job list is being loaded (or waits to be).
     bool isLoading() const { return m_load || !m_waitingLoads.isEmpty(); }
+    // Runs what is left of the loads in progress at once.
+    void finishLoads();
 
     // The parents a client runs (or holds paused) now.
     QStringList runningParents() const;
@@ -215,9 +223,6 @@ private:
     void endLoad(bool accepted);
     void continueLoad();
     void startLoad(const QString &path, bool restoring);
-    // Runs what is left of the loads in progress at once.
-    void finishLoads();
-
     // The map keeps the ids in their case-sensitive order, which is the id order.
     mutable Store m_jobs;
     QMap<QString, Client *> m_clients;

@@ -85,13 +85,14 @@ void TestAudioQueueAdding::entriesForChoices_data()
            "ange;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Si"
            "de: L R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n"
            ";4;GPU;NVIDIA CUDA;");
+    // ffmpeg's own encoder primes with 1024 samples: 21 ms at 48 kHz.
     QTest::newRow("aac by ffmpeg, low complexity, downmix toStereo, 160 kbit/s, delay 100")
         << 1
         << Settings{{reencode, true}, {QStringLiteral("useNeroAAC"), false}, {QStringLiteral("aacProfile"), QStringLiteral("low complexity")},
                     {QStringLiteral("upDownMix"), QStringLiteral("toStereo")}, {QStringLiteral("audioTargetBitrate"), QStringLiteral("160")},
                     {QStringLiteral("audioDelay"), 100}}
         << QStringLiteral(
-           "/media/in put/movie.mkv;2;aac;6;bitrate;160;faac;low complexity;48000;0;eng;57;12.5;ac3;0;1;"
+           "/media/in put/movie.mkv;2;aac;6;bitrate;160;faac;low complexity;48000;0;eng;79;12.5;ac3;0;1;"
            "toStereo;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R"
            ", Side: L R, LFE;1/1;;100;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;1"
            "6;-n;4;GPU;NVIDIA CUDA;");

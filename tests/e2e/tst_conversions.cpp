@@ -52,10 +52,13 @@ void TestConversions::convertsTheSample_data()
     QTest::newRow("x264 mkv, audio passed through")
         << false << (mkv + passthrough) << QStringLiteral("mkv") << QStringLiteral("h264")
         << QStringList{QStringLiteral("aac:eng"), QStringLiteral("ac3:ger")} << srt << chapters << frame;
+    // The priming of the input's AAC and of the encoder's (1024 samples
+    // each) stays in front of the video, where it was: cutting it off would
+    // garble the first frame of sound.
     QTest::newRow("x264 mkv, audio to aac")
         << false << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=aac")})
         << QStringLiteral("mkv") << QStringLiteral("h264")
-        << QStringList{QStringLiteral("aac:eng"), QStringLiteral("aac:ger")} << srt << chapters << frame;
+        << QStringList{QStringLiteral("aac:eng"), QStringLiteral("aac:ger")} << srt << chapters << 2 * frame;
     // lame's encoder delay and the padding of its last frame stay in the file.
     QTest::newRow("x264 mkv, audio to mp3")
         << false << (mkv + reencode + QStringList{QStringLiteral("AudioModel/audioTargetFormat=mp3")})

@@ -5,6 +5,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
+#include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -186,11 +187,15 @@ void TestConversions2::mp4ThroughFFmpeg()
     const QJsonObject video = ConversionRun::streamsOf(probe, QStringLiteral("video")).first();
     QVERIFY2(qAbs(streamDuration(video) - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(streamDuration(video))));
     QCOMPARE(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("50"));
-    // The AC-3 stream starts 16 ms after the AAC one, in the clip as here.
-    const QList<QJsonObject> audio = ConversionRun::streamsOf(probe, QStringLiteral("audio"));
-    const double lead = audio.at(1).value(QStringLiteral("start_time")).toString().toDouble()
-                        - audio.at(0).value(QStringLiteral("start_time")).toString().toDouble();
-    QVERIFY2(qAbs(lead - 0.016) < 0.005, qPrintable(QString::number(lead)));
+    // Each audio stream sounds where it does in the clip: ffmpeg keeps each
+    // stream's own start (an edit list skips the AAC priming).
+    const InputComparison::MediaFacts input = InputComparison::read(sample);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
+    for (int stream = 0; stream < 2; ++stream) {
+        const double before = InputComparison::firstSound(input, stream);
+        const double after = InputComparison::firstSound(result, stream);
+        QVERIFY2(qAbs(after - before) < 0.005, qPrintable(QStringLiteral("%1 / %2").arg(after).arg(before)));
+    }
 }
 
 // A noisy 12 s clip asks for more than the target allows, so both passes
@@ -269,7 +274,7 @@ void TestConversions2::dvdMainTitle()
     // "dvd://" hands out a few frames at its start twice (its dump holds 660
     // frames where the VOB holds 657), so the audio may run up to 0.1 s long.
     const QJsonObject audio = ConversionRun::streamsOf(probe, QStringLiteral("audio")).first();
-    QVERIFY2(qAbs(streamDuration(audio) - 21.0) <= 0.12, qPrintable(QString::number(streamDuration(audio))));
+    QVERIFY2(qAbs(streamDuration(audio) - 21.0) <= 0.12 + 1e-6, qPrintable(QString::number(streamDuration(audio))));
 }
 
 // A cut is no saved setting: it is set as a user sets it. The program's
@@ -327,8 +332,10 @@ void TestConversions2::cutRange()
     // Seconds 1 to 3 of the clip, within one frame.
     const QJsonObject video = ConversionRun::streamsOf(probe, QStringLiteral("video")).first();
     QVERIFY2(qAbs(streamDuration(video) - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(streamDuration(video))));
+    // The audio keeps its first frame, which may start before the video's
+    // first: up to one AAC frame (23 ms at 44.1 kHz) more.
     const double duration = ConversionRun::formatDuration(probe);
-    QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
+    QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 0.024 + 1e-6, qPrintable(QString::number(duration)));
 }
 
 QTEST_MAIN(TestConversions2)

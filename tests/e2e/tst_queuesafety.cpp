@@ -7,6 +7,7 @@
 #include "calls/FFmpegCallFixtures.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -123,6 +125,79 @@ QStringList filesIn(const QString &folder, const QString &pattern)
     return files;
 }
 
+// The program's tools at work, held where the test found them: stopped with
+// SIGSTOP, so a running encode can't end while the test acts on the program.
+class HeldTools
+{
+public:
+    // A test that fails while it holds them leaves no tool stopped for good.
+    ~HeldTools() { release(); }
+    // Stops every child process of the program; false when one of them did
+    // not come to a halt.
+    bool hold(qint64 program)
+    {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && ProcessState::statField(pid, 4).toLongLong() == program && ProcessState::running(pid)
+                && ::kill(pid_t(pid), SIGSTOP) == 0)
+                m_pids << pid;
+        }
+        return std::all_of(m_pids.cbegin(), m_pids.cend(), [](qint64 pid) {
+            return QTest::qWaitFor([pid] { return !atWork(pid); }, TestTimeouts::ms(5000));
+        });
+    }
+    // Whether a tool whose command line names the text is held (and had not
+    // ended before).
+    bool holds(const QString &text) const
+    {
+        for (const qint64 pid : m_pids) {
+            if (ProcessState::statField(pid, 3) == QLatin1String("T")
+                && readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(text.toUtf8()))
+                return true;
+        }
+        return false;
+    }
+    // Lets the tools go on once each has the signal pending (or is gone), so
+    // they meet it as they would have without the hold; false when one of
+    // them was never sent it.
+    bool releaseWhenSignalled(int signal, int limitMs)
+    {
+        const quint64 bit = quint64(1) << (signal - 1);
+        const bool signalled = std::all_of(m_pids.cbegin(), m_pids.cend(), [bit, limitMs](qint64 pid) {
+            return QTest::qWaitFor([pid, bit] { return !ProcessState::running(pid) || (pendingSignals(pid) & bit); },
+                                   limitMs);
+        });
+        release();
+        return signalled;
+    }
+    void release()
+    {
+        for (const qint64 pid : qAsConst(m_pids))
+            ::kill(pid_t(pid), SIGCONT);
+        m_pids.clear();
+    }
+
+private:
+    static bool atWork(qint64 pid)
+    {
+        const QString state = ProcessState::statField(pid, 3);
+        return state == QLatin1String("R") || state == QLatin1String("S") || state == QLatin1String("D");
+    }
+    // Signals waiting for the process, of its threads and of the whole process.
+    static quint64 pendingSignals(qint64 pid)
+    {
+        quint64 pending = 0;
+        for (const QByteArray &line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+            if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+                pending |= line.mid(7).trimmed().toULongLong(nullptr, 16);
+        }
+        return pending;
+    }
+
+    QList<qint64> m_pids;
+};
+
 // One run of the program on the test's settings, with what it printed.
 class Vidrax
 {
@@ -177,6 +252,21 @@ public:
         return true;
     }
     void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    qint64 processId() const { return m_process.processId(); }
+    // Stops the program (SIGSTOP) and takes in all it printed before.
+    bool stop()
+    {
+        signal(SIGSTOP);
+        const qint64 pid = processId();
+        if (!QTest::qWaitFor([pid] { return ProcessState::statField(pid, 3) == QLatin1String("T"); },
+                             TestTimeouts::ms(5000)))
+            return false;
+        // Nothing more comes: what is in the pipe is all it printed.
+        while (m_process.waitForReadyRead(50))
+            console();
+        console();
+        return true;
+    }
     const QByteArray &console()
     {
         m_console += m_process.readAll();
@@ -211,6 +301,10 @@ private:
     // output names made from the inputs; the queue settings stay as they are.
     void writeEncodeDefaults(bool closeAtQueueEnd);
     QString longClip();
+    // Waits until the list on disk names a running encode whose .264 has
+    // begun, then holds the program's tools there; false when the encode
+    // got away first.
+    bool holdEncode(Vidrax &vidrax, HeldTools &encode);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_settings;
@@ -276,6 +370,19 @@ QString TestQueueSafety::longClip()
                                 QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("8")});
 }
 
+bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
+{
+    if (!QTest::qWaitFor([this] { return runningAndWriting(m_autosave, QStringLiteral(".264")); },
+                         TestTimeouts::ms(180000)))
+        return false;
+    // Held only if the encoder was still at work: stopped, it can't end, and
+    // the list stays as it is.
+    if (!encode.hold(vidrax.processId()))
+        return false;
+    const QStringList begun = filesIn(m_temp, QStringLiteral("*.264"));
+    return !begun.isEmpty() && encode.holds(begun.first()) && runningAndWriting(m_autosave, QStringLiteral(".264"));
+}
+
 void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()
 {
     Job damaged = record(QStringLiteral("J2_01_video"), WAITING, m_out);
@@ -337,9 +444,20 @@ void TestQueueSafety::terminationEndsALoadQuickly()
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loading the saved job queue"), TestTimeouts::ms(60000)),
              vidrax.console().constData());
+    // The tool check that starts beside the load has ended once it has written
+    // what it found: no tool of the program runs when the signal comes, so
+    // the time the program takes is its load's alone.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")),
+                             TestTimeouts::ms(120000));
+    // Held where it is, the program shows whether its load is still under
+    // way; the signal then meets it there.
+    QVERIFY(vidrax.stop());
+    QVERIFY2(!vidrax.console().contains("Loaded "),
+             "the load ended before the test could signal: it needs a longer list");
     vidrax.signal(SIGTERM);
     QElapsedTimer clock;
     clock.start();
+    vidrax.signal(SIGCONT);
     QVERIFY2(vidrax.waitForEnd(TestTimeouts::ms(2000)), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
     // Ended while loading: the list on disk holds the jobs not read, as it was.
@@ -361,11 +479,13 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
     Vidrax vidrax(m_dir->path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first, second}));
     // Both jobs are on disk once they are queued; the encode of the first
-    // one is under way when the program dies.
-    QTRY_VERIFY2_WITH_TIMEOUT(runningAndWriting(m_autosave, QStringLiteral(".264")), vidrax.console().constData(),
-                              TestTimeouts::ms(180000));
+    // one is under way, and held there, when the program dies.
+    HeldTools encode;
+    QVERIFY2(holdEncode(vidrax, encode), vidrax.console().constData());
     vidrax.signal(SIGKILL);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(10000)));
+    // Left alone, the tools end by themselves.
+    encode.release();
     QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
     const QMap<QString, QString> saved = statesInList(m_autosave);
     QStringList parents;
@@ -376,7 +496,12 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
     QCOMPARE(parents.size(), 2);
     const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
     QVERIFY(!partial.isEmpty());
-    QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
+    // Nothing written reached the output folder: the names of the two queued
+    // jobs are held by empty files, which the next run takes on.
+    const QStringList held = filesIn(m_out, QStringLiteral("*"));
+    QCOMPARE(held.size(), 2);
+    for (const QString &file : held)
+        QCOMPARE(QFileInfo(file).size(), 0);
 
     // The program started again shows both jobs, the interrupted one
     // waiting, and what its encoder had written is gone.
@@ -388,6 +513,8 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     again.signal(SIGTERM);
     QVERIFY(again.waitForEnd(TestTimeouts::ms(20000)));
+    // Its jobs never ran: the names they held are free again.
+    QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
     const QMap<QString, QString> restored = statesInList(m_autosave);
     QCOMPARE(restored.keys(), saved.keys());
     for (const QString &state : restored)
@@ -406,12 +533,14 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
 
     Vidrax vidrax(m_dir->path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
-    QTRY_VERIFY2_WITH_TIMEOUT(runningAndWriting(m_autosave, QStringLiteral(".264")), vidrax.console().constData(),
-                              TestTimeouts::ms(180000));
+    HeldTools encode;
+    QVERIFY2(holdEncode(vidrax, encode), vidrax.console().constData());
     const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
+    QVERIFY(!partial.isEmpty());
     // As a session ends the program: its tools are stopped and reaped first,
     // what the encoder wrote goes, and the job is kept to run again.
     vidrax.signal(SIGTERM);
+    QVERIFY2(encode.releaseWhenSignalled(SIGTERM, TestTimeouts::ms(10000)), vidrax.console().constData());
     QVERIFY2(vidrax.waitForEnd(TestTimeouts::ms(10000)), vidrax.console().constData());
     QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
     QVERIFY(processesNaming(m_temp).isEmpty());

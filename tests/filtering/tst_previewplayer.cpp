@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -119,6 +120,9 @@ private slots:
 
 private:
     QString m_clip;
+    // The player's own settings for this run: it plays the clip over and over,
+    // so it runs until the test ends it.
+    QTemporaryDir m_playerHome;
 };
 
 void tst_PreviewPlayer::initTestCase()
@@ -127,6 +131,11 @@ void tst_PreviewPlayer::initTestCase()
         QSKIP(qPrintable(QStringLiteral("No X display for the embedded player: %1").arg(display->problem())));
     if (QStandardPaths::findExecutable(QStringLiteral("mplayer")).isEmpty())
         QSKIP("mplayer is not installed");
+    QVERIFY(m_playerHome.isValid());
+    QFile config(m_playerHome.filePath(QStringLiteral("config")));
+    QVERIFY(config.open(QIODevice::WriteOnly) && config.write("loop=0\n") == 7);
+    config.close();
+    qputenv("MPLAYER_HOME", QFile::encodeName(m_playerHome.path()));
     m_clip = TestMedia::makeClip(QStringLiteral("preview_player.mkv"),
                                  {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                   QStringLiteral("testsrc=size=320x240:rate=25:duration=8"), QStringLiteral("-f"),
@@ -154,7 +163,11 @@ void tst_PreviewPlayer::embedsSeeksMarksAndCloses()
     setup.preview->showPreview({false, false, true, false});
     QPointer<PreviewDialog> dialog = setup.preview->dialog();
     QVERIFY(dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(setup.preview->isPlaying(), TestTimeouts::ms(10000));
+    QVERIFY(setup.preview->isPlaying());
+    // The pause goes out before the player reads any command, so it stops at
+    // its first picture and keeps it while the test looks; the first mark
+    // falls early in the clip.
+    QTest::keyClick(dialog, Qt::Key_P);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QWidget *area = setup.preview->videoWidget();
     QVERIFY(area);
@@ -173,11 +186,12 @@ void tst_PreviewPlayer::embedsSeeksMarksAndCloses()
     emit slider->moveToPosition(10000);
     QTest::keyClick(dialog, Qt::Key_G);
     emit slider->moveToPosition(60000);
+    // Right after the seek, before the clip plays round to its start again.
+    QTest::keyClick(dialog, Qt::Key_G);
     // Only the player's status lines bring the slider back up.
     slider->setValue(0);
     // Seeks land on a key frame (one per second).
     QTRY_VERIFY_WITH_TIMEOUT(slider->value() >= 45000, TestTimeouts::ms(10000));
-    QTest::keyClick(dialog, Qt::Key_G);
     QTest::keyClick(dialog, Qt::Key_Escape);
 
     QVERIFY(marks.wait(TestTimeouts::ms(15000)));

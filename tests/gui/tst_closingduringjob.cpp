@@ -2,7 +2,8 @@
 // the running job and says it will be stopped; "No" leaves it running;
 // "Yes" stops it, removes what it was writing, keeps it in the saved queue
 // as a waiting job and only then ends the program; started again, the
-// program runs the job to its end.
+// program runs the job to its end. The job's input is a FIFO the test feeds,
+// so the job runs until the test has seen what it looks at.
 #include "core/gui/Presenter.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
@@ -14,6 +15,7 @@
 #include "calls/FFmpegCallFixtures.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/FedFifo.h"
 #include "support/TestMainWindow.h"
 #include "support/TestTimeouts.h"
 
@@ -27,17 +29,28 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
-// About four seconds of work (-re reads the generated picture at its rate).
-QString ffmpegRecord(const QString &parentId, const QString &output)
+constexpr int frameWidth = 96;
+constexpr int frameHeight = 64;
+constexpr int frameCount = 100; // four seconds at 25 frames a second
+
+// ffmpeg encodes the grey frames the test feeds into input, at their own rate
+// (-re), and writes each packet out at once: the output grows while the job
+// waits for more input.
+QString ffmpegRecord(const QString &parentId, const QString &input, const QString &output)
 {
     Job job;
     job.setId(parentId + QStringLiteral("_01_video"));
     job.setProgress(QStringLiteral("0"));
-    job.setLength(QStringLiteral("100/25"));
+    job.setLength(QStringLiteral("%1/25").arg(frameCount));
     job.setState(WAITING);
-    job.setCall(QStringLiteral("ffmpeg -y -nostdin -re -f lavfi -i \"testsrc=size=96x64:rate=25\" -t 4 -c:v mpeg4 ")
+    job.setCall(QStringLiteral("ffmpeg -y -nostdin -re -f rawvideo -pix_fmt gray -video_size %1x%2 -framerate 25 -i ")
+                    .arg(frameWidth)
+                    .arg(frameHeight)
+                + QLatin1Char('"') + input + QStringLiteral("\" -c:v mpeg4 -flush_packets 1 ")
                 + QLatin1Char('"') + output + QLatin1Char('"'));
     job.setTempPath(QFileInfo(output).path());
     job.setOutputFolder(QFileInfo(output).path());
@@ -102,6 +115,9 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
     QVERIFY(QDir().mkpath(settings));
     const QString output = dir.filePath(QStringLiteral("clip.avi"));
+    const QString inputPath = dir.filePath(QStringLiteral("frames.raw"));
+    auto input = std::make_unique<FedFifo>(inputPath);
+    QVERIFY2(input->isValid(), qPrintable(input->errorString()));
     Platform::setCredentialStore(&m_store);
     RecordingPresenter presenter;
     setPresenter(&presenter);
@@ -109,7 +125,9 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     auto window = makeTestMainWindow(m_startTime, settings);
     window->loadAutosavedJobs();
     QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
-    emit window->jobCreator()->newJob(ffmpegRecord(QStringLiteral("job7"), output));
+    emit window->jobCreator()->newJob(ffmpegRecord(QStringLiteral("job7"), inputPath, output));
+    // A second of the four: the job writes, then waits for the rest.
+    input->feed(FedFifo::grayFrames(frameWidth, frameHeight, 0, 25));
     window->startJobs();
     JobManager *manager = window->jobManager();
     QTRY_VERIFY_WITH_TIMEOUT(manager->job(QStringLiteral("job7_01_video"))->state() == STARTED
@@ -134,12 +152,17 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     QVERIFY(!QFile::exists(output));
     QCOMPARE(statesInList(window->autosavePath()), QStringList{"WAITING"});
     window.reset();
+    input.reset();
 
     // Started again, the job waits and runs to its end.
     auto again = makeTestMainWindow(m_startTime, settings);
     again->loadAutosavedJobs();
     QCOMPARE(again->jobManager()->jobIds(), QStringList{"job7_01_video"});
     QCOMPARE(again->jobManager()->job(QStringLiteral("job7_01_video"))->state(), WAITING);
+    input = std::make_unique<FedFifo>(inputPath);
+    QVERIFY2(input->isValid(), qPrintable(input->errorString()));
+    input->feed(FedFifo::grayFrames(frameWidth, frameHeight, 0, frameCount));
+    input->end();
     again->startJobs();
     QTRY_VERIFY_WITH_TIMEOUT(again->jobManager()->job(QStringLiteral("job7_01_video"))->state() == FINISHED,
                              TestTimeouts::ms(60000));

@@ -85,24 +85,7 @@ private:
     // temp folder can't be made.
     std::unique_ptr<VidraxMainWindow> makeRealToolWindow()
     {
-        auto window = makeWindow();
-        for (const char *name : {"x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
-            window->globalModel()->setValue(QLatin1String(name), QStandardPaths::findExecutable(QLatin1String(name)));
-        const QString temp = m_dir->filePath(QStringLiteral("temp"));
-        if (!QDir().mkpath(temp))
-            return nullptr;
-        window->globalModel()->setValue(QStringLiteral("defaultTempPath"), temp);
-        useRealTools(*window->mainTabModel(), *window->mainTab(), temp);
-        QHash<QString, QString> versions;
-        for (const char *name : {"x264", "mkvmerge", "mkvextract"}) {
-            const QString tool = QLatin1String(name);
-            versions.insert(tool, analyseToolOutput(tool, toolOutput(QStandardPaths::findExecutable(tool),
-                                                                     {QStringLiteral("--version")}))
-                                      .version);
-        }
-        bool bluray = false;
-        window->applyToolVersions(versions, bluray);
-        return window;
+        return makeRealToolMainWindow(m_startTime, m_dir->path(), m_dir->filePath(QStringLiteral("temp")));
     }
 
     // The output frame figures come from the filtering area, which this

@@ -709,10 +709,10 @@ private slots:
 
         QTest::newRow("mp3 constant bitrate") << QStringList{"7=true", "8=44100"} << "2" << false
                                               << "-c:a libmp3lame -b:a 192k -minrate 192k -maxrate 192k -ac 2 -ar 44100 "
-                                                 "-f mp3"
+                                                 "-f mp3 -write_xing 0"
                                               << "";
         QTest::newRow("mp3 without LAME chosen") << QStringList{"6=ffmpeg"} << "2" << false
-                                                 << "-b:a 192k -ac 2 -ar 48000 -f mp3" << "";
+                                                 << "-b:a 192k -ac 2 -ar 48000 -f mp3 -write_xing 0" << "";
         QTest::newRow("pcm 24 bit") << QStringList{"2=pcm", "4=quality", "5=24bit Little Endian"} << "2" << false
                                     << "-acodec pcm_s24le -ac 2 -ar 48000" << "";
         QTest::newRow("pcm 16 bit big endian") << QStringList{"2=pcm", "4=quality", "5=16bit Big Endian"} << "6"
@@ -776,7 +776,7 @@ private slots:
         const QString mkv = QStringLiteral("/o/movie.mkv");
         QTest::newRow("mp3 straight") << QStringList{"7=true"} << mkv << false << "/w/a.mp3" << QStringList{"J_01_audio"}
                                       << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -c:a libmp3lame -b:a 192k -minrate "
-                                         "192k -maxrate 192k -ac 2 -ar 48000 -f mp3 \"/w/a.mp3\""
+                                         "192k -maxrate 192k -ac 2 -ar 48000 -f mp3 -write_xing 0 \"/w/a.mp3\""
                                       << "/w/a.mp3";
         QTest::newRow("pcm gets wav") << QStringList{"2=pcm", "4=quality", "5=16bit Little Endian"} << mkv << true
                                       << "/w/a.pcm" << QStringList{"J_01_audio", "J_02_cleanUp"}
@@ -845,7 +845,7 @@ private slots:
 
         QTest::newRow("mp3 constant bitrate")
             << "mp3" << QStringList{"7=true", "8=44100", "31=44100"} << "/w/a.wav"
-            << "-acodec libmp3lame -ab 192000 -minrate 192000 -maxrate 192000 -ac 2 -ar 44100 -f mp3"
+            << "-acodec libmp3lame -ab 192000 -minrate 192000 -maxrate 192000 -ac 2 -ar 44100 -f mp3 -write_xing 0"
             << "\"/w/a.mp3\"";
         QTest::newRow("flac quality writes -aq as well")
             << "flac" << QStringList{"2=flac", "4=quality", "5=8"} << "/w/a.flac"
@@ -860,9 +860,9 @@ private slots:
             << "\"/w/a.aac\"";
         QTest::newRow("the downmix survives ffmpeg")
             << "mp3" << QStringList{"3=6", "16=toStereo (dpl2)"} << "/w/a.mp3"
-            << "-acodec libmp3lame -ab 192000 -ac 2 -ar 48000 -f mp3" << "\"/w/a.mp3\"";
+            << "-acodec libmp3lame -ab 192000 -ac 2 -ar 48000 -f mp3 -write_xing 0" << "\"/w/a.mp3\"";
         QTest::newRow("a name with quotes and bars stays one argument")
-            << "mp3" << QStringList() << "/w/a \"b\" | c.mp3" << "-acodec libmp3lame -ab 192000 -ac 2 -ar 48000 -f mp3"
+            << "mp3" << QStringList() << "/w/a \"b\" | c.mp3" << "-acodec libmp3lame -ab 192000 -ac 2 -ar 48000 -f mp3 -write_xing 0"
             << CommandText::quote("/w/a \"b\" | c.mp3");
         QTest::newRow("quality no number") << "ogg" << QStringList{"2=ogg", "4=quality", "5=3 -f"} << "/w/a.ogg" << ""
                                            << "/w/a.ogg";

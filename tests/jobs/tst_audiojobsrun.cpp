@@ -190,6 +190,9 @@ void TestAudioJobsRun::entriesRunToTheirTargets_data()
     const QString quality = QStringLiteral("quality");
     const QString bitrate = QStringLiteral("bitrate");
     const QString keep = QStringLiteral("don't change");
+    // lame's 576 samples and the decoder's 529 at 48 kHz, which the file
+    // notes nowhere: the muxer takes them off.
+    const QString lameStart = QStringLiteral("_DELAY_-23ms");
 
     QTest::newRow("lame, oggenc with a sox downmix, opusenc to mono, flac, aac")
         << QStringList{entryFor(clip, stereoEnglish, 1, "mp3", "LAME", bitrate, "128", keep),
@@ -199,7 +202,7 @@ void TestAudioJobsRun::entriesRunToTheirTargets_data()
                        entryFor(clip, surroundGerman, 5, "aac", "ffmpeg", bitrate, "192", keep)}
         << false
         << QString()
-        << QList<Expected>{{1, "mp3", "mp3", 2, 0, QString()},
+        << QList<Expected>{{1, "mp3", "mp3", 2, 0, lameStart},
                            {2, "ogg", "vorbis", 2, 1, "_DELAY_-120ms"},
                            {3, "opus", "opus", 1, 1, QString()},
                            {4, "flac", "flac", 2, 0, QString()},
@@ -208,12 +211,12 @@ void TestAudioJobsRun::entriesRunToTheirTargets_data()
         << QStringList{entryFor(clip, stereoEnglish, 1, "mp3", "LAME", bitrate, "128", keep),
                        entryFor(clip, surroundGerman, 2, "ogg", "ogg", quality, "3", "toStereo")}
         << true << QString()
-        << QList<Expected>{{1, "mp3", "mp3", 2, 0, QString()}, {2, "ogg", "vorbis", 2, 1, QString()}};
+        << QList<Expected>{{1, "mp3", "mp3", 2, 0, lameStart}, {2, "ogg", "vorbis", 2, 1, QString()}};
     QTest::newRow("the job's cut, applied once")
         << QStringList{entryFor(clip, stereoEnglish, 1, "mp3", "LAME", bitrate, "128", keep),
                        entryFor(clip, surroundGerman, 2, "flac", "", quality, "5", keep)}
         << false << QStringLiteral("00:00:01.000")
-        << QList<Expected>{{1, "mp3", "mp3", 2, 0, QString()}, {2, "flac", "flac", 6, 1, QString()}};
+        << QList<Expected>{{1, "mp3", "mp3", 2, 0, lameStart}, {2, "flac", "flac", 6, 1, QString()}};
 }
 
 void TestAudioJobsRun::entriesRunToTheirTargets()

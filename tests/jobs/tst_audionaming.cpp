@@ -7,6 +7,7 @@
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
+#include "jobs/creation/OutputReservations.h"
 #include "support/MessageRecorder.h"
 
 #include <QFile>
@@ -245,7 +246,12 @@ private slots:
                                     + dir.filePath("x_new_new_new.ac3"),
                                 "J_03_rename " + dir.filePath("J_05.ac3") + " -> "
                                     + dir.filePath("x_new_new_new_new.ac3")}));
-        // A new job starts with no names reserved.
+        // The names are held on disk for job J until it ends; then a new job
+        // starts with no names reserved.
+        for (const char *name : {"x_new_new.ac3", "x_new_new_new.ac3", "x_new_new_new_new.ac3"})
+            QVERIFY(OutputReservations::isPlaceholder(dir.filePath(name)));
+        OutputReservations::releaseJob(dir.filePath("x.ac3"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("x_new_new.ac3")));
         creator.createJob({}, misc, QString(), QString(), "K", QString());
         creator.renameToOutputName(dir.filePath("J_05.ac3"), dir.path() + "/", "K");
         QCOMPARE(jobs.jobs.last(), "K_04_rename " + dir.filePath("J_05.ac3") + " -> " + dir.filePath("x_new_new.ac3"));

@@ -8,6 +8,7 @@
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
+#include "support/FedFifo.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
@@ -108,9 +109,10 @@ public:
         push->click();
     }
 
-    // A parent job of one sub-job: ffmpeg makes a clip in real time, so the
-    // job runs about as many seconds as the clip lasts.
-    void addFfmpegJob(const QString &parentId, int seconds, const QString &folder)
+    // A parent job of one sub-job: ffmpeg encodes what source gives at its
+    // own rate (-re), so the job runs as long as its source lasts; its
+    // progress counts against seconds.
+    void addFfmpegJob(const QString &parentId, const QString &source, int seconds, const QString &folder)
     {
         const QString output = QDir(folder).filePath(parentId + QStringLiteral(" clip.avi"));
         Job job;
@@ -118,10 +120,8 @@ public:
         job.setProgress(QStringLiteral("-1"));
         job.setState(WAITING);
         job.setLength(QString::number(seconds));
-        job.setCall(QStringLiteral("ffmpeg -nostdin -v error -stats -re -f lavfi -i "
-                                   "testsrc=duration=%1:size=32x32:rate=10 -vcodec mpeg4 -y %2")
-                        .arg(seconds)
-                        .arg(CommandText::quote(output)));
+        job.setCall(QStringLiteral("ffmpeg -nostdin -v error -stats -re %1 -vcodec mpeg4 -y %2")
+                        .arg(source, CommandText::quote(output)));
         job.setOutputFolder(folder);
         job.setOutput(output);
         job.setSubJobOutput(output);
@@ -156,6 +156,39 @@ public:
     std::unique_ptr<QSignalSpy> finishedAll;
     QStringList sounds;
 };
+
+// Sources of the ffmpeg jobs, frames of frameSize at frameRate.
+constexpr int frameSize = 32;
+constexpr int frameRate = 10;
+
+// A clip that ends by itself after the seconds.
+QString clipSource(int seconds)
+{
+    return QStringLiteral("-f lavfi -i testsrc=duration=%1:size=%2x%2:rate=%3")
+        .arg(seconds)
+        .arg(frameSize)
+        .arg(frameRate);
+}
+
+// A clip that runs until its tool is stopped.
+QString endlessSource()
+{
+    return QStringLiteral("-f lavfi -i testsrc=size=%1x%1:rate=%2").arg(frameSize).arg(frameRate);
+}
+
+// The frames the test feeds into a FIFO: the job runs until the test ends them.
+QString fedSource(const FedFifo &fifo)
+{
+    return QStringLiteral("-f rawvideo -pix_fmt gray -video_size %1x%1 -framerate %2 -i %3")
+        .arg(frameSize)
+        .arg(frameRate)
+        .arg(CommandText::quote(fifo.path()));
+}
+
+QByteArray fedFrames(int firstSecond, int seconds)
+{
+    return FedFifo::grayFrames(frameSize, frameSize, firstSecond * frameRate, seconds * frameRate);
+}
 
 // Takes the URLs the desktop would open.
 class UrlRecorder : public QObject
@@ -237,8 +270,14 @@ void TestJobQueueTab::runsJobsInParallelSlotsWithProgress()
     }
     queue.mediator->setValue(QStringLiteral("playAtJobFinished"), jobSound);
     queue.mediator->setValue(QStringLiteral("playAtQueueFinished"), queueSound);
-    for (const QString &parent : {QStringLiteral("J1"), QStringLiteral("J2"), QStringLiteral("J3")})
-        queue.addFfmpegJob(parent, 2, folder.path());
+    // The two that run first are held half way, on frames the test feeds.
+    FedFifo firstInput(folder.filePath(QStringLiteral("J1.raw")));
+    FedFifo secondInput(folder.filePath(QStringLiteral("J2.raw")));
+    for (const FedFifo *input : {&firstInput, &secondInput})
+        QVERIFY2(input->isValid(), qPrintable(input->errorString()));
+    queue.addFfmpegJob(QStringLiteral("J1"), fedSource(firstInput), 2, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J2"), fedSource(secondInput), 2, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J3"), clipSource(2), 2, folder.path());
     QCOMPARE(queue.tab->jobCount(), 3);
     QCOMPARE(queue.state(QStringLiteral("J3")), QStringLiteral("WAITING"));
 
@@ -250,6 +289,8 @@ void TestJobQueueTab::runsJobsInParallelSlotsWithProgress()
             progressSeen << percentOf(queue.cell(Job::parentIdOf(job->id()), Progress));
     });
 
+    firstInput.feed(fedFrames(0, 1));
+    secondInput.feed(fedFrames(0, 1));
     queue.tree()->clearSelection();
     queue.click("startJobPushButton");
     // Two slots: the first two parents run, the third waits for a slot.
@@ -260,6 +301,10 @@ void TestJobQueueTab::runsJobsInParallelSlotsWithProgress()
     QTRY_VERIFY_WITH_TIMEOUT(percentOf(queue.cell(QStringLiteral("J1"), Progress)) > 0, TestTimeouts::ms(10000));
     QVERIFY(queue.tab->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"))->value() > 0);
 
+    for (FedFifo *input : {&firstInput, &secondInput}) {
+        input->feed(fedFrames(1, 1));
+        input->end();
+    }
     QVERIFY(queue.finishedAll->wait(TestTimeouts::ms(30000)));
     QCOMPARE(queue.finishedAll->count(), 1);
     QCOMPARE(mostRunning, 2);
@@ -282,8 +327,8 @@ void TestJobQueueTab::pausesResumesAndAborts()
 {
     Queue queue(1);
     QTemporaryDir folder(m_folder.filePath(QStringLiteral("pause XXXXXX")));
-    queue.addFfmpegJob(QStringLiteral("J1"), 60, folder.path());
-    queue.addFfmpegJob(QStringLiteral("J2"), 60, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J1"), endlessSource(), 60, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J2"), endlessSource(), 60, folder.path());
     queue.tree()->clearSelection();
     queue.click("startJobPushButton");
     QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
@@ -326,9 +371,9 @@ void TestJobQueueTab::postponesResetsAndRemoves()
 {
     Queue queue(1);
     QTemporaryDir folder(m_folder.filePath(QStringLiteral("postpone XXXXXX")));
-    queue.addFfmpegJob(QStringLiteral("J1"), 60, folder.path());
-    queue.addFfmpegJob(QStringLiteral("J2"), 1, folder.path());
-    queue.addFfmpegJob(QStringLiteral("J3"), 1, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J1"), endlessSource(), 60, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J2"), clipSource(1), 1, folder.path());
+    queue.addFfmpegJob(QStringLiteral("J3"), clipSource(1), 1, folder.path());
 
     queue.select({QStringLiteral("J2")});
     queue.click("postponePushButton");

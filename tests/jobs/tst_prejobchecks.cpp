@@ -567,8 +567,12 @@ void PreJobChecksTest::mp4MuxedByFFmpeg_data()
     row("subtitles into mkv and mp4") << "subtitle+mkvAndMp4" << true << "" << leaves + subtitles + ".";
     row("chapters into mov") << "chapters+movOutput" << true << "" << "";
     row("hinting with MP4Box") << "hinting+withMP4Box" << true << "" << "";
-    row("refused request") << "subtitle+flac" << false
-                           << "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!" << "";
+    // ffmpeg's mp4 muxer takes FLAC; PCM it does not.
+    row("refused request") << "subtitle+pcm" << false
+                           << "Error in audio job creation:\r\n\r\nAn audio stream of %R/in/a.mkv (pcm) can't go into "
+                              "an mp4 file: ffmpeg, which muxes it, does not take pcm.\r\nRe-encode that stream (to "
+                              "aac, ac3, mp3, opus or flac), or choose mkv as output container."
+                           << "";
 }
 
 void PreJobChecksTest::mp4MuxedByFFmpeg()
@@ -611,10 +615,12 @@ void PreJobChecksTest::mp4MuxedByFFmpeg()
         request.chapter.setValue("chapters", "Source_1 :*: 00:00:00.000 :*: Opening :*: " + request.input());
     if (has("flac"))
         request.audio.setValue("audioQueue", audioEntry(request.input(), "flac"));
+    if (has("pcm"))
+        request.audio.setValue("audioQueue", audioEntry(request.input(), "pcm"));
 
     MessageRecorder messages;
     QCOMPARE(request.run(), passes ? 1 : 0);
-    QCOMPARE(messages.texts(ERROR), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(messages.texts(ERROR), error.isEmpty() ? QStringList() : QStringList{QString(error).replace("%R", root)});
     QCOMPARE(messages.texts(POPUP), notice.isEmpty() ? QStringList() : QStringList{notice});
 }
 

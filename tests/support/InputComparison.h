@@ -304,14 +304,16 @@ inline QString decodeErrors(const QString &path)
 }
 
 // The picture shown at a time, turned as a player turns it, as 16x16 grey
-// values; empty when ffmpeg cannot give it.
+// values; empty when ffmpeg cannot give it. The time counts from the file's
+// start (a transport stream's clock starts anywhere), and the file is
+// decoded up to it: seeking in the input misses in a transport stream.
 inline QByteArray pictureAt(const QString &path, double seconds)
 {
     QString problem;
     const QByteArray picture = toolOutput(
         QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QString::number(seconds, 'f', 3),
-         QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-frames:v"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-ss"),
+         QString::number(seconds, 'f', 3), QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-frames:v"),
          QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=16:16:flags=area,format=gray"),
          QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")},
         &problem);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// The final names of queued jobs, held on disk from the moment they are
+// chosen: an empty file made with an exclusive create stands at each name
+// until the job writes its result there. A second chooser (another job, or
+// another Vidrax started at the same moment on an input of the same name)
+// sees the name taken and takes the next free one, as it does for a file
+// that was there before. What a job never wrote goes again when the job ends,
+// is removed, or the program ends, so nothing empty is left behind.
+namespace OutputReservations {
+
+// "movie.mkv" -> "movie_new.mkv": "_new" goes before the file name's
+// extension, or at the end of a name without one (a hidden file's leading
+// dot is no extension).
+QString withNewMark(const QString &path);
+
+// Reserves path, or else the first of its "_new" names that is free: not on
+// disk (not even as a link) and not in taken (clean absolute paths). The
+// reservation belongs to the job whose final output is job; an empty job
+// means the name reserved is that output itself. A relative name, or one
+// whose folder takes no file, is returned as it is, unreserved: the job's own
+// checks report that folder.
+QString reserve(const QString &path, const QString &job = QString(), const QSet<QString> &taken = {});
+
+// Lists the names held in file as well (in the settings folder), so a run
+// that ended without freeing them (killed) leaves a record: the names an
+// earlier run listed there that are still held by an empty file, just as it
+// left it, are held by this run from now on, for the jobs of the restored
+// queue, and go like any other at its end.
+void keepListIn(const QString &file);
+
+// Whether the file at path is still the empty file a reservation made.
+bool isPlaceholder(const QString &path);
+
+// Ends the reservation of path: the empty file goes when nothing was written
+// into it, a written file stays.
+void release(const QString &path);
+// The same for every reservation of the job whose final output is job.
+void releaseJob(const QString &job);
+// The same for every reservation (the program ends).
+void releaseAll();
+// Whether any reservation is held.
+bool isEmpty();
+
+} // namespace OutputReservations

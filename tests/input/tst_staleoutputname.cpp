@@ -1,0 +1,150 @@
+// The output field after another input is opened, in the input tab with the
+// real collector and tools (offscreen): a name made or chosen for the input
+// before gives way to a fresh one made from the new input, in the same
+// folder; a name the user chose while no input was open is the one for the
+// input opened next, and stays.
+
+#include "core/gui/Presenter.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/messaging/Messaging.h"
+#include "core/tables/ResourceTables.h"
+#include "input/InputTabTools.h"
+#include "input/maintab/MainTabMediator.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// The input tab as the main window sets it up; outputs go to "out" unless
+// the user chooses another folder.
+struct TabRig {
+    TabRig()
+        : mediator(nullptr, &model)
+        , tab(nullptr, nullptr)
+    {
+        tab.init(&mediator);
+        useRealTools(model, tab, folder.path());
+        model.setValue(QStringLiteral("defaultContainer"), QStringLiteral("mkv"));
+        model.setValue(QStringLiteral("defaultOutputDir"), path(QStringLiteral("out")));
+    }
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    // Opens the inputs (copies of the test clip, named as given) as the
+    // file dialog does, and waits until their analysis has ended.
+    bool open(const QStringList &names)
+    {
+        QStringList inputs;
+        for (const QString &name : names) {
+            inputs << path(QStringLiteral("in/") + name);
+            if (!QFileInfo::exists(inputs.last()) && !QFile::copy(TestMedia::mkvClip(), inputs.last()))
+                return false;
+        }
+        QSignalSpy analysed(&tab, &VdxMainTab::finishedAnalyzing);
+        tab.setInputs(inputs);
+        return !analysed.isEmpty() || analysed.wait(TestTimeouts::ms(90000));
+    }
+
+    // The output field's names, relative to the rig's folder.
+    QStringList outputs() const
+    {
+        QStringList names;
+        for (const QString &output : model.getString(QStringLiteral("output")).split(QStringLiteral(" :*: ")))
+            names << QDir(folder.path()).relativeFilePath(output);
+        return names;
+    }
+
+    QTemporaryDir folder;
+    RecordingPresenter presenter;
+    PresenterScope scope{&presenter};
+    MainTabModel model;
+    MainTabMediator mediator;
+    VdxMainTab tab;
+};
+
+} // namespace
+
+class TestStaleOutputName : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void openingAnotherInput_data();
+    void openingAnotherInput();
+};
+
+void TestStaleOutputName::initTestCase()
+{
+    qRegisterMetaType<ContainerNode *>();
+    loadResources();
+    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
+        if (tool(name).isEmpty())
+            QSKIP("the analysis tools are not installed");
+    }
+    QVERIFY(!TestMedia::mkvClip().isEmpty());
+}
+
+void TestStaleOutputName::openingAnotherInput_data()
+{
+    QTest::addColumn<QString>("before");     // how the output got its name
+    QTest::addColumn<QStringList>("opened"); // the inputs opened next
+    QTest::addColumn<QStringList>("expected");
+    const QStringList three{"a.mkv", "b.mkv", "c.mkv"};
+    QTest::newRow("chosen for the clip, three opened")
+        << "chosen" << three << QStringList{"mine/a.mkv", "mine/b.mkv", "mine/c.mkv"};
+    QTest::newRow("chosen for the clip, one opened") << "chosen" << QStringList{"a.mkv"} << QStringList{"mine/a.mkv"};
+    QTest::newRow("generated for the clip, three opened")
+        << "generated" << three << QStringList{"out/a.mkv", "out/b.mkv", "out/c.mkv"};
+    // Kept for the clip opened next; the input after it gets its own name.
+    QTest::newRow("chosen before any input") << "chosen first" << QStringList{"a.mkv"} << QStringList{"mine/a.mkv"};
+}
+
+// Before the mend the field kept the clip's name: the three inputs were
+// queued as clip_1/2/3.mkv, and one input queued onto the clip's result.
+void TestStaleOutputName::openingAnotherInput()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, expected);
+    TabRig rig;
+    QVERIFY(QDir().mkpath(rig.path(QStringLiteral("in"))) && QDir().mkpath(rig.path(QStringLiteral("out")))
+            && QDir().mkpath(rig.path(QStringLiteral("mine"))));
+
+    const QString chosen = rig.path(QStringLiteral("mine/clip.mkv"));
+    rig.presenter.fileAnswers << chosen;
+    if (before == QLatin1String("chosen first")) {
+        rig.mediator.setOutputFile(&rig.tab, QString());
+        QVERIFY(rig.open({QStringLiteral("clip.mkv")}));
+        QCOMPARE(rig.outputs(), QStringList{"mine/clip.mkv"});
+    } else {
+        QVERIFY(rig.open({QStringLiteral("clip.mkv")}));
+        if (before == QLatin1String("chosen")) {
+            rig.mediator.setOutputFile(&rig.tab, QString());
+            QCOMPARE(rig.outputs(), QStringList{"mine/clip.mkv"});
+        } else {
+            rig.model.setValue(QStringLiteral("generateOutputName"), true);
+            QCOMPARE(rig.outputs(), QStringList{"out/clip.mkv"});
+            rig.model.setValue(QStringLiteral("generateOutputName"), false);
+        }
+    }
+
+    QVERIFY(rig.open(opened));
+    QCOMPARE(rig.outputs(), expected);
+}
+
+QTEST_MAIN(TestStaleOutputName)
+#include "tst_staleoutputname.moc"

@@ -1,0 +1,147 @@
+// The queue's two writers, the manager's saves and the program's autosave,
+// racing for one file: whichever asked last, its queue is the one on disk.
+// The older write is held on the writing thread, just before it would
+// replace the file, until the newer one has been written.
+#include "core/CommandText.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListAutosave.h"
+#include "jobs/queue/JobListText.h"
+#include "jobs/queue/JobListWriter.h"
+#include "jobs/queue/JobManager.h"
+#include "platform/RecordingPowerControl.h"
+#include "support/TestTimeouts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QString waitingRecord(const QString &id)
+{
+    Job job;
+    job.setId(id);
+    job.setProgress(QStringLiteral("0"));
+    job.setState(WAITING);
+    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-i"),
+                                   QStringLiteral("in.mkv"), QStringLiteral("out.mkv")}));
+    job.setTempPath(QStringLiteral("/tmp/vidrax-jobs"));
+    job.setOutputFolder(QStringLiteral("/tmp/vidrax-out"));
+    job.setOutput(QStringLiteral("/tmp/vidrax-out/movie.mkv"));
+    return job.toString();
+}
+
+QStringList idsInFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList ids;
+    for (const QString &text : QString::fromUtf8(file.readAll().mid(3)).split(JobListText::separator()))
+        ids << Job(text).id();
+    return ids;
+}
+
+// Holds every background write of the list at the point where it would
+// replace its file, until the test lets it go; writes on the test's own
+// thread pass.
+class WriteHold
+{
+public:
+    explicit WriteHold(const QString &path)
+    {
+        JobListWriter::setBeforeReplaceHook([this, path](const QString &written) {
+            if (written != path || QThread::currentThread() == QCoreApplication::instance()->thread()
+                || m_open.load())
+                return;
+            m_arrived.release();
+            m_release.acquire();
+        });
+    }
+    ~WriteHold()
+    {
+        m_open = true;
+        m_release.release(1000);
+        JobListWriter::finishBackgroundWrites();
+        JobListWriter::setBeforeReplaceHook({});
+    }
+    bool arrived() { return m_arrived.tryAcquire(); }
+    void releaseOne() { m_release.release(); }
+
+private:
+    QSemaphore m_arrived;
+    QSemaphore m_release;
+    std::atomic<bool> m_open{false};
+};
+
+} // namespace
+
+class TestQueueWriters : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newerQueueWinsWhoeverWroteIt_data();
+    void newerQueueWinsWhoeverWroteIt();
+
+private:
+    Platform::RecordingPowerControl m_power;
+};
+
+void TestQueueWriters::initTestCase()
+{
+    qRegisterMetaType<JobState>("JobState");
+    Platform::setPowerControl(&m_power);
+}
+
+void TestQueueWriters::newerQueueWinsWhoeverWroteIt_data()
+{
+    QTest::addColumn<bool>("autosaveHeld");
+    QTest::newRow("autosave held, the manager saves the newer queue") << true;
+    QTest::newRow("manager's save held, the autosave writes the newer queue at the end") << false;
+}
+
+void TestQueueWriters::newerQueueWinsWhoeverWroteIt()
+{
+    QFETCH(bool, autosaveHeld);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    JobManager manager(nullptr, QString(), 2, true, QString(), false);
+    JobListAutosave autosave(&manager, path);
+    QSignalSpy autosaved(&autosave, &JobListAutosave::saved);
+    QSignalSpy managerSaved(&manager, &JobManager::jobListSaved);
+    WriteHold hold(path);
+
+    manager.addJob(waitingRecord(QStringLiteral("J1_01_video")));
+    if (autosaveHeld)
+        autosave.saveSoon();
+    else
+        manager.saveJobListInBackground(path);
+    // The older queue is written and waits to replace the file.
+    bool held = false;
+    QTRY_VERIFY_WITH_TIMEOUT(held || (held = hold.arrived()), TestTimeouts::ms(10000));
+
+    manager.addJob(waitingRecord(QStringLiteral("J2_01_video")));
+    const QStringList newer{QStringLiteral("J1_01_video"), QStringLiteral("J2_01_video")};
+    QVERIFY(autosaveHeld ? manager.saveJobList(path) : autosave.saveNow());
+    QCOMPARE(idsInFile(path), newer);
+
+    // The older write ends after the newer one and leaves its file alone.
+    hold.releaseOne();
+    QSignalSpy &heldEnd = autosaveHeld ? autosaved : managerSaved;
+    QVERIFY(!heldEnd.isEmpty() || heldEnd.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(heldEnd.first().last().toBool(), true);
+    QCOMPARE(idsInFile(path), newer);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"autosavedJobs.xml"});
+}
+
+QTEST_GUILESS_MAIN(TestQueueWriters)
+#include "tst_queuewriters.moc"
