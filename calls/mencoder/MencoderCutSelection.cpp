@@ -40,7 +40,8 @@ QString mencoderSeconds(double seconds)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-void mencoderSetCutSelection(const VideoCallContext &context, bool cutting, bool blurayInput, QString &cutText)
+void mencoderSetCutSelection(const VideoCallContext &context, bool cutting, bool blurayInput, QString &cutText,
+                             DiscTimeCut *discCut)
 {
     sendMessage(JOBS, QStringLiteral("mencoderSetCutSelection,.."));
     const StreamNode *stream = context.videoStream;
@@ -65,12 +66,12 @@ void mencoderSetCutSelection(const VideoCallContext &context, bool cutting, bool
     snapSelectionToChapter(cutStart, cutEnd, selectionStart, selectionEnd, start, end, matchesChapter);
     mencoderSetCut(stream, context.mainElement.DVDSupport, blurayInput, chapterUsed, cutStart, cutEnd, selectionStart,
                    selectionEnd, start, end, cutText,
-                   readable ? QString::number(first) + QLatin1Char('-') + QString::number(last) : QString());
+                   readable ? QString::number(first) + QLatin1Char('-') + QString::number(last) : QString(), discCut);
 }
 
 void mencoderSetCut(const StreamNode *stream, bool dvdInput, bool blurayInput, bool chapterUsed, double cutStart,
                     double cutEnd, double selectionStart, double selectionEnd, double snappedStart,
-                    double snappedEnd, QString &cutText, const QString &chapterSelection)
+                    double snappedEnd, QString &cutText, const QString &chapterSelection, DiscTimeCut *discCut)
 {
     sendMessage(JOBS, QStringLiteral(" mencoderSetCut"));
     sendMessage(JOBS, QStringLiteral("  dvdInput"), dvdInput);
@@ -96,6 +97,8 @@ void mencoderSetCut(const StreamNode *stream, bool dvdInput, bool blurayInput, b
             ? cutEnd
             : snappedEnd;
         cutText += QStringLiteral(" -endpos ") + mencoderSeconds(end - start);
+        if (discCut)
+            *discCut = {true, start, end};
         sendMessage(JOBS, QStringLiteral("  -> chapter/cut"), cutText);
         return;
     }

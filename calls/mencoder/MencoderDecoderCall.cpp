@@ -7,6 +7,7 @@
 #include "calls/mencoder/MencoderSubtitleOptions.h"
 #include "calls/mencoder/MplayerFilterFragments.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/EncoderSeek.h"
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/CheckedNumbers.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -51,6 +53,7 @@ struct MencoderCall
     QString options = QStringLiteral(" -ovc raw");
     QString tail;
     QString cutText;
+    bool dvdCutByFrames = false;                 // mencoder reads the DVD title from its start
     QString playlistDecoderCall;
     QString titleText;
     int titleNumber = 0;
@@ -237,6 +240,41 @@ bool mencoderSetOutputFps(MencoderCall &call)
     return true;
 }
 
+// The rate of the frames mencoder hands on, as mencoderSetOutputFps sets it
+// (or leaves the decoded rate).
+double decoderOutputRate(const MencoderCall &call)
+{
+    if (call.framerateChanged && call.deinterlaceRate != call.scaleRate)
+        return fractionToDouble(setting(call.filtering, "outputFramerate"));
+    return call.deinterlaceRate;
+}
+
+// mencoder's seek in a DVD title starts the pictures at the first whole
+// picture group after the point, while the title's audio starts at the point
+// itself: the result would be out of sync by up to a group. Where the encoder
+// can drop frames, mencoder reads the title from its start instead, ends at
+// the cut's end frame, and the encoder drops the frames before the cut. The
+// title is read by mencoder itself, not through the dump reader: a dump
+// reader never ends while mencoder stops early, as it holds its own pipe
+// open. Reading a title itself, mencoder hands one picture in front of the
+// title's first, which the frame counts take in.
+void cutDvdTitleByFrames(MencoderCall &call, const DiscTimeCut &cut, const QString &encoderName)
+{
+    const bool y4mForVpxenc = call.context.toolVersions && vpxencAtLeast13(encoderName, *call.context.toolVersions);
+    if (!encoderSkipsFrames(encoderName, y4mForVpxenc))
+        return;
+    const double rate = decoderOutputRate(call);
+    if (!std::isfinite(rate) || rate <= 0 || !std::isfinite(cut.start) || !std::isfinite(cut.end))
+        return;
+    const auto frameAt = [rate](double seconds) { return std::lround(qBound(0.0, seconds * rate, 1e9)) + 1; };
+    call.cutText.clear();
+    call.dvdCutByFrames = true;
+    call.context.encoderSkipFrames = static_cast<int>(frameAt(cut.start));
+    if (cut.end > cut.start)
+        call.options += QStringLiteral(" -frames ") + QString::number(frameAt(cut.end));
+    sendMessage(JOBS, QStringLiteral(" DVD cut by frames, encoder skips"), call.context.encoderSkipFrames);
+}
+
 // " -vid <id>" for containers with several video streams; false after an
 // ERROR for an id that is no stream number.
 bool appendVideoIdOption(MencoderCall &call)
@@ -319,12 +357,14 @@ QString combineMencoderForms(MencoderCall &call, bool mplayerWithLibBluray, bool
         const QString device = quotedInput(QDir::toNativeSeparators(call.input));
         if (device.isEmpty())
             return QString();
-        if (chainHasRoom && (call.cutText.isEmpty() || call.cutText.startsWith(QLatin1String(" -chapter ")))) {
+        if (chainHasRoom && !call.dvdCutByFrames
+            && (call.cutText.isEmpty() || call.cutText.startsWith(QLatin1String(" -chapter ")))) {
             return dvdTitleReader(call, angle, device) + CommandText::chainSeparator() + mencoder + call.options
                 + call.tail + QStringLiteral(" -demuxer mpegps -");
         }
         // mencoder reads the DVD itself where it cuts by time (it cannot seek
-        // in a pipe) or where the chain has no room for the reader. Its
+        // in a pipe, and ends the read early) or where the chain has no room
+        // for the reader. Its
         // frames then go into a named pipe, so the DVD library's notes on
         // its standard output never reach the frames.
         QString tail = call.tail;
@@ -447,6 +487,7 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
         sendMessage(INFO, QStringLiteral(" Empty video input, nothing to do,..."));
         return QString();
     }
+    context.encoderSkipFrames = 0;
     MencoderCall call{context, context.videoStream, context.filteringModel, context.miscElement, context.mainElement};
     call.input = context.miscElement.videoInput;
     call.outputColorSpace = outputColorSpace;
@@ -514,7 +555,10 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
         const bool blurayInput = call.misc.mplayerHasLibBluray && !call.titleText.isEmpty()
             && call.input.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive);
         sendMessage(JOBS, QStringLiteral(" blurayInput"), blurayInput);
-        mencoderSetCutSelection(context, cutting, blurayInput, call.cutText);
+        DiscTimeCut discCut;
+        mencoderSetCutSelection(context, cutting, blurayInput, call.cutText, &discCut);
+        if (discCut.byTime && call.main.DVDSupport && !usesAvisynth)
+            cutDvdTitleByFrames(call, discCut, encoderName);
     }
     call.options += QStringLiteral(" -nosound");
     if (call.stream->getValue(QStringLiteral("Frame rate mode")) == QLatin1String("CFR") && !call.misc.forceDecoderCFR)

@@ -42,6 +42,10 @@ struct VideoCallContext
     const QHash<QString, QString> *toolVersions; // may be none
     QString &sourceId;
     VideoParameters videoParameters;
+    // Frames the encoder drops from the start of the decoder's output: a DVD
+    // title cut by time is decoded from its start, to keep whole pictures
+    // from the cut on.
+    int encoderSkipFrames = 0;
     QString audioQueue;
     QString subtitleQueue;
     QString chapters;

@@ -3,6 +3,7 @@
 #include "avisynth/AvisynthFileGenerator.h"
 #include "calls/decoder/DecoderCalls.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/EncoderSeek.h"
 #include "calls/video/OutputRestrictions.h"
 #include "calls/video/QpFile.h"
 #include "core/CommandText.h"
@@ -84,8 +85,9 @@ QStringList pipedEncoderCallList(VideoCallContext &context, bool &flag, Generato
     const QString decoderCall = generateDecoderCall(context);
     if (decoderCall.isEmpty())
         return {};
-    const QStringList calls = generator(context.model, context.output, context.tempFolder,
-                                        context.miscElement.noMuxAndSplit);
+    const QStringList calls = withFramesSkipped(
+        generator(context.model, context.output, context.tempFolder, context.miscElement.noMuxAndSplit),
+        context.encoderSkipFrames);
     if (calls.isEmpty())
         return {}; // job creation reports the empty list; an entry without calls would run nothing
     const QString infos = checkedInformationEntry(context, calls, flag);
@@ -318,8 +320,10 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
     const QString decoderCall = generateDecoderCall(context);
     if (decoderCall.isEmpty())
         return {};
-    QStringList calls = generateX264CommandLine(model, context.videoStream, context.output, context.tempFolder,
-                                                context.miscElement.noMuxAndSplit, false);
+    QStringList calls = withFramesSkipped(generateX264CommandLine(model, context.videoStream, context.output,
+                                                                  context.tempFolder,
+                                                                  context.miscElement.noMuxAndSplit, false),
+                                          context.encoderSkipFrames);
     if (calls.isEmpty())
         return {};
     model->setValue(QStringLiteral("decodedBy"), QString());

@@ -2,6 +2,7 @@
 // extractor takes, and decoding to a WAV file with mplayer's PCM output.
 #include "jobs/creation/AudioJobCreator.h"
 
+#include "calls/mencoder/MencoderCutSelection.h"
 #include "calls/mencoder/MplayerFilterFragments.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -86,12 +87,29 @@ QString framedDvdAudioFormat(const QString &output)
     return QString();
 }
 
+// The reader's selection and ffmpeg's cut for a DVD title cut by time.
+// mplayer dumps a program stream from the title's start whatever "-ss" says
+// (it honours "-endpos"), so ffmpeg drops the frames before the cut and ends
+// at its length: whole frames, the first within one frame of the cut. The
+// dump runs a second past the end, since it stops near a time, not exactly;
+// a second output to nowhere keeps ffmpeg reading it to its end, as the
+// dumping mplayer holds its own pipe open and would wait for a reader for
+// ever.
+void dvdTimeCut(const MplayerCutTimes &times, QString &readerSelection, QString &copierCut)
+{
+    const bool ends = times.end > times.start;
+    readerSelection = ends ? QStringLiteral("-endpos ") + mencoderSeconds(times.end + 1) : QString();
+    if (times.start > 0)
+        copierCut += QStringLiteral(" -ss ") + mencoderSeconds(times.start);
+    if (ends)
+        copierCut += QStringLiteral(" -t ") + mencoderSeconds(times.end - times.start);
+}
+
 // mplayer's audio dump of a DVD title breaks frames (a partial AC-3 frame at
 // its start decodes with errors). mplayer reads the title's program stream
 // (its cells in order, the chapter range where one is chosen) and ffmpeg
-// copies the stream's whole frames out of it. A cut by time stays with the
-// dump: mplayer seeks no program stream it dumps. Empty when this way does
-// not apply or a part cannot be carried, so the caller takes the dump.
+// copies the stream's whole frames out of it. Empty when this way does not
+// apply or a part cannot be carried, so the caller takes the dump.
 QString dvdAudioCopiedByFFmpeg(const MainModelJobElement &mainElement, const QStringList &entry,
                                const QString &output, bool &cutApplied)
 {
@@ -99,9 +117,11 @@ QString dvdAudioCopiedByFFmpeg(const MainModelJobElement &mainElement, const QSt
     if (format.isEmpty())
         return QString();
     bool applied = cutApplied;
-    const QString selection = mencoderMplayerSelection(mainElement, applied);
+    MplayerCutTimes times;
+    QString selection = mencoderMplayerSelection(mainElement, applied, &times);
+    QString copierCut;
     if (!selection.isEmpty() && !selection.startsWith(QLatin1String("-chapter ")))
-        return QString();
+        dvdTimeCut(times, selection, copierCut);
     qint64 streamId = 0;
     if (!readEntryNumber(withPlainDvdAudioId(entry), AudioId, QObject::tr("DVD stream id"), 0, 255, streamId))
         return QString();
@@ -116,9 +136,11 @@ QString dvdAudioCopiedByFFmpeg(const MainModelJobElement &mainElement, const QSt
     // libdvdread may print to standard output too: the program stream
     // reader skips such text up to the next pack.
     reader << QStringLiteral("-dumpstream -dumpfile /dev/stdout");
-    const QString copier = QStringLiteral("ffmpeg -v error -fflags +genpts -f mpeg -i - -map 0:i:0x")
-                           + QString::number(streamId, 16) + QStringLiteral(" -c copy -f ") + format
-                           + QStringLiteral(" -y ") + quotedOutput;
+    const QString stream = QStringLiteral(" -map 0:i:0x") + QString::number(streamId, 16);
+    QString copier = QStringLiteral("ffmpeg -v error -fflags +genpts -f mpeg -i -") + stream + copierCut
+                     + QStringLiteral(" -c copy -f ") + format + QStringLiteral(" -y ") + quotedOutput;
+    if (!copierCut.isEmpty())
+        copier += stream + QStringLiteral(" -c copy -f null /dev/null");
     cutApplied = applied;
     return reader.join(QLatin1Char(' ')) + CommandText::chainSeparator() + copier;
 }

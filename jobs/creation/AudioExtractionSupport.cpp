@@ -68,7 +68,7 @@ QString mencoderCutOptions(double start, double end)
     return options;
 }
 
-QString mencoderMplayerSelection(const MainModelJobElement &mainElement, bool &cutApplied)
+QString mencoderMplayerSelection(const MainModelJobElement &mainElement, bool &cutApplied, MplayerCutTimes *times)
 {
     sendMessage(JOBS, QStringLiteral("set mencoder/mplayer selection,..."));
     // The range is applied once per entry; an earlier step already took it.
@@ -88,10 +88,13 @@ QString mencoderMplayerSelection(const MainModelJobElement &mainElement, bool &c
     snapSelectionToChapter(timeStringToSeconds(mainElement.cutStartTime), timeStringToSeconds(mainElement.cutEndTime),
                            selectionStart, selectionEnd, start, end, matches);
     QString selection;
-    if (chapters && matches && end > 0)
+    if (chapters && matches && end > 0) {
         selection = QStringLiteral("-chapter ") + QString::number(first) + QLatin1Char('-') + QString::number(last);
-    else
+    } else {
         selection = mencoderCutOptions(start, end).trimmed();
+        if (times)
+            *times = {start, end};
+    }
     if (!selection.isEmpty())
         cutApplied = true;
     return selection;

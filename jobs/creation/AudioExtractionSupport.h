@@ -30,10 +30,18 @@ QString withExtension(const QString &path, const QString &extension);
 // Replaces the entry's input (position 0) with the extracted file.
 void replaceEntryInput(QStringList &entry, const QString &output);
 
+// The start and end in seconds of a cut by time; an end of 0 is none.
+struct MplayerCutTimes
+{
+    double start = 0;
+    double end = 0;
+};
+
 // mplayer/mencoder selection of the job's cut or chapter range: "-chapter a-b",
 // "-ss"/"-endpos" seconds, or empty. Nothing once the range was applied for
-// the entry; cut options set cutApplied.
-QString mencoderMplayerSelection(const MainModelJobElement &mainElement, bool &cutApplied);
+// the entry; cut options set cutApplied, and their times go to times.
+QString mencoderMplayerSelection(const MainModelJobElement &mainElement, bool &cutApplied,
+                                 MplayerCutTimes *times = nullptr);
 bool chapterUsed(const MainModelJobElement &mainElement, int first, int last);
 QString mencoderCutOptions(double start, double end);
 // "-lavdopts threads=n" (at most 16), or "threads=1" without decoder threads;

@@ -417,14 +417,24 @@ private slots:
             << "mplayer -really-quiet -nocache -chapter 2-3 -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3 -dumpstream"
                " -dumpfile /dev/stdout | mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub"
                " -nosound -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o - -demuxer mpegps -";
-        // mencoder cannot seek in a pipe: a cut by time reads the DVD itself
-        // and writes the frames into a named pipe, away from the DVD
-        // library's notes on its standard output.
-        QTest::newRow("dvd cut by time")
+        // A cut by time reads the DVD itself and writes the frames into a
+        // named pipe, away from the DVD library's notes on its standard
+        // output: to the cut's end frame where the encoder drops the frames
+        // before the cut, else from mencoder's own seek.
+        QTest::newRow("dvd cut by time for x264")
             << CallCase{"/media/dvd/VIDEO_TS", {},
                         {{"cut", true}, {"cutStartTime", "30"}, {"cutEndTime", "90"}, {"selectionStartTime", "0"},
                          {"selectionEndTime", "600"}},
                         {{"Title", "Title_3"}, {"Length", "600"}}, {}, {{"DVDSupport", true}}, {{"cutting", true}}}
+            << "mencoder -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -frames 2251 -nosound"
+               " -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o PIPE_PLACEHOLDER"
+               " -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3:_*_:NamedPipe PIPE_PLACEHOLDER ";
+        QTest::newRow("dvd cut by time")
+            << CallCase{"/media/dvd/VIDEO_TS", {},
+                        {{"cut", true}, {"cutStartTime", "30"}, {"cutEndTime", "90"}, {"selectionStartTime", "0"},
+                         {"selectionEndTime", "600"}},
+                        {{"Title", "Title_3"}, {"Length", "600"}}, {}, {{"DVDSupport", true}},
+                        {{"cutting", true}, {"encoderName", "kvazaarModel"}}}
             << "mencoder -ss 30 -endpos 60 -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound"
                " -mc 0 -lavdopts threads=2 -really-quiet -of rawvideo -o PIPE_PLACEHOLDER"
                " -dvd-device \"/media/dvd/VIDEO_TS\" dvd://3:_*_:NamedPipe PIPE_PLACEHOLDER ";

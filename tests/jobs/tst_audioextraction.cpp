@@ -954,14 +954,18 @@ private slots:
         QTest::addColumn<QString>("chapters");
         QTest::addColumn<bool>("cut");
         QTest::addColumn<QString>("cutTimes");
-        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("copier");
         QTest::addColumn<bool>("applied");
 
-        QTest::newRow("whole title") << "1-5/5" << false << "0-0" << "" << false;
-        QTest::newRow("chapters matching the cut") << "1-5/8" << true << "0-50" << "-chapter 1-5" << true;
-        QTest::newRow("end only") << "1-5/5" << true << "0-90" << "-endpos 90" << true;
-        QTest::newRow("start only") << "1-5/5" << true << "12.5-0" << "-ss 12.5" << true;
-        QTest::newRow("end not after start") << "1-5/5" << true << "30-20" << "-ss 30" << true;
+        QTest::newRow("whole title") << "1-5/5" << false << "0-0" << "" << "" << false;
+        QTest::newRow("chapters matching the cut") << "1-5/8" << true << "0-50" << "-chapter 1-5 " << "" << true;
+        // mplayer dumps the title from its start, to a second past the end;
+        // ffmpeg copies the frames of the cut.
+        QTest::newRow("end only") << "1-5/5" << true << "0-90" << "-endpos 91 " << " -t 90" << true;
+        QTest::newRow("start only") << "1-5/5" << true << "12.5-0" << "" << " -ss 12.5" << true;
+        QTest::newRow("start and end") << "1-5/5" << true << "6-13" << "-endpos 14 " << " -ss 6 -t 7" << true;
+        QTest::newRow("end not after start") << "1-5/5" << true << "30-20" << "" << " -ss 30" << true;
     }
 
     void mencoderSelection()
@@ -969,7 +973,8 @@ private slots:
         QFETCH(QString, chapters);
         QFETCH(bool, cut);
         QFETCH(QString, cutTimes);
-        QFETCH(QString, selection);
+        QFETCH(QString, reader);
+        QFETCH(QString, copier);
         QFETCH(bool, applied);
         MainModelJobElement main;
         main.currentChapterStart = chapters.section(QLatin1Char('-'), 0, 0);
@@ -990,18 +995,15 @@ private slots:
         setup.creator->createDVDAudioTo(setup.main, entry, setup.misc, setup.cutApplied, jobId);
         const QString call = setup.calls.value(0);
         // Whole AC-3 frames are copied out of the title's program stream by
-        // ffmpeg; a cut by time, which mplayer cannot apply to that stream,
-        // stays with mencoder's copy.
-        if (selection.isEmpty() || selection.startsWith(QLatin1String("-chapter")))
-            QVERIFY2(inOrder(call, {"mplayer -really-quiet -nocache dvd://3 -dvd-device \"/media/DVD/VIDEO_TS\" ",
-                                    selection.isEmpty() ? QStringLiteral("-dumpstream -dumpfile /dev/stdout | ")
-                                                        : selection + QStringLiteral(" -dumpstream -dumpfile /dev/stdout | "),
-                                    "ffmpeg -v error -fflags +genpts -f mpeg -i - -map 0:i:0x80 -c copy -f ac3 -y "}),
-                     qPrintable(call));
-        else
-            QVERIFY2(inOrder(call, {"mencoder -v -mc 0 -vc dummy -aid 128 dvd://3 -dvd-device \"/media/DVD/VIDEO_TS\" ",
-                                    selection + QStringLiteral(" -of rawaudio"), "-oac copy -ovc copy -o "}),
-                     qPrintable(call));
+        // ffmpeg, for chapters and cuts by time alike.
+        QVERIFY2(inOrder(call, {"mplayer -really-quiet -nocache dvd://3 -dvd-device \"/media/DVD/VIDEO_TS\" "
+                                    + reader + "-dumpstream -dumpfile /dev/stdout | ",
+                                "ffmpeg -v error -fflags +genpts -f mpeg -i - -map 0:i:0x80" + copier
+                                    + " -c copy -f ac3 -y "}),
+                 qPrintable(call));
+        // A cut copier reads the dump to its end: the dumping mplayer would
+        // wait for ever on a reader that stopped early.
+        QCOMPARE(call.endsWith(QLatin1String(" -map 0:i:0x80 -c copy -f null /dev/null")), !copier.isEmpty());
         QCOMPARE(setup.cutApplied, applied);
         // Applied once: nothing for the same entry afterwards.
         if (applied) {
