@@ -529,7 +529,9 @@ void TestFileCollector::failingToolFakeTool()
         path = fake->path();
     }
     Owner owner;
-    owner.collector->setToolTimeout(TestTimeouts::ms(1000));
+    // Only a hanging tool needs the short silence limit; the real tools beside
+    // the fake one must not meet it on a busy machine.
+    owner.collector->setToolTimeout(TestTimeouts::ms(scenario.startsWith(QLatin1String("hang")) ? 1000 : 8000));
     owner.collector->setToolPath(toolName, path);
     QElapsedTimer clock;
     clock.start();
