@@ -192,6 +192,18 @@ QString withoutExtension(const QString &path)
     return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
 }
 
+QString withNewBeforeExtension(const QString &path)
+{
+    QString name = path;
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash + 1)
+        name.insert(dot, QLatin1String("_new"));
+    else
+        name += QLatin1String("_new");
+    return name;
+}
+
 qint64 fileSize(const QString &path)
 {
     const QString unquoted = unquotePath(path).trimmed();

@@ -56,17 +56,6 @@ bool fileExists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-// "movie.mkv" -> "movie_new.mkv": "_new" goes before the last "." of the
-// file name (never into the folder part).
-QString withNewBeforeExtension(const QString &path)
-{
-    const int separator = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= separator)
-        return path + QLatin1String("_new");
-    return path.left(dot) + QLatin1String("_new") + path.mid(dot);
-}
-
 // The input an output path set from outside the naming rules (typed, chosen
 // in the save dialog) belongs to, kept on the model: an empty text while no
 // input was open, no value at all for a generated path.

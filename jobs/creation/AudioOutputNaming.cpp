@@ -145,7 +145,7 @@ QString AudioJobCreator::reserveOutputName(const QString &path)
     // that can't be held there is still given only once within the job.
     QString name = OutputReservations::reserve(path, m_jobOutput);
     while (m_reservedOutputNames.contains(name))
-        name = OutputReservations::reserve(OutputReservations::withNewMark(name), m_jobOutput);
+        name = OutputReservations::reserve(withNewBeforeExtension(name), m_jobOutput);
     m_reservedOutputNames.insert(name);
     return name;
 }

@@ -1,5 +1,7 @@
 #include "jobs/creation/OutputReservations.h"
 
+#include "core/helpers/PathHelpers.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -108,18 +110,6 @@ void releaseWhere(Chosen chosen)
 
 } // namespace
 
-QString withNewMark(const QString &path)
-{
-    QString name = path;
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > slash + 1)
-        name.insert(dot, QLatin1String("_new"));
-    else
-        name += QLatin1String("_new");
-    return name;
-}
-
 QString reserve(const QString &path, const QString &job, const QSet<QString> &taken)
 {
     if (path.isEmpty() || QDir::isRelativePath(path))
@@ -127,7 +117,7 @@ QString reserve(const QString &path, const QString &job, const QSet<QString> &ta
     // A name only grows, so the file system's limit on a name ends the
     // search long before this bound does.
     QString name = path;
-    for (int round = 0; round < 1000; ++round, name = withNewMark(name)) {
+    for (int round = 0; round < 1000; ++round, name = withNewBeforeExtension(name)) {
         if (taken.contains(key(name)))
             continue;
         QFile file(name);

@@ -12,11 +12,6 @@
 // is removed, or the program ends, so nothing empty is left behind.
 namespace OutputReservations {
 
-// "movie.mkv" -> "movie_new.mkv": "_new" goes before the file name's
-// extension, or at the end of a name without one (a hidden file's leading
-// dot is no extension).
-QString withNewMark(const QString &path);
-
 // Reserves path, or else the first of its "_new" names that is free: not on
 // disk (not even as a link) and not in taken (clean absolute paths). The
 // reservation belongs to the job whose final output is job; an empty job

@@ -527,7 +527,7 @@ QString JobHandler::freeFileName(const QString &path)
 {
     QString name = path;
     do {
-        name = OutputReservations::withNewMark(name);
+        name = withNewBeforeExtension(name);
     } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
     return name;
 }

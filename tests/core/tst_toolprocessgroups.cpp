@@ -75,10 +75,12 @@ void TestToolProcessGroups::whatAToolStartedEndsWithIt_data()
     QTest::newRow("every tool of the program stopped") << wrapper << "stopAll" << ToolProcess::Result::Stopped;
     QTest::newRow("its chain partner crashed") << wrapper << "partner crashes" << ToolProcess::Result::Crashed;
     QTest::newRow("silence limit") << wrapper << "silence" << ToolProcess::Result::TimedOut;
-    QTest::newRow("the tool ended by itself") << QStringLiteral("spawn {pid}\nexit 0\n") << "none"
+    // A tool that ends by itself waits for the end of its input first, so the
+    // test sees its child while the tool still runs.
+    QTest::newRow("the tool ended by itself") << QStringLiteral("spawn {pid}\nstdin\nexit 0\n") << "none"
                                               << ToolProcess::Result::Finished;
     QTest::newRow("the tool ended by itself, child deaf to SIGTERM")
-        << QStringLiteral("ignore TERM\nspawn {pid}\nexit 0\n") << "none" << ToolProcess::Result::Finished;
+        << QStringLiteral("ignore TERM\nspawn {pid}\nstdin\nexit 0\n") << "none" << ToolProcess::Result::Finished;
     QTest::newRow("its ToolProcess destroyed") << wrapper << "destroy" << ToolProcess::Result::Stopped;
 }
 
@@ -104,6 +106,8 @@ void TestToolProcessGroups::whatAToolStartedEndsWithIt()
         tool->setChain({{wrapper.path(), {}}, {partner.path(), {}}});
     else
         tool->setCommand(wrapper.path(), {});
+    if (end == QLatin1String("none"))
+        tool->setFeedsInput(true);
     QSignalSpy finished(tool.get(), &ToolProcess::finished);
     QVERIFY(tool->start());
     QTRY_VERIFY_WITH_TIMEOUT(FakeTool::spawnedProcess(pidFile) > 0, TestTimeouts::ms(10000));
@@ -120,6 +124,8 @@ void TestToolProcessGroups::whatAToolStartedEndsWithIt()
         tool->setSilenceTimeout(1);
     } else if (end == QLatin1String("destroy")) {
         tool.reset();
+    } else if (end == QLatin1String("none")) {
+        tool->closeInput();
     }
     if (tool) {
         QVERIFY(finished.count() == 1 || finished.wait(TestTimeouts::ms(15000)));

@@ -5,6 +5,7 @@
 #include "ParentJobRun.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/queue/JobManager.h"
 #include "platform/Power.h"
@@ -122,7 +123,7 @@ void TestOutputReservations::reserveTakesTheFirstFreeName()
     }
     // Held: the same name is not given again.
     QCOMPARE(OutputReservations::reserve(folder.filePath(wanted), QString(), taken),
-             OutputReservations::withNewMark(reserved));
+             withNewBeforeExtension(reserved));
 }
 
 void TestOutputReservations::releaseRemovesOnlyWhatNothingWrote()
@@ -181,7 +182,7 @@ void TestOutputReservations::listOfAKilledRunTakesOnlyItsEmptyFiles()
     for (const QString &path : {written, otherTime, link})
         QVERIFY2(!OutputReservations::isPlaceholder(path), qPrintable(path));
     // The name taken on is held: another job gets the next one.
-    QCOMPARE(OutputReservations::reserve(held), OutputReservations::withNewMark(held));
+    QCOMPARE(OutputReservations::reserve(held), withNewBeforeExtension(held));
 
     OutputReservations::releaseJob(held);
     QVERIFY(!QFileInfo::exists(held));
