@@ -831,7 +831,25 @@ void SubtitleExtractor::extractMP4Subtitle(const QString &input, const QString &
 {
     sendMessage(PROCESSING, MessageText(tr("Extracting subtitle %1 from %2 to %3")).arg(trackId, input, output));
     if (toolPath(QStringLiteral("MP4Box")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractMP4Subtitle: path to MP4Box is empty!")));
+        // Without MP4Box ffmpeg takes a text track out as SubRip or SSA;
+        // it addresses the track by its mp4 track id, as MP4Box does.
+        const QString written = m_currentOutput.isEmpty() ? output : m_currentOutput;
+        const bool textOutput = written.endsWith(QLatin1String(".srt")) || written.endsWith(QLatin1String(".ass"))
+                                || written.endsWith(QLatin1String(".ssa"));
+        if (toolPath(QStringLiteral("ffmpeg")).isEmpty() || !textOutput || trackNumber(trackId) < 0) {
+            refuse(ERROR, MessageText(tr("extractMP4Subtitle: path to MP4Box is empty!")));
+            return;
+        }
+        m_currentOutput = written;
+        if (skipOrClear({written}, "SKIPPING(2)!")) {
+            finishSoon(Completion::Single);
+            return;
+        }
+        startTool(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                   QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"),
+                   QStringLiteral("0:i:") + QString::number(trackNumber(trackId)), argumentPath(written)},
+                  Completion::Single);
         return;
     }
     QString target = output;

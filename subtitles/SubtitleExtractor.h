@@ -11,12 +11,13 @@
 #include <QStringList>
 
 // Extracts subtitle streams into files with one external tool at a time:
-// mkvextract (Matroska), MP4Box (MP4), tsMuxeR (transport streams, Blu-ray),
-// telxcc (teletext) and mencoder (VOB files, DVD titles). Tools run as
-// program plus argument list; track ids are used only as non-negative
-// numbers, and what the analysis says of a stream (its language) reaches a
-// file name only as letters, digits, "-" and "_", so every file stays in the
-// folder the caller chose.
+// mkvextract (Matroska), MP4Box (MP4; without it ffmpeg takes the text
+// tracks), tsMuxeR (transport streams, Blu-ray), telxcc (teletext) and
+// mencoder (VOB files, DVD titles). Tools run as program plus argument
+// list; track ids are used only as non-negative numbers, and what the
+// analysis says of a stream (its language) reaches a file name only as
+// letters, digits, "-" and "_", so every file stays in the folder the
+// caller chose.
 //
 // Every request ends exactly once, always from the event loop: with
 // subtitleExtracted when the expected file is there (or every file of an
@@ -31,7 +32,7 @@ public:
     SubtitleExtractor(QObject *parent, SelectionHelper *helper, const QString &mkvVersion);
     ~SubtitleExtractor() override;
 
-    // Tools "mkvextract", "MP4Box", "tsMuxeR", "telxcc", "mencoder"; the
+    // Tools "mkvextract", "MP4Box", "ffmpeg", "tsMuxeR", "telxcc", "mencoder"; the
     // choice "skipSubtitle" ("true": existing outputs are kept).
     void setTool(const QString &name, const QString &path) override;
     void setSkipExisting(bool skip) { m_skipExisting = skip; }

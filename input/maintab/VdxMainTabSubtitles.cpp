@@ -109,6 +109,7 @@ SubtitleExtraction *VdxMainTab::createSubtitleExtractor()
     const char *const tools[][2] = {
         {"mplayer", "tools_mplayer"}, {"mencoder", "tools_mencoder"}, {"mkvextract", "tools_mkvextract"},
         {"MP4Box", "tools_MP4Box"},   {"tsMuxeR", "tools_tsMuxeR"},   {"telxcc", "tools_telxcc"},
+        {"ffmpeg", "tools_ffmpeg"},
     };
     for (const auto &tool : tools)
         extractor->setTool(QLatin1String(tool[0]), m_mediator->getString(QLatin1String(tool[1])));

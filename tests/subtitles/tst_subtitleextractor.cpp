@@ -103,6 +103,8 @@ private slots:
     void abortEndsOnce();
     void refusals_data();
     void refusals();
+    void mp4TextTrackByFFmpeg_data();
+    void mp4TextTrackByFFmpeg();
     void idxRepair_data();
     void idxRepair();
     void fontsLandInTheFolder();
@@ -442,6 +444,50 @@ void SubtitleExtractorTest::refusals()
     QCOMPARE(ends.aborted.count(), 1);
     QVERIFY2(messages.containing(ERROR | POPUP, message).size() == 1,
              qPrintable(messages.texts(ERROR | POPUP).join('\n')));
+}
+
+void SubtitleExtractorTest::mp4TextTrackByFFmpeg_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("written"); // in the output folder; empty: aborted
+    // The test clip's tracks: video 1, audio 2 and 3, timed text 4.
+    QTest::newRow("the timed-text track") << "4" << "base_lang_eng_4_text.srt";
+    QTest::newRow("a track the file lacks") << "9" << "";
+}
+
+// Debian ships no MP4Box: ffmpeg takes an mp4's timed text out as SubRip,
+// the track chosen by its mp4 track id as MP4Box would; before, the stream
+// was left out of every job with the analysis' error only.
+void SubtitleExtractorTest::mp4TextTrackByFFmpeg()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, written);
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    const QString clip = ffmpeg.isEmpty() ? QString() : TestMedia::mp4Clip();
+    if (clip.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    QTemporaryDir out;
+    auto node = subtitleStream(clip, {{"SubtitleID", id}, {"Typ", "tx3g"}, {"Language", "eng"},
+                                      {"default", "true"}, {"forced", "false"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("ffmpeg", ffmpeg);
+    extractor.setTool("skipSubtitle", "false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), true, QString(), false);
+    QVERIFY(ends.wait());
+    if (written.isEmpty()) {
+        QCOMPARE(ends.aborted.count(), 1);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QCOMPARE(ends.single.count(), 1);
+    const QString file = out.filePath(written);
+    QCOMPARE(ends.single.first().at(0).toString(), file);
+    const QByteArray text = readFile(file);
+    QVERIFY2(text.contains("00:00:00,200 --> 00:00:00,900\nFirst line")
+                 && text.contains("00:00:01,100 --> 00:00:01,800\nSecond line"),
+             text.constData());
+    QVERIFY(ProgramFiles::contains(file));
 }
 
 void SubtitleExtractorTest::idxRepair_data()
