@@ -23,9 +23,10 @@
 // (every stream kept, as long within 0.2 s, the first sound within 40 ms of
 // where the input has it, decoding without errors), the track header as the
 // analysis found it (no SBR for plain low-rate AAC-LC, kept for a stream
-// that signals it); mp4 outputs holding Opus and FLAC, a stream
-// that can't go into mp4 refused with nothing written; and an input that
-// is cut short while its job runs failing the job.
+// that signals it); mp4 outputs holding Opus and FLAC (the subtitles
+// beside them), a stream that can't go into mp4 refused with nothing
+// written; and an input that is cut short while its job runs failing the
+// job, into mkv and mp4.
 class TestRealAudio : public QObject
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ private slots:
     void mp4TakesOpusAndFlac_data();
     void mp4TakesOpusAndFlac();
     void pcmIntoMp4IsRefusedWithNothingWritten();
+    void inputCutShortDuringItsJobFails_data();
     void inputCutShortDuringItsJobFails();
 
 private:
@@ -92,6 +94,7 @@ QStringList container(const char *name)
 }
 
 const QStringList passthrough{QStringLiteral("MainTabModel/audioHandling=passthrough all")};
+const QString subtitlesPassedThrough = QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
 
 QStringList reencode(const char *format, const QStringList &more = {})
 {
@@ -99,6 +102,20 @@ QStringList reencode(const char *format, const QStringList &more = {})
                        QStringLiteral("AudioModel/reencodeAudio=true"),
                        QStringLiteral("AudioModel/audioTargetFormat=") + QLatin1String(format)}
            + more;
+}
+
+// The recipe with two SRT tracks of one cue from half a second on.
+QStringList withTwoSubtitles(QStringList recipe)
+{
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("realaudio.srt"),
+                                                 "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
+    const int maps = recipe.indexOf(QStringLiteral("-map"));
+    recipe.insert(maps, QStringLiteral("-i"));
+    recipe.insert(maps + 1, srt);
+    recipe.insert(maps + 2, QStringLiteral("-i"));
+    recipe.insert(maps + 3, srt);
+    return recipe + QStringList{QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-map"),
+                                QStringLiteral("3:s"), QStringLiteral("-c:s"), QStringLiteral("srt")};
 }
 
 int intValue(const QJsonObject &stream, const char *key)
@@ -187,6 +204,28 @@ void TestRealAudio::firstSoundWhereTheInputHasIt_data()
         << false;
     row("48 kHz 5.1 AAC to ac3 in mp4")
         << "surround.mkv" << audioArguments("aac", 48000, "5.1") << container("mp4") + reencode("ac3") << "ac3"
+        << false;
+
+    // Re-encoded at 48 kHz into mkv as well: before the mend the chain put
+    // AAC 12 ms, mp3 26 ms and AC-3 27 ms after their input position.
+    row("48 kHz stereo AAC to aac in mkv")
+        << "film.mkv" << audioArguments("aac", 48000, "stereo") << container("mkv") + reencode("aac") << "aac"
+        << false;
+    row("48 kHz stereo AC-3 to mp3 by ffmpeg in mkv")
+        << "film.mkv" << audioArguments("ac3", 48000, "stereo") << container("mkv") + reencode("mp3") << "mp3"
+        << false;
+    row("48 kHz 5.1 AAC to ac3 in mkv")
+        << "surround.mkv" << audioArguments("aac", 48000, "5.1") << container("mkv") + reencode("ac3") << "ac3"
+        << false;
+
+    // Studio rates and 7.1 other than FLAC.
+    row("96 kHz stereo AAC passed into mp4")
+        << "studio.mkv" << audioArguments("aac", 96000, "stereo") << container("mp4") + passthrough << "aac" << true;
+    row("96 kHz stereo FLAC to aac in mp4")
+        << "studio.mkv" << audioArguments("flac", 96000, "stereo") << container("mp4") + reencode("aac") << "aac"
+        << false;
+    row("48 kHz 7.1 PCM to aac in mkv")
+        << "camera.mkv" << audioArguments("pcm_s16le", 48000, "7.1") << container("mkv") + reencode("aac") << "aac"
         << false;
 }
 
@@ -277,8 +316,10 @@ void TestRealAudio::mp4TakesOpusAndFlac_data()
     QTest::newRow("webm with VP9 and Opus")
         << "phone.webm"
         << clipRecipe({QStringLiteral("-c:a"), QStringLiteral("libopus")}, 2, QStringLiteral("libvpx-vp9")) << "opus";
-    QTest::newRow("mkv with FLAC") << "record.mkv" << clipRecipe({QStringLiteral("-c:a"), QStringLiteral("flac")})
-                                   << "flac";
+    // As the input was found: with two subtitle tracks, which go beside
+    // the mp4.
+    QTest::newRow("mkv with FLAC and two subtitles")
+        << "record.mkv" << withTwoSubtitles(clipRecipe({QStringLiteral("-c:a"), QStringLiteral("flac")})) << "flac";
 }
 
 // ffmpeg muxes the mp4 here (no MP4Box), and its mp4 muxer takes both.
@@ -289,7 +330,8 @@ void TestRealAudio::mp4TakesOpusAndFlac()
     QFETCH(QString, codec);
     const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_") + inputName, recipe);
     Run run;
-    QVERIFY(prepare(run, clip, inputName, container("mp4") + passthrough + onePass));
+    QVERIFY(prepare(run, clip, inputName,
+                    container("mp4") + passthrough + onePass + QStringList{subtitlesPassedThrough}));
     QByteArray console;
     QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
     const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + QStringLiteral(".mp4"));
@@ -306,20 +348,13 @@ void TestRealAudio::mp4TakesOpusAndFlac()
 // what to choose, and the output folder stays empty.
 void TestRealAudio::pcmIntoMp4IsRefusedWithNothingWritten()
 {
-    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("realaudio.srt"),
-                                                 "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
-    QStringList recipe = clipRecipe({QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-c:s"),
-                                     QStringLiteral("srt")});
-    recipe.insert(recipe.indexOf(QStringLiteral("-map")), QStringLiteral("-i"));
-    recipe.insert(recipe.indexOf(QStringLiteral("-map")), srt);
-    recipe.insert(recipe.indexOf(QStringLiteral("-map")), QStringLiteral("-i"));
-    recipe.insert(recipe.indexOf(QStringLiteral("-map")), srt);
-    recipe << QStringLiteral("-map") << QStringLiteral("2:s") << QStringLiteral("-map") << QStringLiteral("3:s");
-    const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_pcm.mkv"), recipe);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("realaudio_pcm.mkv"),
+        withTwoSubtitles(clipRecipe({QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")})));
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("pcm.mkv"),
                     container("mp4") + passthrough + onePass
-                        + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
+                        + QStringList{subtitlesPassedThrough}));
     QByteArray console;
     QVERIFY(!ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console));
     const QString text = QString::fromUtf8(console);
@@ -333,18 +368,28 @@ void TestRealAudio::pcmIntoMp4IsRefusedWithNothingWritten()
     QVERIFY2(written.isEmpty(), qPrintable(written.join(QStringLiteral(", "))));
 }
 
+void TestRealAudio::inputCutShortDuringItsJobFails_data()
+{
+    QTest::addColumn<QString>("output"); // the container
+    QTest::newRow("mkv") << "mkv";
+    QTest::newRow("mp4") << "mp4";
+}
+
 // 20 s whose file is cut to a quarter while the first x264 pass runs, after
 // the audio was taken out whole: the result would hold 5 s of video beside
 // 20 s of audio. The pass is held (SIGSTOP) while the file is cut, so the
 // second pass reads the shortened file whatever the machine's speed.
 void TestRealAudio::inputCutShortDuringItsJobFails()
 {
+    QFETCH(QString, output);
     QStringList recipe = clipRecipe({QStringLiteral("-c:a"), QStringLiteral("aac")}, 20);
     recipe << QStringLiteral("-b:v") << QStringLiteral("2M");
     const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_long.mkv"), recipe);
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("long.mkv"),
-                    container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=x264")}));
+                    QStringList{QStringLiteral("GlobalDataModel/defaultContainer=") + output,
+                                QStringLiteral("MainTabModel/videoHandling=x264")}
+                        + passthrough));
 
     QProcess program;
     ProgramRun::prepare(program, run.config, run.dir.path());
@@ -387,7 +432,7 @@ void TestRealAudio::inputCutShortDuringItsJobFails()
     const QString console = QString::fromUtf8(program.readAll());
     QVERIFY2(program.exitCode() != 0, qPrintable(console));
     QVERIFY2(console.contains(QLatin1String("lasts")) && console.contains(QLatin1String("20.0 s")), qPrintable(console));
-    QVERIFY2(!QFileInfo::exists(QDir(run.output).filePath(QStringLiteral("long.mkv"))), qPrintable(console));
+    QVERIFY2(!QFileInfo::exists(QDir(run.output).filePath(QStringLiteral("long.") + output)), qPrintable(console));
 }
 
 QTEST_GUILESS_MAIN(TestRealAudio)

@@ -20,14 +20,17 @@
 // The kinds of files users have, converted by the real program as a user
 // starts it ("-autoAdd addStart", offscreen, the settings scripts/run.sh
 // writes: audio "auto add (all)", subtitles passed through) into mkv and
-// mp4, and each result held against its input: the streams kept, the length
-// of every stream, where every audio track first sounds against the first
+// mp4, and each result held against its input: the streams kept (subtitles
+// in the file, or beside an mp4), the length of every stream, where every
+// audio track first sounds and every subtitle first shows against the first
 // picture, the picture and its display size and aspect as a player shows it
-// (a turned track turned), and a clean decode. The inputs are made here with
-// ffmpeg, mkvmerge and dvdauthor: variable frame rates (a camera switching
-// rates, a phone, a screen recording), turned tracks, interlaced and
-// telecined NTSC, DVD folders, and the common containers. The program runs
-// of all rows start together, a few at a time, before the rows are checked.
+// (a turned track turned), the picture rate where inverse telecine changes
+// it, and a clean decode. The inputs are made here with ffmpeg, mkvmerge and
+// dvdauthor: variable frame rates (a camera switching rates, a phone, a
+// screen recording), turned tracks, interlaced, telecined and progressive
+// NTSC, DVD folders, subtitled clips, and the common containers. The
+// program runs of all rows start together, a few at a time, before the rows
+// are checked.
 class TestRealInputs : public QObject
 {
     Q_OBJECT
@@ -85,6 +88,8 @@ const char *const anyDvdTitle = "GlobalDataModel/dvdTitleMinimumLength=0";
 const char *const x265 = "MainTabModel/videoHandling=x265";
 const char *const vp9 = "MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; VP8Model/codecChoice=VP9";
 const char *const ffmpegDecodes = "GlobalDataModel/preferFFmpeg=true";
+// The interlacing check runs on every input, as the configuration offers it.
+const char *const interlacingChecked = "GlobalDataModel/autoRunMPlayerIndexAnalysis=true";
 
 const Row rows[] = {
     {"camera switching 25 to 60 fps, mkv", "vfr.mkv", "mkv", true, ""},
@@ -98,7 +103,8 @@ const Row rows[] = {
     {"phone: turned, variable rate, 44.1 kHz, mp4", "phone.mp4", "mp4", true, ""},
     {"screen recording, odd size, frames only on change", "screen.mkv", "mkv", true, ""},
     {"interlaced NTSC in ts", "interlaced.ts", "mkv", true, ""},
-    {"telecined NTSC in mpg", "telecined.mpg", "mkv", false, ""},
+    // Hard telecine has no flags: the interlacing check finds the pattern.
+    {"telecined NTSC in mpg", "telecined.mpg", "mkv", false, interlacingChecked},
     {"PAL DVD", "paldvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mkv", "ntscdvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mp4", "ntscdvd", "mp4", true, anyDvdTitle},
@@ -108,7 +114,48 @@ const Row rows[] = {
     {"avi with mp3", "clip.avi", "mkv", true, ""},
     {"mov with 44.1 kHz aac", "clip.mov", "mp4", true, ""},
     {"webm with opus", "clip.webm", "mkv", true, ""},
+
+    // Subtitles passed through: SRT tracks in mkv and timed text in mp4,
+    // into the file or, for mp4, beside it.
+    {"two SRT subtitles in mkv, mkv", "subtitled.mkv", "mkv", true, ""},
+    {"two SRT subtitles in mkv, mp4", "subtitled.mkv", "mp4", true, ""},
+    {"timed-text subtitle in mp4, mkv", "subtitled.mp4", "mkv", true, ""},
+    {"timed-text subtitle in mp4, mp4", "subtitled.mp4", "mp4", true, ""},
+
+    // Progressive 29.97 stays 29.97, every frame kept, also where the
+    // interlacing check looks at it.
+    {"progressive NTSC in mpg", "progressive.mpg", "mkv", true, ""},
+    {"progressive NTSC in mpg, interlacing checked", "progressive.mpg", "mkv", true, interlacingChecked},
+
+    // A phone held upside down.
+    {"phone turned half round, mkv", "upsidedown.mp4", "mkv", true, ""},
+    {"phone turned half round, mp4", "upsidedown.mp4", "mp4", true, ""},
 };
+
+// Rows whose result must show a picture rate, and the share of the input's
+// pictures it keeps: inverse telecine gives the film's 23.976 back, four
+// pictures of five.
+struct PictureRate
+{
+    const char *row;
+    double rate;
+    double share;
+};
+
+const PictureRate pictureRates[] = {
+    {"telecined NTSC in mpg", 24000.0 / 1001, 0.8},
+    {"progressive NTSC in mpg", 30000.0 / 1001, 1},
+    {"progressive NTSC in mpg, interlacing checked", 30000.0 / 1001, 1},
+};
+
+const PictureRate *pictureRateOf(const QString &row)
+{
+    for (const PictureRate &rate : pictureRates) {
+        if (row == QLatin1String(rate.row))
+            return &rate;
+    }
+    return nullptr;
+}
 
 // Each file's sound: silence, then a tone from half a second on, so each
 // track's first sound has a place to be found.
@@ -270,6 +317,57 @@ QString TestRealInputs::makeInput(const QString &name)
                               + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
                                     .split(QLatin1Char(' ')));
     }
+    // Subtitled clips: two SRT tracks (English from 0.5 s, German from
+    // 0.7 s) in mkv, one timed-text track in mp4.
+    if (name == QLatin1String("subtitled.mkv") || name == QLatin1String("subtitled.mp4")) {
+        const bool mkv = name.endsWith(QLatin1String(".mkv"));
+        const QString english = TestMedia::auxiliaryFile(
+            QStringLiteral("realinputs_en.srt"),
+            "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:01,900\nAgain\n");
+        const QString german = TestMedia::auxiliaryFile(QStringLiteral("realinputs_de.srt"),
+                                                        "1\n00:00:00,700 --> 00:00:01,500\nHallo\n");
+        if (english.isEmpty() || german.isEmpty())
+            return QString();
+        QStringList arguments = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=2"))
+                                + lavfi(beep(48000, 2)) + QStringList{QStringLiteral("-i"), english};
+        if (mkv)
+            arguments << QStringLiteral("-i") << german;
+        arguments << (QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264 + QStringLiteral(" -c:a aac"))
+                         .split(QLatin1Char(' '));
+        if (mkv)
+            arguments << (QStringLiteral("-map 3:s -c:s srt -metadata:s:s:0 language=eng "
+                                         "-metadata:s:s:1 language=ger"))
+                             .split(QLatin1Char(' '));
+        else
+            arguments << QStringLiteral("-c:s mov_text -metadata:s:s:0 language=eng").split(QLatin1Char(' '));
+        return clip(name, arguments);
+    }
+    if (name == QLatin1String("progressive.mpg")) {
+        // Progressive 29.97 fps MPEG-2 with AC-3, as a camcorder or a DVD
+        // title copied into one file has it.
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=352x240:rate=30000/1001:duration=2"))
+                              + lavfi(beep(48000, 2))
+                              + QStringLiteral("-c:v mpeg2video -b:v 2000k -aspect 4:3 -c:a ac3 -f vob")
+                                    .split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("upsidedown.mp4")) {
+        // A phone held upside down: the mp4's display matrix turns the
+        // picture half round.
+        const QString stored =
+            clip(QStringLiteral("upsidedown-stored.mkv"),
+                 lavfi(QStringLiteral("testsrc2=size=320x240:rate=30:duration=2")) + lavfi(beep(44100, 2))
+                     + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+        const QString turned = QDir(folder).filePath(QStringLiteral("upsidedown-turned.mkv"));
+        const QString mp4 = QDir(folder).filePath(name);
+        if (stored.isEmpty()
+            || !runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), turned,
+                                                     QStringLiteral("--projection-pose-roll"), QStringLiteral("0:180"),
+                                                     stored})
+            || !runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                   turned, QStringLiteral("-c"), QStringLiteral("copy"), mp4}))
+            return QString();
+        return mp4;
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -407,6 +505,18 @@ void TestRealInputs::comesOutAsItWentIn()
         const int in = input.ofType(QStringLiteral("video")).value(0).packets;
         const int out = result.ofType(QStringLiteral("video")).value(0).packets;
         QVERIFY2(qAbs(in - out) <= 1, qPrintable(QStringLiteral("%1 pictures, input %2").arg(out).arg(in)));
+    }
+    if (const PictureRate *expected = pictureRateOf(run.name)) {
+        const InputComparison::StreamFacts in = input.ofType(QStringLiteral("video")).value(0);
+        const InputComparison::StreamFacts out = result.ofType(QStringLiteral("video")).value(0);
+        const double share = in.packets > 0 ? double(out.packets) / in.packets : 0;
+        QVERIFY2(qAbs(out.frameRate() / expected->rate - 1) < 0.01 && qAbs(share - expected->share) < 0.03,
+                 qPrintable(QStringLiteral("%1 pictures in %2 s (%3 a second), input %4 in %5 s")
+                                .arg(out.packets)
+                                .arg(out.duration)
+                                .arg(out.frameRate(), 0, 'f', 3)
+                                .arg(in.packets)
+                                .arg(in.duration)));
     }
 }
 

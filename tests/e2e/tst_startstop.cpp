@@ -1,5 +1,6 @@
 #include "support/ConversionRun.h"
 #include "support/FakeTool.h"
+#include "support/InputComparison.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -660,8 +661,10 @@ void TestStartStop::folderWithoutMediaIsNamed()
 void TestStartStop::relativeInputNameConverts_data()
 {
     QTest::addColumn<QString>("given");
-    QTest::newRow("bare name") << QStringLiteral("clip.mp4");
-    QTest::newRow("through a sub-folder and back") << QStringLiteral("./sub/../clip.mp4");
+    QTest::addColumn<QString>("container");
+    QTest::newRow("bare name") << QStringLiteral("clip.mp4") << QStringLiteral("mkv");
+    QTest::newRow("through a sub-folder and back") << QStringLiteral("./sub/../clip.mp4") << QStringLiteral("mkv");
+    QTest::newRow("bare name, mp4") << QStringLiteral("clip.mp4") << QStringLiteral("mp4");
 }
 
 // Before the mend mkvextract got the name as given, but mencoder got it
@@ -670,6 +673,7 @@ void TestStartStop::relativeInputNameConverts_data()
 void TestStartStop::relativeInputNameConverts()
 {
     QFETCH(QString, given);
+    QFETCH(QString, container);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString output = home.filePath(QStringLiteral("out"));
@@ -678,8 +682,9 @@ void TestStartStop::relativeInputNameConverts()
     const QString clip = clipWithSound();
     QVERIFY(!clip.isEmpty());
     QVERIFY(QFile::copy(clip, home.filePath(QStringLiteral("clip.mp4"))));
-    QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")),
-                                         runShSettings(output, home.filePath(QStringLiteral("temp")))));
+    QStringList settings = runShSettings(output, home.filePath(QStringLiteral("temp")));
+    settings.replaceInStrings(QStringLiteral("defaultContainer=mkv"), QStringLiteral("defaultContainer=") + container);
+    QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")), settings));
 
     QByteArray console;
     const bool converted = ConversionRun::convert(home.path(), home.filePath(QStringLiteral("config")), given, 240000,
@@ -687,11 +692,17 @@ void TestStartStop::relativeInputNameConverts()
     QVERIFY2(converted, shown(console).constData());
     QVERIFY2(!console.contains("No job for"), shown(console).constData());
     const QJsonObject input = TestMedia::probe(clip);
-    const QJsonObject result = TestMedia::probe(output + QStringLiteral("/clip.mkv"));
-    QCOMPARE(ConversionRun::describe(result, QStringLiteral("video")), QStringList{QStringLiteral("h264:")});
+    const QString resultFile = output + QStringLiteral("/clip.") + container;
+    const QJsonObject result = TestMedia::probe(resultFile);
+    const QList<QJsonObject> video = ConversionRun::streamsOf(result, QStringLiteral("video"));
+    QCOMPARE(video.size(), 1);
+    QCOMPARE(video.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
     QCOMPARE(ConversionRun::describe(result, QStringLiteral("audio")).size(), 1);
     QVERIFY2(qAbs(ConversionRun::formatDuration(result) - ConversionRun::formatDuration(input)) < 0.2,
              qPrintable(QString::number(ConversionRun::formatDuration(result))));
+    const QStringList differences =
+        InputComparison::differences(InputComparison::read(clip), InputComparison::read(resultFile));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestStartStop)

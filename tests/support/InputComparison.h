@@ -2,15 +2,19 @@
 // What a converted file shows against the input it came from, as ffprobe and
 // ffmpeg see both: the streams, the length of each stream, where each audio
 // track's first sound lies against the first picture, the display size and
-// aspect with the track's rotation applied, and whether everything decodes
+// aspect with the track's rotation applied, the subtitle tracks (in the file
+// or beside it) and where each first shows, and whether everything decodes
 // without errors. Header-only; the tools run as plain processes of the test.
 #include "support/TestTimeouts.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -74,6 +78,9 @@ struct StreamFacts
     // audio
     int sampleRate = 0;
     int channels = 0;
+    // subtitles: the time of the first packet that holds a text or picture;
+    // negative when none does
+    double firstCue = -1;
 
     bool quarterTurn() const { return rotation == 90 || rotation == 270; }
     // The picture as a player shows it: pixel aspect applied to the width,
@@ -154,6 +161,7 @@ struct PacketSpan
     double end = std::numeric_limits<double>::lowest();
     QVector<double> times;
     int count = 0;
+    double firstCue = std::numeric_limits<double>::max();
 };
 
 inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QString &problem)
@@ -161,7 +169,7 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
     const QByteArray text =
         toolOutput(QStringLiteral("ffprobe"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                    QStringLiteral("packet=stream_index,pts_time,duration_time"), QStringLiteral("-of"),
+                    QStringLiteral("packet=stream_index,pts_time,duration_time,size"), QStringLiteral("-of"),
                     QStringLiteral("csv=p=0"), path},
                    &problem);
     if (!problem.isEmpty())
@@ -183,6 +191,10 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
         span.end = std::max(span.end, time + (lasting ? length : 0.0));
         span.times << time;
         ++span.count;
+        // mp4 timed text fills the gaps between cues with empty samples, two
+        // bytes of zero length.
+        if (fields.size() > 3 && fields.at(3).toInt() > 2)
+            span.firstCue = std::min(span.firstCue, time);
     }
     for (int i = 0; i < streams.size(); ++i) {
         PacketSpan &span = spans[i];
@@ -196,6 +208,8 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
             span.end = std::max(span.end, span.times.at(n - 1) + (span.times.at(n - 1) - span.times.at(n - 2)));
         streams[i].duration = span.end - span.first;
         streams[i].packets = span.count;
+        if (streams[i].type == QLatin1String("subtitle") && span.firstCue < std::numeric_limits<double>::max())
+            streams[i].firstCue = span.firstCue;
     }
 }
 
@@ -241,6 +255,52 @@ inline MediaFacts read(const QString &path)
     }
     Detail::readPacketSpans(path, facts.streams, facts.problem);
     return facts;
+}
+
+// Whether the program writes the subtitles of an output beside it rather
+// than into it: ffmpeg muxes mp4 (Debian has no MP4Box) and avi without them.
+inline bool subtitlesGoBeside(const QString &output)
+{
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    return suffix == QLatin1String("mp4") || suffix == QLatin1String("m4v") || suffix == QLatin1String("avi");
+}
+
+// The subtitle files beside an output, as the program names them:
+// "<name>_<n>[_<language>].<extension>", in the order of n.
+inline QStringList subtitleFilesBeside(const QString &output)
+{
+    const QFileInfo info(output);
+    const QString prefix = info.completeBaseName() + QLatin1Char('_');
+    QMap<int, QString> files;
+    for (const QString &name : info.dir().entryList(
+             {QStringLiteral("*.srt"), QStringLiteral("*.ass"), QStringLiteral("*.ssa"), QStringLiteral("*.idx"),
+              QStringLiteral("*.sup"), QStringLiteral("*.ttxt"), QStringLiteral("*.vtt")},
+             QDir::Files)) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool numbered = false;
+        const int n = name.mid(prefix.size()).section(QLatin1Char('_'), 0, 0).section(QLatin1Char('.'), 0, 0)
+                          .toInt(&numbered);
+        if (numbered)
+            files.insert(n, info.dir().filePath(name));
+    }
+    return files.values();
+}
+
+// The subtitle tracks a player finds with the output: those in the file and,
+// where its container goes without them, those in the files beside it.
+inline QList<StreamFacts> keptSubtitles(const MediaFacts &output, QString *problem = nullptr)
+{
+    QList<StreamFacts> kept = output.ofType(QStringLiteral("subtitle"));
+    if (!subtitlesGoBeside(output.path))
+        return kept;
+    for (const QString &file : subtitleFilesBeside(output.path)) {
+        const MediaFacts beside = read(file);
+        if (!beside.valid() && problem)
+            *problem = QFileInfo(file).fileName() + QStringLiteral(": ") + beside.problem;
+        kept << beside.ofType(QStringLiteral("subtitle"));
+    }
+    return kept;
 }
 
 // Where the audio track (counted among the file's audio tracks) first sounds,
@@ -339,13 +399,16 @@ struct Tolerances
     double aspect = 0.02;        // relative
     double size = 0.02;          // relative, display width and height
     double picture = 24;         // mean grey difference of pictureAt
+    double firstCue = 0.1;       // seconds, each subtitle track's first text
 };
 
 // The ways output differs from input: each kept video stream shown with the
 // same display size and aspect, as long and with the same picture; the audio
 // tracks as many as expected (a negative count: as many as the input has),
-// each as long and sounding first at the same place; the whole file as long
-// and free of decode errors. Empty when they agree.
+// each as long and sounding first at the same place; the subtitle tracks as
+// many as the input's, in the file or beside it (keptSubtitles), each showing
+// its first text at the same place; the whole file as long and free of
+// decode errors. Empty when they agree.
 inline QStringList differences(const MediaFacts &input, const MediaFacts &output, int audioTracks = -1,
                                const Tolerances &tolerances = Tolerances())
 {
@@ -404,6 +467,25 @@ inline QStringList differences(const MediaFacts &input, const MediaFacts &output
         const double soundOut = firstSound(output, i);
         if (std::isnan(soundIn) || std::isnan(soundOut) || !near(soundOut, soundIn, tolerances.firstSound))
             found << QStringLiteral("audio %1 first sounds at %2 s, input at %3 s").arg(i).arg(soundOut).arg(soundIn);
+    }
+    const QList<StreamFacts> subtitlesIn = input.ofType(QStringLiteral("subtitle"));
+    QString besideProblem;
+    const QList<StreamFacts> subtitlesOut = keptSubtitles(output, &besideProblem);
+    if (!besideProblem.isEmpty())
+        found << besideProblem;
+    if (subtitlesOut.size() != subtitlesIn.size())
+        found << QStringLiteral("%1 subtitle tracks (in the file %2), input %3")
+                     .arg(subtitlesOut.size())
+                     .arg(output.ofType(QStringLiteral("subtitle")).size())
+                     .arg(subtitlesIn.size());
+    for (int i = 0; i < std::min(subtitlesIn.size(), subtitlesOut.size()); ++i) {
+        // Against the first picture, as for the sound; a file beside the
+        // output runs on the output's clock.
+        const double cueIn = subtitlesIn.at(i).firstCue - input.videoStart();
+        const double cueOut = subtitlesOut.at(i).firstCue - output.videoStart();
+        if (subtitlesIn.at(i).firstCue < 0 || subtitlesOut.at(i).firstCue < 0
+            || !near(cueOut, cueIn, tolerances.firstCue))
+            found << QStringLiteral("subtitle %1 first shows at %2 s, input at %3 s").arg(i).arg(cueOut).arg(cueIn);
     }
     const QString errors = decodeErrors(output.path);
     if (!errors.isEmpty())
