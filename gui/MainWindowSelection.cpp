@@ -160,9 +160,13 @@ void VidraxMainWindow::handVideoStreamToAreas(StreamNode *stream)
         m_filteringInputSet = true;
         if (m_resizeTab)
             m_resizeTab->setVideoStream(stream);
-        m_filteringModel->setInputVideo(stream);
+        // The mediator hands the stream on to its model once it holds it
+        // itself: the model's set-up may ask it at once for an interlacing
+        // check of that stream.
         if (m_filteringMediator)
             m_filteringMediator->setInputVideo(stream);
+        else
+            m_filteringModel->setInputVideo(stream);
     }
     const QString frameRate = stream ? stream->getValue(QStringLiteral("Frame rate")) : QString();
     const QString frameCount = stream ? stream->getValue(QStringLiteral("Frame count")) : QString();

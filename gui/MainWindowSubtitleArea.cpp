@@ -79,7 +79,7 @@ void VidraxMainWindow::passToolsToSubtitleExtractor()
 {
     if (!m_subtitleExtractor || !m_mainTabModel)
         return;
-    for (const char *tool : {"mencoder", "mkvextract", "MP4Box", "tsMuxeR", "telxcc"}) {
+    for (const char *tool : {"mencoder", "mkvextract", "MP4Box", "tsMuxeR", "telxcc", "ffmpeg"}) {
         const QString field = QLatin1String("tools_") + QLatin1String(tool);
         if (m_mainTabModel->hasField(field))
             m_subtitleExtractor->setTool(QLatin1String(tool), m_mainTabModel->getString(field));

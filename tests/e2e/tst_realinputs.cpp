@@ -495,6 +495,9 @@ void TestRealInputs::comesOutAsItWentIn()
     QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());
     const QString output = outputOf(run);
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
+    // The interlacing check, where it runs, is asked for the stream it was
+    // handed, never before it has one.
+    QVERIFY2(!run.console.contains("current video stream is NULL"), run.console.right(3000).constData());
 
     const InputComparison::MediaFacts input = InputComparison::read(run.reference);
     const InputComparison::MediaFacts result = InputComparison::read(output);
