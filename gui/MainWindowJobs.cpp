@@ -132,13 +132,19 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     emit creatingJobs(true);
     sendMessage(GUI, QStringLiteral("checkAndCreateJobs"));
     const MainTabModel &model = *m_mainTabModel;
-    sendMessage(LOG, MessageText(tr("Queueing a job: source %1, chapters %2-%3, %4 to %5, output %6"))
-                         .arg(model.getString(QStringLiteral("currentSourceTitle")),
-                              model.getString(QStringLiteral("currentChapterStart")),
-                              model.getString(QStringLiteral("currentChapterEnd")),
-                              model.getString(QStringLiteral("selectionStart")),
-                              model.getString(QStringLiteral("selectionEnd")))
-                         .arg(QDir::toNativeSeparators(model.getString(QStringLiteral("output")))));
+    // What is queued, each part whole: a range not known yet (no input) is
+    // left out, a missing output is said as missing.
+    QStringList queued{tr("source %1").arg(model.getString(QStringLiteral("currentSourceTitle"))),
+                       tr("chapters %1-%2")
+                           .arg(model.getString(QStringLiteral("currentChapterStart")),
+                                model.getString(QStringLiteral("currentChapterEnd")))};
+    const QString rangeStart = model.getString(QStringLiteral("selectionStart"));
+    if (rangeStart != MainTabModel::selectionStartPlaceholder())
+        queued << tr("%1 to %2").arg(rangeStart, model.getString(QStringLiteral("selectionEnd")));
+    const QString queuedOutput = model.getString(QStringLiteral("output")).trimmed();
+    queued << (queuedOutput.isEmpty() ? tr("no output file chosen yet")
+                                      : tr("output %1").arg(QDir::toNativeSeparators(queuedOutput)));
+    sendMessage(LOG, MessageText(tr("Queueing a job: %1")).arg(queued.join(QStringLiteral(", "))));
     if (!m_jobCreator) {
         emit creatingJobs(false);
         then(false);

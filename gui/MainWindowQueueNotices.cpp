@@ -4,6 +4,8 @@
 #include "gui/VidraxMainWindow.h"
 
 #include "audio/AudioModel.h"
+#include "audio/AudioQueueEntry.h"
+#include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/ConsoleOutput.h"
@@ -13,6 +15,7 @@
 #include "gui/simplemode/SimpleModeTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
+#include "jobs/creation/SourceMatching.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,25 +76,58 @@ void VidraxMainWindow::refuseQueueing(const QString &reason)
     showQueueNotice(reason.isEmpty() ? tr("No job was queued: the Log tab says why.") : reason, true);
 }
 
+bool VidraxMainWindow::jobTakesAudioOf(const ContainerNode *container) const
+{
+    if (!m_audioModel)
+        return false;
+    const QStringList entries = AudioQueue::entries(m_audioModel->getString(QStringLiteral("audioQueue")));
+    // The job of one of several inputs takes that input's own entries; a
+    // single input's job (or a disc's) takes the whole queue.
+    const bool disc = m_mainTabModel->getBool(QStringLiteral("DVDSupport"))
+                      || m_mainTabModel->getBool(QStringLiteral("BluraySupport"));
+    if (disc || !m_mainTabModel->getString(QStringLiteral("input")).contains(CommandText::fieldSeparator()))
+        return !entries.isEmpty();
+    for (const QString &entry : entries) {
+        if (SourceMatching::isAudioEntryOf(entry, container->input()))
+            return true;
+    }
+    return false;
+}
+
 void VidraxMainWindow::noticeMissingAudio()
 {
     ContainerNode *container = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
     if (!container || container->audioStreams().isEmpty() || !m_mainTabModel)
         return;
-    const QString handling = m_mainTabModel->getString(QStringLiteral("audioHandling"));
-    const bool ignored = handling == MainTabModel::translated("ignore");
-    const bool emptyQueue = handling == MainTabModel::translated("custom") && m_audioModel
-                            && m_audioModel->getString(QStringLiteral("audioQueue")).trimmed().isEmpty();
-    if (!ignored && !emptyQueue)
+    // Whatever the handling: the audio queue is what the job takes, and
+    // the automatic ones may have queued nothing (no stream of the chosen
+    // languages, none they can handle).
+    if (jobTakesAudioOf(container))
         return;
     // Said once for an input: queueing it again needs no second telling.
     if (m_noAudioNoticeGiven.contains(container->input()))
         return;
     m_noAudioNoticeGiven.insert(container->input());
-    const QString why = ignored ? tr("\"Audio handling\" is \"%1\"").arg(handling)
-                                : tr("the audio queue of \"Audio handling: %1\" is empty").arg(handling);
-    showQueueNotice(tr("The result will have no audio: %1. To keep the sound, choose \"passthrough all\" or "
-                       "\"auto add\" under Main → Audio handling.")
-                        .arg(why),
-                    false);
+    const QString handling = m_mainTabModel->getString(QStringLiteral("audioHandling"));
+    QString text;
+    if (handling == MainTabModel::translated("ignore")) {
+        text = tr("The result will have no audio: \"Audio handling\" is \"%1\". To keep the sound, choose "
+                  "\"passthrough all\" or \"auto add\" under Main → Audio handling.")
+                   .arg(handling);
+    } else if (handling == MainTabModel::translated("custom")) {
+        text = tr("The result will have no audio: the audio queue of \"Audio handling: %1\" is empty. To keep "
+                  "the sound, add a stream on the Audio tab, or choose \"passthrough all\" or \"auto add\" under "
+                  "Main → Audio handling.")
+                   .arg(handling);
+    } else if (m_globalModel && m_globalModel->getBool(QStringLiteral("limitAudioAll"))) {
+        text = tr("The result will have no audio: \"Audio handling: %1\" queued none of its streams, none is in "
+                  "the languages of Config → Automation → Limit audio passthrough/auto add all. To keep the sound, "
+                  "add a stream on the Audio tab or change Main → Audio handling.")
+                   .arg(handling);
+    } else {
+        text = tr("The result will have no audio: \"Audio handling: %1\" queued none of its streams (the Log tab "
+                  "says why). To keep the sound, add a stream on the Audio tab or change Main → Audio handling.")
+                   .arg(handling);
+    }
+    showQueueNotice(text, false);
 }

@@ -88,10 +88,12 @@ void VidraxMainWindow::setProgress(int percent, const QString &text)
 
 void VidraxMainWindow::endJobProgress()
 {
-    // The title shows a job's progress only while one runs: a stopped or
-    // failed job sends no last 100 %.
+    // The title and the main tab's bar show a job's progress only while one
+    // runs: a stopped or failed job sends no last 100 %.
     Platform::clearTaskbarProgress();
     setTitle();
+    if (m_mainTab)
+        m_mainTab->endProgress();
 }
 
 void VidraxMainWindow::setTaskbarProgress(int percent, const QString &title)

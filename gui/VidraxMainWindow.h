@@ -691,9 +691,11 @@ private:
     void showQueueNotice(const QString &text, bool problem);
     // A refused request: its reason, or a pointer to the log.
     void refuseQueueing(const QString &reason);
-    // After jobs were made: an input with sound whose audio is all left out
+    // After jobs were made: an input with sound whose job takes none of it
     // is told so once.
     void noticeMissingAudio();
+    // The audio queue holds something the container's job takes.
+    bool jobTakesAudioOf(const ContainerNode *container) const;
     QSet<QString> m_noAudioNoticeGiven;
     void extractFontsAndAttachments();
 

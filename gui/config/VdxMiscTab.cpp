@@ -284,6 +284,14 @@ void VdxMiscTab::setupUi()
     for (const auto &page : pages())
         m_pageTitles.insert(page.first, page.second);
     createMenuBar(ui->menuWidget, menus, pageIndicator);
+    // Room for the longest page title from the start: the bar places its
+    // corner label once, at the right, and a longer title later is not cut
+    // and moves nothing.
+    int widest = 0;
+    for (const auto &page : pages())
+        widest = qMax(widest, pageIndicator->fontMetrics().horizontalAdvance(QLatin1Char('(') + page.second
+                                                                             + QLatin1Char(')')));
+    pageIndicator->setMinimumWidth(widest + 2 * pageIndicator->margin() + 4);
     ui->menuStackedWidget->setCurrentIndex(0);
     // The menu bar names its first section; the indicator names the page shown.
     on_miscStackedWidget_currentChanged(ui->miscStackedWidget->currentIndex());
@@ -543,9 +551,9 @@ void VdxMiscTab::on_miscStackedWidget_currentChanged(int index)
     Q_UNUSED(index)
     QWidget *page = ui->miscStackedWidget->currentWidget();
     const QString title = page ? pageTitle(page->objectName()) : QString();
+    // Its room was set aside at the start; resizing the bar to fit it would
+    // leave the bar as narrow as its items, the label beside the last one.
     pageIndicator->setText(QLatin1Char('(') + title + QLatin1Char(')'));
-    if (QWidget *bar = pageIndicator->parentWidget())
-        bar->adjustSize();
     if (m_mediator)
         m_mediator->setValue(QStringLiteral("menus"), title);
 }

@@ -8,8 +8,10 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "gui/simplemode/VdxContainerTreeWidget.h"
+#include "input/maintab/VdxMainTab.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 SimpleModeTab::SimpleModeTab(QWidget *parent)
@@ -81,6 +83,10 @@ void SimpleModeTab::init(ModelGuiMediator *mediator)
          QStringLiteral("mplayerHasLibBluray"), QStringLiteral("analyseMPLSwithMediaInfo"),
          QStringLiteral("cutkeyStart"), QStringLiteral("ignoreEntriesWithLessThanMB"),
          QStringLiteral("ignoreEntriesWithMoreThanMB")});
+    // Typed text is taken as on the main tab; placed before the binding
+    // reads it.
+    connect(ui->outputLineEdit, &QLineEdit::editingFinished, this,
+            [this] { VdxMainTab::placeTypedOutput(ui->outputLineEdit, m_mediator, QString()); });
     registerFields();
 }
 

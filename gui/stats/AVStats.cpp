@@ -28,6 +28,15 @@ MessageText logLine(const QString &caption, const QString &separator, const QStr
     return MessageText(caption + separator + QStringLiteral("%1") + crlf).arg(value);
 }
 
+// A value label the tab binds to a model field, whose placeholder the
+// model keeps: hidden while its side shows no stream, its room kept.
+void keepRoomWhenHidden(QLabel *label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+}
+
 bool setIfDifferent(QLabel *label, const QString &text)
 {
     if (label->text() == text)
@@ -44,6 +53,11 @@ AVStats::AVStats(QWidget *parent, MainTabModel *model)
     , m_model(model)
 {
     ui->setupUi(this);
+    // Nothing is shown until a stream is: no placeholders without an input.
+    for (QLabel *label : {ui->videoFrameCountLabel, ui->stretchLabel}) {
+        keepRoomWhenHidden(label);
+        label->hide();
+    }
 }
 
 AVStats::~AVStats()
@@ -93,6 +107,7 @@ void AVStats::showVideoStream(int index)
         return;
     }
     const StreamNode *stream = streams.at(index);
+    ui->videoFrameCountLabel->show();
     const int angles = stream->getValue(QStringLiteral("Angles")).trimmed().toInt();
     setVideoAngles(angles);
     emit adjustAngleStack(angles < 2 ? 1 : 0);
@@ -192,6 +207,7 @@ void AVStats::showAudioStream(int index)
         return;
     }
     const StreamNode *stream = streams.at(index);
+    ui->stretchLabel->show();
     MessageText log(crlf + tr("Audio changed to:") + crlf);
     bool changed = false;
     showAudioValue(stream, QStringLiteral("AudioID"), ui->audioIDLabel, log, changed);
@@ -221,7 +237,9 @@ void AVStats::clearVideoStats()
     for (QLabel *label : {ui->videoFormatLabel, ui->videoFrameCountLabel, ui->videoFrameRateLabel,
                           ui->frameRateModeLabel, ui->videoResolutionLabel, ui->videoInterlaceLabel,
                           ui->videoBitrateLabel, ui->videoPARLabel, ui->speedLabel})
-        label->setText(QStringLiteral("?"));
+        label->clear();
+    // The model's count stays; the bound label shows nothing of it.
+    ui->videoFrameCountLabel->hide();
     if (m_model) {
         // The model's own placeholders: its rules recognise exactly these.
         m_model->setValue(QStringLiteral("selectionStart"), MainTabModel::selectionStartPlaceholder());
@@ -236,7 +254,9 @@ void AVStats::clearAudioStats()
     sendMessage(TOOLS, QStringLiteral("clearAudioStats"));
     for (QLabel *label : {ui->audioIDLabel, ui->audioLangLabel, ui->audioLengthLabel, ui->audioFormatLabel,
                           ui->audioBitrateLabel, ui->audioChannelLabel, ui->samplerateLabel, ui->videoDelayLabel})
-        label->setText(QStringLiteral("?"));
+        label->clear();
+    // The stretch follows the model, which keeps its own text.
+    ui->stretchLabel->hide();
     if (m_model)
         m_model->setElements(QStringLiteral("currentAudioTitle"), QStringList());
 }

@@ -18,7 +18,9 @@ class AVStatsClass;
 }
 
 // The statistics panel beside the input tab's controls: what the analysis
-// found for the selected video and audio stream of the current container.
+// found for the selected video and audio stream of the current container;
+// a side without a shown stream (no input, none selected) shows nothing. A
+// value the analysis lacks for a shown stream reads "?".
 // It keeps "frameCount", the range of "videoAngle" and the selection texts
 // of MainTabModel in step with the shown video stream.
 //

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -185,7 +186,7 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
     m_mediator->excludeFields(excluded);
     // Before the binding, which takes the text into the model once this has
     // placed it.
-    connect(ui->outputLineEdit, &QLineEdit::editingFinished, this, &VdxMainTab::placeTypedOutput);
+    connect(ui->outputLineEdit, &QLineEdit::editingFinished, this, [this] { placeTypedOutput(); });
     registerUiElements();
     checkedConnect(m_mediator, SIGNAL(selectAudiostream(QString)), this, SLOT(selectAudiostream(QString)));
     checkedConnect(m_mediator, SIGNAL(selectVideostream(int)), this, SLOT(selectVideostream(int)));
@@ -221,16 +222,21 @@ void VdxMainTab::showSelectionRange()
 
 void VdxMainTab::placeTypedOutput()
 {
+    placeTypedOutput(ui->outputLineEdit, m_mediator, m_defaultOutputPath);
+}
+
+void VdxMainTab::placeTypedOutput(QLineEdit *edit, const ModelGuiMediator *mediator, const QString &fallbackFolder)
+{
     // A name typed without a folder is meant for the output folder, not for
     // wherever the program happens to run.
-    const QString typed = ui->outputLineEdit->text().trimmed();
-    if (!m_mediator || typed.isEmpty() || QDir::isAbsolutePath(typed) || typed.contains(CommandText::fieldSeparator()))
+    const QString typed = edit->text().trimmed();
+    if (!mediator || typed.isEmpty() || QDir::isAbsolutePath(typed) || typed.contains(CommandText::fieldSeparator()))
         return;
-    QString folder = m_mediator->getString(QStringLiteral("defaultOutputDir"));
+    QString folder = mediator->getString(QStringLiteral("defaultOutputDir"));
     if (folder.isEmpty())
-        folder = m_defaultOutputPath;
+        folder = fallbackFolder;
     if (!folder.isEmpty())
-        ui->outputLineEdit->setText(QDir(folder).filePath(typed));
+        edit->setText(QDir(folder).filePath(typed));
 }
 
 void VdxMainTab::registerUiElements()
@@ -520,7 +526,15 @@ void VdxMainTab::connectMessageSource(QObject *source)
 void VdxMainTab::setProgress(int percent, const QString &text)
 {
     Q_UNUSED(text)
-    ui->codingProgressBar->setValue(percent);
+    // Only work under way shows: at rest (nothing runs, or a run that has
+    // ended) the bar is empty, without a "0%" or "100%".
+    QProgressBar *bar = ui->codingProgressBar;
+    const bool underWay = percent > 0 && percent < 100;
+    if (underWay)
+        bar->setValue(percent);
+    else
+        bar->reset();
+    bar->setTextVisible(underWay);
 }
 
 void VdxMainTab::on_donatePushButton_clicked()

@@ -22,6 +22,7 @@ class DVDTitleSelector;
 class FfmpegAnalyser;
 class MainTabMediator;
 class QAction;
+class QLineEdit;
 class QMenu;
 class SelectionHelper;
 class StreamNode;
@@ -146,6 +147,13 @@ public:
     void showQueueNotice(const QString &text, bool problem);
     // The notice shown; empty when none is.
     QString queueNotice() const;
+    // An output field's typed text once typing ends: a bare name goes into
+    // the output folder (the model's "defaultOutputDir", else the fallback).
+    // The simple-mode tab's field takes typed text so too; connected before
+    // the field's binding, which then reads the placed name.
+    static void placeTypedOutput(QLineEdit *edit, const ModelGuiMediator *mediator, const QString &fallbackFolder);
+    // The progress bar at rest: a job stopped or failed sends no last value.
+    void endProgress() { setProgress(0, QString()); }
 
 public slots:
     void setInputs(const QStringList &inputs, bool subdirectories = true);

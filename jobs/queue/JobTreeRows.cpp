@@ -93,9 +93,15 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (parts.size() == 2)
         message = parts.at(1);
     else if (progress == QLatin1String("100%") || progress == QLatin1String("100"))
-        message = tr("finished,...");
+        message = tr("finished");
     else if (progress != QLatin1String("0%") && progress != QLatin1String("0") && progress != QLatin1String("-1"))
         message = progress;
+
+    // A finished job says so whole: the last words of its steps
+    // ("finished...") would read as cut.
+    if (record.state() == FINISHED && (parts.at(0).trimmed() == QLatin1String("100")
+                                       || parts.at(0).trimmed() == QLatin1String("100%")))
+        message = tr("finished");
 
     int index = parentRowIndex(parentID);
     bool created = false;
@@ -149,9 +155,12 @@ void VdxJobManagerTab::updateJob(Job *job)
     updateStateColumns(record, id, message, parent, subJob);
     describeSubJob(record, id, subJob);
     // The last running sub-job has stopped, failed or ended: progress is
-    // shown no more.
-    if (wasRunning && record.state() != STARTED && startedParentIDs().isEmpty())
+    // shown no more, and the bar rests empty, without a figure.
+    if (wasRunning && record.state() != STARTED && startedParentIDs().isEmpty()) {
+        ui->codingProgressBar->reset();
+        ui->codingProgressBar->setTextVisible(false);
         emit jobProgressEnded();
+    }
 }
 
 void VdxJobManagerTab::rowExpanded(QTreeWidgetItem *row)
@@ -307,6 +316,7 @@ void VdxJobManagerTab::updateProgress(int index, QTreeWidgetItem *parent, QTreeW
         // Tool output decides the value: keep it a percentage.
         const double shown = qBound(0.0, value, 100.0);
         ui->codingProgressBar->setValue(int(shown));
+        ui->codingProgressBar->setTextVisible(true);
         sendProgress(shown, MessageText(QStringLiteral("%1")).arg(message));
     }
     setCellText(subJob, ProgressColumn, percent);

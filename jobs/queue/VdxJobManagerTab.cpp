@@ -223,6 +223,7 @@ void VdxJobManagerTab::showBackgroundImage(bool show)
 void VdxJobManagerTab::setCodingProgressBarTo(int number)
 {
     ui->codingProgressBar->setValue(number);
+    ui->codingProgressBar->setTextVisible(true);
 }
 
 void VdxJobManagerTab::getParallelLocalJobCount()

@@ -10,6 +10,7 @@
 #include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/config/VdxMiscTab.h"
+#include "gui/stats/AVStats.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
@@ -685,7 +686,8 @@ void TestWindow::progressChangesWhileAJobRuns()
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QCOMPARE(stateWhenGrabbed, QStringLiteral("STARTED"));
     QCOMPARE(row->text(2), QStringLiteral("FINISHED"));
-    QCOMPARE(bar->value(), 100);
+    // Nothing runs any more: the bar rests, empty and without a figure.
+    QVERIFY2(!bar->isTextVisible() && bar->value() < bar->minimum(), qPrintable(bar->text()));
     QVERIFY(QFileInfo(QDir(m_output).filePath(QStringLiteral("sample.mkv"))).size() > 0);
     // The program may ask (the default 2-pass bitrate gives a small file),
     // but warns of nothing.
@@ -730,6 +732,18 @@ void TestWindow::restartShowsTheFinishedJobAndAnEmptyMainTab()
     QVERIFY(range && start);
     QVERIFY(!start->isVisible());
     QVERIFY(m_window->resizeTab()->findChild<QLabel *>(QStringLiteral("inputWidthLabel"))->isHidden());
+    // The statistics show no values ("?", "none") and the bar no "0%".
+    QStringList values;
+    for (const QLabel *label : m_window->statisticsPanel()->findChildren<QLabel *>()) {
+        // Captions are "label_…"; the rest hold values.
+        if (label->isVisible() && !label->objectName().startsWith(QLatin1String("label")) && !label->text().isEmpty())
+            values << label->objectName() + QLatin1Char('=') + label->text();
+    }
+    QVERIFY2(values.isEmpty(), qPrintable(values.join(QStringLiteral(", "))));
+    for (QWidget *tab : {static_cast<QWidget *>(m_window->mainTab()), static_cast<QWidget *>(m_window->jobTab())}) {
+        const auto *bar = tab->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+        QVERIFY(bar && !bar->isTextVisible());
+    }
     QString failed = screenshot(QStringLiteral("main tab without an input"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
@@ -753,6 +767,8 @@ void TestWindow::restartShowsTheFinishedJobAndAnEmptyMainTab()
     const QString call = row->text(JobTreeRows::CallColumn);
     QVERIFY2(header->sectionSize(JobTreeRows::CallColumn) > tree->fontMetrics().horizontalAdvance(call),
              qPrintable(call));
+    // Nor does it read as cut by its own words.
+    QVERIFY2(!call.endsWith(QLatin1String("...")), qPrintable(call));
     failed = screenshot(QStringLiteral("queue after a restart"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
@@ -790,6 +806,20 @@ void TestWindow::typedOutputFolderQueuesAJob()
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, folder);
     QCOMPARE(edit->text(), folder);
+    // The page's name stands at the bar's right end, as on the first page,
+    // not beside its last item.
+    const auto *indicator = qobject_cast<const QLabel *>(sections->cornerWidget(Qt::TopRightCorner));
+    QVERIFY(indicator);
+    QCOMPARE(indicator->text(), QStringLiteral("(Path)"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect shownIndicator = shownRect(indicator, m_window);
+    const QRect bar = shownRect(sections, m_window);
+    QVERIFY2(bar.right() - shownIndicator.right() < 10 && bar.width() > config->width() * 3 / 4,
+             qPrintable(QStringLiteral("indicator ends at %1, bar %2 to %3 of %4")
+                            .arg(shownIndicator.right())
+                            .arg(bar.left())
+                            .arg(bar.right())
+                            .arg(config->width())));
     const QString failed = screenshot(QStringLiteral("output folder typed"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 

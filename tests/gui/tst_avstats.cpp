@@ -1,7 +1,7 @@
 // The statistics panel offscreen: the values it shows for video and audio
 // streams of small hand-built input trees, the frame count of a selection,
-// what it keeps in MainTabModel and its resets; then the panel inside the
-// input tab on a clip analysed by the real tools.
+// what it keeps in MainTabModel and its resets (which leave nothing shown);
+// then the panel inside the input tab on a clip analysed by the real tools.
 
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
@@ -83,10 +83,13 @@ struct Panel {
         stats.setCurrentContainer(&container);
     }
 
+    // What the label shows: nothing while it is hidden.
     QString text(const QString &name) const
     {
         const auto *label = stats.findChild<QLabel *>(name);
-        return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
+        if (!label)
+            return QStringLiteral("<no label %1>").arg(name);
+        return label->isHidden() ? QString() : label->text();
     }
     QStringList texts(const QStringList &names) const
     {
@@ -111,9 +114,10 @@ bool noChoices(const VidraxModel &model, const char *field)
     return model.getElements(QLatin1String(field)).join(QString()).isEmpty();
 }
 
-QStringList questionMarks(int count)
+// A side that shows no stream: every value label empty.
+QStringList nothing(int count)
 {
-    return QStringList(QVector<QString>(count, QStringLiteral("?")).toList());
+    return QStringList(QVector<QString>(count, QString()).toList());
 }
 
 } // namespace
@@ -124,7 +128,7 @@ class TestAVStats : public QObject
 private slots:
     void initTestCase();
 
-    void formStartsUnknown();
+    void formStartsEmpty();
     void withoutInputsShowingVideoClearsIt();
     void videoValuesAreShownAndLogged();
     void anglesSetTheRangeAndThePage_data();
@@ -150,12 +154,19 @@ void TestAVStats::initTestCase()
     loadResources();
 }
 
-void TestAVStats::formStartsUnknown()
+// Before any stream is shown nothing is: no "?" and no model placeholder
+// in the labels the tab binds ("?" frames, stretch "none").
+void TestAVStats::formStartsEmpty()
 {
     Panel panel;
     QCOMPARE(panel.stats.objectName(), QStringLiteral("AVStatsClass"));
-    QCOMPARE(panel.texts(videoLabels), questionMarks(videoLabels.size()));
-    QCOMPARE(panel.texts(audioLabels), questionMarks(audioLabels.size()));
+    QCOMPARE(panel.texts(videoLabels), nothing(videoLabels.size()));
+    QCOMPARE(panel.texts(audioLabels), nothing(audioLabels.size()));
+    // As the tab's binding writes the model's first values into them.
+    panel.stats.getFrameCountLabel()->setText(panel.model.getString("frameCount"));
+    panel.stats.getStretchLabel()->setText(panel.model.getString("stretchLabel"));
+    QCOMPARE(panel.text("videoFrameCountLabel"), QString());
+    QCOMPARE(panel.text("stretchLabel"), QString());
     // The tab binds these two to the model and places the panel itself.
     QCOMPARE(panel.stats.getFrameCountLabel(), panel.stats.findChild<QLabel *>("videoFrameCountLabel"));
     QCOMPARE(panel.stats.getStretchLabel(), panel.stats.findChild<QLabel *>("stretchLabel"));
@@ -177,7 +188,7 @@ void TestAVStats::withoutInputsShowingVideoClearsIt()
 
     panel.stats.setInputs(QList<ContainerNode *>());
     panel.stats.showVideoStream(0);
-    QCOMPARE(panel.texts(videoLabels), questionMarks(videoLabels.size()));
+    QCOMPARE(panel.texts(videoLabels), nothing(videoLabels.size()));
     QCOMPARE(panel.model.getString("selectionStart"), MainTabModel::selectionStartPlaceholder());
     QCOMPARE(panel.model.getString("selectionEnd"), MainTabModel::selectionEndPlaceholder());
     QCOMPARE(panel.model.getMaximum("videoAngle"), 0.0);
@@ -193,7 +204,7 @@ void TestAVStats::withoutInputsShowingVideoClearsIt()
     QCOMPARE(panel.text("videoFormatLabel"), QStringLiteral("AVC"));
     panel.stats.setCurrentContainer(nullptr);
     panel.stats.showVideoStream(0);
-    QCOMPARE(panel.text("videoFormatLabel"), QStringLiteral("?"));
+    QCOMPARE(panel.text("videoFormatLabel"), QString());
 }
 
 void TestAVStats::videoValuesAreShownAndLogged()
@@ -344,7 +355,7 @@ void TestAVStats::videoIndexOutsideTheListIsAnError()
     panel.stats.showVideoStream(0);
     panel.stats.showVideoStream(3);
     QCOMPARE(panel.messages.texts(ERROR), QStringList{"No video stream number 3"});
-    QCOMPARE(panel.texts(videoLabels), questionMarks(videoLabels.size()));
+    QCOMPARE(panel.texts(videoLabels), nothing(videoLabels.size()));
     QCOMPARE(panel.lastPage(), 1);
     QCOMPARE(panel.chapters.size(), 1);
 
@@ -352,7 +363,7 @@ void TestAVStats::videoIndexOutsideTheListIsAnError()
     panel.stats.showVideoStream(0);
     panel.stats.showVideoStream(-1);
     QCOMPARE(panel.messages.count(ERROR), 1);
-    QCOMPARE(panel.text("videoFormatLabel"), QStringLiteral("?"));
+    QCOMPARE(panel.text("videoFormatLabel"), QString());
 
     // A container without video streams.
     Panel audioOnly;
@@ -415,7 +426,7 @@ void TestAVStats::audioIndexOutsideTheListClearsSilently()
     panel.stats.showAudioStream(0);
     QCOMPARE(panel.text("audioFormatLabel"), QStringLiteral("AAC"));
     panel.stats.showAudioStream(1);
-    QCOMPARE(panel.texts(audioLabels), questionMarks(audioLabels.size()));
+    QCOMPARE(panel.texts(audioLabels), nothing(audioLabels.size()));
     QVERIFY(noChoices(panel.model, "currentAudioTitle"));
     QVERIFY(panel.messages.contains(TOOLS, "clearAudioStats"));
     QCOMPARE(panel.messages.count(ERROR), 0);
@@ -436,8 +447,12 @@ void TestAVStats::resetAllEmptiesChoicesAndKeepsTheBoundStretch()
     panel.stats.resetAll();
     QVERIFY(noChoices(panel.model, "currentAudioTitle"));
     QVERIFY(noChoices(panel.model, "currentSubtitleTitle"));
-    QCOMPARE(panel.texts(videoLabels), questionMarks(videoLabels.size()));
-    QCOMPARE(panel.texts(audioLabels), questionMarks(audioLabels.size()));
+    QCOMPARE(panel.texts(videoLabels), nothing(videoLabels.size()));
+    QCOMPARE(panel.texts(audioLabels), nothing(audioLabels.size()));
+    // The bound stretch keeps the model's text, shown again with a stream.
+    QCOMPARE(panel.text("stretchLabel"), QString());
+    QCOMPARE(panel.stats.getStretchLabel()->text(), QStringLiteral("1.001"));
+    panel.stats.showAudioStream(0);
     QCOMPARE(panel.text("stretchLabel"), QStringLiteral("1.001"));
     QVERIFY(panel.messages.contains(TOOLS, " resetInfos"));
     QCOMPARE(panel.lastPage(), 1);
@@ -517,10 +532,13 @@ void TestAVStats::showsAnAnalysedClipInTheInputTab()
     tab.findChild<QSpinBox *>("toChapterSpinBox")->setValue(2);
     QCOMPARE(text("videoFrameCountLabel"), QStringLiteral("50"));
 
-    // Switching to DVD input drops the input: nothing is shown any more.
+    // Switching to DVD input drops the input: nothing is shown any more,
+    // not even the model's kept count and stretch.
     tab.on_dvdInputCheckBox_toggled(true);
-    QCOMPARE(text("videoFormatLabel"), QStringLiteral("?"));
-    QCOMPARE(text("audioFormatLabel"), QStringLiteral("?"));
+    for (const char *name : {"videoFormatLabel", "audioFormatLabel", "videoFrameCountLabel", "stretchLabel"}) {
+        const QLabel *label = stats->findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label->isHidden() || label->text().isEmpty(), name);
+    }
     QVERIFY(noChoices(model, "currentAudioTitle"));
 }
 

@@ -205,7 +205,8 @@ void TestSimpleMode::theFormIsBuilt()
     QVERIFY(input->toolTip().contains("DVD  input"));
     QCOMPARE(input->whatsThis(), QStringLiteral("displays the currently selected input"));
     auto *output = tab.findChild<QLineEdit *>("outputLineEdit");
-    QVERIFY(output && output->isReadOnly());
+    // It takes typed text, as the main tab's output field does.
+    QVERIFY(output && !output->isReadOnly());
     QCOMPARE(output->whatsThis(), QStringLiteral("display the currently selected output"));
     QCOMPARE(tab.findChild<QPushButton *>("outputPushButton")->layoutDirection(), Qt::RightToLeft);
     QVERIFY(tab.findChild<QPushButton *>("addToQueuePushButton")->toolTip().contains("Add to queue:"));

@@ -10,12 +10,14 @@
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/config/VdxMiscTab.h"
+#include "gui/simplemode/SimpleModeTab.h"
 #include "gui/stats/AVStats.h"
 #include "input/InputTabTools.h"
 #include "input/maintab/MainTabMediator.h"
@@ -30,6 +32,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/MainWindowTestJobs.h"
+#include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -43,11 +46,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -135,6 +140,7 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void cancelledInputDialogChangesNothing_data();
     void cancelledInputDialogChangesNothing();
     void audioListShowsTheStreams();
     void rangeAndResolutionShowOnlyWithAnInput();
@@ -143,7 +149,9 @@ private slots:
     void refusedAddToQueueSaysWhyBesideIt_data();
     void refusedAddToQueueSaysWhyBesideIt();
     void jobWithoutTheInputsSoundIsToldOnce();
+    void autoAddThatQueuesNoStreamIsTold();
     void finishedJobReadsBackFinishedAfterARestart();
+    void titleShowsProgressOnlyWhileAJobRuns_data();
     void titleShowsProgressOnlyWhileAJobRuns();
     void outputFolderThatDoesNotOpenIsNamed_data();
     void outputFolderThatDoesNotOpenIsNamed();
@@ -151,6 +159,7 @@ private slots:
     void outputButtonsNameEveryOfferedExtension_data();
     void outputButtonsNameEveryOfferedExtension();
     void textsHaveNoDoubledBlanks();
+    void simpleModeOutputTakesTypedText();
     void handlingLabelsReadAsEnabled();
     void allJobsButtonsLookUnlikeTheirSingles();
 
@@ -209,33 +218,88 @@ void TestWindowFeedback::init()
     m_presenter.fileAnswers.clear();
 }
 
-// The input dialog opened on an analysed clip and closed with Escape: the
-// input, its analysis, its statistics, the queues and the title stay.
+void TestWindowFeedback::cancelledInputDialogChangesNothing_data()
+{
+    QTest::addColumn<QString>("mode");   // the kind of input the tab is set to
+    QTest::addColumn<QString>("answer"); // the dialog's answer: empty when cancelled; %D: a folder without a disc
+    QTest::newRow("file dialog cancelled") << "file" << "";
+    QTest::newRow("DVD folder dialog cancelled") << "DVD" << "";
+    QTest::newRow("DVD folder without a title") << "DVD" << "%D";
+    QTest::newRow("Blu-ray playlist dialog cancelled") << "Blu-ray" << "";
+    QTest::newRow("Blu-ray folder without playlists") << "Blu-ray" << "%D";
+}
+
+// The input dialog closed with Escape, or answered with a folder that holds
+// no disc: the input, its analysis, its statistics, the output, the queues
+// and the title stay. Files: the analysed clip. A disc mode, whose box lets
+// go of the clip, is tried on a window of its own holding an earlier disc
+// input.
 void TestWindowFeedback::cancelledInputDialogChangesNothing()
 {
-    MainTabModel *model = m_window->mainTabModel();
-    const QString input = model->getString(QStringLiteral("input"));
-    ContainerNode *container = m_window->mainTab()->currentContainerNode();
-    const QString title = m_window->windowTitle();
-    QVERIFY2(title.contains(QStringLiteral("Current input")), qPrintable(title));
-    auto *format = m_window->statisticsPanel()->findChild<QLabel *>(QStringLiteral("videoFormatLabel"));
-    QVERIFY(format);
-    const QString shownFormat = format->text();
-    QVERIFY(shownFormat != QStringLiteral("?"));
-    const QString audioQueue = m_window->audioModel()->getString(QStringLiteral("audioQueue"));
-    QVERIFY(!audioQueue.isEmpty());
-    QSignalSpy cleared(m_window->mainTab(), &VdxMainTab::clearQueues);
+    QFETCH(QString, mode);
+    QFETCH(QString, answer);
+    std::unique_ptr<VidraxMainWindow> fresh;
+    VidraxMainWindow *window = m_window.get();
+    if (mode != QLatin1String("file")) {
+        fresh = makeWindow(m_dir.filePath(QStringLiteral("disc ") + mode));
+        window = fresh.get();
+        const char *box = mode == QLatin1String("DVD") ? "dvdInputCheckBox" : "bluraySupportCheckBox";
+        QTest::mouseClick(window->mainTab()->findChild<QAbstractButton *>(QLatin1String(box)), Qt::LeftButton);
+        window->mainTabModel()->setValue(QStringLiteral("input"), m_dir.filePath(QStringLiteral("earlier disc")));
+        window->mainTabModel()->setValue(QStringLiteral("output"), QDir(m_output).filePath("earlier disc.mkv"));
+    }
+    // A folder with a Blu-ray's folders but no playlist, and no DVD title.
+    const QString noDisc = m_dir.filePath(QStringLiteral("no disc"));
+    QVERIFY(QDir().mkpath(QDir(noDisc).filePath(QStringLiteral("BDMV/PLAYLIST"))));
+    answer.replace(QStringLiteral("%D"), noDisc);
+    MainTabModel *model = window->mainTabModel();
+    auto *field = window->mainTab()->findChild<QLineEdit *>(QStringLiteral("inputLineEdit"));
+    QVERIFY(field);
+    QStringList fields{QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("DVDSupport"),
+                       QStringLiteral("BluraySupport"), QStringLiteral("selectionStart")};
+    QStringList before;
+    for (const QString &name : qAsConst(fields))
+        before << model->getString(name);
+    const QString shownInput = field->text();
+    ContainerNode *container = window->mainTab()->currentContainerNode();
+    const QString title = window->windowTitle();
+    if (window == m_window.get())
+        QVERIFY2(title.contains(QStringLiteral("Current input")), qPrintable(title));
+    QStringList statistics;
+    for (const QLabel *label : window->statisticsPanel()->findChildren<QLabel *>())
+        statistics << (label->isHidden() ? QString() : label->text());
+    if (window == m_window.get()) {
+        auto *format = window->statisticsPanel()->findChild<QLabel *>(QStringLiteral("videoFormatLabel"));
+        QVERIFY(format && !format->text().isEmpty() && format->text() != QStringLiteral("?"));
+    }
+    const QString audioQueue = window->audioModel()->getString(QStringLiteral("audioQueue"));
+    if (window == m_window.get())
+        QVERIFY(!audioQueue.isEmpty());
+    QSignalSpy cleared(window->mainTab(), &VdxMainTab::clearQueues);
+    const int dialogs = m_presenter.requests.size();
 
-    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("inputPushButton")), Qt::LeftButton);
-    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::OpenFileNames), 1);
-    QCOMPARE(model->getString(QStringLiteral("input")), input);
-    QCOMPARE(qobject_cast<QLineEdit *>(mainWidget("inputLineEdit"))->text(), input);
-    QCOMPARE(m_window->mainTab()->currentContainerNode(), container);
-    QCOMPARE(m_window->windowTitle(), title);
-    QCOMPARE(format->text(), shownFormat);
-    QCOMPARE(m_window->audioModel()->getString(QStringLiteral("audioQueue")), audioQueue);
+    m_presenter.fileAnswers << answer;
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(window->mainTab()->findChild<QWidget *>("inputPushButton")),
+                      Qt::LeftButton);
+    QCOMPARE(m_presenter.requests.size() > dialogs, true);
+    const RecordingPresenter::Kind kind = mode == QLatin1String("file") ? RecordingPresenter::Kind::OpenFileNames
+                                                                        : RecordingPresenter::Kind::ExistingDirectory;
+    QCOMPARE(m_presenter.requests.at(dialogs).kind, kind);
+    QStringList after;
+    for (const QString &name : qAsConst(fields))
+        after << model->getString(name);
+    QCOMPARE(after, before);
+    QCOMPARE(field->text(), shownInput);
+    QCOMPARE(window->mainTab()->currentContainerNode(), container);
+    QCOMPARE(window->windowTitle(), title);
+    QStringList statisticsAfter;
+    for (const QLabel *label : window->statisticsPanel()->findChildren<QLabel *>())
+        statisticsAfter << (label->isHidden() ? QString() : label->text());
+    QCOMPARE(statisticsAfter, statistics);
+    QCOMPARE(window->audioModel()->getString(QStringLiteral("audioQueue")), audioQueue);
     QCOMPARE(cleared.count(), 0);
-    QVERIFY(!m_window->mainTab()->isAnalyzingInput());
+    QVERIFY(!window->mainTab()->isAnalyzingInput());
+    QVERIFY(window->isEnabled());
 }
 
 void TestWindowFeedback::typedOutputIsTheJobsOutput_data()
@@ -329,8 +393,21 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt()
     }
     const int before = window->jobTab()->jobCount();
     const int boxes = m_presenter.count(RecordingPresenter::Kind::Warning);
+    const bool noOutput = window->mainTabModel()->getString(QStringLiteral("output")).trimmed().isEmpty();
     auto *add = window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    MessageRecorder messages;
     QTest::mouseClick(add, Qt::LeftButton);
+    // The log's line of what was asked for is whole: no part left blank,
+    // no placeholder of a range not known.
+    const QStringList queued = messages.containing(LOG, QStringLiteral("Queueing a job: "));
+    QCOMPARE(queued.size(), 1);
+    const QString line = MessageText::plainText(queued.first());
+    QVERIFY2(!line.endsWith(QLatin1String("output")) && !line.contains(QLatin1String("start time")),
+             qPrintable(line));
+    if (noOutput)
+        QVERIFY2(line.endsWith(QLatin1String(", no output file chosen yet")), qPrintable(line));
+    else
+        QVERIFY2(line.contains(QLatin1String(", output /")), qPrintable(line));
     auto *label = window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
     QVERIFY(label);
     const QString shown = window->mainTab()->queueNotice();
@@ -405,6 +482,57 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
     model->setValue(QStringLiteral("audioHandling"), handling);
 }
 
+// "auto add (all)" kept to languages the clip has none of queues no stream:
+// the job has no audio, and the window says so and why, beside the button.
+void TestWindowFeedback::autoAddThatQueuesNoStreamIsTold()
+{
+    auto window = makeWindow(m_dir.filePath(QStringLiteral("only french")));
+    window->globalModel()->setValue(QStringLiteral("limitAudioAll"), true);
+    window->globalModel()->setValue(QStringLiteral("audioLanguageOnlyMulti"), QStringLiteral("French (fre/fra - fr):true"));
+    MainTabModel *model = window->mainTabModel();
+    model->setValue(QStringLiteral("generateOutputName"), true);
+    model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("auto add (all)"));
+    QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    m_presenter.fileAnswers << m_clip;
+    QTest::mouseClick(window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton")),
+                      Qt::LeftButton);
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(90000)));
+    ContainerNode *container = window->mainTab()->currentContainerNode();
+    QVERIFY(container && container->audioStreams().size() == 2);
+    QCOMPARE(window->audioModel()->getString(QStringLiteral("audioQueue")), QString());
+    model->setValue(QStringLiteral("output"), QDir(m_output).filePath(QStringLiteral("only french.mkv")));
+
+    const int jobs = window->jobTab()->jobCount();
+    QTest::mouseClick(window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(window->jobTab()->jobCount(), jobs + 1);
+    const QString notice = window->mainTab()->queueNotice();
+    QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("Limit audio passthrough/auto add all")), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
+}
+
+// The simple-mode tab's output field takes typed text as the main tab's
+// does: a bare name goes into the output folder and is the output.
+void TestWindowFeedback::simpleModeOutputTakesTypedText()
+{
+    MainTabModel *model = m_window->mainTabModel();
+    auto *edit = m_window->simpleModeTab()->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
+    QVERIFY(edit);
+    model->setValue(QStringLiteral("generateOutputName"), false);
+    const auto generate = qScopeGuard([model] { model->setValue(QStringLiteral("generateOutputName"), true); });
+    QVERIFY(edit->isEnabled() && !edit->isReadOnly());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QStringLiteral("simple typed.mkv"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString expected = QDir(m_output).filePath(QStringLiteral("simple typed.mkv"));
+    QCOMPARE(model->getString(QStringLiteral("output")), expected);
+    QCOMPARE(edit->text(), expected);
+    // The main tab shows the same output.
+    QCOMPARE(qobject_cast<QLineEdit *>(mainWidget("outputLineEdit"))->text(), expected);
+}
+
 // Without an input the chapter range and the input resolution show nothing
 // (not "( - start time - to - end time - )" or "48 x 48"); with the clip
 // they show its figures.
@@ -423,6 +551,22 @@ void TestWindowFeedback::rangeAndResolutionShowOnlyWithAnInput()
             auto *label = window->resizeTab()->findChild<QLabel *>(QLatin1String(name));
             QVERIFY(label);
             QCOMPARE(label->isHidden(), !input);
+        }
+        // The statistics panel's values: none without an input (no "?", no
+        // "none"), the clip's with it.
+        QStringList shown;
+        for (const char *name : {"videoFormatLabel", "videoResolutionLabel", "videoFrameCountLabel", "speedLabel",
+                                 "audioFormatLabel", "audioChannelLabel", "stretchLabel", "audioLengthLabel"}) {
+            auto *label = window->statisticsPanel()->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY(label);
+            shown << (label->isHidden() ? QString() : label->text());
+        }
+        if (input) {
+            QCOMPARE(shown.at(0), QStringLiteral("AVC"));
+            QCOMPARE(shown.at(2), QStringLiteral("50"));
+            QVERIFY2(!shown.at(6).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(shown.join(QString()), QString());
         }
     }
 }
@@ -482,19 +626,33 @@ void TestWindowFeedback::finishedJobReadsBackFinishedAfterARestart()
     QTRY_COMPARE(restored->childCount(), 1);
     QCOMPARE(restored->child(0)->text(JobTreeRows::ProgressColumn), QStringLiteral("100%"));
     QCOMPARE(restored->child(0)->text(JobTreeRows::StateColumn), QStringLiteral("FINISHED"));
+    // The call column reads whole, and the bar beside the finished job
+    // shows no "0%": nothing runs.
+    QCOMPARE(restored->text(JobTreeRows::CallColumn), QStringLiteral("finished"));
+    const auto *bar = again->jobTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    QVERIFY(bar && !bar->isTextVisible());
     // Start runs nothing: the queue has nothing waiting.
     QVERIFY(!again->jobManager()->hasWaitingJobs());
     again->startJobs();
     QCOMPARE(QFileInfo(output).lastModified(), written);
 }
 
-// A job that never ends by itself puts its progress into the title; the
-// close question names it by its output file; once it is stopped (the row
-// says STOPPED, no tool runs) the title shows no progress any more.
+void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns_data()
+{
+    QTest::addColumn<QString>("button"); // the job tab's button that stops it
+    QTest::newRow("Stop all") << "stopAllPushButton";
+    QTest::newRow("Stop, the job selected") << "stopJobPushButton";
+}
+
+// A job that never ends by itself puts its progress into the title and the
+// bars; the close question names it by its output file; once it is stopped
+// (the row says STOPPED, no tool runs) the title and the bars show no
+// progress any more.
 void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
 {
-    const QString settings = m_dir.filePath(QStringLiteral("title"));
-    const QString output = m_dir.filePath(QStringLiteral("title/endless clip.avi"));
+    QFETCH(QString, button);
+    const QString settings = m_dir.filePath(QStringLiteral("title ") + button);
+    const QString output = QDir(settings).filePath(QStringLiteral("endless clip.avi"));
     auto window = makeWindow(settings);
     window->loadAutosavedJobs();
     const QString plain = window->windowTitle();
@@ -514,12 +672,21 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
 
     // A stopped job stays with its client, ready to start again; its tool
     // is gone.
-    QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopAllPushButton")),
-                      Qt::LeftButton);
-    const QTreeWidgetItem *row = window->jobTab()->jobTree()->topLevelItem(0);
+    QTreeWidgetItem *row = window->jobTab()->jobTree()->topLevelItem(0);
+    auto *jobsBar = window->jobTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    auto *mainBar = window->mainTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    QVERIFY(jobsBar && mainBar);
+    QTRY_VERIFY_WITH_TIMEOUT(jobsBar->isTextVisible() && jobsBar->value() > 0, TestTimeouts::ms(30000));
+    QVERIFY(mainBar->isTextVisible());
+    row->setSelected(true);
+    QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
     QCOMPARE(window->windowTitle(), plain);
+    // The bars rest: empty, without a figure.
+    for (const QProgressBar *bar : {jobsBar, mainBar}) {
+        QVERIFY2(!bar->isTextVisible() && bar->value() < bar->minimum(), qPrintable(bar->text()));
+    }
 }
 
 void TestWindowFeedback::outputFolderThatDoesNotOpenIsNamed_data()
@@ -619,13 +786,26 @@ void TestWindowFeedback::outputButtonsNameEveryOfferedExtension()
     }
 }
 
-// No text of the window's tabs holds a doubled blank.
+// No text of the window's tabs holds a doubled blank: labels, buttons and
+// tool tips as they show (a rich-text tip's markup collapses its blanks).
 void TestWindowFeedback::textsHaveNoDoubledBlanks()
 {
     QStringList doubled;
     for (const QString &text : shownTexts(m_window.get())) {
         if (text.trimmed().contains(QStringLiteral("  ")))
             doubled << text;
+    }
+    for (const QWidget *widget : m_window->findChildren<QWidget *>()) {
+        QString tip = widget->toolTip();
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            tip = document.toPlainText();
+        }
+        for (const QString &line : tip.split(QLatin1Char('\n'))) {
+            if (line.trimmed().contains(QStringLiteral("  ")))
+                doubled << widget->objectName() + QStringLiteral(": ") + line;
+        }
     }
     QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(QLatin1Char('\n'))));
     const QStringList misc = shownTexts(m_window->miscTab());

@@ -547,7 +547,7 @@ void TestJobQueueTab::progressFollowsOneParent()
     a->setState(FINISHED);
     a->setProgress(QStringLiteral("100"));
     emit queue.manager->updateJob(a);
-    QCOMPARE(queue.cell(QStringLiteral("A"), Call), QStringLiteral("finished,..."));
+    QCOMPARE(queue.cell(QStringLiteral("A"), Call), QStringLiteral("finished"));
     QCOMPARE(bar->value(), 100);
     b->setProgress(QStringLiteral("70 ### b"));
     emit queue.manager->updateJob(b);
