@@ -5,14 +5,19 @@
 // companions) and then fails in the middle of the chain, or is held there
 // while the program is ended by SIGTERM or killed and started again. The
 // files the job made before (the extracted streams) go as well; a file of the
-// user's in the folder stays.
+// user's in the folder stays. A list edited or damaged before the restart
+// (the running step's call and the record of the job's files naming files of
+// the user's, with a step "begun" at the epoch) takes nothing of the user's.
 // And names at the file system's limit: an input of 250 bytes converts with
 // the real tools; an output name that can't be made is refused before any tool
 // runs, with the reason.
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
 #include "support/ConversionRun.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
 #include "support/ProgramRun.h"
+#include "support/SavedFileRecords.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -20,6 +25,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,6 +66,46 @@ QList<pid_t> processesNaming(const QString &text)
             found << pid;
     }
     return found;
+}
+
+// The list as an editor or a damaged disk leaves it: the running step's call
+// and output name the user's files, and the record of the job's files names
+// them too, as written by that step since the epoch began (or since 0, which
+// no step can have begun at). False when the list holds no running step.
+bool pointListAtUsersFiles(const QString &listPath, const QStringList &users)
+{
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark("\xEF\xBB\xBF");
+    QStringList pieces = QString::fromUtf8(file.readAll().mid(mark.size())).split(JobListText::separator());
+    file.close();
+    QString running;
+    for (QString &piece : pieces) {
+        Job job(piece);
+        QString parentId;
+        QString record;
+        if (JobListText::readWrittenFilesRecord(job, &parentId, &record)) {
+            QJsonArray entries = QJsonDocument::fromJson(record.toUtf8()).array();
+            for (const QString &user : users) {
+                for (const char *since : {"0", "1"})
+                    entries.append(QJsonObject{{QStringLiteral("by"), running},
+                                               {QStringLiteral("path"), user},
+                                               {QStringLiteral("since"), QLatin1String(since)}});
+            }
+            piece = JobListText::writtenFilesRecord(
+                parentId, QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact)));
+        } else if (job.state() == STARTED) {
+            running = job.id();
+            QString call = job.call();
+            for (const QString &user : users)
+                call += QStringLiteral(" -o \"%1\" --output \"%1\"").arg(user);
+            job.setCall(call + QStringLiteral(" \"") + users.first() + QLatin1Char('"'));
+            job.setSubJobOutput(users.first());
+            piece = job.toString();
+        }
+    }
+    return !running.isEmpty() && ProgramRun::writeFile(listPath, mark + pieces.join(JobListText::separator()).toUtf8());
 }
 
 // One run of the program on the test's folders; what it printed.
@@ -129,7 +177,8 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile_data()
     QTest::addColumn<QString>("end"); // "fails", "SIGTERM" or "SIGKILL"
     QTest::newRow("the fake x264 fails mid-chain") << "fails";
     QTest::newRow("the program ends by SIGTERM while the fake x264 is held") << "SIGTERM";
-    QTest::newRow("the program is killed while the fake x264 is held, then started again") << "SIGKILL";
+    QTest::newRow("the program is killed while the fake x264 is held, its list is edited, then it is started again")
+        << "SIGKILL";
 }
 
 void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
@@ -148,6 +197,10 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
     QVERIFY(!TestMedia::mkvClip().isEmpty() && QFile::copy(TestMedia::mkvClip(), input));
     const QString users = QDir(temp).filePath(QStringLiteral("notes.txt"));
     QVERIFY(ProgramRun::writeFile(users, "the user's"));
+    const QStringList usersNamed = end == QLatin1String("SIGKILL")
+                                       ? QStringList{QDir(temp).filePath(QStringLiteral("holiday.mkv")),
+                                                     QDir(out).filePath(QStringLiteral("holiday.mkv"))}
+                                       : QStringList();
 
     // What x264 has written while its first pass runs, then the end.
     const QString scenario = fakeX264Scenario(QStringLiteral("write {after:--stats}.temp 4K\n"
@@ -171,16 +224,17 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
         QVERIFY2(program.console.contains(" ended in state CRASHED."), program.console.constData());
     } else {
         // The fake holds in its first pass once it has written its files;
-        // a killed program knows of them only from the queue it saved.
+        // a killed program knows of them only from the queue it saved, once
+        // that holds them as the program saw them come into being.
         const QString autosave = settings + QStringLiteral("/autosavedJobs.xml");
         const auto held = [&] {
             const QStringList written = QDir(temp).entryList({QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
             if (written.size() != 1 || QFileInfo(QDir(temp).filePath(written.first())).size() != 8 * 1024)
                 return false;
-            const QByteArray saved = readFile(autosave);
+            const QString statsTemp = QString(written.first()).replace(QStringLiteral(".mbtree.temp"), QStringLiteral(".temp"));
             return end != QLatin1String("SIGKILL")
-                   || (saved.contains("writtenBy")
-                       && saved.contains(QString(written.first()).remove(QStringLiteral(".mbtree.temp")).toUtf8()));
+                   || (SavedFileRecords::holdIdentityOf(autosave, written.first())
+                       && SavedFileRecords::holdIdentityOf(autosave, statsTemp));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(held(), qPrintable(namesIn(temp).join(QLatin1Char(' '))), TestTimeouts::ms(120000));
         // Extracted streams stand beside the stats files.
@@ -200,6 +254,11 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
                 ::kill(pid, SIGKILL);
             QTRY_VERIFY_WITH_TIMEOUT(processesNaming(temp).isEmpty(), TestTimeouts::ms(10000));
             QVERIFY(namesIn(temp).size() > 3);
+            // Files of the user's in both of the job's folders, and the list
+            // naming them as the job's.
+            for (const QString &file : usersNamed)
+                QVERIFY(ProgramRun::writeFile(file, "the user's film"));
+            QVERIFY(pointListAtUsersFiles(autosave, usersNamed));
             Program again;
             QVERIFY(again.start(dir.path(), {}));
             QVERIFY2(again.waitFor("it waits to run again", TestTimeouts::ms(60000)), again.console.constData());
@@ -207,9 +266,13 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
             QVERIFY2(again.waitForEnd(TestTimeouts::ms(20000)), again.console.constData());
         }
     }
-    QVERIFY2(namesIn(temp) == QStringList{QStringLiteral("notes.txt")}, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
+    const QStringList usersInTemp = usersNamed.isEmpty() ? QStringList{QStringLiteral("notes.txt")}
+                                                         : QStringList{QStringLiteral("holiday.mkv"), QStringLiteral("notes.txt")};
+    QVERIFY2(namesIn(temp) == usersInTemp, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
     QCOMPARE(readFile(users), QByteArray("the user's"));
-    QCOMPARE(namesIn(out), QStringList());
+    QCOMPARE(namesIn(out), usersNamed.isEmpty() ? QStringList() : QStringList{QStringLiteral("holiday.mkv")});
+    for (const QString &file : usersNamed)
+        QCOMPARE(readFile(file), QByteArray("the user's film"));
     QVERIFY(!x264.invocations().isEmpty());
 }
 
