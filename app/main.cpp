@@ -9,6 +9,7 @@
 #include "core/messaging/MessageConsumers.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
+#include "input/maintab/MainTabModel.h"
 #include "jobs/queue/JobListWriter.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
     RunSummary *summary = nullptr;
     if (settings.autoAdd == QLatin1String("addStart")) {
         summary = new RunSummary(settings.inputs, &application);
+        // A refusal belongs to the input the main tab held when it came.
+        summary->setRequestInput([window] { return window->mainTabModel()->getString(QStringLiteral("input")); });
         QObject::connect(window, &VidraxMainWindow::creatingJobs, summary, &RunSummary::creatingJobs);
         QObject::connect(window, &VidraxMainWindow::jobsCreatedFor, summary, &RunSummary::jobsCreatedFor);
         QObject::connect(&application, &QCoreApplication::aboutToQuit, summary, &RunSummary::report);
