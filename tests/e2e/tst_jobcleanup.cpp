@@ -10,12 +10,15 @@
 // the user's, with a step "begun" at the epoch) takes nothing of the user's.
 // And names at the file system's limit: an input of 250 bytes converts with
 // the real tools; an output name that can't be made is refused before any tool
-// runs, with the reason.
+// runs, with the reason. And the real mencoder failing in the middle of a
+// two-pass chain with the real x264 (killed there, as a decoder that dies on
+// a broken frame ends) leaves none of x264's statistics behind.
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "support/ConversionRun.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
+#include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/SavedFileRecords.h"
 #include "support/TestMedia.h"
@@ -158,6 +161,7 @@ private slots:
     void initTestCase();
     void fakeEncoderEndingMidChainLeavesNoTemporaryFile_data();
     void fakeEncoderEndingMidChainLeavesNoTemporaryFile();
+    void realMencoderFailingMidChainLeavesNoStatistics();
     void inputNameOf250BytesConverts();
     void outputNameBeyondTheLimitIsRefusedBeforeAnyTool();
 };
@@ -274,6 +278,79 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
     for (const QString &file : usersNamed)
         QCOMPARE(readFile(file), QByteArray("the user's film"));
     QVERIFY(!x264.invocations().isEmpty());
+}
+
+// mencoder decodes for x264's first pass; once x264 has begun its statistics
+// the chain is held (SIGSTOP) so that neither tool can end by itself, and
+// mencoder is killed there: the chain fails, and the job with it.
+void TestJobCleanup::realMencoderFailingMidChainLeavesNoStatistics()
+{
+    // Long enough that the first pass is still at work when the test holds it.
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("jobcleanup-long.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=320x240:rate=25:duration=30"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:d=30"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+         QStringLiteral("-q:v"), QStringLiteral("8"), QStringLiteral("-c:a"), QStringLiteral("aac")});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
+    const QString input = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(clip, input));
+    const QString users = QDir(temp).filePath(QStringLiteral("notes.txt"));
+    QVERIFY(ProgramRun::writeFile(users, "the user's"));
+    QVERIFY(ConversionRun::writeDefaults(
+        dir.filePath(QStringLiteral("config/Vidrax")),
+        ConversionRun::runSettings(out, temp)
+            + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                          QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)")}));
+
+    Program program;
+    QVERIFY(program.start(dir.path(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
+    const auto statistics = [&temp] {
+        return QDir(temp).entryList({QStringLiteral("*.stats.temp"), QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(statistics().size() == 2, qPrintable(namesIn(temp).join(QLatin1Char(' '))),
+                              TestTimeouts::ms(120000));
+    const QStringList begun = statistics();
+    // The chain's tools, held where they are.
+    QList<pid_t> held;
+    pid_t decoder = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLongLong(&number));
+        if (!number || ProcessState::statField(pid, 4).toLongLong() != program.process.processId()
+            || !ProcessState::running(pid) || ::kill(pid, SIGSTOP) != 0)
+            continue;
+        held << pid;
+        if (readFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() == "mencoder")
+            decoder = pid;
+    }
+    const auto release = [&held] {
+        for (const pid_t pid : qAsConst(held))
+            ::kill(pid, SIGCONT);
+    };
+    if (decoder == 0) {
+        release();
+        QFAIL("mencoder had ended before the test could hold it: the clip needs to be longer");
+    }
+    QVERIFY(QTest::qWaitFor([decoder] { return ProcessState::statField(decoder, 3) == QLatin1String("T"); },
+                            TestTimeouts::ms(5000)));
+    QCOMPARE(::kill(decoder, SIGKILL), 0);
+    release();
+
+    QVERIFY2(program.waitForEnd(TestTimeouts::ms(120000)), program.console.constData());
+    QVERIFY2(program.process.exitCode() != 0, program.console.constData());
+    QVERIFY2(program.console.contains(" ended in state CRASHED."), program.console.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(temp).isEmpty(), TestTimeouts::ms(10000));
+    for (const QString &name : begun)
+        QVERIFY2(!QFileInfo::exists(QDir(temp).filePath(name)), qPrintable(name));
+    QVERIFY2(namesIn(temp) == QStringList{QStringLiteral("notes.txt")}, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
+    QCOMPARE(readFile(users), QByteArray("the user's"));
+    QCOMPARE(namesIn(out), QStringList());
 }
 
 // 250 bytes of name, most of them letters of two bytes each: the program's
