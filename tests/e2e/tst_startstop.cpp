@@ -86,6 +86,24 @@ void withoutLeakCheck(QProcess &program)
     program.setProcessEnvironment(environment);
 }
 
+// A first start: the program in a home of its own with an empty settings
+// folder, without the leak check.
+struct FirstStart
+{
+    QTemporaryDir home;
+    QProcess program;
+
+    bool prepare()
+    {
+        const QString config = home.filePath(QStringLiteral("config"));
+        if (!home.isValid() || !QDir().mkpath(config))
+            return false;
+        ProgramRun::prepare(program, config, home.path());
+        withoutLeakCheck(program);
+        return true;
+    }
+};
+
 // Every tool a running program starts, with the moment it started, seen by
 // looking at its children every few milliseconds while the test waits.
 class ToolWatch
@@ -321,13 +339,9 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
     // How long a first start takes here, to its shown window.
     int startMs = 0;
     {
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString config = home.filePath(QStringLiteral("config"));
-        QVERIFY(QDir().mkpath(config));
-        QProcess program;
-        ProgramRun::prepare(program, config, home.path());
-        withoutLeakCheck(program);
+        FirstStart first;
+        QVERIFY(first.prepare());
+        QProcess &program = first.program;
         Console console(program);
         QElapsedTimer clock;
         clock.start();
@@ -348,13 +362,9 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
     int shownBeforeTheSignal = 0;
     for (int i = 0; i < starts; ++i) {
         const int moment = int((qint64(i) * spanMs + random.bounded(spanMs)) / starts);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString config = home.filePath(QStringLiteral("config"));
-        QVERIFY(QDir().mkpath(config));
-        QProcess program;
-        ProgramRun::prepare(program, config, home.path());
-        withoutLeakCheck(program);
+        FirstStart first;
+        QVERIFY(first.prepare());
+        QProcess &program = first.program;
         QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
         Console console(program);
         program.start(ProgramRun::programPath(), arguments);
