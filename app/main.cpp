@@ -7,9 +7,10 @@
 #include "app/startup/TerminationHandling.h"
 #include "core/gui/Presenter.h"
 #include "core/messaging/MessageConsumers.h"
+#include "core/process/ProgramEnd.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
-#include "jobs/queue/JobListWriter.h"
+#include "input/maintab/MainTabModel.h"
 
 #include <QApplication>
 #include <QTime>
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
     RunSummary *summary = nullptr;
     if (settings.autoAdd == QLatin1String("addStart")) {
         summary = new RunSummary(settings.inputs, &application);
+        // A refusal belongs to the input the main tab held when it came.
+        summary->setRequestInput([window] { return window->mainTabModel()->getString(QStringLiteral("input")); });
         QObject::connect(window, &VidraxMainWindow::creatingJobs, summary, &RunSummary::creatingJobs);
         QObject::connect(window, &VidraxMainWindow::jobsCreatedFor, summary, &RunSummary::jobsCreatedFor);
         QObject::connect(&application, &QCoreApplication::aboutToQuit, summary, &RunSummary::report);
@@ -81,12 +84,10 @@ int main(int argc, char *argv[])
     if (exitCode == 0 && summary && !summary->lines().isEmpty())
         exitCode = 1;
     setTerminationPreparation(nullptr);
-    if (!settings.autoAdd.isEmpty())
-        endWithoutTeardown(exitCode);
-    // A queue written in the background is not cut off by the end, and
-    // lands while the settings folder is still this program's: taking the
-    // window apart frees the folder.
-    JobListWriter::finishBackgroundWrites();
+    // An unattended run has written what it keeps: it ends here, without
+    // taking its window apart. A run with a user takes it apart, which frees
+    // the settings folder.
+    ProgramEnd::instance()->endProcess(exitCode, settings.autoAdd.isEmpty());
     delete window;
     return exitCode;
 }

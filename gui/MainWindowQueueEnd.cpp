@@ -8,6 +8,7 @@
 #include "core/gui/Presenter.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ProgramEnd.h"
 #include "core/process/ToolProcess.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
@@ -91,14 +92,12 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
             sendMessage(LOG | CONSOLE, tr("Closing, though not every input was added to the queue."));
         if (endUnknown)
             sendMessage(LOG | CONSOLE, tr("Closing: the queue settings could not be read, so this unattended run ends here."));
-        // This one close skips the confirmation; the user's confirmation
-        // settings stay as they are (and are saved so).
-        m_closeWithoutAsking = true;
-        // An unattended run ends with the program: hiding each widget of
-        // the window first is work nobody sees. The same closing follows.
-        if (m_autoAddMode == QLatin1String("addStart"))
-            closeVidrax();
-        else
+        // The end without the confirmation; the user's confirmation settings
+        // stay as they are (and are saved so). An unattended run ends with
+        // the program: hiding each widget of the window first is work nobody
+        // sees.
+        closeVidrax();
+        if (m_autoAddMode != QLatin1String("addStart") && !ProgramEnd::instance()->isUnderWay())
             close();
     } else if (action == JobManagerModel::translated("hibernate")) {
         sendMessage(GUI, QStringLiteral("On queue finished -> hibernate"));

@@ -386,12 +386,13 @@ void VidraxMainWindow::closeEvent(QCloseEvent *event)
         sendMessage(INFO, QStringLiteral(" but event is NULL"));
         return;
     }
-    // Closing is one-way: once under way nothing asks again.
-    if (m_closing) {
+    // The end is one-way: once asked for (by this window, a signal or the
+    // queue's end) nothing asks again.
+    if (ProgramEnd::instance()->isRequested()) {
         event->accept();
         return;
     }
-    if (m_closeWithoutAsking || !closeNeedsConfirmation() || !presenter()->showsBoxes()) {
+    if (!closeNeedsConfirmation() || !presenter()->showsBoxes()) {
         closeVidrax();
         // Stopped jobs first end their tools; closeApplication follows.
         event->setAccepted(!ProgramEnd::instance()->isUnderWay());
@@ -449,12 +450,12 @@ void VidraxMainWindow::askBeforeClosing()
 
 void VidraxMainWindow::closeVidrax()
 {
-    if (m_closing)
-        return;
-    m_closing = true;
     // The program's one end stops the queue, waits for the tools and saves
-    // the queue; the window's own part follows it, once.
+    // the queue; the window's own part follows it, once, when the window
+    // asked for it.
     ProgramEnd *end = ProgramEnd::instance();
+    if (end->isRequested())
+        return;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(end, &ProgramEnd::ended, this, [this, connection] {
         disconnect(*connection);

@@ -516,11 +516,8 @@ private:
     // of the same end (the queue tab and the job manager both report it) is
     // ignored.
     bool m_queueEndHandled = false;
-    // The queue-end "close" closes without the confirmation, once, and
-    // leaves the user's confirmation settings as they are.
-    bool m_closeWithoutAsking = false;
-    // closeVidrax has run; closing is one-way.
-    bool m_closing = false;
+    // Another program holds the settings folder, or the end came before the
+    // queue was read: nothing of this run is written there.
     bool m_settingsFolderInUse = false;
     JobListAutosave *m_jobListAutosave = nullptr;
 

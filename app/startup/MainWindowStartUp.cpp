@@ -260,6 +260,8 @@ void MainWindowStartUp::checkTools()
         if (ToolProcess::isQuitting())
             return;
         loadStartUpGlobalProfile();
+        // The trace marks the end of the start-up in the debug file.
+        sendMessage(INFO, QStringLiteral("Showing the window,..."));
         // A window shown for the first time comes up on top; raising it
         // adds nothing (and platforms without a window stack complain).
         m_window->show();

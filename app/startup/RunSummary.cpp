@@ -45,10 +45,15 @@ RunSummary::RunSummary(const QStringList &inputs, QObject *parent)
 {
     for (const QString &input : inputs) {
         if (!input.trimmed().isEmpty())
-            m_inputs.append({input, comparablePath(input), false, {}, {}});
+            m_inputs.append({input, comparablePath(input), false, {}, {}, {}});
     }
     connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, this, &RunSummary::message);
     connect(ErrorGroup::instance(), &ErrorGroup::closed, this, &RunSummary::errorGroupClosed);
+}
+
+void RunSummary::setRequestInput(std::function<QString()> input)
+{
+    m_requestInputOf = std::move(input);
 }
 
 void RunSummary::creatingJobs(bool busy)
@@ -57,13 +62,25 @@ void RunSummary::creatingJobs(bool busy)
         m_creating = true;
         m_createdInRequest = false;
         m_requestRefusals.clear();
+        const QString input = m_requestInputOf ? m_requestInputOf().trimmed() : QString();
+        m_requestInput = input.isEmpty() ? QString() : comparablePath(input);
         return;
     }
     if (!m_creating)
         return;
     m_creating = false;
-    if (!m_createdInRequest)
-        m_refusals += m_requestRefusals;
+    if (!m_createdInRequest) {
+        bool owned = false;
+        // The request's input, or the folder given that holds it.
+        for (Input &input : m_inputs) {
+            if (m_requestInput.isEmpty() || !(names(m_requestInput, input.path) || names(input.path, m_requestInput)))
+                continue;
+            owned = true;
+            input.refusals += m_requestRefusals;
+        }
+        if (!owned)
+            m_refusals += m_requestRefusals;
+    }
     m_requestRefusals.clear();
 }
 
@@ -87,7 +104,8 @@ void RunSummary::message(MessageTypes types, const QString &text)
     if (ErrorGroup::instance()->isOpen())
         return;
     if (m_creating) {
-        if (types & (ERROR | POPUP))
+        // The window's refusal of a request stands on the console.
+        if (types & (ERROR | POPUP | CONSOLE))
             m_requestRefusals << oneLine(text);
         return;
     }
@@ -99,10 +117,14 @@ void RunSummary::message(MessageTypes types, const QString &text)
 
 void RunSummary::errorGroupClosed(const QString &heading, const QStringList &errors)
 {
+    // An error that names an input of its own is that input's; the others
+    // concern every input the heading names.
     QStringList texts;
-    for (const QString &error : errors)
-        texts << oneLine(error);
-    if (!attribute(heading, texts, true))
+    for (const QString &error : errors) {
+        if (!attribute(error, {oneLine(error)}, true))
+            texts << oneLine(error);
+    }
+    if (!texts.isEmpty() && !attribute(heading, texts, true))
         m_refusals += texts;
 }
 
@@ -131,8 +153,12 @@ QStringList RunSummary::lines() const
     for (const Input &input : m_inputs) {
         if (input.hasJob)
             continue;
+        QStringList own = input.refusals;
+        own.removeAll(QString());
+        own.removeDuplicates();
         const QStringList reasons = !input.errors.isEmpty() ? input.errors
                                     : !input.notes.isEmpty() ? input.notes
+                                    : !own.isEmpty()         ? own
                                     : m_stopped              ? QStringList{tr("not analysed, because the run was stopped.")}
                                                              : refusals;
         const QString why = reasons.isEmpty() ? tr("no job was made for it (see the messages above).")

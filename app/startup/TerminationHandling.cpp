@@ -9,10 +9,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -36,6 +33,10 @@ public:
     {
         ProgramEnd *end = ProgramEnd::instance();
         connect(end, &ProgramEnd::requested, this, [] { ToolProcess::setQuitting(true); });
+        // The writes of the queue land before the process ends; the settings
+        // folder is let go by a process that ends without taking its window
+        // apart (whose end would free it).
+        end->setLastSteps([] { JobListWriter::finishBackgroundWrites(); }, [] { SettingsFolderLock::releaseHeld(); });
         connect(end, &ProgramEnd::ended, this, [this](int exitCode) {
             // From the event loop: an end asked for before the loop runs (an
             // unattended start-up with nothing to do) would be lost otherwise,
@@ -116,31 +117,4 @@ void quitAfterStoppingTools(QCoreApplication *application, int exitCode)
 void setTerminationPreparation(std::function<void()> prepare)
 {
     preparation() = std::move(prepare);
-}
-
-// g++ and clang say in different ways that AddressSanitizer is on.
-#if defined(__SANITIZE_ADDRESS__)
-#define VIDRAX_CHECKS_LEAKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VIDRAX_CHECKS_LEAKS 1
-#endif
-#endif
-
-void endWithoutTeardown(int exitCode)
-{
-#if defined(VIDRAX_CHECKS_LEAKS)
-    Q_UNUSED(exitCode)
-#else
-    if (!ToolProcessRegistry::instance()->isAllReaped())
-        return;
-    // Work handed to other threads (a file written in the background) ends
-    // first: only the taking apart is left out.
-    QThreadPool::globalInstance()->waitForDone();
-    JobListWriter::finishBackgroundWrites();
-    // Nothing writes in the settings folder any more.
-    SettingsFolderLock::releaseHeld();
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
-#endif
 }

@@ -22,12 +22,3 @@ void quitAfterStoppingTools(QCoreApplication *application, int exitCode = 0);
 // What runs when such a signal comes, before the end is asked for (an
 // unattended run notes that it was stopped).
 void setTerminationPreparation(std::function<void()> prepare);
-
-// The last step of an unattended run's end, once its event loop is left:
-// what the run keeps has been written (the end saved the queue), so
-// when no tool runs any more the program ends here with exitCode, without
-// taking its window and application apart object by object; the system takes
-// the memory back at once. Work running on the global thread pool is waited
-// for first. Returns when a tool still runs, and always in a build that
-// checks for leaks, which must see every object end.
-void endWithoutTeardown(int exitCode);

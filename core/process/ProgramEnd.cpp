@@ -3,6 +3,19 @@
 #include "core/process/ToolProcess.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+
+// g++ and clang say in different ways that AddressSanitizer is on.
+#if defined(__SANITIZE_ADDRESS__)
+#define VIDRAX_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIDRAX_CHECKS_LEAKS 1
+#endif
+#endif
 
 namespace {
 
@@ -43,6 +56,34 @@ void ProgramEnd::setQueue(QObject *holder, std::function<void()> stop, std::func
     m_deadline.stop();
     m_stage = Stage::Running;
     m_exitCode = 0;
+}
+
+void ProgramEnd::setLastSteps(std::function<void()> finishWrites, std::function<void()> letGo)
+{
+    m_finishWrites = std::move(finishWrites);
+    m_letGo = std::move(letGo);
+}
+
+void ProgramEnd::endProcess(int exitCode, bool takeApart)
+{
+#if defined(VIDRAX_CHECKS_LEAKS)
+    takeApart = true;
+#endif
+    if (!takeApart && ToolProcessRegistry::instance()->isAllReaped()) {
+        // Work handed to other threads ends first: only the taking apart
+        // is left out.
+        QThreadPool::globalInstance()->waitForDone();
+        if (m_finishWrites)
+            m_finishWrites();
+        if (m_letGo)
+            m_letGo();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    // A queue written in the background is not cut off by the end, and
+    // lands while the settings folder is still this program's.
+    if (m_finishWrites)
+        m_finishWrites();
 }
 
 void ProgramEnd::request(int exitCode)

@@ -11,8 +11,8 @@
 // (its running jobs stay in it as waiting ones), every tool is stopped
 // (terminated, then killed after its grace period) and waited for until it
 // is reaped or a last deadline passes, the queue is saved once, and then
-// ended() says that the event loop may be left with the exit code. One per
-// program.
+// ended() says that the event loop may be left with the exit code; once it
+// is left, endProcess() takes the last step. One per program.
 class ProgramEnd : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,11 @@ public:
     // holder goes. A new holder is a new run: an end that came before is
     // forgotten.
     void setQueue(QObject *holder, std::function<void()> stop, std::function<void()> save);
+    // The last steps, from the layers that own what they touch:
+    // finishWrites lets what is written in the background land (every end
+    // does it), letGo frees what the process holds outside itself (the
+    // settings folder) before it ends without being taken apart.
+    void setLastSteps(std::function<void()> finishWrites, std::function<void()> letGo);
 
     // Asks for the end. The first request decides the exit code; a later one
     // while the end is under way only puts its own when that is not 0 (a
@@ -35,6 +40,17 @@ public:
 
     bool isUnderWay() const { return m_stage == Stage::Stopping; }
     bool hasEnded() const { return m_stage == Stage::Ended; }
+    // Asked for, under way or come: nothing asks the user any more.
+    bool isRequested() const { return m_stage != Stage::Running; }
+
+    // The end's last step, once the event loop is left: the background
+    // writes land; then, without takeApart, the process ends here with
+    // exitCode, without taking its objects apart one by one (the system takes
+    // the memory back at once; work on the global thread pool is waited for
+    // first). Returns, for the caller to take the program apart, with
+    // takeApart, while a tool still runs, and always in a build that checks
+    // for leaks, which must see every object end.
+    void endProcess(int exitCode, bool takeApart);
 
 signals:
     // The end is asked for, before anything is stopped.
@@ -55,6 +71,8 @@ private:
     QPointer<QObject> m_holder;
     std::function<void()> m_stopQueue;
     std::function<void()> m_saveQueue;
+    std::function<void()> m_finishWrites;
+    std::function<void()> m_letGo;
     QTimer m_deadline;
     Stage m_stage = Stage::Running;
     int m_exitCode = 0;

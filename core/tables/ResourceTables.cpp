@@ -1,6 +1,7 @@
 #include "core/tables/ResourceTables.h"
 
 #include "core/helpers/AspectRatios.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageConsumers.h"
 
 #include <QFile>
@@ -50,6 +51,8 @@ namespace {
 
 const QString kListSeparator = QStringLiteral(" :*: ");
 
+// An embedded table that can't be read is a fault of the build, said on the
+// error channel (the console's lines are the program's standard output).
 void reportUnreadable(const QString &path, const char *reason)
 {
     std::fprintf(stderr, "failed loading resource from: %s, %s\n", path.toLocal8Bit().constData(), reason);
@@ -62,8 +65,7 @@ void announce(const char *label)
 {
     if (!ConsoleConsumer::tracesShown())
         return;
-    std::fprintf(stdout, " %s\n", label);
-    std::fflush(stdout);
+    ConsoleOutput::writeLine(QLatin1Char(' ') + QLatin1String(label));
 }
 
 // The lines of a resource; a CR of a CR LF line end stays on the line and is
@@ -170,10 +172,8 @@ QHash<QString, QStringList> readQaacFormats(const QString &path)
 void loadResources()
 {
     initCoreResources();
-    if (ConsoleConsumer::tracesShown()) {
-        std::fprintf(stdout, "Loading resources:\n");
-        std::fflush(stdout);
-    }
+    if (ConsoleConsumer::tracesShown())
+        ConsoleOutput::writeLine(QStringLiteral("Loading resources:"));
 
     const QString base = QStringLiteral(":/resources/");
     announce("model versions,...");
@@ -244,9 +244,7 @@ QString loadExpectedAvisynthExtensionVersion()
 {
     initCoreResources();
     const QString version = readResource(QStringLiteral(":/resources/avisynthExtensionVersion"));
-    if (ConsoleConsumer::tracesShown()) {
-        std::fprintf(stdout, "expected avisynth extension version: %s\n", version.toLocal8Bit().constData());
-        std::fflush(stdout);
-    }
+    if (ConsoleConsumer::tracesShown())
+        ConsoleOutput::writeLine(QStringLiteral("expected avisynth extension version: ") + version.trimmed());
     return version;
 }

@@ -19,6 +19,7 @@
 #include "jobs/creation/SourceMatching.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVersionNumber>
@@ -155,27 +156,40 @@ void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(
 
 bool PreJobChecks::checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
-    const bool tempPassed = checkPathSetting(globalModel.getString(QStringLiteral("defaultTempPath")),
-                                             QStringLiteral("defaultTempPath"));
-    QString outputDir = globalModel.getString(QStringLiteral("outputDir"));
-    if (outputDir.isEmpty())
-        outputDir = getFolder(mainTabModel.getString(QStringLiteral("output")));
-    const bool outputPassed = checkPathSetting(outputDir, QStringLiteral("outputDir"));
-    return tempPassed && outputPassed;
+    const QString refusal = pathRefusal(globalModel, mainTabModel);
+    if (refusal.isEmpty())
+        return true;
+    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(refusal));
+    return false;
 }
 
-bool PreJobChecks::checkPathSetting(const QString &path, const QString &settingName)
+QString PreJobChecks::pathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
-    const QString hint = QStringLiteral("\n ") + tr("Set it under Config->Path");
-    if (path.isEmpty()) {
-        sendMessage(LOG | CONSOLE, tr("Current %1: is empty!").arg(settingName) + hint);
-        return false;
+    const QString temp = globalModel.getString(QStringLiteral("defaultTempPath")).trimmed();
+    if (temp.isEmpty())
+        return tr("Choose a temp folder first: Config → Path → Temp folder");
+    if (!pathExists(temp)) {
+        return tr("The temp folder %1 does not exist: choose one under Config → Path → Temp folder")
+            .arg(QDir::toNativeSeparators(temp));
     }
-    if (!pathExists(path)) {
-        sendMessage(LOG | CONSOLE, MessageText(tr("Current %1 '%2': doesn't exist!")).arg(settingName, path) + hint);
-        return false;
+    // The output goes to the current output folder, or else to the folder
+    // of the output file named.
+    QString outputFolder = globalModel.getString(QStringLiteral("outputDir")).trimmed();
+    if (outputFolder.isEmpty())
+        outputFolder = getFolder(mainTabModel.getString(QStringLiteral("output")).trimmed());
+    if (outputFolder.isEmpty()) {
+        // Only a program without any output folder lacks one; with one set,
+        // what is missing is the output file.
+        return globalModel.getString(QStringLiteral("defaultOutputPath")).trimmed().isEmpty()
+                   ? tr("Choose an output folder first: Config → Path → Output folder")
+                   : tr("Choose an output file first: Main → Output File");
     }
-    return true;
+    if (!pathExists(outputFolder)) {
+        return tr("The output folder %1 does not exist: choose one under Config → Path → Output folder or with "
+                  "Main → Output File")
+            .arg(QDir::toNativeSeparators(outputFolder));
+    }
+    return QString();
 }
 
 void PreJobChecks::checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,

@@ -64,8 +64,11 @@ public:
     // still open when the program ends answers nothing).
     static void doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done);
 
+    // The temp folder and the output's folder are chosen and there; else
+    // the console and the log say what to choose, in the window's words.
     static bool checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
-    static bool checkPathSetting(const QString &path, const QString &settingName);
+    // Why the folders keep a request from being queued; empty when they don't.
+    static QString pathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
     // The question about the program folder, then the write test. done once.
     static void checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
                           std::function<void(bool)> done);

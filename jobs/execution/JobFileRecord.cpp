@@ -210,14 +210,17 @@ bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, q
         return false;
     const QString resolved = JobFiles::resolvedPath(path);
     const int at = indexOf(resolved);
-    if (Platform::fileIdentity(resolved).exists) {
-        // Written anew by a later step of the job: its own still, written
-        // since its first step began.
+    const Platform::FileIdentity identity = Platform::fileIdentity(resolved);
+    if (identity.exists) {
+        // Written anew by a later step of the job: its own still, as this
+        // program sees it now.
         if (!rewritten || at < 0 || !owns(resolved))
             return false;
         Entry &entry = m_entries[at];
         entry.subJobId = subJobId;
         entry.stamped = false;
+        takeIdentity(entry, identity);
+        entry.seen = true;
         return true;
     }
     Entry entry;
@@ -225,6 +228,7 @@ bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, q
     entry.path = resolved;
     entry.sinceMs = sinceMs;
     entry.standing = namesBeside(resolved);
+    entry.notedHere = true;
     if (at >= 0)
         m_entries[at] = entry;
     else
@@ -238,19 +242,27 @@ void JobFileRecord::noteWritten(const QString &subJobId, const QString &path, qi
     entry.subJobId = subJobId;
     entry.path = JobFiles::resolvedPath(path);
     entry.sinceMs = sinceMs;
+    entry.notedHere = true;
     stamp(entry);
+}
+
+void JobFileRecord::takeIdentity(Entry &entry, const Platform::FileIdentity &identity)
+{
+    entry.device = identity.device;
+    entry.inode = identity.inode;
+    entry.size = identity.size;
+    entry.modifiedNs = identity.modifiedNs;
+    entry.bornNs = identity.bornNs;
 }
 
 void JobFileRecord::stamp(Entry entry)
 {
     const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
-    if (!identity.isRegularFile || !bornSince(identity, entry.sinceMs))
+    if (!madeByStep(entry, identity))
         return;
     entry.stamped = true;
-    entry.device = identity.device;
-    entry.inode = identity.inode;
-    entry.size = identity.size;
-    entry.modifiedNs = identity.modifiedNs;
+    entry.seen = false;
+    takeIdentity(entry, identity);
     const int at = indexOf(entry.path);
     if (at >= 0)
         m_entries[at] = entry;
@@ -269,6 +281,7 @@ void JobFileRecord::stampStep(const QString &subJobId, const JobFiles::Folders &
             if (indexOf(companion) < 0) {
                 Entry made = entry;
                 made.path = companion;
+                made.seen = false;
                 companions << made;
             }
         }
@@ -314,18 +327,69 @@ bool JobFileRecord::owns(const QString &path) const
     if (at < 0)
         return false;
     const Entry &entry = m_entries.at(at);
-    const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
-    if (!identity.isRegularFile)
-        return false;
-    if (!entry.stamped)
-        return bornSince(identity, entry.sinceMs);
-    return identity.device == entry.device && identity.inode == entry.inode && identity.size == entry.size
-           && identity.modifiedNs == entry.modifiedNs;
+    return isOwn(entry, Platform::fileIdentity(entry.path));
 }
 
 bool JobFileRecord::bornSince(const Platform::FileIdentity &identity, qint64 sinceMs)
 {
     return identity.exists && identity.bornNs >= sinceMs * 1000000LL - clockSlackNs;
+}
+
+bool JobFileRecord::madeByStep(const Entry &entry, const Platform::FileIdentity &identity)
+{
+    if (!identity.isRegularFile)
+        return false;
+    // The file this program saw come into being: a file made later under
+    // the name (even on an inode used again) has another birth.
+    if (entry.seen && identity.device == entry.device && identity.inode == entry.inode
+        && identity.bornNs == entry.bornNs)
+        return true;
+    // This run knows the name was free when the step began; a time read
+    // from a list proves nothing.
+    return entry.notedHere && bornSince(identity, entry.sinceMs);
+}
+
+bool JobFileRecord::isOwn(const Entry &entry, const Platform::FileIdentity &identity)
+{
+    if (!entry.stamped)
+        return madeByStep(entry, identity);
+    return identity.isRegularFile && identity.device == entry.device && identity.inode == entry.inode
+           && identity.size == entry.size && identity.modifiedNs == entry.modifiedNs
+           && (entry.bornNs == 0 || identity.bornNs == entry.bornNs);
+}
+
+bool JobFileRecord::observe(const JobFiles::Folders &folders)
+{
+    bool changed = false;
+    QList<Entry> companions;
+    for (Entry &entry : m_entries) {
+        if (entry.stamped || !entry.notedHere)
+            continue;
+        const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+        if (madeByStep(entry, identity)
+            && !(entry.seen && entry.device == identity.device && entry.inode == identity.inode
+                 && entry.bornNs == identity.bornNs)) {
+            takeIdentity(entry, identity);
+            entry.seen = true;
+            changed = true;
+        }
+        for (const QString &companion : companionsOf(entry, folders)) {
+            if (indexOf(companion) >= 0)
+                continue;
+            Entry made = entry;
+            made.path = companion;
+            takeIdentity(made, Platform::fileIdentity(companion));
+            made.seen = true;
+            companions << made;
+        }
+    }
+    for (const Entry &companion : qAsConst(companions)) {
+        if (indexOf(companion.path) < 0) {
+            m_entries << companion;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QStringList JobFileRecord::namesBeside(const QString &path)
@@ -346,7 +410,9 @@ QStringList JobFileRecord::namesBeside(const QString &path)
 QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Folders &folders)
 {
     QStringList companions;
-    if (!folders.inTempFolder(entry.path))
+    // What stood beside it and when its step began are known only to the
+    // run that noted it.
+    if (!entry.notedHere || !folders.inTempFolder(entry.path))
         return companions;
     const QDir folder = QFileInfo(entry.path).dir();
     for (const QString &name : namesBeside(entry.path)) {
@@ -371,9 +437,13 @@ QString JobFileRecord::toText() const
                          {QStringLiteral("since"), QString::number(entry.sinceMs)}};
         if (!entry.standing.isEmpty())
             file.insert(QStringLiteral("standing"), QJsonArray::fromStringList(entry.standing));
-        if (entry.stamped) {
+        if (entry.stamped || entry.seen) {
             file.insert(QStringLiteral("device"), numberText(entry.device));
             file.insert(QStringLiteral("inode"), numberText(entry.inode));
+            if (entry.bornNs != 0)
+                file.insert(QStringLiteral("born"), QString::number(entry.bornNs));
+        }
+        if (entry.stamped) {
             file.insert(QStringLiteral("size"), QString::number(entry.size));
             file.insert(QStringLiteral("modified"), QString::number(entry.modifiedNs));
         }
@@ -402,14 +472,29 @@ JobFileRecord JobFileRecord::fromText(const QString &text)
         for (const QJsonValue &name : file.value(QStringLiteral("standing")).toArray())
             entry.standing << name.toString();
         if (file.contains(QStringLiteral("inode"))) {
-            bool read[4] = {};
+            bool read[3] = {};
             entry.device = file.value(QStringLiteral("device")).toString().toULongLong(&read[0]);
             entry.inode = file.value(QStringLiteral("inode")).toString().toULongLong(&read[1]);
-            entry.size = file.value(QStringLiteral("size")).toString().toLongLong(&read[2]);
-            entry.modifiedNs = file.value(QStringLiteral("modified")).toString().toLongLong(&read[3]);
-            if (!read[0] || !read[1] || !read[2] || !read[3] || entry.inode == 0)
+            // Stamps of older lists have no birth.
+            read[2] = !file.contains(QStringLiteral("born"));
+            if (!read[2])
+                entry.bornNs = file.value(QStringLiteral("born")).toString().toLongLong(&read[2]);
+            if (!read[0] || !read[1] || !read[2] || entry.inode == 0)
                 continue;
-            entry.stamped = true;
+            if (file.contains(QStringLiteral("size"))) {
+                bool sized = false;
+                bool modified = false;
+                entry.size = file.value(QStringLiteral("size")).toString().toLongLong(&sized);
+                entry.modifiedNs = file.value(QStringLiteral("modified")).toString().toLongLong(&modified);
+                if (!sized || !modified)
+                    continue;
+                entry.stamped = true;
+            } else {
+                // A file seen while its step wrote it: known by its birth.
+                if (entry.bornNs == 0)
+                    continue;
+                entry.seen = true;
+            }
         }
         if (record.indexOf(entry.path) < 0)
             record.m_entries << entry;
@@ -424,21 +509,13 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
         if (refused)
             *refused << path + QStringLiteral(": ") + why;
     };
-    // Each file once, with the entry that makes it the job's.
+    // What this run's steps are writing, with what their tools made beside
+    // it, as it stands now.
+    observe(folders);
     QList<Entry> candidates;
     for (const Entry &entry : qAsConst(m_entries)) {
-        if (entry.stamped && !mayGo(entry))
-            continue;
-        candidates << entry;
-        if (entry.stamped)
-            continue;
-        for (const QString &companion : companionsOf(entry, folders)) {
-            if (indexOf(companion) >= 0)
-                continue;
-            Entry made = entry;
-            made.path = companion;
-            candidates << made;
-        }
+        if (!entry.stamped || mayGo(entry))
+            candidates << entry;
     }
     for (const Entry &entry : qAsConst(candidates)) {
         const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
@@ -458,13 +535,9 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
             refuse(entry.path, tr("outside the job's folders"));
             continue;
         }
-        const bool own = entry.stamped ? identity.device == entry.device && identity.inode == entry.inode
-                                             && identity.size == entry.size
-                                             && identity.modifiedNs == entry.modifiedNs
-                                       : bornSince(identity, entry.sinceMs);
-        if (!own) {
+        if (!isOwn(entry, identity)) {
             refuse(entry.path, entry.stamped ? tr("changed since the job wrote it")
-                                             : tr("older than the step that wrote it"));
+                                             : tr("not the file the job's step brought into being"));
             forget(entry.path);
             continue;
         }

@@ -51,11 +51,15 @@ QStringList filesNamedForWriting(const QStringList &commands);
 
 // What one parent job brought into being on disk: every file one of its steps
 // was about to write and that was not there before the step began, with the
-// step and when it began; once the step has ended whole, the file's identity
-// as it left it. It is kept with the job and saved with the queue, so that
-// whatever ends the job (a failure, a stop, the program's end, a crash) its
-// files can go again, and nothing else: never a file the user had, never a
-// file that has changed since, never one named only by a call.
+// step and when it began; while the step writes it, the file's identity as
+// this program saw it come into being (device, inode, birth); once the step
+// has ended whole, its identity as the step left it. It is kept with the job
+// and saved with the queue, so that whatever ends the job (a failure, a stop,
+// the program's end, a crash) its files can go again, and nothing else: never
+// a file the user had, never a file that has changed since, never one named
+// only by a call. A record read back from a list is outside input: there a
+// file is the job's only by the identity recorded for it, never by a time or
+// a name the record holds.
 class JobFileRecord
 {
 public:
@@ -72,9 +76,18 @@ public:
         quint64 inode = 0;
         qint64 size = -1;
         qint64 modifiedNs = 0;
+        // When the file came into being (0 in the stamps of older lists).
+        qint64 bornNs = 0;
+        // While unstamped: device, inode and bornNs hold the file this
+        // program saw its step bring into being under the name.
+        bool seen = false;
         // Names beside it that begin with its name and stood there when the
         // step began: never its tools' companions.
         QStringList standing;
+        // Noted by this run of the program (never saved): only then do
+        // sinceMs and standing tell what came into being since the step
+        // began.
+        bool notedHere = false;
     };
 
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -98,6 +111,12 @@ public:
     void stampStep(const QString &subJobId, const JobFiles::Folders &folders);
     // A file the job wrote itself, whole.
     void noteWritten(const QString &subJobId, const QString &path, qint64 sinceMs);
+    // While steps write: the files they brought into being so far (and what
+    // their tools made beside them in a temp folder) are recorded with their
+    // identity as they stand, so that a list saved now lets them go after a
+    // crash. Only entries noted by this run are looked at. True when the
+    // record changed.
+    bool observe(const JobFiles::Folders &folders);
     void renamed(const QString &from, const QString &to);
     void forget(const QString &path);
     void clear() { m_entries.clear(); }
@@ -116,10 +135,13 @@ public:
     // The one removal of what a job wrote, used by every way a job ends.
     // A file goes only when it is a regular file with one name (no link, no
     // hard link of something else), lies in the job's folders and is the
-    // job's own: a file a step was writing when the job ended came into being
-    // since that step began; a stamped one is still exactly as its step left
-    // it and mayGo allows it. A file being written counts with the files its
-    // tools were making beside it under its name in a temp folder.
+    // job's own: a file a step was writing when the job ended is the one
+    // this program saw the step bring into being (the same device, inode and
+    // birth; for an entry of this run, one born since its step began); a
+    // stamped one is still exactly as its step left it and mayGo allows it.
+    // A file being written counts with the files its tools were making
+    // beside it under its name in a temp folder. An entry read from a list
+    // without an identity removes nothing.
     // Entries whose files are gone, or went now, leave the record; removed
     // and refused get the paths (refused with why).
     void remove(const JobFiles::Folders &folders, const std::function<bool(const Entry &)> &mayGo,
@@ -136,6 +158,12 @@ private:
     static QStringList companionsOf(const Entry &entry, const JobFiles::Folders &folders);
     static QStringList namesBeside(const QString &path);
     static bool bornSince(const Platform::FileIdentity &identity, qint64 sinceMs);
+    // The file under an unstamped entry's name is the one its step brought
+    // into being.
+    static bool madeByStep(const Entry &entry, const Platform::FileIdentity &identity);
+    // The entry's file as it stands is the job's own.
+    static bool isOwn(const Entry &entry, const Platform::FileIdentity &identity);
+    static void takeIdentity(Entry &entry, const Platform::FileIdentity &identity);
 
     QList<Entry> m_entries;
 };

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTime>
+#include <QTimer>
 
 JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOverwriting)
     : QObject(parent)
@@ -21,6 +22,9 @@ JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOve
     setObjectName(QStringLiteral("JobHandler"));
     sendMessage(JOBS, QStringLiteral("JobHandler created with noOverwriting"), noOverwriting);
     m_commandHandler = new JobCommandHandler(this);
+    m_fileWatch = new QTimer(this);
+    m_fileWatch->setInterval(fileWatchIntervalMs);
+    connect(m_fileWatch, &QTimer::timeout, this, &JobHandler::observeWrittenFiles);
     checkedConnect(m_commandHandler, SIGNAL(update(QString, QString, JobState)), this,
                    SLOT(passthroughUpdate(QString, QString, JobState)), Qt::AutoConnection);
 }
@@ -273,6 +277,7 @@ ToolProcess *JobHandler::newProcess()
 
 void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
 {
+    m_fileWatch->stop();
     if (!m_process)
         return;
     ToolProcess *process = m_process;

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+class QTimer;
+
 class JobCommandHandler;
 
 
@@ -242,6 +244,8 @@ private:
     void removeFiles(JobFileRecord &record, bool wholeJob) const;
     void publishFileRecord();
     void forgetFileRecord();
+    // The record takes what the running chain's tools have written so far.
+    void observeWrittenFiles();
     // The step's outputs passed their checks: what it wrote is whole.
     void endStepWhole();
     // The job's folders must take files before any of its tools runs;
@@ -354,6 +358,11 @@ private:
     QStringList m_filesThatGo;
     // When the step under way began (milliseconds since the epoch).
     qint64 m_stepSinceMs = 0;
+    // While a chain runs: the files its tools bring into being reach the
+    // record (and the saved queue) with their identity soon after they
+    // appear, so that after a crash they can go, and only they.
+    QTimer *m_fileWatch = nullptr;
+    static constexpr int fileWatchIntervalMs = 500;
     // False from the start of a step's chain until its outputs passed their
     // checks: what it wrote until then is no result.
     bool m_stepEnded = true;

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTime>
+#include <QTimer>
 
 namespace {
 
@@ -509,6 +510,7 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         m_process->setChain(m_chain.mid(1));
     }
     m_stepEnded = false;
+    m_fileWatch->start();
     m_process->start();
     if (m_process && m_process->isRunning() && m_process->processId(m_chain.size() - 1) > 0)
         mainCallStarted();

@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -198,6 +199,16 @@ void JobHandler::forgetFileRecord()
     // The job has ended: its results and what it keeps are the user's now.
     m_written.clear();
     publishFileRecord();
+}
+
+void JobHandler::observeWrittenFiles()
+{
+    if (m_stepEnded) {
+        m_fileWatch->stop();
+        return;
+    }
+    if (m_written.observe(m_folders))
+        publishFileRecord();
 }
 
 void JobHandler::publishFileRecord()

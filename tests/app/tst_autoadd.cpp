@@ -219,10 +219,15 @@ void TestAutoAdd::refusedInputEndsTheRun_data()
     QTest::addColumn<bool>("jobWaiting");
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<QByteArray>("refusal");
+    QTest::addColumn<bool>("outputFolderSet");
     const QByteArray splitWithHinting = "Sorry, but atm. you can't use split together with hinting or flat storage.";
-    QTest::newRow("refused, nothing else queued (fake MP4Box)") << false << false << splitWithHinting;
-    QTest::newRow("refused, a job waiting from the last run (fake MP4Box)") << true << false << splitWithHinting;
-    QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse");
+    QTest::newRow("refused, nothing else queued (fake MP4Box)") << false << false << splitWithHinting << true;
+    QTest::newRow("refused, a job waiting from the last run (fake MP4Box)") << true << false << splitWithHinting << true;
+    QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse") << true;
+    QTest::newRow("no output folder chosen") << false << true
+                                             << QByteArray("Choose an output folder first: Config \xE2\x86\x92 Path "
+                                                           "\xE2\x86\x92 Output folder")
+                                             << false;
 }
 
 // An input the pre-job checks refuse (split output with mp4 hinting, which
@@ -234,6 +239,7 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QFETCH(bool, jobWaiting);
     QFETCH(bool, damaged);
     QFETCH(QByteArray, refusal);
+    QFETCH(bool, outputFolderSet);
     if (const char *missing = missingForARun())
         QSKIP(missing);
     ClosingRun run;
@@ -254,7 +260,9 @@ void TestAutoAdd::refusedInputEndsTheRun()
     }
 
     QString input = run.clip;
-    if (damaged) {
+    if (!outputFolderSet) {
+        QVERIFY(writeDefaults(run.settings, QString(), run.tempFolder, ignore));
+    } else if (damaged) {
         input = run.dir.filePath(QStringLiteral("broken.mkv"));
         QByteArray noise(64 * 1024, '\0');
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
@@ -293,8 +301,10 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QCOMPARE(closing.size(), 1);
     QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
-    // The output folder is set: no line says otherwise.
-    QVERIFY2(!console.contains("outputDir") && !console.contains("Output folder"), console.constData());
+    // Only where no output folder is set does a line say so; never in
+    // internal names.
+    QVERIFY2(!console.contains("outputDir"), console.constData());
+    QCOMPARE(console.contains("Output folder"), !outputFolderSet);
     // The job of the last run went on and ended; the refused input left nothing.
     QCOMPARE(console.contains(" finished!"), jobWaiting);
     const QString result = run.outputFolder + QLatin1Char('/') + QFileInfo(run.clip).completeBaseName();

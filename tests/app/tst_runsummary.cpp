@@ -1,9 +1,12 @@
 #include "app/startup/RunSummary.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/ErrorGroup.h"
 #include "core/messaging/Messaging.h"
 #include "support/MessageRecorder.h"
 
 #include <QtTest>
+
+#include <memory>
 
 // What an unattended run says at its end about the inputs that gave no job.
 // The run's messages are played in the order the program sends them.
@@ -14,11 +17,14 @@ class TestRunSummary : public QObject
 private:
     // "log:", "error:", "popup:" send a message; "group:" opens an analysis's
     // error group with the heading and "end" closes it; "check" and "done"
-    // frame a request being checked and queued; "jobs:" names the inputs
-    // that got jobs ("|" between them); "stopped" tells that a signal
-    // stopped the run.
+    // frame a request being checked and queued ("check:" with the input the
+    // main tab holds); "console:" is a line the console shows; "jobs:" names
+    // the inputs that got jobs ("|" between them); "stopped" tells that a
+    // signal stopped the run.
     static void play(RunSummary &summary, const QStringList &events)
     {
+        const auto mainTabInput = std::make_shared<QString>();
+        summary.setRequestInput([mainTabInput] { return *mainTabInput; });
         for (const QString &event : events) {
             const QString text = event.section(QLatin1Char(':'), 1);
             if (event.startsWith(QLatin1String("log:")))
@@ -31,8 +37,14 @@ private:
                 ErrorGroup::instance()->open(text);
             else if (event == QLatin1String("end"))
                 ErrorGroup::instance()->close();
+            else if (event.startsWith(QLatin1String("console:")))
+                sendMessage(LOG | CONSOLE, text);
             else if (event == QLatin1String("check"))
                 summary.creatingJobs(true);
+            else if (event.startsWith(QLatin1String("check:"))) {
+                *mainTabInput = text;
+                summary.creatingJobs(true);
+            }
             else if (event == QLatin1String("done"))
                 summary.creatingJobs(false);
             else if (event.startsWith(QLatin1String("jobs:")))
@@ -125,6 +137,28 @@ private slots:
             << QStringList{"group:Errors while analysing /m/a.mkv:", "error:Couldn't analyse /m/a.mkv", "end",
                            "stopped"}
             << QStringList{"No job for /m/a.mkv: Couldn't analyse /m/a.mkv", "No job for /m/b.mkv: " + notAnalysed};
+        // Before, every input without a job got the refusals of every request
+        // and each error of an analysis of several inputs.
+        QTest::newRow("a refusal belongs to its request's input")
+            << QStringList{"/m/a.m4a", "/m/b.mkv", "/m/c.mkv"}
+            << QStringList{"check:/m/a.m4a", "popup:No video or audio to handle", "done", "check:/m/b.mkv",
+                           "jobs:/m/b.mkv", "done", "check:/m/c.mkv", "error:The picture is 161x121.", "done"}
+            << QStringList{"No job for /m/a.m4a: No video or audio to handle", "No job for /m/c.mkv: The picture is 161x121."};
+        QTest::newRow("an error of a shared analysis that names one input")
+            << QStringList{"/m/a.mkv", "/m/b.mkv"}
+            << QStringList{"group:Errors while analysing /m/a.mkv, /m/b.mkv:", "error:Couldn't analyse /m/b.mkv: bad data",
+                           "end", "check:/m/a.mkv", "error:The picture is 161x121.", "done"}
+            << QStringList{"No job for /m/a.mkv: The picture is 161x121.",
+                           "No job for /m/b.mkv: Couldn't analyse /m/b.mkv: bad data"};
+        QTest::newRow("the window's refusal on the console")
+            << QStringList{"/m/a.mkv"}
+            << QStringList{"check:/m/a.mkv", "log:Queueing a job: output /m/a.mkv",
+                           "console:Choose an output folder first: Config → Path → Output folder", "done"}
+            << QStringList{"No job for /m/a.mkv: Choose an output folder first: Config → Path → Output folder"};
+        QTest::newRow("a folder's file refused")
+            << QStringList{"/m/films"}
+            << QStringList{"check:/m/films/a.mkv", "error:The picture is 161x121.", "done"}
+            << QStringList{"No job for /m/films: The picture is 161x121."};
         QTest::newRow("errors outside a request name no input")
             << QStringList{"/m/a.mkv"} << QStringList{"error:Couldn't keep the system awake"}
             << QStringList{"No job for /m/a.mkv: no job was made for it (see the messages above)."};

@@ -2,7 +2,8 @@
 // stopped first, every tool is stopped and reaped, then the queue is saved,
 // once, and only then the end is told, with the exit code of the first
 // request unless a later one under way is not 0. A hurried end (a second
-// signal) does not wait for the tools. The running tool is the fake tool,
+// signal) does not wait for the tools; its last step lets the background
+// writes land. The running tool is the fake tool,
 // told to hang (no Debian tool reliably does).
 #include "core/process/ProgramEnd.h"
 #include "core/process/ToolProcess.h"
@@ -19,6 +20,7 @@ private slots:
     void endStopsTheQueueThenTheToolsThenSavesOnceFakeTool_data();
     void endStopsTheQueueThenTheToolsThenSavesOnceFakeTool();
     void queueOfAHolderGoneIsLeftAlone();
+    void lastStepLetsWritesLandBeforeTheProgramIsTakenApart();
 };
 
 void TestProgramEnd::endStopsTheQueueThenTheToolsThenSavesOnceFakeTool_data()
@@ -94,6 +96,21 @@ void TestProgramEnd::queueOfAHolderGoneIsLeftAlone()
     end->request(0);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(calls, 0);
+}
+
+// A program taken apart after its loop (a run with a user, and every run of
+// a build that checks for leaks) gets its background writes landed, and
+// keeps the settings folder until its window goes.
+void TestProgramEnd::lastStepLetsWritesLandBeforeTheProgramIsTakenApart()
+{
+    int writes = 0;
+    int letGo = 0;
+    ProgramEnd *end = ProgramEnd::instance();
+    end->setLastSteps([&writes] { ++writes; }, [&letGo] { ++letGo; });
+    end->endProcess(0, true);
+    QCOMPARE(writes, 1);
+    QCOMPARE(letGo, 0);
+    end->setLastSteps(nullptr, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestProgramEnd)

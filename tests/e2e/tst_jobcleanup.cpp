@@ -5,14 +5,22 @@
 // companions) and then fails in the middle of the chain, or is held there
 // while the program is ended by SIGTERM or killed and started again. The
 // files the job made before (the extracted streams) go as well; a file of the
-// user's in the folder stays.
+// user's in the folder stays. A list edited or damaged before the restart
+// (the running step's call and the record of the job's files naming files of
+// the user's, with a step "begun" at the epoch) takes nothing of the user's.
 // And names at the file system's limit: an input of 250 bytes converts with
 // the real tools; an output name that can't be made is refused before any tool
-// runs, with the reason.
+// runs, with the reason. And the real mencoder failing in the middle of a
+// two-pass chain with the real x264 (killed there, as a decoder that dies on
+// a broken frame ends) leaves none of x264's statistics behind.
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
 #include "support/ConversionRun.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
+#include "support/ProcessState.h"
 #include "support/ProgramRun.h"
+#include "support/SavedFileRecords.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -20,6 +28,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,6 +69,46 @@ QList<pid_t> processesNaming(const QString &text)
             found << pid;
     }
     return found;
+}
+
+// The list as an editor or a damaged disk leaves it: the running step's call
+// and output name the user's files, and the record of the job's files names
+// them too, as written by that step since the epoch began (or since 0, which
+// no step can have begun at). False when the list holds no running step.
+bool pointListAtUsersFiles(const QString &listPath, const QStringList &users)
+{
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark("\xEF\xBB\xBF");
+    QStringList pieces = QString::fromUtf8(file.readAll().mid(mark.size())).split(JobListText::separator());
+    file.close();
+    QString running;
+    for (QString &piece : pieces) {
+        Job job(piece);
+        QString parentId;
+        QString record;
+        if (JobListText::readWrittenFilesRecord(job, &parentId, &record)) {
+            QJsonArray entries = QJsonDocument::fromJson(record.toUtf8()).array();
+            for (const QString &user : users) {
+                for (const char *since : {"0", "1"})
+                    entries.append(QJsonObject{{QStringLiteral("by"), running},
+                                               {QStringLiteral("path"), user},
+                                               {QStringLiteral("since"), QLatin1String(since)}});
+            }
+            piece = JobListText::writtenFilesRecord(
+                parentId, QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact)));
+        } else if (job.state() == STARTED) {
+            running = job.id();
+            QString call = job.call();
+            for (const QString &user : users)
+                call += QStringLiteral(" -o \"%1\" --output \"%1\"").arg(user);
+            job.setCall(call + QStringLiteral(" \"") + users.first() + QLatin1Char('"'));
+            job.setSubJobOutput(users.first());
+            piece = job.toString();
+        }
+    }
+    return !running.isEmpty() && ProgramRun::writeFile(listPath, mark + pieces.join(JobListText::separator()).toUtf8());
 }
 
 // One run of the program on the test's folders; what it printed.
@@ -110,6 +161,7 @@ private slots:
     void initTestCase();
     void fakeEncoderEndingMidChainLeavesNoTemporaryFile_data();
     void fakeEncoderEndingMidChainLeavesNoTemporaryFile();
+    void realMencoderFailingMidChainLeavesNoStatistics();
     void inputNameOf250BytesConverts();
     void outputNameBeyondTheLimitIsRefusedBeforeAnyTool();
 };
@@ -129,7 +181,8 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile_data()
     QTest::addColumn<QString>("end"); // "fails", "SIGTERM" or "SIGKILL"
     QTest::newRow("the fake x264 fails mid-chain") << "fails";
     QTest::newRow("the program ends by SIGTERM while the fake x264 is held") << "SIGTERM";
-    QTest::newRow("the program is killed while the fake x264 is held, then started again") << "SIGKILL";
+    QTest::newRow("the program is killed while the fake x264 is held, its list is edited, then it is started again")
+        << "SIGKILL";
 }
 
 void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
@@ -148,6 +201,10 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
     QVERIFY(!TestMedia::mkvClip().isEmpty() && QFile::copy(TestMedia::mkvClip(), input));
     const QString users = QDir(temp).filePath(QStringLiteral("notes.txt"));
     QVERIFY(ProgramRun::writeFile(users, "the user's"));
+    const QStringList usersNamed = end == QLatin1String("SIGKILL")
+                                       ? QStringList{QDir(temp).filePath(QStringLiteral("holiday.mkv")),
+                                                     QDir(out).filePath(QStringLiteral("holiday.mkv"))}
+                                       : QStringList();
 
     // What x264 has written while its first pass runs, then the end.
     const QString scenario = fakeX264Scenario(QStringLiteral("write {after:--stats}.temp 4K\n"
@@ -171,16 +228,17 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
         QVERIFY2(program.console.contains(" ended in state CRASHED."), program.console.constData());
     } else {
         // The fake holds in its first pass once it has written its files;
-        // a killed program knows of them only from the queue it saved.
+        // a killed program knows of them only from the queue it saved, once
+        // that holds them as the program saw them come into being.
         const QString autosave = settings + QStringLiteral("/autosavedJobs.xml");
         const auto held = [&] {
             const QStringList written = QDir(temp).entryList({QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
             if (written.size() != 1 || QFileInfo(QDir(temp).filePath(written.first())).size() != 8 * 1024)
                 return false;
-            const QByteArray saved = readFile(autosave);
+            const QString statsTemp = QString(written.first()).replace(QStringLiteral(".mbtree.temp"), QStringLiteral(".temp"));
             return end != QLatin1String("SIGKILL")
-                   || (saved.contains("writtenBy")
-                       && saved.contains(QString(written.first()).remove(QStringLiteral(".mbtree.temp")).toUtf8()));
+                   || (SavedFileRecords::holdIdentityOf(autosave, written.first())
+                       && SavedFileRecords::holdIdentityOf(autosave, statsTemp));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(held(), qPrintable(namesIn(temp).join(QLatin1Char(' '))), TestTimeouts::ms(120000));
         // Extracted streams stand beside the stats files.
@@ -200,6 +258,11 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
                 ::kill(pid, SIGKILL);
             QTRY_VERIFY_WITH_TIMEOUT(processesNaming(temp).isEmpty(), TestTimeouts::ms(10000));
             QVERIFY(namesIn(temp).size() > 3);
+            // Files of the user's in both of the job's folders, and the list
+            // naming them as the job's.
+            for (const QString &file : usersNamed)
+                QVERIFY(ProgramRun::writeFile(file, "the user's film"));
+            QVERIFY(pointListAtUsersFiles(autosave, usersNamed));
             Program again;
             QVERIFY(again.start(dir.path(), {}));
             QVERIFY2(again.waitFor("it waits to run again", TestTimeouts::ms(60000)), again.console.constData());
@@ -207,10 +270,87 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
             QVERIFY2(again.waitForEnd(TestTimeouts::ms(20000)), again.console.constData());
         }
     }
+    const QStringList usersInTemp = usersNamed.isEmpty() ? QStringList{QStringLiteral("notes.txt")}
+                                                         : QStringList{QStringLiteral("holiday.mkv"), QStringLiteral("notes.txt")};
+    QVERIFY2(namesIn(temp) == usersInTemp, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
+    QCOMPARE(readFile(users), QByteArray("the user's"));
+    QCOMPARE(namesIn(out), usersNamed.isEmpty() ? QStringList() : QStringList{QStringLiteral("holiday.mkv")});
+    for (const QString &file : usersNamed)
+        QCOMPARE(readFile(file), QByteArray("the user's film"));
+    QVERIFY(!x264.invocations().isEmpty());
+}
+
+// mencoder decodes for x264's first pass; once x264 has begun its statistics
+// the chain is held (SIGSTOP) so that neither tool can end by itself, and
+// mencoder is killed there: the chain fails, and the job with it.
+void TestJobCleanup::realMencoderFailingMidChainLeavesNoStatistics()
+{
+    // Long enough that the first pass is still at work when the test holds it.
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("jobcleanup-long.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=320x240:rate=25:duration=30"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:d=30"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+         QStringLiteral("-q:v"), QStringLiteral("8"), QStringLiteral("-c:a"), QStringLiteral("aac")});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
+    const QString input = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(clip, input));
+    const QString users = QDir(temp).filePath(QStringLiteral("notes.txt"));
+    QVERIFY(ProgramRun::writeFile(users, "the user's"));
+    QVERIFY(ConversionRun::writeDefaults(
+        dir.filePath(QStringLiteral("config/Vidrax")),
+        ConversionRun::runSettings(out, temp)
+            + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                          QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)")}));
+
+    Program program;
+    QVERIFY(program.start(dir.path(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
+    const auto statistics = [&temp] {
+        return QDir(temp).entryList({QStringLiteral("*.stats.temp"), QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(statistics().size() == 2, qPrintable(namesIn(temp).join(QLatin1Char(' '))),
+                              TestTimeouts::ms(120000));
+    const QStringList begun = statistics();
+    // The chain's tools, held where they are.
+    QList<pid_t> held;
+    pid_t decoder = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLongLong(&number));
+        if (!number || ProcessState::statField(pid, 4).toLongLong() != program.process.processId()
+            || !ProcessState::running(pid) || ::kill(pid, SIGSTOP) != 0)
+            continue;
+        held << pid;
+        if (readFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() == "mencoder")
+            decoder = pid;
+    }
+    const auto release = [&held] {
+        for (const pid_t pid : qAsConst(held))
+            ::kill(pid, SIGCONT);
+    };
+    if (decoder == 0) {
+        release();
+        QFAIL("mencoder had ended before the test could hold it: the clip needs to be longer");
+    }
+    QVERIFY(QTest::qWaitFor([decoder] { return ProcessState::statField(decoder, 3) == QLatin1String("T"); },
+                            TestTimeouts::ms(5000)));
+    QCOMPARE(::kill(decoder, SIGKILL), 0);
+    release();
+
+    QVERIFY2(program.waitForEnd(TestTimeouts::ms(120000)), program.console.constData());
+    QVERIFY2(program.process.exitCode() != 0, program.console.constData());
+    QVERIFY2(program.console.contains(" ended in state CRASHED."), program.console.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(temp).isEmpty(), TestTimeouts::ms(10000));
+    for (const QString &name : begun)
+        QVERIFY2(!QFileInfo::exists(QDir(temp).filePath(name)), qPrintable(name));
     QVERIFY2(namesIn(temp) == QStringList{QStringLiteral("notes.txt")}, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
     QCOMPARE(readFile(users), QByteArray("the user's"));
     QCOMPARE(namesIn(out), QStringList());
-    QVERIFY(!x264.invocations().isEmpty());
 }
 
 // 250 bytes of name, most of them letters of two bytes each: the program's

@@ -9,6 +9,7 @@
 #include "jobs/queue/JobListText.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
+#include "support/SavedFileRecords.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -380,7 +381,13 @@ bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
     if (!encode.hold(vidrax.processId()))
         return false;
     const QStringList begun = filesIn(m_temp, QStringLiteral("*.264"));
-    return !begun.isEmpty() && encode.holds(begun.first()) && runningAndWriting(m_autosave, QStringLiteral(".264"));
+    if (begun.isEmpty() || !encode.holds(begun.first()) || !runningAndWriting(m_autosave, QStringLiteral(".264")))
+        return false;
+    // A killed program can take away after a restart only what its list
+    // holds as it saw it come into being.
+    const QString name = QFileInfo(begun.first()).fileName();
+    return QTest::qWaitFor([this, &name] { return SavedFileRecords::holdIdentityOf(m_autosave, name); },
+                           TestTimeouts::ms(10000));
 }
 
 void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()

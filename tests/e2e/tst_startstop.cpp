@@ -87,6 +87,24 @@ void withoutLeakCheck(QProcess &program)
     program.setProcessEnvironment(environment);
 }
 
+// A first start: the program in a home of its own with an empty settings
+// folder, without the leak check.
+struct FirstStart
+{
+    QTemporaryDir home;
+    QProcess program;
+
+    bool prepare()
+    {
+        const QString config = home.filePath(QStringLiteral("config"));
+        if (!home.isValid() || !QDir().mkpath(config))
+            return false;
+        ProgramRun::prepare(program, config, home.path());
+        withoutLeakCheck(program);
+        return true;
+    }
+};
+
 // Every tool a running program starts, with the moment it started, seen by
 // looking at its children every few milliseconds while the test waits.
 class ToolWatch
@@ -304,29 +322,53 @@ void TestStartStop::cleanupTestCase()
 // for its version, many at a time. Before the mend a signal then counted as
 // a crash of every running check: each was started again, the checks went
 // on for seconds after the signal, and a quarter of such starts took 5 to
-// 10 s to end, some with tools still running. The moments are spread over
-// the start (each start gets one at random in its own stretch); the seed is
-// printed so a failure can be repeated.
+// 10 s to end, some with tools still running. A first start is measured
+// until its window is shown (its last step, which a debug level's traces
+// mark); the moments are spread over that whole start and a little beyond
+// (each start gets one at random in its own stretch), so a slow build's long
+// start is covered to its end. The seed is printed so a failure can be
+// repeated.
 void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
 {
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
-    constexpr int starts = 20;
-    constexpr int spanMs = 4000;
+    const QStringList arguments{QStringLiteral("-debugLevel"), QStringLiteral("1")};
+    const QByteArray shownTrace = "Showing the window,...";
+    const QByteArray signalNotice = "Signal 15 received";
+
+    // How long a first start takes here, to its shown window.
+    int startMs = 0;
+    {
+        FirstStart first;
+        QVERIFY(first.prepare());
+        QProcess &program = first.program;
+        Console console(program);
+        QElapsedTimer clock;
+        clock.start();
+        program.start(ProgramRun::programPath(), arguments);
+        QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+        QVERIFY2(QTest::qWaitFor([&] { return console.text().contains(shownTrace); }, TestTimeouts::ms(120000)),
+                 shown(console.text()).constData());
+        startMs = int(clock.elapsed());
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(TestTimeouts::ms(10000)));
+        QVERIFY2(adoptedLeftovers().isEmpty(), shown(console.text()).constData());
+    }
+    qInfo("a first start shows its window after %d ms", startMs);
+
+    constexpr int starts = 24;
+    const int spanMs = startMs + startMs / 8;
     QVector<qint64> ends;
+    int shownBeforeTheSignal = 0;
     for (int i = 0; i < starts; ++i) {
-        const int moment = (i * spanMs + int(random.bounded(spanMs))) / starts;
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString config = home.filePath(QStringLiteral("config"));
-        QVERIFY(QDir().mkpath(config));
-        QProcess program;
-        ProgramRun::prepare(program, config, home.path());
-        withoutLeakCheck(program);
+        const int moment = int((qint64(i) * spanMs + random.bounded(spanMs)) / starts);
+        FirstStart first;
+        QVERIFY(first.prepare());
+        QProcess &program = first.program;
         QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
         Console console(program);
-        program.start(ProgramRun::programPath(), QStringList());
+        program.start(ProgramRun::programPath(), arguments);
         QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
         ToolWatch watch(program.processId());
         QTest::qWait(moment);
@@ -357,13 +399,19 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
             QVERIFY2(watch.startedAfter(console.noticed()).isEmpty(),
                      qPrintable(watch.startedAfter(console.noticed()).join(QLatin1Char('\n')) + QLatin1Char('\n')
                                 + context));
+            // A window not shown yet is never shown once the signal came.
+            const int shownAt = printed.indexOf(shownTrace);
+            QVERIFY2(shownAt < 0 || shownAt < printed.indexOf(signalNotice), context.constData());
+            if (shownAt >= 0)
+                ++shownBeforeTheSignal;
         }
         QVERIFY2(watch.stillRunning().isEmpty(), qPrintable(watch.stillRunning().join(QLatin1Char('\n'))));
         QVERIFY2(adoptedLeftovers().isEmpty(), context.constData());
         QVERIFY2(!printed.contains("Destroyed while process"), context.constData());
     }
     std::sort(ends.begin(), ends.end());
-    qInfo("ends after the signal: median %lld ms, longest %lld ms", ends.at(ends.size() / 2), ends.last());
+    qInfo("ends after the signal: median %lld ms, longest %lld ms; %d of %d starts had shown their window",
+          ends.at(ends.size() / 2), ends.last(), shownBeforeTheSignal, starts);
 }
 
 // The analysis's ffmpeg is the fake tool, which answers the version check

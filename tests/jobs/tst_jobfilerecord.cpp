@@ -1,8 +1,9 @@
 // The record of what a job wrote, and the one removal that uses it: only a
 // file the job brought into being goes, never a user's file, a link, a file
 // outside the job's folders or one that changed since the job left it; and a
-// queue restored after a crash removes what its running job recorded, never
-// what a call merely names.
+// queue restored after a crash removes what its running job recorded as the
+// program saw it come into being, never what a call, or a time in the
+// record, merely names.
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -325,6 +326,16 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
     QVERIFY(written.noteCreating(QStringLiteral("J1_02_video"), video, now() - 1000));
     QVERIFY(writeFile(video, "half a video") && writeFile(video + QStringLiteral(".temp"), "x"));
+    // The running program's watch has seen them come into being; after that
+    // the encoder went on writing.
+    QVERIFY(written.observe(folders.jobFolders()));
+    QVERIFY(!written.observe(folders.jobFolders()));
+    QFile grown(video);
+    QVERIFY(grown.open(QIODevice::Append) && grown.write(" and more") == 9);
+    grown.close();
+    // Written after the last look: nobody saw it come into being, so it
+    // stays.
+    const QString unseen = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.264.log"));
     QVERIFY(writeFile(users, "mine"));
 
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
@@ -334,6 +345,7 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     const Job cleanUp = record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders);
     QVERIFY(writeFile(path, listBytes({first.toString(), second.toString(), cleanUp.toString(),
                                        JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
+    QVERIFY(writeFile(unseen, "log"));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
@@ -349,6 +361,7 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     QVERIFY(!QFileInfo::exists(audio));
     // No clean-up step names it: the job keeps it.
     QVERIFY(QFileInfo::exists(kept));
+    QVERIFY(QFileInfo::exists(unseen));
     QCOMPARE(readFile(users), QByteArray("mine"));
     const QStringList notices = messages.containing(LOG, QStringLiteral("Job J1 was running when Vidrax ended"));
     QCOMPARE(notices.size(), 1);
@@ -393,14 +406,21 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
 
 void TestJobFileRecord::restoredListNeverDeletesWhatACallNames_data()
 {
-    QTest::addColumn<QString>("where");   // the user's file: "temp", "out" or "home"
-    QTest::addColumn<bool>("withRecord"); // the list carries a record of the job's files
+    QTest::addColumn<QString>("where");  // the user's file: "temp", "out" or "home"
+    QTest::addColumn<QString>("recorded"); // what the list's record of the job's files says of it
 
-    QTest::newRow("user's file in the temp folder, no record") << "temp" << false;
-    QTest::newRow("user's file in the output folder, no record") << "out" << false;
-    QTest::newRow("user's file elsewhere, no record") << "home" << false;
-    QTest::newRow("user's file in the temp folder, a record of other files") << "temp" << true;
-    QTest::newRow("user's file elsewhere, a record naming it") << "home" << true;
+    QTest::newRow("user's file in the temp folder, no record") << "temp" << "none";
+    QTest::newRow("user's file in the output folder, no record") << "out" << "none";
+    QTest::newRow("user's file elsewhere, no record") << "home" << "none";
+    QTest::newRow("user's file in the temp folder, a record of other files") << "temp" << "other";
+    QTest::newRow("user's file elsewhere, a record naming it") << "home" << "named";
+    // Edited or damaged: a step "begun" at the epoch's start would take any
+    // file by its time.
+    QTest::newRow("user's file in the temp folder, named with its step begun at 0") << "temp" << "since0";
+    QTest::newRow("user's file in the temp folder, named with its step begun at 1") << "temp" << "since1";
+    QTest::newRow("user's file in the output folder, named with its step begun at 1") << "out" << "since1";
+    QTest::newRow("user's file in the temp folder, named with its inode and another birth") << "temp" << "otherBirth";
+    QTest::newRow("user's file in the temp folder, stamped with a damaged birth") << "temp" << "damagedStamp";
 }
 
 // A list is outside input: one edited or damaged record must never delete a
@@ -409,7 +429,7 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames_data()
 void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
 {
     QFETCH(QString, where);
-    QFETCH(bool, withRecord);
+    QFETCH(QString, recorded);
     Folders folders;
     QVERIFY(folders.make());
     const QString folder = where == QLatin1String("temp") ? folders.temp
@@ -427,16 +447,40 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
                                     + QStringLiteral(" \"in.mkv\""),
                                 folders);
     QStringList texts{ffmpeg.toString(), mkvmerge.toString()};
-    if (withRecord) {
+    const Platform::FileIdentity identity = Platform::fileIdentity(users);
+    const auto entry = [&users](const QString &fields) {
+        return QStringLiteral("{\"by\":\"J1_01_video\",\"path\":\"%1\",%2}").arg(users, fields);
+    };
+    QString text;
+    if (recorded == QLatin1String("other") || recorded == QLatin1String("named")) {
         // Recorded long after the user's file was made: it was there when
         // the step began, so it is no file of the job.
         JobFileRecord written;
         QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), now()));
-        QString text = written.toText();
-        if (where == QLatin1String("home"))
+        text = written.toText();
+        if (recorded == QLatin1String("named"))
             text.replace(QDir(folders.temp).filePath(QStringLiteral("v.264")), users);
-        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), text);
+    } else if (recorded == QLatin1String("since0") || recorded == QLatin1String("since1")) {
+        text = QLatin1Char('[') + entry(QStringLiteral("\"since\":\"%1\"").arg(recorded.right(1))) + QLatin1Char(']');
+    } else if (recorded == QLatin1String("otherBirth")) {
+        text = QLatin1Char('[')
+               + entry(QStringLiteral("\"since\":\"1\",\"device\":\"%1\",\"inode\":\"%2\",\"born\":\"%3\"")
+                           .arg(identity.device)
+                           .arg(identity.inode)
+                           .arg(identity.bornNs + 1))
+               + QLatin1Char(']');
+    } else if (recorded == QLatin1String("damagedStamp")) {
+        text = QLatin1Char('[')
+               + entry(QStringLiteral("\"since\":\"1\",\"device\":\"%1\",\"inode\":\"%2\",\"born\":\"x\","
+                                      "\"size\":\"%3\",\"modified\":\"%4\"")
+                           .arg(identity.device)
+                           .arg(identity.inode)
+                           .arg(identity.size)
+                           .arg(identity.modifiedNs))
+               + QLatin1Char(']');
     }
+    if (!text.isEmpty())
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), text);
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     QVERIFY(writeFile(path, listBytes(texts)));
 

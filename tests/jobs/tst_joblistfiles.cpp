@@ -759,6 +759,8 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
     QVERIFY(written.noteCreating(QStringLiteral("J1_02_video"), folder.filePath(QStringLiteral("half.mkv")),
                                  QDateTime::currentMSecsSinceEpoch()));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
+    // The running program saw it come into being; the list it saved says so.
+    QVERIFY(written.observe(JobFiles::Folders()));
     const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
     QList<Job> records{finished, running, next, other};
     for (Job &job : records)

@@ -50,6 +50,7 @@ public:
         QDir().mkpath(root + "/app");
         global.addStringField("defaultTempPath", root + "/tmp");
         global.addStringField("outputDir", QString());
+        global.addStringField("defaultOutputPath", QString());
         global.addStringField("bdsup2sub++", QString());
         // MP4Box is configured unless a test takes it away.
         global.addStringField("MP4Box", "/usr/bin/MP4Box");
@@ -217,13 +218,19 @@ void PreJobChecksTest::chain_data()
     QTest::addColumn<QString>("message");
 
     const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
-    const QString hint = "\n Set it under Config->Path";
+    const QString missingOutputFolder = "The output folder %R/missing does not exist: choose one under Config → Path "
+                                        "→ Output folder or with Main → Output File";
     row("passing request") << "" << true << 0u << "";
-    row("empty temp path") << "emptyTemp" << false << uint(LOG) << "Current defaultTempPath: is empty!" + hint;
-    row("missing output folder setting") << "missingOutputDir" << false << uint(LOG)
-                                         << "Current outputDir '%R/missing': doesn't exist!" + hint;
-    row("output folder of the output") << "outputInMissingFolder" << false << uint(LOG)
-                                       << "Current outputDir '%R/missing': doesn't exist!" + hint;
+    row("empty temp path") << "emptyTemp" << false << uint(LOG)
+                           << "Choose a temp folder first: Config → Path → Temp folder";
+    row("missing output folder setting") << "missingOutputDir" << false << uint(LOG) << missingOutputFolder;
+    row("output folder of the output") << "outputInMissingFolder" << false << uint(LOG) << missingOutputFolder;
+    // Said only when no output folder is chosen anywhere; with one set, the
+    // output file is what is missing.
+    row("no output folder anywhere") << "noOutputFolder" << false << uint(LOG)
+                                     << "Choose an output folder first: Config → Path → Output folder";
+    row("output folder set, no output file") << "noOutputFolder+outputFolderSet" << false << uint(LOG)
+                                             << "Choose an output file first: Main → Output File";
     row("empty output") << "emptyOutput" << false << uint(INFO) << " -> Empty video output -> nothing to do";
     row("no container") << "noContainer" << false << uint(LOG) << "Ignoring input,.. since current container is NULL,..";
     row("output folder not writable") << "outputFolderNotAFolder" << false << uint(ERROR)
@@ -294,6 +301,12 @@ void PreJobChecksTest::chain()
         request.global.setValue("outputDir", root + "/missing");
     if (has("outputInMissingFolder"))
         request.setOutput(root + "/missing/a.mkv");
+    if (has("noOutputFolder")) {
+        request.global.setValue("outputDir", QString());
+        request.setOutput(QString());
+    }
+    if (has("outputFolderSet"))
+        request.global.setValue("defaultOutputPath", root + "/out");
     if (has("emptyOutput") || has("outputFolderNotAFolder"))
         request.global.setValue("outputDir", root + "/out");
     if (has("emptyOutput"))
