@@ -390,9 +390,21 @@ void MainTabMediator::setCurrentVideoInfos(bool hasVideo, int videoCount)
 {
     setMaximum(QStringLiteral("currentVideoTitle"), videoCount);
     setEnabled(QStringLiteral("videoHandling"), hasVideo || getString(QStringLiteral("input")).isEmpty());
+    const QString ignore = MainTabModel::translated("ignore");
     if (!hasVideo) {
-        setValue(QStringLiteral("videoHandling"), MainTabModel::translated("ignore"));
+        // The forced "ignore" is this source's, not a choice of the user's:
+        // a later source with video is handled as the user had chosen.
+        const QString handling = getString(QStringLiteral("videoHandling"));
+        if (handling != ignore)
+            m_handlingBeforeNoVideo = handling;
+        setValue(QStringLiteral("videoHandling"), ignore);
         return;
+    }
+    if (!m_handlingBeforeNoVideo.isEmpty()) {
+        // Unless something else (a profile) has chosen meanwhile.
+        if (getString(QStringLiteral("videoHandling")) == ignore)
+            setValue(QStringLiteral("videoHandling"), m_handlingBeforeNoVideo);
+        m_handlingBeforeNoVideo.clear();
     }
     if (getInt(QStringLiteral("currentVideoTitle")) == 1)
         emit selectVideostream(0);

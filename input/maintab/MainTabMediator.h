@@ -83,4 +83,8 @@ private:
     bool setDvdVideoStream(DataNode *title, ContainerNode *container, StreamNode *stream);
     StreamNode *currentVideoStream(ContainerNode *container) const;
     void enableOutputNameGeneration();
+
+    // The video handling the user had chosen when a source without video
+    // forced "ignore"; it comes back with the next source that has video.
+    QString m_handlingBeforeNoVideo;
 };

@@ -608,13 +608,21 @@ void TestMainTabQueue::streamChoices()
     QCOMPARE(subtitle.count(), 1);
 
     // A source without video: its video is ignored and cannot be chosen.
+    const QString chosen = model.getElements("videoHandling").value(1);
+    QVERIFY(!chosen.isEmpty() && chosen != QLatin1String("ignore"));
+    model.setValue("videoHandling", chosen);
     model.setValue("input", "/media/in/sound.mka");
     mediator.setCurrentVideoInfos(false, 0);
     QCOMPARE(model.getString("videoHandling"), QStringLiteral("ignore"));
     QVERIFY(!model.isEnabled("videoHandling"));
+    // A second source without video keeps what the user had chosen.
+    mediator.setCurrentVideoInfos(false, 0);
     QSignalSpy video(&mediator, &MainTabMediator::selectVideostream);
+    // The next source with video is handled as the user had chosen.
+    model.setValue("input", "/media/in/clip.mkv");
     mediator.setCurrentVideoInfos(true, 2);
     QVERIFY(model.isEnabled("videoHandling"));
+    QCOMPARE(model.getString("videoHandling"), chosen);
     QCOMPARE(model.getMaximum("currentVideoTitle"), 2.0);
     QCOMPARE(model.getInt("currentVideoTitle"), 1);
     // Already on the first stream: the view is told to show it.
@@ -622,6 +630,10 @@ void TestMainTabQueue::streamChoices()
     mediator.setCurrentVideoInfos(true, 2);
     QCOMPARE(video.count(), 1);
     QCOMPARE(video.last().first().toInt(), 0);
+    // A user who chose "ignore" for a source with video keeps it.
+    model.setValue("videoHandling", "ignore");
+    mediator.setCurrentVideoInfos(true, 2);
+    QCOMPARE(model.getString("videoHandling"), QStringLiteral("ignore"));
 }
 
 // ------------------------------------------------------------ output dialog
