@@ -309,6 +309,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             state.videoInputs += ffmpegInputOffset(delay);
         QString input = file.path;
         if ((state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) || !timecodes.isEmpty()) {
+            const bool timed = !timecodes.isEmpty();
             const QString call = timestampingCall(file, state.frameRate, timecodes, state.tempFolder, input);
             timecodes.clear();
             if (call.isEmpty()) {
@@ -317,6 +318,9 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             }
             state.calls << call;
             state.cleanUp << input;
+            // avi wants H.264 with start codes, which Matroska holds without.
+            if (timed && state.aviOutput && isRawH264(file.path))
+                state.videoBitstreamFilter = QStringLiteral(" -bsf:v h264_mp4toannexb");
         } else if (isRawH264(file.path) && !state.frameRate.isEmpty()) {
             // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an input option.
             state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
@@ -376,7 +380,8 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
     const QString quotedOutput = quotePath(output);
     if (quotedOutput.isEmpty())
         return false;
-    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy");
+    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy")
+                   + state.videoBitstreamFilter;
     if (!state.audioInputs.isEmpty())
         call += QStringLiteral(" -acodec copy");
     call += state.maps + state.audioMetadata;
@@ -455,6 +460,7 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     state.movOutput = isMp4File(output);
     state.timestampRawVideo =
         state.movOutput || unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
+    state.aviOutput = unquotePath(output).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
     // The mov family keeps a start time per stream: there each audio stream
     // takes its own delay and the video none.
     const int delay = state.movOutput ? 0 : firstAudioDelay(audioStreamsToMux);

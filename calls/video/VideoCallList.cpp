@@ -3,6 +3,7 @@
 #include "avisynth/AvisynthFileGenerator.h"
 #include "calls/decoder/DecoderCalls.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/ConstantRate.h"
 #include "calls/video/EncoderSeek.h"
 #include "calls/video/OutputRestrictions.h"
 #include "calls/video/QpFile.h"
@@ -98,6 +99,27 @@ QStringList pipedEncoderCallList(VideoCallContext &context, bool &flag, Generato
     if (dump)
         dumpVideoCallTraces(infos, calls, decoderCall);
     return QStringList{infos, decoderCall} + calls;
+}
+
+// x264 told to take the source's frame times takes the constant rate the
+// decoder makes instead; without --fps it would take 25 fps.
+bool withoutSourceTimes(QStringList &x264Calls, const QString &rate)
+{
+    for (QString &call : x264Calls) {
+        QString error;
+        QStringList args = CommandText::splitArguments(call, &error);
+        const int at = args.indexOf(QStringLiteral("--tcfile-in"));
+        if (at < 0 || args.value(at + 1) != QLatin1String("INPUTTIMECODES"))
+            continue;
+        args[at] = QStringLiteral("--fps");
+        args[at + 1] = decimalToFraction(fractionToDouble(rate));
+        call = CommandText::join(args, &error);
+        if (call.isEmpty()) {
+            sendMessage(ERROR, MessageText(QObject::tr("The x264 call cannot be stored: %1")).arg(error));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isAnyOf(const QString &text, std::initializer_list<const char *> values)
@@ -251,6 +273,16 @@ QStringList generateCallInfos(VideoCallContext &context, const QStringList &enco
         infos << QString();
     else
         adjustTimecodes(context, infos);
+    if (model && convertsToConstantRate(context)) {
+        // The decoder repeats and drops frames to the output rate: the
+        // encoder gets the frames the times span at that rate, and no times.
+        const int frames = framesAtConstantRate(infos.at(CallInfo::Timecodes), video.outputFramerate);
+        if (frames > 0) {
+            QString &counted = infos[CallInfo::FrameCountAndRate];
+            counted = QString::number(frames) + counted.mid(counted.indexOf(QLatin1Char('/')));
+        }
+        infos[CallInfo::Timecodes] = QString();
+    }
     infos << streamValue(context, QStringLiteral("Chapter selection"));
     infos << pathField(context.output);
     infos << QString();
@@ -325,6 +357,8 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
                                                                   context.miscElement.noMuxAndSplit, false),
                                           context.encoderSkipFrames);
     if (calls.isEmpty())
+        return {};
+    if (convertsToConstantRate(context) && !withoutSourceTimes(calls, context.videoParameters.outputFramerate))
         return {};
     model->setValue(QStringLiteral("decodedBy"), QString());
     if (model->getBool(QStringLiteral("preferX264sInternalDecoder")) && model->getBool(QStringLiteral("forceCfr"))

@@ -180,8 +180,9 @@ void VideoJobCreator::handleExtractInfos(ExtractionState &state, const QString &
     state.infosEntry = entry;
     state.infos = splitCallInfos(entry);
     state.length = state.infos.value(CallInfo::FrameCountAndRate);
-    if (!state.infos.value(CallInfo::Timecodes).isEmpty()
-        && state.infos.value(CallInfo::Container) != QLatin1String("avi"))
+    // avi too: its muxer, ffmpeg then, keeps the times of passed-through
+    // frames by filling the gaps with empty frames.
+    if (!state.infos.value(CallInfo::Timecodes).isEmpty())
         setTimecodeFile(state.tempPath, state.outputPath, state.result, state.infos, state.parentJobId);
 }
 

@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -158,6 +159,7 @@ private slots:
     void muxesForReal_data();
     void muxesForReal();
     void rawH264IntoMpegtsForReal();
+    void variableRateIntoAviForReal();
     void rawVideoIntoMp4KeepsItsFramesForReal_data();
     void rawVideoIntoMp4KeepsItsFramesForReal();
 };
@@ -552,6 +554,37 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     const double rate =
         fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
     QVERIFY2(qAbs(rate - 23.976) < 0.01, qPrintable(QString::number(rate)));
+}
+
+// A passed-through H.264 stream of a variable rate keeps its frames in sync
+// in avi: the times go in through Matroska, and the avi muxer fills the gaps
+// at the top rate with empty frames, so every picture comes when it did.
+void TestFFmpegMuxing::variableRateIntoAviForReal()
+{
+    const QString clip = TestMedia::makeClip(
+        "vfr25to60.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=1", "-f", "lavfi", "-i",
+                          "testsrc=size=160x90:rate=60:duration=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v]",
+                          "-map", "[v]", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-bf", "2"});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    const QString stream = dir.filePath("v.264");
+    const QString times = dir.filePath("v.tc");
+    const CommandRun::Result extracted = CommandRun::run(
+        CommandText::join({"mkvextract", clip, "tracks", "0:" + stream, "timestamps_v2", "0:" + times}), dir.path());
+    QVERIFY2(extracted.succeeded(), qPrintable(extracted.standardError));
+    MiscModelJobElement misc;
+    misc.defaultTempPath = dir.path();
+    const QString output = dir.filePath("vfr.avi");
+    QStringList fields = splitCallInfos(information("passthrough", "", "1", "85/60"));
+    fields[CallInfo::Width] = QStringLiteral("160");
+    fields[CallInfo::Height] = QStringLiteral("90");
+    const QStringList calls = generateFFmpegMuxCall({joinCallInfos(fields), "TIMECODE:" + times, stream}, {},
+                                                    QString(), QString(), QString(), output, misc, 1);
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QStringList differences = InputComparison::differences(InputComparison::read(clip),
+                                                                 InputComparison::read(output), 0);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal_data()

@@ -161,7 +161,7 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
     const QByteArray text =
         toolOutput(QStringLiteral("ffprobe"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                    QStringLiteral("packet=stream_index,pts_time,duration_time"), QStringLiteral("-of"),
+                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"), QStringLiteral("-of"),
                     QStringLiteral("csv=p=0"), path},
                    &problem);
     if (!problem.isEmpty())
@@ -169,15 +169,19 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
     QVector<PacketSpan> spans(streams.size());
     for (const QByteArray &line : text.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(',');
-        if (fields.size() < 3)
+        if (fields.size() < 4)
             continue;
         const int index = fields.at(0).toInt();
         bool timed = false;
-        const double time = fields.at(1).toDouble(&timed);
+        double time = fields.at(1).toDouble(&timed);
+        // avi holds no presentation times for pictures with B-frames, only
+        // their decoding times.
+        if (!timed)
+            time = fields.at(2).toDouble(&timed);
         if (index < 0 || index >= spans.size() || !timed)
             continue;
         bool lasting = false;
-        const double length = fields.at(2).toDouble(&lasting);
+        const double length = fields.at(3).toDouble(&lasting);
         PacketSpan &span = spans[index];
         span.first = std::min(span.first, time);
         span.end = std::max(span.end, time + (lasting ? length : 0.0));
