@@ -3,6 +3,7 @@
 #include "calls/muxing/AviMuxing.h"
 #include "calls/muxing/MuxingTags.h"
 #include "calls/records/JobElements.h"
+#include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/ProgramVersion.h"
 #include "core/helpers/AspectRatios.h"
@@ -332,6 +333,13 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         }
         state.videoInputs += QStringLiteral(" -i ") + quoted;
         state.videoOptions = ffmpegVideoOptions(file.path, state.information);
+        // ffmpeg 5.1's mov muxer writes the rotate tag as a display matrix
+        // turning counter-clockwise by its angle: a track shown a quarter
+        // turn clockwise takes 270.
+        const int turn = displayTurn(state.information);
+        if (state.movOutput && turn != 0)
+            state.videoOptions += (state.videoOptions.isEmpty() ? QString() : QStringLiteral(" "))
+                                  + QStringLiteral("-metadata:s:v:0 rotate=") + QString::number(360 - turn);
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
     }

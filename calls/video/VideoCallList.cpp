@@ -175,6 +175,12 @@ QStringList splitCallInfos(const QString &entry)
     return CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
 }
 
+int displayTurn(const QStringList &information)
+{
+    const int turn = information.value(CallInfo::DisplayRotation).trimmed().toInt();
+    return turn == 90 || turn == 180 || turn == 270 ? turn : 0;
+}
+
 QString chaptersOfSource(const VideoCallContext &context)
 {
     if (!context.chapterModel)
@@ -343,6 +349,12 @@ QStringList generateCallInfos(VideoCallContext &context, const QStringList &enco
                       && isAnyOf(scanType, {"top field first", "bottom field first"}));
     infos << context.mainElement.tsMuxeRVersion;
     infos << (model ? name : QStringLiteral("extract"));
+    // Passed-through pictures stay as they are, so the output's track asks
+    // for the turn the input's did; re-encoded pictures are turned by the
+    // decoder. Never empty: the entry's text ends with this field, and the
+    // job texts are trimmed.
+    const int turn = streamValue(context, QStringLiteral("Rotation")).trimmed().toInt();
+    infos << QString::number(!model && (turn == 90 || turn == 180 || turn == 270) ? turn : 0);
     return infos;
 }
 

@@ -143,6 +143,8 @@ private slots:
     void cleanUpKeepsTheUsersFiles();
     void fourccTag_data();
     void fourccTag();
+    void turnOfAPassedThroughTrack_data();
+    void turnOfAPassedThroughTrack();
     void metadataFromContainerAndAdditions();
     void metadataValuesStayOneArgument();
     void unsafeTagsRefuseTheCall_data();
@@ -159,6 +161,7 @@ private slots:
     void muxesForReal_data();
     void muxesForReal();
     void rawH264IntoMpegtsForReal();
+    void turnedTrackShowsTurnedForReal();
     void variableRateIntoAviForReal();
     void rawVideoIntoMp4KeepsItsFramesForReal_data();
     void rawVideoIntoMp4KeepsItsFramesForReal();
@@ -315,6 +318,32 @@ void TestFFmpegMuxing::fourccTag()
     QCOMPARE(aspect.size(), 1);
     QVERIFY2(qAbs(fractionToDouble(aspect.first()) - 4.0 / 3) < 1e-4, qPrintable(aspect.first()));
     QCOMPARE(valuesOf(call.arguments, "-r"), file.endsWith(".264") ? QStringList({"25", "25"}) : QStringList{"25"});
+}
+
+// ffmpeg 5.1's mov muxer writes the rotate tag as a counter-clockwise
+// display matrix; the entry holds the clockwise turn a player gives the
+// picture. avi holds no turn.
+void TestFFmpegMuxing::turnOfAPassedThroughTrack_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("metadata");
+    QTest::newRow("quarter turn clockwise, mov") << "90" << "/out/o.mov" << QStringList{"rotate=270"};
+    QTest::newRow("quarter turn counter-clockwise, mp4") << "270" << "/out/o.mp4" << QStringList{"rotate=90"};
+    QTest::newRow("upside down, mp4") << "180" << "/out/o.mp4" << QStringList{"rotate=180"};
+    QTest::newRow("not turned") << "0" << "/out/o.mp4" << QStringList{};
+    QTest::newRow("avi holds no turn") << "90" << "/out/o.avi" << QStringList{};
+}
+
+void TestFFmpegMuxing::turnOfAPassedThroughTrack()
+{
+    QFETCH(QString, turn);
+    QFETCH(QString, output);
+    QStringList fields = splitCallInfos(information());
+    fields[CallInfo::DisplayRotation] = turn;
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({joinCallInfos(fields), "KEEP:/t/v.mkv"}, {}, QString(),
+                                                         QString(), QString(), output, MiscModelJobElement(), 0));
+    QTEST(valuesOf(call.arguments, "-metadata:s:v:0"), "metadata");
 }
 
 void TestFFmpegMuxing::metadataFromContainerAndAdditions()
@@ -554,6 +583,32 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     const double rate =
         fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
     QVERIFY2(qAbs(rate - 23.976) < 0.01, qPrintable(QString::number(rate)));
+}
+
+// A passed-through track that asks to be shown a quarter turn clockwise
+// shows so from the mp4: ffprobe reads the display matrix as -90, as it
+// reads a phone's.
+void TestFFmpegMuxing::turnedTrackShowsTurnedForReal()
+{
+    const QString video = TestMedia::makeClip(
+        "mux.264", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "25", "-c:v", "libx264",
+                    "-pix_fmt", "yuv420p"});
+    QVERIFY(!video.isEmpty());
+    QTemporaryDir dir;
+    MiscModelJobElement misc;
+    misc.defaultTempPath = dir.path();
+    QStringList fields = splitCallInfos(information());
+    fields[CallInfo::DisplayRotation] = QStringLiteral("90");
+    const QString output = dir.filePath("turned.mp4");
+    const QStringList calls = generateFFmpegMuxCall({joinCallInfos(fields), "KEEP:" + video}, {}, QString(),
+                                                    QString(), QString(), output, misc, 1);
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QJsonObject stream = TestMedia::probe(output).value("streams").toArray().at(0).toObject();
+    double rotation = 0;
+    for (const QJsonValue &side : stream.value("side_data_list").toArray())
+        rotation = side.toObject().value("rotation").toDouble(rotation);
+    QCOMPARE(rotation, -90.0);
 }
 
 // A passed-through H.264 stream of a variable rate keeps its frames in sync

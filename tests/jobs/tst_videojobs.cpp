@@ -95,7 +95,7 @@ struct SubJobLog
     QSignalSpy counters;
 };
 
-// The 30 fields of an information entry with the given values.
+// The fields of an information entry with the given values.
 QString infoEntry(const QString &kind, const QHash<int, QString> &values)
 {
     QStringList fields;
@@ -107,6 +107,8 @@ QString infoEntry(const QString &kind, const QHash<int, QString> &values)
     if (!values.contains(CallInfo::Encoder))
         fields[CallInfo::Encoder] = kind == QLatin1String("PASSTHROUGH") ? QStringLiteral("extract")
                                                                            : QStringLiteral("x264Model");
+    if (!values.contains(CallInfo::DisplayRotation))
+        fields[CallInfo::DisplayRotation] = QStringLiteral("0");
     return joinCallInfos(fields);
 }
 
