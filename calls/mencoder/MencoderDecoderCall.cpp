@@ -497,7 +497,7 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     sendMessage(JOBS, QStringLiteral(" avisynth"), usesAvisynth);
     sendMessage(JOBS, QStringLiteral(" mplayer has libbluray"), context.miscElement.mplayerHasLibBluray);
     if (!context.videoStream) {
-        sendMessage(ERROR, QStringLiteral("generate MencoderVideocall called with empty video!"));
+        sendMessage(ERROR, QObject::tr("mencoder can't decode this input: it has no video stream."));
         return QString();
     }
     if (context.miscElement.videoInput.isEmpty()) {

@@ -133,7 +133,7 @@ QStringList VideoJobCreator::createVideoExtractJob(const QStringList &calls, con
                                                    const QString &parentJobId)
 {
     if (calls.isEmpty()) {
-        sendMessage(ERROR, tr("createVideoExtractJob was called with an empty call list!"));
+        sendMessage(ERROR, tr("No job could be made to take the video out of this input."));
         return {};
     }
     sendMessage(JOBS, MessageText(QStringLiteral("createVideoExtractJob (%1)")).arg(parentJobId));

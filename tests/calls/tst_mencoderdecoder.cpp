@@ -700,7 +700,7 @@ private slots:
             VideoCallContext context = setup.context();
             context.videoStream = nullptr;
             QCOMPARE(generateMencoderVideoDecoderCall(context, false, "x264Model", "i420", false, false), QString());
-            QVERIFY(messages.contains(ERROR, "generate MencoderVideocall called with empty video!"));
+            QVERIFY(messages.contains(ERROR, "mencoder can't decode this input: it has no video stream."));
         }
         setup.misc.videoInput.clear();
         VideoCallContext context = setup.context();

@@ -238,7 +238,7 @@ private slots:
         VideoCallTable table{{"Source_1", {"old"}}};
         QVERIFY(!VideoCallHandler::handleCall(first, calls, table, context));
         QCOMPARE(table.value("Source_1"), QStringList{"old"});
-        QVERIFY(messages.contains(ERROR, "VideoCallHandler called with unknown model: X264Model"));
+        QVERIFY(messages.contains(ERROR, "No video job could be made for the unknown encoder X264Model."));
     }
 
     // Two real clips and one output name: each source becomes its own parent
@@ -373,7 +373,9 @@ private slots:
         QTest::addColumn<QString>("videoHandling");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no model") << "x265" << int(ERROR) << "createVideoCalls called with model == NULL!";
+        QTest::newRow("no model") << "x265" << int(ERROR)
+                                  << "No video job could be made for this input: the settings of its encoder are "
+                                     "missing.";
         QTest::newRow("ignored") << "ignore" << int(LOG) << "No video or audio to handle -> nothing to do";
     }
     void sourcesWithoutJobs()

@@ -740,7 +740,7 @@ private slots:
         SubJobLog log(creator);
         MessageRecorder messages;
         QVERIFY(creator.createVideoExtractJob({}, QStringLiteral("/t"), QStringLiteral("/o"), false, jobId).isEmpty());
-        QVERIFY(messages.contains(ERROR, QStringLiteral("createVideoExtractJob was called with an empty call list!")));
+        QVERIFY(messages.contains(ERROR, QStringLiteral("No job could be made to take the video out of this input.")));
         QVERIFY(log.lines.isEmpty());
     }
 
