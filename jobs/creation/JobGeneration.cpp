@@ -12,6 +12,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/OutputReservations.h"
+#include "jobs/creation/RefusedRequests.h"
 #include "jobs/creation/SourceMatching.h"
 
 #include <QDir>
@@ -158,6 +159,8 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
     if (!withoutJobs.isEmpty()) {
         sendMessage(ERROR, MessageText(tr("No jobs were created for: %1"))
                                .arg(withoutJobs.join(QStringLiteral(", "))));
+        // The jobs that were made claim the subtitles they mux.
+        discardUnusedProgramSubtitles(subtitleModel);
     }
     return withoutJobs.size() < request.sourceCount;
 }
