@@ -714,7 +714,8 @@ private slots:
         QTest::addColumn<QString>("container");
         QTest::addColumn<bool>("written");
         QTest::newRow("mkv") << "mkv" << true;
-        QTest::newRow("avi skips") << "avi" << false;
+        // ffmpeg, which then muxes the avi, shows each frame until the next.
+        QTest::newRow("avi") << "avi" << true;
     }
     void timecodesOfAPassthrough()
     {
