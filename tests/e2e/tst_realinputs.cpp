@@ -85,6 +85,9 @@ const char *const anyDvdTitle = "GlobalDataModel/dvdTitleMinimumLength=0";
 const char *const x265 = "MainTabModel/videoHandling=x265";
 const char *const vp9 = "MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; VP8Model/codecChoice=VP9";
 const char *const ffmpegDecodes = "GlobalDataModel/preferFFmpeg=true";
+const char *const xvid = "MainTabModel/videoHandling=Xvid";
+const char *const proRes = "MainTabModel/videoHandling=ProRes";
+const char *const passedThrough = "MainTabModel/videoHandling=passthrough";
 
 const Row rows[] = {
     {"camera switching 25 to 60 fps, mkv", "vfr.mkv", "mkv", true, ""},
@@ -108,6 +111,15 @@ const Row rows[] = {
     {"avi with mp3", "clip.avi", "mkv", true, ""},
     {"mov with 44.1 kHz aac", "clip.mov", "mp4", true, ""},
     {"webm with opus", "clip.webm", "mkv", true, ""},
+    // Variable rates where the output can't keep frame times (repeated and
+    // dropped to a constant rate; passed through, shown until the next
+    // frame), turned tracks passed through unchanged.
+    {"camera switching 25 to 60 fps, avi", "vfr-mp3.mkv", "avi", false, ""},
+    {"camera switching 25 to 60 fps, Xvid in avi", "vfr-mp3.mkv", "avi", false, xvid},
+    {"camera switching 25 to 60 fps, ProRes in mov", "vfr.mkv", "mov", false, proRes},
+    {"camera switching 25 to 60 fps, passed through, avi", "vfr-mp3.mkv", "avi", true, passedThrough},
+    {"track shown turned, passed through, mkv", "turned.mkv", "mkv", true, passedThrough},
+    {"track shown turned, passed through, mp4", "turned.mkv", "mp4", true, passedThrough},
 };
 
 // Each file's sound: silence, then a tone from half a second on, so each
@@ -268,6 +280,15 @@ QString TestRealInputs::makeInput(const QString &name)
     if (name == QLatin1String("clip.webm")) {
         return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
                               + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
+                                    .split(QLatin1Char(' ')));
+    }
+    // A camera switching rates with MP3 sound, which avi takes.
+    if (name == QLatin1String("vfr-mp3.mkv")) {
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x90:rate=25:duration=1"))
+                              + lavfi(QStringLiteral("testsrc2=size=160x90:rate=60:duration=1")) + lavfi(beep(48000, 2))
+                              + (QStringLiteral("-filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] -map [v] -map 2:a "
+                                                "-fps_mode vfr ")
+                                 + h264 + QStringLiteral(" -c:a libmp3lame -b:a 128k"))
                                     .split(QLatin1Char(' ')));
     }
     qWarning("no recipe for %s", qPrintable(name));
