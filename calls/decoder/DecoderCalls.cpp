@@ -5,6 +5,7 @@
 #include "calls/ffmpeg/FFmpegDecoderCalls.h"
 #include "calls/mencoder/MencoderDecoderCall.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/ConstantRate.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
@@ -216,7 +217,8 @@ QString generateDecoderCall(VideoCallContext &context)
             context.videoStream, context.miscElement, context.filteringModel, cutting, colourSpace,
             context.avisynthGenerator, usesAvisynth, deinterlaceWithDecoder, context.mainElement.videoStreamCount,
             context.mainElement.ffmpegHasLibBluray,
-            vpxencAtLeast13(name, context.toolVersions ? *context.toolVersions : noVersions));
+            vpxencAtLeast13(name, context.toolVersions ? *context.toolVersions : noVersions),
+            convertsToConstantRate(context) ? constantRateFraction(context) : QString());
     }
 
     if (call.trimmed().isEmpty()) {

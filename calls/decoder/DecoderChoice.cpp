@@ -1,6 +1,7 @@
 #include "calls/decoder/DecoderChoice.h"
 
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/ConstantRate.h"
 #include "core/CommandText.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
@@ -170,8 +171,10 @@ bool sourceSuitsX264(const VideoCallContext &context, const QString &input, bool
 bool useInternalDecode(const VideoCallContext &context, const QString &input, bool x264Capable, bool needsMencoder,
                        bool deinterlaceWithDecoder)
 {
+    // x264 reading the input keeps its frame times or spaces the frames
+    // evenly; it can't repeat and drop them to a constant rate.
     if (!x264Capable || needsMencoder || context.mainElement.videoStreamCount != 1
-        || isCutting(context.filteringModel))
+        || isCutting(context.filteringModel) || convertsToConstantRate(context))
         return false;
     const bool result = context.model->getBool(QStringLiteral("preferX264sInternalDecoder"))
                         && sourceSuitsX264(context, input, deinterlaceWithDecoder);

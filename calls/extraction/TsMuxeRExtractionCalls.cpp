@@ -200,7 +200,7 @@ QStringList generateTsVideoExtractionCall(VideoCallContext &context, bool cutEna
     const QString metaData = generateTsMuxeRMetaData(stream, context.videoParameters, cutEnabled, videoId, metaInput,
                                                      extension, tsMuxeRVersion);
     if (metaData.isEmpty()) {
-        sendMessage(ERROR, tr("tsMuxeRExtractCall generated, created an empty metafile!"));
+        sendMessage(ERROR, tr("tsMuxeR can't take the video out of this input: its meta file would be empty."));
         return {};
     }
 

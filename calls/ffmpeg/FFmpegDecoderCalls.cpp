@@ -189,7 +189,7 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
                                        const VidraxModel *filteringModel, bool cutting, const QString &colourSpace,
                                        const AvisynthFileGenerator *avisynthFileGenerator, bool usesAvisynth,
                                        bool deinterlaceWithDecoder, int videoTitleCount, bool ffmpegHasLibBluray,
-                                       bool y4mOutput)
+                                       bool y4mOutput, const QString &constantRate)
 {
     sendMessage(JOBS, QStringLiteral("generateFFmpegVideoDecoderCall called... "));
     const QString input = stream->input();
@@ -254,12 +254,14 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
     if (!ffmpegVideoFilterOptions(filterOptions, resizeNeeded, expand, cropNeeded, sharpen, yadifDeinterlacer,
                                   denoise, rotating, gradFun, postprocessing, stream, filteringModel, deinterlacer,
                                   cropWidth, cropHeight, rotateValue, outputWidth, outputHeight, resizeWidth,
-                                  resizeHeight, swsOptions, colourSpace))
+                                  resizeHeight, swsOptions, colourSpace, constantRate))
         return QString();
 
     QString call = QStringLiteral("ffmpeg -y") + quietOption;
     const QString selection = ffmpegSetChapter(stream, VideoParameters(filteringModel), cutting);
-    if (!unquotePath(input).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+    // A rate forced on the input would space the frames evenly, whatever
+    // their times.
+    if (!unquotePath(input).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive) && constantRate.isEmpty())
         call += inputRateOption(stream);
     const QString inputPart = ffmpegStreamInput(stream, input, ffmpegHasLibBluray, usesAvisynth, videoTitleCount);
     const QString threads = ffmpegThreadsOption(misc);
@@ -276,7 +278,8 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
 
 QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
                           const VidraxModel *filteringModel, bool cutting, bool ffmpegHasLibBluray,
-                          bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator)
+                          bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator,
+                          const QString &constantRate)
 {
     const QString input = stream->input();
     const QString threads = ffmpegThreadsOption(misc);
@@ -286,8 +289,10 @@ QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const M
     if (threads.isEmpty() || inputPart.isEmpty() || pixelFormat.isEmpty())
         return QString();
     QString call = QStringLiteral("ffmpeg") + quietOption + threads;
-    call += inputRateOption(stream);
-    call += inputPart + ffmpegNoAudioNoSubtitles() + QStringLiteral(" -vsync 0");
+    if (constantRate.isEmpty())
+        call += inputRateOption(stream);
+    call += inputPart + ffmpegNoAudioNoSubtitles();
+    call += constantRate.isEmpty() ? QStringLiteral(" -vsync 0") : QStringLiteral(" -vf fps=") + constantRate;
     if (!scriptCutsItself(avisynthFileGenerator))
         call += ffmpegChapterCut(stream, filteringModel, cutting);
     call += pixelFormat + QStringLiteral(" -f rawvideo -");

@@ -14,17 +14,24 @@ struct MiscModelJobElement;
 // ERROR and return an empty text; options that always exist (an input, the
 // thread option) are therefore never empty on success.
 
-// The decoder when ffmpeg is the chosen video decoder.
+// The decoder when ffmpeg is the chosen video decoder. With a constant rate
+// (a fraction) the frames of a variable rate are repeated and dropped by
+// their times to that rate, instead of taking the stream's nominal rate one
+// for one.
 QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModelJobElement &misc,
                                        const VidraxModel *filteringModel, bool cutting, const QString &colourSpace,
                                        const AvisynthFileGenerator *avisynthFileGenerator, bool usesAvisynth,
                                        bool deinterlaceWithDecoder, int videoTitleCount, bool ffmpegHasLibBluray,
-                                       bool y4mOutput);
+                                       bool y4mOutput, const QString &constantRate = QString());
 
-// The decoder of a Blu-ray playlist that mencoder cannot read.
+// The decoder of a Blu-ray playlist that mencoder cannot read; with a
+// constant rate, the decoder in front of mencoder that makes a variable rate
+// constant (mencoder, reading a stream with B-frames, can't place its frames
+// by their times).
 QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
                           const VidraxModel *filteringModel, bool cutting, bool ffmpegHasLibBluray,
-                          bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator);
+                          bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator,
+                          const QString &constantRate = QString());
 
 // The second process of a mencoder | ffmpeg pipe: reads mencoder's raw frames
 // on standard input and writes them in the encoder's format. mencoder has

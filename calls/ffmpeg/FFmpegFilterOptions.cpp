@@ -284,11 +284,15 @@ bool ffmpegVideoFilterOptions(QString &options, bool resizeNeeded, bool expand, 
                               const QString &deinterlacer, const QString &cropWidth, const QString &cropHeight,
                               const QString &rotateValue, const QString &outputWidth, const QString &outputHeight,
                               const QString &resizeWidth, const QString &resizeHeight, QString &swsOptions,
-                              const QString &colourSpace)
+                              const QString &colourSpace, const QString &constantRate)
 {
     QString chain;
     QString sws;
     bool started = false;
+    if (!constantRate.isEmpty()) {
+        filterSeparator(started, chain);
+        chain += QStringLiteral("fps=") + constantRate;
+    }
     if ((yadifDeinterlacer && !ffmpegYadifFilter(filteringModel, chain, started, stream, deinterlacer))
         || (cropNeeded && !ffmpegCropFilter(filteringModel, chain, started, cropWidth, cropHeight))
         || (rotating && !ffmpegRotateFilter(filteringModel, chain, started, rotateValue))
@@ -313,7 +317,8 @@ bool ffmpegVideoFilterOptions(QString &options, bool resizeNeeded, bool expand, 
         }
         result += QStringLiteral(" -vf ") + argument;
     }
-    if (!filteringModel->getBool(QStringLiteral("scaleFramerate")))
+    // Frames pass one for one, unless the rate is to change.
+    if (!filteringModel->getBool(QStringLiteral("scaleFramerate")) && constantRate.isEmpty())
         result += QStringLiteral(" -vsync 0");
     result += QStringLiteral(" -r ")
               + decimalToFraction(fractionToDouble(filteringModel->getString(QStringLiteral("outputFramerate"))));

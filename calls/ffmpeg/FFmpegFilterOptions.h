@@ -18,14 +18,16 @@ class VidraxModel;
 void filterSeparator(bool &started, QString &text);
 
 // Appends the video options to options and sets swsOptions (" -sws_flags ..."
-// when the scale filter is used, else empty). False after an ERROR.
+// when the scale filter is used, else empty). False after an ERROR. A
+// constant rate (a fraction) puts the fps filter first, which repeats and
+// drops frames by their times to that rate.
 bool ffmpegVideoFilterOptions(QString &options, bool resizeNeeded, bool expand, bool cropNeeded, bool sharpen,
                               bool yadifDeinterlacer, bool denoise, bool rotating, bool gradFun, bool postprocessing,
                               const StreamNode *stream, const VidraxModel *filteringModel,
                               const QString &deinterlacer, const QString &cropWidth, const QString &cropHeight,
                               const QString &rotateValue, const QString &outputWidth, const QString &outputHeight,
                               const QString &resizeWidth, const QString &resizeHeight, QString &swsOptions,
-                              const QString &colourSpace);
+                              const QString &colourSpace, const QString &constantRate = QString());
 
 // The single filters; each appends to text after filterSeparator and answers
 // false (text unchanged) for a value that cannot be used.

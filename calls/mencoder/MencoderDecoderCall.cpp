@@ -7,6 +7,7 @@
 #include "calls/mencoder/MencoderSubtitleOptions.h"
 #include "calls/mencoder/MplayerFilterFragments.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/ConstantRate.h"
 #include "calls/video/EncoderSeek.h"
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
@@ -55,6 +56,7 @@ struct MencoderCall
     QString cutText;
     bool dvdCutByFrames = false;                 // mencoder reads the DVD title from its start
     QString playlistDecoderCall;
+    QString constantRate;                        // a variable rate made constant in front of mencoder
     QString titleText;
     int titleNumber = 0;
     QString format;
@@ -155,6 +157,17 @@ bool mencoderSetVariables(MencoderCall &call, bool cutting)
         sendMessage(JOBS, QStringLiteral(" Generating main decoder call with ffmpeg"));
         call.playlistDecoderCall = ffmpegMplsDecoder(call.stream, call.main.videoStreamCount, call.misc, call.filtering,
                                                      cutting, call.main.ffmpegHasLibBluray, false, nullptr);
+        if (call.playlistDecoderCall.isEmpty())
+            return false;
+    } else if (!call.constantRate.isEmpty() && !call.main.DVDSupport) {
+        // mencoder places the frames of a stream with B-frames by their
+        // decoding order, so its own repeating and dropping misses the
+        // frame times: ffmpeg makes the rate constant and mencoder takes the
+        // frames one for one.
+        sendMessage(JOBS, QStringLiteral(" Making the variable frame rate constant with ffmpeg"), call.constantRate);
+        call.playlistDecoderCall = ffmpegMplsDecoder(call.stream, call.main.videoStreamCount, call.misc, call.filtering,
+                                                     cutting, call.main.ffmpegHasLibBluray, false, nullptr,
+                                                     call.constantRate);
         if (call.playlistDecoderCall.isEmpty())
             return false;
     }
@@ -312,8 +325,12 @@ QString rawInputOptions(const MencoderCall &call)
                                .arg(width, height));
         return QString();
     }
+    // The frames come at the constant rate they were made to.
+    const QString ratePart = call.constantRate.isEmpty()
+        ? QString()
+        : QStringLiteral(":fps=") + QString::number(fractionToDouble(call.constantRate), 'g', 8);
     return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + QString::number(width.trimmed().toInt())
-        + QStringLiteral(":h=") + QString::number(height.trimmed().toInt()) + formatPart;
+        + QStringLiteral(":h=") + QString::number(height.trimmed().toInt()) + formatPart + ratePart;
 }
 
 // The disc root of a Blu-ray playlist: two levels above its folder.
@@ -480,7 +497,7 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     sendMessage(JOBS, QStringLiteral(" avisynth"), usesAvisynth);
     sendMessage(JOBS, QStringLiteral(" mplayer has libbluray"), context.miscElement.mplayerHasLibBluray);
     if (!context.videoStream) {
-        sendMessage(ERROR, QStringLiteral("generate MencoderVideocall called with empty video!"));
+        sendMessage(ERROR, QObject::tr("mencoder can't decode this input: it has no video stream."));
         return QString();
     }
     if (context.miscElement.videoInput.isEmpty()) {
@@ -500,6 +517,19 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     call.isMpeg2 = call.format == QLatin1String("MPEG Video") || call.format == QLatin1String("mpeg-2")
         || call.format == QLatin1String("MPEG-2 Video");
     call.isTsInput = isTsMuxeRInput(call.input);
+    if (convertsToConstantRate(context)) {
+        // The decoder in front takes the chain's third place, which vpxenc's
+        // frame converter holds already.
+        if (context.toolVersions && vpxencAtLeast13(encoderName, *context.toolVersions)) {
+            sendMessage(ERROR, QObject::tr("The video's variable frame rate can't be made constant for VP8/VP9 "
+                                           "together with filters that only mencoder applies: leave those "
+                                           "filters off."));
+            return QString();
+        }
+        call.constantRate = constantRateFraction(context);
+        if (call.constantRate.isEmpty())
+            sendMessage(JOBS, QStringLiteral(" no usable rate to make the variable frame rate constant"));
+    }
 
     if (!usesAvisynth) {
         if (!mencoderSetVariables(call, cutting))

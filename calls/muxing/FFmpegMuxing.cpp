@@ -3,6 +3,7 @@
 #include "calls/muxing/AviMuxing.h"
 #include "calls/muxing/MuxingTags.h"
 #include "calls/records/JobElements.h"
+#include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/ProgramVersion.h"
 #include "core/helpers/AspectRatios.h"
@@ -309,6 +310,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             state.videoInputs += ffmpegInputOffset(delay);
         QString input = file.path;
         if ((state.timestampRawVideo && (isRawH264(file.path) || isRawHevc(file.path))) || !timecodes.isEmpty()) {
+            const bool timed = !timecodes.isEmpty();
             const QString call = timestampingCall(file, state.frameRate, timecodes, state.tempFolder, input);
             timecodes.clear();
             if (call.isEmpty()) {
@@ -317,6 +319,9 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             }
             state.calls << call;
             state.cleanUp << input;
+            // avi wants H.264 with start codes, which Matroska holds without.
+            if (timed && state.aviOutput && isRawH264(file.path))
+                state.videoBitstreamFilter = QStringLiteral(" -bsf:v h264_mp4toannexb");
         } else if (isRawH264(file.path) && !state.frameRate.isEmpty()) {
             // A raw H.264 stream has no timestamps: ffmpeg takes its rate only as an input option.
             state.videoInputs += QStringLiteral(" -r ") + state.frameRate;
@@ -328,6 +333,13 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
         }
         state.videoInputs += QStringLiteral(" -i ") + quoted;
         state.videoOptions = ffmpegVideoOptions(file.path, state.information);
+        // ffmpeg 5.1's mov muxer writes the rotate tag as a display matrix
+        // turning counter-clockwise by its angle: a track shown a quarter
+        // turn clockwise takes 270.
+        const int turn = displayTurn(state.information);
+        if (state.movOutput && turn != 0)
+            state.videoOptions += (state.videoOptions.isEmpty() ? QString() : QStringLiteral(" "))
+                                  + QStringLiteral("-metadata:s:v:0 rotate=") + QString::number(360 - turn);
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
     }
@@ -376,7 +388,8 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
     const QString quotedOutput = quotePath(output);
     if (quotedOutput.isEmpty())
         return false;
-    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy");
+    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy")
+                   + state.videoBitstreamFilter;
     if (!state.audioInputs.isEmpty())
         call += QStringLiteral(" -acodec copy");
     call += state.maps + state.audioMetadata;
@@ -455,6 +468,7 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     state.movOutput = isMp4File(output);
     state.timestampRawVideo =
         state.movOutput || unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
+    state.aviOutput = unquotePath(output).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
     // The mov family keeps a start time per stream: there each audio stream
     // takes its own delay and the video none.
     const int delay = state.movOutput ? 0 : firstAudioDelay(audioStreamsToMux);

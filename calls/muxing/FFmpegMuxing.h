@@ -29,10 +29,12 @@ struct FFmpegMuxState
     QString maps;               // " -map n:0" per input
     int inputCount = 0;
     QString videoOptions;       // "-vtag .. -aspect a:b"
+    QString videoBitstreamFilter; // " -bsf:v ..." for the copied video
     QString frameRate;
     int audioDelay = 0;         // offset the audio inputs take when the video cannot
     bool movOutput = false;     // mov family: audio delays and languages per stream
     bool timestampRawVideo = false; // mov family and m2ts: raw H.264/HEVC goes into Matroska first
+    bool aviOutput = false;     // avi: frame times become a constant rate with empty frames in the gaps
     QString tempFolder;         // where that Matroska file of a kept (the user's own) stream is written
     bool languageFromFileName = false;
     QStringList audioTags;      // the tag list's audio entries (mov family)

@@ -232,6 +232,28 @@ void mkvDisableCue(bool noVideo, const QStringList &videoStreamsToMux, const Mis
         call += QStringLiteral(" --engage no_cue_relative_position");
 }
 
+namespace {
+
+// Matroska's roll turns the picture counter-clockwise, and players (ffmpeg
+// and mpv read it as a display matrix) show it so: a track shown a quarter
+// turn clockwise has a roll of -90. mkvmerge writes it from version 17 on.
+QString projectionRoll(const QString &id, const QStringList &infos)
+{
+    const int turn = displayTurn(infos);
+    if (turn == 0)
+        return QString();
+    const QString version = infos.value(CallInfo::MkvmergeVersion).trimmed();
+    if (!version.isEmpty() && compareVersions(version, QStringLiteral("17.0.0")) < 0) {
+        sendMessage(LOG, QObject::tr("mkvmerge %1 can't keep the turn the video asks for: it plays unturned.")
+                             .arg(version));
+        return QString();
+    }
+    const int roll = turn == 90 ? -90 : turn == 180 ? 180 : 90;
+    return QStringLiteral(" --projection-pose-roll ") + id + QLatin1Char(':') + QString::number(roll);
+}
+
+} // namespace
+
 bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, const QStringList &videoTags,
                           const QString &output, const QString &workFolder, QStringList &callList,
                           QStringList &cleanupList, const QString &chapters, QString &call,
@@ -327,6 +349,7 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
         if (file.endsWith(QLatin1String("264"), Qt::CaseInsensitive)
             || file.endsWith(QLatin1String("m4v"), Qt::CaseInsensitive))
             part += QStringLiteral(" --fourcc ") + id + QStringLiteral(":MP4V");
+        part += projectionRoll(id, infos);
         if (noChapters) {
             part += QStringLiteral(" --no-chapters");
         } else {

@@ -52,7 +52,12 @@ Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStream
     const QString target = unquotePath(output);
     const bool isAvi = target.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
     const bool isMov = target.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
-    if (isAvi && audioStreamCount < 2 && !hasH264 && !misc.aviFFmpegMuxing)
+    // mencoder spaces the frames evenly; ffmpeg keeps a variable rate's
+    // frame times in avi by filling the gaps with empty frames.
+    bool timed = false;
+    for (const QString &entry : videoStreamsToMux)
+        timed = timed || unquotePath(entry.trimmed()).startsWith(QLatin1String("TIMECODE:"));
+    if (isAvi && audioStreamCount < 2 && !hasH264 && !timed && !misc.aviFFmpegMuxing)
         return Muxer::Mencoder;
     if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
         return m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts") ? Muxer::FFmpeg : Muxer::TsMuxeR;

@@ -213,6 +213,17 @@ QStringList generatePassthroughCalls(VideoCallContext &context, bool forReencode
     // Without its information entry job creation cannot use the list.
     if (information.size() < CallInfo::Count)
         return {};
+    // mkvmerge and ffmpeg's mov muxer write the turn; MP4Box, mencoder's avi
+    // and tsMuxeR don't.
+    const QString container = containerForExtension(context.output);
+    const bool turnKept = container == QLatin1String("mkv") || container == QLatin1String("webm")
+                          || container == QLatin1String("mov")
+                          || (container == QLatin1String("mp4") && context.miscElement.mp4FFmpegMuxing);
+    if (displayTurn(information) != 0 && !forReencode && !turnKept) {
+        sendMessage(LOG, QObject::tr("The video asks to be shown turned by %1 degrees, which %2 can't hold: passed "
+                                     "through, it plays unturned.")
+                             .arg(QString::number(displayTurn(information)), container));
+    }
     if (!overwriteFrameRateAndPar(context.muxingModel, information))
         return {};
     QStringList result;

@@ -3,6 +3,7 @@
 #include "avisynth/AvisynthFileGenerator.h"
 #include "calls/decoder/DecoderCalls.h"
 #include "calls/records/VideoCallContext.h"
+#include "calls/video/ConstantRate.h"
 #include "calls/video/EncoderSeek.h"
 #include "calls/video/OutputRestrictions.h"
 #include "calls/video/QpFile.h"
@@ -100,6 +101,27 @@ QStringList pipedEncoderCallList(VideoCallContext &context, bool &flag, Generato
     return QStringList{infos, decoderCall} + calls;
 }
 
+// x264 told to take the source's frame times takes the constant rate the
+// decoder makes instead; without --fps it would take 25 fps.
+bool withoutSourceTimes(QStringList &x264Calls, const QString &rate)
+{
+    for (QString &call : x264Calls) {
+        QString error;
+        QStringList args = CommandText::splitArguments(call, &error);
+        const int at = args.indexOf(QStringLiteral("--tcfile-in"));
+        if (at < 0 || args.value(at + 1) != QLatin1String("INPUTTIMECODES"))
+            continue;
+        args[at] = QStringLiteral("--fps");
+        args[at + 1] = decimalToFraction(fractionToDouble(rate));
+        call = CommandText::join(args, &error);
+        if (call.isEmpty()) {
+            sendMessage(ERROR, MessageText(QObject::tr("The x264 call cannot be stored: %1")).arg(error));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isAnyOf(const QString &text, std::initializer_list<const char *> values)
 {
     for (const char *value : values) {
@@ -151,6 +173,12 @@ QStringList splitCallInfos(const QString &entry)
     if (entry.isEmpty())
         return {};
     return CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
+}
+
+int displayTurn(const QStringList &information)
+{
+    const int turn = information.value(CallInfo::DisplayRotation).trimmed().toInt();
+    return turn == 90 || turn == 180 || turn == 270 ? turn : 0;
 }
 
 QString chaptersOfSource(const VideoCallContext &context)
@@ -251,6 +279,16 @@ QStringList generateCallInfos(VideoCallContext &context, const QStringList &enco
         infos << QString();
     else
         adjustTimecodes(context, infos);
+    if (model && convertsToConstantRate(context)) {
+        // The decoder repeats and drops frames to the output rate: the
+        // encoder gets the frames the times span at that rate, and no times.
+        const int frames = framesAtConstantRate(infos.at(CallInfo::Timecodes), video.outputFramerate);
+        if (frames > 0) {
+            QString &counted = infos[CallInfo::FrameCountAndRate];
+            counted = QString::number(frames) + counted.mid(counted.indexOf(QLatin1Char('/')));
+        }
+        infos[CallInfo::Timecodes] = QString();
+    }
     infos << streamValue(context, QStringLiteral("Chapter selection"));
     infos << pathField(context.output);
     infos << QString();
@@ -311,6 +349,12 @@ QStringList generateCallInfos(VideoCallContext &context, const QStringList &enco
                       && isAnyOf(scanType, {"top field first", "bottom field first"}));
     infos << context.mainElement.tsMuxeRVersion;
     infos << (model ? name : QStringLiteral("extract"));
+    // Passed-through pictures stay as they are, so the output's track asks
+    // for the turn the input's did; re-encoded pictures are turned by the
+    // decoder. Never empty: the entry's text ends with this field, and the
+    // job texts are trimmed.
+    const int turn = streamValue(context, QStringLiteral("Rotation")).trimmed().toInt();
+    infos << QString::number(!model && (turn == 90 || turn == 180 || turn == 270) ? turn : 0);
     return infos;
 }
 
@@ -325,6 +369,8 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
                                                                   context.miscElement.noMuxAndSplit, false),
                                           context.encoderSkipFrames);
     if (calls.isEmpty())
+        return {};
+    if (convertsToConstantRate(context) && !withoutSourceTimes(calls, context.videoParameters.outputFramerate))
         return {};
     model->setValue(QStringLiteral("decodedBy"), QString());
     if (model->getBool(QStringLiteral("preferX264sInternalDecoder")) && model->getBool(QStringLiteral("forceCfr"))

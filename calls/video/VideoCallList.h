@@ -65,11 +65,16 @@ enum Field {
     InterlacedAvc = 27,
     TsMuxeRVersion = 28,
     Encoder = 29,
-    Count = 30
+    DisplayRotation = 30, // the clockwise turn (0, 90, 180, 270) a passed-through track asks for when shown
+    Count = 31
 };
 }
 
-// The 30 information fields of the source, or an empty list when the frame
+// The clockwise quarter turn (0, 90, 180 or 270) the information entry's
+// passed-through track asks for when shown.
+int displayTurn(const QStringList &information);
+
+// The 31 information fields of the source, or an empty list when the frame
 // count is missing (the caller then has no list to build). encoderCalls are
 // the encoder generator's calls (empty for passthrough and extraction). With
 // an encoder model, the script hook stores the generated script in the

@@ -97,10 +97,14 @@ bool appendXvidPassCall(const QStringList &optionTexts, int passIndex, const QSt
     const QString options = optionTexts.value(passIndex);
     QString call;
     // ffmpeg decodes into a mencoder stage that waits for the options;
-    // otherwise mencoder's own decoding call becomes the encoding call.
-    const QString firstProgram =
-        CommandText::parse(CommandText::splitOutsideQuotes(decoderCall, CommandText::chainSeparator()).first()).program;
-    if (firstProgram != QLatin1String("ffmpeg")) {
+    // otherwise mencoder's own decoding call becomes the encoding call, also
+    // where ffmpeg makes a variable rate constant in front of it.
+    const QStringList stages = CommandText::splitOutsideQuotes(decoderCall, CommandText::chainSeparator());
+    const QString firstProgram = CommandText::parse(stages.first()).program;
+    const QString lastProgram = CommandText::parse(stages.last()).program;
+    const QString marker = QStringLiteral("!XVIDENCOPTS!");
+    if (firstProgram != QLatin1String("ffmpeg")
+        || (lastProgram == QLatin1String("mencoder") && !CommandText::containsOutsideQuotes(decoderCall, marker))) {
         const QString rawOutput = QStringLiteral(" -of rawvideo -o -");
         if (!CommandText::containsOutsideQuotes(decoderCall, rawOutput))
             return refuseCall(QObject::tr("the mencoder decoder call writes no raw video"));
@@ -108,7 +112,6 @@ bool appendXvidPassCall(const QStringList &optionTexts, int passIndex, const QSt
         call = replaceOutsideQuotes(call, QStringLiteral(" -really-quiet"), QString());
         call = replaceOutsideQuotes(call, QStringLiteral(" -ovc raw"), QString());
     } else {
-        const QString marker = QStringLiteral("!XVIDENCOPTS!");
         if (!CommandText::containsOutsideQuotes(decoderCall, marker))
             return refuseCall(QObject::tr("the decoder call has no place for the Xvid options"));
         call = replaceOutsideQuotes(decoderCall, marker, options);
@@ -174,7 +177,10 @@ QString assembleProResCall(const QString &encoderCall, QString &decoderCall, con
         return QString();
     }
     QString encoder;
-    if (decoderCall.startsWith(QLatin1String("ffmpeg"))) {
+    // Only a lone ffmpeg decoder merges with the encoder; an ffmpeg in front
+    // of mencoder feeds mencoder.
+    if (decoderCall.startsWith(QLatin1String("ffmpeg"))
+        && !CommandText::containsOutsideQuotes(decoderCall, CommandText::chainSeparator())) {
         // One ffmpeg call decodes and encodes: the encoding options take the
         // place of the raw-video output, at 10-bit 4:2:2.
         const QString options = replaceOutsideQuotes(encoderCall, rawInput, QString());

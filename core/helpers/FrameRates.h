@@ -7,3 +7,18 @@
 bool isFrameRate(double fps, double nominal);
 bool isNtscFrameRate(double fps, double nominal);
 bool isFrameRateOrNtsc(double fps, double nominal);
+
+class QString;
+
+// The frame times of a variable frame rate, as a version 2 time code text: a
+// header line, then one time in whole milliseconds per frame.
+//
+// The top rate the frames run at: the rate of the shortest frame durations
+// that at least a tenth of the frames have (a frame shown a little early
+// does not count), taken as a common rate (25, 29.97, 60 ...) when within
+// half a percent of one. A constant rate at the top rate repeats
+// frames of the slower parts and drops none. 0 without three times.
+double topFrameRate(const QString &timecodes);
+// Seconds from the first frame's time to the end of the last frame, which
+// lasts as long as the one before it; 0 without two times.
+double timecodesSpan(const QString &timecodes);

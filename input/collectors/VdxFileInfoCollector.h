@@ -338,6 +338,7 @@ private:
     void setTimeCodeData(DataNode *streamNode, const QString &timeCodes, const QString &tag, int lineCount);
     void checkTimeCodesVfr(const QString &timeCodes, DataNode *streamNode);
     void checkAverageFps(const QString &tag, DataNode *streamNode);
+    bool takeTopFrameRate(const QString &timeCodes, DataNode *streamNode);
     void adjustFrameRateToAverage(DataNode *frameRateNode, double current, QString average);
     void reportAverageFps(double current, const QString &average);
 

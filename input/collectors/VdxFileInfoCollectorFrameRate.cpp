@@ -5,6 +5,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 
 #include "core/helpers/CheckedNumbers.h"
+#include "core/helpers/FrameRates.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
@@ -306,7 +307,30 @@ void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const QString &time
         sendMessage(ANALYSIS, QStringLiteral("No time code data -> nothing to do,..."));
         return;
     }
+    if (!m_adjustMKVFPStoAverage && takeTopFrameRate(timeCodes, stream))
+        return;
     checkAverageFps(tag, stream);
+}
+
+// A variable rate stands as the top rate its frames run at: what the
+// container or a tool guessed (an average, or nothing at all for a short
+// clip) would make a chain that can't keep the frame times drop the frames
+// of the faster parts, and a stream without a rate is left out. The user's
+// choice of the average ('Check average fps') still wins.
+bool VdxFileInfoCollector::takeTopFrameRate(const QString &timeCodes, DataNode *stream)
+{
+    if (!isVfrTimecodes(timeCodes))
+        return false;
+    const double rate = topFrameRate(timeCodes);
+    if (!(rate > 0))
+        return false;
+    const QString text = rate == std::floor(rate) ? QString::number(qint64(rate)) : QString::number(rate, 'f', 6);
+    const QString before = valueOf(stream, QStringLiteral("Frame rate"));
+    addOrOverwriteValue(stream, QStringLiteral("Frame rate"), text);
+    sendMessage(LOG, MessageText(tr("The variable frame rate runs at up to %1 fps.")).arg(text));
+    if (!before.isEmpty() && before != text)
+        sendMessage(ANALYSIS, QStringLiteral(" frame rate before the time codes"), before);
+    return true;
 }
 
 void VdxFileInfoCollector::checkTimeCodesVfr(const QString &timeCodes, DataNode *stream)

@@ -112,8 +112,10 @@ QString checkPassthroughContainer(const QString &format, const QString &containe
         return checkFramerateRestrictions(filteringModel, x264Model, xvidModel);
     if (container == QLatin1String("webm"))
         return checkWebmPassthrough(format, mkvmergeVersion);
+    // ffmpeg, which then muxes the avi, keeps the frames in sync.
     if (container == QLatin1String("avi") && !streamValue(videoStream, "timecode").isEmpty())
-        sendMessage(POPUP, tr("Avi doesn't support timecodes, output will probably be asynch!"));
+        sendMessage(LOG, tr("avi holds no frame times: each passed-through frame is shown until the next, at a "
+                            "constant rate."));
     if (isDv(format) && container != QLatin1String("mov") && container != QLatin1String("avi"))
         return withFormat(tr("%1 is not supported as video inside a non-mov/avi/raw container!"), format);
     if (container == QLatin1String("mov"))

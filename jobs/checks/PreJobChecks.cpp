@@ -16,6 +16,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/checks/AudioSubtitleChecks.h"
 #include "jobs/checks/VideoChecks.h"
+#include "jobs/creation/RefusedRequests.h"
 #include "jobs/creation/SourceMatching.h"
 #include "platform/Paths.h"
 
@@ -75,30 +76,6 @@ bool runRemainingChecks(const PreJobCheckInputs &inputs)
 bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
 {
     return mp4MuxedByFFmpeg(globalModel.getString(QStringLiteral("MP4Box")));
-}
-
-// A refused request makes no job, so it leaves nothing in the output folder:
-// the subtitles the program extracted for it while adding the input go, as
-// long as no queued job uses them and the program knows how to make them
-// again. Their queue entries stay; a job made later extracts them again.
-void discardUnusedProgramSubtitles(const VidraxModel *subtitleModel)
-{
-    if (!subtitleModel)
-        return;
-    for (const QString &entry : SubtitleQueue::entries(subtitleModel->getString(QStringLiteral("subtitleQueue")))) {
-        const QString path = unquotePath(SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile));
-        if (!ProgramFiles::contains(path) || ProgramFiles::isClaimed(path) || !ProgramFiles::canRemake(path))
-            continue;
-        QStringList files{path};
-        if (path.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive))
-            files << path.left(path.size() - 4) + QStringLiteral(".sub");
-        for (const QString &file : files) {
-            if (ProgramFiles::contains(file) && QFile::remove(file)) {
-                ProgramFiles::remove(file);
-                sendMessage(JOBS, QStringLiteral("removed the extracted subtitle of a refused request"), file);
-            }
-        }
-    }
 }
 
 } // namespace

@@ -26,8 +26,8 @@ namespace {
 bool mkvTrackId(const QStringList &entry, const MainModelJobElement &mainElement, QString &id)
 {
     if (entry.value(MkvId).trimmed().isEmpty()) {
-        sendMessage(ERROR, QObject::tr("Trying to generate a mkv audio extract call with an empty id!")
-                               + QStringLiteral("\r\n") + QObject::tr("You should delete the generated job."));
+        sendMessage(ERROR, QObject::tr("mkvextract can't take this audio out: the analysis found no track id for "
+                                       "its stream."));
         return false;
     }
     qint64 number = 0;

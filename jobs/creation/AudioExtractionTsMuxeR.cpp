@@ -118,7 +118,7 @@ QString AudioJobCreator::extractAudioWithTsMuxer(const MainModelJobElement &main
     QString format = entry.value(InputFormat).trimmed().toLower();
     QString delay = QStringLiteral("0");
     if (trackText.isEmpty() && !isRawAudioFile(input)) {
-        sendMessage(ERROR, tr("tsMuxeR audio extraction call generation called with empty audio ID"));
+        sendMessage(ERROR, tr("tsMuxeR can't take this audio out: the analysis found no id for its stream."));
         return QString();
     }
     // The track id goes into the meta file and the predicted name.

@@ -287,7 +287,7 @@ void AudioJobCreator::addMiscAudioAdditions(const QStringList &entry, QString &o
 {
     sendMessage(JOBS, QStringLiteral("addMiscAudioAdditions called,..."));
     if (output.isEmpty())
-        sendMessage(ERROR, QStringLiteral("addMiscAudioAdditions called with empty output!"));
+        sendMessage(ERROR, QObject::tr("No audio job could be made for this stream: its output has no name."));
     output = unquotePath(output);
     const auto prefix = [&output](const char *marker, bool wanted) {
         if (wanted && !output.contains(QLatin1String(marker)))

@@ -12,6 +12,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/OutputReservations.h"
+#include "jobs/creation/RefusedRequests.h"
 #include "jobs/creation/SourceMatching.h"
 
 #include <QDir>
@@ -158,6 +159,8 @@ bool JobGeneration::createJobs(const QString &input, const QString &output, cons
     if (!withoutJobs.isEmpty()) {
         sendMessage(ERROR, MessageText(tr("No jobs were created for: %1"))
                                .arg(withoutJobs.join(QStringLiteral(", "))));
+        // The jobs that were made claim the subtitles they mux.
+        discardUnusedProgramSubtitles(subtitleModel);
     }
     return withoutJobs.size() < request.sourceCount;
 }
@@ -435,7 +438,8 @@ bool JobGeneration::createVideoCalls(Request &request, VideoCallContext &context
             return false;
     } else if (videoHandling != QLatin1String("ignore")) {
         if (!context.model) {
-            sendMessage(ERROR, QStringLiteral("createVideoCalls called with model == NULL!"));
+            sendMessage(ERROR,
+                    tr("No video job could be made for this input: the settings of its encoder are missing."));
             return false;
         }
         sendMessage(GUI, QStringLiteral(" -> creating reencode video calls,.."));
@@ -455,7 +459,8 @@ bool JobGeneration::createPassthroughVideoCalls(VideoCallContext &context, QStri
     sendMessage(GUI, QStringLiteral(" -> creating passthrough video calls,.."));
     callList << generatePassthroughCalls(context, false, tsMuxeRCantBeUsed, tsMuxeRVersion);
     if (callList.isEmpty()) {
-        sendMessage(ERROR, QStringLiteral("generatePassthroughCalls generated an empty call list"));
+        // The reason, where the settings gave one, has been told already.
+        sendMessage(ERROR, tr("No video pass-through job could be made for this input."));
         return false;
     }
     callTable.insert(VideoCallHandler::sourceKey(context.sourceId), callList);
@@ -486,7 +491,7 @@ bool JobGeneration::addPlaylistExtractionCalls(VideoCallContext &context, QStrin
     sendMessage(GUI, QStringLiteral("input video stream needs to be extracted,.."));
     callList << generatePassthroughCalls(context, true, tsMuxeRCantBeUsed, tsMuxeRVersion);
     if (callList.isEmpty()) {
-        sendMessage(ERROR, QStringLiteral("generatePassthroughCalls generated an empty call list"));
+        sendMessage(ERROR, tr("No job could be made to take the video out of this playlist for encoding."));
         return false;
     }
     sendMessage(GUI, QStringLiteral("adding passthrough calls for source"), context.sourceId);

@@ -44,7 +44,7 @@ bool VideoCallHandler::handleCall(bool &firstSourceInProgress, QStringList &call
         const QStringList returned = row.generator(context, firstSourceInProgress);
         return storeCalls(QLatin1String(row.label), returned, callList, callTable, context.sourceId);
     }
-    sendMessage(ERROR, QStringLiteral("VideoCallHandler called with unknown model"), name);
+    sendMessage(ERROR, MessageText(QObject::tr("No video job could be made for the unknown encoder %1.")).arg(name));
     return false;
 }
 

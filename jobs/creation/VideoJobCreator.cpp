@@ -325,7 +325,8 @@ void VideoJobCreator::handlePassthroughReencodeCalls(MiscModelJobElement jobElem
     // The extracted file carries the id of the sub-job that wrote it; the
     // encode reads it under that name.
     QString name;
-    if (!extracted.isEmpty() && extracted.first().endsWith(QLatin1String("extract"))) {
+    if (!extracted.isEmpty()
+        && splitCallInfos(extracted.first()).value(CallInfo::Encoder) == QLatin1String("extract")) {
         name = getFileName(extracted.last());
         const int ownId = name.lastIndexOf(parentJobId + QLatin1Char('_'));
         if (ownId >= 0 && !parentJobId.isEmpty()) {

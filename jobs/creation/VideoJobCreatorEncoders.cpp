@@ -58,24 +58,29 @@ void timecodeStep(VideoJobCreator &creator, const QStringList &infos, QStringLis
         creator.setTimecodeFile(tempPath, outputPath, result, infos, parentJobId);
 }
 
-// An encoder told how many frames to take stops there. With frame times (a
-// variable rate) there are as many frames as times, not the length times a
-// nominal rate: the limit grows to that count.
-void framesOfTimecodes(QStringList &args, const QStringList &infos)
+// An encoder told how many frames to take stops there, so the limit grows
+// to the frames the decoder hands on: with frame times (a variable rate
+// kept) as many as times, not the length times a nominal rate; a variable
+// rate made constant has the frames its information entry counts.
+void framesOfSource(QStringList &args, const QStringList &infos)
 {
-    const QString timecodes = infos.value(CallInfo::Timecodes);
     const int at = args.indexOf(QStringLiteral("--frames"));
-    if (timecodes.isEmpty() || at < 0 || at + 1 >= args.size())
+    if (at < 0 || at + 1 >= args.size())
         return;
-    int times = -1; // the header line is no time
-    for (const QString &line : timecodes.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            ++times;
+    const QString timecodes = infos.value(CallInfo::Timecodes);
+    int frames = -1; // the header line is no time
+    if (timecodes.isEmpty()) {
+        frames = infos.value(CallInfo::FrameCountAndRate).section(QLatin1Char('/'), 0, 0).trimmed().toInt();
+    } else {
+        for (const QString &line : timecodes.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                ++frames;
+        }
     }
     bool known = false;
     const int limit = args.at(at + 1).toInt(&known);
-    if (known && limit > 0 && times > limit)
-        args[at + 1] = QString::number(times);
+    if (known && limit > 0 && frames > limit)
+        args[at + 1] = QString::number(frames);
 }
 
 // How one single-call encoder names its output.
@@ -97,7 +102,7 @@ void createSingleCallJob(VideoJobCreator &creator, const SingleCallEncoder &enco
     }
     if (encoder.timecodes) {
         timecodeStep(creator, infos, result, tempPath, outputPath, parentJobId);
-        framesOfTimecodes(args, infos);
+        framesOfSource(args, infos);
     }
     const QString id = creator.newSubJobId(parentJobId);
     const int at = valueAfter(args, encoder.outputMark, false);

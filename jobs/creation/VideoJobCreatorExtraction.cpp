@@ -133,7 +133,7 @@ QStringList VideoJobCreator::createVideoExtractJob(const QStringList &calls, con
                                                    const QString &parentJobId)
 {
     if (calls.isEmpty()) {
-        sendMessage(ERROR, tr("createVideoExtractJob was called with an empty call list!"));
+        sendMessage(ERROR, tr("No job could be made to take the video out of this input."));
         return {};
     }
     sendMessage(JOBS, MessageText(QStringLiteral("createVideoExtractJob (%1)")).arg(parentJobId));
@@ -180,8 +180,9 @@ void VideoJobCreator::handleExtractInfos(ExtractionState &state, const QString &
     state.infosEntry = entry;
     state.infos = splitCallInfos(entry);
     state.length = state.infos.value(CallInfo::FrameCountAndRate);
-    if (!state.infos.value(CallInfo::Timecodes).isEmpty()
-        && state.infos.value(CallInfo::Container) != QLatin1String("avi"))
+    // avi too: its muxer, ffmpeg then, keeps the times of passed-through
+    // frames by filling the gaps with empty frames.
+    if (!state.infos.value(CallInfo::Timecodes).isEmpty())
         setTimecodeFile(state.tempPath, state.outputPath, state.result, state.infos, state.parentJobId);
 }
 

@@ -252,7 +252,7 @@ QString VideoJobCreator::createX264JobOpenCL(QString &call, const QString &tempP
     if (id.isEmpty())
         id = secondPassId.trimmed();
     if (id.isEmpty()) {
-        sendMessage(ERROR, tr("createX264JobOpenCL called with an empty ID!"));
+        sendMessage(ERROR, tr("No x264 job could be made for this input: its encoding step has no id."));
         return QString();
     }
     const QString kernelFile = inFolder(tempPath, QStringLiteral("x264_lookahead_") + id + QStringLiteral(".clbin"));

@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/EncoderSubJobTexts.h"
 
 #include <QRegularExpression>
 
@@ -107,8 +108,13 @@ QString x264Output(const QString &command)
 
 QString mencoderOutput(const QString &command)
 {
-    if (hasQuotedOption(command, QStringLiteral(" -o")))
-        return quotedOption(command, QStringLiteral(" -o"));
+    // A first pass whose encoded frames go to the null device leaves only
+    // its pass log.
+    if (hasQuotedOption(command, QStringLiteral(" -o"))) {
+        const QString output = quotedOption(command, QStringLiteral(" -o"));
+        if (!EncoderSubJobTexts::isNullOutput(output) || !hasQuotedOption(command, QStringLiteral(" -passlogfile")))
+            return output;
+    }
     return quotedOption(command, QStringLiteral("-passlogfile"));
 }
 

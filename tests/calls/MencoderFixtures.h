@@ -88,13 +88,23 @@ struct CallSetup
 
     VideoCallContext context()
     {
-        VideoCallContext made(nullptr, main, misc, &filteringModel, nullptr, &subtitleModel, nullptr, QString(),
-                              QString(), QStringLiteral("/out/movie.mkv"), tempFolder, videoStream,
+        VideoCallContext made(withEncoder ? &encoder : nullptr, main, misc, &filteringModel, nullptr, &subtitleModel,
+                              nullptr, QString(), QString(), output, tempFolder, videoStream,
                               withGenerator ? &generator : nullptr, QString(), &toolVersions, sourceId);
         return made;
     }
 
+    // A re-encode into this output, where the call is made for an encoder.
+    void encodeInto(const QString &path)
+    {
+        output = path;
+        withEncoder = true;
+    }
+
     GenericModel filteringModel;
+    GenericModel encoder{QStringLiteral("x264Model")};
+    bool withEncoder = false;
+    QString output = QStringLiteral("/out/movie.mkv");
     GenericModel subtitleModel;
     QObject streamParent;
     StreamNode *videoStream = nullptr;

@@ -40,6 +40,7 @@ struct Decode {
     int videoTitleCount = 1;
     bool ffmpegHasLibBluray = false;
     bool y4mOutput = false;
+    QString constantRate;
 
     explicit Decode(const QString &input, const QString &width = QStringLiteral("320"),
                     const QString &height = QStringLiteral("240"), const QString &length = QStringLiteral("2"))
@@ -73,7 +74,7 @@ struct Decode {
     {
         return generateFFmpegVideoDecoderCall(source.stream, misc, &settings, cutting, colourSpace, &generator,
                                               usesAvisynth, deinterlaceWithDecoder, videoTitleCount,
-                                              ffmpegHasLibBluray, y4mOutput);
+                                              ffmpegHasLibBluray, y4mOutput, constantRate);
     }
 };
 
@@ -93,6 +94,8 @@ void change(Decode &decode, const QStringList &changes)
             decode.deinterlaceWithDecoder = true;
         } else if (item == QLatin1String("y4m")) {
             decode.y4mOutput = true;
+        } else if (item.startsWith(QLatin1String("constantRate="))) {
+            decode.constantRate = item.mid(13);
         } else if (item.startsWith(QLatin1String("titles="))) {
             decode.videoTitleCount = item.mid(7).toInt();
         } else if (item.startsWith(QLatin1String("colourSpace="))) {
@@ -223,6 +226,19 @@ private slots:
                                 << head + rate + in
                                        + " -an -sn -threads 1 -vsync 0 -r 25000/1000 -pix_fmt yuv420p10le"
                                          " -f rawvideo -";
+        // A variable rate made constant: the frames are repeated and dropped
+        // by their times before any other filter, not spaced evenly by a
+        // rate forced on the input.
+        QTest::newRow("variable rate made constant")
+            << "/media/in.mkv" << QStringList{"constantRate=60000/1000", "outputFramerate=60"}
+            << head + in + " -an -sn -threads 1 -vf fps=60000/1000 -r 60000/1000 -pix_fmt yuv420p -f rawvideo -";
+        QTest::newRow("variable rate made constant, then cropped")
+            << "/media/in.mkv"
+            << QStringList{"constantRate=30000/1001", "outputFramerate=29.97", "cropping=on", "cropWidth=160",
+                           "cropHeight=120"}
+            << head + in
+                   + " -an -sn -threads 1 -vf fps=30000/1001,crop=160:120:8:4 -r 30000/1001 -pix_fmt yuv420p"
+                     " -f rawvideo -";
         QTest::newRow("playlist in capitals is a file")
             << "/media/00800.MPLS" << QStringList()
             << head + rate + " -analyzeduration 100M -probesize 100M -i \"/media/00800.MPLS\"" + plainTail;
@@ -358,6 +374,12 @@ private slots:
                                 " -analyzeduration 100M -probesize 100M -i \"/disc/a.m2ts\""
                                 " -analyzeduration 100M -probesize 100M -i \"/disc/b.m2ts\""
                                 " -an -sn -vsync 0 -pix_fmt yuv422p -f rawvideo -"));
+        // In front of mencoder, the decoder that makes a variable rate constant.
+        Decode file(QStringLiteral("/media/in.mkv"));
+        QCOMPARE(ffmpegMplsDecoder(file.source.stream, 1, file.misc, &file.settings, false, false, false,
+                                   &file.generator, QStringLiteral("60000/1000")),
+                 QStringLiteral("ffmpeg -v error -threads 1 -i \"/media/in.mkv\" -an -sn -vf fps=60000/1000"
+                                " -pix_fmt yuv420p -f rawvideo -"));
     }
 
     void helperTexts_data()

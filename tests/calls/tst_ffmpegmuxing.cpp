@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -142,6 +143,8 @@ private slots:
     void cleanUpKeepsTheUsersFiles();
     void fourccTag_data();
     void fourccTag();
+    void turnOfAPassedThroughTrack_data();
+    void turnOfAPassedThroughTrack();
     void metadataFromContainerAndAdditions();
     void metadataValuesStayOneArgument();
     void unsafeTagsRefuseTheCall_data();
@@ -158,6 +161,8 @@ private slots:
     void muxesForReal_data();
     void muxesForReal();
     void rawH264IntoMpegtsForReal();
+    void turnedTrackShowsTurnedForReal();
+    void variableRateIntoAviForReal();
     void rawVideoIntoMp4KeepsItsFramesForReal_data();
     void rawVideoIntoMp4KeepsItsFramesForReal();
 };
@@ -313,6 +318,32 @@ void TestFFmpegMuxing::fourccTag()
     QCOMPARE(aspect.size(), 1);
     QVERIFY2(qAbs(fractionToDouble(aspect.first()) - 4.0 / 3) < 1e-4, qPrintable(aspect.first()));
     QCOMPARE(valuesOf(call.arguments, "-r"), file.endsWith(".264") ? QStringList({"25", "25"}) : QStringList{"25"});
+}
+
+// ffmpeg 5.1's mov muxer writes the rotate tag as a counter-clockwise
+// display matrix; the entry holds the clockwise turn a player gives the
+// picture. avi holds no turn.
+void TestFFmpegMuxing::turnOfAPassedThroughTrack_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("metadata");
+    QTest::newRow("quarter turn clockwise, mov") << "90" << "/out/o.mov" << QStringList{"rotate=270"};
+    QTest::newRow("quarter turn counter-clockwise, mp4") << "270" << "/out/o.mp4" << QStringList{"rotate=90"};
+    QTest::newRow("upside down, mp4") << "180" << "/out/o.mp4" << QStringList{"rotate=180"};
+    QTest::newRow("not turned") << "0" << "/out/o.mp4" << QStringList{};
+    QTest::newRow("avi holds no turn") << "90" << "/out/o.avi" << QStringList{};
+}
+
+void TestFFmpegMuxing::turnOfAPassedThroughTrack()
+{
+    QFETCH(QString, turn);
+    QFETCH(QString, output);
+    QStringList fields = splitCallInfos(information());
+    fields[CallInfo::DisplayRotation] = turn;
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({joinCallInfos(fields), "KEEP:/t/v.mkv"}, {}, QString(),
+                                                         QString(), QString(), output, MiscModelJobElement(), 0));
+    QTEST(valuesOf(call.arguments, "-metadata:s:v:0"), "metadata");
 }
 
 void TestFFmpegMuxing::metadataFromContainerAndAdditions()
@@ -552,6 +583,63 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     const double rate =
         fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
     QVERIFY2(qAbs(rate - 23.976) < 0.01, qPrintable(QString::number(rate)));
+}
+
+// A passed-through track that asks to be shown a quarter turn clockwise
+// shows so from the mp4: ffprobe reads the display matrix as -90, as it
+// reads a phone's.
+void TestFFmpegMuxing::turnedTrackShowsTurnedForReal()
+{
+    const QString video = TestMedia::makeClip(
+        "mux.264", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "25", "-c:v", "libx264",
+                    "-pix_fmt", "yuv420p"});
+    QVERIFY(!video.isEmpty());
+    QTemporaryDir dir;
+    MiscModelJobElement misc;
+    misc.defaultTempPath = dir.path();
+    QStringList fields = splitCallInfos(information());
+    fields[CallInfo::DisplayRotation] = QStringLiteral("90");
+    const QString output = dir.filePath("turned.mp4");
+    const QStringList calls = generateFFmpegMuxCall({joinCallInfos(fields), "KEEP:" + video}, {}, QString(),
+                                                    QString(), QString(), output, misc, 1);
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QJsonObject stream = TestMedia::probe(output).value("streams").toArray().at(0).toObject();
+    double rotation = 0;
+    for (const QJsonValue &side : stream.value("side_data_list").toArray())
+        rotation = side.toObject().value("rotation").toDouble(rotation);
+    QCOMPARE(rotation, -90.0);
+}
+
+// A passed-through H.264 stream of a variable rate keeps its frames in sync
+// in avi: the times go in through Matroska, and the avi muxer fills the gaps
+// at the top rate with empty frames, so every picture comes when it did.
+void TestFFmpegMuxing::variableRateIntoAviForReal()
+{
+    const QString clip = TestMedia::makeClip(
+        "vfr25to60.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=1", "-f", "lavfi", "-i",
+                          "testsrc=size=160x90:rate=60:duration=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v]",
+                          "-map", "[v]", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-bf", "2"});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    const QString stream = dir.filePath("v.264");
+    const QString times = dir.filePath("v.tc");
+    const CommandRun::Result extracted = CommandRun::run(
+        CommandText::join({"mkvextract", clip, "tracks", "0:" + stream, "timestamps_v2", "0:" + times}), dir.path());
+    QVERIFY2(extracted.succeeded(), qPrintable(extracted.standardError));
+    MiscModelJobElement misc;
+    misc.defaultTempPath = dir.path();
+    const QString output = dir.filePath("vfr.avi");
+    QStringList fields = splitCallInfos(information("passthrough", "", "1", "85/60"));
+    fields[CallInfo::Width] = QStringLiteral("160");
+    fields[CallInfo::Height] = QStringLiteral("90");
+    const QStringList calls = generateFFmpegMuxCall({joinCallInfos(fields), "TIMECODE:" + times, stream}, {},
+                                                    QString(), QString(), QString(), output, misc, 1);
+    const QString failure = runCalls(calls, dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QStringList differences = InputComparison::differences(InputComparison::read(clip),
+                                                                 InputComparison::read(output), 0);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal_data()

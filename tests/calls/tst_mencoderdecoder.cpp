@@ -96,6 +96,8 @@ void apply(CallSetup &setup, const CallCase &c)
     setup.main.videoStreamCount = c.main.value("videoStreamCount", 1).toInt();
     if (c.args.contains("vpxenc"))
         setup.toolVersions.insert("vpxenc", c.args.value("vpxenc").toString());
+    if (c.args.contains("output"))
+        setup.encodeInto(c.args.value("output").toString());
 }
 
 QString generate(CallSetup &setup, const QVariantHash &args)
@@ -453,6 +455,28 @@ private slots:
         QTest::newRow("variable frame rate") << CallCase{"/media/movie.mkv", {}, {}, {{"Frame rate mode", "VFR"}}}
                                              << "mencoder" + plainTail + QString(plainOptions).remove(" -mc 0")
                                                     + " \"/media/movie.mkv\"";
+        // A variable rate whose times the output can't keep: ffmpeg repeats
+        // and drops frames to the stream's top rate in front of mencoder,
+        // which takes them one for one. Where the times are kept, mencoder
+        // decodes alone.
+        const QVariantHash vfr{{"Frame rate mode", "VFR"}, {"Frame rate", "60"},
+                               {"timecode", "# timecode format v2\n0\n40\n80\n97\n113\n130"}};
+        const QVariantHash at60{{"deinterlaceFramerate", "60"}, {"outputFramerate", "60"}};
+        QTest::newRow("variable rate into avi made constant in front")
+            << CallCase{"/media/movie.mkv", {}, at60, vfr, {{"forceDecoderCFR", true}}, {}, {{"output", "/out/movie.avi"}}}
+            << "ffmpeg -v error -threads 1 -i \"/media/movie.mkv\" -an -sn -vf fps=60000/1000 -pix_fmt yuv420p"
+               " -f rawvideo - | mencoder -cache 102400 -demuxer rawvideo -rawvideo w=320:h=240:format=i420:fps=60"
+               " -lavdopts threads=2 -really-quiet -ofps 60 -of rawvideo -o - -ovc raw -noskip -vf scale,format=i420"
+               " -forcedsubsonly -nosub -nosound - ";
+        QTest::newRow("variable rate into mkv keeps its times")
+            << CallCase{"/media/movie.mkv", {}, at60, vfr, {}, {}, {{"output", "/out/movie.mkv"}}}
+            << "mencoder" + plainTail + QString(plainOptions).remove(" -mc 0") + " \"/media/movie.mkv\"";
+        QTest::newRow("variable rate without its times made constant")
+            << CallCase{"/media/movie.mkv", {}, at60, {{"Frame rate mode", "VFR"}, {"Frame rate", "60"}}, {}, {},
+                        {{"output", "/out/movie.mkv"}}}
+            << "ffmpeg -v error -threads 1 -i \"/media/movie.mkv\" -an -sn -vf fps=60000/1000 -pix_fmt yuv420p"
+               " -f rawvideo - | mencoder -cache 102400 -demuxer rawvideo -rawvideo w=320:h=240:format=i420:fps=60"
+               + plainTail + " -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound - ";
         QTest::newRow("forced constant rate")
             << CallCase{"/media/movie.mkv", {}, {}, {}, {{"forceDecoderCFR", true}}}
             << "mencoder -lavdopts threads=2 -really-quiet -ofps 25 -of rawvideo -o -"
@@ -676,7 +700,7 @@ private slots:
             VideoCallContext context = setup.context();
             context.videoStream = nullptr;
             QCOMPARE(generateMencoderVideoDecoderCall(context, false, "x264Model", "i420", false, false), QString());
-            QVERIFY(messages.contains(ERROR, "generate MencoderVideocall called with empty video!"));
+            QVERIFY(messages.contains(ERROR, "mencoder can't decode this input: it has no video stream."));
         }
         setup.misc.videoInput.clear();
         VideoCallContext context = setup.context();
@@ -725,6 +749,12 @@ private slots:
         QTest::newRow("mpeg-2 transport stream")
             << "m2ts" << QVariantHash{} << QVariantHash{{"Format", "MPEG Video"}, {"ffmpegID", "0"}} << false
             << 25;
+        // 1 s at 25 fps and 1 s at 60 fps with B-frames into avi: about 2 s
+        // at a constant 60 fps (ffmpeg's fps filter may start a frame late),
+        // not the 85 frames spaced at one rate.
+        QTest::newRow("variable rate into avi")
+            << "vfr" << QVariantHash{{"deinterlaceFramerate", "60"}, {"outputFramerate", "60"}}
+            << QVariantHash{{"Frame rate mode", "VFR"}, {"Frame rate", "60"}} << false << 119;
     }
     void decodesIntoTheRealX264()
     {
@@ -733,13 +763,23 @@ private slots:
         QFETCH(QVariantHash, stream);
         QFETCH(bool, cutting);
         QFETCH(int, frames);
-        const QString clip = clipName == "m2ts"
-            ? TestMedia::makeClip("mpeg2.m2ts", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1",
-                                                 "-c:v", "mpeg2video", "-f", "mpegts"})
-            : TestMedia::mkvClip();
+        QString clip = TestMedia::mkvClip();
+        if (clipName == "m2ts")
+            clip = TestMedia::makeClip("mpeg2.m2ts", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1",
+                                                      "-c:v", "mpeg2video", "-f", "mpegts"});
+        else if (clipName == "vfr")
+            clip = TestMedia::makeClip("vfr25to60.mkv",
+                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi",
+                                        "-i", "testsrc=size=320x240:rate=60:duration=1", "-filter_complex",
+                                        "[0:v][1:v]concat=n=2:v=1:a=0[v]", "-map", "[v]", "-fps_mode", "vfr",
+                                        "-c:v", "libx264", "-preset", "ultrafast", "-bf", "2"});
         QVERIFY(!clip.isEmpty());
         QTemporaryDir folder;
         CallSetup setup(clip, filtering, stream);
+        if (clipName == "vfr") {
+            setup.encodeInto("/out/movie.avi");
+            setup.misc.forceDecoderCFR = true;
+        }
         const QString call = generate(setup, {{"cutting", cutting}});
         QVERIFY(!call.isEmpty());
         if (clipName == "m2ts")

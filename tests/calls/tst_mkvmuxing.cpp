@@ -157,6 +157,20 @@ private slots:
                " \"/t/v__VdxMkvStretch_25-24V.264\""
             << QStringList{"\"/t/tc file.txt\"", "\"/t/v.qp\"", "\"/t/v__VdxMkvStretch_25-24V.264\"",
                            "\"/t/late.tc\""};
+        // Matroska's roll turns counter-clockwise: a track shown a quarter
+        // turn clockwise has -90, as players read it back.
+        QTest::newRow("passed through, shown a quarter turn clockwise")
+            << QStringList{infoEntry({"30=90"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "25fps --fourcc 0:MP4V --projection-pose-roll 0:-90" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("passed through, shown upside down")
+            << QStringList{infoEntry({"30=180"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "25fps --fourcc 0:MP4V --projection-pose-roll 0:180" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("passed through, shown a quarter turn counter-clockwise")
+            << QStringList{infoEntry({"30=270"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "25fps --fourcc 0:MP4V --projection-pose-roll 0:90" + rawTail << QStringList{"\"/t/v.264\""};
+        QTest::newRow("mkvmerge before 17 writes no roll")
+            << QStringList{infoEntry({"30=90", "21=16.0.0"}), "/t/v.264"} << QStringList() << QString()
+            << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
         QTest::newRow("second track is no default")
             << QStringList{infoEntry(), "KEEP:/t/a.mkv", "/t/b.mkv"} << QStringList() << QString()
             << " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters --compression -1:none"

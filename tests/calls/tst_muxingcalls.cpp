@@ -99,6 +99,10 @@ private slots:
                                             << Muxer::Mkvmerge;
         QTest::newRow("avi without MP4Box") << "/o/a.avi" << xvid << 1 << false << false << "m2ts" << true
                                             << Muxer::Mencoder;
+        // mencoder would space a variable rate's frames evenly.
+        QTest::newRow("avi with frame times")
+            << "/o/a.avi" << QStringList{"TIMECODE:/t/v.tc", "/t/v.m4v"} << 1 << false << false << "m2ts" << false
+            << Muxer::FFmpeg;
         QTest::newRow("mkv") << "/o/a.mkv" << raw << 1 << false << false << "m2ts" << false << Muxer::Mkvmerge;
         QTest::newRow("webm") << "/o/a.webm" << raw << 1 << false << false << "m2ts" << false << Muxer::Mkvmerge;
         QTest::newRow("mka without video") << "/o/a.mka" << QStringList() << 1 << false << false << "m2ts"

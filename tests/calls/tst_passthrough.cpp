@@ -93,6 +93,37 @@ private slots:
         QCOMPARE(infos.value(CallInfo::AspectRatio), QStringLiteral("1.45455"));
     }
 
+    // A passed-through track keeps the turn it asks for: the entry tells the
+    // muxer; where the container can't hold it, the log says so.
+    void turnReachesTheList_data()
+    {
+        QTest::addColumn<QString>("rotation");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("turn");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("shown turned, into mkv") << "90" << "/o/a.mkv" << "90" << false;
+        QTest::newRow("upside down, into mov") << "180" << "/o/a.mov" << "180" << false;
+        QTest::newRow("shown turned, into avi") << "270" << "/o/a.avi" << "270" << true;
+        QTest::newRow("not turned") << "" << "/o/a.avi" << "0" << false;
+        QTest::newRow("no quarter turn") << "45" << "/o/a.mkv" << "0" << false;
+    }
+    void turnReachesTheList()
+    {
+        QFETCH(QString, rotation);
+        QFETCH(QString, output);
+        QFETCH(bool, lost);
+        ExtractionSource source(QStringLiteral("/in/clip.mkv"));
+        if (!rotation.isEmpty())
+            source.setValue(QStringLiteral("Rotation"), rotation);
+        source.main.videoHandling = QStringLiteral("passthrough");
+        source.output = output;
+        MessageRecorder messages;
+        const QStringList list = generatePassthroughCalls(source.context(), false, false, QString());
+        QVERIFY(!list.isEmpty());
+        QTEST(splitCallInfos(list.first()).value(CallInfo::DisplayRotation), "turn");
+        QCOMPARE(messages.containing(LOG, "which avi can't hold").size(), lost ? 1 : 0);
+    }
+
     void dummyOrExtraction_data()
     {
         QTest::addColumn<QString>("input");

@@ -391,6 +391,91 @@ private slots:
         QVERIFY(!source.infos().value(CallInfo::Timecodes).isEmpty());
     }
 
+    // A variable rate: where the output keeps frame times, the entry hands
+    // the source's times on; elsewhere the decoder makes the rate constant,
+    // and the encoder counts the frames the times span at the output rate
+    // (1 s at 25 fps and 1 s at 60 fps: 85 frames, 120 at 60 fps).
+    void variableRateByOutput_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("timesKept");
+        QTest::addColumn<QString>("frames");
+        const QString x264 = QStringLiteral("x264Model");
+        QTest::newRow("mkv keeps the times") << x264 << "/o/a.mkv" << QStringList() << true << "85/60";
+        QTest::newRow("webm keeps the times") << "VP8Model" << "/o/a.webm" << QStringList() << true << "85/60";
+        QTest::newRow("mp4 keeps the times") << x264 << "/o/a.mp4" << QStringList() << true << "85/60";
+        QTest::newRow("mov keeps the times") << x264 << "/o/a.mov" << QStringList() << true << "85/60";
+        QTest::newRow("m2ts through ffmpeg keeps the times")
+            << x264 << "/o/a.m2ts" << QStringList{"noTsMuxeR"} << true << "85/60";
+        QTest::newRow("m2ts through tsMuxeR is constant") << x264 << "/o/a.m2ts" << QStringList() << false
+                                                         << "120/60";
+        QTest::newRow("avi is constant") << "xvidModel" << "/o/a.avi" << QStringList() << false << "120/60";
+        QTest::newRow("a raw stream is constant") << x264 << "/o/a.264" << QStringList() << false << "120/60";
+        QTest::newRow("ProRes is constant") << "ProResModel" << "/o/a.mov" << QStringList() << false << "120/60";
+        QTest::newRow("a forced constant decoder rate")
+            << x264 << "/o/a.mkv" << QStringList{"forceDecoderCFR"} << false << "120/60";
+        QTest::newRow("times unknown") << x264 << "/o/a.mkv" << QStringList{"noTimes"} << false << "85/60";
+    }
+    void variableRateByOutput()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(QString, output);
+        QFETCH(QStringList, changes);
+        QFETCH(bool, timesKept);
+        Source source(encoder);
+        QString timecodes = QStringLiteral("# timecode format v2");
+        for (int i = 0; i < 85; ++i)
+            timecodes += QLatin1Char('\n') + QString::number(i < 25 ? i * 40 : 1000 + qRound((i - 25) * 1000.0 / 60));
+        source.setStream(QStringLiteral("Frame rate mode"), QStringLiteral("VFR"));
+        source.setStream(QStringLiteral("Frame rate"), QStringLiteral("60"));
+        if (!changes.contains(QStringLiteral("noTimes")))
+            source.setStream(QStringLiteral("timecode"), timecodes);
+        source.apply({QStringLiteral("f:outputFramerate=60"), QStringLiteral("f:outputFramecount=85")});
+        if (changes.contains(QStringLiteral("noTsMuxeR")))
+            source.main.tsMuxeRVersion.clear();
+        source.misc.forceDecoderCFR = changes.contains(QStringLiteral("forceDecoderCFR"));
+        source.output = output;
+        const QStringList infos = source.infos();
+        QCOMPARE(!infos.value(CallInfo::Timecodes).isEmpty(), timesKept);
+        QTEST(infos.value(CallInfo::FrameCountAndRate), "frames");
+    }
+
+    // x264 told to read the source's times takes the constant rate instead
+    // where the output can't keep them; without --fps it would take 25.
+    void x264TakesTheConstantRate_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("rateOption");
+        QTest::newRow("mkv") << "/out/film.mkv" << "--tcfile-in INPUTTIMECODES";
+        QTest::newRow("avi") << "/out/film.avi" << "--fps 60000/1000";
+    }
+    void x264TakesTheConstantRate()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, rateOption);
+        Source source;
+        source.setStream(QStringLiteral("Frame rate mode"), QStringLiteral("VFR"));
+        source.setStream(QStringLiteral("Frame rate"), QStringLiteral("60"));
+        source.setStream(QStringLiteral("timecode"), QStringLiteral("# timecode format v2\n0\n40\n80\n97\n113\n130"));
+        source.apply({QStringLiteral("f:outputFramerate=60")});
+        source.output = output;
+        x264Model model;
+        x264Defaults(model);
+        applyX264Settings(model, {{"timeCodesFromInput", true}, {"preferX264sInternalDecoder", false}});
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        const QStringList list = generateX264Call(context, flag);
+        QVERIFY(list.size() >= 4);
+        for (const QString &pass : list.mid(2, 2)) {
+            QVERIFY2(pass.contains(QStringLiteral(" ") + rateOption + QStringLiteral(" ")), qPrintable(pass));
+            QVERIFY2(!pass.contains(QLatin1String(" --fps ")) || !pass.contains(QLatin1String(" --tcfile-in ")),
+                     qPrintable(pass));
+        }
+    }
+
     void scriptHookFillsItsFields_data()
     {
         QTest::addColumn<bool>("keepIntermediate");
@@ -875,6 +960,18 @@ private slots:
                            "pass=1:bitrate=900 -of rawvideo -o \"/t/movie.avi\"",
                            "mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc xvid -xvidencopts "
                            "pass=2:bitrate=900 -of rawvideo -o \"/t/movie.avi\""};
+        // ffmpeg in front makes a variable rate constant; mencoder still
+        // encodes.
+        const QString front = QStringLiteral("ffmpeg -v error -threads 1 -i \"/m/a.mkv\" -an -sn -vf fps=60000/1000"
+                                             " -pix_fmt yuv420p -f rawvideo - | mencoder -cache 102400 -demuxer"
+                                             " rawvideo -rawvideo w=320:h=240:format=i420:fps=60");
+        QTest::newRow("ffmpeg makes the rate constant in front of mencoder")
+            << front + " -really-quiet -of rawvideo -o - -ovc raw -noskip -vf scale,format=i420 -nosound - "
+            << "/o/movie.avi" << false
+            << QStringList{front + " -ovc xvid -xvidencopts pass=1:bitrate=900 -noskip -vf scale,format=i420 -nosound"
+                                   " -  -force-avi-aspect 1.77778 -of avi -o \"/t/movie.avi\"",
+                           front + " -ovc xvid -xvidencopts pass=2:bitrate=900 -noskip -vf scale,format=i420 -nosound"
+                                   " -  -force-avi-aspect 1.77778 -of avi -o \"/t/movie.avi\""};
         QTest::newRow("ffmpeg without a mencoder stage")
             << QStringLiteral("ffmpeg -y -v error -i \"/m/a.mkv\" -f rawvideo -") << "/o/movie.mkv" << false
             << QStringList{};

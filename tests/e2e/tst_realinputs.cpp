@@ -90,6 +90,9 @@ const char *const vp9 = "MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; V
 const char *const ffmpegDecodes = "GlobalDataModel/preferFFmpeg=true";
 // The interlacing check runs on every input, as the configuration offers it.
 const char *const interlacingChecked = "GlobalDataModel/autoRunMPlayerIndexAnalysis=true";
+const char *const xvid = "MainTabModel/videoHandling=Xvid";
+const char *const proRes = "MainTabModel/videoHandling=ProRes";
+const char *const passedThrough = "MainTabModel/videoHandling=passthrough";
 
 const Row rows[] = {
     {"camera switching 25 to 60 fps, mkv", "vfr.mkv", "mkv", true, ""},
@@ -130,6 +133,16 @@ const Row rows[] = {
     // A phone held upside down.
     {"phone turned half round, mkv", "upsidedown.mp4", "mkv", true, ""},
     {"phone turned half round, mp4", "upsidedown.mp4", "mp4", true, ""},
+
+    // Variable rates where the output can't keep frame times (repeated and
+    // dropped to a constant rate; passed through, shown until the next
+    // frame), turned tracks passed through unchanged.
+    {"camera switching 25 to 60 fps, avi", "vfr-mp3.mkv", "avi", false, ""},
+    {"camera switching 25 to 60 fps, Xvid in avi", "vfr-mp3.mkv", "avi", false, xvid},
+    {"camera switching 25 to 60 fps, ProRes in mov", "vfr.mkv", "mov", false, proRes},
+    {"camera switching 25 to 60 fps, passed through, avi", "vfr-mp3.mkv", "avi", true, passedThrough},
+    {"track shown turned, passed through, mkv", "turned.mkv", "mkv", true, passedThrough},
+    {"track shown turned, passed through, mp4", "turned.mkv", "mp4", true, passedThrough},
 };
 
 // Rows whose result must show a picture rate, and the share of the input's
@@ -367,6 +380,15 @@ QString TestRealInputs::makeInput(const QString &name)
                                                    turned, QStringLiteral("-c"), QStringLiteral("copy"), mp4}))
             return QString();
         return mp4;
+    }
+    // A camera switching rates with MP3 sound, which avi takes.
+    if (name == QLatin1String("vfr-mp3.mkv")) {
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x90:rate=25:duration=1"))
+                              + lavfi(QStringLiteral("testsrc2=size=160x90:rate=60:duration=1")) + lavfi(beep(48000, 2))
+                              + (QStringLiteral("-filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] -map [v] -map 2:a "
+                                                "-fps_mode vfr ")
+                                 + h264 + QStringLiteral(" -c:a libmp3lame -b:a 128k"))
+                                    .split(QLatin1Char(' ')));
     }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();

@@ -1,5 +1,6 @@
 #include "input/AnalyserTestKit.h"
 
+#include "core/helpers/FrameRates.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/FfmpegAnalyser.h"
@@ -31,6 +32,8 @@ private slots:
     void packetListGivesShowingTimes();
     void realFfmpegGivesFrameTimesOfAnyContainer_data();
     void realFfmpegGivesFrameTimesOfAnyContainer();
+    void topRateOfFrameTimes_data();
+    void topRateOfFrameTimes();
     void streamNumberMustBeANumber();
     void realFfmpegReportsTheTurn_data();
     void realFfmpegReportsTheTurn();
@@ -143,8 +146,63 @@ void TestVfrAndTurns::realFfmpegGivesFrameTimesOfAnyContainer()
     QVERIFY(qAbs(times.last() - times.at(times.size() - 2) - 17) <= 1);
     QVERIFY(qAbs(times.at(25) - times.at(0) - 1000) <= 1);
     QVERIFY(isVfrTimecodes(grabber.timeCodesText()));
+    // A constant rate that drops none of them: 60 fps over the 2 s.
+    QCOMPARE(topFrameRate(grabber.timeCodesText()), 60.0);
+    QVERIFY(qAbs(timecodesSpan(grabber.timeCodesText()) - 2.0) < 0.02);
     // The run's folder is gone with the packet list.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// A version 2 text of frames at the given durations in milliseconds, from 0.
+QString framesLasting(const QList<QPair<int, double>> &runs)
+{
+    QString text = QStringLiteral("# timecode format v2");
+    double time = 0;
+    for (const auto &run : runs) {
+        for (int i = 0; i < run.first; ++i) {
+            text += QLatin1Char('\n') + QString::number(qint64(std::floor(time + 0.5)));
+            time += run.second;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void TestVfrAndTurns::topRateOfFrameTimes_data()
+{
+    QTest::addColumn<QString>("timecodes");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("span");
+    QTest::newRow("camera switching 25 to 60 fps")
+        << framesLasting({{25, 40}, {60, 1000.0 / 60}}) << 60.0 << 2.0;
+    QTest::newRow("phone dropping 30 to 15 fps") << framesLasting({{30, 1000.0 / 30}, {15, 1000.0 / 15}}) << 30.0
+                                                 << 2.0;
+    QTest::newRow("NTSC in whole milliseconds")
+        << framesLasting({{60, 1001.0 / 30}}) << 30000.0 / 1001 << 60 * 1.001 / 30;
+    // Frames only where the screen changed: every third frame of 30 fps,
+    // and a burst of every frame.
+    QTest::newRow("screen recording")
+        << framesLasting({{10, 100}, {16, 1000.0 / 30}, {10, 100}}) << 30.0 << 10 * 0.1 + 16 / 30.0 + 10 * 0.1;
+    QTest::newRow("a frame shown a little early is no faster rate")
+        << QStringLiteral("# timecode format v2\n0\n40\n80\n115\n160\n200\n240\n280\n320\n360\n400\n440")
+        << 25.0 << 0.48;
+    QTest::newRow("no common rate") << framesLasting({{10, 133}, {5, 266}}) << 7.519 << 10 * 0.133 + 5 * 0.266;
+    QTest::newRow("two frames") << QStringLiteral("# timecode format v2\n0\n40") << 0.0 << 0.08;
+    QTest::newRow("no times") << QStringLiteral("# timecode format v2") << 0.0 << 0.0;
+}
+
+void TestVfrAndTurns::topRateOfFrameTimes()
+{
+    QFETCH(QString, timecodes);
+    QFETCH(double, rate);
+    QFETCH(double, span);
+    QVERIFY2(qAbs(topFrameRate(timecodes) - rate) < 1e-6,
+             qPrintable(QString::number(topFrameRate(timecodes), 'f', 6)));
+    // Whole milliseconds: the span is off by up to one.
+    QVERIFY2(qAbs(timecodesSpan(timecodes) - span) <= 0.0015, qPrintable(QString::number(timecodesSpan(timecodes))));
 }
 
 void TestVfrAndTurns::streamNumberMustBeANumber()

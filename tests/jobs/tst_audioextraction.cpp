@@ -468,7 +468,7 @@ private slots:
         QVERIFY(setup.recorder->jobs.isEmpty());
         QVERIFY(messages.count(ERROR) > 0);
         if (id.isEmpty())
-            QVERIFY(messages.contains(ERROR, QStringLiteral("Trying to generate a mkv audio extract call with an empty id!")));
+            QVERIFY(messages.contains(ERROR, QStringLiteral("mkvextract can't take this audio out: the analysis found no track id for its stream.")));
     }
 
     void mkvmergeCutTimes_data()
@@ -762,7 +762,7 @@ private slots:
         QTest::addColumn<QString>("trackId");
         QTest::addColumn<QString>("error");
         QTest::newRow("no track id") << "/bd/STREAM/00022.m2ts" << ""
-                                     << "tsMuxeR audio extraction call generation called with empty audio ID";
+                                     << "tsMuxeR can't take this audio out: the analysis found no id for its stream.";
         QTest::newRow("track id with options") << "/bd/STREAM/00022.m2ts" << "4352, down-to-ac3" << "tsMuxeR track id";
         QTest::newRow("quote in the path") << "/bd/STREAM/a\", track=1.m2ts" << "4352" << "meta file";
         QTest::newRow("line break in the path") << "/bd/STREAM/a\nMUXOPT.m2ts" << "4352" << "meta file";

@@ -298,7 +298,7 @@ private slots:
         QString output;
         AudioJobCreator::addMiscAudioAdditions(entry, output);
         QCOMPARE(output, QStringLiteral("DEFAULT:"));
-        QVERIFY(messages.contains(ERROR, "addMiscAudioAdditions called with empty output!"));
+        QVERIFY(messages.contains(ERROR, "No audio job could be made for this stream: its output has no name."));
     }
 
     // Which tools one entry's sub-jobs run: extraction, cut, decoding and

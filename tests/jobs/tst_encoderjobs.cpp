@@ -398,7 +398,7 @@ private slots:
         const QString before = call;
         QCOMPARE(creator.createX264JobOpenCL(call, "/t", " ", ""), QString());
         QCOMPARE(call, before);
-        QVERIFY(messages.contains(ERROR, "createX264JobOpenCL called with an empty ID!"));
+        QVERIFY(messages.contains(ERROR, "No x264 job could be made for this input: its encoding step has no id."));
         QCOMPARE(creator.createX264JobOpenCL(call, "", "", "J_02"), QStringLiteral("x264_lookahead_J_02.clbin"));
         QCOMPARE(call, QStringLiteral("x264 --opencl-clbin x264_lookahead_J_02.clbin --output /t/a.264 -"));
     }

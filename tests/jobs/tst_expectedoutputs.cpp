@@ -45,6 +45,9 @@ void TestExpectedOutputs::expectedOutput_data()
                                      << "/t/m.avi";
     QTest::newRow("mencoder passlog")
         << QStringList{R"(mencoder "/in.avi" -passlogfile "/t/m.log" -o NUL)"} << none << "/t/m.log";
+    QTest::newRow("mencoder first pass into the null device")
+        << QStringList{R"(mencoder "/in.mkv" -ovc xvid -passlogfile "/t/m.stats" -o "/dev/null")"} << none
+        << "/t/m.stats";
     QTest::newRow("mkvmerge") << QStringList{R"(mkvmerge -o "/o/out.mkv" "/t/v.264")"} << none << "/o/out.mkv";
     QTest::newRow("mkvextract single")
         << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a.ac3")"} << none << "/t/a.ac3";

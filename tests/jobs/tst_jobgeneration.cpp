@@ -1,7 +1,9 @@
 #include "CreationFixture.h"
 
 #include "calls/records/VideoCallContext.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/models/GlobalDataModel.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "input/maintab/MainTabModel.h"
 #include "jobs/creation/JobCreator.h"
@@ -238,7 +240,7 @@ private slots:
         VideoCallTable table{{"Source_1", {"old"}}};
         QVERIFY(!VideoCallHandler::handleCall(first, calls, table, context));
         QCOMPARE(table.value("Source_1"), QStringList{"old"});
-        QVERIFY(messages.contains(ERROR, "VideoCallHandler called with unknown model: X264Model"));
+        QVERIFY(messages.contains(ERROR, "No video job could be made for the unknown encoder X264Model."));
     }
 
     // Two real clips and one output name: each source becomes its own parent
@@ -373,7 +375,9 @@ private slots:
         QTest::addColumn<QString>("videoHandling");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no model") << "x265" << int(ERROR) << "createVideoCalls called with model == NULL!";
+        QTest::newRow("no model") << "x265" << int(ERROR)
+                                  << "No video job could be made for this input: the settings of its encoder are "
+                                     "missing.";
         QTest::newRow("ignored") << "ignore" << int(LOG) << "No video or audio to handle -> nothing to do";
     }
     void sourcesWithoutJobs()
@@ -392,6 +396,54 @@ private slots:
         QCOMPARE(messages.containing(ERROR, "No jobs were created for: /o/a.mkv, /o/b.mkv").size(), 1);
         QCOMPARE(request.chapters.getInt("currentVideoSource"), 1);
         QCOMPARE(request.mainTab.getString("output"), QStringLiteral("/o/a.mkv :*: /o/b.mkv"));
+    }
+
+    // An input that gives no job writes nothing into the output folder, also
+    // where the refusal comes while its calls are made (an odd picture size,
+    // an encoder without settings): the subtitle the program extracted for
+    // it beside the output goes. A job that was made keeps it for its mux.
+    void refusedWhileCallsAreMadeLeavesTheOutputFolder_data()
+    {
+        QTest::addColumn<QString>("videoHandling");
+        QTest::addColumn<int>("outputWidth");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("odd picture size") << "x264" << 321 << false;
+        QTest::newRow("encoder without settings") << "x265" << 320 << false;
+        QTest::newRow("queued") << "x264" << 320 << true;
+    }
+    void refusedWhileCallsAreMadeLeavesTheOutputFolder()
+    {
+        QFETCH(QString, videoHandling);
+        QFETCH(int, outputWidth);
+        QFETCH(bool, queued);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString subtitle = folder.filePath(QStringLiteral("a_id_3_lang_en.srt"));
+        QFile file(subtitle);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("1\n00:00:01,000 --> 00:00:02,000\nHi\n") > 0);
+        file.close();
+        ProgramFiles::add(subtitle);
+        ProgramFiles::setRemakeCall(subtitle,
+                                    QStringLiteral("mkvextract tracks \"/m/a.mkv\" 3:\"%1\"").arg(subtitle));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(subtitle).fileName()});
+
+        Request request({QStringLiteral("/m/a.mkv")});
+        X264CreationSource &source = *request.sources.front();
+        QStringList entry = SubtitleQueue::blank();
+        entry[SubtitleQueue::SubtitleFile] = subtitle;
+        entry[SubtitleQueue::EmbedFlag] = QStringLiteral("false");
+        entry[SubtitleQueue::VideoInput] = QStringLiteral("/m/a.mkv");
+        source.subtitles.setValue(QStringLiteral("subtitleQueue"), SubtitleQueue::joinEntry(entry));
+        source.setFiltering(QStringLiteral("outputWidth"), outputWidth);
+        request.mainTab.setValue(QStringLiteral("videoHandling"), videoHandling);
+        MessageRecorder messages;
+        QCOMPARE(request.run(folder.filePath(QStringLiteral("a.mkv")), videoHandling), queued);
+        QCOMPARE(request.records.isEmpty(), !queued);
+        QCOMPARE(QFileInfo::exists(subtitle), queued);
+        if (!queued)
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        ProgramFiles::remove(subtitle);
+        ProgramFiles::setRemakeCall(subtitle, QString());
     }
 };
 

@@ -599,7 +599,8 @@ private slots:
         QTest::addColumn<QStringList>("logs");
         const QString split = QStringLiteral("Vidrax does not support output splitting for mov, avi and raw output "
                                              "at the moment, so don't wonder that your output will not be split!");
-        const QString timecodes = QStringLiteral("Avi doesn't support timecodes, output will probably be asynch!");
+        const QString timecodes = QStringLiteral("avi holds no frame times: each passed-through frame is shown until "
+                                                 "the next, at a constant rate.");
         QTest::newRow("split into avi, then the frame-rate refusal")
             << (list(restricted) + list("g:splitOutput=true|m:output=/o/a.avi|f:outputFramerate=25"))
             << bluRayRefusal("25") << QStringList{split} << QStringList();
@@ -614,7 +615,7 @@ private slots:
         QTest::newRow("avi passthrough with time codes")
             << (list(restricted) + list("m:videoHandling=passthrough|s:timecode=/t/tc.txt|m:output=/o/a.avi|"
                                         "f:outputFramerate=25"))
-            << bluRayRefusal("25") << QStringList{timecodes} << QStringList();
+            << bluRayRefusal("25") << QStringList() << QStringList{timecodes};
         QTest::newRow("mkv passthrough with time codes")
             << list("m:videoHandling=passthrough|s:timecode=/t/tc.txt") << QString() << QStringList() << QStringList();
         QTest::newRow("qtgmc 720x576 medium")

@@ -95,7 +95,7 @@ struct SubJobLog
     QSignalSpy counters;
 };
 
-// The 30 fields of an information entry with the given values.
+// The fields of an information entry with the given values.
 QString infoEntry(const QString &kind, const QHash<int, QString> &values)
 {
     QStringList fields;
@@ -107,6 +107,8 @@ QString infoEntry(const QString &kind, const QHash<int, QString> &values)
     if (!values.contains(CallInfo::Encoder))
         fields[CallInfo::Encoder] = kind == QLatin1String("PASSTHROUGH") ? QStringLiteral("extract")
                                                                            : QStringLiteral("x264Model");
+    if (!values.contains(CallInfo::DisplayRotation))
+        fields[CallInfo::DisplayRotation] = QStringLiteral("0");
     return joinCallInfos(fields);
 }
 
@@ -712,7 +714,8 @@ private slots:
         QTest::addColumn<QString>("container");
         QTest::addColumn<bool>("written");
         QTest::newRow("mkv") << "mkv" << true;
-        QTest::newRow("avi skips") << "avi" << false;
+        // ffmpeg, which then muxes the avi, shows each frame until the next.
+        QTest::newRow("avi") << "avi" << true;
     }
     void timecodesOfAPassthrough()
     {
@@ -738,7 +741,7 @@ private slots:
         SubJobLog log(creator);
         MessageRecorder messages;
         QVERIFY(creator.createVideoExtractJob({}, QStringLiteral("/t"), QStringLiteral("/o"), false, jobId).isEmpty());
-        QVERIFY(messages.contains(ERROR, QStringLiteral("createVideoExtractJob was called with an empty call list!")));
+        QVERIFY(messages.contains(ERROR, QStringLiteral("No job could be made to take the video out of this input.")));
         QVERIFY(log.lines.isEmpty());
     }
 

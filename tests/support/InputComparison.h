@@ -169,7 +169,7 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
     const QByteArray text =
         toolOutput(QStringLiteral("ffprobe"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                    QStringLiteral("packet=stream_index,pts_time,duration_time,size"), QStringLiteral("-of"),
+                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
                     QStringLiteral("csv=p=0"), path},
                    &problem);
     if (!problem.isEmpty())
@@ -177,15 +177,19 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
     QVector<PacketSpan> spans(streams.size());
     for (const QByteArray &line : text.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(',');
-        if (fields.size() < 3)
+        if (fields.size() < 4)
             continue;
         const int index = fields.at(0).toInt();
         bool timed = false;
-        const double time = fields.at(1).toDouble(&timed);
+        double time = fields.at(1).toDouble(&timed);
+        // avi holds no presentation times for pictures with B-frames, only
+        // their decoding times.
+        if (!timed)
+            time = fields.at(2).toDouble(&timed);
         if (index < 0 || index >= spans.size() || !timed)
             continue;
         bool lasting = false;
-        const double length = fields.at(2).toDouble(&lasting);
+        const double length = fields.at(3).toDouble(&lasting);
         PacketSpan &span = spans[index];
         span.first = std::min(span.first, time);
         span.end = std::max(span.end, time + (lasting ? length : 0.0));
@@ -193,7 +197,7 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
         ++span.count;
         // mp4 timed text fills the gaps between cues with empty samples, two
         // bytes of zero length.
-        if (fields.size() > 3 && fields.at(3).toInt() > 2)
+        if (fields.size() > 4 && fields.at(4).toInt() > 2)
             span.firstCue = std::min(span.firstCue, time);
     }
     for (int i = 0; i < streams.size(); ++i) {
