@@ -148,8 +148,7 @@ void FilteringModel::setInputVideo(StreamNode *stream)
     m_inputChangeRunning = false;
     // A turned track (a phone held upright) is shown turned: the output is
     // turned by as much, and the sizes that follow the rotation follow.
-    const int rotation = stream->getValue(QStringLiteral("Rotation")).trimmed().toInt();
-    setValue(QStringLiteral("inputRotation"), rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0);
+    setValue(QStringLiteral("inputRotation"), quarterTurn(stream->getValue(QStringLiteral("Rotation"))));
     adjustOutputResolution();
 }
 

@@ -177,8 +177,7 @@ QStringList splitCallInfos(const QString &entry)
 
 int displayTurn(const QStringList &information)
 {
-    const int turn = information.value(CallInfo::DisplayRotation).trimmed().toInt();
-    return turn == 90 || turn == 180 || turn == 270 ? turn : 0;
+    return quarterTurn(information.value(CallInfo::DisplayRotation));
 }
 
 QString chaptersOfSource(const VideoCallContext &context)
@@ -353,8 +352,7 @@ QStringList generateCallInfos(VideoCallContext &context, const QStringList &enco
     // for the turn the input's did; re-encoded pictures are turned by the
     // decoder. Never empty: the entry's text ends with this field, and the
     // job texts are trimmed.
-    const int turn = streamValue(context, QStringLiteral("Rotation")).trimmed().toInt();
-    infos << QString::number(!model && (turn == 90 || turn == 180 || turn == 270) ? turn : 0);
+    infos << QString::number(model ? 0 : quarterTurn(streamValue(context, QStringLiteral("Rotation"))));
     return infos;
 }
 

@@ -244,6 +244,12 @@ void fitToAspect(bool enabled, double referenceWidth, double referenceHeight, QS
     heightText = QString::number(evenCeiling(height));
 }
 
+int quarterTurn(const QString &degrees)
+{
+    const int turn = degrees.trimmed().toInt();
+    return turn == 90 || turn == 180 || turn == 270 ? turn : 0;
+}
+
 double fractionToDouble(const QString &text)
 {
     QString fraction = text;

@@ -46,6 +46,10 @@ bool matchesParPreset(int w, int h, int fw, int fh, const QString &preset);
 void fitToAspect(bool enabled, double referenceWidth, double referenceHeight, QString &widthText,
                  QString &heightText);
 
+// A track's display turn in degrees clockwise: 90, 180 or 270, and 0 for
+// no turn or anything that is no quarter turn.
+int quarterTurn(const QString &degrees);
+
 double fractionToDouble(const QString &text);
 QString decimalToFraction(double value);
 void buildFrameRateFractionTable();

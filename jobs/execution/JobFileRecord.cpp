@@ -335,14 +335,20 @@ bool JobFileRecord::bornSince(const Platform::FileIdentity &identity, qint64 sin
     return identity.exists && identity.bornNs >= sinceMs * 1000000LL - clockSlackNs;
 }
 
+bool JobFileRecord::isSeenFile(const Entry &entry, const Platform::FileIdentity &identity)
+{
+    // A file made later under the name (even on an inode used again) has
+    // another birth.
+    return entry.seen && identity.device == entry.device && identity.inode == entry.inode
+           && identity.bornNs == entry.bornNs;
+}
+
 bool JobFileRecord::madeByStep(const Entry &entry, const Platform::FileIdentity &identity)
 {
     if (!identity.isRegularFile)
         return false;
-    // The file this program saw come into being: a file made later under
-    // the name (even on an inode used again) has another birth.
-    if (entry.seen && identity.device == entry.device && identity.inode == entry.inode
-        && identity.bornNs == entry.bornNs)
+    // The file this program saw come into being.
+    if (isSeenFile(entry, identity))
         return true;
     // This run knows the name was free when the step began; a time read
     // from a list proves nothing.
@@ -366,9 +372,7 @@ bool JobFileRecord::observe(const JobFiles::Folders &folders)
         if (entry.stamped || !entry.notedHere)
             continue;
         const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
-        if (madeByStep(entry, identity)
-            && !(entry.seen && entry.device == identity.device && entry.inode == identity.inode
-                 && entry.bornNs == identity.bornNs)) {
+        if (madeByStep(entry, identity) && !isSeenFile(entry, identity)) {
             takeIdentity(entry, identity);
             entry.seen = true;
             changed = true;

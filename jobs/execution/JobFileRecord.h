@@ -161,6 +161,9 @@ private:
     // The file under an unstamped entry's name is the one its step brought
     // into being.
     static bool madeByStep(const Entry &entry, const Platform::FileIdentity &identity);
+    // The file under the name is the one this program saw its step bring
+    // into being (device, inode and birth as recorded).
+    static bool isSeenFile(const Entry &entry, const Platform::FileIdentity &identity);
     // The entry's file as it stands is the job's own.
     static bool isOwn(const Entry &entry, const Platform::FileIdentity &identity);
     static void takeIdentity(Entry &entry, const Platform::FileIdentity &identity);
