@@ -30,6 +30,9 @@ QString VidraxMainWindow::queueRefusal() const
         // analysis; a second, vaguer reason would only mislead.
         return m_autoAddMode.isEmpty() ? tr("Open an input first: Main → Input File") : QString();
     }
+    const QString nameRefusal = m_mainTab->inputNameRefusal();
+    if (!nameRefusal.isEmpty())
+        return nameRefusal;
     const QString outputFolderSetting = m_globalModel->getString(QStringLiteral("defaultOutputPath")).trimmed();
     const bool outputFolderSet =
         !outputFolderSetting.isEmpty() || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();

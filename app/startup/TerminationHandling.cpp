@@ -4,6 +4,7 @@
 #include "app/startup/StartupOutput.h"
 #include "core/process/ProgramEnd.h"
 #include "core/process/ToolProcess.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/queue/JobListWriter.h"
 #include "platform/TerminationSignals.h"
 
@@ -36,7 +37,14 @@ public:
         // The writes of the queue land before the process ends; the settings
         // folder is let go by a process that ends without taking its window
         // apart (whose end would free it).
-        end->setLastSteps([] { JobListWriter::finishBackgroundWrites(); }, [] { SettingsFolderLock::releaseHeld(); });
+        // No empty file that held a name stays: a job kept in the queue holds
+        // its name again when it is restored.
+        end->setLastSteps(
+            [] {
+                JobListWriter::finishBackgroundWrites();
+                OutputReservations::releaseAll();
+            },
+            [] { SettingsFolderLock::releaseHeld(); });
         connect(end, &ProgramEnd::ended, this, [this](int exitCode) {
             // From the event loop: an end asked for before the loop runs (an
             // unattended start-up with nothing to do) would be lost otherwise,

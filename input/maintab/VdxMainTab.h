@@ -96,6 +96,10 @@ public:
     // extracted for the current input.
     QStringList extractedItems() const { return m_extractedItems; }
     QStringList inputAttachments() const;
+    // Why the inputs can't be queued, naming them: a name that holds the
+    // separator the input list is joined with would be split apart on its
+    // way to the jobs. Empty when they can.
+    QString inputNameRefusal() const;
     bool hasOutputFolder() const;
     const QList<ContainerNode *> &inputs() const { return m_inputs; }
     ContainerNode *currentContainerNode() const { return m_currentContainer; }

@@ -124,6 +124,20 @@ void VdxMainTab::setInput(const QString &input, bool subdirectories)
     setInputs(inputs, subdirectories);
 }
 
+QString VdxMainTab::inputNameRefusal() const
+{
+    QStringList names;
+    for (const ContainerNode *container : m_inputs) {
+        if (container && container->input().contains(inputSeparator()))
+            names << QDir::toNativeSeparators(container->input());
+    }
+    if (names.isEmpty())
+        return QString();
+    return tr("No job was queued: the name of %1 holds \"%2\", which Vidrax puts between inputs. Rename the file "
+              "and open it again.")
+        .arg(names.join(QStringLiteral(", ")), inputSeparator().trimmed());
+}
+
 void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
 {
     // The joined text is only for showing; the list is what gets analysed.

@@ -121,7 +121,7 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     const QString tempFolder = context.miscElement.keepIntermediate
                                    ? outputFolderFor(m_jobOutput, main.generateStructure)
                                    : context.miscElement.defaultTempPath;
-    m_jobRecords = TempNames::fitted(m_jobRecords, tempFolder, m_jobOutput);
+    m_jobRecords = TempNames::fitted(m_jobRecords, tempFolder, m_jobOutput, inputList);
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
     emitJobs();

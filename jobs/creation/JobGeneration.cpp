@@ -177,8 +177,12 @@ void JobGeneration::setOutputChoices(const QSet<QString> &queuedOutputs, const Q
 
 QString JobGeneration::reservedOutputName(const QString &name) const
 {
-    if (name.isEmpty() || QDir::isRelativePath(name) || m_writeOver.contains(QDir::cleanPath(name)))
+    if (name.isEmpty() || QDir::isRelativePath(name))
         return name;
+    if (m_writeOver.contains(QDir::cleanPath(name))) {
+        OutputReservations::allowWritingOver(name);
+        return name;
+    }
     const QString reserved = OutputReservations::reserve(name, QString(), m_queuedOutputs);
     if (reserved != name) {
         sendMessage(LOG | CONSOLE, MessageText(tr("%1 already exists or is the output of a queued job: this job "

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 namespace OutputReservations {
 
@@ -32,13 +33,17 @@ bool untouched(const QString &path, const Reservation &reservation)
 }
 
 // The reservations of this run. Whatever is still empty when the program
-// ends goes with it: a job that never ran leaves no file behind.
+// ends goes with it (releaseAll, the program's last step however it ends,
+// also where it leaves without taking itself apart): a job that never ran
+// leaves no file behind.
 struct Registry
 {
     QMutex mutex;
     QHash<QString, Reservation> reservations;
     // Where the names held are listed as well; empty: nowhere.
     QString listFile;
+    // Files the user chose to have written over.
+    QSet<QString> writeOver;
 
     // Called with the mutex held, after every change.
     void writeList() const
@@ -61,16 +66,6 @@ struct Registry
             file.commit();
         }
     }
-
-    ~Registry()
-    {
-        for (auto it = reservations.cbegin(); it != reservations.cend(); ++it) {
-            if (untouched(it.key(), it.value()))
-                QFile::remove(it.key());
-        }
-        reservations.clear();
-        writeList();
-    }
 };
 
 Registry &registry()
@@ -88,6 +83,24 @@ bool onDisk(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// Makes the empty file at name and holds it for job; false when something
+// stands there already.
+bool hold(const QString &name, const QString &job)
+{
+    QFile file(name);
+    // O_CREAT|O_EXCL: of two programs choosing this name at once, one gets
+    // it; an existing file or link is never opened.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.close();
+    Registry &state = registry();
+    const QMutexLocker locker(&state.mutex);
+    state.reservations.insert(key(name), Reservation{key(job.isEmpty() ? name : job),
+                                                     QFileInfo(name).lastModified().toMSecsSinceEpoch()});
+    state.writeList();
+    return true;
 }
 
 // Removes the empty file of each reservation chosen, and forgets them.
@@ -120,18 +133,8 @@ QString reserve(const QString &path, const QString &job, const QSet<QString> &ta
     for (int round = 0; round < 1000; ++round, name = withNewBeforeExtension(name)) {
         if (taken.contains(key(name)))
             continue;
-        QFile file(name);
-        // O_CREAT|O_EXCL: of two programs choosing this name at once, one
-        // gets it; an existing file or link is never opened.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.close();
-            Registry &state = registry();
-            const QMutexLocker locker(&state.mutex);
-            state.reservations.insert(key(name), Reservation{key(job.isEmpty() ? name : job),
-                                                             QFileInfo(name).lastModified().toMSecsSinceEpoch()});
-            state.writeList();
+        if (hold(name, job))
             return name;
-        }
         if (!onDisk(name))
             return name;
     }
@@ -168,6 +171,50 @@ bool isPlaceholder(const QString &path)
     const QMutexLocker locker(&state.mutex);
     const auto it = state.reservations.constFind(key(path));
     return it != state.reservations.cend() && untouched(it.key(), it.value());
+}
+
+bool isPlaceholderOf(const QString &path, const QStringList &jobs)
+{
+    if (path.isEmpty())
+        return false;
+    Registry &state = registry();
+    const QMutexLocker locker(&state.mutex);
+    const auto it = state.reservations.constFind(key(path));
+    if (it == state.reservations.cend() || !untouched(it.key(), it.value()))
+        return false;
+    const QString holder = QFileInfo(it.value().job).canonicalFilePath();
+    for (const QString &job : jobs) {
+        if (!job.isEmpty()
+            && (key(job) == it.value().job || (!holder.isEmpty() && QFileInfo(job).canonicalFilePath() == holder)))
+            return true;
+    }
+    return false;
+}
+
+bool holdAgain(const QString &path, const QString &job)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return false;
+    return isPlaceholder(path) || hold(path, job);
+}
+
+void allowWritingOver(const QString &path)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return;
+    Registry &state = registry();
+    const QMutexLocker locker(&state.mutex);
+    state.writeOver.insert(key(path));
+}
+
+bool mayWriteOver(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isSymLink())
+        return false;
+    Registry &state = registry();
+    const QMutexLocker locker(&state.mutex);
+    return state.writeOver.contains(key(path));
 }
 
 void release(const QString &path)

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The final names of queued jobs, held on disk from the moment they are
 // chosen: an empty file made with an exclusive create stands at each name
@@ -29,6 +30,20 @@ void keepListIn(const QString &file);
 
 // Whether the file at path is still the empty file a reservation made.
 bool isPlaceholder(const QString &path);
+// The same, for a reservation that belongs to one of the jobs (their final
+// outputs): a name held for another job is never this one's.
+bool isPlaceholderOf(const QString &path, const QStringList &jobs);
+
+// The name of a job kept in the queue, held again when the job comes back
+// (restored, started again): true when the empty file now holds it, or
+// already did. A name something else stands at is left as it is.
+bool holdAgain(const QString &path, const QString &job = QString());
+
+// The user chose, as the job was queued, to have the file at path written
+// over: the job's steps may write over it in this run. A stored record never
+// says so.
+void allowWritingOver(const QString &path);
+bool mayWriteOver(const QString &path);
 
 // Ends the reservation of path: the empty file goes when nothing was written
 // into it, a written file stays.

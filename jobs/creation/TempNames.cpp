@@ -1,5 +1,6 @@
 #include "jobs/creation/TempNames.h"
 
+#include "core/CommandText.h"
 #include "jobs/execution/JobRecord.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,33 @@ QVector<Occurrence> occurrences(const QString &text, const QString &stem, const 
         found.append({at + 1, end - at - 1, inTemp});
     }
     return found;
+}
+
+// The places in text that belong to one of the paths in kept, as they stand
+// there plainly or inside quotes.
+QVector<QPair<int, int>> keptSpans(const QString &text, const QStringList &kept)
+{
+    QVector<QPair<int, int>> spans;
+    for (const QString &path : kept) {
+        if (path.isEmpty())
+            continue;
+        QString quoted = CommandText::quote(path);
+        quoted = quoted.mid(1, quoted.size() - 2);
+        for (const QString &form : {path, quoted}) {
+            for (int at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1))
+                spans.append({at, at + form.size()});
+        }
+    }
+    return spans;
+}
+
+bool isKept(const Occurrence &occurrence, const QVector<QPair<int, int>> &spans)
+{
+    for (const auto &span : spans) {
+        if (occurrence.at >= span.first && occurrence.at < span.second)
+            return true;
+    }
+    return false;
 }
 
 int limitFor(bool inTemp)
@@ -102,24 +130,30 @@ QString shortenedStem(const QString &stem, int maxBytes)
     return cut + digest;
 }
 
-QStringList fitted(const QStringList &records, const QString &tempFolder, const QString &output)
+QStringList fitted(const QStringList &records, const QString &tempFolder, const QString &output,
+                   const QStringList &kept)
 {
     const QString outputName = QFileInfo(QDir::fromNativeSeparators(output)).fileName();
     const int dot = outputName.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? outputName.left(dot) : outputName;
     if (stem.isEmpty())
         return records;
-    // The output itself is named as the user chose.
-    const auto mayShorten = [&outputName](const QString &field, const Occurrence &occurrence, int endingBytes,
-                                                 int stemBytes) {
-        return stemBytes + endingBytes > limitFor(occurrence.inTemp)
-               && field.mid(occurrence.at, occurrence.length) != outputName;
-    };
     QString tempPrefix = QDir::fromNativeSeparators(tempFolder);
     while (tempPrefix.endsWith(QLatin1Char('/')))
         tempPrefix.chop(1);
     if (!tempPrefix.isEmpty())
         tempPrefix += QLatin1Char('/');
+    // The output itself is named as the user chose; what the job reads (its
+    // inputs, a file standing in the temp folder) keeps its name.
+    const auto mayShorten = [&](const QString &field, const Occurrence &occurrence, int endingBytes, int stemBytes) {
+        if (stemBytes + endingBytes <= limitFor(occurrence.inTemp))
+            return false;
+        const QString name = field.mid(occurrence.at, occurrence.length);
+        if (name == outputName || isKept(occurrence, keptSpans(field, kept)))
+            return false;
+        const QFileInfo standing(tempPrefix + name);
+        return !(occurrence.inTemp && (standing.exists() || standing.isSymLink()));
+    };
     const int stemBytes = stem.toUtf8().size();
     // The room the longest ending beyond the limit leaves the stem: one
     // shortened stem serves every name.

@@ -31,7 +31,10 @@ QString shortenedStem(const QString &stem, int maxBytes);
 // without its extension and would not fit shortened in the same way
 // everywhere, so the job's steps still find each other's files. A name in the
 // temp folder keeps room for what tools add to it; the job's output keeps
-// its name.
-QStringList fitted(const QStringList &records, const QString &tempFolder, const QString &output);
+// its name. Only names the job makes change: a file that is there already,
+// and any part of the paths in kept (the job's inputs), are named as they
+// are.
+QStringList fitted(const QStringList &records, const QString &tempFolder, const QString &output,
+                   const QStringList &kept = {});
 
 } // namespace TempNames

@@ -169,7 +169,9 @@ public:
     void renameJob(const QString &call);
     void cleanUpJob();
     void renameForNoOverwriting(QString &call);
-    void addTempFiles(const QString &files, const QString &call);
+    // False when the step would write over a file that is not the job's; the
+    // job has failed then, naming it.
+    bool addTempFiles(const QString &files, const QString &call);
     // The names held for the job on disk among files become files of its
     // record.
     void takeOverHeldNames(const QStringList &files);
@@ -260,7 +262,18 @@ private:
     void collectJobFolders(const QList<Job> &jobs);
     bool insideJobFolders(const QString &path, bool folderItself = false) const;
     bool isRegisteredTempFile(const QString &path) const;
-    bool writtenByThisJob(const QString &path) const;
+    // The one rule of which files this job owns: those the program recorded
+    // as written by its steps (unchanged since), the empty files that hold
+    // its names, and with programFiles the files the program made for its
+    // jobs beforehand. A time, a name or a stored record never makes a file
+    // the job's. Writing over, clean-up and removal all ask it.
+    bool ownsFile(const QString &path, bool programFiles = true) const;
+    // Why a step may not write at path: a file (or link) stands there that
+    // the job does not own and the user did not choose to have written over
+    // when the job was queued. Empty when it may.
+    QString refusalToWriteOver(const QString &path) const;
+    // A refusal to write or delete, said where the user looks.
+    void reportRefusal(const QString &text);
     QString refusalToWrite(const QString &path) const;
     QString refusalToDelete(const QString &path) const;
     bool deleteOwnFolder(const QString &path);
@@ -347,8 +360,6 @@ private:
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;
     QStringList m_finalOutputs;
-    // Files written since then are this run's own.
-    QDateTime m_runStart;
     // The files the job's steps brought into being: only these are ever
     // removed as unfinished results or leftovers of a job that did not
     // finish.
@@ -366,6 +377,9 @@ private:
     // False from the start of a step's chain until its outputs passed their
     // checks: what it wrote until then is no result.
     bool m_stepEnded = true;
+    // Why the step under way may not write where it means to; empty when it
+    // may.
+    QString m_stepWriteRefusal;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

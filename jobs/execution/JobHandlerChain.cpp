@@ -150,7 +150,8 @@ void JobHandler::runChain(const QString &call)
         expected = shouldBeThere;
     }
     m_chainCommands = commands;
-    addTempFiles(expected, mainCall);
+    if (!addTempFiles(expected, mainCall))
+        return;
 
     // The FIFO itself joins the tools here: no NamedPipe program runs.
     QString pipedTool;

@@ -82,7 +82,7 @@ bool JobHandler::useBadIndex()
 {
     const QString bad = shouldBeThere + QStringLiteral(".bad");
     // Only a ".bad" index the indexer wrote in this run takes the index's place.
-    if (!QFileInfo::exists(bad) || QFileInfo(bad).isSymLink() || !writtenByThisJob(bad))
+    if (!QFileInfo::exists(bad) || QFileInfo(bad).isSymLink() || !ownsFile(bad, false))
         return true;
     sendMessage(JOBS, QStringLiteral("Handling "), bad);
     sendMessage(JOBS, QStringLiteral("Deleting"), shouldBeThere);

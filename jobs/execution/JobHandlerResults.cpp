@@ -56,6 +56,10 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
     // The empty file holding the output's name for this job is the job's.
     if (!QFileInfo::exists(expectedOutput) || OutputReservations::isPlaceholder(expectedOutput))
         return;
+    // A file that is not the job's is neither written over nor deleted.
+    m_stepWriteRefusal = refusalToWriteOver(expectedOutput);
+    if (!m_stepWriteRefusal.isEmpty())
+        return;
     // Only a leftover of the job's own intermediate files goes; anything else
     // (a source, a file changed in place, a user's file) stays, and the
     // output checks judge what the tool leaves.

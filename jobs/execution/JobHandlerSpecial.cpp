@@ -80,13 +80,29 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
     return false;
 }
 
-bool JobHandler::writtenByThisJob(const QString &path) const
+bool JobHandler::ownsFile(const QString &path, bool programFiles) const
 {
-    // Coarse file-system clocks only ever make a file look older: never a
-    // user's file taken for the run's own. Both times count whole
-    // milliseconds, so a file written right at the start is still the run's.
-    // A file an earlier run of the job left, unchanged, is its own as well.
-    return (m_runStart.isValid() && QFileInfo(path).lastModified() >= m_runStart) || m_written.owns(path);
+    return m_written.owns(path) || OutputReservations::isPlaceholderOf(path, m_finalOutputs)
+           || (programFiles && ProgramFiles::contains(path));
+}
+
+QString JobHandler::refusalToWriteOver(const QString &path) const
+{
+    const QFileInfo info(path);
+    // Nothing stands there, or something no step writes into as a file (the
+    // null device, a FIFO of the job's).
+    if (path.isEmpty() || !(info.isSymLink() || info.isFile()))
+        return QString();
+    if (!info.isSymLink() && (ownsFile(path) || OutputReservations::mayWriteOver(path)))
+        return QString();
+    return tr("%1 is there already and is no file of job %2; it is left as it is")
+        .arg(QDir::toNativeSeparators(path), m_parentJobId);
+}
+
+void JobHandler::reportRefusal(const QString &text)
+{
+    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
+    sendMessage(REPORT, m_reportPrefix + text);
 }
 
 QString JobHandler::refusalToWrite(const QString &path) const
@@ -112,7 +128,7 @@ QString JobHandler::refusalToDelete(const QString &path) const
         return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
     // A file the program wrote before the job (a subtitle extracted while
     // analysing the input) is its own as well, while it is unchanged.
-    if (!writtenByThisJob(path) && !ProgramFiles::contains(path))
+    if (!ownsFile(path))
         return tr("%1 was not written by job %2").arg(path, m_parentJobId);
     return QString();
 }
@@ -140,7 +156,7 @@ bool JobHandler::deleteOwnFolder(const QString &path)
         const QFileInfo entryInfo = it.fileInfo();
         if (entryInfo.isSymLink())
             refusal = tr("%1 holds the link %2").arg(path, entry);
-        else if (!entryInfo.isDir() && !writtenByThisJob(entry))
+        else if (!entryInfo.isDir() && !ownsFile(entry, false))
             refusal = tr("%1 holds %2, which job %3 did not write").arg(path, entry, m_parentJobId);
     }
     if (!refusal.isEmpty()) {
@@ -305,15 +321,17 @@ void JobHandler::createJob(const QString &call)
     sendMessage(JOBS, QStringLiteral(" starting createJob,...."));
     emitUpdate(QStringLiteral("0 ### ") + (timeCodes ? tr("creating %1,...").arg(file) : content),
                m_currentJob.state());
-    const QString refusal = refusalToWrite(file);
+    QString refusal = refusalToWrite(file);
+    if (refusal.isEmpty())
+        refusal = refusalToWriteOver(file);
     if (!refusal.isEmpty())
-        sendMessage(LOG | REPORT, m_reportPrefix + tr("Refusing to write: %1").arg(refusal));
+        reportRefusal(tr("Refusing to write: %1").arg(refusal));
     if (!refusal.isEmpty() || saveTextTo(content, file) < 0) {
         emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
         m_currentJob.setState(JobState::CRASHED);
         emitUpdate(QStringLiteral("-1 ### ") + tr("Couldn't create %1").arg(file), JobState::CRASHED);
         m_crashed = true;
-        abort(QString());
+        abort(refusal.isEmpty() ? QString() : tr("Refusing to write: %1").arg(refusal));
         return;
     }
     sendMessage(JOBS, QStringLiteral(" finished createJob (") + file + QLatin1Char(')'));
@@ -350,7 +368,9 @@ void JobHandler::copyJob(const QString &call)
         failCopy(tr("Couldn't open %1 to copy it").arg(source));
         return;
     }
-    const QString refusal = refusalToWrite(target);
+    QString refusal = refusalToWrite(target);
+    if (refusal.isEmpty())
+        refusal = refusalToWriteOver(target);
     if (!refusal.isEmpty()) {
         failCopy(tr("Refusing to write: %1").arg(refusal));
         return;
@@ -429,12 +449,19 @@ void JobHandler::renameJob(const QString &call)
         if (!moved)
             QFile::remove(newPath);
         OutputReservations::release(newPath);
-    } else if (QFileInfo::exists(newPath)) {
+    } else if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink()) {
+        const QString overwriting = refusalToWriteOver(newPath);
         if (m_noOverwriting) {
             sendMessage(LOG, tr("Renaming since %1 since it already exists!").arg(newPath));
             const QString chosen = freeFileName(newPath);
             note = tr("%1 already existed, renamed it to %2!").arg(newPath, chosen);
             newPath = chosen;
+        } else if (!overwriting.isEmpty()) {
+            emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+            const QString text = tr("Refusing to rename: %1").arg(overwriting);
+            reportRefusal(text);
+            failRename(text, QStringLiteral("-1 ### "), JobState::CRASHED);
+            return;
         } else {
             sendMessage(LOG, tr("Deleting %1 since I rename %2 to %1").arg(newPath, oldPath));
             if (!QFile::remove(newPath)) {
@@ -488,8 +515,13 @@ void JobHandler::cleanUpJob()
     } else if (info.exists() || info.isSymLink()) {
         const QString refusal = refusalToDelete(path);
         if (!refusal.isEmpty()) {
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
-        } else if (!writtenByThisJob(path) && !ProgramFiles::release(path)) {
+            // A clean-up that names a file the job does not own comes from a
+            // record that can't be trusted: the job fails, the file stays.
+            const QString text = tr("Refusing to delete: %1").arg(refusal);
+            reportRefusal(text);
+            failRunStep(text);
+            return;
+        } else if (!ownsFile(path, false) && !ProgramFiles::release(path)) {
             // A file the program made for several queued jobs goes with the
             // last of them.
             keptForOthers = true;
@@ -596,32 +628,44 @@ void JobHandler::takeOverHeldNames(const QStringList &files)
     }
 }
 
-void JobHandler::addTempFiles(const QString &files, const QString &call)
+bool JobHandler::addTempFiles(const QString &files, const QString &call)
 {
     // What the tools are told to write besides the output the step is
     // judged by (a first pass's statistics, a stream written for a later
     // step); a file they only read is there already.
     const QStringList named = JobFiles::filesNamedForWriting(m_chainCommands);
+    m_stepWriteRefusal.clear();
+    for (int i = 0; i < named.size() && m_stepWriteRefusal.isEmpty(); ++i)
+        m_stepWriteRefusal = refusalToWriteOver(named.at(i));
+    QStringList entries = splitExpectedOutputs(files);
+    for (QString &entry : entries) {
+        // A file the chain reads is never deleted as a stale output.
+        if (m_stepWriteRefusal.isEmpty() && !isChainInput(m_chainCommands, entry))
+            prepareOutputFile(entry, call);
+    }
+    if (!m_stepWriteRefusal.isEmpty()) {
+        const QString text = tr("Refusing to write: %1").arg(m_stepWriteRefusal);
+        reportRefusal(text);
+        failRunStep(text);
+        return false;
+    }
     takeOverHeldNames(named + splitExpectedOutputs(files));
     for (const QString &file : named)
         m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);
         publishFileRecord();
-        return;
+        return true;
     }
-    QStringList entries = splitExpectedOutputs(files);
-    for (QString &entry : entries) {
-        // A file the chain reads is never deleted as a stale output.
-        if (!isChainInput(m_chainCommands, entry)) {
-            prepareOutputFile(entry, call);
+    for (const QString &entry : qAsConst(entries)) {
+        if (!isChainInput(m_chainCommands, entry))
             m_written.noteCreating(m_currentJobId, entry, m_stepSinceMs);
-        }
         m_tempFiles.insert(m_parentJobId, entry);
     }
     shouldBeThere = joinExpectedOutputs(entries);
     // On disk with the queue before the step's tools start.
     publishFileRecord();
+    return true;
 }
 
 QString JobHandler::jobListText(const QList<Job> &jobs)

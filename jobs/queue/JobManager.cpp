@@ -518,6 +518,13 @@ void JobManager::startParentJob(const QString &parentId)
     const QStringList ids = subJobIds(parentId);
     const Job *last = ids.isEmpty() ? nullptr : job(ids.last());
     const QString output = last ? last->output() : QString();
+    // The name the job writes is held again (after a stop, a restart); a
+    // file that stands there meanwhile is not the job's, and its steps
+    // refuse to write over it.
+    QList<Job> records;
+    for (const QString &id : ids)
+        records << *job(id);
+    holdNameOf(records);
     const QString linkedClient = m_parentClients.value(parentId);
     if (!linkedClient.isEmpty()) {
         // Stopped or aborted on its client: it runs there again, with the
@@ -596,6 +603,10 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
         record->setProgress(progressMessage);
     }
     record->setState(status);
+    // A stopped job writes nothing until it is started again, and holds its
+    // names again then: no empty file stands at them meanwhile.
+    if (status == STOPPED && !OutputReservations::isEmpty())
+        OutputReservations::releaseJob(record->output());
     if (status == WARNING) {
         const QString clientId = m_parentClients.value(Job::parentIdOf(jobID));
         if (!progressMessage.isEmpty())
@@ -1168,6 +1179,10 @@ bool JobManager::loadStep(int budget)
         // thousands would flood the log and cost its time.
         if (ConsoleConsumer::tracesShown())
             sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
+        // A restored job still to run holds its name again, as it did when
+        // it was queued.
+        if (load.restoring)
+            holdNameOf(records);
         ++load.filedJobs;
         QString start;
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
@@ -1179,6 +1194,17 @@ bool JobManager::loadStep(int budget)
         return false;
     endLoad(true);
     return true;
+}
+
+void JobManager::holdNameOf(const QList<Job> &records)
+{
+    bool toRun = false;
+    for (const Job &record : records)
+        toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
+    const QString output = records.isEmpty() ? QString() : records.last().output();
+    const QStringList names = splitExpectedOutputs(output);
+    if (toRun && !names.isEmpty())
+        OutputReservations::holdAgain(names.first(), output);
 }
 
 bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles)

@@ -204,6 +204,9 @@ private:
     // A parent job of a restored list that was running when the program
     // ended: its records wait again and what its running sub-jobs wrote goes.
     // True when the job was one.
+    // A job still to run holds the name of its final output again (an empty
+    // file, made only where nothing stands).
+    static void holdNameOf(const QList<Job> &records);
     bool resetInterrupted(QList<Job> &records, const QString &writtenFiles);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the

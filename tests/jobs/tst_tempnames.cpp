@@ -7,6 +7,8 @@
 #include "jobs/creation/TempNames.h"
 #include "jobs/execution/JobRecord.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -44,6 +46,8 @@ private slots:
     void namesBeyondTheLimitAreShortenedAlike_data();
     void namesBeyondTheLimitAreShortenedAlike();
     void shortenedStemsStayApart();
+    void filesTheJobReadsKeepTheirNames_data();
+    void filesTheJobReadsKeepTheirNames();
     void outputNameBeyondTheLimitIsRefused_data();
     void outputNameBeyondTheLimitIsRefused();
 };
@@ -118,6 +122,48 @@ void TestTempNames::shortenedStemsStayApart()
     QVERIFY(first != second);
     QVERIFY(first.toUtf8().size() <= 100);
     QVERIFY(first.startsWith(common.left(50)));
+}
+
+void TestTempNames::filesTheJobReadsKeepTheirNames_data()
+{
+    QTest::addColumn<QString>("kind"); // "input" (named as one) or "standing" (there on disk)
+    QTest::newRow("the job's input in the temp folder") << "input";
+    QTest::newRow("a file standing in the temp folder") << "standing";
+}
+
+// The input lies in the temp folder under the stem the job's own names grow
+// from, with an ending that passes the room a temp name has: it is read as it
+// is named, while the job's own names are shortened.
+void TestTempNames::filesTheJobReadsKeepTheirNames()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString stem(236, QLatin1Char('d'));
+    const QString input = temp.filePath(stem + QStringLiteral(".mkv"));
+    if (kind == QLatin1String("standing"))
+        QVERIFY(QFile(input).open(QIODevice::WriteOnly));
+    const QString output = QStringLiteral("/o/") + stem + QStringLiteral(".mp4");
+    const QString video = temp.filePath(stem + QStringLiteral("_J1_01.264"));
+    const QStringList records{
+        recordText(QStringLiteral("J1_01_video"),
+                   QStringLiteral("ffmpeg -i ") + CommandText::quote(input) + QStringLiteral(" -f yuv4mpegpipe - | x264 --output ")
+                       + CommandText::quote(video) + QStringLiteral(" -"),
+                   output, video),
+        recordText(QStringLiteral("J1_02_muxing"),
+                   QStringLiteral("MP4Box -add ") + CommandText::quote(video) + QStringLiteral(" -add ")
+                       + CommandText::quote(input) + QStringLiteral("#audio -new ") + CommandText::quote(output),
+                   output, output)};
+    const QStringList fitted = TempNames::fitted(records, temp.path(), output,
+                                                 kind == QLatin1String("input") ? QStringList{input} : QStringList());
+    for (const QString &text : fitted) {
+        const QStringList arguments = CommandText::splitArguments(Job(text).call());
+        QVERIFY2(arguments.contains(input) || arguments.contains(input + QStringLiteral("#audio")), qPrintable(text));
+        QVERIFY(!arguments.contains(video));
+    }
+    QVERIFY(Job(fitted.first()).subJobOutput() != video);
+    QVERIFY(TempNames::fileNameBytes(Job(fitted.first()).subJobOutput()) + TempNames::toolEndingBytes
+            <= TempNames::maxFileNameBytes);
 }
 
 void TestTempNames::outputNameBeyondTheLimitIsRefused_data()

@@ -1,0 +1,273 @@
+// The empty files that hold the names of queued jobs never stay where the
+// user looks for results: a job stopped in the window lets its name go and
+// holds it again when it starts once more; an unattended run of three inputs
+// ended by SIGTERM while its first encode runs leaves no file in the output
+// folder and no list of held names beside its settings; started again, the
+// restored jobs hold their names again, and let them go at the end. The
+// program's end frees the names in one step, the same in every build, also
+// where the process leaves without taking itself apart.
+#include "core/CommandText.h"
+#include "core/gui/Presenter.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/creation/OutputReservations.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
+#include "jobs/queue/JobManager.h"
+#include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/ConversionRun.h"
+#include "support/FakeTool.h"
+#include "support/FakeX264.h"
+#include "support/MainWindowTestJobs.h"
+#include "support/ProgramRun.h"
+#include "support/TestMainWindow.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+namespace {
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Every name in the folder is held by an empty file.
+bool allEmpty(const QString &folder, const QStringList &names)
+{
+    if (namesIn(folder) != names)
+        return false;
+    for (const QString &name : names) {
+        if (QFileInfo(QDir(folder).filePath(name)).size() != 0)
+            return false;
+    }
+    return true;
+}
+
+// One run of the real program on the test's folders.
+struct Program
+{
+    QProcess process;
+    QByteArray console;
+
+    bool start(const QString &home, const QStringList &arguments)
+    {
+        ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
+        process.start(ProgramRun::programPath(), arguments);
+        return process.waitForStarted(TestTimeouts::ms(10000));
+    }
+    bool waitFor(const QByteArray &text, int limitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!(console += process.readAll()).contains(text)) {
+            if (process.state() == QProcess::NotRunning || clock.elapsed() > limitMs)
+                return false;
+            process.waitForReadyRead(100);
+        }
+        return true;
+    }
+    bool terminate(int limitMs)
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        const bool ended = process.waitForFinished(limitMs);
+        console += process.readAll();
+        return ended;
+    }
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(TestTimeouts::ms(10000));
+        }
+    }
+};
+
+// A waiting sub-job of job P with its folders.
+Job stepRecord(const QString &kind, int number, const QStringList &call, const QString &temp, const QString &out,
+               const QString &output, const QString &subJobOutput)
+{
+    Job job;
+    job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(number), kind));
+    job.setProgress(QStringLiteral("0"));
+    job.setLength(QStringLiteral("25/25"));
+    job.setState(WAITING);
+    job.setCall(CommandText::join(call));
+    job.setTempPath(temp);
+    job.setOutputFolder(out);
+    job.setOutput(output);
+    job.setSubJobOutput(subJobOutput);
+    return job;
+}
+
+} // namespace
+
+class TestHeldNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void stoppedJobLetsItsNameGoAndHoldsItAgain();
+    void terminatedUnattendedRunLeavesNoEmptyResult();
+};
+
+void TestHeldNames::initTestCase()
+{
+    loadResources();
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+}
+
+// The job's first step encodes a source that never ends (in real time, so
+// its file stays small) into the temp folder; its muxing step would write
+// the name held in the output folder. Stop comes while the first step runs.
+void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
+{
+    Platform::MemoryCredentialStore store;
+    Platform::setCredentialStore(&store);
+    RecordingPresenter presenter;
+    presenter.boxes = false;
+    setPresenter(&presenter);
+    const auto restore = qScopeGuard([] {
+        setPresenter(nullptr);
+        Platform::setCredentialStore(nullptr);
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))) && QDir().mkpath(out) && QDir().mkpath(temp));
+    QTime startTime = QTime::currentTime();
+    std::unique_ptr<VidraxMainWindow> window = makeTestMainWindow(startTime, dir.filePath(QStringLiteral("config")));
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    window->jobManager()->setToolPaths({{QStringLiteral("ffmpeg"), ffmpeg}});
+
+    // Held as the job generation holds the name of a job it queues.
+    const QString output = OutputReservations::reserve(QDir(out).filePath(QStringLiteral("P.mkv")));
+    QCOMPARE(namesIn(out), QStringList{QStringLiteral("P.mkv")});
+    const QString video = QDir(temp).filePath(QStringLiteral("P_video.mkv"));
+    const Job encode = stepRecord(
+        QStringLiteral("video"), 1,
+        {QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-re"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=25"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-flush_packets"), QStringLiteral("1"), video},
+        temp, out, output, video);
+    const Job mux = stepRecord(QStringLiteral("muxing"), 2,
+                               {QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-nostdin"),
+                                QStringLiteral("-i"), video, QStringLiteral("-c"), QStringLiteral("copy"), output},
+                               temp, out, output, output);
+    emit window->jobCreator()->newJob(encode.toString());
+    emit window->jobCreator()->newJob(mux.toString());
+    JobManager *manager = window->jobManager();
+    const auto state = [manager] {
+        const Job *job = manager->job(QStringLiteral("P_01_video"));
+        return job ? job->state() : UNINITIALIZED;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        QFile::remove(video);
+        // The queue's start, then the user's start of the stopped job.
+        if (round == 0)
+            window->startJobs();
+        else
+            manager->startJobs({QStringLiteral("P")});
+        QTRY_VERIFY_WITH_TIMEOUT(state() == STARTED && QFileInfo(video).size() > 0, TestTimeouts::ms(30000));
+        // While the job runs, its name is held.
+        QVERIFY2(allEmpty(out, {QStringLiteral("P.mkv")}), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        manager->stopJobs({QStringLiteral("P")});
+        QTRY_VERIFY_WITH_TIMEOUT(state() == STOPPED, TestTimeouts::ms(30000));
+        QTRY_VERIFY2_WITH_TIMEOUT(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))),
+                                  TestTimeouts::ms(10000));
+    }
+    manager->removeJobs({QStringLiteral("P")});
+    window.reset();
+    QCOMPARE(namesIn(out), QStringList());
+}
+
+// The fake x264 holds the first job's encode until the program ends it.
+void TestHeldNames::terminatedUnattendedRunLeavesNoEmptyResult()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+    const QString clip = TestMedia::mkvClip();
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    const QString tools = dir.filePath(QStringLiteral("tools"));
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp) && QDir().mkpath(tools));
+    QStringList inputs;
+    for (const char *name : {"a.mkv", "b.mkv", "c.mkv"}) {
+        inputs << dir.filePath(QLatin1String(name));
+        QVERIFY(QFile::copy(clip, inputs.last()));
+    }
+    const QString scenario = fakeX264Scenario(QStringLiteral("hang\n"));
+    QVERIFY(!scenario.isEmpty());
+    FakeTool x264(QStringLiteral("x264"), scenario, tools);
+    VERIFY_FAKE_TOOL(x264);
+    QVERIFY(ConversionRun::writeDefaults(
+        settings, ConversionRun::runSettings(out, temp, false)
+                      + QStringList{QStringLiteral("GlobalDataModel/x264=") + x264.path(),
+                                    QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                    QStringLiteral("MainTabModel/videoHandling=x264")}));
+    const QStringList held{QStringLiteral("a.mkv"), QStringLiteral("b.mkv"), QStringLiteral("c.mkv")};
+    const QString heldList = settings + QStringLiteral("/heldOutputNames.json");
+
+    {
+        Program program;
+        QVERIFY(program.start(dir.path(), QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                                      QStringLiteral("--")}
+                                              + inputs));
+        // All three queued, their names held, the first encode under way.
+        const auto encoding = [&x264] {
+            for (const FakeTool::Invocation &run : x264.invocations()) {
+                if (!run.arguments.contains(QStringLiteral("--fullhelp")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allEmpty(out, held) && encoding(),
+                                  qPrintable(namesIn(out).join(QLatin1Char(' '))), TestTimeouts::ms(120000));
+        QVERIFY(QFileInfo::exists(heldList));
+        QVERIFY2(program.terminate(TestTimeouts::ms(20000)), program.console.constData());
+        QCOMPARE(program.process.exitCode(), 128 + SIGTERM);
+    }
+    QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+    QVERIFY(!QFileInfo::exists(heldList));
+
+    // Started again, the restored jobs hold their names again until the end.
+    QVERIFY(x264.setScenario(fakeX264Scenario(QStringLiteral("hang\n"))));
+    Program again;
+    QVERIFY(again.start(dir.path(), {}));
+    QVERIFY2(again.waitFor("Loaded 3 job(s)", TestTimeouts::ms(60000)), again.console.constData());
+    QTRY_VERIFY2_WITH_TIMEOUT(allEmpty(out, held), qPrintable(namesIn(out).join(QLatin1Char(' '))),
+                              TestTimeouts::ms(10000));
+    QVERIFY2(again.terminate(TestTimeouts::ms(20000)), again.console.constData());
+    QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+    QVERIFY(!QFileInfo::exists(heldList));
+}
+
+QTEST_MAIN(TestHeldNames)
+#include "tst_heldnames.moc"

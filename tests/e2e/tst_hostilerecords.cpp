@@ -1,0 +1,245 @@
+// What the real program, run unattended with the real tools, makes of inputs
+// and saved queues it can't take as they come. A saved queue is outside input:
+// its records may name any file of the user's as a tool's output, as a file to
+// clean up or as the folder to write in; the job fails, naming the file, and
+// the file stays byte for byte as it was. An input whose name holds the
+// separator of the input list is refused before any job, naming it. An input
+// that lies in the temporary folder under a name too long for the job's own
+// temporary names converts whole: only the names the job makes are shortened.
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
+#include "support/ConversionRun.h"
+#include "support/ProgramRun.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+// One second of H.264 and AAC in Matroska.
+QString smallClip()
+{
+    return TestMedia::makeClip(
+        QStringLiteral("hostilerecords.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x96:rate=25:duration=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=1"), QStringLiteral("-c:v"),
+         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+         QStringLiteral("aac")});
+}
+
+// A waiting sub-job of job H1 whose folders are the user's folder.
+Job hostileRecord(const QString &kind, int number, const QString &call, const QString &userFolder,
+                  const QString &subJobOutput)
+{
+    Job job;
+    job.setId(QStringLiteral("H1_%1_%2").arg(Job::subJobNumber(number), kind));
+    job.setProgress(QStringLiteral("0"));
+    job.setLength(QStringLiteral("25/25"));
+    job.setState(WAITING);
+    job.setCall(call);
+    job.setTempPath(userFolder);
+    job.setOutputFolder(userFolder);
+    job.setOutput(QDir(userFolder).filePath(QStringLiteral("result.mkv")));
+    job.setSubJobOutput(subJobOutput);
+    return job;
+}
+
+struct Run
+{
+    QByteArray console;
+    int exitCode = -1;
+};
+
+// The program started in home on the inputs, unattended, until it closes
+// itself.
+bool runProgram(const QString &home, const QStringList &inputs, Run &run)
+{
+    QProcess process;
+    ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
+    process.start(ProgramRun::programPath(),
+                  QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")} + inputs);
+    if (!process.waitForStarted(TestTimeouts::ms(10000)))
+        return false;
+    const bool ended = ProgramRun::endsWithin(process, 120000, &run.exitCode);
+    run.console = process.readAll();
+    return ended;
+}
+
+} // namespace
+
+class TestHostileRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recordNamingAUsersFileLeavesItAsItWas_data();
+    void recordNamingAUsersFileLeavesItAsItWas();
+    void nameHoldingTheListSeparatorIsRefusedBeforeAnyJob();
+    void longInputNameInTheTempFolderConverts();
+};
+
+void TestHostileRecords::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    QVERIFY(!smallClip().isEmpty());
+}
+
+void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
+{
+    // "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("mkvmerge -o names the user's file")
+        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")};
+    QTest::newRow("ffmpeg's output is the user's file")
+        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")};
+    QTest::newRow("ffmpeg's output is the user's file, a clean-up of it follows")
+        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"),
+                       QStringLiteral("cleanUp|{user}")};
+    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")};
+    QTest::newRow("a _create writes the user's file in the user's folder, named as the temp folder")
+        << QStringList{QStringLiteral("create|{user} ### written by a stored record")};
+}
+
+// The saved queue the program restores holds job H1, whose records name the
+// user's folder as the job's temporary and output folder and a file of the
+// user's there; a job of the program's own runs beside it.
+void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
+{
+    QFETCH(QStringList, steps);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    const QString userFolder = dir.filePath(QStringLiteral("films"));
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp) && QDir().mkpath(userFolder));
+    const QString user = QDir(userFolder).filePath(QStringLiteral("holiday.mkv"));
+    const QByteArray usersBytes("the user's film, not to be touched");
+    QVERIFY(ProgramRun::writeFile(user, usersBytes));
+    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(smallClip(), clip));
+    QVERIFY(ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp)
+                                                       + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                                                     QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
+
+    QStringList texts;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString kind = steps.at(i).section(QLatin1Char('|'), 0, 0);
+        QString call = steps.at(i).section(QLatin1Char('|'), 1);
+        call.replace(QStringLiteral("{user}"), quoted(user)).replace(QStringLiteral("{clip}"), quoted(clip));
+        texts << hostileRecord(kind, i + 1, call, userFolder, kind == QLatin1String("cleanUp") ? QString() : user)
+                     .toString();
+    }
+    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                  "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
+
+    Run run;
+    QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
+    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+    QCOMPARE(readFile(user), usersBytes);
+    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
+    // The job fails, and says which file it left alone.
+    QVERIFY2(run.exitCode != 0, run.console.constData());
+    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
+    QVERIFY2(run.console.contains(QDir::toNativeSeparators(user).toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    // The program's own job is not held up by it.
+    const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+}
+
+// Split at " :*: ", the name would become "<folder>/sep" and "x.mkv", and
+// the job would convert the video alone into sep.mkv.
+void TestHostileRecords::nameHoldingTheListSeparatorIsRefusedBeforeAnyJob()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
+    const QString input = dir.filePath(QStringLiteral("sep :*: x.mkv"));
+    QVERIFY(QFile::copy(smallClip(), input));
+    QVERIFY(ConversionRun::writeDefaults(dir.filePath(QStringLiteral("config/Vidrax")),
+                                         ConversionRun::runSettings(out, temp)
+                                             + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                                           QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
+
+    Run run;
+    QVERIFY2(runProgram(dir.path(), {input}, run), run.console.constData());
+    QVERIFY2(run.exitCode != 0, run.console.constData());
+    QVERIFY2(run.console.contains(QDir::toNativeSeparators(input).toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains("No job was queued"), run.console.constData());
+    QVERIFY2(!run.console.contains(" finished!"), run.console.constData());
+    QCOMPARE(namesIn(out), QStringList());
+    QCOMPARE(namesIn(temp), QStringList());
+}
+
+// The input lies in the temp folder (as where the temp folder is the folder
+// the downloads go to) under a name of 240 bytes, and its extension is not
+// the output's: the job's own temporary names, which grow from that stem,
+// are shortened; the input's path is not.
+void TestHostileRecords::longInputNameInTheTempFolderConverts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
+    const QString stem = QString(236, QLatin1Char('d'));
+    const QString input = QDir(temp).filePath(stem + QStringLiteral(".mkv"));
+    QCOMPARE(QFileInfo(input).fileName().toUtf8().size(), 240);
+    QVERIFY(QFile::copy(smallClip(), input));
+    QVERIFY(ConversionRun::writeDefaults(dir.filePath(QStringLiteral("config/Vidrax")),
+                                         ConversionRun::runSettings(out, temp)
+                                             + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mp4"),
+                                                           QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
+
+    QByteArray console;
+    QVERIFY2(ConversionRun::convert(dir.path(), dir.filePath(QStringLiteral("config")), input, 120000, console),
+             console.constData());
+    const QString result = QDir(out).filePath(stem + QStringLiteral(".mp4"));
+    const QJsonObject probe = TestMedia::probe(result);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+    QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 1.0) < 0.1, console.constData());
+    QCOMPARE(readFile(input), readFile(smallClip()));
+    // What the job made in the temp folder is gone; the input stays.
+    QCOMPARE(namesIn(temp), QStringList{QFileInfo(input).fileName()});
+}
+
+QTEST_GUILESS_MAIN(TestHostileRecords)
+#include "tst_hostilerecords.moc"
