@@ -15,7 +15,6 @@ awk '
   /^SKIP   : / {
     line = substr($0, 10)
     skips[++skipped] = test "  " line
-    next
   }
   /^(FAIL!  |SKIP   ): .* missing: / {
     what = $0
@@ -30,7 +29,7 @@ awk '
     }
   }
   END {
-    # Skips that a missing need caused are listed with the need below too.
+    # A skip that a missing need caused is listed here and with the need.
     printf "Skipped test functions: %d\n", skipped
     for (i = 1; i <= skipped; ++i)
       print "  " skips[i]
