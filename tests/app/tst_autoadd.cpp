@@ -2,6 +2,7 @@
 #include "support/FakeX264.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -55,16 +56,10 @@ private:
         return codecs;
     }
 
-    // Why the real program cannot run here, or null.
-    static const char *missingForARun()
+    // The tools a run of the real program uses.
+    static QStringList toolsOfARun()
     {
-        if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-            return "the Vidrax program is not built in this build folder";
-        for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                return "the tools are not installed";
-        }
-        return nullptr;
+        return {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"};
     }
 
     // The program with its settings and home in folder, in an automatic-add mode.
@@ -167,8 +162,8 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QFETCH(QStringList, clipArguments);
     QFETCH(QString, audioHandling);
     QFETCH(QStringList, audioCodecs);
-    if (const char *missing = missingForARun())
-        QSKIP(missing);
+    REQUIRE_PROGRAM();
+    REQUIRE_TOOLS(toolsOfARun());
     const QString made = TestMedia::makeClip(QStringLiteral("autoadd.mkv"), clipArguments);
     QVERIFY(!made.isEmpty());
     QTemporaryDir dir;
@@ -240,8 +235,8 @@ void TestAutoAdd::refusedInputEndsTheRun()
     QFETCH(bool, damaged);
     QFETCH(QByteArray, refusal);
     QFETCH(bool, outputFolderSet);
-    if (const char *missing = missingForARun())
-        QSKIP(missing);
+    REQUIRE_PROGRAM();
+    REQUIRE_TOOLS(toolsOfARun());
     ClosingRun run;
     QVERIFY(run.prepare());
     const QString ignore = QStringLiteral("ignore");
@@ -285,7 +280,7 @@ void TestAutoAdd::refusedInputEndsTheRun()
     }
     QProcess process;
     QByteArray console;
-    // Before the mend the program waited for good here.
+    // The refused input ends the run; an unattended run must never wait for good.
     QVERIFY2(run.runToItsEnd(process, input, console), console.constData());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() != 0, console.constData());
@@ -332,8 +327,8 @@ void TestAutoAdd::failedJobEndsTheRunWithAFailureCode()
 {
     QFETCH(QString, encoderFault);
     QFETCH(QByteArray, failure);
-    if (const char *missing = missingForARun())
-        QSKIP(missing);
+    REQUIRE_PROGRAM();
+    REQUIRE_TOOLS(toolsOfARun());
     ClosingRun run;
     QVERIFY(run.prepare());
 
@@ -386,8 +381,8 @@ void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed_data()
 void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed()
 {
     QFETCH(QStringList, inputs);
-    if (const char *missing = missingForARun())
-        QSKIP(missing);
+    REQUIRE_PROGRAM();
+    REQUIRE_TOOLS(toolsOfARun());
     ClosingRun run;
     QVERIFY(run.prepare());
     QStringList paths;

@@ -9,6 +9,7 @@
 #include "gui/config/VdxMiscTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QPushButton>
@@ -61,8 +62,7 @@ void TestConfigToolCheck::pickedToolIsCheckedAgain()
     QFETCH(QString, program);
     QFETCH(QString, button);
     const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        QSKIP("the tool is not installed");
+    REQUIRE_TOOLS(program);
     GlobalDataModel model;
     auto *mediator = new MiscModelMediator(nullptr, &model);
     VdxMiscTab tab(nullptr, false, false);

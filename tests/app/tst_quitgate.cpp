@@ -87,9 +87,9 @@ void TestQuitGate::startsAreRefusedOnceQuittingFakeTool()
     QCOMPARE(process.outcome().result, ToolProcess::Result::Stopped);
 }
 
-// Before the mend a version call stopped at the end was taken for a crash
-// and started again at once (and, refused, recorded as "0": no usable
-// version, kept in the tool cache).
+// A version call stopped because the program ends is no crash: it is not
+// started again, and no "0" (no usable version) lands in the tool cache,
+// which would make the tool look unusable at the next start.
 void TestQuitGate::versionCheckStoppedByTheEndIsNotRetriedFakeTool()
 {
     QTemporaryDir folder;

@@ -137,8 +137,8 @@ private slots:
             << QStringList{"group:Errors while analysing /m/a.mkv:", "error:Couldn't analyse /m/a.mkv", "end",
                            "stopped"}
             << QStringList{"No job for /m/a.mkv: Couldn't analyse /m/a.mkv", "No job for /m/b.mkv: " + notAnalysed};
-        // Before, every input without a job got the refusals of every request
-        // and each error of an analysis of several inputs.
+        // Each input without a job gets the refusal of its own request and the
+        // errors of its own analysis only, so the user sees why that input failed.
         QTest::newRow("a refusal belongs to its request's input")
             << QStringList{"/m/a.m4a", "/m/b.mkv", "/m/c.mkv"}
             << QStringList{"check:/m/a.m4a", "popup:No video or audio to handle", "done", "check:/m/b.mkv",

@@ -1,4 +1,5 @@
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -64,8 +65,7 @@ private:
 private slots:
     void warmStartAtDefaultLevelPrintsNoTracesAndNoMarkup()
     {
-        if (!QFileInfo(programPath()).isExecutable())
-            QSKIP("the Vidrax program is not built in this build folder");
+        REQUIRE_PROGRAM();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
@@ -94,8 +94,7 @@ private slots:
 
     void startsOffscreenAndPrintsItsStartUpLines()
     {
-        if (!QFileInfo(programPath()).isExecutable())
-            QSKIP("the Vidrax program is not built in this build folder");
+        REQUIRE_PROGRAM();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString config = dir.filePath(QStringLiteral("config"));
@@ -185,8 +184,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, miscIni);
         QFETCH(QString, level);
-        if (!QFileInfo(programPath()).isExecutable())
-            QSKIP("the Vidrax program is not built in this build folder");
+        REQUIRE_PROGRAM();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString config = dir.filePath(QStringLiteral("config"));

@@ -16,6 +16,7 @@
 #include "platform/MemoryCredentialStore.h"
 #include "support/QueuedBoxPresenter.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QFile>
@@ -43,9 +44,7 @@ private slots:
     {
         loadResources();
         Platform::setCredentialStore(&m_store);
-        for (const char *tool : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                QSKIP("the analysis tools are not installed");
+        REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge");
         m_mkv = TestMedia::mkvClip();
         QVERIFY(!m_mkv.isEmpty());
     }

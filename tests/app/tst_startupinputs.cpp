@@ -18,6 +18,7 @@
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -42,9 +43,7 @@ private slots:
 
 void TestStartUpInputs::startUpInputsAreHandedOverOnce()
 {
-    for (const char *tool : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the analysis tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge");
     TestCredentials credentials;
     RecordingPresenter presenter;
     PresenterScope scope(&presenter);
@@ -79,9 +78,7 @@ void TestStartUpInputs::startUpInputsAreHandedOverOnce()
 
 void TestStartUpInputs::toolCheckAfterReloadHandsNothingOver()
 {
-    for (const char *tool : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the analysis tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge");
     TestCredentials credentials;
     RecordingPresenter presenter;
     PresenterScope scope(&presenter);

@@ -3,6 +3,7 @@
 // models, their "additions" words in the cache, and the CUDA card check.
 
 #include "ToolTestSupport.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "app/tools/CheckForNVIDIAcard.h"
 #include "app/tools/GetToolVersions.h"
@@ -207,9 +208,8 @@ void TestToolCapabilities::realToolCapabilities()
     QFETCH(QString, tool);
     QFETCH(QString, program);
     QFETCH(QStringList, expectedTrue);
+    REQUIRE_TOOLS(program);
     const QString path = systemTool(program);
-    if (path.isEmpty())
-        QSKIP("tool not installed");
 
     TestCredentials credentials;
     GlobalDataModel global;

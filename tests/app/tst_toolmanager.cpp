@@ -4,6 +4,7 @@
 // first with a full detection and then from the cache without any probe.
 
 #include "ToolTestSupport.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "app/tools/Checktools.h"
 #include "app/tools/GetToolVersions.h"
@@ -430,8 +431,7 @@ void TestToolManager::pushResolvesRelativePaths()
 
 void TestToolManager::realToolsDetectedThenReadFromCacheWithFakeToolFaults()
 {
-    if (systemTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("no ffmpeg on this system");
+    REQUIRE_TOOLS("ffmpeg");
     // Tools Debian lacks, played by the fake tool in an extra tool folder.
     const QString extra = m_root->filePath(QStringLiteral("extra"));
     QDir().mkpath(extra);

@@ -16,6 +16,7 @@
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
 #include "support/TestMainWindow.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QRegularExpression>
@@ -37,10 +38,7 @@ private slots:
 
 void TestToolRemoval::realToolsPruneTheChoices()
 {
-    for (const char *tool : {"ffmpeg", "x264", "x265", "vpxenc", "sox", "lame", "oggenc", "opusenc"}) {
-        if (systemTool(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
-    }
+    REQUIRE_TOOLS("ffmpeg", "x264", "x265", "vpxenc", "sox", "lame", "oggenc", "opusenc");
     TestCredentials credentials;
     RecordingPresenter presenter;
     PresenterScope scope(&presenter);
@@ -113,8 +111,7 @@ void TestToolRemoval::realToolsPruneTheChoices()
 void TestToolRemoval::completeCacheRunsNoTool()
 {
     const QString ffmpeg = systemTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     TestCredentials credentials;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

@@ -8,6 +8,7 @@
 #include "app/tools/GetToolVersions.h"
 #include "app/tools/ToolOutputRules.h"
 #include "support/FakeTool.h"
+#include "support/TestNeeds.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -219,9 +220,8 @@ void TestToolVersions::realToolVersion()
     QFETCH(QString, tool);
     QFETCH(QString, program);
     QFETCH(QString, pattern);
+    REQUIRE_TOOLS(program);
     const QString path = systemTool(program);
-    if (path.isEmpty())
-        QSKIP("tool not installed");
 
     Run run;
     run.checker->setKnownToolVersions(&run.versions, false);

@@ -1,5 +1,6 @@
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -130,8 +131,7 @@ private slots:
 
 void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
 {
-    if (!QFileInfo(programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
+    REQUIRE_PROGRAM();
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     QTemporaryDir dir;
@@ -294,8 +294,7 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
 
 void TestWholeProgram::sigtermDuringHungToolLeavesNoProcessFakeTool()
 {
-    if (!QFileInfo(programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
+    REQUIRE_PROGRAM();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path();

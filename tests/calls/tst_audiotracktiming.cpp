@@ -9,6 +9,7 @@
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,9 +158,7 @@ void TestAudioTrackTiming::sbrSignalling()
 // first video frame, as in the input.
 void TestAudioTrackTiming::realMkvmergeKeepsEveryAudioFrame()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
-        QSKIP("mkvmerge or ffprobe is not installed");
+    REQUIRE_TOOLS("mkvmerge", "ffprobe");
     const QString video = TestMedia::makeClip(
         QStringLiteral("timing.264"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                        QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"),

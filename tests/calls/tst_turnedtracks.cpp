@@ -8,6 +8,7 @@
 #include "support/CommandRun.h"
 #include "support/InputComparison.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,8 +117,7 @@ void TestTurnedTracks::decodersDeliverThePictureAsShown()
     QFETCH(QString, decoder);
     QFETCH(bool, asShown);
     QFETCH(QString, size);
-    if (tool("mencoder").isEmpty() || tool("ffmpeg").isEmpty() || tool("mkvmerge").isEmpty())
-        QSKIP("mencoder, ffmpeg or mkvmerge is not installed");
+    REQUIRE_TOOLS("mencoder", "ffmpeg", "mkvmerge");
     const QString stored = TestMedia::makeClip(
         QStringLiteral("stored.mkv"),
         {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-c:v", "libx264", "-preset", "ultrafast"});
@@ -174,8 +174,7 @@ void TestTurnedTracks::mp4TakesTheFrameTimes_data()
 void TestTurnedTracks::mp4TakesTheFrameTimes()
 {
     QFETCH(QString, stream);
-    if (tool("ffmpeg").isEmpty() || tool("mkvmerge").isEmpty())
-        QSKIP("ffmpeg or mkvmerge is not installed");
+    REQUIRE_TOOLS("ffmpeg", "mkvmerge");
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString video = work.filePath(stream);

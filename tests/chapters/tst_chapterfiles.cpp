@@ -12,6 +12,7 @@
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QSignalSpy>
@@ -222,8 +223,7 @@ private slots:
     {
         const QString mediaInfo = QStandardPaths::findExecutable("mediainfo");
         const QString mkvmerge = QStandardPaths::findExecutable("mkvmerge");
-        if (mediaInfo.isEmpty() || mkvmerge.isEmpty())
-            QSKIP("mediainfo or mkvmerge is not installed");
+        REQUIRE_TOOLS("mediainfo", "mkvmerge");
         const QString clip = TestMedia::mkvClip();
         QVERIFY(!clip.isEmpty());
         QTemporaryDir folder;
@@ -256,8 +256,7 @@ private slots:
     void containerWithoutChapters()
     {
         const QString mediaInfo = QStandardPaths::findExecutable("mediainfo");
-        if (mediaInfo.isEmpty())
-            QSKIP("mediainfo is not installed");
+        REQUIRE_TOOLS("mediainfo");
         ChapterArea area;
         area.model.setValue(QStringLiteral("pathToMediaInfo"), mediaInfo);
         area.tab->setVideoStream(area.stream(input, {{"Length", "00:00:01.000"}}));

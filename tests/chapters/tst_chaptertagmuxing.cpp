@@ -16,6 +16,7 @@
 #include "support/CommandRun.h"
 #include "support/GenericModel.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,8 +49,7 @@ private slots:
     void initTestCase()
     {
         loadResources();
-        if (QStandardPaths::findExecutable("mkvmerge").isEmpty() || QStandardPaths::findExecutable("mkvextract").isEmpty())
-            QSKIP("mkvtoolnix is not installed");
+        REQUIRE_TOOLS("mkvmerge", "mkvextract");
     }
 
     void chaptersAndTagsReachTheOutput()

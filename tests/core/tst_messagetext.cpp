@@ -11,6 +11,7 @@
 #include "platform/MemoryCredentialStore.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -83,8 +84,7 @@ void TestMessageText::analysedNameAndTitleStayText()
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     const QString mediainfo = QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
-    if (ffmpeg.isEmpty() || mediainfo.isEmpty())
-        QSKIP("ffmpeg and mediainfo are needed");
+    REQUIRE_TOOLS("ffmpeg", "mediainfo");
     const QString title = QStringLiteral("<b>T</b> <a href=\"http://t\">t</a>");
     const QString clip = TestMedia::makeClip(
         QStringLiteral("tagged.mkv"),

@@ -7,6 +7,7 @@
 #include "core/model/VidraxModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
+#include "support/TestNeeds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -256,8 +257,7 @@ void TestTabs::buttonIconsComeFromTheTheme()
     QCOMPARE(ButtonIcons::themeIconName(":/resources/buttons/add.png"), QStringLiteral("list-add"));
     QCOMPARE(ButtonIcons::themeIconName("paypal-button.png"), QString());
     QVERIFY(ButtonIcons::icon("paypal-button.png").isNull());
-    if (!QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"))
-        QSKIP("the Adwaita icon theme is not installed");
+    REQUIRE_ICON_THEME();
     // Offscreen there is no desktop theme: every name of the table is found
     // in the theme the program falls back to.
     for (const QString &name : names)
@@ -314,8 +314,7 @@ void TestTabs::mainActionsReadAsEnabled_data()
 void TestTabs::mainActionsReadAsEnabled()
 {
     QFETCH(QString, image);
-    if (!QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"))
-        QSKIP("the Adwaita icon theme is not installed");
+    REQUIRE_ICON_THEME();
     const QIcon icon = ButtonIcons::icon(image);
     QVERIFY(ButtonIcons::showsImage(icon));
     const double enabled = contrastOnButton(icon, QIcon::Normal);

@@ -3,6 +3,7 @@
 // other tools, reduced by the one helper.
 
 #include "core/helpers/ToolOutputLines.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QFile>
@@ -43,8 +44,7 @@ void TestToolOutputLines::realFfmpegFailures()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, kept);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     QVERIFY(m_folder.isValid());
     const QString path = m_folder.filePath(fileName);
     if (!content.isEmpty()) {

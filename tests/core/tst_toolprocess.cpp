@@ -1,6 +1,7 @@
 #include "core/process/ToolOutputReader.h"
 #include "core/process/ToolProcess.h"
 #include "support/FakeTool.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QElapsedTimer>
@@ -472,8 +473,7 @@ private slots:
     void chainOfRealFfmpegs()
     {
         const QString ffmpeg = ffmpegPath();
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
+        REQUIRE_TOOLS("ffmpeg");
         ToolProcess tool;
         tool.setChain({{ffmpeg,
                         {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-f"),

@@ -4,6 +4,7 @@
 #include "core/process/ToolProcess.h"
 #include "platform/NamedPipes.h"
 #include "support/ProcessState.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QFile>
@@ -44,10 +45,7 @@ private:
 private slots:
     void initTestCase()
     {
-        for (const char *name : {"dd", "cat", "wc", "true", "sleep"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
-                QSKIP("coreutils are needed");
-        }
+        REQUIRE_TOOLS("dd", "cat", "wc", "true", "sleep");
         QVERIFY(m_dir.isValid());
         QVERIFY(m_fifos.isValid());
         m_source = m_dir.filePath(QStringLiteral("source"));

@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -18,9 +19,12 @@
 // At the default level the console holds the job's start and end and what
 // went wrong, each once, and never a line of tool progress; a debug level
 // shows the traces, still without progress.
-class TestConsole : public QObject
+class TestConsole : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestConsole() : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {}
 
 private slots:
     void pipedConsole_data();
@@ -39,12 +43,6 @@ void TestConsole::pipedConsole()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, traces);
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
     const QString sample = TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
     QTemporaryDir dir;

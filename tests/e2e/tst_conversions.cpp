@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -18,9 +19,16 @@
 // the queue with the real tools and closes when the queue is done. Each row
 // is one start with its own saved defaults; the result is read back with
 // ffprobe.
-class TestConversions : public QObject
+class TestConversions : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestConversions()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "x265", "vpxenc", "mkvmerge", "mkvextract", "mediainfo",
+                           "mplayer", "lame", "opusenc", "flac"})
+    {
+    }
 
 private slots:
     void convertsTheSample_data();
@@ -102,13 +110,6 @@ void TestConversions::convertsTheSample()
     QFETCH(QStringList, subtitles);
     QFETCH(QStringList, chapters);
     QFETCH(double, slack);
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "x265", "vpxenc", "mkvmerge", "mkvextract", "mediainfo",
-                             "mplayer", "lame", "opusenc", "flac"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
     const QString sample = interlaced ? TestMedia::interlacedClip() : TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
 

@@ -5,6 +5,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -29,9 +30,15 @@
 // without MP4Box, a two-pass x264 job aiming at a file size, the main
 // title of a DVD folder, and a cut range set on the main tab. Each result is
 // read back with ffprobe.
-class TestConversions2 : public QObject
+class TestConversions2 : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestConversions2()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+    {
+    }
 
 private:
     // A run folder with the input copied in (a folder is used where it is),
@@ -44,15 +51,6 @@ private:
         QString configFolder;
         QByteArray console;
     };
-
-    static bool toolsMissing(const QStringList &tools)
-    {
-        for (const QString &tool : tools) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return true;
-        }
-        return false;
-    }
 
     // Output, temporary and settings folders of the run with the defaults
     // written; the input is copied in (a folder is used where it is). The
@@ -140,16 +138,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-            QSKIP("the Vidrax program is not built in this build folder");
-        if (toolsMissing({QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("x264"),
-                          QStringLiteral("mkvmerge"), QStringLiteral("mkvextract"), QStringLiteral("mediainfo"),
-                          QStringLiteral("mplayer"), QStringLiteral("mencoder")}))
-            QSKIP("the tools are not installed");
-    }
-
     void mp4ThroughFFmpeg();
     void twoPassTargetSize();
     void dvdMainTitle();
@@ -239,8 +227,7 @@ void TestConversions2::twoPassTargetSize()
 // program converts its main title to x264 in Matroska with the audio.
 void TestConversions2::dvdMainTitle()
 {
-    if (toolsMissing({QStringLiteral("dvdauthor"), QStringLiteral("lsdvd")}))
-        QSKIP("dvdauthor or lsdvd is not installed");
+    REQUIRE_TOOLS("dvdauthor", "lsdvd");
     const QString vob = TestMedia::makeClip(
         QStringLiteral("title.mpg"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

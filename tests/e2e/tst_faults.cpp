@@ -14,6 +14,7 @@
 #include "jobs/queue/JobManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
@@ -30,9 +31,12 @@
 
 #include <memory>
 
-class TestFaults : public QObject
+class TestFaults : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestFaults() : EndToEndFixture({"ffmpeg"}, Runs::Window) {}
 
 private:
     // A waiting video sub-job of parentId running call, writing output.
@@ -79,31 +83,18 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        loadResources();
-        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-            QSKIP("ffmpeg is not installed");
-    }
     void init()
     {
-        Platform::setCredentialStore(&m_store);
-        m_presenter = RecordingPresenter();
-        m_presenter.boxes = false;
-        setPresenter(&m_presenter);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("config"))));
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
-        m_window = makeTestMainWindow(m_startTime, m_dir->filePath(QStringLiteral("config")));
+        EndToEndFixture::init();
+        QVERIFY(QDir().mkpath(folder().filePath(QStringLiteral("config"))));
+        QVERIFY(QDir().mkpath(folder().filePath(QStringLiteral("out"))));
+        m_window = makeTestMainWindow(m_startTime, folder().filePath(QStringLiteral("config")));
         m_tools = {{QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))}};
     }
     void cleanup()
     {
         m_window.reset();
-        setPresenter(nullptr);
-        Platform::setCredentialStore(nullptr);
-        m_dir.reset();
+        EndToEndFixture::cleanup();
     }
 
     void faultyJobEndsAndTheQueueGoesOn_data();
@@ -114,9 +105,6 @@ private slots:
 
 private:
     QTime m_startTime = QTime::currentTime();
-    Platform::MemoryCredentialStore m_store;
-    RecordingPresenter m_presenter;
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<VidraxMainWindow> m_window;
     QHash<QString, QString> m_tools;
 };
@@ -144,8 +132,8 @@ void TestFaults::faultyJobEndsAndTheQueueGoesOn()
     QFETCH(QString, tool);
     QFETCH(QString, scenario);
     QFETCH(QString, message);
-    const QString out = m_dir->filePath(QStringLiteral("out"));
-    const QString tools = m_dir->filePath(QStringLiteral("tools"));
+    const QString out = folder().filePath(QStringLiteral("out"));
+    const QString tools = folder().filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
 
     std::unique_ptr<FakeTool> fake;
@@ -193,19 +181,19 @@ void TestFaults::faultyJobEndsAndTheQueueGoesOn()
         QCOMPARE(fake->invocations().size(), 1);
     // Only the two jobs' outputs, nothing beside them (a failed output may remain).
     QStringList expected{QStringLiteral("out/good.mkv")};
-    QStringList files = filesBelow(m_dir->path());
-    files.removeAll(QDir(m_dir->path()).relativeFilePath(faultyOutput));
+    QStringList files = filesBelow(folder().path());
+    files.removeAll(QDir(folder().path()).relativeFilePath(faultyOutput));
     QCOMPARE(files, expected);
 }
 
 void TestFaults::fakeHungToolIsStoppedAndTheQueueGoesOn()
 {
-    const QString tools = m_dir->filePath(QStringLiteral("tools"));
+    const QString tools = folder().filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
     FakeTool fake(QStringLiteral("x264"), QStringLiteral("errraw frames 5/25\\r\nhang\n"), tools);
     VERIFY_FAKE_TOOL(fake);
     useTool(QStringLiteral("x264"), fake.path());
-    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const QString out = folder().filePath(QStringLiteral("out"));
     const QString hungOutput = QDir(out).filePath(QStringLiteral("hung.264"));
     JobManager *manager = m_window->jobManager();
     emit m_window->jobCreator()->newJob(record(
@@ -246,7 +234,7 @@ void TestFaults::hostileOutputNameIsWrittenAsItIs_data()
 void TestFaults::hostileOutputNameIsWrittenAsItIs()
 {
     QFETCH(QString, name);
-    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const QString out = folder().filePath(QStringLiteral("out"));
     const QString output = QDir(out).filePath(name);
     const QString after = QDir(out).filePath(QStringLiteral("after.mkv"));
     emit m_window->jobCreator()->newJob(quickJob(QStringLiteral("hostile"), output));
@@ -257,7 +245,7 @@ void TestFaults::hostileOutputNameIsWrittenAsItIs()
     QVERIFY(QFileInfo(output).size() > 0);
     QStringList expected{QStringLiteral("out/after.mkv"), QStringLiteral("out/") + name};
     expected.sort();
-    QCOMPARE(filesBelow(m_dir->path()), expected);
+    QCOMPARE(filesBelow(folder().path()), expected);
     QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
 }
 

@@ -4,6 +4,7 @@
 // The unreadable input is refused with one message, every other input gets
 // its own result under its own name, and nothing is written elsewhere.
 #include "calls/FFmpegCallFixtures.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -19,9 +20,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestFaultsInput : public QObject
+class TestFaultsInput : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestFaultsInput()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
 
 private slots:
     void badInputsAmongGoodOnes();
@@ -29,12 +36,6 @@ private slots:
 
 void TestFaultsInput::badInputsAmongGoodOnes()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
     const QString made = TestMedia::makeClip(
         QStringLiteral("faultsinput.mkv"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

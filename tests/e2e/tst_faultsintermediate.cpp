@@ -3,6 +3,7 @@
 // result only and the temporary folder nothing of the job's; with "keep
 // intermediate" the files made on the way stay.
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
 #include "support/TestMedia.h"
@@ -15,9 +16,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestFaultsIntermediate : public QObject
+class TestFaultsIntermediate : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestFaultsIntermediate()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
 
 private slots:
     void passedThroughSubtitlesLeaveNothingBehind_data();
@@ -34,12 +41,6 @@ void TestFaultsIntermediate::passedThroughSubtitlesLeaveNothingBehind_data()
 void TestFaultsIntermediate::passedThroughSubtitlesLeaveNothingBehind()
 {
     QFETCH(bool, keepIntermediate);
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
     const QString sample = TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
     QTemporaryDir dir;

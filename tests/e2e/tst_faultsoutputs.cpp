@@ -8,6 +8,7 @@
 // root, stop the job before any of its tools runs. Every run ends by itself
 // with a failure code and leaves the user's own files as they were.
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFileSystem.h"
@@ -128,12 +129,17 @@ public:
 
 } // namespace
 
-class TestFaultsOutputs : public QObject
+class TestFaultsOutputs : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestFaultsOutputs()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
+
 private slots:
-    void initTestCase();
     void failedMuxLeavesNothingUnderTheOutputName_data();
     void failedMuxLeavesNothingUnderTheOutputName();
     void damagedDefaultsFileCostsNoOtherModel_data();
@@ -142,16 +148,6 @@ private slots:
     void readOnlyFoldersStopTheJobBeforeItsTools_data();
     void readOnlyFoldersStopTheJobBeforeItsTools();
 };
-
-void TestFaultsOutputs::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
 
 void TestFaultsOutputs::failedMuxLeavesNothingUnderTheOutputName_data()
 {

@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 
@@ -15,25 +16,20 @@
 // (Debian has no MP4Box), and every audio stream passed through. The real
 // program runs as "-autoAdd addStart" offscreen with the real tools; the
 // result is read back with ffprobe.
-class TestFirstConversion : public QObject
+class TestFirstConversion : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestFirstConversion()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "x265", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
+
 private slots:
-    void initTestCase();
     void defaultsGiveAnMp4_data();
     void defaultsGiveAnMp4();
 };
-
-void TestFirstConversion::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "x265", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
 
 void TestFirstConversion::defaultsGiveAnMp4_data()
 {
@@ -50,8 +46,8 @@ void TestFirstConversion::defaultsGiveAnMp4_data()
     QTest::newRow("x264 from an mp4") << QStringLiteral("mp4") << x264 << QStringLiteral("h264");
 }
 
-// Before the mend x265 was refused before queueing ("Your Mp4Box version
-// seems to be too old ..."), although MP4Box was not going to mux at all.
+// The defaults give an mp4 from every encoder, x265 too: no check of a
+// muxer that is not going to mux (MP4Box) refuses the job before queueing.
 void TestFirstConversion::defaultsGiveAnMp4()
 {
     QFETCH(QString, inputContainer);

@@ -16,6 +16,7 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
 #include "support/ProcessState.h"
@@ -153,28 +154,23 @@ struct Program
 
 } // namespace
 
-class TestJobCleanup : public QObject
+class TestJobCleanup : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestJobCleanup()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
+
 private slots:
-    void initTestCase();
     void fakeEncoderEndingMidChainLeavesNoTemporaryFile_data();
     void fakeEncoderEndingMidChainLeavesNoTemporaryFile();
     void realMencoderFailingMidChainLeavesNoStatistics();
     void inputNameOf250BytesConverts();
     void outputNameBeyondTheLimitIsRefusedBeforeAnyTool();
 };
-
-void TestJobCleanup::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
 
 void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile_data()
 {

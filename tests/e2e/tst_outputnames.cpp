@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -24,28 +25,24 @@
 // offscreen) with the real tools: a name is taken on disk the moment a job is
 // queued with it, so two programs started at the same moment on inputs of
 // the same name into one output folder each keep their result.
-class TestOutputNames : public QObject
+class TestOutputNames : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestOutputNames()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
+
 private slots:
-    void initTestCase();
     void twoProgramsAtOnceKeepBothResults();
     void namesOfJobsNeverRunGoAtTheEnd();
 };
 
-void TestOutputNames::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
-
-// Before the mend both programs chose out/clip.mkv, both reported their job
-// finished and exited 0, and one result was gone (3 of 3 starts).
+// Two programs started at once on the same input and output folder each
+// keep their own result under its own name: one result written over by the
+// other while both report success would lose the user's work unnoticed.
 void TestOutputNames::twoProgramsAtOnceKeepBothResults()
 {
     // The two inputs differ in length, so each result shows which input it

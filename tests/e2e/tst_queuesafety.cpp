@@ -7,6 +7,7 @@
 #include "calls/FFmpegCallFixtures.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/SavedFileRecords.h"
@@ -282,12 +283,14 @@ private:
 
 } // namespace
 
-class TestQueueSafety : public QObject
+class TestQueueSafety : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestQueueSafety() : EndToEndFixture({}) {}
+
 private slots:
-    void initTestCase();
     void init();
     void damagedAutosaveIsKeptAndTheValidJobsLoad();
     void overlongRecordIsPassedOver();
@@ -297,7 +300,6 @@ private slots:
     void secondProgramOnTheSettingsFolderEnds();
 
 private:
-    bool toolsInstalled() const;
     // Settings for an encode: output and temporary folders of the run and
     // output names made from the inputs; the queue settings stay as they are.
     void writeEncodeDefaults(bool closeAtQueueEnd);
@@ -307,37 +309,20 @@ private:
     // got away first.
     bool holdEncode(Vidrax &vidrax, HeldTools &encode);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_settings;
     QString m_autosave;
     QString m_out;
     QString m_temp;
 };
 
-void TestQueueSafety::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-}
-
 void TestQueueSafety::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_settings = m_dir->filePath(QStringLiteral("config/Vidrax"));
+    EndToEndFixture::init();
+    m_settings = folder().filePath(QStringLiteral("config/Vidrax"));
     m_autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    m_out = m_dir->filePath(QStringLiteral("out"));
-    m_temp = m_dir->filePath(QStringLiteral("temp"));
+    m_out = folder().filePath(QStringLiteral("out"));
+    m_temp = folder().filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(m_settings) && QDir().mkpath(m_out) && QDir().mkpath(m_temp));
-}
-
-bool TestQueueSafety::toolsInstalled() const
-{
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            return false;
-    }
-    return true;
 }
 
 void TestQueueSafety::writeEncodeDefaults(bool closeAtQueueEnd)
@@ -398,7 +383,7 @@ void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()
                                         record(QStringLiteral("J3_01_video"), WAITING, m_out).toString()});
     QVERIFY(ProgramRun::writeFile(m_autosave, bytes));
 
-    Vidrax vidrax(m_dir->path());
+    Vidrax vidrax(folder().path());
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), vidrax.console().constData());
     QVERIFY2(vidrax.waitFor(QStringLiteral("The list as it was is kept as"), TestTimeouts::ms(10000)),
@@ -425,7 +410,7 @@ void TestQueueSafety::overlongRecordIsPassedOver()
                                                          record(QStringLiteral("J3_01_video"), WAITING, m_out).toString()})));
     overlong = Job();
 
-    Vidrax vidrax(m_dir->path());
+    Vidrax vidrax(folder().path());
     vidrax.skipLeakCheck();
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), vidrax.console().constData());
@@ -446,7 +431,7 @@ void TestQueueSafety::terminationEndsALoadQuickly()
     texts.clear();
     QVERIFY(ProgramRun::writeFile(m_autosave, bytes));
 
-    Vidrax vidrax(m_dir->path());
+    Vidrax vidrax(folder().path());
     vidrax.skipLeakCheck();
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loading the saved job queue"), TestTimeouts::ms(60000)),
@@ -474,16 +459,15 @@ void TestQueueSafety::terminationEndsALoadQuickly()
 
 void TestQueueSafety::killDuringAnEncodeLosesNoJob()
 {
-    if (!toolsInstalled())
-        QSKIP("the tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer");
     const QString clip = longClip();
     QVERIFY(!clip.isEmpty());
-    const QString first = m_dir->filePath(QStringLiteral("first.mkv"));
-    const QString second = m_dir->filePath(QStringLiteral("second.mkv"));
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
     QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
     writeEncodeDefaults(false);
 
-    Vidrax vidrax(m_dir->path());
+    Vidrax vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first, second}));
     // Both jobs are on disk once they are queued; the encode of the first
     // one is under way, and held there, when the program dies.
@@ -512,7 +496,7 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
 
     // The program started again shows both jobs, the interrupted one
     // waiting, and what its encoder had written is gone.
-    Vidrax again(m_dir->path());
+    Vidrax again(folder().path());
     QVERIFY(again.start());
     QVERIFY2(again.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), again.console().constData());
     QVERIFY2(again.console().contains("was running when Vidrax ended; it waits to run again"), again.console().constData());
@@ -530,15 +514,14 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
 
 void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
 {
-    if (!toolsInstalled())
-        QSKIP("the tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer");
     const QString clip = longClip();
     QVERIFY(!clip.isEmpty());
-    const QString first = m_dir->filePath(QStringLiteral("first.mkv"));
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
     QVERIFY(QFile::copy(clip, first));
     writeEncodeDefaults(false);
 
-    Vidrax vidrax(m_dir->path());
+    Vidrax vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     HeldTools encode;
     QVERIFY2(holdEncode(vidrax, encode), vidrax.console().constData());
@@ -564,9 +547,9 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
         QStringLiteral("queuesafety-short.mkv"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
-    const QString second = m_dir->filePath(QStringLiteral("second.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
     QVERIFY(QFile::copy(shortClip, second));
-    Vidrax again(m_dir->path());
+    Vidrax again(folder().path());
     QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
     QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
     QCOMPARE(again.process().exitCode(), 0);
@@ -581,7 +564,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
 void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
 {
     QVERIFY(ProgramRun::writeFile(m_autosave, listBytes({record(QStringLiteral("J1_01_video"), WAITING, m_out).toString()})));
-    Vidrax first(m_dir->path());
+    Vidrax first(folder().path());
     QVERIFY(first.start());
     QVERIFY2(first.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), first.console().constData());
     // Once its tool check has written what it found, it writes nothing
@@ -600,9 +583,9 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     // Given an input, the second one's analysis starts ahead of the lock;
     // it is stopped and reaped before that program ends.
     // A copy of its own: other tests analyse the shared clip meanwhile.
-    const QString input = QDir(m_dir->path()).filePath(QStringLiteral("headstart.mkv"));
+    const QString input = QDir(folder().path()).filePath(QStringLiteral("headstart.mkv"));
     QVERIFY(!TestMedia::mkvClip().isEmpty() && QFile::copy(TestMedia::mkvClip(), input));
-    Vidrax second(m_dir->path());
+    Vidrax second(folder().path());
     QVERIFY(second.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     QVERIFY2(second.waitForEnd(TestTimeouts::ms(60000)), second.console().constData());
     QCOMPARE(second.process().exitCode(), 1);
@@ -625,7 +608,7 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     // Once the first one has ended, the folder is free again.
     first.signal(SIGTERM);
     QVERIFY(first.waitForEnd(TestTimeouts::ms(20000)));
-    Vidrax third(m_dir->path());
+    Vidrax third(folder().path());
     QVERIFY(third.start());
     QVERIFY2(third.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), third.console().constData());
     third.signal(SIGTERM);

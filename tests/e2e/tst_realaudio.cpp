@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -27,12 +28,18 @@
 // beside them), a stream that can't go into mp4 refused with nothing
 // written; and an input that is cut short while its job runs failing the
 // job, into mkv and mp4.
-class TestRealAudio : public QObject
+class TestRealAudio : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestRealAudio()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
+                           "sox", "lame", "opusenc"})
+    {
+    }
+
 private slots:
-    void initTestCase();
     void firstSoundWhereTheInputHasIt_data();
     void firstSoundWhereTheInputHasIt();
     void signalledSbrIsKept();
@@ -126,17 +133,6 @@ int intValue(const QJsonObject &stream, const char *key)
 
 } // namespace
 
-void TestRealAudio::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
-                             "sox", "lame", "opusenc"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
-
 bool TestRealAudio::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
 {
     if (clip.isEmpty() || !run.dir.isValid())
@@ -206,8 +202,9 @@ void TestRealAudio::firstSoundWhereTheInputHasIt_data()
         << "surround.mkv" << audioArguments("aac", 48000, "5.1") << container("mp4") + reencode("ac3") << "ac3"
         << false;
 
-    // Re-encoded at 48 kHz into mkv as well: before the mend the chain put
-    // AAC 12 ms, mp3 26 ms and AC-3 27 ms after their input position.
+    // Re-encoded at 48 kHz into mkv as well: the sound stays where it was in
+    // the input, where an encoder's delay (12 ms for AAC, 26 ms for mp3, 27 ms
+    // for AC-3) would put it out of sync.
     row("48 kHz stereo AAC to aac in mkv")
         << "film.mkv" << audioArguments("aac", 48000, "stereo") << container("mkv") + reencode("aac") << "aac"
         << false;
@@ -343,9 +340,9 @@ void TestRealAudio::mp4TakesOpusAndFlac()
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
-// Before, the input's two subtitles were extracted into the output folder
-// although the request was refused; now the refusal names the stream and
-// what to choose, and the output folder stays empty.
+// A refused request writes nothing: the refusal names the stream and what
+// to choose, and the output folder stays empty (no extracted subtitles of a
+// job that never came to be).
 void TestRealAudio::pcmIntoMp4IsRefusedWithNothingWritten()
 {
     const QString clip = TestMedia::makeClip(

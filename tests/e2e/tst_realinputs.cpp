@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -31,9 +32,16 @@
 // NTSC, DVD folders, subtitled clips, and the common containers. The
 // program runs of all rows start together, a few at a time, before the rows
 // are checked.
-class TestRealInputs : public QObject
+class TestRealInputs : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestRealInputs()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
+                           "dvdauthor", "lsdvd"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -64,7 +72,6 @@ private:
     QHash<QString, QString> m_references; // input name -> file to compare with
     QHash<QString, QString> m_given;      // input name -> what the program gets
     std::vector<std::unique_ptr<Run>> m_runs;
-    QString m_skip;
 };
 
 namespace {
@@ -459,17 +466,8 @@ QString TestRealInputs::outputOf(const Run &run)
 
 void TestRealInputs::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable()) {
-        m_skip = QStringLiteral("the Vidrax program is not built in this build folder");
+    if (!prepare())
         return;
-    }
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
-                             "mencoder", "dvdauthor", "lsdvd"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
-            return;
-        }
-    }
     const QString problem = makeInputs();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
@@ -510,8 +508,6 @@ void TestRealInputs::comesOutAsItWentIn()
 {
     QFETCH(int, index);
     QFETCH(bool, framesKept);
-    if (!m_skip.isEmpty())
-        QSKIP(qPrintable(m_skip));
     QVERIFY(size_t(index) < m_runs.size());
     const Run &run = *m_runs.at(size_t(index));
     QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());

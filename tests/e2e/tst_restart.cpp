@@ -12,6 +12,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "calls/FFmpegCallFixtures.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
@@ -28,28 +29,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestRestart : public QObject
+class TestRestart : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestRestart() : EndToEndFixture({"ffmpeg"}, Runs::Window) {}
+
 private slots:
-    void initTestCase()
-    {
-        loadResources();
-        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-            QSKIP("ffmpeg is not installed");
-    }
     void killedQueueIsRestoredAndRunsEachJobOnce();
 
 private:
     QTime m_startTime = QTime::currentTime();
-    Platform::MemoryCredentialStore m_store;
 };
 
 void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir &dir = folder();
     const QString outputs = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outputs));
     const int jobCount = 3;
@@ -74,10 +70,6 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
     const QDateTime firstWritten = QFileInfo(first).lastModified();
 
     // The program's window on the same settings folder.
-    Platform::setCredentialStore(&m_store);
-    RecordingPresenter presenter;
-    presenter.boxes = false;
-    setPresenter(&presenter);
     auto window = makeTestMainWindow(m_startTime, dir.filePath(QStringLiteral("config/Vidrax")));
     window->loadAutosavedJobs();
     JobManager *manager = window->jobManager();
@@ -103,8 +95,6 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
         QVERIFY2(qAbs(duration - 1.2) < 0.05, qPrintable(QString::number(duration)));
     }
     window.reset();
-    setPresenter(nullptr);
-    Platform::setCredentialStore(nullptr);
 }
 
 QTEST_MAIN(TestRestart)

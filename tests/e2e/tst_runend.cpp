@@ -1,5 +1,6 @@
 #include "input/DvdAuthoring.h"
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -14,29 +15,24 @@
 // The end of an unattended run of the real program ("-autoAdd addStart",
 // offscreen, closing when its queue is done): an input that gave no job is
 // named once, with why, and the exit code is not 0.
-class TestRunEnd : public QObject
+class TestRunEnd : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestRunEnd()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "lsdvd",
+                           "dvdauthor"})
+    {
+    }
+
 private slots:
-    void initTestCase();
     void dvdWithoutUsableTitleBesideAFile();
 };
 
-void TestRunEnd::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "lsdvd",
-                             "dvdauthor"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
-
 // A DVD whose only title is shorter than the configured minimum length gives
-// no job. Before the mend the run ended with a failure code and nothing that
-// said why; the caller's script could only guess "a job did not finish".
+// no job, and the run's end says why: a failure code alone would leave the
+// caller's script to guess "a job did not finish".
 void TestRunEnd::dvdWithoutUsableTitleBesideAFile()
 {
     const QString vob = TestMedia::makeClip(

@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/InputComparison.h"
 #include "support/ProcessState.h"
@@ -281,9 +282,15 @@ struct UnattendedRun
 
 } // namespace
 
-class TestStartStop : public QObject
+class TestStartStop : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestStartStop()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -302,12 +309,8 @@ private slots:
 
 void TestStartStop::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    if (!prepare())
+        return;
     qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
     // What the program leaves behind comes to this process, not to init.
     QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -319,12 +322,11 @@ void TestStartStop::cleanupTestCase()
 }
 
 // An empty settings folder: the program looks for its tools and asks each
-// for its version, many at a time. Before the mend a signal then counted as
-// a crash of every running check: each was started again, the checks went
-// on for seconds after the signal, and a quarter of such starts took 5 to
-// 10 s to end, some with tools still running. A first start is measured
-// until its window is shown (its last step, which a debug level's traces
-// mark); the moments are spread over that whole start and a little beyond
+// for its version, many at a time. A signal then ends the running checks
+// without counting them as crashes: none is started again, and the program
+// ends at once with no tool left running, where restarted checks would go on
+// for seconds after the signal. A first start is measured until its window
+// is shown (its last step, which a debug level's traces mark); the moments are spread over that whole start and a little beyond
 // (each start gets one at random in its own stretch), so a slow build's long
 // start is covered to its end. The seed is printed so a failure can be
 // repeated.
@@ -523,9 +525,9 @@ void TestStartStop::noDisplayEndsWithOneLine_data()
         << QStringList() << "wayland-vidrax-test\" nor the X11 display \"" + display + "\"";
 }
 
-// Before the mend Qt's platform set-up aborted the program (SIGABRT) with
-// "This application failed to start because no Qt platform plugin could be
-// initialized. Reinstalling the application may fix this problem."
+// Without a reachable display the program ends with one line naming the
+// display it looked for, not with Qt's abort (SIGABRT) and its advice to
+// reinstall the application, which tells the user nothing true.
 void TestStartStop::noDisplayEndsWithOneLine()
 {
     QFETCH(QStringList, variables);
@@ -567,8 +569,7 @@ void TestStartStop::noDisplayEndsWithOneLine()
 // A display that is there is used: the check lets the program start on it.
 void TestStartStop::reachableDisplayIsUsed()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        QSKIP("Xvfb is not installed");
+    REQUIRE_TOOLS("Xvfb");
     QProcess server;
     server.setProcessChannelMode(QProcess::SeparateChannels);
     server.setStandardErrorFile(QProcess::nullDevice());
@@ -608,8 +609,8 @@ void TestStartStop::reachableDisplayIsUsed()
     QCOMPARE(program.exitCode(), 128 + SIGTERM);
 }
 
-// Before the mend: "Vidrax detected that it has no write access to ...",
-// then a folder dialog nobody could answer, until the run was killed.
+// A settings folder the user can't write ends an unattended run with a
+// message, instead of a folder dialog that nobody is there to answer.
 void TestStartStop::readOnlySettingsFolderEndsTheRun()
 {
     if (::geteuid() != 0)
@@ -666,8 +667,8 @@ void TestStartStop::folderWithoutMediaIsNamed_data()
     QTest::newRow("the folder before a clip") << true;
 }
 
-// Before the mend a folder holding only a readme.txt gave no message at
-// all, and alone it left the run waiting for good.
+// A folder holding no media (only a readme.txt) is named with why it gave
+// no job, and alone it ends the run instead of leaving it waiting for good.
 void TestStartStop::folderWithoutMediaIsNamed()
 {
     QFETCH(bool, withClip);
@@ -715,9 +716,9 @@ void TestStartStop::relativeInputNameConverts_data()
     QTest::newRow("bare name, mp4") << QStringLiteral("clip.mp4") << QStringLiteral("mp4");
 }
 
-// Before the mend mkvextract got the name as given, but mencoder got it
-// resolved against the program's own folder, and the job crashed
-// ("mencoder exited with code 1"), for every relative name.
+// A relative input name reaches every tool of the job resolved against the
+// folder the program was started in, the same for each tool: one tool
+// resolving it elsewhere would fail the job for every relative name.
 void TestStartStop::relativeInputNameConverts()
 {
     QFETCH(QString, given);

@@ -5,6 +5,7 @@
 // fake tool (Debian has no tool that hangs, works silently or forks on cue)
 // before the real x264; every other call goes straight to the real one.
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
@@ -111,9 +112,15 @@ public:
 
 } // namespace
 
-class TestToolStall : public QObject
+class TestToolStall : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestToolStall()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "sh"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -125,12 +132,8 @@ private slots:
 
 void TestToolStall::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "sh"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    if (!prepare())
+        return;
     QVERIFY2(!FakeTool::binaryPath().isEmpty(), "the fake tool is not built");
 }
 

@@ -16,6 +16,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
+#include "support/EndToEndFixture.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -174,9 +175,17 @@ QString describe(const QWidget *widget)
 // start-up builds and shows it, it analyses the sample clip given at start,
 // and a job made with "add to queue" runs with the real tools while the queue
 // tab shows its progress. Screenshots come from the X server itself.
-class TestWindow : public QObject
+class TestWindow : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestWindow()
+        : EndToEndFixture({"Xvfb", "ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
+                           "mencoder", "xwininfo"},
+                          Runs::OwnSetUp)
+    {
+    }
 
 private:
     // The visible widgets of the window (or of one of its parts) that reach
@@ -318,14 +327,9 @@ private:
 
 void TestWindow::initTestCase()
 {
-    if (!VirtualXServer::installed())
-        QSKIP("Xvfb is not installed");
+    if (!prepare())
+        return;
     QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
-                             "mencoder", "xwininfo"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
     QVERIFY(m_dir.isValid());
     // The folder holds this run's screenshots only.
     m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_window"));
@@ -856,9 +860,9 @@ void TestWindow::constantQuantizerJobIsLabelledSo()
     clickTab(mainTab);
     auto *video = mainTab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
     QVERIFY(video);
+    REQUIRE_TOOLS("x265");
     const int x265 = video->findText(QStringLiteral("x265"));
-    if (x265 < 0)
-        QSKIP("x265 is not offered here");
+    QVERIFY2(x265 >= 0, "x265 is installed but not offered");
     video->setCurrentIndex(x265);
     // The x265 tab, which the choice brought up.
     QWidget *x265Tab = m_window->findChild<QWidget *>(QStringLiteral("x265Tab"));
@@ -890,7 +894,7 @@ void TestWindow::constantQuantizerJobIsLabelledSo()
 int main(int argc, char *argv[])
 {
     // The window is tested on a real X server with the platform a user's
-    // desktop gives it; without Xvfb the test skips.
+    // desktop gives it; without Xvfb the test names it missing.
     VirtualXServer server;
     if (VirtualXServer::installed() && server.start(g_serverProblem)) {
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -103,9 +103,10 @@ void TestCudaH264Tab::bindsBothWays()
     QVERIFY(widget);
     QCOMPARE(area.mediator->fieldOfWidget(widgetName).isEmpty(), qobject_cast<QStackedWidget *>(widget) != nullptr);
     if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        if (area.model->getElements(field).size() < 2)
-            QSKIP("the field offers a single choice");
-        Q_UNUSED(combo)
+        if (area.model->getElements(field).size() < 2) {
+            WidgetBinding::verifySingleChoice(*area.model, combo, field);
+            return;
+        }
     }
     WidgetBinding::verifyBothWays(*area.model, widget, field);
 }

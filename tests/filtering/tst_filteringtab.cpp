@@ -4,6 +4,7 @@
 #include "filtering/VdxFilteringTab.h"
 
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/WidgetBinding.h"
 
 #include <QAction>
@@ -649,8 +650,8 @@ void TestFilteringTab::icons()
     QFETCH(QString, preview);
     QFETCH(QString, scriptPreview);
 
-    if (!iconsDisabled && !QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"))
-        QSKIP("the Adwaita icon theme is not installed");
+    if (!iconsDisabled)
+        REQUIRE_ICON_THEME();
     m_tab->setIconsDisabled(iconsDisabled);
     m_model->setValue("filterView", filterView);
     m_tab->setIcons();

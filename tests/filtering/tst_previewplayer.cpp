@@ -1,5 +1,5 @@
 // The source preview with the real mplayer embedded in the preview dialog on
-// an X display: a private Xvfb when DISPLAY is unset, skipped without one.
+// an X display: a private Xvfb when DISPLAY is unset.
 // The player paints into the dialog's video area (screenshot in the test's
 // output folder), seeks, sets chapter marks into its EDL file, and the run
 // ends cleanly on Escape with the marks handed on.
@@ -7,6 +7,7 @@
 #include "core/gui/VdxSlider.h"
 #include "filtering/preview/PreviewDialog.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QApplication>
@@ -127,10 +128,11 @@ private:
 
 void tst_PreviewPlayer::initTestCase()
 {
-    if (!display->usable())
-        QSKIP(qPrintable(QStringLiteral("No X display for the embedded player: %1").arg(display->problem())));
-    if (QStandardPaths::findExecutable(QStringLiteral("mplayer")).isEmpty())
-        QSKIP("mplayer is not installed");
+    if (!display->usable()) {
+        REQUIRE_TOOLS("Xvfb");
+        QFAIL(qPrintable(QStringLiteral("No X display for the embedded player: %1").arg(display->problem())));
+    }
+    REQUIRE_TOOLS("mplayer");
     QVERIFY(m_playerHome.isValid());
     QFile config(m_playerHome.filePath(QStringLiteral("config")));
     QVERIFY(config.open(QIODevice::WriteOnly) && config.write("loop=0\n") == 7);

@@ -6,6 +6,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "support/WidgetBinding.h"
 
@@ -499,8 +500,8 @@ void TestResizeTab::resultKeptForTheDetectedSource()
 
 void TestResizeTab::previewIconFollowsCropView()
 {
-    if (ButtonIcons::icon(QStringLiteral("preview.png")).isNull())
-        QSKIP("no icon theme");
+    REQUIRE_ICON_THEME();
+    QVERIFY(!ButtonIcons::icon(QStringLiteral("preview.png")).isNull());
     m_tab->setIcons();
     auto *button = find<QPushButton>(*m_tab, "previewPushButton");
     const qint64 plain = button->icon().cacheKey();

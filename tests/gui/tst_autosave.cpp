@@ -1,5 +1,6 @@
 #include "jobs/execution/JobRecord.h"
 #include "support/ProgramRun.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -105,8 +106,7 @@ void TestAutosave::killedMidQueueRestoresEveryJob()
 
     // The program itself takes the same list back at its start.
     const QString program = ProgramRun::programPath();
-    if (!QFileInfo(program).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
+    REQUIRE_PROGRAM();
     QProcess vidrax;
     vidrax.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     vidrax.setWorkingDirectory(dir.path());

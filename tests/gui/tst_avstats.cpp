@@ -5,6 +5,7 @@
 
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "input/InputTabTools.h"
 
@@ -460,10 +461,7 @@ void TestAVStats::resetAllEmptiesChoicesAndKeepsTheBoundStretch()
 
 void TestAVStats::showsAnAnalysedClipInTheInputTab()
 {
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
-            QSKIP("the analysis tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
 

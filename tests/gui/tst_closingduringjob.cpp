@@ -17,6 +17,7 @@
 #include "platform/MemoryCredentialStore.h"
 #include "support/FedFifo.h"
 #include "support/TestMainWindow.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -98,8 +99,7 @@ private slots:
     void initTestCase()
     {
         loadResources();
-        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-            QSKIP("ffmpeg is not installed");
+        REQUIRE_TOOLS("ffmpeg");
     }
     void yesStopsTheJobAndKeepsItWaiting();
 

@@ -14,6 +14,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/WidgetBinding.h"
 
 #include <QGroupBox>
@@ -209,10 +210,12 @@ void TestConfigTab::bindsBothWays()
         QVERIFY(!multi->isEnabled());
         return;
     }
-    if (qobject_cast<QComboBox *>(widget)) {
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         // Lists the main window fills at start-up, and a style list without sheets.
-        if (model.getElements(field).size() < 2)
-            QSKIP("the field offers a single choice here");
+        if (model.getElements(field).size() < 2) {
+            WidgetBinding::verifySingleChoice(model, combo, field);
+            return;
+        }
     }
     // An option that needs a tool can be chosen only while the tool is there.
     for (const auto &feature : GlobalSettingsRules::toolFeatures()) {
@@ -365,8 +368,7 @@ void TestConfigTab::stayOnTopAfterTheFieldChanged()
 void TestConfigTab::toolPathPickStartsTheCheck()
 {
     const QString ffmpeg = executable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     ConfigArea area;
     QSignalSpy check(area.tab, &VdxMiscTab::getVersionFor);
     m_presenter.fileAnswers << ffmpeg << ffmpeg;

@@ -6,6 +6,7 @@
 #include "core/ProgramVersion.h"
 #include "gui/communication/SendIRCMessage.h"
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QtTest>
@@ -62,8 +63,7 @@ private:
 
 void TestIrcNotifier::initTestCase()
 {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("Qt was built without TLS support");
+    REQUIRE(QSslSocket::supportsSsl(), "TLS support in Qt");
     QString error;
     QVERIFY2(m_certificates.make(&error), qPrintable(error));
 }

@@ -8,6 +8,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QtTest>
@@ -105,8 +106,7 @@ private:
 
 void TestMailNotifier::initTestCase()
 {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("Qt was built without TLS support");
+    REQUIRE(QSslSocket::supportsSsl(), "TLS support in Qt");
     QString error;
     QVERIFY2(m_certificates.make(&error), qPrintable(error));
     Platform::setCredentialStore(&m_keychain);

@@ -41,6 +41,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QCheckBox>
@@ -217,10 +218,7 @@ void TestMainWindow::simpleModeTabReachesTheWindow()
 // manager queues them and the queue runs them to the output file.
 void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
 {
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "x264"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge", "x264");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     RecordingPresenter presenter;
@@ -283,10 +281,7 @@ void TestMainWindow::queueingAnAnalysedClipRunsRealJobs()
 // vanished since is still refused.
 void TestMainWindow::queueingTheClipAgainAfterItsJobRan()
 {
-    for (const char *name : {"ffmpeg", "ffprobe", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "x264"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "x264");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     RecordingPresenter presenter;
@@ -643,8 +638,7 @@ void TestMainWindow::mailChecks()
 // CA on loopback receive the job and the queue notices.
 void TestMainWindow::noticesReachLocalServers()
 {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("Qt was built without TLS support");
+    REQUIRE(QSslSocket::supportsSsl(), "TLS support in Qt");
     TestCertificates certificates;
     QString error;
     QVERIFY2(certificates.make(&error), qPrintable(error));
@@ -764,8 +758,7 @@ void TestMainWindow::x264VersionRules()
 void TestMainWindow::realX264KeepsItsOptions()
 {
     const QString x264 = QStandardPaths::findExecutable(QStringLiteral("x264"));
-    if (x264.isEmpty())
-        QSKIP("x264 is not installed");
+    REQUIRE_TOOLS("x264");
     const ToolOutputAnalysis analysis = analyseToolOutput(QStringLiteral("x264"), toolOutput(x264, {"--version"}));
     QVERIFY2(analysis.version.toInt() > 2378, qPrintable(analysis.version));
     auto window = makeWindow();
@@ -802,8 +795,7 @@ void TestMainWindow::mplayerLibBluray()
 void TestMainWindow::realMplayerKeepsLibBluray()
 {
     const QString mplayer = QStandardPaths::findExecutable(QStringLiteral("mplayer"));
-    if (mplayer.isEmpty())
-        QSKIP("mplayer is not installed");
+    REQUIRE_TOOLS("mplayer");
     const ToolOutputAnalysis analysis =
         analyseToolOutput(QStringLiteral("mplayer"), toolOutput(mplayer, {QStringLiteral("-v")}));
     QVERIFY(!analysis.version.isEmpty());

@@ -20,6 +20,7 @@
 #include "support/QueuedBoxPresenter.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QCryptographicHash>
@@ -158,10 +159,7 @@ private:
 void TestOverwriteQuestion::initTestCase()
 {
     loadResources();
-    for (const char *name : {"ffmpeg", "ffprobe", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "x264"}) {
-        if (tool(name).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "x264");
 }
 
 void TestOverwriteQuestion::init()
@@ -196,8 +194,9 @@ void TestOverwriteQuestion::secondJobOntoAQueuedOutput_data()
     QTest::newRow("never write over") << true << true << int(QMessageBox::NoButton) << false << "clip_new.mkv";
 }
 
-// Before the mend the second job was queued onto the first one's output
-// without a word, and whichever ran last wrote over the other's result.
+// A second job whose output is already the output of a queued job is asked
+// about (or renamed), never queued onto it silently: otherwise whichever job
+// ran last would write over the other's result.
 void TestOverwriteQuestion::secondJobOntoAQueuedOutput()
 {
     QFETCH(bool, boxes);

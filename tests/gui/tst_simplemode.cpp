@@ -19,6 +19,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QCheckBox>
@@ -434,9 +435,7 @@ void TestSimpleMode::theTreeOffersTheStoredProfiles()
 
 void TestSimpleMode::followsTheInputTabThroughAnAnalysis()
 {
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("mediainfo").isEmpty()
-        || QStandardPaths::findExecutable("mkvmerge").isEmpty())
-        QSKIP("the analysis tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "mediainfo", "mkvmerge");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     FrontEndRig rig;

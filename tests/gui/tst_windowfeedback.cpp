@@ -35,6 +35,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QAbstractButton>
@@ -177,10 +178,7 @@ private:
 void TestWindowFeedback::initTestCase()
 {
     loadResources();
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "mkvinfo", "x264", "sox"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "mkvinfo", "x264", "sox");
     QVERIFY(m_dir.isValid());
     Platform::setCredentialStore(&m_store);
     setPresenter(&m_presenter);
@@ -831,8 +829,7 @@ void TestWindowFeedback::handlingLabelsReadAsEnabled()
 // Stop and Stop all, Abort and Abort all: four pictures, no two alike.
 void TestWindowFeedback::allJobsButtonsLookUnlikeTheirSingles()
 {
-    if (!QFileInfo::exists(QStringLiteral("/usr/share/icons/Adwaita/index.theme")))
-        QSKIP("the Adwaita icon theme is not installed");
+    REQUIRE_ICON_THEME();
     QList<QImage> images;
     for (const char *image : {"stop.png", "stop_all.png", "abort.png", "abort_all.png"}) {
         const QIcon icon = ButtonIcons::icon(QLatin1String(image));

@@ -1,5 +1,6 @@
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QProcess>
@@ -106,10 +107,7 @@ void TestAacAnalysis::realMediaInfo()
 {
     QFETCH(bool, signalled);
     QFETCH(QString, format);
-    for (const char *tool : {"mediainfo", "mkvmerge"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("mediainfo or mkvmerge is not installed");
-    }
+    REQUIRE_TOOLS("mediainfo", "mkvmerge");
     const QString adts = TestMedia::makeClip(
         QStringLiteral("sbr8k.aac"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                       QStringLiteral("sine=sample_rate=8000:duration=1"), QStringLiteral("-c:a"),
@@ -130,8 +128,7 @@ void TestAacAnalysis::realMediaInfo()
 // list: 46 ms at 22.05 kHz.
 void TestAacAnalysis::skippedPrimingOfAnMp4()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("mediainfo")).isEmpty())
-        QSKIP("mediainfo is not installed");
+    REQUIRE_TOOLS("mediainfo");
     const QString mp4 = TestMedia::makeClip(
         QStringLiteral("priming22k.mp4"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                            QStringLiteral("sine=sample_rate=22050:duration=1"), QStringLiteral("-c:a"),

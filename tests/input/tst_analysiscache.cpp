@@ -11,6 +11,7 @@
 #include "input/analysers/MkvInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QMap>
@@ -223,8 +224,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, clip);
         QFETCH(bool, cached);
-        if (tool(kind).isEmpty())
-            QSKIP(qPrintable(kind + QStringLiteral(" is not installed")));
+        REQUIRE_TOOLS(kind);
         const QString input = ::clip(clip);
         QVERIFY(!input.isEmpty());
 

@@ -18,6 +18,7 @@
 #include "support/QueuedBoxPresenter.h"
 #include "support/StdoutCapture.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QFile>
@@ -123,9 +124,7 @@ void TestAnalysisErrors::initTestCase()
 {
     qRegisterMetaType<ContainerNode *>();
     loadResources();
-    if (tool("ffmpeg").isEmpty() || tool("mplayer").isEmpty() || tool("mediainfo").isEmpty()
-        || tool("mkvmerge").isEmpty())
-        QSKIP("the analysis tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge");
     m_mkv = TestMedia::mkvClip();
     m_mp4 = TestMedia::mp4Clip();
     QVERIFY(!m_mkv.isEmpty());

@@ -13,6 +13,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDateTime>
@@ -158,9 +159,7 @@ void TestAnalysisPrefetch::initTestCase()
 {
     loadResources();
     buildFrameRateFractionTable();
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo", "mkvextract", "sh"})
-        if (tool(name).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(name))));
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo", "mkvextract", "sh");
 }
 
 void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()

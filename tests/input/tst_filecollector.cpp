@@ -14,6 +14,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QApplication>
@@ -211,9 +212,7 @@ void TestFileCollector::initTestCase()
 {
     loadResources();
     buildFrameRateFractionTable();
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo", "mkvextract"})
-        if (tool(name).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(name))));
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo", "mkvextract");
 }
 
 void TestFileCollector::analysesTestClipsEndToEnd_data()

@@ -5,6 +5,7 @@
 
 #include "input/AnalyserTestKit.h"
 #include "input/BlurayFixture.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "input/DvdFixture.h"
 #include "input/InputTabTools.h"
@@ -181,9 +182,7 @@ void TestMainTab::initTestCase()
 {
     qRegisterMetaType<ContainerNode *>();
     loadResources();
-    if (tool("ffmpeg").isEmpty() || tool("mplayer").isEmpty() || tool("mediainfo").isEmpty()
-        || tool("mkvmerge").isEmpty())
-        QSKIP("the analysis tools are not installed");
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge");
     m_mkv = TestMedia::mkvClip();
     m_mp4 = TestMedia::mp4Clip();
     QVERIFY(!m_mkv.isEmpty());
@@ -502,8 +501,7 @@ void TestMainTab::aNameHoldingTheListSeparatorIsOneInput()
 
 void TestMainTab::analysesADvdFolder()
 {
-    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
-        QSKIP("lsdvd or dvdauthor is not installed");
+    REQUIRE_TOOLS("lsdvd", "dvdauthor");
     // A 3-second dummy in title set 01 and a 21-second main title in 02.
     DvdFixture disc(3, 21);
     VERIFY_DVD_FIXTURE(disc);
@@ -546,8 +544,7 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
 {
     QFETCH(QString, given);
     QFETCH(QStringList, others);
-    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
-        QSKIP("lsdvd or dvdauthor is not installed");
+    REQUIRE_TOOLS("lsdvd", "dvdauthor");
     if (!m_disc)
         m_disc = std::make_unique<DvdFixture>(3, 21);
     VERIFY_DVD_FIXTURE(*m_disc);
@@ -597,8 +594,7 @@ void TestMainTab::noDvdTitleLeftSaysWhy()
     QFETCH(int, firstSeconds);
     QFETCH(int, secondSeconds);
     QFETCH(int, minimumMinutes);
-    if (tool("lsdvd").isEmpty() || tool("dvdauthor").isEmpty())
-        QSKIP("lsdvd or dvdauthor is not installed");
+    REQUIRE_TOOLS("lsdvd", "dvdauthor");
     DvdFixture disc(firstSeconds, secondSeconds);
     VERIFY_DVD_FIXTURE(disc);
 

@@ -8,6 +8,7 @@
 #include "input/InputTabTools.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include "core/gui/Presenter.h"
@@ -750,8 +751,7 @@ void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip()
 {
     QFETCH(bool, all);
     const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
-    if (mkvextract.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("mediainfo")).isEmpty())
-        QSKIP("mkvtoolnix or mediainfo is not installed");
+    REQUIRE_TOOLS("mkvextract", "mediainfo");
     Rig rig;
     // A name that would do harm if it were ever read by a shell or as an option.
     const QString clip = rig.temp.filePath(QStringLiteral("-x \"y\" $(touch z); 'w'.mkv"));

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "input/ToolScenario.h"
 
@@ -311,8 +312,7 @@ void TestMkvAnalysers::noProgressWithoutFrameCountFakeTool()
 
 void TestMkvAnalysers::realMkvinfoListsTheClip()
 {
-    if (m_mkvinfo.isEmpty())
-        QSKIP("mkvinfo is not installed");
+    REQUIRE_TOOLS("mkvinfo");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     AnalysisCache cache;
@@ -342,8 +342,7 @@ void TestMkvAnalysers::realMkvinfoListsTheClip()
 
 void TestMkvAnalysers::realMkvinfoRefusesANonMatroskaFile()
 {
-    if (m_mkvinfo.isEmpty())
-        QSKIP("mkvinfo is not installed");
+    REQUIRE_TOOLS("mkvinfo");
     const QString notMatroska = m_work.filePath(QStringLiteral("not.mkv"));
     QVERIFY(writeFile(notMatroska, QByteArray(4096, 'x')));
     AnalysisCache cache;
@@ -359,8 +358,7 @@ void TestMkvAnalysers::realMkvinfoRefusesANonMatroskaFile()
 
 void TestMkvAnalysers::realMkvmergeGivesFlagsAndAttachments()
 {
-    if (m_mkvmerge.isEmpty())
-        QSKIP("mkvmerge is not installed");
+    REQUIRE_TOOLS("mkvmerge");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     const QString font = m_work.filePath(QStringLiteral("a font.ttf"));

@@ -13,6 +13,7 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -91,10 +92,7 @@ void TestStaleOutputName::initTestCase()
 {
     qRegisterMetaType<ContainerNode *>();
     loadResources();
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
-        if (tool(name).isEmpty())
-            QSKIP("the analysis tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo");
     QVERIFY(!TestMedia::mkvClip().isEmpty());
 }
 
@@ -113,8 +111,9 @@ void TestStaleOutputName::openingAnotherInput_data()
     QTest::newRow("chosen before any input") << "chosen first" << QStringList{"a.mkv"} << QStringList{"mine/a.mkv"};
 }
 
-// Before the mend the field kept the clip's name: the three inputs were
-// queued as clip_1/2/3.mkv, and one input queued onto the clip's result.
+// Opening another input gives the output field that input's name: a name
+// left from the clip before would queue the inputs as clip_1/2/3.mkv, and
+// one of them onto the clip's result.
 void TestStaleOutputName::openingAnotherInput()
 {
     QFETCH(QString, before);

@@ -1,4 +1,5 @@
 #include "input/AnalyserTestKit.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include "core/tables/ResourceTables.h"
@@ -109,8 +110,7 @@ void TestTimeCodeGrabber::init()
 void TestTimeCodeGrabber::realMkvextractGivesTheFrameTimes()
 {
     const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
-    if (mkvextract.isEmpty())
-        QSKIP("mkvextract is not installed");
+    REQUIRE_TOOLS("mkvextract");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
 

@@ -2,6 +2,7 @@
 
 #include "input/analysers/TimeCodeConversion.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 
 #include <QFile>
 #include <QProcess>
@@ -98,8 +99,7 @@ void TestTimecodes::conversion()
 void TestTimecodes::realMkvextractOutputIsAccepted()
 {
     const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
-    if (mkvextract.isEmpty())
-        QSKIP("mkvextract is not installed");
+    REQUIRE_TOOLS("mkvextract");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     QTemporaryDir folder;

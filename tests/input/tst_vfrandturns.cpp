@@ -7,6 +7,7 @@
 #include "input/analysers/TimeCodeConversion.h"
 #include "input/analysers/TimeCodeGrabber.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 
 #include <QDir>
 #include <QHash>
@@ -118,8 +119,7 @@ void TestVfrAndTurns::realFfmpegGivesFrameTimesOfAnyContainer_data()
 void TestVfrAndTurns::realFfmpegGivesFrameTimesOfAnyContainer()
 {
     QFETCH(QString, extension);
-    if (tool("ffmpeg").isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     const QString clip = vfrClip(extension);
     QVERIFY(!clip.isEmpty());
     const QString folder = m_work.filePath(extension);
@@ -207,8 +207,7 @@ void TestVfrAndTurns::topRateOfFrameTimes()
 
 void TestVfrAndTurns::streamNumberMustBeANumber()
 {
-    if (tool("ffmpeg").isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     const QString clip = vfrClip(QStringLiteral("mp4"));
     QVERIFY(!clip.isEmpty());
     TimeCodeGrabber grabber(nullptr, tool("ffmpeg"));
@@ -238,8 +237,7 @@ void TestVfrAndTurns::realFfmpegReportsTheTurn()
     QFETCH(QString, roll);
     QFETCH(bool, mp4);
     QFETCH(QString, turn);
-    if (tool("ffmpeg").isEmpty() || tool("mkvmerge").isEmpty())
-        QSKIP("ffmpeg or mkvmerge is not installed");
+    REQUIRE_TOOLS("ffmpeg", "mkvmerge");
     // Audio first, so the video's side data follows another stream's lines.
     const QString stored = TestMedia::makeClip(
         QStringLiteral("stored.mkv"), {"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i",

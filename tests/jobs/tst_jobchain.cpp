@@ -3,6 +3,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QFile>
@@ -143,10 +144,9 @@ private slots:
 void TestJobChain::realChainRunsToFinished()
 {
     QHash<QString, QString> tools;
+    REQUIRE_TOOLS("ffmpeg", "x264", "mkvmerge");
     for (const QString &tool : {QStringLiteral("ffmpeg"), QStringLiteral("x264"), QStringLiteral("mkvmerge")}) {
         const QString path = QStandardPaths::findExecutable(tool);
-        if (path.isEmpty())
-            QSKIP("ffmpeg, x264 and mkvmerge are needed");
         tools.insert(tool, path);
     }
     const QString clip = TestMedia::mkvClip();

@@ -8,6 +8,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "subtitles/SubtitleExtractor.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -182,10 +183,9 @@ void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
     QFETCH(QByteArray, extraContent);
     QFETCH(bool, finishes);
     QHash<QString, QString> tools;
+    REQUIRE_TOOLS("ffmpeg", "x264");
     for (const QString &tool : {QStringLiteral("ffmpeg"), QStringLiteral("x264")}) {
         const QString path = QStandardPaths::findExecutable(tool);
-        if (path.isEmpty())
-            QSKIP("ffmpeg and x264 are needed");
         tools.insert(tool, path);
     }
     const QString clip = TestMedia::y4mClip();
@@ -471,8 +471,7 @@ void TestJobHandler::textSubtitlesConvertedByTheProgram()
 void TestJobHandler::subtitleTrackExtractedAgainByASubtitleSubJob()
 {
     const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
-    if (mkvextract.isEmpty())
-        QSKIP("mkvextract is not installed");
+    REQUIRE_TOOLS("mkvextract");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "jobs/queue/JobManagerModel.h"
 #include "support/FedFifo.h"
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QCheckBox>
@@ -246,8 +247,7 @@ private:
 
 void TestJobQueueTab::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("ffmpeg is needed");
+    REQUIRE_TOOLS("ffmpeg");
     QVERIFY(m_folder.isValid());
     qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
 }

@@ -6,6 +6,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -293,8 +294,7 @@ void TestJobResults::unusableRuleResultsAreRepaired()
 void TestJobResults::realFFmpegSampleSubJobFindsItsOutput()
 {
     const QString ffmpeg = tool("ffmpeg");
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is needed");
+    REQUIRE_TOOLS("ffmpeg");
     const QString clip = TestMedia::makeClip(QStringLiteral("sample.avi"),
                                              {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                               QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
@@ -349,8 +349,7 @@ void TestJobResults::indexOutputOfCall()
 void TestJobResults::realFfmsindexSubJobFinishes()
 {
     const QString ffmsindex = tool("ffmsindex");
-    if (ffmsindex.isEmpty())
-        QSKIP("ffmsindex is needed");
+    REQUIRE_TOOLS("ffmsindex");
     const QString clip = TestMedia::makeClip(QStringLiteral("index.mkv"),
                                              {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                               QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
@@ -449,8 +448,7 @@ void TestJobResults::indexCallsOutsideTheToolTableNeverRun()
 void TestJobResults::realMkvmergeSplitPassesByFirstPart()
 {
     const QString mkvmerge = tool("mkvmerge");
-    if (mkvmerge.isEmpty())
-        QSKIP("mkvmerge is needed");
+    REQUIRE_TOOLS("mkvmerge");
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     QTemporaryDir temp;

@@ -6,6 +6,7 @@
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
 #include "support/ProcessState.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "ParentJobRun.h"
 
@@ -75,10 +76,9 @@ private:
 private slots:
     void initTestCase()
     {
+        REQUIRE_TOOLS("mplayer", "sox", "flac", "lame", "oggenc");
         for (const char *name : {"mplayer", "sox", "flac", "lame", "oggenc"}) {
             const QString path = QStandardPaths::findExecutable(QLatin1String(name));
-            if (path.isEmpty())
-                QSKIP("mplayer, sox, flac, lame and oggenc are needed");
             m_tools.insert(QLatin1String(name), path);
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/RecordingPowerControl.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -252,8 +253,7 @@ void TestOutputReservations::queueEndsTheHold()
 {
     QFETCH(QString, how);
     QFETCH(bool, resultKept);
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     QTemporaryDir dir;
     const QString output = OutputReservations::reserve(QDir(dir.path()).filePath(QStringLiteral("J.avi")));
     QVERIFY(OutputReservations::isPlaceholder(output));
@@ -285,8 +285,7 @@ void TestOutputReservations::queueEndsTheHold()
 void TestOutputReservations::stoppedWhileWritingLeavesNothingAtTheHeldName()
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed");
+    REQUIRE_TOOLS("ffmpeg");
     QTemporaryDir dir;
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(temp));

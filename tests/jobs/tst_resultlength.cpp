@@ -3,6 +3,7 @@
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultRules.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -192,9 +193,7 @@ void TestResultLength::ffprobeLengthsOfRealFiles()
     QFETCH(bool, remux);
     QFETCH(double, video);
     QFETCH(double, audio);
-    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).isEmpty())
-        QSKIP("ffprobe or mkvmerge is not installed");
+    REQUIRE_TOOLS("ffprobe", "mkvmerge");
     // 1 s of video beside 2 s of audio.
     QString file = TestMedia::makeClip(
         fileName, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
@@ -223,8 +222,7 @@ void TestResultLength::muxedResultOfAShortenedInputFailsTheJob()
 {
     const QString mkvmerge = QStandardPaths::findExecutable(QStringLiteral("mkvmerge"));
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (mkvmerge.isEmpty() || ffmpeg.isEmpty())
-        QSKIP("mkvmerge or ffmpeg is not installed");
+    REQUIRE_TOOLS("mkvmerge", "ffmpeg");
     const QString shortVideo = TestMedia::makeClip(
         QStringLiteral("short.mkv"),
         {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "libx264", "-preset", "ultrafast"});
@@ -254,8 +252,7 @@ void TestResultLength::muxedResultAsLongAsItsInputFinishes()
 {
     const QString mkvmerge = QStandardPaths::findExecutable(QStringLiteral("mkvmerge"));
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (mkvmerge.isEmpty() || ffmpeg.isEmpty())
-        QSKIP("mkvmerge or ffmpeg is not installed");
+    REQUIRE_TOOLS("mkvmerge", "ffmpeg");
     const QString clip = TestMedia::makeClip(
         QStringLiteral("whole.mkv"), {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2", "-f", "lavfi",
                                       "-i", "sine=sample_rate=48000:duration=2", "-c:v", "libx264", "-preset",

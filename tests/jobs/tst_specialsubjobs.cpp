@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +22,24 @@ namespace {
 QString q(const QString &path)
 {
     return quoted(path);
+}
+
+// Sets or clears a folder's immutable attribute: while it is set, nobody,
+// root included, adds or removes an entry in it, though its files can still
+// change. False where the file system or the process can't set it.
+bool setImmutable(const QString &folder, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
 }
 
 // A file as if the user had it long before the job ran.
@@ -454,13 +475,17 @@ void TestSpecialSubJobs::rootIsNeverAJobFolder()
 }
 
 // A delete that fails leaves the file readable: only the write bit is added.
+// The folder is read-only; root, who deletes from read-only folders, gets an
+// immutable one.
 void TestSpecialSubJobs::failedCleanUpKeepsReadPermission()
 {
-    if (::geteuid() == 0)
-        QSKIP("root deletes from read-only folders");
     QTemporaryDir dir;
     const QDir folder(dir.path());
     QVERIFY(folder.mkpath(QStringLiteral("locked")));
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    const bool root = ::geteuid() == 0;
+    if (root && !(setImmutable(locked, true) && setImmutable(locked, false)))
+        QSKIP("root deletes from read-only folders, and this file system keeps no folder immutable");
     const QString file = folder.filePath(QStringLiteral("locked/r.txt"));
     FileJobs jobs(dir.path());
     jobs.add(QStringLiteral("create"), q(file) + " ### r");
@@ -469,13 +494,16 @@ void TestSpecialSubJobs::failedCleanUpKeepsReadPermission()
                      [&](const QString &sub, const QString &text, JobState) {
                          if (sub == QLatin1String("P_01_create") && text == QLatin1String("100")) {
                              QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-                             QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
-                                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                             QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                             if (root)
+                                 setImmutable(locked, true);
                          }
                      });
-    QVERIFY(jobs.run());
-    QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool ran = jobs.run();
+    if (root)
+        QVERIFY(setImmutable(locked, false));
+    QVERIFY(ran);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(jobs.lastState(id), WARNING);
     QVERIFY(QFile::permissions(file) & QFileDevice::ReadOwner);
     QVERIFY(QFile::permissions(file) & QFileDevice::ReadGroup);

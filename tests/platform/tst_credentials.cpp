@@ -1,4 +1,5 @@
 #include "platform/KeychainCredentialStore.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 #include "platform/MemoryCredentialStore.h"
 
@@ -111,8 +112,10 @@ void TestCredentials::keychainWithoutSecretService_data()
 void TestCredentials::keychainWithoutSecretService()
 {
     QFETCH(QString, operation);
-    if (!m_busError.isEmpty())
-        QSKIP(qPrintable(m_busError));
+    if (!m_busError.isEmpty()) {
+        REQUIRE_TOOLS("dbus-daemon");
+        QFAIL(qPrintable(m_busError));
+    }
     Platform::KeychainCredentialStore store;
     Answers answers;
     const QString key = QStringLiteral("sslEmailSMTPPassword");

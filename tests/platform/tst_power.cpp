@@ -1,5 +1,6 @@
 #include "platform/LogindPowerControl.h"
 #include "platform/RecordingPowerControl.h"
+#include "support/TestNeeds.h"
 
 #include "PrivateBus.h"
 
@@ -123,8 +124,10 @@ void TestPower::init()
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
     const bool needsBus = test != QLatin1String("withoutSystemBusInhibitFails")
                           && test != QLatin1String("recordingStandIn") && test != QLatin1String("installedControl");
-    if (needsBus && !m_busError.isEmpty())
-        QSKIP(qPrintable(m_busError));
+    if (needsBus && !m_busError.isEmpty()) {
+        REQUIRE_TOOLS("dbus-daemon");
+        QFAIL(qPrintable(m_busError));
+    }
 }
 
 void TestPower::cleanupTestCase()

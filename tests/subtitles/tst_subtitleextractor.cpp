@@ -9,6 +9,7 @@
 #include "support/TestMedia.h"
 #include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -217,8 +218,7 @@ void SubtitleExtractorTest::singleTracksReadBackEqual_data()
 
 void SubtitleExtractorTest::singleTracksReadBackEqual()
 {
-    if (m_mkv.isEmpty())
-        QSKIP("mkvtoolnix is not installed");
+    REQUIRE_TOOLS("mkvmerge", "mkvextract");
     QFETCH(QString, order);
     QFETCH(QString, type);
     QFETCH(QString, language);
@@ -260,8 +260,7 @@ void SubtitleExtractorTest::allTracksOfAWantedLanguage_data()
 void SubtitleExtractorTest::allTracksOfAWantedLanguage()
 {
     QFETCH(QString, output);
-    if (m_mkv.isEmpty())
-        QSKIP("mkvtoolnix is not installed");
+    REQUIRE_TOOLS("mkvmerge", "mkvextract");
     QTemporaryDir out;
     auto srt = subtitleStream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
                               {"Language", "eng"}, {"default", "true"}, {"forced", "false"}});
@@ -319,8 +318,7 @@ void SubtitleExtractorTest::streamOfAnotherFile_data()
 
 void SubtitleExtractorTest::streamOfAnotherFile()
 {
-    if (m_mkv.isEmpty())
-        QSKIP("mkvtoolnix is not installed");
+    REQUIRE_TOOLS("mkvmerge", "mkvextract");
     QFETCH(QString, description);
     QFETCH(QString, chosen);
     QFETCH(QString, filter);
@@ -367,8 +365,7 @@ void SubtitleExtractorTest::failingToolEndsOnceAsAborted()
 void SubtitleExtractorTest::vobWithoutTheStream()
 {
     const QString mencoder = QStandardPaths::findExecutable("mencoder");
-    if (mencoder.isEmpty())
-        QSKIP("mencoder is not installed");
+    REQUIRE_TOOLS("mencoder");
     const QString vob = TestMedia::makeClip(
         "nosubs.vob", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "mpeg2video", "-f", "vob"});
     QVERIFY(!vob.isEmpty());
@@ -456,16 +453,16 @@ void SubtitleExtractorTest::mp4TextTrackByFFmpeg_data()
 }
 
 // Debian ships no MP4Box: ffmpeg takes an mp4's timed text out as SubRip,
-// the track chosen by its mp4 track id as MP4Box would; before, the stream
-// was left out of every job with the analysis' error only.
+// the track chosen by its mp4 track id as MP4Box would, so the stream the
+// user kept reaches the job instead of being dropped with an analysis error.
 void SubtitleExtractorTest::mp4TextTrackByFFmpeg()
 {
     QFETCH(QString, id);
     QFETCH(QString, written);
+    REQUIRE_TOOLS("ffmpeg");
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    const QString clip = ffmpeg.isEmpty() ? QString() : TestMedia::mp4Clip();
-    if (clip.isEmpty())
-        QSKIP("ffmpeg is not installed");
+    const QString clip = TestMedia::mp4Clip();
+    QVERIFY(!clip.isEmpty());
     QTemporaryDir out;
     auto node = subtitleStream(clip, {{"SubtitleID", id}, {"Typ", "tx3g"}, {"Language", "eng"},
                                       {"default", "true"}, {"forced", "false"}});
@@ -524,8 +521,7 @@ void SubtitleExtractorTest::idxRepair()
 
 void SubtitleExtractorTest::fontsLandInTheFolder()
 {
-    if (m_mkv.isEmpty())
-        QSKIP("mkvtoolnix is not installed");
+    REQUIRE_TOOLS("mkvmerge", "mkvextract");
     QTemporaryDir fonts;
     MessageRecorder messages;
     MkvFontExtractor extractor;

@@ -7,6 +7,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "support/CommandRun.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -223,8 +224,7 @@ void SubtitleQueueConversionTest::convertedCallRunsTheConverter()
 void SubtitleQueueConversionTest::muxedByRealMkvmerge()
 {
     const QString mkvmerge = QStandardPaths::findExecutable("mkvmerge");
-    if (mkvmerge.isEmpty())
-        QSKIP("mkvmerge is not installed");
+    REQUIRE_TOOLS("mkvmerge");
     const QString video = TestMedia::makeClip(
         "subvideo.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "libx264",
                          "-preset", "ultrafast"});

@@ -12,6 +12,7 @@
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QCheckBox>
@@ -546,8 +547,7 @@ void TestSubtitleTab::analysisWithMediaInfo()
 {
     QFETCH(bool, withSubtitle);
     const QString mediainfo = QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
-    if (mediainfo.isEmpty())
-        QSKIP("mediainfo is not installed");
+    REQUIRE_TOOLS("mediainfo");
     const QString clip = withSubtitle ? TestMedia::mkvClip() : TestMedia::interlacedClip();
     QVERIFY(!clip.isEmpty());
     Fixture f;

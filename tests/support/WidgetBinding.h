@@ -66,6 +66,24 @@ inline QStringList actionTexts(const QMenuBar *menuBar)
     return texts;
 }
 
+// A field with fewer than two choices has nothing to switch to: its combo
+// box lists exactly the field's choices, shows its value and follows its
+// enabled state.
+inline void verifySingleChoice(VidraxModel &model, QComboBox *combo, const QString &key)
+{
+    QVERIFY2(combo, qPrintable(key));
+    for (QWidget *parent = combo->parentWidget(); parent; parent = parent->parentWidget())
+        parent->setEnabled(true);
+    model.setEnabled(key, true);
+    model.setEnabled(key, false);
+    QVERIFY(!combo->isEnabled());
+    model.setEnabled(key, true);
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(itemTexts(combo), model.getElements(key));
+    if (combo->count() > 0)
+        QCOMPARE(combo->currentText(), model.getString(key));
+}
+
 // The field's enabled state and value reach the widget, and the widget's
 // edits reach the field; labels, buttons and containers only follow.
 inline void verifyBothWays(VidraxModel &model, QWidget *widget, const QString &key)
