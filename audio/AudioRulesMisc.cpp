@@ -68,7 +68,7 @@ void AudioInternalLogicService::autoAudioGainChanged(VidraxModel *model, bool va
 
 void AudioInternalLogicService::audioInputChanged(VidraxModel *model, const QString &path)
 {
-    const bool needsFFmpeg = path.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive)
+    const bool needsFFmpeg = isFlvFile(path)
         || path.endsWith(QLatin1String(".swf"), Qt::CaseInsensitive) || isRawAudioFile(path);
     setValue(model, QStringLiteral("needsFFmpeg"), needsFFmpeg);
     adjustAudioTargetBitrate(model);

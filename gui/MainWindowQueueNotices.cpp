@@ -54,7 +54,9 @@ QString VidraxMainWindow::queueRefusal() const
         return tr("The temp folder %1 does not exist: choose one under Config → Path → Temp folder")
             .arg(QDir::toNativeSeparators(temp));
     }
-    return QString();
+    // A subtitle that was to go into the job and could not be extracted
+    // would be missing from its result.
+    return m_mainTab->subtitleExtractionRefusal();
 }
 
 void VidraxMainWindow::showQueueNotice(const QString &text, bool problem)

@@ -102,6 +102,10 @@ void SubtitleExtractor::setTool(const QString &name, const QString &path)
         m_skipExisting = path == QLatin1String("true");
         return;
     }
+    if (name == QLatin1String("intermediateFolder")) {
+        m_intermediateFolder = path.trimmed();
+        return;
+    }
     m_tools.insert(name, path);
 }
 
@@ -110,6 +114,11 @@ bool SubtitleExtractor::addressesTracksByOrder() const
     // Without a known version the installed mkvtoolnix is today's, which
     // counts tracks from 0 in file order.
     return m_mkvVersion == 0 || m_mkvVersion > 520;
+}
+
+QString SubtitleExtractor::intermediateFolderFor(const QString &output) const
+{
+    return m_intermediateFolder.isEmpty() ? extractionFolderOf(output) : m_intermediateFolder;
 }
 
 QString SubtitleExtractor::toolPath(const QString &name) const
@@ -265,6 +274,7 @@ void SubtitleExtractor::refuse(MessageTypes type, const MessageText &text)
 {
     if (!text.toString().isEmpty())
         sendMessage(type, text);
+    setFailure(text.toString().isEmpty() ? tr("The subtitle could not be extracted.") : text.toString());
     releaseProcess();
     deleteTempFile();
     const quint64 run = m_run;
@@ -378,16 +388,27 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
     sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
     endRun();
     const bool toolFailed = outcome && !outcome->succeeded();
-    // mencoder writes an index even for a stream it did not find; without
-    // any picture in the .sub beside it nothing was extracted.
-    const bool emptyVobSub = m_currentOutput.endsWith(QLatin1String(".idx"))
-                             && fileSize(m_currentOutput.left(m_currentOutput.size() - 4) + QStringLiteral(".sub")) == 0;
-    if (m_currentOutput.isEmpty() || toolFailed || !QFileInfo::exists(m_currentOutput) || emptyVobSub) {
+    // What the tool wrote decides as well as how it ended: mencoder may
+    // abort on its way out after writing a whole VobSub pair, and it writes
+    // an index even for a stream it did not find.
+    QString problem;
+    if (m_currentOutput.isEmpty() || !QFileInfo::exists(m_currentOutput))
+        problem = toolFailed ? outcome->text : tr("nothing was written");
+    else if (m_currentOutput.endsWith(QLatin1String(".idx")))
+        problem = vobSubPairProblem(m_currentOutput);
+    else if (toolFailed)
+        problem = outcome->text;
+    if (!problem.isEmpty()) {
         sendMessage(ERROR, tr("Couldn't extract"),
                     m_currentOutput + (toolFailed ? QStringLiteral(" (") + outcome->text + QLatin1Char(')') : QString()));
+        if (!toolFailed || problem != outcome->text)
+            sendMessage(LOG, MessageText(tr("%1: %2")).arg(m_currentOutput, problem));
+        setFailure(MessageText(tr("The subtitle %1 could not be extracted: %2")).arg(m_currentOutput, problem).toString());
         emit aborted();
         return;
     }
+    if (toolFailed)
+        sendMessage(LOG, MessageText(tr("%1 The files it wrote are whole: %2")).arg(outcome->text, m_currentOutput));
     if (m_currentOutput.endsWith(QLatin1String(".idx")) && adjustIdxTimestamps(m_currentOutput))
         sendMessage(LOG, MessageText(tr("Adjusted timestamps of %1.")).arg(m_currentOutput));
     // Only what the tool wrote now is the program's; a file kept from before
@@ -397,6 +418,41 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
     if (!m_renames.isEmpty())
         renameCurrentOutput();
     emit subtitleExtracted(m_currentOutput, m_embed);
+}
+
+QString SubtitleExtractor::vobSubPairProblem(const QString &idx)
+{
+    // A VobSub pair is whole when its .sub holds whole 2048-byte packs that
+    // each begin with a pack header, and every picture the index names lies
+    // at the start of one of them.
+    const QString sub = idx.left(idx.size() - 4) + QStringLiteral(".sub");
+    QFile subFile(sub);
+    const qint64 size = subFile.size();
+    if (size <= 0)
+        return tr("%1 holds no picture").arg(sub);
+    if (size % 2048 != 0)
+        return tr("%1 ends inside a pack").arg(sub);
+    if (!subFile.open(QIODevice::ReadOnly))
+        return tr("%1 cannot be read").arg(sub);
+    static const QRegularExpression entry(QStringLiteral("^timestamp:\\s*[0-9:]+,\\s*filepos:\\s*([0-9a-fA-F]+)\\s*$"));
+    const QString index = readTextFrom(idx, QStringLiteral("auto"));
+    int pictures = 0;
+    for (const QString &line : index.split(QLatin1Char('\n'))) {
+        const QString text = line.trimmed();
+        if (!text.startsWith(QLatin1String("timestamp:")))
+            continue;
+        const QRegularExpressionMatch match = entry.match(text);
+        bool ok = false;
+        const qint64 position = match.hasMatch() ? match.captured(1).toLongLong(&ok, 16) : -1;
+        if (!ok || position < 0 || position % 2048 != 0 || position >= size)
+            return tr("%1 names a picture that %2 does not hold: %3").arg(idx, sub, text);
+        if (!subFile.seek(position) || subFile.read(4) != QByteArray("\x00\x00\x01\xba", 4))
+            return tr("%1 holds no pack at %2").arg(sub, match.captured(1));
+        ++pictures;
+    }
+    if (pictures == 0)
+        return tr("%1 names no picture").arg(idx);
+    return QString();
 }
 
 void SubtitleExtractor::noteWrittenFile(const QString &output)
@@ -433,15 +489,22 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
     if (outcome && !outcome->succeeded()) {
         sendMessage(ERROR, tr("Couldn't extract"), m_outputs.join(QStringLiteral(", ")) + QStringLiteral(" (")
                                                        + outcome->text + QLatin1Char(')'));
+        setFailure(MessageText(tr("The subtitles %1 could not be extracted: %2"))
+                       .arg(m_outputs.join(QStringLiteral(", ")), outcome->text)
+                       .toString());
         emit aborted();
         return;
     }
     QStringList written;
     for (const QString &output : qAsConst(m_outputs)) {
-        if (QFileInfo::exists(output))
+        if (QFileInfo::exists(output)) {
             written << output;
-        else
-            sendMessage(ERROR, tr("Couldn't extract"), output);
+            continue;
+        }
+        sendMessage(ERROR, tr("Couldn't extract"), output);
+        setFailure(MessageText(tr("The subtitle %1 could not be extracted: %2"))
+                       .arg(output, tr("nothing was written"))
+                       .toString());
     }
     m_outputs = written;
     for (const QString &output : qAsConst(m_outputs)) {
@@ -681,7 +744,7 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
             name += QStringLiteral("_forced");
     }
     name += outputSuffixForCodec(type, output);
-    const QString target = inFolder(outputFolderOf(output), name);
+    const QString target = inFolder(m_intermediateFolder.isEmpty() ? outputFolderOf(output) : m_intermediateFolder, name);
     m_currentOutput = target;
     if (isMp4) {
         const int dot = target.lastIndexOf(QLatin1Char('.'));
@@ -697,9 +760,9 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
         extractMKVSubtitle(input, m_subtitleId, target);
     } else if (isMp4) {
         extractMP4Subtitle(input, m_subtitleId, target);
-    } else if (input.endsWith(QLatin1String("ogm"), Qt::CaseInsensitive)) {
+    } else if (isOggFile(input)) {
         refuse(POPUP, MessageText(tr("Sorry, can't extract ogm subtitles atm.")));
-    } else if (input.endsWith(QLatin1String("vob"), Qt::CaseInsensitive) && type == QLatin1String("S_VOBSUB")) {
+    } else if (isMpegFile(input) && type == QLatin1String("S_VOBSUB")) {
         extractVOBSubtitle(input, m_subtitleId, target);
     } else {
         refuse(POPUP, MessageText(tr("Vidrax can't extract subtitles with type %2 from %1.")).arg(input, type));
@@ -726,15 +789,15 @@ void SubtitleExtractor::extractSubtitleFromFile(const QString &input, const QStr
         refuse(ERROR, MessageText(QString()));
         return;
     }
-    if (input.endsWith(QLatin1String("mkv"), Qt::CaseInsensitive)) {
+    if (isMatroskaFile(input)) {
         m_currentOutput = target;
         extractMKVSubtitle(input, trackId, target);
     } else if (isMp4File(input)) {
         m_currentOutput = target;
         extractMP4Subtitle(input, trackId, target);
-    } else if (input.endsWith(QLatin1String("vob"), Qt::CaseInsensitive)) {
+    } else if (isMpegFile(input)) {
         extractVOBSubtitle(input, trackId, target);
-    } else if (input.endsWith(QLatin1String("ogm"), Qt::CaseInsensitive)) {
+    } else if (isOggFile(input)) {
         refuse(POPUP, MessageText(tr("Sorry, can't extract ogm subtitles atm.")));
     } else {
         refuse(POPUP, MessageText(tr("Vidrax can't extract subtitles from %1 files.")).arg(getFileSuffix(input)));
@@ -781,7 +844,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     const QString input = streams.first()->input();
     emit extractingSubtitleFrom(input);
     QStringList arguments{argumentPath(input), QStringLiteral("tracks")};
-    const QString folder = extractionFolderOf(output);
+    const QString folder = intermediateFolderFor(output);
     const QString name = getFileName(input);
     int count = 0;
     sendMessage(PROCESSING, QStringLiteral(" valid lanugages"), languages);
@@ -926,7 +989,7 @@ void SubtitleExtractor::extractDVDSubtitle(StreamNode *stream, int title, const 
     if (!m_skipExisting)
         name += QLatin1Char('_') + QTime::currentTime().toString(QStringLiteral("hh-mm-ss-zzz"));
     name += QLatin1Char('_') + streamId + QStringLiteral("_lang_") + language;
-    const QString base = inFolder(outputFolderOf(output), name);
+    const QString base = inFolder(intermediateFolderFor(output), name);
     m_currentOutput = base + QStringLiteral(".idx");
     if (skipOrClear({m_currentOutput}, "SKIPPING(6)!")) {
         finishSoon(Completion::Single);

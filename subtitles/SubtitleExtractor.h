@@ -33,7 +33,9 @@ public:
     ~SubtitleExtractor() override;
 
     // Tools "mkvextract", "MP4Box", "ffmpeg", "tsMuxeR", "telxcc", "mencoder"; the
-    // choice "skipSubtitle" ("true": existing outputs are kept).
+    // choice "skipSubtitle" ("true": existing outputs are kept); the folder
+    // "intermediateFolder" that takes the files of a stream bound for a job
+    // (empty: the files go beside the output).
     void setTool(const QString &name, const QString &path) override;
     void setSkipExisting(bool skip) { m_skipExisting = skip; }
 
@@ -63,6 +65,8 @@ public:
     static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
+    // Why the VobSub pair of an index is not whole; empty when it is.
+    static QString vobSubPairProblem(const QString &idx);
 
     // The current range of the input for mencoder (" -chapter 2-4", " -ss 12
     // -endpos 30" or empty); the owner that knows the selection sets it.
@@ -93,6 +97,9 @@ private:
     QString tsSource(StreamNode *stream, const QString &input, const QString &tsMuxeRVersion, QString *base);
     QString uniqueRenameTarget(QString target) const;
     QString toolPath(const QString &name) const;
+    // Where files of a request go: the folder for intermediate files when
+    // the caller named one, else the request's output folder.
+    QString intermediateFolderFor(const QString &output) const;
     bool addressesTracksByOrder() const;
     bool skipOrClear(const QStringList &files, const char *skipTrace);
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
@@ -122,6 +129,7 @@ private:
     QHash<QString, QString> m_renames;
     QHash<QString, QString> m_remakeCalls; // output -> the job call that writes it again
     QString m_toolName;
+    QString m_intermediateFolder;
     quint64 m_run = 0;
     bool m_ended = true;
     OutputFileChooser m_chooser;

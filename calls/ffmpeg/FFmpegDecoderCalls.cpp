@@ -90,7 +90,7 @@ QString ffmpegThreadsOption(const MiscModelJobElement &misc)
 QString ffmpegProbeOptions(const QString &path)
 {
     const QString file = unquotePath(path);
-    if (file.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive)
+    if (isFlvFile(file)
         || file.endsWith(QLatin1String(".swf"), Qt::CaseInsensitive) || isTsMuxeRInput(file))
         return QStringLiteral(" -analyzeduration 100M -probesize 100M");
     return QString();
@@ -261,7 +261,7 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
     const QString selection = ffmpegSetChapter(stream, VideoParameters(filteringModel), cutting);
     // A rate forced on the input would space the frames evenly, whatever
     // their times.
-    if (!unquotePath(input).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive) && constantRate.isEmpty())
+    if (!isAviFile(input) && constantRate.isEmpty())
         call += inputRateOption(stream);
     const QString inputPart = ffmpegStreamInput(stream, input, ffmpegHasLibBluray, usesAvisynth, videoTitleCount);
     const QString threads = ffmpegThreadsOption(misc);

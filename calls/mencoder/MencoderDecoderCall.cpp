@@ -512,7 +512,7 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
     call.titleText = call.stream->getValue(QStringLiteral("MPlayer Title"));
     call.titleNumber = wholeNumberOr0(call.titleText);
     call.format = call.stream->getValue(QStringLiteral("Format")).trimmed();
-    call.isMov = call.input.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
+    call.isMov = isMovFile(call.input);
     call.isOgg = isOggFile(call.input);
     call.isMpeg2 = call.format == QLatin1String("MPEG Video") || call.format == QLatin1String("mpeg-2")
         || call.format == QLatin1String("MPEG-2 Video");

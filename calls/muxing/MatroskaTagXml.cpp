@@ -83,8 +83,9 @@ bool attachmentMimeOption(const QString &path, QString &option)
     return true;
 }
 
-// The attachment's path when it is a plain file name directly inside one of
-// the job's folders; empty otherwise.
+// The attachment's path when it is a plain file name inside one of the
+// job's folders: directly, or in the folder of attachments a sub-job of the
+// job extracted them into ("<sub-job id>_attachments"); empty otherwise.
 QString attachmentInJobFolder(const QString &attachment, const QStringList &jobFolders)
 {
     const QString path = unquotePath(attachment);
@@ -98,9 +99,17 @@ QString attachmentInJobFolder(const QString &attachment, const QStringList &jobF
             return QString();
     }
     const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const int folderSlash = folder.lastIndexOf(QLatin1Char('/'));
+    const QString folderName = folder.mid(folderSlash + 1);
+    const QString parent = folderSlash <= 0 ? QStringLiteral("/") : folder.left(folderSlash);
+    const bool attachmentsFolder = folderName.size() > attachmentsFolderSuffix().size()
+                                   && folderName.endsWith(attachmentsFolderSuffix());
     for (const QString &jobFolder : jobFolders) {
         const QString cleaned = unquotePath(jobFolder);
-        if (!cleaned.isEmpty() && QDir::cleanPath(cleaned) == folder)
+        if (cleaned.isEmpty())
+            continue;
+        const QString own = QDir::cleanPath(cleaned);
+        if (own == folder || (attachmentsFolder && own == parent))
             return path;
     }
     return QString();

@@ -30,9 +30,13 @@ QString generateMkvTagXml(bool hasTitle, const QString &title, bool hasGenre, co
 // cannot be carried.
 bool mkvCoverAttachment(bool hasCover, QString &text, const QString &coverPath);
 
+// The ending of the folder below a job's folder for intermediate files that
+// a sub-job extracts the source's attachments into ("<sub-job id>_attachments").
+inline QString attachmentsFolderSuffix() { return QStringLiteral("_attachments"); }
+
 // Appends one option group per attachment. Attachments are files an earlier
-// sub-job extracted into one of the job's folders (jobFolders); a path that
-// leads anywhere else, or whose name is no plain base name, is refused, so a
+// sub-job extracted into one of the job's folders (jobFolders), directly or
+// into its folder of attachments there; a path that leads anywhere else, or whose name is no plain base name, is refused, so a
 // name stored in a source can neither reach nor delete another file. False
 // (with an ERROR) when an attachment is refused.
 bool mkvAttachmentPart(bool noAttachments, const QStringList &attachmentsToMux, const QStringList &jobFolders,

@@ -216,6 +216,15 @@ bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QS
             sendMessage(ERROR, QObject::tr("The subtitle file cannot be copied next to the output:"), source);
             return false;
         }
+        // A VobSub index is read with the pictures beside it: the .sub goes
+        // along under the index's new name.
+        if (source.endsWith(QLatin1String(".idx"))) {
+            const QString pictures = quotePath(source.left(source.size() - 4) + QStringLiteral(".sub"));
+            const QString picturesTarget = quotePath(target.left(target.size() - 4) + QStringLiteral(".sub"));
+            if (pictures.isEmpty() || picturesTarget.isEmpty())
+                return false;
+            calls.prepend(QStringList{QStringLiteral("COPY"), picturesTarget, pictures}.join(CommandText::fieldSeparator()));
+        }
         calls.prepend(QStringList{QStringLiteral("COPY"), quotedTarget, quotedSource}.join(CommandText::fieldSeparator()));
         if (deleteAfterMuxing && fields.value(4) == QLatin1String("true")) {
             *deleteAfterMuxing << source;

@@ -47,7 +47,7 @@ PassthroughSourceCheck::PassthroughSourceCheck(const VideoCallContext &context)
 {
     rawVideo = isRawVideoFile(input)
                || (context.videoStream && context.videoStream->getValue(QStringLiteral("Raw video")) == QLatin1String("true"));
-    aviInput = unquotePath(input).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
+    aviInput = isAviFile(input);
     mp4Input = isMp4File(input);
     aviOutput = unquotePath(output).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
     mkvOutput = isMatroskaFile(output);

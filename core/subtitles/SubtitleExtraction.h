@@ -51,6 +51,13 @@ public:
     void setStreamIndex(int index) { m_streamIndex = index; }
     int titleIndex() const { return m_titleIndex; }
     void setTitleIndex(int index) { m_titleIndex = index; }
+    // Why a stream of the run did not come out (the last such reason); empty
+    // while every stream asked for was written whole. Set before aborted,
+    // or before subtitleExtracted of a list that lacks a stream.
+    QString failure() const { return m_failure; }
+
+protected:
+    void setFailure(const QString &reason) { m_failure = reason; }
 
 signals:
     void startingSubtitleExtraction();
@@ -60,6 +67,7 @@ signals:
     void aborted();
 
 private:
+    QString m_failure;
     int m_streamIndex = -1;
     int m_titleIndex = -1;
 };

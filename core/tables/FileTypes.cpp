@@ -40,18 +40,170 @@ bool hasExtensionIn(const QString &path, const QStringList &extensions)
     return endsWithEntryOf(text, extensions);
 }
 
-bool isOggFile(const QString &path) { return hasExtensionIn(path, oggExtensions); }
-bool isWmvFile(const QString &path) { return hasExtensionIn(path, wmvExtensions); }
-bool isMp4File(const QString &path) { return hasExtensionIn(path, mp4Extensions); }
-bool isMp3File(const QString &path) { return hasExtensionIn(path, mp3Extensions); }
-bool isMatroskaFile(const QString &path) { return hasExtensionIn(path, matroskaExtensions); }
-bool isMpegFile(const QString &path) { return hasExtensionIn(path, mpegExtensions); }
-bool isMovFile(const QString &path) { return hasExtensionIn(path, movExtensions); }
-bool isTsMuxeRInput(const QString &path) { return hasExtensionIn(path, tsMuxeRExtensions); }
+ContainerSignature containerSignatureOf(const QString &path)
+{
+    const QString file = unquotePath(path);
+    // Only an absolute path names a file here: a bare extension ("mkv") or a
+    // name without a folder is a name, not something to read.
+    if (!QDir::isAbsolutePath(file))
+        return ContainerSignature::Unknown;
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return ContainerSignature::Unknown;
+    QFile reader(file);
+    if (!reader.open(QIODevice::ReadOnly))
+        return ContainerSignature::Unknown;
+    QByteArray head = reader.read(1024);
+    // An ID3 tag in front of MPEG audio says nothing of what follows it.
+    if (head.size() >= 10 && head.startsWith("ID3")) {
+        const qint64 tagSize = ((qint64(head.at(6)) & 0x7f) << 21) | ((qint64(head.at(7)) & 0x7f) << 14)
+                               | ((qint64(head.at(8)) & 0x7f) << 7) | (qint64(head.at(9)) & 0x7f);
+        if (!reader.seek(10 + tagSize))
+            return ContainerSignature::Unknown;
+        head = reader.read(16);
+    }
+    return containerSignatureOfBytes(head);
+}
+
+ContainerSignature containerSignatureOfBytes(const QByteArray &head)
+{
+    auto byte = [&head](int i) { return i < head.size() ? quint8(head.at(i)) : 0x100; };
+    auto at = [&head](int i, const char *text) { return head.mid(i, int(qstrlen(text))) == text; };
+    if (head.size() < 4)
+        return ContainerSignature::Unknown;
+    if (head.startsWith("\x1a\x45\xdf\xa3"))
+        return ContainerSignature::Matroska;
+    if (at(4, "ftyp"))
+        return at(8, "qt  ") ? ContainerSignature::QuickTime : ContainerSignature::IsoMedia;
+    // QuickTime files older than the file-type box begin with a movie atom.
+    if (at(4, "moov") || at(4, "mdat") || at(4, "wide") || at(4, "free") || at(4, "pnot"))
+        return ContainerSignature::QuickTime;
+    if (head.startsWith("OggS"))
+        return ContainerSignature::Ogg;
+    if (head.startsWith(QByteArray("\x30\x26\xb2\x75\x8e\x66\xcf\x11", 8)))
+        return ContainerSignature::Asf;
+    if (head.startsWith("RIFF"))
+        return at(8, "AVI ") ? ContainerSignature::Avi : ContainerSignature::Other;
+    if (head.startsWith("FLV\x01"))
+        return ContainerSignature::Flv;
+    if (head.startsWith("MPLS"))
+        return ContainerSignature::BluRayPlaylist;
+    // Transport packets of 188 bytes, or 192 with the time code of a disc.
+    for (const int offset : {0, 4}) {
+        const int step = offset == 0 ? 188 : 192;
+        if (byte(offset) == 0x47 && byte(offset + step) == 0x47 && byte(offset + 2 * step) == 0x47)
+            return ContainerSignature::MpegTs;
+    }
+    if (byte(0) == 0 && byte(1) == 0 && byte(2) == 1) {
+        if (byte(3) == 0xba)
+            return ContainerSignature::MpegPs;
+        if (byte(3) == 0xb3)
+            return ContainerSignature::MpegVideo;
+    }
+    // An MPEG audio frame header: sync, a version and layer that exist, a
+    // bitrate and sample rate that exist (ADTS, AAC's layer 0, is not one).
+    if (byte(0) == 0xff && (byte(1) & 0xe0) == 0xe0 && ((byte(1) >> 1) & 3) != 0 && ((byte(1) >> 3) & 3) != 1
+        && (byte(2) >> 4) != 15 && ((byte(2) >> 2) & 3) != 3)
+        return ContainerSignature::MpegAudio;
+    if (head.startsWith("fLaC") || head.startsWith("\x0b\x77") || head.startsWith("\x7f\xfe\x80\x01")
+        || (byte(0) == 0xff && (byte(1) & 0xf6) == 0xf0))
+        return ContainerSignature::Other;
+    return ContainerSignature::Unknown;
+}
+
+namespace {
+
+// A file's own signature decides where it names a container: one of the
+// kinds is the answer "yes"; a kind the names also cover (an .mp2 file's
+// MPEG audio for the MPEG names) leaves it to the name; any other known
+// kind is "no". Without a readable signature the name decides.
+bool isKindOf(const QString &path, const QStringList &extensions, std::initializer_list<ContainerSignature> kinds,
+              std::initializer_list<ContainerSignature> sharedWithName = {})
+{
+    const ContainerSignature found = containerSignatureOf(path);
+    if (found == ContainerSignature::Unknown)
+        return hasExtensionIn(path, extensions);
+    for (const ContainerSignature kind : kinds) {
+        if (found == kind)
+            return true;
+    }
+    for (const ContainerSignature kind : sharedWithName) {
+        if (found == kind)
+            return hasExtensionIn(path, extensions);
+    }
+    return false;
+}
+
+const QStringList aviExtensions{QStringLiteral(".avi"), QStringLiteral(".divx")};
+const QStringList flvExtensions{QStringLiteral(".flv")};
+
+} // namespace
+
+bool isOggFile(const QString &path) { return isKindOf(path, oggExtensions, {ContainerSignature::Ogg}); }
+bool isWmvFile(const QString &path) { return isKindOf(path, wmvExtensions, {ContainerSignature::Asf}); }
+bool isMp4File(const QString &path)
+{
+    return isKindOf(path, mp4Extensions, {ContainerSignature::IsoMedia, ContainerSignature::QuickTime});
+}
+bool isMp3File(const QString &path) { return isKindOf(path, mp3Extensions, {ContainerSignature::MpegAudio}); }
+bool isMatroskaFile(const QString &path) { return isKindOf(path, matroskaExtensions, {ContainerSignature::Matroska}); }
+bool isMpegFile(const QString &path)
+{
+    return isKindOf(path, mpegExtensions, {ContainerSignature::MpegPs, ContainerSignature::MpegVideo},
+                    {ContainerSignature::MpegAudio});
+}
+bool isMovFile(const QString &path)
+{
+    return isKindOf(path, movExtensions, {ContainerSignature::QuickTime}, {ContainerSignature::IsoMedia});
+}
+bool isTsMuxeRInput(const QString &path)
+{
+    return isKindOf(path, tsMuxeRExtensions, {ContainerSignature::MpegTs, ContainerSignature::BluRayPlaylist});
+}
+bool isAviFile(const QString &path) { return isKindOf(path, aviExtensions, {ContainerSignature::Avi}); }
+bool isFlvFile(const QString &path) { return isKindOf(path, flvExtensions, {ContainerSignature::Flv}); }
 bool isRawOutputFile(const QString &path) { return hasExtensionIn(path, rawOutputExtensions); }
 
 bool isRawVideoFile(const QString &path) { return endsWithEntryOf(unquotePath(path), rawVideoFiles); }
-bool isRawAudioFile(const QString &path) { return endsWithEntryOf(unquotePath(path), rawAudioFiles); }
+bool oggFileHoldsVideo(const QString &path)
+{
+    const QString file = unquotePath(path);
+    if (containerSignatureOf(file) != ContainerSignature::Ogg)
+        return false;
+    QFile reader(file);
+    if (!reader.open(QIODevice::ReadOnly))
+        return false;
+    // Every stream of an Ogg file begins with a page marked as its first
+    // (bit 2 of the header type) ahead of all other pages; the packet on it
+    // names the codec.
+    const QByteArray head = reader.read(256 * 1024);
+    static const QByteArray videoCodecs[] = {QByteArray("\x80theora"), QByteArray("OVP80"), QByteArray("BBCD"),
+                                             QByteArray("\x80" "daala"), QByteArray("\x01video")};
+    int page = 0;
+    while (page + 27 <= head.size() && head.mid(page, 4) == "OggS") {
+        const bool first = (quint8(head.at(page + 5)) & 0x02) != 0;
+        const int segments = quint8(head.at(page + 26));
+        int bodySize = 0;
+        for (int i = 0; i < segments && page + 27 + i < head.size(); ++i)
+            bodySize += quint8(head.at(page + 27 + i));
+        const int body = page + 27 + segments;
+        if (!first)
+            break;
+        for (const QByteArray &codec : videoCodecs) {
+            if (head.mid(body, codec.size()) == codec)
+                return true;
+        }
+        page = body + bodySize;
+    }
+    return false;
+}
+
+// A name of the audio files' table says raw audio, unless the file is an Ogg
+// file that carries a picture (Theora or VP8 beside its sound).
+bool isRawAudioFile(const QString &path)
+{
+    return endsWithEntryOf(unquotePath(path), rawAudioFiles) && !oggFileHoldsVideo(path);
+}
 bool isRawSubtitleFile(const QString &path) { return endsWithEntryOf(path, rawSubtitleFiles); }
 
 QStringList collectFontFiles(const QString &folder)

@@ -1,14 +1,39 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// File kinds decided on names alone: extensions are compared case-insensitively
+// File kinds. What a file is comes from the file itself where it can be
+// read: an existing file named by an absolute path is known by the signature
+// at its start, whatever its name ends with. A name that is no readable file
+// (an output still to be written, a bare extension) or a file without a
+// known signature is known by its extension, compared case-insensitively
 // against the extension tables loaded at start-up (ResourceTables.h).
 
 // True when the path ends with an entry of the table. A text of 3 or 4
 // characters without a "." counts as a bare extension ("mkv").
 bool hasExtensionIn(const QString &path, const QStringList &extensions);
+
+// The container a file's first bytes show.
+enum class ContainerSignature {
+    Unknown, // no readable file, or bytes that show no known kind
+    Matroska,
+    IsoMedia,  // mp4 and its family (3gp, m4a, ...)
+    QuickTime, // mov: the QuickTime brand, or a movie atom without a file-type box
+    Ogg,
+    Asf,
+    Avi,
+    Flv,
+    MpegTs, // 188-byte packets, or 192 as on a Blu-ray
+    MpegPs,
+    MpegVideo, // an MPEG-1/2 video elementary stream
+    MpegAudio, // MPEG audio frames (mp1, mp2, mp3), an ID3 tag skipped
+    BluRayPlaylist,
+    Other // a known kind that is none of these (WAV, FLAC, AC-3, DTS, ADTS)
+};
+ContainerSignature containerSignatureOf(const QString &path);
+ContainerSignature containerSignatureOfBytes(const QByteArray &head);
 
 bool isOggFile(const QString &path);
 bool isWmvFile(const QString &path);
@@ -18,9 +43,13 @@ bool isMatroskaFile(const QString &path);
 bool isMpegFile(const QString &path);
 bool isMovFile(const QString &path);
 bool isTsMuxeRInput(const QString &path);
+bool isAviFile(const QString &path);
+bool isFlvFile(const QString &path);
 bool isRawOutputFile(const QString &path);
 bool isRawVideoFile(const QString &path);
 bool isRawAudioFile(const QString &path);
+// An existing Ogg file one of whose streams is a video stream.
+bool oggFileHoldsVideo(const QString &path);
 bool isRawSubtitleFile(const QString &path);
 
 // Names of the .ttf, then .otf, then .ttc files of the folder.

@@ -153,7 +153,7 @@ AutoCropPlan plan(const QString &mplayer, const AutoCropSource &source, const Au
     else if (result.mpegBased && !isMpls)
         result.seekable = true;
     else
-        result.seekable = isMatroskaFile(input) || input.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive)
+        result.seekable = isMatroskaFile(input) || isAviFile(input)
             || isMp4File(input) || isOggFile(input);
     sendMessage(FILTERING, QStringLiteral("mpegBased"), result.mpegBased);
     sendMessage(FILTERING, QStringLiteral("seekable"), result.seekable);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -524,6 +525,14 @@ void DVDInfoCollector::parseSubtitles(DataNode *videoIds, const QString &text)
         const QString rest = line.mid(prefix.size());
         if (rest.contains(QLatin1String("_LANG=")))
             addSubtitle(rest, subtitles, highest);
+    }
+    // A stream the disc gives no language is listed by its id alone; it is
+    // a subtitle of the title all the same.
+    static const QRegularExpression plainId(QStringLiteral("^ID_SUBTITLE_ID=([0-9]{1,2})\\s*$"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = plainId.match(line.trimmed());
+        if (match.hasMatch() && !subtitles.contains(match.captured(1)))
+            addSubtitle(match.captured(1) + QStringLiteral("_LANG=und"), subtitles, highest);
     }
     sendMessage(ANALYSIS, QStringLiteral("  -> Subtitle count"), subtitles.size());
     new DataNode(QStringLiteral("Subtitle count"), QString::number(subtitles.size()), videoIds);

@@ -53,7 +53,7 @@ void MediaInfoAnalyser::readCommonInfos(const QString &text)
 {
     if (m_mode == VideoMode && isMatroskaFile(m_input))
         lookForHeaderProblems(text);
-    if (m_input.endsWith(QLatin1String(".avi")) && text.contains(QLatin1String("TCOD"))
+    if (isAviFile(m_input) && text.contains(QLatin1String("TCOD"))
         && text.contains(QLatin1String("TCDO")))
         setValue(QStringLiteral("video_noX264"), QStringLiteral("true"));
     if (!isRawAudioFile(m_input) && !isRawVideoFile(m_input))

@@ -10,6 +10,7 @@
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
 
 using ToolOutputText::afterColon;
@@ -25,7 +26,7 @@ qint64 framesFor(double seconds, const QString &fps)
 
 bool MediaInfoAnalyser::isFlvInput() const
 {
-    return m_input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive)
+    return isFlvFile(m_input)
            || m_input.endsWith(QLatin1String(".swf"), Qt::CaseInsensitive);
 }
 

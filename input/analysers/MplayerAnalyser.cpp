@@ -592,7 +592,7 @@ bool MplayerAnalyser::readAudioInfoLine(const QString &line)
         channelsFromWords(line);
         return true;
     }
-    if (!m_audioId.isEmpty() && !m_input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive)) {
+    if (!m_audioId.isEmpty() && !isFlvFile(m_input)) {
         channelsFromLayout(line);
         return true;
     }

@@ -84,7 +84,7 @@ void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId
         extract(Container::Matroska, m_input, track, folder);
     else if (isMp4File(m_input))
         extract(Container::Mp4, m_input, track, folder);
-    else if (m_input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive))
+    else if (isFlvFile(m_input))
         extract(Container::Flv, m_input, track, folder);
     else
         finishRun(tr("Error: no time code extraction for %1").arg(m_input));

@@ -95,6 +95,10 @@ public:
     // Keys (source input, "_", stream index) of the subtitle streams
     // extracted for the current input.
     QStringList extractedItems() const { return m_extractedItems; }
+    // Why subtitle streams of the current input that were to go into its job
+    // could not be extracted; empty when none failed. A job without them
+    // would lack what was asked for.
+    QString subtitleExtractionRefusal() const { return m_subtitleFailures.join(QLatin1Char(' ')); }
     QStringList inputAttachments() const;
     // Why the inputs can't be queued, naming them: a name that holds the
     // separator the input list is joined with would be split apart on its
@@ -320,6 +324,8 @@ private:
     SubtitleExtraction *initSubtitleExtractor2(int titleIndex, int subtitleIndex);
     SubtitleExtraction *createSubtitleExtractor();
     void releaseExtractor(QPointer<SubtitleExtraction> &extractor);
+    void setIntermediateFolder(SubtitleExtraction *extractor, bool forJob) const;
+    void noteSubtitleFailure(const QString &failure);
     void lockForExtraction(const QString &trace);
     void unlockAfterExtraction(const QString &trace);
     static QString extractedItemKey(const QString &input, int index);
@@ -368,6 +374,7 @@ private:
     bool m_titleSequenceRunning = false;
     quint64 m_titleSequence = 0;
     QStringList m_extractedItems;
+    QStringList m_subtitleFailures;
 
     QList<int> m_didAutoRoutinesForContainer;
     quint64 m_walkGeneration = 0;

@@ -327,6 +327,7 @@ void VdxMainTab::resetAutoRoutineState()
     stopSubtitleRuns();
     m_subtitleOutput.clear();
     m_extractedItems.clear();
+    m_subtitleFailures.clear();
     m_extractAllNoSpecial = false;
     m_didAutoRoutinesForContainer.clear();
     m_currentAutoRoutineSource = 0;

@@ -117,6 +117,21 @@ SubtitleExtraction *VdxMainTab::createSubtitleExtractor()
     return extractor;
 }
 
+void VdxMainTab::setIntermediateFolder(SubtitleExtraction *extractor, bool forJob) const
+{
+    // What is extracted for a job is an intermediate file of it; what the
+    // user only extracts goes beside the output.
+    const QString folder = forJob && m_mediator ? m_mediator->getString(QStringLiteral("tempPath")).trimmed() : QString();
+    extractor->setTool(QStringLiteral("intermediateFolder"), folder.isEmpty() ? QString() : relativeToAbsolutePath(folder));
+}
+
+void VdxMainTab::noteSubtitleFailure(const QString &failure)
+{
+    if (failure.isEmpty() || m_subtitleFailures.contains(failure))
+        return;
+    m_subtitleFailures << failure;
+}
+
 void VdxMainTab::releaseExtractor(QPointer<SubtitleExtraction> &extractor)
 {
     if (extractor) {
@@ -314,6 +329,7 @@ void VdxMainTab::startSubtitleExtraction(StreamNode *stream, bool dvd, bool add,
         return;
     }
     extractor->setStreamIndex(index);
+    setIntermediateFolder(extractor, add);
     sendMessage(GUI, QStringLiteral("  enabling subtitle extraction for extractSubtitle,.."));
     setSubtitleExtracting(true);
     emit extractingSubtitleFrom(stream->input());
@@ -365,6 +381,7 @@ void VdxMainTab::extractAllSubtitles(bool matroska)
         return;
     const QString output = extractAllSubtitlesGetOutput();
     const QList<StreamNode *> streams = m_currentContainer->subtitleStreams();
+    setIntermediateFolder(extractor, m_extractAddSubtitle);
     emit extractingSubtitleFrom(streams.first()->input());
     setSubtitleExtracting(true);
     const QStringList languages = validLanguages();
@@ -568,6 +585,8 @@ void VdxMainTab::extractingSubtitleEnd(const QStringList &outputNames)
     if (sender() && extractor != m_subtitleExtractor)
         return;
     sendProgress(0, QString());
+    if (m_extractAddSubtitle && extractor)
+        noteSubtitleFailure(extractor->failure());
     releaseExtractor(m_subtitleExtractor);
     if (m_extractAddSubtitle) {
         const bool embedFirst = m_mediator->getBool(QStringLiteral("autoEmbedSubtitle"));
@@ -584,6 +603,7 @@ void VdxMainTab::extractingSubtitleAborted()
     auto *extractor = qobject_cast<SubtitleExtraction *>(sender());
     if (extractor && extractor == m_titleSubtitleExtractor) {
         // The per-title sequence ends here; nothing is queued.
+        noteSubtitleFailure(extractor->failure());
         releaseExtractor(m_titleSubtitleExtractor);
         m_titleSequenceRunning = false;
         ++m_titleSequence;
@@ -594,6 +614,8 @@ void VdxMainTab::extractingSubtitleAborted()
     }
     if (extractor && extractor != m_subtitleExtractor)
         return;
+    if (m_extractAddSubtitle && extractor)
+        noteSubtitleFailure(extractor->failure());
     unlockAfterExtraction(QStringLiteral("VdxMainTab disable GUI(12),...  SUBTITLE EXTRACTION END"));
     m_extractAddSubtitle = false;
     m_extractAllNoSpecial = false;
@@ -675,6 +697,7 @@ void VdxMainTab::extractSubtitleForTitle(int titleIndex, int subIndex, StreamNod
         endTitleSubtitleSequence();
         return;
     }
+    setIntermediateFolder(extractor, true);
     lockForExtraction(QStringLiteral("VdxMainTab disable GUI(10),...  SUBTITLE EXTRACTION START"));
     setSubtitleExtracting(true);
     emit extractingSubtitleFrom(stream->input());

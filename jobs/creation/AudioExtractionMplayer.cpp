@@ -63,6 +63,13 @@ QString mplayerPcmDemuxer(const QString &input, const QString &original)
     return QString();
 }
 
+// Formats whose raw stream other tools read as it is: every frame begins
+// with its own sync word.
+bool rawAudioKeepsFrames(const QString &format)
+{
+    return isAc3Format(format) || isMp3File(format) || format.contains(QLatin1String("dts"), Qt::CaseInsensitive);
+}
+
 bool hasEmptyPart(const QStringList &parts)
 {
     for (const QString &part : parts)
@@ -220,8 +227,18 @@ QString AudioJobCreator::extractAudioWithMencoder(const MainModelJobElement &mai
     if (isPcmLikeFormat(entry.value(InputFormat)))
         return extractPCMAudioWithMPlayer(mainElement, entry, miscElement, cutApplied, parentJobId);
     const QString input = unquotePath(entry.value(Input));
-    if (input.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive) || isMpegFile(input))
+    if (isAviFile(input) || isMpegFile(input))
         return extractAudioWithMplayer(mainElement, entry, miscElement, cutApplied, parentJobId);
+    // mencoder's raw audio output is a file the next tool reads only for
+    // formats whose frames carry their own sync (MPEG audio, AC-3, DTS);
+    // any other stream (Vorbis, Opus, FLAC, AAC out of mp4 or Matroska) is
+    // copied by ffmpeg into the container its extension names (Ogg, FLAC,
+    // ADTS). A DVD title is read by mencoder alone.
+    const QString format = entry.value(InputFormat).trimmed();
+    const bool wmaIntoMatroska =
+        format == QLatin1String("wma") && jobOutput().endsWith(QLatin1String("mkv"), Qt::CaseInsensitive);
+    if (!rawAudioKeepsFrames(format) && !wmaIntoMatroska && !input.endsWith(QLatin1String(".ifo"), Qt::CaseInsensitive))
+        return extractAudioWithFFmpeg(mainElement, entry, miscElement, cutApplied, parentJobId, QString());
 
     QStringList parts{QStringLiteral("mencoder"), mencoderLavdoptsThreads(miscElement), QStringLiteral("-mc 0")};
     if (isRawAudioFile(input) || input.endsWith(QLatin1String(".sfd"), Qt::CaseInsensitive) || isMatroskaFile(input)

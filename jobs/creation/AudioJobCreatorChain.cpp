@@ -52,7 +52,7 @@ QString AudioJobCreator::createAudioJobForFile(const MainModelJobElement &mainEl
     bool useMP4Box = flag(JOBS, "useMP4Box", isMp4File(input));
     const bool wav = flag(JOBS, "wav", isPcmLikeFormat(inputFormat));
     bool needsFFmpeg1 = flag(JOBS, "needsFFmpeg(1)",
-                             endsWith(input, ".flv") || endsWith(input, ".swf") || isWmvFile(input)
+                             isFlvFile(input) || endsWith(input, ".swf") || isWmvFile(input)
                                  || holds(inputFormat, "aac") || (wav && !endsWith(input, ".avs")));
     const bool alac = flag(TOOLS, "alac", holds(inputFormat, "alac"));
     const bool transportstream = flag(TOOLS, "transportstream", isTsMuxeRInput(input));
@@ -78,7 +78,7 @@ QString AudioJobCreator::createAudioJobForFile(const MainModelJobElement &mainEl
                           miscElement.cutSupport
                               && (wholeSeconds(mainElement.selectionStart) != wholeSeconds(mainElement.cutStartTime)
                                   || (wholeSeconds(mainElement.selectionEnd) != cutEnd && cutEnd != 0)));
-    const bool avi = flag(TOOLS, "avi", endsWith(input, ".avi"));
+    const bool avi = flag(TOOLS, "avi", isAviFile(input));
     const bool decodeToPCMNeeded =
         flag(TOOLS, "decodeToPCMNeeded", miscElement.extractAsWav || (!passthrough && extractAudio && useDelayCut));
     const bool mkvextract1 = flag(TOOLS, "mkvextract(1)", isMatroskaFile(input) && !ulaw && !pcm);

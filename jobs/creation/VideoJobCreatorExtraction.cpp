@@ -2,6 +2,7 @@
 #include "jobs/creation/EncoderSubJobTexts.h"
 #include "jobs/creation/OutputReservations.h"
 
+#include "calls/muxing/MatroskaTagXml.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -371,7 +372,7 @@ void VideoJobCreator::createAttachmentExtractionJob(QStringList &attachmentsToMu
     // files, so no name can point elsewhere or meet another job's file.
     // The id the sub-job gets below; nothing draws an id in between.
     const QString id = parentJobId + QLatin1Char('_') + subJobNumber(m_subJobCounter + 1);
-    const QString folder = QDir::cleanPath(joinPath(tempPath, id + QStringLiteral("_attachments")));
+    const QString folder = QDir::cleanPath(joinPath(tempPath, id + attachmentsFolderSuffix()));
     QStringList callParts{QStringLiteral("mkvextract"), QStringLiteral("attachments"), quotePath(m_currentInput)};
     QStringList paths;
     for (const QString &entry : qAsConst(attachments)) {

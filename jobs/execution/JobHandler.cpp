@@ -142,6 +142,8 @@ QString JobHandler::prepareCurrentJob()
     m_split = false;
     m_soxFlag = false;
     m_toolOutput.clear();
+    m_lastErrorLine.clear();
+    m_lastOutputLine.clear();
     m_helperCall.clear();
     m_helper2Call.clear();
     m_mainCall.clear();
@@ -328,7 +330,7 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     // files the tool left behind.
     const QString program = m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName();
     if (exitStatus == ToolExitStatus::CrashExit || (exitCode != 0 && !isToleratedExitCode(program, exitCode))) {
-        reportCrash(exitStatus, m_currentJob.output());
+        reportCrash(exitStatus, m_currentJob.output(), exitCode);
         return;
     }
     reportFinished(m_currentJob.output());

@@ -151,7 +151,19 @@ public:
     void convertTextSubtitles(const QStringList &parts);
     void removeTempFile(const QString &parentId, const QString &path);
     void reportFinished(const QString &jobOutput);
-    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput);
+    // The sub-job failed: its main tool crashed (exitCode -1) or ended with
+    // exitCode. The row and the report name the tool, how it ended and the
+    // last error line it printed.
+    void reportCrash(ToolExitStatus exitStatus, const QString &jobOutput, int exitCode = -1);
+    // A line a tool of the running step printed: the last one that reads as
+    // an error is kept for the failure's reason.
+    void noteToolLine(const QString &line);
+    // How a tool ended ("mkvmerge exited with code 2") with the last error
+    // line of the step's tools: "mkvmerge exited with code 2: <line>".
+    QString toolFailureText(const QString &how) const;
+    // An input of the running step that is no longer there (removed while
+    // the job waited); empty when every one is.
+    QString goneInput() const;
     bool checkSplitOutput();
     // A muxed result is probed for the length of its streams, compared with
     // what the job's records expect (ResultRules::lengthRefusal). True when
@@ -329,6 +341,8 @@ private:
     QString m_grabbedSubtitle;
     QString m_subtitleTarget;
     QString m_toolOutput;
+    QString m_lastErrorLine;  // of the running step's tools
+    QString m_lastOutputLine; // the last line at all, where none read as an error
     int m_countTarget = 0;
     int m_countDone = 0;
     bool m_postpone = false;

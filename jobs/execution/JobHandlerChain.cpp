@@ -71,6 +71,12 @@ void JobHandler::runChain(const QString &call)
 {
     ToolProcess *process = newProcess();
     connect(process, &ToolProcess::finished, this, &JobHandler::chainFinished);
+    m_lastErrorLine.clear();
+    m_lastOutputLine.clear();
+    connect(process, &ToolProcess::linesRead, this, [this](ToolProcess::Channel, const QStringList &lines) {
+        for (const QString &line : lines)
+            noteToolLine(line);
+    });
     m_commandCount = 0;
     QStringList commands = splitCall(call);
     if (commands.isEmpty() || commands.last().trimmed().isEmpty()) {
@@ -602,11 +608,14 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
                 endAfterFailure();
             return;
         }
-        sendMessage(REPORT, m_reportPrefix + outcome.text);
+    {
+        const QString text = toolFailureText(outcome.text);
+        sendMessage(REPORT, m_reportPrefix + text);
         m_currentJob.setState(JobState::CRASHED);
-        emitUpdate(QStringLiteral("-1 ### ") + outcome.text, JobState::CRASHED);
+        emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
         endAfterFailure();
         return;
+    }
     case ToolProcess::Result::Crashed:
     case ToolProcess::Result::TimedOut:
         if (main) {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 void JobHandler::setCurrentLengthAndFrameCount()
 {
@@ -159,9 +160,77 @@ void JobHandler::reportFinished(const QString &jobOutput)
     emitUpdate(QStringLiteral("100 ### finished..."), JobState::FINISHED);
 }
 
-void JobHandler::reportCrash(ToolExitStatus exitStatus, const QString &jobOutput)
+void JobHandler::noteToolLine(const QString &line)
 {
-    const QString message = tr("Crash: %1").arg(int(exitStatus));
+    const QString text = line.trimmed();
+    if (text.isEmpty())
+        return;
+    // Progress lines and the like say nothing of why a tool failed; a line
+    // that names an error or a refusal does.
+    static const QRegularExpression error(
+        QStringLiteral("error|fail|invalid|cannot|can't|could not|couldn't|not recogni[sz]ed|no such|not found|"
+                       "unable|unknown|unsupported|denied|abort|incompatible|does not|doesn't|matches no"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (error.match(text).hasMatch())
+        m_lastErrorLine = text.left(400);
+    m_lastOutputLine = text.left(400);
+}
+
+QString JobHandler::toolFailureText(const QString &how) const
+{
+    QString text = how.trimmed();
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    const QString line = m_lastErrorLine.isEmpty() ? m_lastOutputLine : m_lastErrorLine;
+    text = line.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + line;
+    // A tool that could not read what the job was made from failed for
+    // that reason first.
+    const QString gone = goneInput();
+    return gone.isEmpty() ? text : tr("The input %1 is gone (%2)").arg(QDir::toNativeSeparators(gone), text);
+}
+
+QString JobHandler::goneInput() const
+{
+    // The files a step reads from outside the job's folders are its inputs;
+    // inside them lie its outputs and intermediates.
+    QStringList jobFolders;
+    for (const QString &folder : {m_currentJob.tempPath(), m_currentJob.outputFolder(), getFolder(m_currentJob.output())}) {
+        const QString clean = unquotePath(folder);
+        if (!clean.isEmpty())
+            jobFolders << QDir::cleanPath(clean);
+    }
+    // What the step is to write is no input, wherever it goes.
+    QStringList outputs;
+    for (const QString &text : {m_currentJob.output(), m_currentJob.subJobOutput(), shouldBeThere}) {
+        for (const QString &file : splitExpectedOutputs(text))
+            outputs << QDir::cleanPath(unquotePath(file));
+    }
+    for (const CommandText::Command &command : m_chain) {
+        for (const QString &argument : command.arguments) {
+            if (!argument.startsWith(QLatin1Char('/')) || argument.startsWith(QLatin1String("/dev/"))
+                || argument.startsWith(QLatin1String("/proc/")))
+                continue;
+            const QString path = QDir::cleanPath(argument);
+            if (outputs.contains(path) || QFileInfo::exists(path))
+                continue;
+            bool inJobFolder = false;
+            for (const QString &folder : qAsConst(jobFolders))
+                inJobFolder = inJobFolder || path == folder || path.startsWith(folder + QLatin1Char('/'));
+            if (!inJobFolder)
+                return path;
+        }
+    }
+    return QString();
+}
+
+void JobHandler::reportCrash(ToolExitStatus exitStatus, const QString &jobOutput, int exitCode)
+{
+    QString program = m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName();
+    if (program.isEmpty())
+        program = tr("The tool");
+    const QString message = toolFailureText(exitStatus == ToolExitStatus::CrashExit
+                                                ? tr("%1 crashed").arg(program)
+                                                : tr("%1 exited with code %2").arg(program).arg(exitCode));
     if (!jobOutput.isEmpty())
         sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix) + message);
     m_crashed = true;

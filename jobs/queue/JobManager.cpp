@@ -169,6 +169,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(this, SIGNAL(removeJobs(QString)), tab, SLOT(remove(QString)));
     checkedConnect(this, SIGNAL(getParallelLocalJobCount()), tab, SLOT(getParallelLocalJobCount()));
     checkedConnect(this, SIGNAL(startJobs()), tab, SLOT(startJobs()));
+    checkedConnect(this, SIGNAL(jobEnded(QString, JobState)), tab, SLOT(jobEnded(QString, JobState)));
     checkedConnect(this, SIGNAL(jobFinished(QString, QString)), tab, SLOT(jobFinished(QString, QString)));
     checkedConnect(this, SIGNAL(startingClientFor(QString)), tab, SLOT(startingClientFor(QString)));
     checkedConnect(this, SIGNAL(startEndFor(QString, QString, QString)), tab,
@@ -651,10 +652,18 @@ void JobManager::finishedJob(const QString &jobParentID)
     } else {
         const Job *last = job(ids.last());
         JobState state = last->state();
+        QString reason;
         for (const QString &id : ids) {
-            if (job(id)->state() == CRASHED)
-                state = CRASHED;
+            if (job(id)->state() != CRASHED)
+                continue;
+            state = CRASHED;
+            // The failed sub-job's row tells why ("-1 ### <reason>").
+            if (reason.isEmpty())
+                reason = job(id)->progress().section(QStringLiteral(" ### "), 1).trimmed();
         }
+        if (state == CRASHED)
+            sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 failed: %2"))
+                                           .arg(jobParentID, reason.isEmpty() ? tr("a tool failed.") : reason));
         info = tr("Output: %1").arg(last->output()) + QStringLiteral("\r\n")
                + tr("State: %1").arg(stateName(state));
         // What the job did not write no longer holds its name.

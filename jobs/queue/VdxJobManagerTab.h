@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gui/VdxTabWidget.h"
+#include "jobs/execution/JobRecord.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -81,6 +82,8 @@ public slots:
     void remove(const QString &parentID);
     void updateJob(Job *job);
     void setCodingProgressBarTo(int number);
+    // How a parent ended, just before jobFinished.
+    void jobEnded(const QString &parentID, JobState state);
     void jobFinished(const QString &parentID, const QString &info);
     void startingClientFor(const QString &parentID);
     // Offers every waiting parent to the job manager, or, with none waiting,
@@ -185,6 +188,7 @@ private:
     // Parents a client took (startingClientFor) that have not finished,
     // been reset or removed since.
     QSet<QString> m_runningParents;
+    QSet<QString> m_failedParents; // ended short of finishing; jobFinished says nothing of them
     // The parent rows made so far by id, less the removed ones, so that a
     // queue of thousands finds a row without reading every row's id. A row
     // found here is checked against the tree before it is used (rows can be

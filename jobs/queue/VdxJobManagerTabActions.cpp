@@ -172,9 +172,19 @@ void VdxJobManagerTab::startJobs()
     emit finishedAll();
 }
 
+void VdxJobManagerTab::jobEnded(const QString &parentID, JobState state)
+{
+    if (state == FINISHED || state == WARNING)
+        m_failedParents.remove(parentID);
+    else
+        m_failedParents.insert(parentID);
+}
+
 void VdxJobManagerTab::jobFinished(const QString &parentID, const QString &info)
 {
-    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 finished!")).arg(parentID));
+    // A job that failed or was stopped has said so; it did not finish.
+    if (!m_failedParents.remove(parentID))
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 finished!")).arg(parentID));
     sendMessage(TOOLS, QStringLiteral(" job info"), info);
     m_runningParents.remove(parentID);
     if (fieldBool(QStringLiteral("autoSaveOnFinished")))

@@ -152,6 +152,7 @@ private slots:
     void formatOptionsStandBeforeTheOutput_data();
     void formatOptionsStandBeforeTheOutput();
     void subtitlesAreCopiedBesideTheOutput();
+    void vobSubGoesBesideTheOutputWithItsPictures();
     void subtitleMarkedForDeletionGoesOnceCopied_data();
     void subtitleMarkedForDeletionGoesOnceCopied();
     void splitRecordComesLast();
@@ -433,6 +434,18 @@ void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
     QVERIFY(messages.texts(JOBS).contains("Ignoring chapter points,..."));
 }
 
+// A VobSub index is nothing without its pictures: both are copied.
+void TestFFmpegMuxing::vobSubGoesBesideTheOutputWithItsPictures()
+{
+    const QString queue = QStringLiteral("/t/TITLE_1_0_lang_en.idx:*,*:false");
+    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), queue, QString(),
+                                                    "/out/film.mp4", MiscModelJobElement(), 0);
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_0_en.idx", "/t/TITLE_1_0_lang_en.idx"}));
+    QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", "/out/film_0_en.sub", "/t/TITLE_1_0_lang_en.sub"}));
+    QVERIFY(calls.at(2).startsWith("ffmpeg -y "));
+}
+
 void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied_data()
 {
     QTest::addColumn<QString>("output");
@@ -453,8 +466,10 @@ void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied()
     misc.mp4FFmpegMuxing = true;
     const QStringList calls =
         generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), queue, QString(), output, misc, 0);
-    QCOMPARE(calls.size(), 4);
-    QCOMPARE(recordFields(calls.at(2)).value(2), QStringLiteral("/t/x_id_3_lang_en.srt"));
+    // The VobSub index goes with its pictures.
+    QCOMPARE(calls.size(), 5);
+    QCOMPARE(recordFields(calls.at(1)).mid(2), QStringList{QStringLiteral("/t/pic tures.sub")});
+    QCOMPARE(recordFields(calls.at(3)).value(2), QStringLiteral("/t/x_id_3_lang_en.srt"));
     QCOMPARE(ffmpegCallOf(calls).cleanUp,
              (QStringList{"/t/x_id_3_lang_en.srt", "/t/pic tures.idx", "/t/pic tures.sub", "/t/v.mkv"}));
 }

@@ -546,6 +546,16 @@ private slots:
         QTest::newRow("climbs out") << "/t/../etc/passwd.nfo" << "" << false;
         QTest::newRow("another folder") << "/home/u/a.ttf" << "" << false;
         QTest::newRow("below the folder") << "/t/sub/a.ttf" << "" << false;
+        // Where the job's own sub-job extracted the source's attachments.
+        QTest::newRow("the job's attachments folder")
+            << "/t/18_24_27_4610_02_attachments/DejaVuSans.ttf"
+            << " --attachment-mime-type \"application/x-truetype-font\" --attach-file "
+               "\"/t/18_24_27_4610_02_attachments/DejaVuSans.ttf\""
+            << false;
+        QTest::newRow("an attachments folder elsewhere") << "/home/u/x_attachments/a.ttf" << "" << false;
+        QTest::newRow("below the attachments folder") << "/t/1_attachments/sub/a.ttf" << "" << false;
+        QTest::newRow("a folder named only the ending") << "/t/_attachments/a.ttf" << "" << false;
+        QTest::newRow("climbs out of the attachments folder") << "/t/1_attachments/../../etc/a.ttf" << "" << false;
         QTest::newRow("relative") << "t/a.ttf" << "" << false;
         QTest::newRow("control character") << "/t/a\x1b[2J.ttf" << "" << false;
     }

@@ -3,9 +3,12 @@
 #include "core/tables/ResourceTables.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
+#include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +19,20 @@ namespace {
 QByteArray playItem(const QByteArray &clip)
 {
     return QByteArray("\x00\x9e", 2) + clip + "M2TS" + QByteArray("\x01\x02\x00\x00\x0b\x1a\x4e", 7);
+}
+
+// The kind tests by the names the tables below use.
+const QHash<QString, std::function<bool(const QString &)>> &kindTests()
+{
+    static const QHash<QString, std::function<bool(const QString &)>> tests = {
+        {QStringLiteral("matroska"), isMatroskaFile},   {QStringLiteral("tsMuxeR"), isTsMuxeRInput},
+        {QStringLiteral("ogg"), isOggFile},             {QStringLiteral("wmv"), isWmvFile},
+        {QStringLiteral("mp4"), isMp4File},             {QStringLiteral("mp3"), isMp3File},
+        {QStringLiteral("mpeg"), isMpegFile},           {QStringLiteral("mov"), isMovFile},
+        {QStringLiteral("avi"), isAviFile},             {QStringLiteral("rawOutput"), isRawOutputFile},
+        {QStringLiteral("rawVideo"), isRawVideoFile},   {QStringLiteral("rawAudio"), isRawAudioFile},
+        {QStringLiteral("rawSubtitle"), isRawSubtitleFile}};
+    return tests;
 }
 
 } // namespace
@@ -89,18 +106,82 @@ private slots:
         QFETCH(QString, function);
         QFETCH(QString, path);
         QFETCH(bool, expected);
-        const QHash<QString, std::function<bool(const QString &)>> functions = {
-            {QStringLiteral("matroska"), isMatroskaFile}, {QStringLiteral("tsMuxeR"), isTsMuxeRInput},
-            {QStringLiteral("ogg"), isOggFile},           {QStringLiteral("wmv"), isWmvFile},
-            {QStringLiteral("mp4"), isMp4File},           {QStringLiteral("mp3"), isMp3File},
-            {QStringLiteral("mpeg"), isMpegFile},         {QStringLiteral("mov"), isMovFile},
-            {QStringLiteral("rawOutput"), isRawOutputFile}, {QStringLiteral("rawVideo"), isRawVideoFile},
-            {QStringLiteral("rawAudio"), isRawAudioFile}, {QStringLiteral("rawSubtitle"), isRawSubtitleFile}};
-        QVERIFY(functions.contains(function));
-        QCOMPARE(functions.value(function)(path), expected);
+        QVERIFY(kindTests().contains(function));
+        QCOMPARE(kindTests().value(function)(path), expected);
     }
 
     void emptyTableMatchesNothing() { QVERIFY(!hasExtensionIn(QStringLiteral("/a.mkv"), QStringList())); }
+
+    // A file is what its bytes are, whatever its name ends with: real files
+    // of each container, made by ffmpeg, under a name of another kind.
+    void containerComesFromTheFile_data()
+    {
+        QTest::addColumn<QString>("format");   // ffmpeg's muxer
+        QTest::addColumn<QString>("codecs");   // ffmpeg's codec options
+        QTest::addColumn<QString>("name");     // the name the file is given
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<bool>("expected");
+        const QString h264 = QStringLiteral("-c:v libx264 -preset ultrafast -c:a aac");
+        QTest::newRow("Matroska named .mp4 is Matroska") << "matroska" << h264 << "film.mp4" << "matroska" << true;
+        QTest::newRow("Matroska named .mp4 is no mp4") << "matroska" << h264 << "film.mp4" << "mp4" << false;
+        QTest::newRow("mp4 named .mkv is mp4") << "mp4" << h264 << "film.mkv" << "mp4" << true;
+        QTest::newRow("mp4 named .mkv is no Matroska") << "mp4" << h264 << "film.mkv" << "matroska" << false;
+        QTest::newRow("mov named .mp4 is mov") << "mov" << h264 << "film.mp4" << "mov" << true;
+        QTest::newRow("mp4 brand named .mov stays mov by its name") << "mp4" << h264 << "film.mov" << "mov" << true;
+        QTest::newRow("transport stream named .mpg") << "mpegts" << h264 << "film.mpg" << "tsMuxeR" << true;
+        QTest::newRow("transport stream named .mpg is no program stream")
+            << "mpegts" << h264 << "film.mpg" << "mpeg" << false;
+        QTest::newRow("program stream named .ts") << "vob" << "-c:v mpeg2video -c:a mp2" << "film.ts" << "mpeg" << true;
+        QTest::newRow("avi named .mkv is avi") << "avi" << "-c:v mpeg4 -c:a libmp3lame" << "film.mkv" << "avi" << true;
+        QTest::newRow("Ogg named .mkv is Ogg") << "ogg" << "-c:v libtheora -c:a libvorbis" << "film.mkv" << "ogg" << true;
+        QTest::newRow("Theora and Vorbis named .ogg is no raw audio")
+            << "ogg" << "-c:v libtheora -c:a libvorbis" << "film.ogg" << "rawAudio" << false;
+        QTest::newRow("Vorbis alone named .ogg is raw audio") << "ogg" << "-vn -c:a libvorbis" << "song.ogg" << "rawAudio"
+                                                              << true;
+        QTest::newRow("mp3 named .mp4 is mp3") << "mp3" << "-vn -c:a libmp3lame" << "song.mp4" << "mp3" << true;
+        QTest::newRow("WAV named .mkv is no Matroska") << "wav" << "-vn -c:a pcm_s16le" << "song.mkv" << "matroska"
+                                                       << false;
+        QTest::newRow("asf named .avi is wmv") << "asf" << "-c:v wmv2 -c:a wmav2" << "film.avi" << "wmv" << true;
+    }
+    void containerComesFromTheFile()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, codecs);
+        QFETCH(QString, name);
+        QFETCH(QString, function);
+        QFETCH(bool, expected);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("signature-%1.bin").arg(format),
+            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=64x48:rate=10:duration=0.5"), QStringLiteral("-f"),
+                        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=0.5")}
+                + codecs.split(QLatin1Char(' ')) + QStringList{QStringLiteral("-f"), format});
+        QVERIFY(!clip.isEmpty());
+        const QString named = m_dir.filePath(QStringLiteral("named/") + format + QLatin1Char('-') + name);
+        QDir().mkpath(QFileInfo(named).path());
+        QFile::remove(named);
+        QVERIFY(QFile::copy(clip, named));
+        QVERIFY(kindTests().contains(function));
+        QCOMPARE(kindTests().value(function)(named), expected);
+        // Quoted as command texts carry it, the same file.
+        QCOMPARE(kindTests().value(function)(QLatin1Char('"') + named + QLatin1Char('"')), expected);
+    }
+
+    // A name that is no file (an output still to be written) keeps the
+    // kind of its extension, and so does a file of unknown bytes.
+    void nameDecidesWithoutAKnownSignature()
+    {
+        QVERIFY(isMp4File(m_dir.filePath(QStringLiteral("not there.mp4"))));
+        const QString unknown = m_dir.filePath(QStringLiteral("unknown.mkv"));
+        QVERIFY(writeFile(unknown, QByteArray(600, 'x')));
+        QVERIFY(isMatroskaFile(unknown));
+        QVERIFY(!isMp4File(unknown));
+        const QString empty = m_dir.filePath(QStringLiteral("reserved.mp4"));
+        QVERIFY(writeFile(empty, QByteArray()));
+        QVERIFY(isMp4File(empty));
+    }
 
     void containerForExtension_data()
     {

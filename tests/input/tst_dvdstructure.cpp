@@ -301,8 +301,9 @@ void TestDvdStructure::forcedSubtitlesFakeTool_data()
 {
     QTest::addColumn<bool>("forced");
     QTest::addColumn<QStringList>("subtitles"); // id=language in node order
-    QTest::newRow("forced search") << true << QStringList{"0=en", "1=de", "10=fr", "11=en_f", "2=it"};
-    QTest::newRow("no forced search") << false << QStringList{"0=en", "1=de", "10=fr", "2=it"};
+    // Stream 3 has no language: mplayer names it by its id alone.
+    QTest::newRow("forced search") << true << QStringList{"0=en", "1=de", "10=fr", "11=en_f", "2=it", "3=und"};
+    QTest::newRow("no forced search") << false << QStringList{"0=en", "1=de", "10=fr", "2=it", "3=und"};
 }
 
 void TestDvdStructure::forcedSubtitlesFakeTool()

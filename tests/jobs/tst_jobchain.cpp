@@ -192,12 +192,19 @@ void TestJobChain::faultEndsSubJob_data()
     QTest::addColumn<QString>("lastText");
     QTest::addColumn<QString>("reportLine");
 
-    QTest::newRow("main crashes") << "err working\ncrash SEGV" << true << false << "-1 ### Crash: 1"
+    // The row names the tool, how it ended and the last line it printed
+    // (the last that reads as an error, where one does).
+    QTest::newRow("main crashes") << "err working\ncrash SEGV" << true << false << "-1 ### vidraxbad crashed: working"
                                   << "main send out an error: QProcess::Crashed";
-    QTest::newRow("main exits non-zero") << "exit 3" << true << false << "-1 ### Crash: 0"
-                                         << "Crash: 0";
+    QTest::newRow("main exits non-zero") << "exit 3" << true << false << "-1 ### vidraxbad exited with code 3."
+                                         << "vidraxbad exited with code 3.";
+    QTest::newRow("main exits non-zero after an error line")
+        << "err vidraxbad [error]: cannot open the input\nerr cleaning up\nexit 3" << true << false
+        << "-1 ### vidraxbad exited with code 3: vidraxbad [error]: cannot open the input"
+        << "vidraxbad exited with code 3: vidraxbad [error]: cannot open the input";
     QTest::newRow("non-zero exit with a full output") << "write {after:-o} 80K\nexit 2" << true << false
-                                                      << "-1 ### Crash: 0" << "Crash: 0";
+                                                      << "-1 ### vidraxbad exited with code 2."
+                                                      << "vidraxbad exited with code 2.";
     QTest::newRow("main never starts") << "exit 0" << false << false
                                        << "-1 ### main send out an error: QProcess::FailedToStart"
                                        << "main send out an error: QProcess::FailedToStart";

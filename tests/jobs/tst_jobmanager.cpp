@@ -98,6 +98,7 @@ public slots:
     void remove(const QString &parentID) { removed << parentID; }
     void getParallelLocalJobCount() {}
     void startJobs() {}
+    void jobEnded(const QString &, JobState) {}
     void jobFinished(const QString &, const QString &) {}
     void startingClientFor(const QString &) {}
     void startEndFor(const QString &, const QString &, const QString &) {}

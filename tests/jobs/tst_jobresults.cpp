@@ -235,9 +235,10 @@ void TestJobResults::crashReport()
 
     QVERIFY(handler.isCrashed());
     QCOMPARE(updates.size(), 1);
-    QCOMPARE(updates.first().text, QStringLiteral("-1 ### Crash: 1"));
+    // Without a tool of its own the handler still says how it ended.
+    QCOMPARE(updates.first().text, QStringLiteral("-1 ### The tool crashed."));
     QCOMPARE(updates.first().state, CRASHED);
-    QVERIFY(messages.contains(REPORT, QStringLiteral("Crash: 1")));
+    QVERIFY(messages.contains(REPORT, QStringLiteral("The tool crashed.")));
 }
 
 void TestJobResults::videoOverheadPerContainer_data()

@@ -108,6 +108,8 @@ private slots:
     void mp4TextTrackByFFmpeg();
     void idxRepair_data();
     void idxRepair();
+    void vobSubPairJudgedByItsFiles_data();
+    void vobSubPairJudgedByItsFiles();
     void fontsLandInTheFolder();
     void fontNames_data();
     void fontNames();
@@ -517,6 +519,53 @@ void SubtitleExtractorTest::idxRepair()
     const QString path = writeFile(dir.filePath("a.idx"), index(times).toUtf8());
     QCOMPARE(SubtitleExtractor::adjustIdxTimestamps(path), changed);
     QCOMPARE(QString::fromUtf8(readFile(path)).remove(QChar(0xFEFF)).trimmed(), index(repaired).trimmed());
+}
+
+void SubtitleExtractorTest::vobSubPairJudgedByItsFiles_data()
+{
+    QTest::addColumn<QString>("positions"); // the index's picture positions, hex
+    QTest::addColumn<int>("packs");         // whole 2048-byte packs in the .sub
+    QTest::addColumn<int>("extraBytes");    // a torn pack at the end
+    QTest::addColumn<bool>("headers");      // each pack begins with a pack header
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("whole pair") << "000000000 000000800" << 2 << 0 << true << true;
+    QTest::newRow("one picture") << "000000000" << 1 << 0 << true << true;
+    QTest::newRow("pictures torn off at the end") << "000000000 000000800" << 1 << 700 << true << false;
+    QTest::newRow("index names a picture the .sub does not hold") << "000000000 000001000" << 2 << 0 << true
+                                                                  << false;
+    QTest::newRow("no pack where a picture should be") << "000000000" << 1 << 0 << false << false;
+    QTest::newRow("index without pictures") << "" << 1 << 0 << true << false;
+    QTest::newRow("no pictures at all") << "000000000" << 0 << 0 << true << false;
+    QTest::newRow("a position inside a pack") << "000000010" << 1 << 0 << true << false;
+}
+
+// mencoder may end badly after writing the pair whole; the pair is judged
+// by its files.
+void SubtitleExtractorTest::vobSubPairJudgedByItsFiles()
+{
+    QFETCH(QString, positions);
+    QFETCH(int, packs);
+    QFETCH(int, extraBytes);
+    QFETCH(bool, headers);
+    QFETCH(bool, whole);
+    QTemporaryDir dir;
+    QString index = "# VobSub index file, v7\nsize: 720x576\nid: en, index: 0\n";
+    int n = 0;
+    for (const QString &position : positions.split(' ', Qt::SkipEmptyParts))
+        index += QStringLiteral("timestamp: 00:00:0%1:000, filepos: %2\n").arg(++n).arg(position);
+    const QString idx = writeFile(dir.filePath("TITLE_1_0_lang_en.idx"), index.toUtf8());
+    QByteArray pictures;
+    for (int i = 0; i < packs; ++i) {
+        QByteArray pack(2048, '\xff');
+        if (headers)
+            pack.replace(0, 4, QByteArray("\x00\x00\x01\xba", 4));
+        pictures += pack;
+    }
+    pictures += QByteArray(extraBytes, '\0');
+    if (packs > 0 || extraBytes > 0)
+        writeFile(dir.filePath("TITLE_1_0_lang_en.sub"), pictures);
+    const QString problem = SubtitleExtractor::vobSubPairProblem(idx);
+    QVERIFY2(problem.isEmpty() == whole, qPrintable(problem));
 }
 
 void SubtitleExtractorTest::fontsLandInTheFolder()
