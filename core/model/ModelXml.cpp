@@ -201,9 +201,21 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
         if (fieldName == QLatin1String("preferBitrate") && text == QLatin1String("true"))
             preferBitrate = true;
         applied = true;
+        set(fieldName, QStringLiteral("value"), QVariant(text));
+        if (!text.isEmpty() && getValue(fieldName).toString().trimmed() != text) {
+            // The field refused the text (or fell back to its first choice):
+            // the built-in value stands, and the user learns which one.
+            const QVariant builtIn = getDefault(fieldName);
+            if (builtIn.isValid())
+                set(fieldName, QStringLiteral("value"), builtIn);
+            sendMessage(ERROR, MessageText(tr("%1: the value \"%2\" of %3 can't be read; the built-in value \"%4\" "
+                                              "is used."))
+                                   .arg(sourceFile.isEmpty() ? objectName() : sourceFile, text, fieldName,
+                                        getValue(fieldName).toString().trimmed()));
+            continue;
+        }
         if (setDefault)
             set(fieldName, QStringLiteral("default"), QVariant(text));
-        set(fieldName, QStringLiteral("value"), QVariant(text));
     }
 
     if (m_pendingChanges.isEmpty()) {
