@@ -30,6 +30,8 @@ QString VidraxMainWindow::queueRefusal() const
         // analysis; a second, vaguer reason would only mislead.
         return m_autoAddMode.isEmpty() ? tr("Open an input first: Main → Input File") : QString();
     }
+    if (!m_autoAddMode.isEmpty() && !m_missingVideoTool.isEmpty())
+        return m_missingVideoTool;
     const QString outputFolderSetting = m_globalModel->getString(QStringLiteral("defaultOutputPath")).trimmed();
     const bool outputFolderSet =
         !outputFolderSetting.isEmpty() || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();

@@ -8,6 +8,7 @@
 #include "ui_VdxMainWindow.h"
 
 #include "audio/VdxAudioTab.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolAdditions.h"
 #include "core/models/GlobalDataModel.h"
@@ -219,9 +220,20 @@ void VidraxMainWindow::removeVideoHandling(const QString &choice, const QString 
     if (!m_mainTabModel)
         return;
     QStringList choices = m_mainTabModel->getElements(QStringLiteral("videoHandling"));
+    const bool chosen = m_mainTabModel->getString(QStringLiteral("videoHandling")) == choice;
     choices.removeAll(choice);
     sendMessage(GUI, trace);
     m_mainTabModel->setElements(QStringLiteral("videoHandling"), choices);
+    if (!chosen)
+        return;
+    // The settings named an encoder that is not there: nobody may take the
+    // one used instead for the one chosen.
+    const QString used = m_mainTabModel->getString(QStringLiteral("videoHandling"));
+    sendMessage(LOG | CONSOLE, MessageText(tr("The video handling \"%1\" needs a tool that is not installed; "
+                                              "\"%2\" is used instead."))
+                                   .arg(choice, used));
+    // An unattended run does what its settings say or nothing.
+    m_missingVideoTool = MessageText(tr("the video handling \"%1\" needs a tool that is not installed")).arg(choice).toString();
 }
 
 void VidraxMainWindow::removeMissingVideoEncoders()
