@@ -508,7 +508,8 @@ private:
     void finishClosing();
     bool closeNeedsConfirmation();
     void removeAudioEncoder(const QString &name, const QString &trace);
-    void removeVideoHandling(const QString &choice, const QString &trace);
+    // Takes a choice out of the video handling; tool is what it needs.
+    void removeVideoHandling(const QString &choice, const QString &trace, const QString &tool = QString());
     // Why an unattended run makes no job: its video handling names an
     // encoder that is not installed. Empty when it doesn't.
     QString m_missingVideoTool;

@@ -140,7 +140,7 @@ QStringList withoutRepeatedInputs(const QStringList &inputs)
         const QString canonical = QFileInfo(input).canonicalFilePath();
         const QString same = canonical.isEmpty() ? input : canonical;
         if (!input.isEmpty() && seen.contains(same)) {
-            printDirectLine(QStringLiteral("'%1' was given more than once; it is one input and gives one job.").arg(input));
+            printStartupNotice(QStringLiteral("'%1' was given more than once; it is one input and gives one job.").arg(input));
             continue;
         }
         seen << same;
