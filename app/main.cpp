@@ -38,6 +38,7 @@ int main(int argc, char *argv[])
 
     printDirectLine(QStringLiteral("Creating application,..."));
     QApplication application(argc, argv);
+    releaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Vidrax"));
     // A signal to end the program stops its tools first, so none is left behind.
     stopToolsAndQuitOnTermination(&application);

@@ -1,6 +1,7 @@
 // The main window's job and queue notices: a tray balloon, e-mail and IRC.
 #include "gui/VidraxMainWindow.h"
 
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "gui/communication/SendIRCMessage.h"
@@ -8,11 +9,17 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
 const int mailTimeoutMs = 30000;
+// Beyond the notifiers' own time-outs, which say what was lost themselves.
+const int noticeGraceMs = 5000;
 
 bool noticeOnJob(const QString &when)
 {
@@ -172,6 +179,49 @@ void VidraxMainWindow::jobFinished(const QString &jobId, const QString &info)
         m_ircNotifier->sendJobNotice(jobId, info);
     else
         sendMessage(TOOLS, QStringLiteral(" -> not sending IRC notification"));
+}
+
+bool VidraxMainWindow::noticesUnderWay() const
+{
+    return (m_mailNotifier && m_mailNotifier->pendingCount() > 0)
+           || (m_ircNotifier && m_ircNotifier->hasUndeliveredNotices());
+}
+
+void VidraxMainWindow::afterNotices(std::function<void()> then)
+{
+    if (!noticesUnderWay()) {
+        then();
+        return;
+    }
+    sendMessage(LOG, tr("Waiting for the notices to be delivered,..."));
+    // One waiter per wait: its end (the notices settled or the time-out)
+    // takes its connections and its timer with it.
+    auto *waiter = new QObject(this);
+    auto finished = std::make_shared<bool>(false);
+    QPointer<VidraxMainWindow> window(this);
+    auto finish = [window, waiter, finished, then](bool inTime) {
+        if (*finished || !window)
+            return;
+        *finished = true;
+        waiter->deleteLater();
+        if (!inTime)
+            sendMessage(LOG | CONSOLE, tr("Not every notice was delivered in time; going on without it."));
+        then();
+    };
+    auto check = [window, finish] {
+        if (window && !window->noticesUnderWay())
+            finish(true);
+    };
+    // Queued: the notifier has finished its own handling before the window
+    // goes on (and may end the program).
+    if (m_mailNotifier)
+        connect(m_mailNotifier, &SendSSLMail::messageDone, waiter, check, Qt::QueuedConnection);
+    if (m_ircNotifier)
+        connect(m_ircNotifier, &SendIRCMessage::noticesSettled, waiter, check, Qt::QueuedConnection);
+    auto *deadline = new QTimer(waiter);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, waiter, [finish] { finish(false); });
+    deadline->start(qMax(mailTimeoutMs, SendIRCMessage::DeliveryTimeoutMs) + noticeGraceMs);
 }
 
 void VidraxMainWindow::queueFinishedSendInfo()

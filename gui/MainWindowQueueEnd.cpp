@@ -15,6 +15,7 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -80,6 +81,22 @@ void VidraxMainWindow::actionOnQueueFinishedSendInfo()
     if (m_jobTab->jobCount() == 0 && !m_jobManagerModel->getBool(QStringLiteral("autoDeleteFinished"))
         && !(closing && m_autoAddRefused))
         return;
+    // Closing, powering off or hibernating would cut the queue's notices
+    // off: the end waits for them (bounded by their time-out).
+    const bool ending = closing || action == JobManagerModel::translated("shutdown")
+                        || action == JobManagerModel::translated("hibernate");
+    if (ending && !m_noticesAwaited && noticesUnderWay()) {
+        QPointer<VidraxMainWindow> window(this);
+        afterNotices([window] {
+            // A queue started again meanwhile has an end of its own.
+            if (!window || (window->m_jobManager && !window->m_jobManager->runningParents().isEmpty()))
+                return;
+            window->m_noticesAwaited = true;
+            window->actionOnQueueFinishedSendInfo();
+            window->m_noticesAwaited = false;
+        });
+        return;
+    }
     if (action == JobManagerModel::translated("shutdown")) {
         sendMessage(GUI, QStringLiteral("On queue finished -> shutdown"));
         saveWindowPosition();

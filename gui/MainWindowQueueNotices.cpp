@@ -33,6 +33,8 @@ QString VidraxMainWindow::queueRefusal() const
     const QString nameRefusal = m_mainTab->inputNameRefusal();
     if (!nameRefusal.isEmpty())
         return nameRefusal;
+    if (!m_autoAddMode.isEmpty() && !m_missingVideoTool.isEmpty())
+        return m_missingVideoTool;
     const QString outputFolderSetting = m_globalModel->getString(QStringLiteral("defaultOutputPath")).trimmed();
     const bool outputFolderSet =
         !outputFolderSetting.isEmpty() || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();

@@ -8,6 +8,7 @@
 #include "ui_VdxMainWindow.h"
 
 #include "audio/VdxAudioTab.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolAdditions.h"
 #include "core/models/GlobalDataModel.h"
@@ -214,14 +215,30 @@ void VidraxMainWindow::removeMissingAacEncoders()
         removeAudioEncoder(QStringLiteral("aac"), QStringLiteral(" -> removing aac support,..."));
 }
 
-void VidraxMainWindow::removeVideoHandling(const QString &choice, const QString &trace)
+void VidraxMainWindow::removeVideoHandling(const QString &choice, const QString &trace, const QString &tool)
 {
     if (!m_mainTabModel)
         return;
     QStringList choices = m_mainTabModel->getElements(QStringLiteral("videoHandling"));
+    const bool chosen = m_mainTabModel->getString(QStringLiteral("videoHandling")) == choice;
     choices.removeAll(choice);
     sendMessage(GUI, trace);
     m_mainTabModel->setElements(QStringLiteral("videoHandling"), choices);
+    if (!chosen)
+        return;
+    // The settings named an encoder that is not there: nobody may take the
+    // one used instead for the one chosen, and an unattended run does what
+    // its settings say or nothing.
+    const QString needed = tool.isEmpty() ? choice : tool;
+    if (!m_autoAddMode.isEmpty()) {
+        m_missingVideoTool = MessageText(tr("the video handling \"%1\" needs %2, which is not installed"))
+                                 .arg(choice, needed)
+                                 .toString();
+        return;
+    }
+    sendMessage(LOG | CONSOLE, MessageText(tr("The video handling \"%1\" needs %2, which is not installed; "
+                                              "\"%3\" is used instead."))
+                                   .arg(choice, needed, m_mainTabModel->getString(QStringLiteral("videoHandling"))));
 }
 
 void VidraxMainWindow::removeMissingVideoEncoders()
@@ -242,7 +259,7 @@ void VidraxMainWindow::removeMissingVideoEncoders()
     };
     for (const auto &encoder : encoders) {
         if (toolMissingByVersion(QLatin1String(encoder.tool)))
-            removeVideoHandling(QLatin1String(encoder.choice), QLatin1String(encoder.trace));
+            removeVideoHandling(QLatin1String(encoder.choice), QLatin1String(encoder.trace), QLatin1String(encoder.tool));
     }
 }
 

@@ -191,6 +191,11 @@ public:
     // Mail and IRC checks; true when the notifier was handed its server data.
     bool sendJobMail();
     bool sendJobIrcMessage();
+    // A mail or IRC notice is still on its way.
+    bool noticesUnderWay() const;
+    // Runs then once every notice was delivered or said to be lost, at the
+    // latest when the notifiers' time-out has passed.
+    void afterNotices(std::function<void()> then);
 
     // Function keys with and without Shift; tabCount is the number of tabs.
     void handleKeyF3(bool shift, int tabCount);
@@ -503,7 +508,13 @@ private:
     void finishClosing();
     bool closeNeedsConfirmation();
     void removeAudioEncoder(const QString &name, const QString &trace);
-    void removeVideoHandling(const QString &choice, const QString &trace);
+    // Takes a choice out of the video handling; tool is what it needs.
+    void removeVideoHandling(const QString &choice, const QString &trace, const QString &tool = QString());
+    // Why an unattended run makes no job: its video handling names an
+    // encoder that is not installed. Empty when it doesn't.
+    QString m_missingVideoTool;
+    // The queue end runs once more after waiting for its notices.
+    bool m_noticesAwaited = false;
     bool toolMissingByVersion(const QString &tool) const;
     bool toolMissingByPath(const QString &tool) const;
 

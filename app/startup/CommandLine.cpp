@@ -130,6 +130,25 @@ QString firstOptionValue(int argc, char *argv[], const char *option)
     return QString();
 }
 
+// The same file named twice (also through another path to it) is one input:
+// it gives one job, and the repetition is said.
+QStringList withoutRepeatedInputs(const QStringList &inputs)
+{
+    QStringList kept;
+    QStringList seen;
+    for (const QString &input : inputs) {
+        const QString canonical = QFileInfo(input).canonicalFilePath();
+        const QString same = canonical.isEmpty() ? input : canonical;
+        if (!input.isEmpty() && seen.contains(same)) {
+            printStartupNotice(QStringLiteral("'%1' was given more than once; it is one input and gives one job.").arg(input));
+            continue;
+        }
+        seen << same;
+        kept << input;
+    }
+    return kept;
+}
+
 } // namespace
 
 void parseStyleArguments(int argc, char *argv[], bool &styleGiven, bool &styleSheetGiven)
@@ -198,7 +217,7 @@ void parseEarlyArguments(int argc, char *argv[], bool &styleGiven, bool &styleSh
                          QString &globalProfile, QString &autoAdd, int &debugLevel)
 {
     parseStyleArguments(argc, argv, styleGiven, styleSheetGiven);
-    inputs = parseInputArguments(argc, argv);
+    inputs = withoutRepeatedInputs(parseInputArguments(argc, argv));
     globalProfile = parseGlobalProfileArgument(argc, argv);
     autoAdd = parseAutoAddArgument(argc, argv);
     debugLevel = parseDebugLevelArgument(argc, argv);

@@ -31,14 +31,25 @@ QByteArray argumentAfter(int argc, char **argv, const char *option)
     return QByteArray();
 }
 
+// The connection that found the display. A server that has just seen a
+// client go may refuse the next one for a moment (Xvfb does, under load), and
+// Qt's platform set-up aborts the program when its connection is refused: the
+// probe stays connected until Qt holds a connection of its own.
+xcb_connection_t *g_heldProbe = nullptr;
+
 bool x11Reachable(const QByteArray &display)
 {
     int screen = 0;
     xcb_connection_t *connection = xcb_connect(display.constData(), &screen);
     // xcb_connect never returns null; a failed connection carries its error.
     const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reached;
+    if (!reached) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    releaseDisplayProbe();
+    g_heldProbe = connection;
+    return true;
 }
 
 // The compositor's socket: WAYLAND_DISPLAY (default "wayland-0") in the
@@ -135,6 +146,13 @@ QString displayProblem(const DisplayEnvironment &environment)
     return trText("Vidrax can't reach %1. To run without a display, set QT_QPA_PLATFORM=offscreen "
                   "(as scripts/run.sh does).")
         .arg(tried.join(trText(" nor ")));
+}
+
+void releaseDisplayProbe()
+{
+    if (g_heldProbe)
+        xcb_disconnect(g_heldProbe);
+    g_heldProbe = nullptr;
 }
 
 QString displayProblem(int argc, char **argv)

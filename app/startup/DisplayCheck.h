@@ -13,7 +13,13 @@
 //
 // Empty when the display can be reached; otherwise one line that names the
 // display tried and how to run without one.
+//
+// An X11 display found this way is held connected until
+// releaseDisplayProbe(): its server may briefly refuse a client that comes
+// right after one has left, so the probe leaves only once the application
+// object has connected.
 QString displayProblem(int argc, char **argv);
+void releaseDisplayProbe();
 
 // What the choice of the platform and its display depends on (empty: not
 // given or not set).

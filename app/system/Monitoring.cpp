@@ -8,12 +8,93 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include <cerrno>
+#include <memory>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 namespace {
 
-const int defaultRecheckMs = 1000;
+// Where every writer can be seen, a file that no process holds open for
+// writing only needs its time to settle; elsewhere (writers on other
+// machines, processes of other users) its size and time must hold far
+// longer than the pause of a slow copy.
+const int settleMs = 1000;
+const int quietIntervals = 10;
+
+// File systems whose files other machines may be writing.
+bool isSharedFileSystem(const QString &folder)
+{
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case FUSE_SUPER_MAGIC:
+    case V9FS_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case 0x00C36400UL: // Ceph
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The files below folder that a process of this machine holds open for
+// writing. complete is false when some process's open files could not be
+// read (another user's), so that a writer may have gone unseen.
+QSet<QString> filesOpenForWriting(const QString &folder, bool &complete)
+{
+    complete = true;
+    QSet<QString> open;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &process : processes) {
+        bool numeric = false;
+        process.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString fdFolder = QStringLiteral("/proc/") + process + QStringLiteral("/fd");
+        QDir fds(fdFolder);
+        if (!fds.exists())
+            continue; // ended meanwhile
+        const QStringList entries = fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        if (entries.isEmpty() && ::access(QFile::encodeName(fdFolder).constData(), R_OK) != 0) {
+            if (errno == EACCES || errno == EPERM)
+                complete = false;
+            continue;
+        }
+        for (const QString &fd : entries) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            if (!target.startsWith(prefix))
+                continue;
+            QFile fdInfo(QStringLiteral("/proc/") + process + QStringLiteral("/fdinfo/") + fd);
+            if (!fdInfo.open(QIODevice::ReadOnly)) {
+                complete = false;
+                continue;
+            }
+            for (const QByteArray &line : fdInfo.readAll().split('\n')) {
+                if (!line.startsWith("flags:"))
+                    continue;
+                bool ok = false;
+                const int flags = line.mid(6).trimmed().toInt(&ok, 8);
+                if (!ok || (flags & O_ACCMODE) != O_RDONLY)
+                    open.insert(target);
+            }
+        }
+    }
+    return open;
+}
 
 // Control characters have no place in a file name that reaches logs and
 // command texts, and the list separator would split one name into several
@@ -52,7 +133,7 @@ Monitoring::Monitoring(QObject *parent, const QString &monitorFolder, VidraxMode
     m_recheck.setSingleShot(true);
     // Not early: a file must have stayed unchanged for the whole interval.
     m_recheck.setTimerType(Qt::PreciseTimer);
-    m_recheck.setInterval(defaultRecheckMs);
+    m_recheck.setInterval(settleMs);
     connect(&m_recheck, &QTimer::timeout, this, &Monitoring::retryMonitorFile);
     m_clock.start();
 }
@@ -62,6 +143,17 @@ Monitoring::~Monitoring() = default;
 void Monitoring::setRecheckInterval(int milliseconds)
 {
     m_recheck.setInterval(milliseconds);
+}
+
+void Monitoring::setQuietTime(int milliseconds)
+{
+    m_quietMs = milliseconds;
+}
+
+qint64 Monitoring::quietTime() const
+{
+    return m_quietMs >= 0 ? qMax<qint64>(m_quietMs, m_recheck.interval())
+                          : qint64(quietIntervals) * m_recheck.interval();
 }
 
 void Monitoring::setupMonitoring(QObject *miscTab)
@@ -133,8 +225,11 @@ void Monitoring::setProcessedFiles(const QStringList &files)
 {
     for (const QString &file : files) {
         const QString key = keyOf(file);
-        m_processedFiles.insert(key, stampOf(key));
         m_sightings.remove(key);
+        // A file handed over here keeps the stamp it had then: one that has
+        // changed since is new again.
+        if (!m_processedFiles.contains(key))
+            m_processedFiles.insert(key, stampOf(key));
     }
 }
 
@@ -151,16 +246,29 @@ bool Monitoring::acceptName(const QString &name)
     return false;
 }
 
-bool Monitoring::isComplete(const QString &path, const FileStamp &stamp, QHash<QString, Sighting> &sightings)
+bool Monitoring::isComplete(const QString &path, const FileStamp &stamp, const Writers &writers,
+                            QHash<QString, Sighting> &sightings)
 {
     const qint64 now = m_clock.elapsed();
     Sighting sighting = m_sightings.value(path);
     if (sighting.stamp != stamp || sighting.stamp.size < 0)
         sighting = Sighting{stamp, now};
-    if (now - sighting.since >= m_recheck.interval())
+    const bool written = writers.open.contains(path) || writers.open.contains(QFileInfo(path).canonicalFilePath());
+    const qint64 needed = writers.allSeen ? m_recheck.interval() : quietTime();
+    if (!written && now - sighting.since >= needed)
         return true;
     sightings.insert(path, sighting);
     return false;
+}
+
+Monitoring::Writers Monitoring::writersIn(const QString &folder) const
+{
+    Writers writers;
+    bool complete = false;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    writers.open = filesOpenForWriting(canonical.isEmpty() ? folder : canonical, complete);
+    writers.allSeen = complete && !isSharedFileSystem(folder);
+    return writers;
 }
 
 void Monitoring::forgetVanishedFiles()
@@ -219,6 +327,8 @@ void Monitoring::checkMonitoredFolder()
     QStringList newFiles;
     QList<FileStamp> newStamps;
     QHash<QString, Sighting> sightings;
+    // Looked up once per check, and only when a file may be taken.
+    std::unique_ptr<Writers> writers;
     for (const QString &name : qAsConst(kept)) {
         if (!acceptName(name))
             continue;
@@ -229,7 +339,9 @@ void Monitoring::checkMonitoredFolder()
         const auto processed = m_processedFiles.constFind(path);
         if (processed != m_processedFiles.constEnd() && *processed == stamp)
             continue;
-        if (!isComplete(path, stamp, sightings)) {
+        if (!writers)
+            writers.reset(new Writers(writersIn(folder)));
+        if (!isComplete(path, stamp, *writers, sightings)) {
             sendMessage(GUI, QStringLiteral(" -> still being written"), path);
             continue;
         }
@@ -237,6 +349,8 @@ void Monitoring::checkMonitoredFolder()
         newStamps << stamp;
     }
     m_sightings = sightings;
+    // A file that waits for its writer is looked at again, also when no
+    // change of the folder is reported.
     if (!m_sightings.isEmpty() && !m_recheck.isActive())
         m_recheck.start();
 

@@ -19,10 +19,13 @@ class VidraxModel;
 // Each file is handed over once: a file counts as known by its path, size and
 // modification time, whether it was handed over here or reported through
 // setProcessedFiles, and stays known across checks; a file that is replaced
-// (other size or time) is new again. A check that finds nothing new does not
-// touch the input tab, so the user's queues stay as they are. A file counts
-// as complete only when its size and time have stayed the same for one
-// re-check interval; until then the folder is looked at again. No check runs
+// (other size or time) is new again, also one that changed after it was
+// handed over. A check that finds nothing new does not touch the input tab,
+// so the user's queues stay as they are. A file counts as complete only when
+// no process of this machine holds it open for writing and its size and time
+// have stayed the same for one re-check interval, or for the quiet time where
+// a writer could go unseen (a shared file system, another user's process);
+// until then the folder is looked at again. No check runs
 // while the main window creates jobs; one follows when it is done. Names
 // holding control characters or the input list separator " :*: " are refused.
 //
@@ -42,9 +45,15 @@ public:
     void setCreatingJobs(bool creatingJobs);
 
     bool isWatching() const { return m_watcher != nullptr; }
-    // The delay of the re-check (also how long a file must stay unchanged to
-    // count as complete); 1000 ms unless changed.
+    // The delay of the re-check (also how long a file that no process holds
+    // open for writing must stay unchanged to count as complete); 1000 ms
+    // unless changed.
     void setRecheckInterval(int milliseconds);
+    // How long a file must stay unchanged where its writers can't all be
+    // seen (a shared file system, processes of other users): ten re-check
+    // intervals (10 s) unless set.
+    void setQuietTime(int milliseconds);
+    qint64 quietTime() const;
 
 protected slots:
     void monitorFileChanged(const QString &path);
@@ -62,12 +71,23 @@ private:
         qint64 since = 0; // m_clock time the stamp was first seen
     };
 
+    // The files of the folder held open for writing, and whether every
+    // writer could be seen.
+    struct Writers {
+        QSet<QString> open;
+        bool allSeen = false;
+    };
+
     static FileStamp stampOf(const QString &path);
+    Writers writersIn(const QString &folder) const;
     static QString keyOf(const QString &path);
     // True when the name can be passed on; a refused name is reported once.
     bool acceptName(const QString &name);
-    // True once the file has kept its stamp for a re-check interval.
-    bool isComplete(const QString &path, const FileStamp &stamp, QHash<QString, Sighting> &sightings);
+    // True once no process holds the file open for writing and it has kept
+    // its stamp for a re-check interval (the quiet time where writers may go
+    // unseen).
+    bool isComplete(const QString &path, const FileStamp &stamp, const Writers &writers,
+                    QHash<QString, Sighting> &sightings);
     void forgetVanishedFiles();
     bool handOver(const QStringList &files);
 
@@ -81,5 +101,6 @@ private:
     QString m_autoAdd;
     bool m_creatingJobs = false;
     QTimer m_recheck;
+    int m_quietMs = -1; // ten re-check intervals
     QElapsedTimer m_clock;
 };

@@ -3,6 +3,7 @@
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/model/VidraxField.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/ResourceTables.h"
 
@@ -201,9 +202,28 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
         if (fieldName == QLatin1String("preferBitrate") && text == QLatin1String("true"))
             preferBitrate = true;
         applied = true;
+        const QVariant before = getValue(fieldName);
+        set(fieldName, QStringLiteral("value"), QVariant(text));
+        if (!text.isEmpty() && getValue(fieldName).toString().trimmed() != text) {
+            // The field refused the text (or fell back to its first choice):
+            // the value it held stands (at start-up the built-in one), and
+            // the user learns which. A tool path names its refusal itself.
+            set(fieldName, QStringLiteral("value"), before);
+            const QString kept = getValue(fieldName).toString().trimmed();
+            const QString source = sourceFile.isEmpty() ? objectName() : sourceFile;
+            if (qobject_cast<const VidraxToolPathField *>(field(fieldName)))
+                continue;
+            if (kept == getDefault(fieldName).toString().trimmed())
+                sendMessage(ERROR, MessageText(tr("%1: the value \"%2\" of %3 can't be read; the built-in value "
+                                                  "\"%4\" is used."))
+                                       .arg(source, text, fieldName, kept));
+            else
+                sendMessage(ERROR, MessageText(tr("%1: the value \"%2\" of %3 can't be read; it stays \"%4\"."))
+                                       .arg(source, text, fieldName, kept));
+            continue;
+        }
         if (setDefault)
             set(fieldName, QStringLiteral("default"), QVariant(text));
-        set(fieldName, QStringLiteral("value"), QVariant(text));
     }
 
     if (m_pendingChanges.isEmpty()) {

@@ -49,6 +49,14 @@ bool VidraxBoolField::setValue(const QVariant &value)
 {
     if (!value.canConvert<bool>())
         return false;
+    // Any text converts to a bool ("banana" to true): a text counts only when
+    // it is one of the forms a switch is written in.
+    if (value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray) {
+        static const QStringList forms{QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("1"),
+                                       QStringLiteral("0")};
+        if (!forms.contains(value.toString().trimmed(), Qt::CaseInsensitive))
+            return false;
+    }
     return VidraxField::setValue(value);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/communication/SendIRCMessage.h"
 
 #include "core/ProgramVersion.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "gui/communication/TrustedIssuers.h"
 
@@ -89,6 +90,9 @@ SendIRCMessage::SendIRCMessage(QObject *owner, const QString &clientName)
     checkedConnect(socket, SIGNAL(modeChanged(QSslSocket::SslMode)), this, SLOT(modeChanged(QSslSocket::SslMode)));
     checkedConnect(socket, SIGNAL(peerVerifyError(QSslError)), this, SLOT(peerVerifyError(QSslError)));
     checkedConnect(socket, SIGNAL(sslErrors(QList<QSslError>)), this, SLOT(sslErrors(QList<QSslError>)));
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &SendIRCMessage::checkWritten);
+    m_deliveryDeadline.setSingleShot(true);
+    connect(&m_deliveryDeadline, &QTimer::timeout, this, &SendIRCMessage::deliveryTimedOut);
 
     socketErrorTexts = {
         {QAbstractSocket::ConnectionRefusedError, tr("The connection was refused by the peer (or timed out).")},
@@ -166,6 +170,11 @@ void SendIRCMessage::sendQueueNotice()
     sendToChannel(QStringLiteral("Vidrax ") + programVersion() + QStringLiteral(" - queue finished"));
 }
 
+bool SendIRCMessage::hasUndeliveredNotices() const
+{
+    return !pendingMessages.isEmpty() || m_writing;
+}
+
 void SendIRCMessage::sendToChannel(const QString &text)
 {
     const QString notice = text.trimmed();
@@ -175,6 +184,10 @@ void SendIRCMessage::sendToChannel(const QString &text)
         pendingMessages << notice;
         while (pendingMessages.size() > MaximumPendingMessages)
             pendingMessages.removeFirst();
+        // Each wait for the server is bounded: what is not out by then is
+        // said to be lost.
+        if (!m_deliveryDeadline.isActive())
+            m_deliveryDeadline.start(DeliveryTimeoutMs);
     }
     if (connectedToServer || leaving) {
         if (inChannel)
@@ -193,6 +206,8 @@ void SendIRCMessage::connectToServer()
     sendMessage(TOOLS, tr("connecting to IRC server"));
     if (host.trimmed().isEmpty() || user.trimmed().isEmpty() || port == 0 || channel.trimmed().isEmpty()) {
         sendMessage(ERROR, tr("IRC Client: Can't connect before server data is set!"));
+        // Nothing will take them out: nobody must wait for them.
+        m_deliveryDeadline.stop();
         return;
     }
     registrationPending = true;
@@ -244,20 +259,31 @@ void SendIRCMessage::readData()
     }
 }
 
+void SendIRCMessage::joinChannel()
+{
+    if (joined)
+        return;
+    sendCommand(QStringLiteral("JOIN #") + cleanParameter(channel.trimmed()));
+    joined = true;
+}
+
 void SendIRCMessage::handleLine(const QString &line)
 {
     if (line.startsWith(QLatin1String("PING :"))) {
         QString answer = line;
         answer.replace(QLatin1String("PING"), QLatin1String("PONG"));
         sendCommand(answer);
-        if (!joined) {
-            sendCommand(QStringLiteral("JOIN #") + cleanParameter(channel.trimmed()));
-            joined = true;
-        }
+        joinChannel();
         return;
     }
 
     const IrcLine parsed(line);
+    // The welcome ends the registration: many servers send no PING before
+    // it, and a JOIN is taken from then on.
+    if (parsed.command == QLatin1String("001")) {
+        joinChannel();
+        return;
+    }
     if (parsed.command.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0) {
         // Only the echo of our own JOIN into the configured channel counts.
         const bool fromUs = parsed.senderNick().compare(ownNick(), Qt::CaseInsensitive) == 0
@@ -357,8 +383,10 @@ void SendIRCMessage::sendCommand(const QString &text)
         if (!text.isEmpty())
             return;
         for (const QString &pending : qAsConst(pendingMessages))
-            sendMessage(LOG, MessageText(tr("Couldn't send %1, since Vidrax wasn't connected to IRC server!")).arg(pending));
+            sendMessage(LOG | CONSOLE,
+                        MessageText(tr("Couldn't send %1, since Vidrax wasn't connected to IRC server!")).arg(pending));
         pendingMessages.clear();
+        checkWritten();
         return;
     }
     if (!text.isEmpty()) {
@@ -375,6 +403,41 @@ void SendIRCMessage::postPendingMessages()
     pendingMessages.clear();
     for (const QString &message : messages)
         sendToUser(QLatin1Char('#') + channel, message);
+    m_writing = !messages.isEmpty();
+    checkWritten();
+}
+
+void SendIRCMessage::checkWritten()
+{
+    if (m_writing && socket->bytesToWrite() == 0 && socket->encryptedBytesToWrite() == 0)
+        m_writing = false;
+    if (hasUndeliveredNotices())
+        return;
+    m_deliveryDeadline.stop();
+    emit noticesSettled();
+}
+
+void SendIRCMessage::dropUndelivered(const MessageText &reason)
+{
+    for (const QString &pending : qAsConst(pendingMessages))
+        sendMessage(LOG | CONSOLE, MessageText(tr("The IRC notice \"%1\" was not delivered: ")).arg(pending) + reason);
+    if (m_writing)
+        sendMessage(LOG | CONSOLE, MessageText(tr("The IRC notices just sent may not have reached the server: ")) + reason);
+    pendingMessages.clear();
+    m_writing = false;
+    checkWritten();
+}
+
+void SendIRCMessage::deliveryTimedOut()
+{
+    if (!hasUndeliveredNotices())
+        return;
+    dropUndelivered(MessageText(tr("the IRC server %1 did not let Vidrax into #%2 within %3 s."))
+                        .arg(host.trimmed(), channel.trimmed())
+                        .arg(DeliveryTimeoutMs / 1000));
+    // The next notice starts afresh.
+    leaving = false;
+    socket->abort();
 }
 
 bool SendIRCMessage::canSendToUser(const QString &text)
@@ -463,6 +526,10 @@ void SendIRCMessage::error(QAbstractSocket::SocketError code)
 {
     connectedToServer = false;
     sendMessage(LOG, tr("IRC Client Error"), socketErrorTexts.value(int(code)));
+    // The server's close after our QUIT is no loss; notices that wait for the
+    // next connection stay.
+    if (!leaving)
+        dropUndelivered(MessageText(QStringLiteral("%1")).arg(socket->errorString()));
 }
 
 void SendIRCMessage::sslErrors(const QList<QSslError> &errors)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/messaging/MessageText.h"
+
 #include <QAbstractSocket>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 // Posts the program's job and queue notices into one IRC channel over TLS.
@@ -49,6 +52,10 @@ public:
     void addCaCertificates(const QList<QSslCertificate> &certificates);
 
     bool isConnectedToServer() const { return connectedToServer; }
+    // Notices not yet handed to the server. Each is delivered or said to be
+    // lost within DeliveryTimeoutMs of being given.
+    bool hasUndeliveredNotices() const;
+    static constexpr int DeliveryTimeoutMs = 30000;
     QString clientName() const { return m_clientName; }
 
     // The longest line written, CR LF included.
@@ -58,6 +65,11 @@ public:
     static constexpr int CtcpWindowMs = 10000;
     // Notices kept while the client is not yet in the channel; older ones give way.
     static constexpr int MaximumPendingMessages = 20;
+
+signals:
+    // No notice is waiting any more: each was handed to the server or said
+    // to be lost.
+    void noticesSettled();
 
 private slots:
     void readData();
@@ -79,6 +91,10 @@ private:
     void handleLine(const QString &line);
     void handlePrivateMessage(const QString &line);
     void postPendingMessages();
+    void joinChannel();
+    void checkWritten();
+    void dropUndelivered(const MessageText &reason);
+    void deliveryTimedOut();
     void writeLine(const QString &line);
     bool ctcpAnswerAllowed();
     void logIgnored(const QString &sender, const QString &message);
@@ -99,4 +115,6 @@ private:
     QString nick;
     QHash<int, QString> socketErrorTexts;
     QVector<QDeadlineTimer> ctcpAnswerTimes;
+    QTimer m_deliveryDeadline;
+    bool m_writing = false; // posted notices not yet handed to the system
 };

@@ -1,6 +1,7 @@
 #include "gui/communication/SendSSLMail.h"
 
 #include "core/ProgramVersion.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "gui/communication/TrustedIssuers.h"
 
@@ -206,6 +207,7 @@ void SendSSLMail::startNextDialogue()
     const int port = m_dialogueServer.port;
     if (host.trimmed().isEmpty() || port <= 0 || port > 65535) {
         sendMessage(TOOLS, QStringLiteral("SendSSLMail"), tr("no SMTP server set, the notice is not sent"));
+        reportUndelivered(MessageText(tr("no SMTP server is set.")));
         emit messageDone(false);
         QMetaObject::invokeMethod(this, &SendSSLMail::startNextDialogue, Qt::QueuedConnection);
         return;
@@ -350,6 +352,11 @@ void SendSSLMail::endDialogue(bool sent)
     QMetaObject::invokeMethod(this, &SendSSLMail::startNextDialogue, Qt::QueuedConnection);
 }
 
+void SendSSLMail::reportUndelivered(const MessageText &reason)
+{
+    sendMessage(LOG | CONSOLE, MessageText(tr("The e-mail notice to %1 was not delivered: ")).arg(recipient) + reason);
+}
+
 void SendSSLMail::restartWatchdog()
 {
     // Every wait on the server is bounded; without a configured timeout the
@@ -366,6 +373,12 @@ void SendSSLMail::timedOut()
     sendMessage(TOOLS, QStringLiteral("SendSSLMail"),
                 socket->error() == QAbstractSocket::UnknownSocketError ? tr("The SMTP server did not answer in time.")
                                                                         : socket->errorString());
+    if (!sent) {
+        const int seconds = (m_watchdog.interval() + 999) / 1000;
+        reportUndelivered(MessageText(tr("the SMTP server %1 did not answer within %2 s."))
+                              .arg(m_dialogueServer.host)
+                              .arg(seconds));
+    }
     if (sent) {
         m_dialogueRunning = false;
         socket->abort();
@@ -396,8 +409,10 @@ void SendSSLMail::disconnected()
         m_watchdog.stop();
         m_dialogueRunning = false;
         m_state = Closed;
-        if (!sent)
+        if (!sent) {
+            reportUndelivered(MessageText(tr("the SMTP server %1 closed the connection.")).arg(m_dialogueServer.host));
             emit messageDone(false);
+        }
     }
     QMetaObject::invokeMethod(this, &SendSSLMail::startNextDialogue, Qt::QueuedConnection);
 }
@@ -411,6 +426,10 @@ void SendSSLMail::errorReceived(QAbstractSocket::SocketError code)
 {
     qCDebug(lcMail).noquote() << "error" << enumName("SocketError", code);
     // The dialogue cannot go on; after "QUIT" the server's close is no fault.
-    if (m_dialogueRunning && m_state != Closed)
+    if (m_dialogueRunning && m_state != Closed) {
+        reportUndelivered(MessageText(QStringLiteral("%1 (%2:%3)"))
+                              .arg(socket->errorString(), m_dialogueServer.host)
+                              .arg(m_dialogueServer.port));
         endDialogue(false);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/messaging/MessageText.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
@@ -119,6 +121,8 @@ private:
     void endDialogue(bool sent);
     void writeCommand(const QByteArray &command);
     void restartWatchdog();
+    // Says, once per message, why it did not reach the server.
+    void reportUndelivered(const MessageText &reason);
 
     QByteArray message;
     QSslSocket *socket;

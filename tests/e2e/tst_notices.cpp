@@ -1,0 +1,309 @@
+#include "gui/TlsTestServers.h"
+#include "support/CommandRun.h"
+#include "support/ConversionRun.h"
+#include "support/ProgramRun.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+// The real program's mail and IRC notices at the end of an unattended run
+// whose queue end closes it: both arrive before it ends, whether the IRC
+// server pings before its welcome or not; servers that never answer hold
+// the end back by their time-out at most, and the console says what was not
+// delivered. The servers run in this process on 127.0.0.1, over TLS with a
+// certificate of a test CA made by openssl; the program trusts that CA as
+// the system's only one (a private mount of the certificate folder).
+namespace {
+
+const char *const CertificateFolder = "/etc/ssl/certs";
+
+// Runs the program in a mount namespace of its own whose system certificate
+// folder holds only the test CA. A child that can't get one ends with
+// NoNamespaceExit before the program starts.
+class TrustingProcess : public QProcess
+{
+public:
+    static constexpr int NoNamespaceExit = 77;
+    QByteArray trustedFolder;
+
+protected:
+    void setupChildProcess() override
+    {
+        const uid_t user = ::getuid();
+        const gid_t group = ::getgid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            // Not privileged: a user namespace, as that user's root, may mount.
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                ::_exit(NoNamespaceExit);
+            writeOnce("/proc/self/setgroups", "deny");
+            writeOnce("/proc/self/uid_map", QByteArray("0 ") + QByteArray::number(user) + " 1");
+            writeOnce("/proc/self/gid_map", QByteArray("0 ") + QByteArray::number(group) + " 1");
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(trustedFolder.constData(), CertificateFolder, nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(NoNamespaceExit);
+    }
+
+private:
+    static void writeOnce(const char *path, const QByteArray &text)
+    {
+        const int fd = ::open(path, O_WRONLY);
+        if (fd < 0)
+            return;
+        if (::write(fd, text.constData(), size_t(text.size())) < 0) {
+        }
+        ::close(fd);
+    }
+};
+
+// The IRC server of these runs: after USER it sends its welcome, with or
+// without a PING before it; JOIN is echoed, PRIVMSG recorded. A silent one
+// completes the TLS handshake and then says nothing.
+class NoticeIrcServer : public TestIrcServer
+{
+public:
+    bool pingFirst = false;
+    bool silent = false;
+
+    NoticeIrcServer()
+    {
+        const auto echo = onLine;
+        onLine = [this, echo](QSslSocket *socket, const QByteArray &line) {
+            if (silent)
+                return;
+            const QByteArray text = line.trimmed();
+            if (!text.startsWith("USER ")) {
+                echo(socket, line);
+                return;
+            }
+            lastUser = text.mid(5).split(' ').value(0);
+            if (pingFirst)
+                socket->write("PING :irc.test\r\n");
+            socket->write(":irc.test 001 " + lastNick + " :Welcome to the test network\r\n");
+        };
+    }
+};
+
+struct RunResult
+{
+    bool started = false;
+    bool ended = false;
+    bool noNamespace = false;
+    QByteArray console;
+    qint64 endAfterFinishedMs = -1; // from the job's " finished!" line to the end
+};
+
+} // namespace
+
+class TestNotices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void noticesArriveBeforeTheProgramCloses_data();
+    void noticesArriveBeforeTheProgramCloses();
+    void silentServersHoldTheEndBackByTheirTimeOutAtMost();
+
+private:
+    bool prepareRun(QTemporaryDir &dir, int smtpPort, int ircPort, QString &input);
+    RunResult runProgram(const QTemporaryDir &dir, const QString &input, int limitMs);
+
+    TestCertificates m_certificates;
+    QTemporaryDir m_trusted;
+    QString m_clip;
+};
+
+void TestNotices::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
+        QSKIP("the Vidrax program is not built in this build folder");
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt was built without TLS support");
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "openssl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    if (!QFileInfo(QLatin1String(CertificateFolder)).isDir())
+        QSKIP("no system certificate folder to stand in for");
+    QString error;
+    QVERIFY2(m_certificates.make(&error), qPrintable(error));
+    // The folder holds the CA under its subject hash, as the TLS library
+    // looks issuers up.
+    QVERIFY(m_trusted.isValid());
+    const QString pem = m_trusted.filePath(QStringLiteral("ca.pem"));
+    QVERIFY(ProgramRun::writeFile(pem, m_certificates.ca().toPem()));
+    const CommandRun::Result hash = CommandRun::run(CommandText::join(
+        {QStandardPaths::findExecutable(QStringLiteral("openssl")), QStringLiteral("x509"),
+         QStringLiteral("-subject_hash"), QStringLiteral("-noout"), QStringLiteral("-in"), pem}));
+    QVERIFY2(hash.succeeded(), qPrintable(hash.standardError));
+    QVERIFY(QFile::rename(pem, m_trusted.filePath(hash.standardOutput.trimmed() + QStringLiteral(".0"))));
+
+    m_clip = TestMedia::makeClip(
+        QStringLiteral("notices.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x96:rate=25:duration=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=1"), QStringLiteral("-c:v"),
+         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+         QStringLiteral("aac")});
+    QVERIFY(!m_clip.isEmpty());
+}
+
+bool TestNotices::prepareRun(QTemporaryDir &dir, int smtpPort, int ircPort, QString &input)
+{
+    if (!dir.isValid())
+        return false;
+    const QString output = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    input = dir.filePath(QStringLiteral("clip.mkv"));
+    if (!QDir().mkpath(output) || !QDir().mkpath(temp) || !QFile::copy(m_clip, input))
+        return false;
+    const QString when = QStringLiteral("on job & queue finish");
+    if (!ConversionRun::writeDefaults(
+            settings, ConversionRun::runSettings(output, temp)
+                          + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"),
+                                        QStringLiteral("MainTabModel/audioHandling=passthrough all"),
+                                        QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
+                                        QStringLiteral("JobManagerModel/sendEmail=") + when,
+                                        QStringLiteral("JobManagerModel/sendIRCMessage=") + when}))
+        return false;
+    const QByteArray ini = "enableSSLMail=true\nsmtpHost=127.0.0.1\nsmtpPort=" + QByteArray::number(smtpPort)
+                           + "\nsmtpUser=mailer\nsmtpPassword=notice pass\nsmtpFrom=vidrax@example.org\n"
+                             "smtpTo=me@example.org\nenableIRCSupport=true\nircServer=127.0.0.1\nircPort="
+                           + QByteArray::number(ircPort) + "\nircUser=watcher\nircNick=vidraxbot\nircChannel=#queue\n";
+    return ProgramRun::writeFile(settings + QStringLiteral("/misc.ini"), ini);
+}
+
+RunResult TestNotices::runProgram(const QTemporaryDir &dir, const QString &input, int limitMs)
+{
+    RunResult result;
+    TrustingProcess program;
+    program.trustedFolder = QFile::encodeName(m_trusted.path());
+    ProgramRun::prepare(program, dir.filePath(QStringLiteral("config")), dir.path());
+    QElapsedTimer sinceFinished;
+    connect(&program, &QProcess::readyReadStandardOutput, &program, [&] {
+        result.console += program.readAll();
+        if (!sinceFinished.isValid() && result.console.contains(" finished!"))
+            sinceFinished.start();
+    });
+    program.start(ProgramRun::programPath(),
+                  {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
+    result.started = program.waitForStarted(TestTimeouts::ms(10000));
+    if (!result.started)
+        return result;
+    // The servers answer from this event loop: the wait spins it.
+    QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    result.ended = finished.wait(TestTimeouts::ms(limitMs));
+    if (!result.ended) {
+        program.kill();
+        finished.wait(TestTimeouts::ms(10000));
+    }
+    result.console += program.readAll();
+    result.noNamespace = program.exitStatus() == QProcess::NormalExit
+                         && program.exitCode() == TrustingProcess::NoNamespaceExit && result.console.isEmpty();
+    if (sinceFinished.isValid())
+        result.endAfterFinishedMs = sinceFinished.elapsed();
+    return result;
+}
+
+void TestNotices::noticesArriveBeforeTheProgramCloses_data()
+{
+    QTest::addColumn<bool>("pingFirst");
+    QTest::newRow("welcome without a PING first") << false;
+    QTest::newRow("PING before the welcome") << true;
+}
+
+// Before the mend the program closed at once: the mail server saw the TLS
+// connection drop and nothing reached the channel.
+void TestNotices::noticesArriveBeforeTheProgramCloses()
+{
+    QFETCH(bool, pingFirst);
+    TestSmtpServer smtp;
+    NoticeIrcServer irc;
+    irc.pingFirst = pingFirst;
+    QVERIFY(smtp.start(m_certificates.serverCertificate(), m_certificates.serverKey()));
+    QVERIFY(irc.start(m_certificates.serverCertificate(), m_certificates.serverKey()));
+    QTemporaryDir dir;
+    QString input;
+    QVERIFY(prepareRun(dir, smtp.serverPort(), irc.serverPort(), input));
+
+    const RunResult run = runProgram(dir, input, 120000);
+    if (run.noNamespace)
+        QSKIP("no private mount namespace for the program's certificate folder");
+    QVERIFY2(run.ended, run.console.constData());
+    QVERIFY2(run.console.contains(" finished!"), run.console.constData());
+
+    // The job's notice and the queue's, each as mail and in the channel.
+    QStringList subjects;
+    for (const TestSmtpServer::Mail &mail : smtp.mails) {
+        for (const QByteArray &line : mail.data.split('\n')) {
+            if (line.startsWith("Subject: "))
+                subjects << QString::fromUtf8(line.mid(9).trimmed());
+        }
+    }
+    QVERIFY2(subjects.filter(QStringLiteral(" finished")).size() >= 1
+                 && !subjects.filter(QStringLiteral("job queue is finished!")).isEmpty(),
+             qPrintable(subjects.join(QStringLiteral(" | ")) + QStringLiteral("\n") + QString::fromUtf8(run.console)));
+    QVERIFY(irc.joined());
+    QByteArray channel;
+    for (const QByteArray &line : irc.privmsgs())
+        channel += line;
+    QVERIFY2(channel.startsWith("PRIVMSG #queue :"), channel.constData());
+    QVERIFY2(channel.contains(" finished, "), channel.constData());
+    QVERIFY2(channel.contains("- queue finished"), channel.constData());
+    QVERIFY2(!run.console.contains("was not delivered"), run.console.constData());
+}
+
+// Servers that take the connection and never answer: the program still
+// ends, at most the notifiers' 30 s after its job, and says which notice did
+// not arrive and why.
+void TestNotices::silentServersHoldTheEndBackByTheirTimeOutAtMost()
+{
+    TestSmtpServer smtp;
+    smtp.silentConnections = 1000;
+    NoticeIrcServer irc;
+    irc.silent = true;
+    QVERIFY(smtp.start(m_certificates.serverCertificate(), m_certificates.serverKey()));
+    QVERIFY(irc.start(m_certificates.serverCertificate(), m_certificates.serverKey()));
+    QTemporaryDir dir;
+    QString input;
+    QVERIFY(prepareRun(dir, smtp.serverPort(), irc.serverPort(), input));
+
+    const RunResult run = runProgram(dir, input, 180000);
+    if (run.noNamespace)
+        QSKIP("no private mount namespace for the program's certificate folder");
+    QVERIFY2(run.ended, run.console.constData());
+    QVERIFY2(run.console.contains(" finished!"), run.console.constData());
+    QVERIFY(smtp.handshakes >= 1 && irc.handshakes >= 1);
+    QVERIFY(smtp.mails.isEmpty());
+    QVERIFY(irc.privmsgs().isEmpty());
+    // 30 s of the notifiers, the wait's own grace and the end of a sanitized
+    // program on a loaded machine.
+    QVERIFY2(run.endAfterFinishedMs >= 0 && run.endAfterFinishedMs < 30000 + TestTimeouts::ms(5000),
+             qPrintable(QString::number(run.endAfterFinishedMs)));
+    const QString console = QString::fromUtf8(run.console);
+    QVERIFY2(console.contains(QLatin1String("The e-mail notice to me@example.org was not delivered: the SMTP server "
+                                            "127.0.0.1 did not answer within 30 s.")),
+             run.console.constData());
+    QVERIFY2(console.contains(QLatin1String("was not delivered: the IRC server 127.0.0.1 did not let Vidrax into "
+                                            "#queue within 30 s.")),
+             run.console.constData());
+}
+
+QTEST_GUILESS_MAIN(TestNotices)
+#include "tst_notices.moc"
