@@ -92,6 +92,8 @@ void JobHandler::start()
         sendMessage(JOBS, QStringLiteral("Skipping"), m_jobs.first().id());
         return;
     }
+    if (!m_runStart.isValid())
+        m_runStart = QDateTime::currentDateTime();
     m_currentJob = m_jobs.takeFirst();
     m_currentJob.setState(JobState::STARTED);
     // Folders may have changed since the job was queued (or since it was

@@ -200,6 +200,10 @@ public:
     // queue kept it from an earlier run of the job (a job stopped before the
     // program ended goes on with the files its finished steps left).
     void takeFileRecord(const QString &text);
+    // The records came from a stored list (a saved queue or a job list):
+    // outside input, so a clean-up that names a file the job does not own
+    // fails the job instead of only being warned of.
+    void setRecordsFromList(bool fromList) { m_recordsFromList = fromList; }
     // The program ends and the stopped job runs again from its start: what
     // it wrote goes (its intermediate files stay when it keeps them).
     void discardForRestart();
@@ -276,13 +280,14 @@ private:
     bool isRegisteredTempFile(const QString &path) const;
     // The one rule of which files this job owns: those the program recorded
     // as written by its steps (unchanged since), the empty files that hold
-    // its names, and with programFiles the files the program made for its
-    // jobs beforehand. A time, a name or a stored record never makes a file
-    // the job's. Writing over, clean-up and removal all ask it.
+    // its names, with programFiles the files the program made for its jobs
+    // beforehand, and for records the program made in this run what changed
+    // since the job began. A name or a stored record never makes a file the
+    // job's. Writing over, clean-up and removal all ask it.
     bool ownsFile(const QString &path, bool programFiles = true) const;
-    // Why a step may not write at path: a file (or link) stands there that
-    // the job does not own and the user did not choose to have written over
-    // when the job was queued. Empty when it may.
+    // Why a step of records from a stored list may not write at path: a file
+    // (or link) stands there that the job does not own and the user did not
+    // choose to have written over when the job was queued. Empty when it may.
     QString refusalToWriteOver(const QString &path) const;
     // A refusal to write or delete, said where the user looks.
     void reportRefusal(const QString &text);
@@ -374,6 +379,8 @@ private:
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;
     QStringList m_finalOutputs;
+    // When this run of the job began.
+    QDateTime m_runStart;
     // The files the job's steps brought into being: only these are ever
     // removed as unfinished results or leftovers of a job that did not
     // finish.
@@ -394,6 +401,7 @@ private:
     // Why the step under way may not write where it means to; empty when it
     // may.
     QString m_stepWriteRefusal;
+    bool m_recordsFromList = false;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

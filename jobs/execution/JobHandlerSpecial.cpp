@@ -82,12 +82,23 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 
 bool JobHandler::ownsFile(const QString &path, bool programFiles) const
 {
-    return m_written.owns(path) || OutputReservations::isPlaceholderOf(path, m_finalOutputs)
-           || (programFiles && ProgramFiles::contains(path));
+    if (m_written.owns(path) || OutputReservations::isPlaceholderOf(path, m_finalOutputs)
+        || (programFiles && ProgramFiles::contains(path)))
+        return true;
+    // Records this program made in this run also own what changed since the
+    // job began (coarse file-system clocks only ever make a file look older;
+    // both times count whole milliseconds). Records from a stored list own
+    // only what the program recorded.
+    return !m_recordsFromList && m_runStart.isValid() && QFileInfo(path).lastModified() >= m_runStart;
 }
 
 QString JobHandler::refusalToWriteOver(const QString &path) const
 {
+    // The program's own records name only what it chose for them (an output
+    // the user agreed to have written over, a stale intermediate file of the
+    // job); a stored record may name any file.
+    if (!m_recordsFromList)
+        return QString();
     const QFileInfo info(path);
     // Nothing stands there, or something no step writes into as a file (the
     // null device, a FIFO of the job's).
@@ -514,13 +525,17 @@ void JobHandler::cleanUpJob()
         success = deleteOwnFolder(path);
     } else if (info.exists() || info.isSymLink()) {
         const QString refusal = refusalToDelete(path);
-        if (!refusal.isEmpty()) {
-            // A clean-up that names a file the job does not own comes from a
-            // record that can't be trusted: the job fails, the file stays.
+        if (!refusal.isEmpty() && m_recordsFromList) {
+            // A clean-up from a stored record that names a file the job does
+            // not own: the record can't be trusted, the job fails, the file
+            // stays.
             const QString text = tr("Refusing to delete: %1").arg(refusal);
             reportRefusal(text);
             failRunStep(text);
             return;
+        }
+        if (!refusal.isEmpty()) {
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
         } else if (!ownsFile(path, false) && !ProgramFiles::release(path)) {
             // A file the program made for several queued jobs goes with the
             // last of them.
@@ -635,8 +650,11 @@ bool JobHandler::addTempFiles(const QString &files, const QString &call)
     // step); a file they only read is there already.
     const QStringList named = JobFiles::filesNamedForWriting(m_chainCommands);
     m_stepWriteRefusal.clear();
-    for (int i = 0; i < named.size() && m_stepWriteRefusal.isEmpty(); ++i)
-        m_stepWriteRefusal = refusalToWriteOver(named.at(i));
+    // A file the chain reads as well is its input.
+    for (int i = 0; i < named.size() && m_stepWriteRefusal.isEmpty(); ++i) {
+        if (!isChainInput(m_chainCommands, named.at(i)))
+            m_stepWriteRefusal = refusalToWriteOver(named.at(i));
+    }
     QStringList entries = splitExpectedOutputs(files);
     for (QString &entry : entries) {
         // A file the chain reads is never deleted as a stale output.

@@ -402,8 +402,10 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
     const bool newParent = subJobIds(parentId).isEmpty();
     prepareLoadedRecord(record);
     fileRecord(record, true);
-    if (newParent)
+    if (newParent) {
+        m_fromStoredList.remove(parentId);
         sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentId));
+    }
     emit queueChanged();
     return true;
 }
@@ -563,6 +565,7 @@ void JobManager::startParentJob(const QString &parentId)
     }
     // The files an earlier run of the job left for its later steps.
     handler->takeFileRecord(m_writtenFiles.value(parentId));
+    handler->setRecordsFromList(m_fromStoredList.contains(parentId));
     // Kept with the job and saved with the queue, so that after a crash what
     // the job had written can go, and nothing else.
     connect(handler, &JobHandler::fileRecordChanged, this, [this](const QString &parent, const QString &record) {
@@ -861,6 +864,7 @@ void JobManager::removeJobs(const QStringList &parentIDs)
         deleteRecords(ids);
         m_parentClients.remove(parentId);
         m_stoppedForClosing.remove(parentId);
+        m_fromStoredList.remove(parentId);
         emit removeJobs(parentId);
     }
     emit queueChanged();
@@ -1168,6 +1172,7 @@ bool JobManager::loadStep(int budget)
         }
         // What the job of that id wrote is no file of the loaded one.
         m_writtenFiles.remove(parentId);
+        m_fromStoredList.insert(parentId);
         QList<Job> records;
         records.reserve(texts.size());
         for (const JobListText::ParsedRecord &text : texts)

@@ -244,6 +244,9 @@ private:
     // Parent id -> the record of the files the job brought into being (the
     // text of a JobFileRecord), as its handler last said it.
     QHash<QString, QString> m_writtenFiles;
+    // Parents whose records came from a stored list, not from this program's
+    // job creation.
+    QSet<QString> m_fromStoredList;
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;
