@@ -51,6 +51,14 @@ QString inputConversion(const QString &colour)
     return QStringLiteral("scale,format=444p");
 }
 
+// mencoder's deinterlacers (yadif, mcdeint, filmdint, pullup, kerndeint)
+// take only planar 8-bit 4:2:0; anything else is brought there first, each
+// field on its own, so that no chroma line of one field reaches the other.
+QString deinterlacerInputConversion(const QString &colour)
+{
+    return isYuv420(colour) ? inputConversion(colour) : QStringLiteral("scale=-1:-1:1,format=i420");
+}
+
 QString rotationAndResizeConversion(const QString &outputColorSpace)
 {
     return isYuv420(outputColorSpace) ? QStringLiteral("scale,format=i420") : QStringLiteral("scale,format=444p");
@@ -274,9 +282,10 @@ bool buildMencoderVF(const MencoderFilterInputs &inputs, QString &options, bool 
             chain += QStringLiteral("format=yuy2");
     }
     filterSeparator(started, chain);
-    chain += inputConversion(colour);
+    const bool decoderDeinterlaces = inputs.deinterlaceWithDecoder && !scriptDeinterlaces;
+    chain += decoderDeinterlaces ? deinterlacerInputConversion(colour) : inputConversion(colour);
 
-    if (inputs.deinterlaceWithDecoder && !scriptDeinterlaces) {
+    if (decoderDeinterlaces) {
         filterSeparator(started, chain);
         const QString deinterlacer = mencoderSetDeinterlacer(model, inputs.format, framerateChanged);
         if (deinterlacer.isNull())

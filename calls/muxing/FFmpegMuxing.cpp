@@ -273,6 +273,16 @@ int firstAudioDelay(const QStringList &audioStreamsToMux)
     return 0;
 }
 
+int smallestAudioDelay(const QStringList &audioStreamsToMux)
+{
+    int smallest = 0;
+    for (const QString &entry : audioStreamsToMux) {
+        const QString path = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0);
+        smallest = qMin(smallest, grabDelayFromFilename(streamFile(path).path).toInt());
+    }
+    return smallest;
+}
+
 void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state)
 {
     // ffmpeg drops an input offset on a stream without timestamps (raw
@@ -280,7 +290,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
     // negation.
     for (const QString &entry : videoStreamsToMux) {
         const StreamFile file = streamFile(entry);
-        if (!isInformationEntry(entry) && !file.timecode && isRawH264(file.path))
+        if (!state.movOutput && !isInformationEntry(entry) && !file.timecode && isRawH264(file.path))
             state.audioDelay = delay;
     }
     QString timecodes;
@@ -373,7 +383,8 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
         // ffmpeg's mov muxer converts ADTS AAC itself, avi and mpegts carry it as
         // it is: no bitstream filter (placed after an input it would be taken as
         // an option of the next input and stop ffmpeg).
-        const int delay = state.movOutput ? grabDelayFromFilename(file.path).toInt() : state.audioDelay;
+        const int delay =
+            state.movOutput ? grabDelayFromFilename(file.path).toInt() + state.movLeadIn : state.audioDelay;
         state.audioInputs += ffmpegInputOffset(-delay) + QStringLiteral(" -i ") + quoted;
         if (state.inputCount != 0) {
             state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
@@ -470,8 +481,12 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
         state.movOutput || unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
     state.aviOutput = unquotePath(output).endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
     // The mov family keeps a start time per stream: there each audio stream
-    // takes its own delay and the video none.
-    const int delay = state.movOutput ? 0 : firstAudioDelay(audioStreamsToMux);
+    // takes its own delay and the video none, unless a sound starts before
+    // the picture: the picture then starts that much later, so that the
+    // sound keeps its beginning instead of being cut at the file's start.
+    if (state.movOutput && !videoStreamsToMux.isEmpty())
+        state.movLeadIn = qMax(0, -smallestAudioDelay(audioStreamsToMux));
+    const int delay = state.movOutput ? -state.movLeadIn : firstAudioDelay(audioStreamsToMux);
     state.tempFolder = misc.defaultTempPath;
     state.languageFromFileName = misc.audioLangPassthrough;
     if (state.movOutput && !tagList.isEmpty()) {

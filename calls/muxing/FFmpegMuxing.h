@@ -32,6 +32,7 @@ struct FFmpegMuxState
     QString videoBitstreamFilter; // " -bsf:v ..." for the copied video
     QString frameRate;
     int audioDelay = 0;         // offset the audio inputs take when the video cannot
+    int movLeadIn = 0;          // mov family: ms the video starts late, for a sound that starts before it
     bool movOutput = false;     // mov family: audio delays and languages per stream
     bool timestampRawVideo = false; // mov family and m2ts: raw H.264/HEVC goes into Matroska first
     bool aviOutput = false;     // avi: frame times become a constant rate with empty frames in the gaps
@@ -55,6 +56,8 @@ bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, Q
 
 // The first delay tag (milliseconds) of the audio files that is not 0; 0 when none.
 int firstAudioDelay(const QStringList &audioStreamsToMux);
+// The smallest delay of the audio streams (their file names), 0 when none is negative.
+int smallestAudioDelay(const QStringList &audioStreamsToMux);
 
 void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state);
 void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state);

@@ -353,6 +353,7 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_mkvAnalyser, QStringLiteral("m_mkvAnalyser"));
     releaseAnalyser(m_tsMuxerAnalyser, QStringLiteral("m_tsMuxerAnalyser"));
     releaseAnalyser(m_mkvInfoAnalyser, QStringLiteral("m_mkvInfoAnalyser"));
+    releaseAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"));
     releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one
     // still running is stopped, and its report ignored.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input/analysers/StreamTimingAnalyser.h"
 #include "input/collectors/VdxInfoCollector.h"
 
 #include <QHash>
@@ -181,6 +182,7 @@ public slots:
     void addInfos();
     void addBlurayInfos();
     void setFFMpegIDMapping();
+    void streamTimingsMeasured();
     void analyseInputWithMkvInfoFinished();
     void setMPLSVideoIDs();
     void ffmpegMPLSAnalyserFinished();
@@ -256,6 +258,11 @@ private:
 
     // ---- audio
     void checkAVIdsWithFfmpeg(const QString &input);
+    // Where the streams start and which program each belongs to (see
+    // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
+    // the audio stage goes on without.
+    void measureStreamTimings(const QString &input);
+    void startAudioStage(const QString &input);
     void grabAudioIDs(const QString &input);
     void setAudioIDs(QStringList ids, QString input);
     void analyseAudioStreams(QString input);
@@ -288,6 +295,9 @@ private:
     void setAudioChannelMapping(DataNode *streamNode);
     void setAudioDialogNormalization(DataNode *streamNode);
     void setAudioDelay(DataNode *streamNode);
+    // "Program" = the transport stream program of the stream, for inputs of
+    // several programs.
+    void addStreamProgram(DataNode *streamNode, int ffmpegIndex);
     bool videoDelayOfAudioTrack(const QList<DataNode *> &nodes, int trackId, int &delay);
     DataNode *findStreamByMkvTrackId(const QList<DataNode *> &nodes, int trackId) const;
 
@@ -339,6 +349,10 @@ private:
     void checkTimeCodesVfr(const QString &timeCodes, DataNode *streamNode);
     void checkAverageFps(const QString &tag, DataNode *streamNode);
     bool takeTopFrameRate(const QString &timeCodes, DataNode *streamNode);
+    // Sets the stream's "Frame rate mode" from its Matroska frame times (and,
+    // for a variable rate, the frame count from their number); false when
+    // the times are constant and were not asked for, so they are not kept.
+    bool takeFrameRateModeFromTimeCodes(const QString &timeCodes, DataNode *streamNode, int lineCount);
     void adjustFrameRateToAverage(DataNode *frameRateNode, double current, QString average);
     void reportAverageFps(double current, const QString &average);
 
@@ -407,8 +421,10 @@ private:
     MediaInfoAnalyser *m_subtitleGrabber = nullptr;
     MkvAnalyser *m_mkvAnalyser = nullptr;
     MkvInfoAnalyser *m_mkvInfoAnalyser = nullptr;
+    StreamTimingAnalyser *m_streamTimingAnalyser = nullptr;
 
     // audio stage
+    StreamTimings m_streamTimings; // of the input being analysed
     QStringList m_audioIdsToAnalyse;
     QString m_currentAudioId;
     QHash<QString, QString> m_ffmpegIDToVideoIndex;
@@ -439,6 +455,12 @@ private:
     // The running extraction was asked for (by the setting or because the
     // stream is VFR), so its times are kept.
     bool m_timeCodesRequested = false;
+    // The Matroska extraction running decides the stream's frame rate mode;
+    // constant times are then kept only when they were asked for.
+    bool m_modeFromTimeCodes = false;
+    bool m_keepConstantTimeCodes = false;
+    // The stream's original (raw) rate was chosen over the container's.
+    bool m_originalRateChosen = false;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

@@ -13,6 +13,7 @@
 #include "core/tables/Vocabularies.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/StreamTimingAnalyser.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 
 #include <QFileInfo>
@@ -83,10 +84,7 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     m_rawVideo = isRawVideoFile(input);
     sendMessage(ANALYSIS, QStringLiteral("m_rawVideo"), m_rawVideo);
     if (!m_rawVideo) {
-        if (isMatroskaFile(input))
-            grabMkvDefaultForced(input);
-        else
-            grabAudioIDs(input);
+        measureStreamTimings(input);
         return;
     }
     DataNode *videoInformation = childOf(fileNode(input), QStringLiteral("Video information"));
@@ -94,6 +92,42 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     m_rawVideo = analyser->isRawVideo();
     m_videoIDs.clear();
     analyseVideo(input);
+}
+
+void VdxFileInfoCollector::measureStreamTimings(const QString &input)
+{
+    m_streamTimings = StreamTimings();
+    if (m_isMpls || StreamTimingAnalyser::ffprobeFor(toolPath(QStringLiteral("ffmpeg"))).isEmpty()) {
+        if (!m_isMpls)
+            sendMessage(LOG, QStringLiteral(" ") + tr("No ffprobe: the streams' start offsets are MediaInfo's."));
+        startAudioStage(input);
+        return;
+    }
+    newAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"), {QStringLiteral("ffmpeg")},
+                SLOT(streamTimingsMeasured()));
+    startStage(m_streamTimingAnalyser, input, QStringLiteral("ffprobe"));
+}
+
+void VdxFileInfoCollector::streamTimingsMeasured()
+{
+    StreamTimingAnalyser *analyser = m_streamTimingAnalyser;
+    if (!analyser)
+        return;
+    const QString input = analysedInput(analyser);
+    if (analyser->runFailed())
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("The streams' start offsets are MediaInfo's: %1"))
+                                                   .arg(analyser->failureReason()));
+    else
+        m_streamTimings = analyser->timings();
+    startAudioStage(input);
+}
+
+void VdxFileInfoCollector::startAudioStage(const QString &input)
+{
+    if (isMatroskaFile(input))
+        grabMkvDefaultForced(input);
+    else
+        grabAudioIDs(input);
 }
 
 void VdxFileInfoCollector::grabAudioIDs(const QString &input)

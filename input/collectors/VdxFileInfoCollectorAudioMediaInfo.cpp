@@ -181,6 +181,22 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
     const int skippedMs = skipped.toInt(&skips);
     if (skips && skippedMs < 0 && skippedMs >= -50000)
         delay = QString::number(delay.toInt() + skippedMs);
+    // The streams' own first packets, as the extraction and the decoder
+    // place them, outweigh MediaInfo's summary: it misses edit lists of the
+    // video track, and in some containers counts from another packet.
+    bool numbered = false;
+    const int ffmpegIndex = valueOf(stream, QStringLiteral("ffmpegID")).toInt(&numbered);
+    int measured = 0;
+    if (numbered && m_streamTimings.offsetAgainstVideo(ffmpegIndex, measured)) {
+        if (measured != delay.toInt())
+            sendMessage(LOG, QStringLiteral("  ")
+                                 + MessageText(tr("The start offset of audio %1 against its video is %2 ms (MediaInfo: %3 ms)."))
+                                       .arg(stream->value(), QString::number(measured),
+                                            delay.isEmpty() ? QStringLiteral("0") : delay));
+        delay = QString::number(measured);
+    }
+    if (numbered)
+        addStreamProgram(stream, ffmpegIndex);
     const int milliseconds = delay.toInt();
     if (milliseconds >= -50000 && milliseconds <= 50000) {
         if (delay.isEmpty())
@@ -196,6 +212,14 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_delayOnly"), QStringLiteral("Audio only delay"));
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("video_delay"), QStringLiteral("Video only delay"));
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_title"), QStringLiteral("Title"));
+}
+
+void VdxFileInfoCollector::addStreamProgram(DataNode *stream, int ffmpegIndex)
+{
+    // Only where there is a choice: a broadcast stream of several programs.
+    const auto found = m_streamTimings.streams.constFind(ffmpegIndex);
+    if (m_streamTimings.programCount > 1 && found != m_streamTimings.streams.cend() && found->program >= 0)
+        addOrOverwriteValue(stream, QStringLiteral("Program"), QString::number(found->program));
 }
 
 bool VdxFileInfoCollector::countsTracksFromZero() const

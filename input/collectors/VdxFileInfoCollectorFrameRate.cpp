@@ -30,7 +30,8 @@ void VdxFileInfoCollector::compareFrameRates(DataNode *stream, bool matroska)
 {
     const QString org = valueOf(stream, QStringLiteral("Original Frame rate"));
     const QString fps = valueOf(stream, QStringLiteral("Frame rate"));
-    if (m_preferOriginalFrameRate && !org.isEmpty()) {
+    m_originalRateChosen = m_preferOriginalFrameRate && !org.isEmpty();
+    if (m_originalRateChosen) {
         applyOriginalFrameRate(stream, org);
         return;
     }
@@ -156,6 +157,16 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
         sendMessage(LOG, QStringLiteral("-> ") + tr("Forcing time code extraction, since input is detected as vfr!"));
         extract = true;
     }
+    // A Matroska block carries its own time: whether the rate varies is read
+    // from those times, not from MediaInfo, which guesses it from the first
+    // frames and may report a constant rate with frames that are not there.
+    // Times that turn out constant are kept only where they were asked for.
+    m_keepConstantTimeCodes = extract;
+    // The user's choice of the original rate switches every such detection off.
+    m_modeFromTimeCodes = matroska && !m_originalRateChosen && m_mkvTimeCodeGrabber && !mkvTrackId.trimmed().isEmpty()
+                          && !toolPath(QStringLiteral("mkvextract")).isEmpty();
+    if (m_modeFromTimeCodes)
+        extract = true;
     const auto usable = [this, extract](bool container, TimeCodeGrabber *grabber, const QString &tool) {
         return extract && container && grabber && !toolPath(tool).isEmpty();
     };
@@ -294,6 +305,11 @@ void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const QString &time
                                            int lineCount)
 {
     sendMessage(ANALYSIS, QStringLiteral("set time code grabber data,.."));
+    if (tag == QLatin1String("MKV") && m_modeFromTimeCodes) {
+        m_modeFromTimeCodes = false;
+        if (!takeFrameRateModeFromTimeCodes(timeCodes, stream, lineCount))
+            return;
+    }
     checkTimeCodesVfr(timeCodes, stream);
     if (!childOf(stream, QStringLiteral("Frame count")))
         addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(qMax(0, lineCount - 1)));
@@ -310,6 +326,32 @@ void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const QString &time
     if (!m_adjustMKVFPStoAverage && takeTopFrameRate(timeCodes, stream))
         return;
     checkAverageFps(tag, stream);
+}
+
+bool VdxFileInfoCollector::takeFrameRateModeFromTimeCodes(const QString &timeCodes, DataNode *stream, int lineCount)
+{
+    const bool variable = isVfrTimecodes(timeCodes);
+    const QString mode = variable ? QStringLiteral("VFR") : QStringLiteral("CFR");
+    const QString before = valueOf(stream, QStringLiteral("Frame rate mode"));
+    addOrOverwriteValue(stream, QStringLiteral("Frame rate mode"), mode);
+    if (before != mode)
+        sendMessage(LOG, QStringLiteral("  ")
+                             + MessageText(tr("The frame times in the file give the frame rate mode %1 (MediaInfo: %2)."))
+                                   .arg(mode, before.isEmpty() ? QStringLiteral("?") : before));
+    if (!variable) {
+        if (!m_keepConstantTimeCodes)
+            sendMessage(ANALYSIS, QStringLiteral("constant frame times, not kept"));
+        return m_keepConstantTimeCodes;
+    }
+    // The frames are those the file holds: a count guessed from a nominal
+    // rate would make the video look cut short.
+    const QString frames = QString::number(qMax(0, lineCount - 1));
+    if (valueOf(stream, QStringLiteral("Frame count")) != frames) {
+        sendMessage(ANALYSIS, QStringLiteral(" frame count before the time codes"),
+                    valueOf(stream, QStringLiteral("Frame count")));
+        addOrOverwriteValue(stream, QStringLiteral("Frame count"), frames);
+    }
+    return true;
 }
 
 // A variable rate stands as the top rate its frames run at: what the

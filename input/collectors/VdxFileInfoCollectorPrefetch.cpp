@@ -17,6 +17,7 @@
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/StreamTimingAnalyser.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -91,6 +92,7 @@ QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input
     if (!isRawAudioFile(input))
         calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
     calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
+    calls << planStage<StreamTimingAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 0, toolTimeoutMs, {});
     // The same report serves the video, the audio streams and the subtitles.
     calls << planStage<MediaInfoAnalyser>(tools, text, mediaInfo, int(MediaInfoAnalyser::AudioMode), toolTimeoutMs,
                                           {});

@@ -188,6 +188,10 @@ void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream,
     addContainerTags(file);
     if (!ffmpegId.isEmpty()) {
         addOrOverwriteValue(stream, QStringLiteral("ffmpegID"), ffmpegId);
+        bool numbered = false;
+        const int ffmpegIndex = ffmpegId.toInt(&numbered);
+        if (numbered)
+            addStreamProgram(stream, ffmpegIndex);
         // How the track asks to be turned for display, in degrees clockwise.
         const QString rotation = m_ffmpegIDToRotation.value(ffmpegId);
         if (!rotation.isEmpty()) {

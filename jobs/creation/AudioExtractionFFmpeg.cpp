@@ -51,6 +51,18 @@ bool setFFmpegAudioMapping(const QString &input, const QStringList &entry, QStri
     return true;
 }
 
+// PCM that becomes the result's stream keeps the source's bit depth (wav,
+// mov and Matroska take 24 and 32 bits); what only feeds an encoder is
+// decoded to 16 bits, which every encoder reads.
+QString keptPcmCodec(const QStringList &entry, bool decodeToWav)
+{
+    bool known = false;
+    const int bits = entry.value(BitDepth).trimmed().section(QLatin1Char(' '), 0, 0).toInt(&known);
+    if (decodeToWav || !known || bits <= 16)
+        return QStringLiteral("pcm_s16le");
+    return bits <= 24 ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_s32le");
+}
+
 // Channel, rate, PCM codec and container options. False after an ERROR for
 // a channel count or rate that is no number.
 bool addFFmpegPcmOutputOptions(QStringList &call, const QStringList &entry, QString &output, bool pcmTarget,
@@ -71,7 +83,7 @@ bool addFFmpegPcmOutputOptions(QStringList &call, const QStringList &entry, QStr
     else if (form == QLatin1String("24bit Little Endian"))
         call << QStringLiteral("-acodec pcm_s24le");
     else
-        call << QStringLiteral("-acodec pcm_s16le");
+        call << QStringLiteral("-acodec ") + keptPcmCodec(entry, decodeToWav);
     if (pcmTarget || decodeToWav) {
         call << QStringLiteral("-f wav");
         output = withExtension(output, QStringLiteral(".wav"));

@@ -7,11 +7,13 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
+#include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioJobCreator.h"
+#include "jobs/creation/AudioQueueEntry.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SourceMatching.h"
@@ -23,6 +25,7 @@
 #include "jobs/execution/SubJobOptimiser.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace {
@@ -102,7 +105,8 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     QStringList programSubtitles;
     if (!context.miscElement.keepIntermediate)
         subtitles = withProgramFilesDeletedAfterMuxing(subtitles, &programSubtitles);
-    const QString audio = audioQueueForSource(context.audioQueue, inputList.size());
+    const QString audio =
+        withoutOtherPrograms(audioQueueForSource(context.audioQueue, inputList.size()), context.videoStream);
     m_audioEntryCount = nonEmptyEntries(audio).size();
     m_jobRecords.clear();
     m_recordRefused = false;
@@ -247,6 +251,43 @@ QString JobCreator::audioQueueForSource(const QString &audioQueue, int inputCoun
         entries = kept;
     }
     return entries.join(listSeparator);
+}
+
+QString JobCreator::withoutOtherPrograms(const QString &audioQueue, const StreamNode *videoStream) const
+{
+    if (!videoStream || !videoStream->parent() || videoStream->input() != m_jobInput)
+        return audioQueue;
+    const QString program = videoStream->getValue(QStringLiteral("Program"));
+    QMultiMap<int, QString> leftOut; // by stream number
+    QStringList otherAudio;
+    const auto streams = videoStream->parent()->findChildren<StreamNode *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const StreamNode *node : streams) {
+        if (node == videoStream || node->input() != m_jobInput)
+            continue;
+        const QString id = node->getValue(QStringLiteral("ffmpegID"));
+        const QString own = node->getValue(QStringLiteral("Program"));
+        const QString where = own.isEmpty() ? QString() : tr(" (program %1)").arg(own);
+        if (node->type() == QLatin1String("Video")) {
+            leftOut.insert(id.toInt(), tr("video stream %1").arg(id) + where);
+        } else if (node->type() == QLatin1String("Audio") && !program.isEmpty() && !own.isEmpty() && own != program) {
+            leftOut.insert(id.toInt(), tr("audio stream %1").arg(id) + where);
+            otherAudio << id;
+        }
+    }
+    if (leftOut.isEmpty())
+        return audioQueue;
+    const QString held = program.isEmpty() ? tr("the result holds video stream %1 and its sound")
+                                                 .arg(videoStream->getValue(QStringLiteral("ffmpegID")))
+                                           : tr("the result holds program %1").arg(program);
+    sendMessage(LOG | CONSOLE, MessageText(tr("Left out of the result: %1; %2.")).arg(leftOut.values().join(QStringLiteral(", ")), held));
+    QStringList kept;
+    for (const QString &entry : audioQueue.split(listSeparator, Qt::SkipEmptyParts)) {
+        const QStringList values = AudioQueueEntry::split(entry);
+        if (!values.isEmpty() && otherAudio.contains(AudioQueueEntry::value(values, AudioQueueEntry::FFmpegId).trimmed()))
+            continue;
+        kept << entry;
+    }
+    return kept.join(listSeparator);
 }
 
 QString JobCreator::outputFolderFor(const QString &jobOutput, bool generateStructure)

@@ -22,6 +22,8 @@ struct VideoCallContext;
 // that order and report every sub-job through a signal; the slots below turn
 // each into a record text and append it to jobRecords, so the records keep
 // the creators' order. Each finished record leaves through newJob.
+class StreamNode;
+
 class JobCreator : public QObject
 {
     Q_OBJECT
@@ -93,6 +95,11 @@ private:
     QString chaptersForSource(const QString &chapters, const MainModelJobElement &main) const;
     QString subtitleQueueForSource(const QString &subtitleQueue, const MainModelJobElement &main) const;
     QString audioQueueForSource(const QString &audioQueue, int inputCount) const;
+    // The audio queue without the streams of another program than the
+    // video's (a broadcast stream of several); what the result leaves out
+    // of the job's input (those streams and every further video stream) is
+    // said once, naming each.
+    QString withoutOtherPrograms(const QString &audioQueue, const StreamNode *videoStream) const;
     // The entries of subtitle files the program itself extracted (and still
     // unchanged) marked to be deleted after muxing; files receives those
     // files, which the job claims. A gone file the job extracts again is

@@ -1,0 +1,150 @@
+#include "input/analysers/StreamTimingAnalyser.h"
+
+#include "core/helpers/PathHelpers.h"
+#include "core/helpers/TextHelpers.h"
+#include "core/messaging/Messaging.h"
+#include "input/analysers/AnalyserTools.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+// Packets of this many seconds from the file's first one: enough to meet
+// the first packet of every stream that starts near the others, a key frame
+// of every video, and little to read.
+const QString readSpan = QStringLiteral("%+10");
+
+bool readTime(const QJsonObject &packet, const char *key, double &seconds)
+{
+    bool ok = false;
+    const double value = packet.value(QLatin1String(key)).toString().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    seconds = value;
+    return true;
+}
+
+} // namespace
+
+StreamTimingAnalyser::StreamTimingAnalyser(QObject *parent)
+    : Analyser(parent)
+{
+    m_earlyStopMarker.clear();
+    setObjectName(QStringLiteral("StreamTimingAnalyser"));
+}
+
+QString StreamTimingAnalyser::ffprobeFor(const QString &ffmpegPath)
+{
+    const QString ffmpeg = relativeToAbsolutePath(unquotePath(ffmpegPath));
+    QString ffprobe;
+    if (!ffmpeg.trimmed().isEmpty())
+        ffprobe = Platform::findExecutable(QFileInfo(ffmpeg).dir().filePath(QStringLiteral("ffprobe")));
+    if (ffprobe.isEmpty())
+        ffprobe = Platform::findExecutable(QStringLiteral("ffprobe"));
+    return ffprobe;
+}
+
+QString StreamTimingAnalyser::createCall(QString input)
+{
+    m_running = 1;
+    const QString ffprobe = ffprobeFor(toolPath(QStringLiteral("ffmpeg")));
+    if (ffprobe.isEmpty()) {
+        failRun(tr("No ffprobe beside ffmpeg or on the search path: where the streams start is not measured."));
+        return QString();
+    }
+    // "file:" keeps a name that looks like a protocol or an option a file.
+    return AnalyserTools::commandText(
+        {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
+         QStringLiteral("-show_entries"),
+         QStringLiteral("stream=index,codec_type:program=program_id:program_stream=index:"
+                        "packet=stream_index,pts_time,dts_time,flags"),
+         QStringLiteral("-read_intervals"), readSpan,
+         QStringLiteral("file:") + AnalyserTools::toolInputPath(input)});
+}
+
+void StreamTimingAnalyser::analyseData()
+{
+    m_timings = StreamTimings();
+    QMap<int, StreamTimings::Stream> &known = m_timings.streams;
+    QJsonParseError error;
+    const QJsonObject probe = QJsonDocument::fromJson(m_outData.toUtf8(), &error).object();
+    const QJsonArray streams = probe.value(QStringLiteral("streams")).toArray();
+    if (error.error != QJsonParseError::NoError || streams.isEmpty()) {
+        failUnrecognisedOutput(QStringLiteral("ffprobe"));
+        return;
+    }
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        StreamTimings::Stream entry;
+        entry.type = stream.value(QStringLiteral("codec_type")).toString();
+        known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
+    }
+    const QJsonArray programs = probe.value(QStringLiteral("programs")).toArray();
+    for (const QJsonValue &value : programs) {
+        const QJsonObject program = value.toObject();
+        const int id = program.value(QStringLiteral("program_id")).toInt(-1);
+        bool holdsStreams = false;
+        for (const QJsonValue &member : program.value(QStringLiteral("streams")).toArray()) {
+            const int index = member.toObject().value(QStringLiteral("index")).toInt(-1);
+            if (!known.contains(index))
+                continue;
+            // A stream listed in two programs stays with the first.
+            if (known[index].program < 0)
+                known[index].program = id;
+            holdsStreams = true;
+        }
+        m_timings.programCount += holdsStreams ? 1 : 0;
+    }
+    for (const QJsonValue &value : probe.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = value.toObject();
+        const auto found = known.find(packet.value(QStringLiteral("stream_index")).toInt(-1));
+        if (found == known.end() || found->started)
+            continue;
+        const bool video = found->type == QLatin1String("video");
+        if (video && !packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K')))
+            continue;
+        double time = 0;
+        // Without a presentation time (avi) the decoding time places it.
+        if (readTime(packet, "pts_time", time) || readTime(packet, "dts_time", time)) {
+            found->start = time;
+            found->started = true;
+        }
+    }
+    for (auto stream = known.cbegin(); stream != known.cend(); ++stream) {
+        sendMessage(ANALYSIS, QStringLiteral("stream %1 (%2, program %3) starts at").arg(stream.key()).arg(
+                                  stream->type).arg(stream->program),
+                    stream->started ? QString::number(stream->start, 'f', 6) : QStringLiteral("?"));
+    }
+}
+
+int StreamTimings::videoOf(int stream) const
+{
+    const int program = streams.value(stream).program;
+    int first = -1;
+    for (auto entry = streams.cbegin(); entry != streams.cend(); ++entry) {
+        if (entry->type != QLatin1String("video"))
+            continue;
+        if (program >= 0 && entry->program == program)
+            return entry.key();
+        if (first < 0)
+            first = entry.key();
+    }
+    return first;
+}
+
+bool StreamTimings::offsetAgainstVideo(int audioStream, int &milliseconds) const
+{
+    const auto audio = streams.constFind(audioStream);
+    const auto video = streams.constFind(videoOf(audioStream));
+    if (audio == streams.cend() || video == streams.cend() || !audio->started || !video->started)
+        return false;
+    milliseconds = int(std::lround((audio->start - video->start) * 1000));
+    return true;
+}

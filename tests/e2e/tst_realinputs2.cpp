@@ -1,0 +1,410 @@
+#include "support/ConversionRun.h"
+#include "support/InputComparison.h"
+#include "support/ProgramRun.h"
+#include "support/SyncMarkers.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// Real-shaped files whose time, streams or picture format the program must
+// take as the file has them, converted by the real program as a user starts
+// it ("-autoAdd addStart", offscreen, audio "auto add (all)") into mkv and,
+// where the container takes the streams, mp4. Every input carries sync
+// markers (a white flash and a beep at 1, 3, 5 s): each result holds the
+// streams it should, lasts as long as its input and has beep minus flash
+// within 40 ms of the input's at every marker. The kinds: variable frame
+// rates in Matroska (frame times from a timestamps file; a nominal rate
+// with frames missing), start offsets that come from different places (an
+// mp4 edit list on the video, Matroska block times, transport and program
+// stream clocks, a mov audio track that starts late), 4:2:2 interlaced
+// camera files with 24-bit PCM, a second video stream and a broadcast
+// stream of two programs, of which only the first video's own streams are
+// kept and the rest named once. The program runs of all rows start
+// together, a few at a time, before the rows are checked.
+class TestRealInputs2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void comesOutInSync_data();
+    void comesOutInSync();
+
+private:
+    struct Run
+    {
+        QString input;
+        QString container;
+        QStringList settings;
+        std::unique_ptr<QTemporaryDir> dir;
+        std::unique_ptr<QProcess> process;
+        bool closed = false;
+        QByteArray console;
+    };
+
+    QString makeInput(const QString &name);
+    void startRun(Run &run);
+    static void finishRun(Run &run, int limitMs);
+    static QString outputOf(const Run &run);
+
+    QTemporaryDir m_inputs;
+    QHash<QString, QString> m_made;       // input name -> file
+    QHash<QString, QString> m_references; // input name -> what the result holds, where it is not the input
+    std::vector<std::unique_ptr<Run>> m_runs;
+    QString m_skip;
+};
+
+namespace {
+
+// One row: the input, the output container, the audio codec and bit depth
+// the result must keep (empty: any), and the text the program must log
+// once about what it left out (empty: nothing left out).
+struct Row
+{
+    const char *name;
+    const char *input;
+    const char *container;
+    const char *audioCodec;
+    const char *leftOut;
+};
+
+const Row rows[] = {
+    // Variable rates in Matroska.
+    {"frame times from a timestamps file, mkv", "vfr-timestamps.mkv", "mkv", "", ""},
+    {"frame times from a timestamps file, mp4", "vfr-timestamps.mkv", "mp4", "", ""},
+    {"nominal 60 fps with frames missing, mkv", "vfr-nominal.mkv", "mkv", "", ""},
+    {"nominal 60 fps with frames missing, mp4", "vfr-nominal.mkv", "mp4", "", ""},
+
+    // Start offsets from different places.
+    {"mp4 edit list starting the video late, mkv", "edit-list.mp4", "mkv", "", ""},
+    {"mp4 edit list starting the video late, mp4", "edit-list.mp4", "mp4", "", ""},
+    {"Matroska audio blocks starting late, mkv", "late-audio.mkv", "mkv", "", ""},
+    {"transport stream with the sound ahead, mkv", "early-audio.ts", "mkv", "", ""},
+    {"transport stream with the sound ahead, mp4", "early-audio.ts", "mp4", "", ""},
+    {"program stream with the sound behind, mkv", "late-audio.mpg", "mkv", "", ""},
+    {"mov audio track starting late, mp4", "late-audio.mov", "mp4", "", ""},
+
+    // Camera files: 4:2:2 interlaced, deinterlaced on the way; PCM keeps
+    // its 24 bits where the container takes them.
+    {"MPEG-2 4:2:2 interlaced MXF with two 24-bit PCM tracks, mkv", "camera.mxf", "mkv", "pcm_s24le", ""},
+    {"10-bit 4:2:2 interlaced ProRes with 24-bit PCM, mkv", "camera10.mov", "mkv", "pcm_s24le", ""},
+
+    // What is left out is named.
+    {"second video stream, mkv", "two-videos.mkv", "mkv", "", "Left out of the result: video stream 1"},
+    {"broadcast stream of two programs, mkv", "two-programs.ts", "mkv", "", "Left out of the result: "},
+    {"broadcast stream of two programs, mp4", "two-programs.ts", "mp4", "", "Left out of the result: "},
+};
+
+constexpr double clipSeconds = 6;
+
+QStringList lavfi(const QString &source)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
+}
+
+QStringList split(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool runTool(const QString &tool, const QStringList &arguments)
+{
+    QString problem;
+    InputComparison::toolOutput(tool, arguments, &problem);
+    // mkvmerge ends with 1 after warnings.
+    if (!problem.isEmpty() && !(tool == QLatin1String("mkvmerge") && problem.contains(QLatin1String("Warning"))))
+        qWarning("%s", qPrintable(problem));
+    return problem.isEmpty();
+}
+
+// The marked picture at a rate, small, and a marked beep track.
+QStringList markedSources(const QString &size = QStringLiteral("160x90"), const QString &rate = QStringLiteral("25"),
+                          int sampleRate = 48000)
+{
+    return lavfi(SyncMarkers::video(size, rate, clipSeconds)) + lavfi(SyncMarkers::beeps(sampleRate, clipSeconds));
+}
+
+const char *const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
+
+} // namespace
+
+QString TestRealInputs2::makeInput(const QString &name)
+{
+    const QDir folder(m_inputs.path());
+    auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
+
+    if (name == QLatin1String("vfr-timestamps.mkv")) {
+        // A screen recorder's frame times: 17 ms steps around each marker,
+        // 150 and 600 ms elsewhere, read from a timestamps file by mkvmerge.
+        const QString picked = clip(
+            QStringLiteral("realinputs2-picked.mkv"),
+            markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
+                + QStringList{QStringLiteral("-vf"),
+                              QStringLiteral("select='between(mod(t,2),0.9,1.3)+not(mod(n,9))*lt(mod(t,2),0.9)"
+                                             "+not(mod(n,36))*gt(mod(t,2),1.3)'")}
+                + split("-fps_mode vfr") + split(h264) + split("-c:a aac"));
+        const QString times = folder.filePath(QStringLiteral("times.txt"));
+        const QString video = folder.filePath(QStringLiteral("picked.h264"));
+        const QString audio = folder.filePath(QStringLiteral("picked.mka"));
+        const QString made = folder.filePath(name);
+        if (picked.isEmpty()
+            || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + times})
+            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
+                                                      + split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video})
+            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
+                                                      + split("-map 0:a -c copy") + QStringList{audio})
+            || !runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), made,
+                                                     QStringLiteral("--timestamps"), QStringLiteral("0:") + times, video, audio}))
+            return QString();
+        return made;
+    }
+    if (name == QLatin1String("vfr-nominal.mkv")) {
+        // Written at a nominal 60 fps, but frames only on change after the
+        // first 1.5 s: MediaInfo counts frames that are not there.
+        return clip(QStringLiteral("realinputs2-nominal.mkv"),
+                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
+                        + QStringList{QStringLiteral("-vf"),
+                                      QStringLiteral("select='lt(t,1.5)+between(mod(t,2),0.9,1.2)+not(mod(n,30))'")}
+                        + split("-fps_mode vfr") + split(h264) + split("-c:a aac"));
+    }
+    if (name == QLatin1String("edit-list.mp4")) {
+        // The video track starts 0.52 s after the sound, by an edit list.
+        return clip(QStringLiteral("realinputs2-edit.mp4"),
+                    markedSources() + split("-vf trim=start=0.52") + split(h264) + split("-c:a aac"));
+    }
+    if (name == QLatin1String("late-audio.mkv")) {
+        const QString plain = clip(QStringLiteral("realinputs2-plain.mkv"), markedSources() + split(h264) + split("-c:a aac"));
+        const QString made = folder.filePath(name);
+        if (plain.isEmpty()
+            || !runTool(QStringLiteral("mkvmerge"),
+                        {QStringLiteral("-q"), QStringLiteral("-o"), made, QStringLiteral("--sync"), QStringLiteral("1:300"), plain}))
+            return QString();
+        return made;
+    }
+    if (name == QLatin1String("early-audio.ts")) {
+        // MPEG-2 and MP2 as broadcast; the picture's clock starts 0.3 s
+        // after the sound's.
+        return clip(QStringLiteral("realinputs2-early.ts"),
+                    markedSources() + split("-vf trim=start=0.3 -c:v mpeg2video -b:v 1000k -c:a mp2"));
+    }
+    if (name == QLatin1String("late-audio.mpg")) {
+        return clip(QStringLiteral("realinputs2-late.mpg"),
+                    markedSources() + split("-af atrim=start=0.25 -c:v mpeg2video -b:v 1000k -c:a ac3 -f vob"));
+    }
+    if (name == QLatin1String("late-audio.mov")) {
+        return clip(QStringLiteral("realinputs2-late.mov"),
+                    markedSources() + split("-af atrim=start=0.4") + split(h264) + split("-c:a aac"));
+    }
+    if (name == QLatin1String("camera.mxf")) {
+        // A broadcast camera's MPEG-2 4:2:2 with two mono 24-bit PCM tracks,
+        // interlaced top field first, at a small size.
+        return clip(QStringLiteral("realinputs2-camera.mxf"),
+                    lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("50"), clipSeconds))
+                        + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                        + split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p[v] "
+                                "-map [v] -map 1:a -map 2:a -c:v mpeg2video -profile:v 0 -level:v 2 "
+                                "-flags +ildct+ilme -top 1 -b:v 5M -c:a pcm_s24le -ac 1"));
+    }
+    if (name == QLatin1String("camera10.mov")) {
+        // A recorder's 10-bit 4:2:2 ProRes, interlaced, with 24-bit PCM.
+        return clip(QStringLiteral("realinputs2-camera10.mov"),
+                    lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("50"), clipSeconds))
+                        + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                        + split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p10le[v] "
+                                "-map [v] -map 1:a -c:v prores_ks -profile:v 2 -flags +ildct -c:a pcm_s24le"));
+    }
+    if (name == QLatin1String("two-videos.mkv")) {
+        // A second, smaller video stream beside the first.
+        const QString made =
+            clip(QStringLiteral("realinputs2-twovideos.mkv"),
+                 markedSources() + lavfi(QStringLiteral("testsrc=size=96x54:rate=25:duration=6"))
+                     + split("-map 0:v -map 2:v -map 1:a") + split(h264) + split("-c:a aac"));
+        const QString reference = folder.filePath(QStringLiteral("two-videos-first.mkv"));
+        if (made.isEmpty()
+            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), made}
+                                                      + split("-map 0:v:0 -map 0:a -c copy") + QStringList{reference}))
+            return QString();
+        m_references.insert(name, reference);
+        return made;
+    }
+    if (name == QLatin1String("two-programs.ts")) {
+        // Two services in one transport stream, each with its picture and
+        // sound; the second's beep is a lower tone.
+        const QString made = clip(
+            QStringLiteral("realinputs2-programs.ts"),
+            markedSources() + lavfi(QStringLiteral("testsrc2=size=160x90:rate=25:duration=6"))
+                + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=6"))
+                + split("-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -b:v 800k -c:a mp2 "
+                        "-program title=first:st=0:st=1 -program title=second:st=2:st=3"));
+        const QString reference = folder.filePath(QStringLiteral("two-programs-first.ts"));
+        if (made.isEmpty()
+            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), made}
+                                                      + split("-map 0:p:1 -c copy -copyts -muxdelay 0") + QStringList{reference}))
+            return QString();
+        m_references.insert(name, reference);
+        return made;
+    }
+    qWarning("no recipe for %s", qPrintable(name));
+    return QString();
+}
+
+void TestRealInputs2::startRun(Run &run)
+{
+    run.dir = std::make_unique<QTemporaryDir>();
+    const QString output = run.dir->filePath(QStringLiteral("out"));
+    const QString temp = run.dir->filePath(QStringLiteral("temp"));
+    const QString config = run.dir->filePath(QStringLiteral("config"));
+    QDir().mkpath(output);
+    QDir().mkpath(temp);
+    const QStringList settings = QStringList{QStringLiteral("GlobalDataModel/defaultContainer=") + run.container,
+                                             QStringLiteral("MainTabModel/audioHandling=auto add (all)")}
+                                 + run.settings + ConversionRun::runSettings(output, temp);
+    if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
+        return;
+    run.process = std::make_unique<QProcess>();
+    ProgramRun::prepare(*run.process, config, run.dir->path());
+    run.process->start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                                   QStringLiteral("--"), run.input});
+    run.process->waitForStarted(TestTimeouts::ms(10000));
+}
+
+void TestRealInputs2::finishRun(Run &run, int limitMs)
+{
+    if (!run.process)
+        return;
+    run.closed = run.process->waitForFinished(limitMs) && run.process->exitStatus() == QProcess::NormalExit;
+    if (run.process->state() != QProcess::NotRunning) {
+        run.process->kill();
+        run.process->waitForFinished(TestTimeouts::ms(10000));
+    }
+    run.console = run.process->readAll();
+    run.closed = run.closed && run.process->exitCode() == 0;
+    run.process.reset();
+}
+
+QString TestRealInputs2::outputOf(const Run &run)
+{
+    const QStringList found = QDir(run.dir->filePath(QStringLiteral("out")))
+                                  .entryList({QStringLiteral("*.") + run.container}, QDir::Files);
+    return found.size() == 1 ? run.dir->filePath(QStringLiteral("out/") + found.first()) : QString();
+}
+
+void TestRealInputs2::initTestCase()
+{
+    if (!QFileInfo(ProgramRun::programPath()).isExecutable()) {
+        m_skip = QStringLiteral("the Vidrax program is not built in this build folder");
+        return;
+    }
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            return;
+        }
+    }
+    QVERIFY(m_inputs.isValid());
+    for (const Row &row : rows) {
+        const QString name = QLatin1String(row.input);
+        if (m_made.contains(name))
+            continue;
+        const QString made = makeInput(name);
+        QVERIFY2(!made.isEmpty(), qPrintable(QStringLiteral("could not make ") + name));
+        m_made.insert(name, made);
+    }
+    for (const Row &row : rows) {
+        auto run = std::make_unique<Run>();
+        run->input = m_made.value(QLatin1String(row.input));
+        run->container = QLatin1String(row.container);
+        m_runs.push_back(std::move(run));
+    }
+    // A few programs at a time; each waits for its own tools most of the time.
+    const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
+    size_t next = 0;
+    std::vector<Run *> running;
+    while (next < m_runs.size() || !running.empty()) {
+        while (next < m_runs.size() && int(running.size()) < parallel) {
+            startRun(*m_runs.at(next));
+            running.push_back(m_runs.at(next).get());
+            ++next;
+        }
+        finishRun(*running.front(), TestTimeouts::ms(180000));
+        running.erase(running.begin());
+    }
+}
+
+void TestRealInputs2::comesOutInSync_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<QString>("audioCodec");
+    QTest::addColumn<QString>("leftOut");
+    int index = 0;
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << QString::fromLatin1(row.audioCodec)
+                                << QString::fromLatin1(row.leftOut);
+}
+
+void TestRealInputs2::comesOutInSync()
+{
+    QFETCH(int, index);
+    QFETCH(QString, inputName);
+    QFETCH(QString, audioCodec);
+    QFETCH(QString, leftOut);
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QVERIFY(size_t(index) < m_runs.size());
+    const Run &run = *m_runs.at(size_t(index));
+    QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());
+    const QString output = outputOf(run);
+    QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
+
+    // Every stream the result should hold, as long as the input's, the
+    // first sound where the input has it, a clean decode.
+    const QString reference = m_references.value(inputName, run.input);
+    const InputComparison::MediaFacts expected = InputComparison::read(reference);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
+    // The picture is compared between two markers: at a marker one frame
+    // more or less shows white or not.
+    InputComparison::Tolerances tolerances;
+    const double picturesDiffer = tolerances.picture;
+    tolerances.picture = 256;
+    QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
+    const double between = 2;
+    const double difference = InputComparison::pictureDifference(InputComparison::pictureAt(reference, between),
+                                                                 InputComparison::pictureAt(output, between));
+    if (difference > picturesDiffer)
+        differences << QStringLiteral("the picture at %1 s differs from the input's by %2").arg(between).arg(difference);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
+
+    // In sync at every marker, each audio track against the picture.
+    const int tracks = result.ofType(QStringLiteral("audio")).size();
+    for (int track = 0; track < tracks; ++track) {
+        const QStringList drift = SyncMarkers::differences(reference, track, output, track);
+        QVERIFY2(drift.isEmpty(), qPrintable(QStringLiteral("audio %1: ").arg(track) + drift.join(QStringLiteral("; "))));
+    }
+
+    if (!audioCodec.isEmpty()) {
+        for (const InputComparison::StreamFacts &audio : result.ofType(QStringLiteral("audio")))
+            QCOMPARE(audio.codec, audioCodec);
+    }
+    // What was left out is said once, naming it; nothing else is.
+    const int said = ProgramRun::countOutsideRunSummary(run.console, "Left out of the result: ");
+    if (leftOut.isEmpty())
+        QVERIFY2(said == 0, run.console.right(3000).constData());
+    else
+        QVERIFY2(said == 1 && run.console.contains(leftOut.toUtf8()), run.console.right(3000).constData());
+}
+
+QTEST_GUILESS_MAIN(TestRealInputs2)
+#include "tst_realinputs2.moc"

@@ -1,0 +1,125 @@
+#pragma once
+// Sync markers: a clip whose picture flashes white while a 1 kHz beep
+// sounds, at t = 1, 3, 5 ... s, and nothing else sounds. Read back from a
+// file with one ffmpeg run per audio track, which decodes the first video
+// stream and that track on one clock: each marker gives beep minus flash,
+// so a start offset shows at every marker and a drift grows from marker to
+// marker. Header-only; ffmpeg runs as a plain process of the test.
+#include "support/InputComparison.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+
+namespace SyncMarkers {
+
+// The lavfi sources of a marked clip of the given length: a testsrc2
+// picture (size and rate as given) and a beep track at the sample rate.
+inline QString video(const QString &size, const QString &rate, double seconds)
+{
+    return QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3,"
+                          "drawbox=w=iw:h=ih:color=white:t=fill:enable='gte(t,0.9)*lt(mod(t+1,2),0.1)'")
+        .arg(size, rate)
+        .arg(seconds);
+}
+
+inline QString beeps(int sampleRate, double seconds)
+{
+    return QStringLiteral("sine=frequency=1000:sample_rate=%1:duration=%2,"
+                          "volume=volume=0:enable='lt(t,0.9)+gte(mod(t+1,2),0.1)'")
+        .arg(sampleRate)
+        .arg(seconds);
+}
+
+struct Marker
+{
+    double flash = 0; // seconds, on the file's own clock as ffmpeg decodes it
+    double beep = 0;
+    double sync() const { return beep - flash; }
+};
+
+// The markers of the file's first video stream against its audio track
+// (counted among the audio tracks); problem says what failed. A flash is a
+// run of white pictures, a beep the end of a silence; each flash is paired
+// with the beep nearest to it within half a second.
+inline QVector<Marker> read(const QString &path, int audioTrack, QString *problem = nullptr)
+{
+    QString failure;
+    QByteArray log;
+    InputComparison::toolOutput(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-nostats"), QStringLiteral("-v"), QStringLiteral("info"),
+         QStringLiteral("-i"), path, QStringLiteral("-filter_complex"),
+         QStringLiteral("[0:v:0]scale=16:16,format=gray,showinfo[v];[0:a:%1]silencedetect=n=-30dB:d=0.3[a]")
+             .arg(audioTrack),
+         QStringLiteral("-map"), QStringLiteral("[v]"), QStringLiteral("-map"), QStringLiteral("[a]"),
+         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+        &failure, &log);
+    if (problem)
+        *problem = failure;
+    if (!failure.isEmpty())
+        return {};
+    static const QRegularExpression picture(QStringLiteral("pts_time:\\s*(-?[0-9.]+).*mean:\\[([0-9]+)"));
+    static const QRegularExpression silenceEnd(QStringLiteral("silence_end:\\s*(-?[0-9.]+)"));
+    QVector<double> flashes;
+    QVector<double> beepStarts;
+    bool white = false;
+    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch shown = picture.match(line);
+        if (shown.hasMatch()) {
+            const bool now = shown.captured(2).toInt() > 200;
+            if (now && !white)
+                flashes << shown.captured(1).toDouble();
+            white = now;
+            continue;
+        }
+        const QRegularExpressionMatch sounded = silenceEnd.match(line);
+        if (sounded.hasMatch())
+            beepStarts << sounded.captured(1).toDouble();
+    }
+    QVector<Marker> markers;
+    for (const double flash : flashes) {
+        double nearest = std::nan("");
+        for (const double beep : beepStarts) {
+            if (std::abs(beep - flash) < 0.5 && (std::isnan(nearest) || std::abs(beep - flash) < std::abs(nearest - flash)))
+                nearest = beep;
+        }
+        if (!std::isnan(nearest))
+            markers << Marker{flash, nearest};
+    }
+    if (markers.isEmpty() && problem)
+        *problem = QStringLiteral("no marker found (%1 flashes, %2 beeps)").arg(flashes.size()).arg(beepStarts.size());
+    return markers;
+}
+
+// How the result's markers differ from the input's: as many markers, each
+// with beep minus flash within the tolerance of the input's. Empty when
+// they agree.
+inline QStringList differences(const QString &input, int inputTrack, const QString &output, int outputTrack,
+                               double tolerance = 0.04)
+{
+    QString problem;
+    const QVector<Marker> in = read(input, inputTrack, &problem);
+    if (in.isEmpty())
+        return {QStringLiteral("input markers: ") + problem};
+    const QVector<Marker> out = read(output, outputTrack, &problem);
+    if (out.isEmpty())
+        return {QStringLiteral("output markers: ") + problem};
+    QStringList found;
+    if (in.size() != out.size())
+        found << QStringLiteral("%1 markers, input %2").arg(out.size()).arg(in.size());
+    for (int i = 0; i < std::min(in.size(), out.size()); ++i) {
+        if (std::abs(out.at(i).sync() - in.at(i).sync()) > tolerance + 1e-6)
+            found << QStringLiteral("marker %1 (flash at %2 s): beep %3 ms after the flash, input %4 ms")
+                         .arg(i + 1)
+                         .arg(out.at(i).flash, 0, 'f', 3)
+                         .arg(std::lround(out.at(i).sync() * 1000))
+                         .arg(std::lround(in.at(i).sync() * 1000));
+    }
+    return found;
+}
+
+} // namespace SyncMarkers
