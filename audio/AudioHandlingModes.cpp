@@ -1,5 +1,7 @@
 #include "audio/AudioModelMediator.h"
 
+#include "audio/AudioQueueEntry.h"
+
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/Messaging.h"
@@ -58,10 +60,15 @@ void AudioModelMediator::startAutoRoutines()
         finishAutoRoutines();
         return;
     }
+    runHandlingRoutine();
+    finishAutoRoutines();
+}
+
+void AudioModelMediator::runHandlingRoutine()
+{
     if (getBool(QStringLiteral("autoPassthrough")) || getBool(QStringLiteral("customAddAll"))) {
         if (!m_addingAll)
             addAllFromContainer();
-        finishAutoRoutines();
         return;
     }
     if (getBool(QStringLiteral("customAddCurrent"))) {
@@ -69,7 +76,54 @@ void AudioModelMediator::startAutoRoutines()
         addCurrentAudioToList();
         sendMessage(AUDIO, QStringLiteral("finished auto audio handling routines!"));
     }
-    finishAutoRoutines();
+}
+
+bool AudioModelMediator::queueHoldsEntryOf(const QString &input) const
+{
+    for (const QString &entry : AudioQueue::entries(getString(QStringLiteral("audioQueue")))) {
+        if (AudioQueue::entryInput(entry) == input)
+            return true;
+    }
+    return false;
+}
+
+void AudioModelMediator::applyHandlingToEveryInput()
+{
+    const QString handling = getString(QStringLiteral("main_audioHandling"));
+    if (!m_inputContainers || handling == handlingName(Ignore) || handling == handlingName(Custom)
+        || !getString(QStringLiteral("multiInput")).contains(QLatin1String(" :*: ")))
+        return;
+    // A separately chosen audio file stands for the current input alone.
+    if (m_audioContainer != m_avContainer)
+        return;
+    const QList<ContainerNode *> inputs = m_inputContainers();
+    const QPointer<ContainerNode> current = m_avContainer;
+    const QString currentChoice = getString(QStringLiteral("currentAudio"));
+    const QString currentInput = getString(QStringLiteral("audioInput"));
+    bool switched = false;
+    for (int i = 0; i < inputs.size(); ++i) {
+        ContainerNode *container = inputs.at(i);
+        if (!container || container == current || container->audioStreams().isEmpty()
+            || queueHoldsEntryOf(container->input()))
+            continue;
+        sendMessage(AUDIO, QStringLiteral("applying the audio handling to source"), i + 1);
+        switched = true;
+        m_sourceOverride = i + 1;
+        m_avContainer = container;
+        m_audioContainer = container;
+        setValue(QStringLiteral("audioInput"), container->input());
+        audioComboBoxToAudioContainer(QString());
+        adjustToCurrentAudio();
+        runHandlingRoutine();
+    }
+    m_sourceOverride = 0;
+    if (!switched)
+        return;
+    m_avContainer = current;
+    m_audioContainer = current;
+    setValue(QStringLiteral("audioInput"), currentInput);
+    audioComboBoxToAudioContainer(currentChoice);
+    adjustToCurrentAudio();
 }
 
 void AudioModelMediator::finishAutoRoutines()

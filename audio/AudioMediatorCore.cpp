@@ -77,6 +77,8 @@ int AudioModelMediator::handleModelChanges(const VidraxModel *model, const QSet<
                     setValue(QStringLiteral("audioQueue"), QString());
                 }
                 adjustToAudioHandling();
+                // Chosen after the inputs were opened: the other inputs follow too.
+                applyHandlingToEveryInput();
             } else if (name == QLatin1String("input")) {
                 if (getBool(QStringLiteral("clearOnAVInputChange"))) {
                     sendMessage(AUDIO, QStringLiteral("Clear audio queue on av-input change."));

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AudioProfiles;
 class DataNode;
 class QWidget;
@@ -73,6 +75,13 @@ public:
 
     // --- handling modes ---
     void adjustToAudioHandling();
+    // The analysed inputs of the main tab, in source order (none for a disc,
+    // whose titles share one queue); set by the main window.
+    void setInputContainers(std::function<QList<ContainerNode *>()> inputs) { m_inputContainers = std::move(inputs); }
+    // The automatic handling in force applied to every loaded input that
+    // has no entry in the queue yet, not only to the current one; the
+    // current input and its stream choice stay as they were.
+    void applyHandlingToEveryInput();
 
     // --- the audio queue ---
     void addCurrentAudioToList();
@@ -174,6 +183,8 @@ private:
     QString getMkvDefault(StreamNode *stream);
     QString getMkvForced(StreamNode *stream);
     bool queueHasFlag(int position);
+    bool queueHoldsEntryOf(const QString &input) const;
+    void runHandlingRoutine();
 
     // entry settings
     QString getEncoder(const QString &format, bool isOpus);
@@ -216,4 +227,8 @@ private:
     bool m_announcedAnalysis = false;
     // The stream last handed to the preview.
     QPointer<StreamNode> m_previewStream;
+    std::function<QList<ContainerNode *>()> m_inputContainers;
+    // The 1-based source whose entries are being built while the handling is
+    // applied to an input other than the current one; 0 otherwise.
+    int m_sourceOverride = 0;
 };

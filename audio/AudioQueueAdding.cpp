@@ -464,7 +464,7 @@ bool AudioModelMediator::queueHasFlag(int position)
     const QString multiInput = getString(QStringLiteral("multiInput"));
     if (multiInput.contains(QLatin1String(" :*: "))) {
         const QStringList inputs = multiInput.split(QStringLiteral(" :*: "));
-        const int source = getInt(QStringLiteral("currentSource"));
+        const int source = m_sourceOverride > 0 ? m_sourceOverride : getInt(QStringLiteral("currentSource"));
         // Without a valid source number every entry counts, so that no second
         // flag can appear.
         if (source >= 1 && source <= inputs.size()) {

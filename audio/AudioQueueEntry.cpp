@@ -42,6 +42,14 @@ bool decodeValue(const QString &text, QString *value)
     return fromEscapedValue(text, value);
 }
 
+QString entryInput(const QString &entry)
+{
+    QString value;
+    if (!decodeValue(entry.section(valueSeparator(), 0, 0), &value))
+        return QString();
+    return value;
+}
+
 QStringList blank()
 {
     return DelimitedRecord::blank(positionCount);

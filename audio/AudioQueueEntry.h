@@ -96,6 +96,10 @@ QString encodeValue(const QString &value);
 // False for a damaged escaped value; value is then left as it was.
 bool decodeValue(const QString &text, QString *value);
 
+// The decoded source (first value) of an entry; also read from an entry
+// too short to be used. Empty for a damaged value.
+QString entryInput(const QString &entry);
+
 // An entry of 67 empty values, to be filled by position.
 QStringList blank();
 

@@ -14,6 +14,7 @@
 #include "core/model/ModelXml.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
+#include "gui/config/VdxMiscTab.h"
 #include "encoders/x264/x264Model.h"
 #include "filtering/FilteringModel.h"
 #include "input/maintab/MainTabMediator.h"
@@ -144,6 +145,9 @@ void VidraxMainWindow::save(const QString &modelName, bool logInfo)
     }
     // Saved on purpose: the file that could not be read is replaced now.
     m_unreadDefaultsFiles.remove(modelName);
+    // What a start reads from now on.
+    if (m_shownSettingsTaken)
+        m_shownSettings.insert(modelName, storedValuesOf(modelName));
     sendMessage(logInfo ? LOG : GUI, tr("Saved %1, base version: %2").arg(modelName, model->version()));
 }
 
@@ -162,17 +166,7 @@ void VidraxMainWindow::saveDefaults()
         return;
     }
     sendMessage(GUI, QStringLiteral("saving default values,..."));
-    const QStringList skipped{QStringLiteral("CalculatorModel"), QStringLiteral("MainWindowModel"),
-                              QStringLiteral("genericModel")};
-    QStringList names = modelVersions.keys();
-    // The models of the areas not built yet have nothing to save.
-    for (const QString &name : modelMediators().keys()) {
-        if (!names.contains(name))
-            names << name;
-    }
-    for (const QString &name : qAsConst(names)) {
-        if (skipped.contains(name) || !findModel(name))
-            continue;
+    for (const QString &name : savedDefaultsModels()) {
         // A file that could not be read stays as the user left it: built-in
         // values written over it would lose what may still be mended.
         if (m_unreadDefaultsFiles.contains(name)) {
@@ -182,6 +176,87 @@ void VidraxMainWindow::saveDefaults()
         save(name, false);
     }
     sendMessage(GUI, QStringLiteral("finished saving default values,..."));
+}
+
+QStringList VidraxMainWindow::savedDefaultsModels()
+{
+    const QStringList skipped{QStringLiteral("CalculatorModel"), QStringLiteral("MainWindowModel"),
+                              QStringLiteral("genericModel")};
+    QStringList names = modelVersions.keys();
+    // The models of the areas not built yet have nothing to save.
+    for (const QString &name : modelMediators().keys()) {
+        if (!names.contains(name))
+            names << name;
+    }
+    QStringList saved;
+    for (const QString &name : qAsConst(names)) {
+        if (!skipped.contains(name) && findModel(name))
+            saved << name;
+    }
+    return saved;
+}
+
+namespace {
+
+QHash<QString, QString> dataValues(const QDomDocument &document)
+{
+    QHash<QString, QString> values;
+    const QDomElement root = document.documentElement();
+    for (QDomElement data = root.firstChildElement(ModelXml::dataElementName()); !data.isNull();
+         data = data.nextSiblingElement(ModelXml::dataElementName()))
+        values.insert(data.attribute(QStringLiteral("name")), data.attribute(QStringLiteral("value")));
+    return values;
+}
+
+// Which page of an area is shown is no setting a user would miss.
+bool isPageChoice(const QString &field)
+{
+    return field.contains(QLatin1String("autoPage")) || field.contains(QLatin1String("miscPage"))
+           || field.contains(QLatin1String("pageSelection"));
+}
+
+} // namespace
+
+QHash<QString, QString> VidraxMainWindow::storedValuesOf(const QString &modelName) const
+{
+    VidraxModel *model = findModel(modelName);
+    QDomDocument document;
+    if (!model || model->toXml(modelName, document).isNull())
+        return {};
+    return dataValues(document);
+}
+
+void VidraxMainWindow::rememberShownSettings()
+{
+    m_shownSettingsTaken = true;
+    m_shownSettings.clear();
+    for (const QString &name : savedDefaultsModels())
+        m_shownSettings.insert(name, storedValuesOf(name));
+}
+
+QStringList VidraxMainWindow::unsavedSettingsAreas()
+{
+    // A start with the files as they are now gives the settings as they
+    // were first shown (or last saved): what differs from those would be
+    // lost. The saved files alone don't say it: the start-up derives values
+    // from them (from the processor count, the tools found).
+    QStringList areas;
+    if (m_defaultsReset || !m_shownSettingsTaken)
+        return areas;
+    for (const QString &name : savedDefaultsModels()) {
+        if (m_unreadDefaultsFiles.contains(name) || !m_shownSettings.contains(name))
+            continue;
+        const QHash<QString, QString> shown = m_shownSettings.value(name);
+        const QHash<QString, QString> current = storedValuesOf(name);
+        for (auto field = current.cbegin(); field != current.cend(); ++field) {
+            if (isPageChoice(field.key()) || shown.value(field.key()) == field.value())
+                continue;
+            sendMessage(GUI, QStringLiteral("unsaved setting"), name + QLatin1Char('.') + field.key());
+            areas << VdxMiscTab::areaTitle(name);
+            break;
+        }
+    }
+    return areas;
 }
 
 int VidraxMainWindow::loadDefaults()
@@ -203,6 +278,9 @@ int VidraxMainWindow::loadDefaults()
         m_defaultsNotLoaded = true;
     // The models must agree with each other, whichever of them were loaded.
     adjustAll();
+    // Loaded again on request: what a start gives from now on.
+    if (m_shownSettingsTaken)
+        rememberShownSettings();
     return firstError;
 }
 

@@ -107,6 +107,7 @@ void VidraxMainWindow::initMainTab()
     connect(m_mainTab, &VdxMainTab::clearQueues, this, &VidraxMainWindow::clearQueues, Qt::UniqueConnection);
     trace("    connect mainTab and m_audioMediator");
     checkedConnect(m_mainTab, SIGNAL(startAudioAutoRoutines()), m_audioMediator, SLOT(startAutoRoutines()));
+    m_audioMediator->setInputContainers([this] { return jobInputContainers(); });
     checkedConnect(m_audioMediator, SIGNAL(autoAudioRoutinesFinished()), m_mainTab, SLOT(autoAudioRoutinesFinished()));
     checkedConnect(m_audioMediator, SIGNAL(analyzingSeparateAudio(bool)), m_mainTab,
                    SLOT(separateAudioGetsAnalysed(bool)));

@@ -201,7 +201,8 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), passed);
         if (!passed) {
             emit window->creatingJobs(false);
-            window->refuseQueueing(QString());
+            // The check's own reason, where it gave one, beside the button.
+            window->refuseQueueing(PreJobChecks::lastRefusal().replace(QLatin1String("\r\n"), QLatin1String("\n")));
             then(false);
             return;
         }
@@ -212,7 +213,7 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
             if (!go)
                 emit window->creatingJobs(false);
             if (created)
-                window->noticeMissingAudio();
+                window->noticeWhatJobsLeaveOut();
             else if (go)
                 window->refuseQueueing(QString());
             then(created);

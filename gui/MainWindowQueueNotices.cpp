@@ -8,6 +8,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
@@ -15,6 +16,7 @@
 #include "gui/simplemode/SimpleModeTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
+#include "jobs/checks/PreJobChecks.h"
 #include "jobs/creation/SourceMatching.h"
 
 #include <QDir>
@@ -40,22 +42,13 @@ QString VidraxMainWindow::queueRefusal() const
         !outputFolderSetting.isEmpty() || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();
     const QString output = m_mainTabModel->getString(QStringLiteral("output")).trimmed();
     const QString folder = getFolder(output);
-    if (folder.isEmpty()) {
-        return outputFolderSet ? tr("Choose an output file first: Main → Output File")
-                               : tr("Choose an output folder first: Config → Path → Output folder");
-    }
-    if (!QFileInfo(folder).isDir()) {
-        return tr("The output folder %1 does not exist: choose one under Config → Path → Output folder or with "
-                  "Main → Output File")
-            .arg(QDir::toNativeSeparators(folder));
-    }
+    if (folder.isEmpty())
+        return PreJobChecks::missingOutputRefusal(outputFolderSet);
+    if (!QFileInfo(folder).isDir())
+        return PreJobChecks::missingOutputFolderRefusal(folder);
     const QString temp = m_globalModel->getString(QStringLiteral("defaultTempPath")).trimmed();
-    if (temp.isEmpty())
-        return tr("Choose a temp folder first: Config → Path → Temp folder");
-    if (!QFileInfo(relativeToAbsolutePath(temp)).isDir()) {
-        return tr("The temp folder %1 does not exist: choose one under Config → Path → Temp folder")
-            .arg(QDir::toNativeSeparators(temp));
-    }
+    if (temp.isEmpty() || !QFileInfo(relativeToAbsolutePath(temp)).isDir())
+        return PreJobChecks::missingTempFolderRefusal(temp);
     // A subtitle that was to go into the job and could not be extracted
     // would be missing from its result.
     return m_mainTab->subtitleExtractionRefusal();
@@ -83,58 +76,142 @@ void VidraxMainWindow::refuseQueueing(const QString &reason)
     showQueueNotice(reason.isEmpty() ? tr("No job was queued: the Log tab says why.") : reason, true);
 }
 
-bool VidraxMainWindow::jobTakesAudioOf(const ContainerNode *container) const
+QList<ContainerNode *> VidraxMainWindow::jobInputContainers() const
 {
-    if (!m_audioModel)
-        return false;
-    const QStringList entries = AudioQueue::entries(m_audioModel->getString(QStringLiteral("audioQueue")));
+    if (!m_mainTab || !m_mainTabModel || m_mainTabModel->getBool(QStringLiteral("DVDSupport"))
+        || m_mainTabModel->getBool(QStringLiteral("BluraySupport"))
+        || !m_mainTabModel->getString(QStringLiteral("input")).contains(CommandText::fieldSeparator()))
+        return {};
+    return m_mainTab->inputs();
+}
+
+bool VidraxMainWindow::jobTakesEntriesOf(const QStringList &entries, const ContainerNode *container,
+                                         bool (*belongs)(const QString &, const QString &)) const
+{
     // The job of one of several inputs takes that input's own entries; a
     // single input's job (or a disc's) takes the whole queue.
-    const bool disc = m_mainTabModel->getBool(QStringLiteral("DVDSupport"))
-                      || m_mainTabModel->getBool(QStringLiteral("BluraySupport"));
-    if (disc || !m_mainTabModel->getString(QStringLiteral("input")).contains(CommandText::fieldSeparator()))
+    if (jobInputContainers().isEmpty())
         return !entries.isEmpty();
     for (const QString &entry : entries) {
-        if (SourceMatching::isAudioEntryOf(entry, container->input()))
+        if (belongs(entry, container->input()))
             return true;
     }
     return false;
 }
 
-void VidraxMainWindow::noticeMissingAudio()
+bool VidraxMainWindow::jobTakesAudioOf(const ContainerNode *container) const
 {
-    ContainerNode *container = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
-    if (!container || container->audioStreams().isEmpty() || !m_mainTabModel)
-        return;
+    return m_audioModel
+           && jobTakesEntriesOf(AudioQueue::entries(m_audioModel->getString(QStringLiteral("audioQueue"))), container,
+                                &SourceMatching::isAudioEntryOf);
+}
+
+bool VidraxMainWindow::jobTakesSubtitlesOf(const ContainerNode *container) const
+{
+    return m_subtitleModel
+           && jobTakesEntriesOf(SubtitleQueue::entries(m_subtitleModel->getString(QStringLiteral("subtitleQueue"))),
+                                container, &SourceMatching::isSubtitleEntryOf);
+}
+
+namespace {
+
+// "clip.mkv" or "a.mkv, b.mkv": the inputs a notice is about, as the user
+// knows them.
+QString inputNames(const QStringList &inputs)
+{
+    QStringList names;
+    for (const QString &input : inputs)
+        names << QFileInfo(input).fileName();
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString VidraxMainWindow::missingAudioNotice(const QList<ContainerNode *> &inputs) const
+{
     // Whatever the handling: the audio queue is what the job takes, and
     // the automatic ones may have queued nothing (no stream of the chosen
     // languages, none they can handle).
-    if (jobTakesAudioOf(container))
+    QStringList silent;
+    for (const ContainerNode *container : inputs) {
+        if (container && !container->audioStreams().isEmpty() && !jobTakesAudioOf(container)
+            && !m_noAudioNoticeGiven.contains(container->input()))
+            silent << container->input();
+    }
+    if (silent.isEmpty())
+        return QString();
+    const QString handling = m_mainTabModel->getString(QStringLiteral("audioHandling"));
+    // With several inputs the notice names those it is about.
+    const QString result = inputs.size() > 1
+                               ? tr("The result of %1 will have no audio").arg(inputNames(silent))
+                               : tr("The result will have no audio");
+    if (handling == MainTabModel::translated("ignore")) {
+        return tr("%1: \"Audio handling\" is \"%2\". To keep the sound, choose \"passthrough all\" or "
+                  "\"auto add\" under Main → Audio handling.")
+            .arg(result, handling);
+    }
+    if (handling == MainTabModel::translated("custom")) {
+        return tr("%1: the audio queue of \"Audio handling: %2\" is empty. To keep the sound, add a stream on "
+                  "the Audio tab, or choose \"passthrough all\" or \"auto add\" under Main → Audio handling.")
+            .arg(result, handling);
+    }
+    if (m_globalModel && m_globalModel->getBool(QStringLiteral("limitAudioAll"))) {
+        return tr("%1: \"Audio handling: %2\" queued none of its streams, none is in the languages of Config → "
+                  "Automation → Limit audio passthrough/auto add all. To keep the sound, add a stream on the Audio "
+                  "tab or change Main → Audio handling.")
+            .arg(result, handling);
+    }
+    return tr("%1: \"Audio handling: %2\" queued none of its streams (the Log tab says why). To keep the sound, "
+              "add a stream on the Audio tab or change Main → Audio handling.")
+        .arg(result, handling);
+}
+
+QString VidraxMainWindow::missingSubtitleNotice(const QList<ContainerNode *> &inputs) const
+{
+    QStringList bare;
+    for (const ContainerNode *container : inputs) {
+        if (!container || m_noSubtitleNoticeGiven.contains(container->input()) || jobTakesSubtitlesOf(container))
+            continue;
+        // The current input's choices also hold the subtitle files found
+        // beside it.
+        bool hasSubtitles = !container->subtitleStreams().isEmpty();
+        if (!hasSubtitles && container == m_mainTab->currentContainerNode()) {
+            const QStringList choices = m_mainTabModel->getElements(QStringLiteral("currentSubtitleTitle"));
+            hasSubtitles = !choices.isEmpty() && !choices.first().trimmed().isEmpty();
+        }
+        if (hasSubtitles)
+            bare << container->input();
+    }
+    if (bare.isEmpty())
+        return QString();
+    const QString result = inputs.size() > 1
+                               ? tr("The result of %1 will have no subtitles").arg(inputNames(bare))
+                               : tr("The result will have no subtitles");
+    return tr("%1: none of them is in the subtitle queue. To take one, choose it under Main → Subtitle and press "
+              "\"Add\" beside it; to take them all, tick \"All subtitles\" first.")
+        .arg(result);
+}
+
+void VidraxMainWindow::noticeWhatJobsLeaveOut()
+{
+    ContainerNode *current = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
+    if (!current || !m_mainTabModel)
+        return;
+    QList<ContainerNode *> inputs = jobInputContainers();
+    if (inputs.isEmpty())
+        inputs << current;
+    QStringList notices{missingAudioNotice(inputs), missingSubtitleNotice(inputs)};
+    notices.removeAll(QString());
+    if (notices.isEmpty())
         return;
     // Said once for an input: queueing it again needs no second telling.
-    if (m_noAudioNoticeGiven.contains(container->input()))
-        return;
-    m_noAudioNoticeGiven.insert(container->input());
-    const QString handling = m_mainTabModel->getString(QStringLiteral("audioHandling"));
-    QString text;
-    if (handling == MainTabModel::translated("ignore")) {
-        text = tr("The result will have no audio: \"Audio handling\" is \"%1\". To keep the sound, choose "
-                  "\"passthrough all\" or \"auto add\" under Main → Audio handling.")
-                   .arg(handling);
-    } else if (handling == MainTabModel::translated("custom")) {
-        text = tr("The result will have no audio: the audio queue of \"Audio handling: %1\" is empty. To keep "
-                  "the sound, add a stream on the Audio tab, or choose \"passthrough all\" or \"auto add\" under "
-                  "Main → Audio handling.")
-                   .arg(handling);
-    } else if (m_globalModel && m_globalModel->getBool(QStringLiteral("limitAudioAll"))) {
-        text = tr("The result will have no audio: \"Audio handling: %1\" queued none of its streams, none is in "
-                  "the languages of Config → Automation → Limit audio passthrough/auto add all. To keep the sound, "
-                  "add a stream on the Audio tab or change Main → Audio handling.")
-                   .arg(handling);
-    } else {
-        text = tr("The result will have no audio: \"Audio handling: %1\" queued none of its streams (the Log tab "
-                  "says why). To keep the sound, add a stream on the Audio tab or change Main → Audio handling.")
-                   .arg(handling);
+    for (const ContainerNode *container : qAsConst(inputs)) {
+        if (!container)
+            continue;
+        if (!container->audioStreams().isEmpty() && !jobTakesAudioOf(container))
+            m_noAudioNoticeGiven.insert(container->input());
+        if (!jobTakesSubtitlesOf(container))
+            m_noSubtitleNoticeGiven.insert(container->input());
     }
-    showQueueNotice(text, false);
+    showQueueNotice(notices.join(QLatin1Char(' ')), false);
 }

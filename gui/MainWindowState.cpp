@@ -29,6 +29,8 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -37,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 void VidraxMainWindow::enableGui(bool enable)
@@ -372,11 +375,35 @@ void VidraxMainWindow::handleKeyF12(bool shift)
         close();
 }
 
+namespace {
+
+// The window, frame included, inside the free part of the screen it opens
+// on: no edge lies off the screen or under a panel.
+void fitIntoScreen(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize margins(std::max(0, frame.width() - window->width()), std::max(0, frame.height() - window->height()));
+    const QSize room = free.size() - margins;
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    QRect placed = window->frameGeometry();
+    placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() - placed.width() + 1)));
+    placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() - placed.height() + 1)));
+    if (placed.topLeft() != window->frameGeometry().topLeft())
+        window->move(placed.topLeft());
+}
+
+} // namespace
+
 bool VidraxMainWindow::closeNeedsConfirmation()
 {
     if (m_globalModel->getBool(QStringLiteral("warnOnClose")))
         return true;
-    return m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")) && !m_globalModel->equalsDefaults(m_settingsFolder);
+    return m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")) && !unsavedSettingsAreas().isEmpty();
 }
 
 void VidraxMainWindow::closeEvent(QCloseEvent *event)
@@ -420,32 +447,66 @@ void VidraxMainWindow::askBeforeClosing()
             outputs << (output.isEmpty() ? parent : QDir::toNativeSeparators(output));
         }
         question = question + QStringLiteral("<br/><br/>")
-                   + MessageText(tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs "
-                                    "and run again after Vidrax is started again."))
+                   + MessageText(tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs, "
+                                    "and after Vidrax is started again they wait until \"Start Queue\" is "
+                                    "pressed."))
                          .arg(outputs.join(QStringLiteral(", ")));
+    }
+    // Settings saved on closing anyway, or not to be saved at all, are not
+    // asked about; an unattended run asks nothing.
+    const bool savesAnyway = m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose"));
+    const QStringList unsaved = savesAnyway || m_settingsFolderInUse || !m_autoAddMode.isEmpty()
+                                    ? QStringList()
+                                    : unsavedSettingsAreas();
+    if (!unsaved.isEmpty()) {
+        question = question + QStringLiteral("<br/><br/>")
+                   + MessageText(tr("The settings of %1 differ from the saved ones and are lost unless they are "
+                                    "saved now."))
+                         .arg(unsaved.join(QStringLiteral(", ")));
     }
     QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"), question.toString(),
                                         QMessageBox::NoButton, QMessageBox::NoButton);
-    QPushButton *yes = box->addButton(tr("Yes, close it"), QMessageBox::AcceptRole);
+    QPushButton *save = nullptr;
+    QPushButton *yes = nullptr;
+    if (unsaved.isEmpty()) {
+        yes = box->addButton(tr("Yes, close it"), QMessageBox::AcceptRole);
+    } else {
+        save = box->addButton(tr("Save and close"), QMessageBox::AcceptRole);
+        yes = box->addButton(tr("Close without saving"), QMessageBox::DestructiveRole);
+    }
     QPushButton *no = box->addButton(tr("No"), QMessageBox::RejectRole);
-    box->setDefaultButton(yes);
+    box->setDefaultButton(save ? save : yes);
     m_closeCheckBox = box;
     QPointer<VidraxMainWindow> window(this);
-    presenter()->openDialog(box, [window, box, yes, no](int) {
+    presenter()->openDialog(box, [window, box, save, yes, no](int) {
         if (!window)
             return;
         window->m_closeCheckBox = nullptr;
-        const int button = box->clickedButton() == yes ? 0 : box->clickedButton() == no ? 1 : -1;
+        QAbstractButton *clicked = box->clickedButton();
+        const int button = clicked == yes || (save && clicked == save) ? 0 : clicked == no ? 1 : -1;
         sendMessage(INFO, QStringLiteral("close buttton"), button);
         if (button == 1) {
             sendMessage(INFO, QStringLiteral("aborted closing"));
             window->tabWidget()->setEnabled(window->m_guiLock.holds() == 0);
             return;
         }
+        if (save && clicked == save)
+            window->saveDefaults();
         window->closeVidrax();
         if (!ProgramEnd::instance()->isUnderWay())
             window->close();
     });
+}
+
+void VidraxMainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownSettingsTaken)
+        return;
+    // The start-up has set what it found (tools, their versions, the
+    // loaded defaults): from here on a change is the user's.
+    rememberShownSettings();
+    fitIntoScreen(this);
 }
 
 void VidraxMainWindow::closeVidrax()

@@ -291,6 +291,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -387,6 +388,18 @@ private:
     QMap<QString, QString> m_unreadDefaultsFiles;
     // A defaults file could not be read during this run.
     bool m_defaultsNotLoaded = false;
+    // The models whose defaults files saveDefaults writes.
+    QStringList savedDefaultsModels();
+    // The stored values (field name -> value text) the model would write now.
+    QHash<QString, QString> storedValuesOf(const QString &modelName) const;
+    // The settings as the window first showed them; what the saved files
+    // don't hold is compared with these.
+    void rememberShownSettings();
+    // The areas whose settings differ from those first shown or last saved,
+    // as the user knows them.
+    QStringList unsavedSettingsAreas();
+    QHash<QString, QHash<QString, QString>> m_shownSettings;
+    bool m_shownSettingsTaken = false;
     // Files of the settings folder that could not be written during this run.
     QStringList m_settingsWriteFailures;
 
@@ -699,12 +712,22 @@ private:
     void showQueueNotice(const QString &text, bool problem);
     // A refused request: its reason, or a pointer to the log.
     void refuseQueueing(const QString &reason);
-    // After jobs were made: an input with sound whose job takes none of it
-    // is told so once.
-    void noticeMissingAudio();
+    // After jobs were made: each input with sound whose job takes none of
+    // it, and each with subtitles whose job takes none of them, is told so
+    // once.
+    void noticeWhatJobsLeaveOut();
+    QString missingAudioNotice(const QList<ContainerNode *> &inputs) const;
+    QString missingSubtitleNotice(const QList<ContainerNode *> &inputs) const;
     // The audio queue holds something the container's job takes.
     bool jobTakesAudioOf(const ContainerNode *container) const;
+    bool jobTakesSubtitlesOf(const ContainerNode *container) const;
+    bool jobTakesEntriesOf(const QStringList &entries, const ContainerNode *container,
+                           bool (*belongs)(const QString &, const QString &)) const;
+    // The containers that get a job each when the current input is queued:
+    // every analysed input of a list of files, none for a disc's titles.
+    QList<ContainerNode *> jobInputContainers() const;
     QSet<QString> m_noAudioNoticeGiven;
+    QSet<QString> m_noSubtitleNoticeGiven;
     void extractFontsAndAttachments();
 
     // --- MainWindowUnattended.cpp: the inputs of an unattended run, one by one ---

@@ -27,6 +27,7 @@ public:
     bool powerOff() override;
     bool hibernate() override;
     QString lastError() const override;
+    bool serviceMissing() const override { return m_serviceMissing; }
 
     // True once logind's lock descriptor is held (not merely asked for).
     bool holdsSleepLock() const;
@@ -39,6 +40,7 @@ private:
 
     QString m_connectionName;
     QString m_lastError;
+    bool m_serviceMissing = false;
     QDBusUnixFileDescriptor m_sleepLock;
     bool m_inhibitRequested = false;
     quint64 m_inhibitRequest = 0;

@@ -40,6 +40,7 @@ QDBusConnection LogindPowerControl::connection() const
 bool LogindPowerControl::connected(const char *action)
 {
     const QDBusConnection bus = connection();
+    m_serviceMissing = !bus.isConnected();
     if (bus.isConnected())
         return true;
     m_lastError = QStringLiteral("No system bus to reach logind: %1").arg(bus.lastError().message());

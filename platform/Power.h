@@ -21,6 +21,10 @@ public:
     virtual bool powerOff() = 0;
     virtual bool hibernate() = 0;
     virtual QString lastError() const = 0;
+    // True when the last request failed because the service is not there at
+    // all (no system bus, as in a container or on a server), which such
+    // systems expect; other failures are worth telling the user.
+    virtual bool serviceMissing() const { return false; }
 };
 
 // The process-wide instance: logind unless another one was installed. The

@@ -22,6 +22,9 @@ public:
     QStringList calls() const;
     void clearCalls();
     void setRefusing(bool refusing, const QString &error = QStringLiteral("refused"));
+    // Refusals read as a missing service (no system bus) while set.
+    void setServiceMissing(bool missing) { m_serviceMissing = missing; }
+    bool serviceMissing() const override { return m_refusing && m_serviceMissing; }
 
 private:
     bool answer();
@@ -29,6 +32,7 @@ private:
     QStringList m_calls;
     bool m_inhibited = false;
     bool m_refusing = false;
+    bool m_serviceMissing = false;
     QString m_refusal;
     QString m_lastError;
 };

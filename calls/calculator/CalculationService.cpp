@@ -372,20 +372,10 @@ void CalculationService::setSizeForBitrate(VidraxModel *model, qint64 audioSize,
     const qint64 video = videoSizeWithOverhead(model);
     const qint64 total = audioSize + video + subtitleSize;
     sendMessage(CALCULATION, QStringLiteral(" total file size (byte)"), qlonglong(total));
-    double megabytes = bytesToMB(total);
+    const double megabytes = bytesToMB(total);
     sendMessage(CALCULATION, QStringLiteral(" total file size (MB)"), megabytes);
-    // Said when the size falls below the floor, not again at every
-    // recalculation that keeps it there. The flag lives on the model object,
-    // so it is never saved and dies with the model.
-    static const char belowFloorTold[] = "vidraxBelowOneMBTold";
-    const bool below = megabytes < 1;
-    if (below) {
-        if (!model->property(belowFloorTold).toBool())
-            sendMessage(POPUP, QStringLiteral("Current settings would result in a file size below 1 MB.")
-                                   + QLatin1String("\r\n-> ") + QStringLiteral("changing Filesize to 1MB"));
-        megabytes = 1;
-    }
-    model->setProperty(belowFloorTold, below);
+    // The bitrate rules here: the size is what it gives, however small; the
+    // target size is not in use and is neither corrected nor talked about.
     setValue(model, QStringLiteral("calculatedFilesize"), megabytes);
 }
 

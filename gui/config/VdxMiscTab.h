@@ -159,6 +159,9 @@ public:
     // The text of the keyboard-shortcut overview.
     static QString shortCutOverview();
 
+    // The title a user knows the area of a settings model by.
+    static QString areaTitle(const QString &modelName);
+
 private:
     void bindFields();
     void runSlotsAfterBinding();
@@ -182,9 +185,6 @@ private:
     // sets the field.
     void bindDefaultsChoice(const QString &field, QComboBox *box);
     void showDefaultsChoices(const QString &field, QComboBox *box);
-    // The title a user knows the area of a settings model by.
-    static QString areaTitle(const QString &modelName);
-
     // Profiles and combinations.
     QString findProfileFile(const QString &folder, const QString &name, const QString &suffix) const;
     QString findVideoProfile(const QString &name, QString *encoderFolder = nullptr) const;

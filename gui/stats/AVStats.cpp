@@ -215,7 +215,7 @@ void AVStats::showAudioStream(int index)
     showAudioValue(stream, QStringLiteral("Bit rate"), ui->audioBitrateLabel, log, changed);
     showAudioValue(stream, QStringLiteral("Channels"), ui->audioChannelLabel, log, changed);
     showAudioValue(stream, QStringLiteral("Sample rate"), ui->samplerateLabel, log, changed);
-    showAudioValue(stream, QStringLiteral("Video delay"), ui->videoDelayLabel, log, changed);
+    showAudioValue(stream, QStringLiteral("Video delay"), ui->videoDelayLabel, log, changed, tr("ms"));
     showAudioValue(stream, QStringLiteral("Language"), ui->audioLangLabel, log, changed);
     showAudioValue(stream, QStringLiteral("Length"), ui->audioLengthLabel, log, changed);
     if (changed)
@@ -223,9 +223,14 @@ void AVStats::showAudioStream(int index)
 }
 
 void AVStats::showAudioValue(const StreamNode *stream, const QString &name, QLabel *label, MessageText &log,
-                             bool &changed)
+                             bool &changed, const QString &unit)
 {
-    const QString text = shownValue(stream, name);
+    QString text = shownValue(stream, name);
+    // A number alone says nothing of what it counts.
+    bool numeric = false;
+    text.toDouble(&numeric);
+    if (numeric && !unit.isEmpty())
+        text += QLatin1Char(' ') + unit;
     if (setIfDifferent(label, text))
         changed = true;
     log = log + logLine(name, QStringLiteral(": "), text);

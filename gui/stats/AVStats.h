@@ -67,7 +67,7 @@ private:
     void showVideoValue(const StreamNode *stream, const QString &name, const QString &caption, QLabel *label,
                         MessageText &log);
     void showAudioValue(const StreamNode *stream, const QString &name, QLabel *label, MessageText &log,
-                        bool &changed);
+                        bool &changed, const QString &unit = QString());
     void showResolution(const StreamNode *stream, MessageText &log);
     void showFrameCount(const StreamNode *stream, MessageText &log);
     void showStretch(const StreamNode *stream, MessageText &log);

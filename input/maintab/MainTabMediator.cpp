@@ -640,9 +640,10 @@ void MainTabMediator::encodeEachChapter(ContainerNode *container)
 {
     enableOutputNameGeneration();
     if (getBool(QStringLiteral("autoAddAllSubtitle"))) {
-        sendMessage(POPUP, tr("Vidrax does not support 'Queue Chapters' + 'Pass-through subtitle' atm.") + lineBreak
-                               + tr("You need to disable 'Config->Input settings->Input Settings->Pass-through "
-                                    "subtitle' to use 'Queue Chapters'."));
+        sendMessage(POPUP, tr("\"Chapters\" can't queue one job per chapter while subtitles are passed through.")
+                               + lineBreak
+                               + tr("Untick Config → Automation → Passthrough streams → Subtitle, then press "
+                                    "\"Chapters\" again."));
         return;
     }
     const int first = getInt(QStringLiteral("currentChapterStart"));

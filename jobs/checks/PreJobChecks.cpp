@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QVersionNumber>
@@ -66,10 +67,15 @@ bool runRemainingChecks(const PreJobCheckInputs &inputs)
         sendMessage(GUI, QStringLiteral(" -> did not pass checkToolVersions"));
         return false;
     }
-    // Said once, and only for a request that is going to be queued.
+    // Only for a request that is going to be queued, and as a box only the
+    // first time in a session: later requests find it in the log.
     const QString omissions = PreJobChecks::mp4ThroughFFmpegNotice(inputs);
-    if (!omissions.isEmpty())
-        sendMessage(POPUP, omissions);
+    if (!omissions.isEmpty()) {
+        static QSet<QString> shown;
+        const bool seen = shown.contains(omissions);
+        shown.insert(omissions);
+        sendMessage(seen ? LOG : POPUP, omissions);
+    }
     return true;
 }
 
@@ -80,8 +86,24 @@ bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
 
 } // namespace
 
+namespace {
+QString lastRefusalText;
+} // namespace
+
+void PreJobChecks::refuse(const QString &reason)
+{
+    lastRefusalText = reason;
+    sendMessage(ERROR, reason);
+}
+
+QString PreJobChecks::lastRefusal()
+{
+    return lastRefusalText;
+}
+
 void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> checked)
 {
+    lastRefusalText.clear();
     const QPointer<VidraxModel> subtitleModel = inputs.subtitleModel;
     std::function<void(bool)> done = [subtitleModel, checked = std::move(checked)](bool passed) {
         if (!passed)
@@ -140,15 +162,34 @@ bool PreJobChecks::checkPaths(const VidraxModel &globalModel, const VidraxModel 
     return false;
 }
 
+QString PreJobChecks::missingOutputRefusal(bool outputFolderSet)
+{
+    if (!outputFolderSet)
+        return tr("Choose an output folder first: Config → Path → Output folder");
+    return tr("Give the output a name first: type it into the field beside \"Generate:\" on the Main tab, or tick "
+              "\"Generate:\" to name each output after its input.");
+}
+
+QString PreJobChecks::missingOutputFolderRefusal(const QString &folder)
+{
+    return tr("The output folder %1 does not exist: choose one under Config → Path → Output folder, or type an "
+              "output in an existing folder into the field beside \"Generate:\" on the Main tab.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString PreJobChecks::missingTempFolderRefusal(const QString &folder)
+{
+    if (folder.isEmpty())
+        return tr("Choose a temp folder first: Config → Path → Temp folder");
+    return tr("The temp folder %1 does not exist: choose one under Config → Path → Temp folder")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString PreJobChecks::pathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
     const QString temp = globalModel.getString(QStringLiteral("defaultTempPath")).trimmed();
-    if (temp.isEmpty())
-        return tr("Choose a temp folder first: Config → Path → Temp folder");
-    if (!pathExists(temp)) {
-        return tr("The temp folder %1 does not exist: choose one under Config → Path → Temp folder")
-            .arg(QDir::toNativeSeparators(temp));
-    }
+    if (temp.isEmpty() || !pathExists(temp))
+        return missingTempFolderRefusal(temp);
     // The output goes to the current output folder, or else to the folder
     // of the output file named.
     QString outputFolder = globalModel.getString(QStringLiteral("outputDir")).trimmed();
@@ -157,15 +198,10 @@ QString PreJobChecks::pathRefusal(const VidraxModel &globalModel, const VidraxMo
     if (outputFolder.isEmpty()) {
         // Only a program without any output folder lacks one; with one set,
         // what is missing is the output file.
-        return globalModel.getString(QStringLiteral("defaultOutputPath")).trimmed().isEmpty()
-                   ? tr("Choose an output folder first: Config → Path → Output folder")
-                   : tr("Choose an output file first: Main → Output File");
+        return missingOutputRefusal(!globalModel.getString(QStringLiteral("defaultOutputPath")).trimmed().isEmpty());
     }
-    if (!pathExists(outputFolder)) {
-        return tr("The output folder %1 does not exist: choose one under Config → Path → Output folder or with "
-                  "Main → Output File")
-            .arg(QDir::toNativeSeparators(outputFolder));
-    }
+    if (!pathExists(outputFolder))
+        return missingOutputFolderRefusal(outputFolder);
     return QString();
 }
 
@@ -286,7 +322,7 @@ bool PreJobChecks::checkAscii(const QString &input, const QString &audioHandling
                 continue;
             const QString message = nonAsciiPathMessage(path, tr("input file"));
             if (!message.isEmpty()) {
-                sendMessage(ERROR, message);
+                refuse(message);
                 return false;
             }
             tsMuxeRPathSeen = true;
@@ -297,7 +333,7 @@ bool PreJobChecks::checkAscii(const QString &input, const QString &audioHandling
             continue;
         const QString message = nonAsciiPathMessage(output, tr("name/folder for the output file"));
         if (!message.isEmpty()) {
-            sendMessage(ERROR, message);
+            refuse(message);
             return false;
         }
         tsMuxeRPathSeen = true;
@@ -306,7 +342,7 @@ bool PreJobChecks::checkAscii(const QString &input, const QString &audioHandling
         const QString message =
             nonAsciiPathMessage(globalModel.getString(QStringLiteral("defaultTempPath")), tr("default temp path"));
         if (!message.isEmpty()) {
-            sendMessage(ERROR, message);
+            refuse(message);
             return false;
         }
     }
@@ -324,7 +360,7 @@ bool PreJobChecks::checkContainer(const VidraxModel &mainTabModel, const VidraxM
             && globalModel.getBool(QStringLiteral("splitOutput"))
             && (globalModel.getBool(QStringLiteral("mp4Hinting"))
                 || globalModel.getBool(QStringLiteral("mp4FlatStore")))) {
-            sendMessage(ERROR, tr("Sorry, but atm. you can't use split together with hinting or flat storage."));
+            refuse(tr("Sorry, but atm. you can't use split together with hinting or flat storage."));
             return false;
         }
     }
@@ -340,7 +376,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
             *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,
             inputs.tsMuxerCantBeUsed, mp4ThroughFFmpeg(*inputs.globalModel));
         if (!refusal.isEmpty()) {
-            sendMessage(ERROR, refusal);
+            refuse(refusal);
             return false;
         }
     }
@@ -349,7 +385,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
         inputs.avisynthSubTilePresent, inputs.systemFonts,
         !inputs.globalModel->getString(QStringLiteral("bdsup2sub++")).isEmpty(), mp4ThroughFFmpeg(*inputs.globalModel));
     if (!subtitleRefusal.isEmpty()) {
-        sendMessage(ERROR, subtitleRefusal);
+        refuse(subtitleRefusal);
         return false;
     }
     sendMessage(GUI, QStringLiteral("subtitles look okay."));
@@ -361,7 +397,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
         mkvmergeVersionNumber(mkvmergeVersion), inputs.globalModel, inputs.avisynthGenerator,
         mkvmergeHandlesHevc(mkvmergeVersion), inputs.toolVersions.value(QStringLiteral("tsMuxeR")));
     if (!videoRefusal.isEmpty()) {
-        sendMessage(ERROR, videoRefusal);
+        refuse(videoRefusal);
         return false;
     }
     sendMessage(GUI, QStringLiteral("video settings look okay."));

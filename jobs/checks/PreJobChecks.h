@@ -63,12 +63,23 @@ public:
     // event loop when the program-folder question is answered (a question
     // still open when the program ends answers nothing).
     static void doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done);
+    // Why the last request doChecks refused was refused, in words the
+    // window can show beside "Add to Queue"; empty when a check said
+    // nothing of its own or the request passed.
+    static QString lastRefusal();
+    // An ERROR that refuses the request, kept as its reason.
+    static void refuse(const QString &reason);
 
     // The temp folder and the output's folder are chosen and there; else
     // the console and the log say what to choose, in the window's words.
     static bool checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
     // Why the folders keep a request from being queued; empty when they don't.
     static QString pathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
+    // The refusals about the output and temp folders, in the labels of the
+    // window, each with the one action that gets the user on.
+    static QString missingOutputRefusal(bool outputFolderSet);
+    static QString missingOutputFolderRefusal(const QString &folder);
+    static QString missingTempFolderRefusal(const QString &folder);
     // The question about the program folder, then the write test. done once.
     static void checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
                           std::function<void(bool)> done);

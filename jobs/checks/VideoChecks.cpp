@@ -172,6 +172,20 @@ QString checkVp8Vp9Container(const QString &videoHandling, const QString &contai
     return tr("VP9 is only allowed as raw or inside a mkv or webm container!");
 }
 
+QString checkWebmEncoder(const QString &videoHandling, const QString &container)
+{
+    // mkvmerge's WebM mode takes VP8 and VP9 video only; passed-through
+    // streams have their own rule and VP8/9 the one above.
+    if (container != QLatin1String("webm") || videoHandling == QLatin1String("VP8/9")
+        || videoHandling == QLatin1String("passthrough") || videoHandling == QLatin1String("ignore"))
+        return QString();
+    return tr("%1 video can't go into a webm file: WebM holds only VP8 and VP9 video, and mkvmerge refuses anything "
+              "else.")
+               .arg(videoHandling)
+           + QStringLiteral("\r\n")
+           + tr("Choose \"VP8/9\" under Main → Video handling, or end the output name with .mkv.");
+}
+
 QString checkHevcMkvtoolnix(const QString &videoHandling, const QString &container, bool mkvmergeHevc)
 {
     if ((videoHandling == QLatin1String("Kvazaar") || isHevcEncoder(videoHandling)) && !mkvmergeHevc
@@ -332,6 +346,8 @@ QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *f
     for (const QString &each : qAsConst(containers)) {
         if (message.isEmpty())
             message = checkVp8Vp9Container(videoHandling, each, vp8Model, mkvmergeVersion);
+        if (message.isEmpty())
+            message = checkWebmEncoder(videoHandling, each);
         if (message.isEmpty())
             message = checkHevcMkvtoolnix(videoHandling, each, mkvmergeHevc);
         if (message.isEmpty())

@@ -55,6 +55,8 @@ QString checkVideoSettings(const VidraxModel *mainTabModel, const VidraxModel *f
 // The encoding rules, each on its own.
 QString checkVp8Vp9Container(const QString &videoHandling, const QString &container, const VidraxModel *vp8Model,
                              int mkvmergeVersion);
+// An encoder other than VP8/9 bound for a webm output.
+QString checkWebmEncoder(const QString &videoHandling, const QString &container);
 QString checkHevcMkvtoolnix(const QString &videoHandling, const QString &container, bool mkvmergeHevc);
 QString checkMp4Output(const QString &container, const QString &videoHandling, const VidraxModel *x264Model,
                        const VidraxModel *xvidModel, const VidraxModel *cudaH264Model,

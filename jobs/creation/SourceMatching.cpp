@@ -9,11 +9,7 @@ namespace SourceMatching {
 
 QString audioEntryInput(const QString &entry)
 {
-    const QString text = entry.section(AudioQueue::valueSeparator(), 0, 0);
-    QString value;
-    if (!AudioQueue::decodeValue(text, &value))
-        return QString();
-    return value;
+    return AudioQueue::entryInput(entry);
 }
 
 bool isAudioEntryOf(const QString &entry, const QString &input)

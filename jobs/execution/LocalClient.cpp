@@ -167,8 +167,11 @@ void Client::startJob(const QString &parentID)
     }
     if (!Platform::powerControl()->inhibitSleep(tr("Running jobs"))) {
         const QString problem = Platform::powerControl()->lastError();
+        // Where there is no system bus (a container, a server) nothing is
+        // amiss: it goes to the debug file only.
         if (problem != m_keepAwakeProblem)
-            sendMessage(LOG | CONSOLE, MessageText(tr("Couldn't keep the system awake: %1")).arg(problem));
+            sendMessage(Platform::powerControl()->serviceMissing() ? INTERNALS : LOG | CONSOLE,
+                        MessageText(tr("Couldn't keep the system awake: %1")).arg(problem));
         m_keepAwakeProblem = problem;
     } else {
         m_keepAwakeProblem.clear();

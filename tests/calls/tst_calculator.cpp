@@ -57,7 +57,7 @@ private slots:
     void conversionBothWays_data();
     void conversionBothWays();
 
-    void fileSizeBelowOneMegabyteIsRaisedAndTold();
+    void fileSizeBelowOneMegabyteInBitrateModeIsShownAsItIs();
     void audioBeyondTargetIsTold();
     void impossibleTargetKeepsTheOldBitrate_data();
     void impossibleTargetKeepsTheOldBitrate();
@@ -230,29 +230,26 @@ void TestCalculator::conversionBothWays()
     QCOMPARE(filesizeInBytes(model), expectedBytes);
 }
 
-void TestCalculator::fileSizeBelowOneMegabyteIsRaisedAndTold()
+// In bitrate mode the size only shows what the bitrate gives: a short input
+// below 1 MB is shown as small as it is, without a box, and neither the
+// bitrate nor anything else is corrected.
+void TestCalculator::fileSizeBelowOneMegabyteInBitrateModeIsShownAsItIs()
 {
     CalculatorModel model;
     configure(model, QStringLiteral("x264"), 0, QStringLiteral("mp4"), QString(), {}, {}, 100, 25.0);
     model.setValue(QStringLiteral("x264_encodingTyp"), QStringLiteral("average bitrate (1-pass)"));
-    model.setValue(QStringLiteral("x264_bitrate"), 20000); // well above the floor to start with
+    model.setValue(QStringLiteral("x264_bitrate"), 20000); // well above 1 MB to start with
+    QVERIFY(model.getDouble(QStringLiteral("calculatedFilesize")) > 1.0);
     MessageRecorder messages;
     // 16 kbit/s for 4 s: 8,000 bytes of video and 430 of overhead.
     model.setValue(QStringLiteral("x264_bitrate"), 16);
     QVERIFY(messages.texts(CALCULATION).contains(QStringLiteral(" total file size (byte): 8430")));
-    QCOMPARE(messages.texts(POPUP), QStringList(QStringLiteral("Current settings would result in a file size below "
-                                                               "1 MB.\r\n-> changing Filesize to 1MB")));
-    QCOMPARE(model.getDouble(QStringLiteral("calculatedFilesize")), 1.0);
-
-    // Staying below the floor, at the same size or another, is not told again;
-    // falling below it anew is.
+    QVERIFY(model.getDouble(QStringLiteral("calculatedFilesize")) < 1.0);
+    QCOMPARE(model.getInt(QStringLiteral("x264_bitrate")), 16);
     CalculationService::instance()->updateBitrateOrSize(&model);
     model.setValue(QStringLiteral("x264_bitrate"), 17);
-    QCOMPARE(messages.texts(POPUP).size(), 1);
-    model.setValue(QStringLiteral("x264_bitrate"), 20000);
-    QVERIFY(model.getDouble(QStringLiteral("calculatedFilesize")) > 1.0);
-    model.setValue(QStringLiteral("x264_bitrate"), 16);
-    QCOMPARE(messages.texts(POPUP).size(), 2);
+    QCOMPARE(messages.texts(POPUP), QStringList());
+    QVERIFY(model.getDouble(QStringLiteral("calculatedFilesize")) < 1.0);
 }
 
 void TestCalculator::audioBeyondTargetIsTold()

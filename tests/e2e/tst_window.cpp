@@ -715,7 +715,10 @@ void TestWindow::restartShowsTheFinishedJobAndAnEmptyMainTab()
     QCOMPARE(m_window->jobTab()->jobCount(), 1);
     m_window->close();
     QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
-    QVERIFY(clickBoxButton(m_presenter.openDialogs.takeLast().data(), QStringLiteral("Yes, close it")));
+    // The x264 settings changed above are offered for saving; the restart
+    // here is about the queue.
+    QDialog *box = m_presenter.openDialogs.takeLast().data();
+    QVERIFY(clickBoxButton(box, QStringLiteral("Close without saving")) || clickBoxButton(box, QStringLiteral("Yes, close it")));
     QTRY_VERIFY(ToolProcessRegistry::instance()->isAllReaped());
     delete m_window;
 

@@ -512,13 +512,20 @@ void TestAVStats::showsAnAnalysedClipInTheInputTab()
         audioChoice->setCurrentIndex(index);
         const QString number = audioChoice->currentText().section(QLatin1Char(' '), 0, 0);
         const StreamNode *audio = audios.at(number.toInt() - 1);
-        static const char *const labelled[][2] = {
-            {"audioFormatLabel", "Format"},       {"audioLangLabel", "Language"},
-            {"audioChannelLabel", "Channels"},    {"samplerateLabel", "Sample rate"},
-            {"videoDelayLabel", "Video delay"},   {"audioLengthLabel", "Length"},
+        // label, value, the unit a number is shown with
+        static const char *const labelled[][3] = {
+            {"audioFormatLabel", "Format", ""},        {"audioLangLabel", "Language", ""},
+            {"audioChannelLabel", "Channels", ""},     {"samplerateLabel", "Sample rate", ""},
+            {"videoDelayLabel", "Video delay", " ms"}, {"audioLengthLabel", "Length", ""},
         };
-        for (const auto &entry : labelled)
-            QCOMPARE(text(entry[0]), shown(audio, entry[1]));
+        for (const auto &entry : labelled) {
+            QString expected = shown(audio, entry[1]);
+            bool numeric = false;
+            expected.toDouble(&numeric);
+            if (numeric)
+                expected += QLatin1String(entry[2]);
+            QCOMPARE(text(entry[0]), expected);
+        }
     }
     QCOMPARE(text("audioFormatLabel").toLower(), QStringLiteral("aac"));
     QCOMPARE(text("audioChannelLabel"), QStringLiteral("2"));

@@ -198,9 +198,10 @@ void TestKeysAndClosing::confirmation()
     global->setValue(QStringLiteral("warnOnClose"), warnOnClose);
     global->setValue(QStringLiteral("warnOnDiffConfig"), warnOnDiffConfig);
     window->save(QStringLiteral("GlobalDataModel"));
+    window->show();
+    // Changed by the user in the window shown.
     if (differsFromDefaults)
         global->setValue(QStringLiteral("showToolTips"), !global->getBool(QStringLiteral("showToolTips")));
-    window->show();
     QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
     QTest::keyClick(window.get(), Qt::Key_F12);
     QCOMPARE(boxes(), asks ? 1 : 0);
@@ -211,6 +212,15 @@ void TestKeysAndClosing::confirmation()
     auto *box = qobject_cast<QMessageBox *>(lastBox());
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("Close check"));
+    // Settings that differ from the saved ones are said and offered for
+    // saving first.
+    if (differsFromDefaults) {
+        QVERIFY2(box->text().startsWith(QStringLiteral("Do you really want to close Vidrax?<br/><br/>The settings of "
+                                                       "Config differ from the saved ones")),
+                 qPrintable(box->text()));
+        QCOMPARE(box->defaultButton()->text(), QStringLiteral("Save and close"));
+        return;
+    }
     QCOMPARE(box->text(), QStringLiteral("Do you really want to close Vidrax?"));
     QCOMPARE(box->defaultButton()->text(), QStringLiteral("Yes, close it"));
 }

@@ -353,8 +353,8 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
         << "Choose an output folder first: Config → Path → Output folder";
     QTest::newRow("an output folder that is gone")
         << "main.output=%O/gone/clip.mkv"
-        << "The output folder %O/gone does not exist: choose one under Config → Path → Output folder or with "
-           "Main → Output File";
+        << "The output folder %O/gone does not exist: choose one under Config → Path → Output folder, or type an "
+           "output in an existing folder into the field beside \"Generate:\" on the Main tab.";
     QTest::newRow("no temp folder") << "global.defaultTempPath="
                                     << "Choose a temp folder first: Config → Path → Temp folder";
     QTest::newRow("no input") << "main.input="

@@ -811,9 +811,9 @@ void TestMainTabQueue::queueChaptersRefusedWithSubtitlePassthrough()
     const QStringList popups = messages.texts(POPUP);
     QCOMPARE(popups.size(), 2);
     QCOMPARE(popups.last(),
-             QStringLiteral("Vidrax does not support 'Queue Chapters' + 'Pass-through subtitle' atm.\r\n"
-                            "You need to disable 'Config->Input settings->Input Settings->Pass-through subtitle' "
-                            "to use 'Queue Chapters'."));
+             QStringLiteral("\"Chapters\" can't queue one job per chapter while subtitles are passed through.\r\n"
+                            "Untick Config → Automation → Passthrough streams → Subtitle, then press \"Chapters\" "
+                            "again."));
     QVERIFY(model.getBool("generateOutputName"));
     QCOMPARE(model.getInt("currentChapterStart"), 1);
     QCOMPARE(model.getInt("currentChapterEnd"), 4);

@@ -67,6 +67,7 @@ private slots:
     void abortDropsHandlerAndFreesSlot();
     void keepAwakeUntilLastJobEnds();
     void refusedKeepAwakeIsSaidOnce();
+    void missingSystemBusGoesToTheDebugFileOnce();
     void handlerWithNothingToRunIsDropped();
     void realToolRunEndsJob_data();
     void realToolRunEndsJob();
@@ -386,6 +387,28 @@ void TestLocalClient::refusedKeepAwakeIsSaidOnce()
     QCOMPARE(messages.texts().filter(QStringLiteral("Couldn't keep the system awake")).size(), 2);
     m_power.setRefusing(false);
     for (const char *parent : {"W_1", "W_2", "W_3"})
+        client.abortJob(QLatin1String(parent));
+}
+
+// Where no system bus is expected (a container, a server), keeping the
+// system awake can't work and nothing is amiss: the debug file hears it
+// once; the log and the console don't.
+void TestLocalClient::missingSystemBusGoesToTheDebugFileOnce()
+{
+    m_power.setRefusing(true, QStringLiteral("No system bus to reach logind: no bus"));
+    m_power.setServiceMissing(true);
+    Client client(nullptr, QString(), 3, true, QString(), false);
+    MessageRecorder messages;
+    for (const char *parent : {"V_1", "V_2"}) {
+        client.addJob({record(QLatin1String(parent), 1, QStringLiteral("sleeper run"), m_tools)});
+        client.startJob(QLatin1String(parent));
+    }
+    const QString said = QStringLiteral("Couldn't keep the system awake: No system bus");
+    QCOMPARE(messages.containing(INTERNALS, said).size(), 1);
+    QCOMPARE(messages.containing(LOG | CONSOLE, said), QStringList());
+    m_power.setServiceMissing(false);
+    m_power.setRefusing(false);
+    for (const char *parent : {"V_1", "V_2"})
         client.abortJob(QLatin1String(parent));
 }
 

@@ -219,7 +219,8 @@ void PreJobChecksTest::chain_data()
 
     const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
     const QString missingOutputFolder = "The output folder %R/missing does not exist: choose one under Config → Path "
-                                        "→ Output folder or with Main → Output File";
+                                        "→ Output folder, or type an output in an existing folder into the field "
+                                        "beside \"Generate:\" on the Main tab.";
     row("passing request") << "" << true << 0u << "";
     row("empty temp path") << "emptyTemp" << false << uint(LOG)
                            << "Choose a temp folder first: Config → Path → Temp folder";
@@ -230,7 +231,9 @@ void PreJobChecksTest::chain_data()
     row("no output folder anywhere") << "noOutputFolder" << false << uint(LOG)
                                      << "Choose an output folder first: Config → Path → Output folder";
     row("output folder set, no output file") << "noOutputFolder+outputFolderSet" << false << uint(LOG)
-                                             << "Choose an output file first: Main → Output File";
+                                             << "Give the output a name first: type it into the field beside \"Generate:\" on "
+                                                "the Main tab, or tick \"Generate:\" to name each output after its "
+                                                "input.";
     row("empty output") << "emptyOutput" << false << uint(INFO) << " -> Empty video output -> nothing to do";
     row("no container") << "noContainer" << false << uint(LOG) << "Ignoring input,.. since current container is NULL,..";
     row("output folder not writable") << "outputFolderNotAFolder" << false << uint(ERROR)

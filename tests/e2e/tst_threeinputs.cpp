@@ -1,0 +1,214 @@
+// Three clips opened in one dialog of the real program on a real X server
+// whose free height is 1000 pixels: the window fits the screen, "passthrough
+// all" chosen after opening reaches every clip, and each of the three
+// results, run with the real tools, keeps its input's picture, sound and
+// subtitle as ffprobe sees them. The queue is photographed once the jobs
+// have finished.
+#include "app/startup/MainWindowStartUp.h"
+#include "app/startup/StartUp.h"
+#include "core/gui/Presenter.h"
+#include "core/process/ToolProcess.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "support/InputComparison.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+#include "support/VirtualXServer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+QString g_serverProblem;
+
+} // namespace
+
+class TestThreeInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowFitsTheScreen();
+    void everyResultKeepsItsSound();
+
+private:
+    QWidget *mainWidget(const char *name) const
+    {
+        return m_window->mainTab()->findChild<QWidget *>(QLatin1String(name));
+    }
+
+    QTime m_startTime = QTime::currentTime();
+    QTemporaryDir m_dir;
+    QDir m_screenshots;
+    QStringList m_clips;
+    QString m_output;
+    RecordingPresenter m_presenter;
+    QPointer<VidraxMainWindow> m_window;
+};
+
+void TestThreeInputs::initTestCase()
+{
+    if (!VirtualXServer::installed())
+        QSKIP("Xvfb is not installed");
+    QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
+    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
+                             "mencoder"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("the tools are not installed");
+    }
+    QVERIFY(m_dir.isValid());
+    m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_threeinputs"));
+    QVERIFY(m_screenshots.removeRecursively() && m_screenshots.mkpath(QStringLiteral(".")));
+    qInfo("screenshots go to %s", qPrintable(m_screenshots.absolutePath()));
+
+    const QString sample = TestMedia::mkvClip();
+    QVERIFY(!sample.isEmpty());
+    for (const char *name : {"morning.mkv", "noon.mkv", "evening.mkv"}) {
+        m_clips << m_dir.filePath(QLatin1String(name));
+        QVERIFY(QFile::copy(sample, m_clips.last()));
+    }
+    m_output = m_dir.filePath(QStringLiteral("out"));
+    const QString temp = m_dir.filePath(QStringLiteral("temp"));
+    const QString settingsFolder = m_dir.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(m_output) && QDir().mkpath(temp) && QDir().mkpath(settingsFolder));
+    // The user's saved defaults: results and temporary files in the test's
+    // folder, mkv with names made from the inputs, the subtitle passed
+    // through, and no audio until the user chooses its handling.
+    const QHash<QString, QString> defaults{
+        {QStringLiteral("GlobalDataModel"),
+         QStringLiteral(" <VidraxData name=\"defaultOutputPath\" value=\"%1\"/>\n"
+                        " <VidraxData name=\"defaultTempPath\" value=\"%2\"/>\n"
+                        " <VidraxData name=\"defaultContainer\" value=\"mkv\"/>\n"
+                        " <VidraxData name=\"autoPassthroughSubtitle\" value=\"true\"/>\n")
+             .arg(m_output.toHtmlEscaped(), temp.toHtmlEscaped())},
+        {QStringLiteral("MainTabModel"), QStringLiteral(" <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
+                                                        " <VidraxData name=\"audioHandling\" value=\"ignore\"/>\n")}};
+    for (auto model = defaults.cbegin(); model != defaults.cend(); ++model) {
+        QFile file(QDir(settingsFolder).filePath(model.key() + QStringLiteral("Defaults.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<VidraxModel name=\"%1\" version=\"140212\">\n%2</VidraxModel>\n")
+                       .arg(model.key(), model.value())
+                       .toUtf8());
+    }
+
+    setPresenter(&m_presenter);
+    setupApplicationFolders(QApplication::applicationFilePath());
+    CommandLineResults commandLine;
+    StartUpSettings settings = collectStartUpSettings(commandLine);
+    settings.settingPath = settingsFolder;
+    m_window = new VidraxMainWindow(nullptr, m_startTime);
+    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
+    (new MainWindowStartUp(m_window, settings))->run();
+    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    QVERIFY(m_window->isEnabled());
+}
+
+void TestThreeInputs::cleanupTestCase()
+{
+    delete m_window;
+    setPresenter(nullptr);
+}
+
+// The window, frame and all, lies inside the free part of the screen.
+void TestThreeInputs::windowFitsTheScreen()
+{
+    const QRect free = m_window->windowHandle()->screen()->availableGeometry();
+    QTRY_VERIFY2(free.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4 on a free %5x%6")
+                                .arg(m_window->frameGeometry().x())
+                                .arg(m_window->frameGeometry().y())
+                                .arg(m_window->frameGeometry().width())
+                                .arg(m_window->frameGeometry().height())
+                                .arg(free.width())
+                                .arg(free.height())));
+}
+
+void TestThreeInputs::everyResultKeepsItsSound()
+{
+    QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    m_presenter.fileAnswers << m_clips.join(QStringLiteral(" :*: "));
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("inputPushButton")), Qt::LeftButton);
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(120000)));
+    QCOMPARE(m_window->mainTab()->inputs().size(), 3);
+    // Chosen after opening, in the main tab's own box.
+    auto *handling = qobject_cast<QComboBox *>(mainWidget("audioHandlingComboBox"));
+    QVERIFY(handling);
+    handling->setCurrentIndex(handling->findText(MainTabModel::translated("passthrough all")));
+    QCOMPARE(m_window->mainTabModel()->getString(QStringLiteral("audioHandling")),
+             MainTabModel::translated("passthrough all"));
+
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("addToQueuePushButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->jobTab()->jobCount(), 3, TestTimeouts::ms(30000));
+    QVERIFY2(!m_window->mainTab()->queueNotice().contains(QStringLiteral("no audio")),
+             qPrintable(m_window->mainTab()->queueNotice()));
+    QSignalSpy finished(m_window->jobManager(), &JobManager::jobFinished);
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("startQueuePushButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, TestTimeouts::ms(240000));
+
+    QTabWidget *tabs = m_window->tabWidget();
+    tabs->setCurrentWidget(m_window->jobTab());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QTreeWidget *tree = m_window->jobTab()->jobTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        QTRY_COMPARE(tree->topLevelItem(i)->text(2), QStringLiteral("FINISHED"));
+    m_window->repaint();
+    const QImage image = m_window->windowHandle()->screen()->grabWindow(m_window->winId()).toImage();
+    const QString shot = m_screenshots.filePath(QStringLiteral("three inputs finished.png"));
+    QVERIFY2(!image.isNull() && image.save(shot), qPrintable(shot));
+    qInfo("screenshot: %s", qPrintable(shot));
+
+    // Each result against its own input: picture, both sound tracks and the
+    // subtitle kept, as long as the input, decoding cleanly.
+    for (const QString &clip : qAsConst(m_clips)) {
+        QStringList results = QDir(m_output).entryList({QFileInfo(clip).completeBaseName() + QStringLiteral("*.mkv")},
+                                                       QDir::Files);
+        QCOMPARE(results.size(), 1);
+        const QString result = QDir(m_output).filePath(results.first());
+        const InputComparison::MediaFacts facts = InputComparison::read(result);
+        QVERIFY2(facts.valid(), qPrintable(facts.problem));
+        QStringList streams;
+        for (const InputComparison::StreamFacts &stream : facts.streams)
+            streams << stream.type + QLatin1Char(':') + stream.codec;
+        qInfo("%s: %s", qPrintable(results.first()), qPrintable(streams.join(QStringLiteral(", "))));
+        const QStringList differences = InputComparison::differences(InputComparison::read(clip), facts, 2);
+        QVERIFY2(differences.isEmpty(), qPrintable(result + QStringLiteral(": ") + differences.join(QStringLiteral("; "))));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    // A screen whose free height is 1000 pixels, as a laptop's is.
+    VirtualXServer server;
+    if (VirtualXServer::installed() && server.start(g_serverProblem, QByteArrayLiteral("1280x1000x24"))) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", server.display());
+    }
+    loadResources();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vidrax"));
+    TestThreeInputs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_threeinputs.moc"
