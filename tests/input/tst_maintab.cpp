@@ -870,13 +870,12 @@ void TestMainTab::everyButtonShowsAnIconOrItsText()
         withImage += image ? 1 : 0;
         QVERIFY2(image || !button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
     }
-    // Where the theme the program falls back to is installed, it is used.
-    if (QFileInfo::exists("/usr/share/icons/Adwaita/index.theme")) {
-        QVERIFY(!rig.widget<QPushButton>("inputPushButton")->icon().pixmap(16).isNull());
-        QVERIFY(withImage >= 5);
-    }
     // Buttons the theme has no icon for keep their text.
     QCOMPARE(rig.widget<QPushButton>("encodeEachTitlePushButton")->text(), QStringLiteral("Titles"));
+    // The theme the program falls back to is used.
+    REQUIRE_ICON_THEME();
+    QVERIFY(!rig.widget<QPushButton>("inputPushButton")->icon().pixmap(16).isNull());
+    QVERIFY(withImage >= 5);
 }
 
 // The help of the video choice (its tool tip, shown in the help panel)
