@@ -13,6 +13,7 @@
 #include <QFileSystemWatcher>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -246,17 +247,20 @@ bool Monitoring::acceptName(const QString &name)
     return false;
 }
 
-bool Monitoring::isComplete(const QString &path, const FileStamp &stamp, const Writers &writers,
+bool Monitoring::isComplete(const QString &path, const FileStamp &stamp, const std::function<const Writers &()> &writers,
                             QHash<QString, Sighting> &sightings)
 {
     const qint64 now = m_clock.elapsed();
     Sighting sighting = m_sightings.value(path);
     if (sighting.stamp != stamp || sighting.stamp.size < 0)
         sighting = Sighting{stamp, now};
-    const bool written = writers.open.contains(path) || writers.open.contains(QFileInfo(path).canonicalFilePath());
-    const qint64 needed = writers.allSeen ? m_recheck.interval() : quietTime();
-    if (!written && now - sighting.since >= needed)
-        return true;
+    // The writers are looked up only for a file that has held still.
+    if (now - sighting.since >= m_recheck.interval()) {
+        const Writers &seen = writers();
+        const bool written = seen.open.contains(path) || seen.open.contains(QFileInfo(path).canonicalFilePath());
+        if (!written && (seen.allSeen || now - sighting.since >= quietTime()))
+            return true;
+    }
     sightings.insert(path, sighting);
     return false;
 }
@@ -329,6 +333,11 @@ void Monitoring::checkMonitoredFolder()
     QHash<QString, Sighting> sightings;
     // Looked up once per check, and only when a file may be taken.
     std::unique_ptr<Writers> writers;
+    const auto writersNow = [this, &writers, &folder]() -> const Writers & {
+        if (!writers)
+            writers.reset(new Writers(writersIn(folder)));
+        return *writers;
+    };
     for (const QString &name : qAsConst(kept)) {
         if (!acceptName(name))
             continue;
@@ -339,9 +348,7 @@ void Monitoring::checkMonitoredFolder()
         const auto processed = m_processedFiles.constFind(path);
         if (processed != m_processedFiles.constEnd() && *processed == stamp)
             continue;
-        if (!writers)
-            writers.reset(new Writers(writersIn(folder)));
-        if (!isComplete(path, stamp, *writers, sightings)) {
+        if (!isComplete(path, stamp, writersNow, sightings)) {
             sendMessage(GUI, QStringLiteral(" -> still being written"), path);
             continue;
         }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QFileSystemWatcher;
 class VidraxModel;
 
@@ -86,7 +88,7 @@ private:
     // True once no process holds the file open for writing and it has kept
     // its stamp for a re-check interval (the quiet time where writers may go
     // unseen).
-    bool isComplete(const QString &path, const FileStamp &stamp, const Writers &writers,
+    bool isComplete(const QString &path, const FileStamp &stamp, const std::function<const Writers &()> &writers,
                     QHash<QString, Sighting> &sightings);
     void forgetVanishedFiles();
     bool handOver(const QStringList &files);

@@ -283,6 +283,54 @@ private slots:
         QCOMPARE(m_inputs->size(), 0);
     }
 
+    // Before the mend a copy that paused for longer than the re-check was
+    // taken half-written: a file a process holds open for writing is not
+    // complete, however long it stays unchanged.
+    void aFileOpenForWritingWaitsForItsWriter_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("written only") << int(QIODevice::WriteOnly);
+        QTest::newRow("read and written") << int(QIODevice::ReadWrite);
+    }
+
+    void aFileOpenForWritingWaitsForItsWriter()
+    {
+        QFETCH(int, mode);
+        const QString path = m_folder + QStringLiteral("/copy.mkv");
+        QFile writer(path);
+        QVERIFY(writer.open(QIODevice::OpenMode(mode)));
+        QCOMPARE(writer.write(QByteArray(1000, 'v')), qint64(1000));
+        QVERIFY(writer.flush());
+        startWatching(QStringLiteral("addStart"));
+        // Many re-checks, also past the quiet time, with the file unchanged
+        // but open.
+        const QString waiting = QStringLiteral(" -> still being written: ") + path;
+        QTRY_VERIFY_WITH_TIMEOUT(m_messages->containing(GUI, waiting).size() >= 15, TestTimeouts::ms(20000));
+        QCOMPARE(m_inputs->size(), 0);
+
+        writer.close();
+        QVERIFY(waitForInputs(1));
+        QCOMPARE(m_inputs->at(0).at(0).toString(), path);
+    }
+
+    // A file that grows while its jobs are made, reported by the jobs
+    // afterwards, is new again.
+    void aFileChangedAfterItWasTakenIsTakenAgain()
+    {
+        const QString path = m_folder + QStringLiteral("/clip.mkv");
+        QVERIFY(writeFile(path, QByteArray(100, 'a')));
+        startWatching(QStringLiteral("addStart"));
+        QVERIFY(waitForInputs(1));
+
+        m_monitoring->setCreatingJobs(true);
+        QVERIFY(writeFile(path, QByteArray(100, 'b'), QIODevice::Append));
+        m_monitoring->setProcessedFiles({path});
+        m_monitoring->setCreatingJobs(false);
+        m_monitoring->checkMonitoredFolder();
+        QVERIFY(waitForInputs(2));
+        QCOMPARE(m_inputs->at(1).at(0).toString(), path);
+    }
+
 private:
     // The hand-over may come at once or after a re-check.
     bool waitForInputs(int count)
