@@ -143,18 +143,32 @@ QStringList filesNamedForWriting(const QStringList &commands)
     };
     for (const QString &command : commands) {
         const QStringList arguments = CommandText::splitArguments(command.trimmed());
+        const QString tool = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+        const bool mp4Box = tool.startsWith(QLatin1String("MP4Box"));
+        const bool mkvextract = tool == QLatin1String("mkvextract");
         for (int i = 0; i < arguments.size(); ++i) {
             const QString &argument = arguments.at(i);
             const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
-                               || argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile");
+                               || argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile")
+                               || argument == QLatin1String("--redirect-output")
+                               || (mp4Box && (argument == QLatin1String("-out") || argument == QLatin1String("-new")));
             if (named && i + 1 < arguments.size())
                 add(arguments.at(i + 1));
-            for (const char *option : {"--output=", "--stats=", "--fpf="}) {
+            for (const char *option : {"--output=", "--stats=", "--fpf=", "--redirect-output="}) {
                 if (argument.startsWith(QLatin1String(option)))
                     add(argument.mid(int(qstrlen(option))));
             }
+            // mkvextract writes each track, attachment or time code file it
+            // is given as "<number>:<file>".
+            const int colon = argument.indexOf(QLatin1Char(':'));
+            if (mkvextract && colon > 0) {
+                bool number = false;
+                argument.left(colon).toInt(&number);
+                if (number)
+                    add(argument.mid(colon + 1));
+            }
         }
-        if (arguments.size() > 1 && QFileInfo(arguments.first()).fileName() == QLatin1String("ffmpeg"))
+        if (arguments.size() > 1 && tool == QLatin1String("ffmpeg"))
             add(arguments.last());
     }
     return files;

@@ -42,8 +42,9 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records);
 bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 
 // The files the commands of a chain name for writing, as absolute paths: a
-// tool's output options ("-o", "--output"), ffmpeg's last argument and a
-// first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
+// tool's output options ("-o", "--output", "--redirect-output", MP4Box's
+// "-out" and "-new"), mkvextract's "<number>:<file>", ffmpeg's last argument
+// and a first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
 // write them; only those that are not there when it begins become the job's.
 QStringList filesNamedForWriting(const QStringList &commands);
 

@@ -195,6 +195,18 @@ void JobHandler::runCurrentJob()
         if (!jobFoldersWritable())
             return;
     }
+    // Records from a stored list are checked whole before their first step:
+    // a job that would end refusing to touch a file fails before any of its
+    // tools has run.
+    if (m_recordsFromList && !m_storedRecordsChecked) {
+        m_storedRecordsChecked = true;
+        const QString refusal = refusalOfStoredRecords();
+        if (!refusal.isEmpty()) {
+            reportRefusal(refusal);
+            failRunStep(refusal);
+            return;
+        }
+    }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));
         return;

@@ -291,6 +291,10 @@ private:
     QString refusalToWriteOver(const QString &path) const;
     // A refusal to write or delete, said where the user looks.
     void reportRefusal(const QString &text);
+    // Why records from a stored list can't run as they are: a clean-up names
+    // a file that stands and is not the job's, or the job's output stands
+    // and is not the job's. Empty when they can.
+    QString refusalOfStoredRecords() const;
     QString refusalToWrite(const QString &path) const;
     QString refusalToDelete(const QString &path) const;
     bool deleteOwnFolder(const QString &path);
@@ -402,6 +406,7 @@ private:
     // may.
     QString m_stepWriteRefusal;
     bool m_recordsFromList = false;
+    bool m_storedRecordsChecked = false;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

@@ -99,6 +99,10 @@ QString JobHandler::refusalToWriteOver(const QString &path) const
     // job); a stored record may name any file.
     if (!m_recordsFromList)
         return QString();
+    // Where writing over is never wanted the job's output takes a free name
+    // instead.
+    if (m_noOverwriting && m_finalOutputs.contains(resolvedPath(path)))
+        return QString();
     const QFileInfo info(path);
     // Nothing stands there, or something no step writes into as a file (the
     // null device, a FIFO of the job's).
@@ -108,6 +112,29 @@ QString JobHandler::refusalToWriteOver(const QString &path) const
         return QString();
     return tr("%1 is there already and is no file of job %2; it is left as it is")
         .arg(QDir::toNativeSeparators(path), m_parentJobId);
+}
+
+QString JobHandler::refusalOfStoredRecords() const
+{
+    for (const Job &job : QList<Job>{m_currentJob} + m_jobs) {
+        if (!job.id().endsWith(QStringLiteral("_cleanUp")))
+            continue;
+        const QString path = unquotePath(job.call().trimmed());
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            continue;
+        if (info.exists() || info.isSymLink()) {
+            const QString refusal = refusalToDelete(path);
+            if (!refusal.isEmpty())
+                return tr("Refusing to delete: %1").arg(refusal);
+        }
+    }
+    for (const QString &output : m_finalOutputs) {
+        const QString refusal = refusalToWriteOver(output);
+        if (!refusal.isEmpty())
+            return tr("Refusing to write: %1").arg(refusal);
+    }
+    return QString();
 }
 
 void JobHandler::reportRefusal(const QString &text)

@@ -128,6 +128,8 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
     QTest::newRow("ffmpeg's output is the user's file, a clean-up of it follows")
         << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"),
                        QStringLiteral("cleanUp|{user}")};
+    QTest::newRow("mkvextract writes a track to the user's file")
+        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")};
     QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")};
     QTest::newRow("a _create writes the user's file in the user's folder, named as the temp folder")
         << QStringList{QStringLiteral("create|{user} ### written by a stored record")};

@@ -269,6 +269,12 @@ void TestJobFileRecord::filesNamedForWriting_data()
                                                   << QStringList{"/t/log", "/t/x.mp4"};
     QTest::newRow("options with their value") << QStringList{"vpxenc --fpf=/t/v.stats --output=/t/v.webm -"}
                                               << QStringList{"/t/v.webm", "/t/v.stats"};
+    QTest::newRow("mkvextract writes each numbered file")
+        << QStringList{"mkvextract \"/in/x.mkv\" tracks 0:\"/t/x 0.h264\" 1:/t/x1.aac --redirect-output /t/log.txt"}
+        << QStringList{"/t/x 0.h264", "/t/x1.aac", "/t/log.txt"};
+    QTest::newRow("MP4Box writes what -out or -new names")
+        << QStringList{"MP4Box -add /t/v.264 -new /t/r.mp4", "MP4Box -add /t/v.264 -out /t/s.mp4 /t/in.mp4"}
+        << QStringList{"/t/r.mp4", "/t/s.mp4"};
     QTest::newRow("relative names and standard output are no files")
         << QStringList{"mencoder \"/in/x.avi\" -o - -passlogfile log.txt"} << QStringList{};
 }
