@@ -356,6 +356,8 @@ void TestFileCollector::repeatedRunIsServedFromTheCache()
     for (auto it = first.collector->tools().constBegin(); it != first.collector->tools().constEnd(); ++it)
         second.setToolPath(it.key(), it.value());
     second.setTsMuxeRCantBeUsed(true);
+    // The frame times decide the frame rate mode, as in the first run.
+    second.setMkvTimeCodeGrabber(new TimeCodeGrabber(nullptr, tool("mkvextract")));
     QSignalSpy finished(&second, &VdxFileInfoCollector::finished);
     MessageRecorder messages;
     second.setInput(TestMedia::mkvClip());
