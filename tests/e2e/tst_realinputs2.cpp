@@ -69,8 +69,9 @@ private:
 namespace {
 
 // One row: the input, the output container, the audio codec and bit depth
-// the result must keep (empty: any), and the text the program must log
-// once about what it left out (empty: nothing left out).
+// the result must keep (empty: any), the text the program must log once
+// about what it left out (empty: nothing left out), and whether the input is
+// interlaced and comes out deinterlaced.
 struct Row
 {
     const char *name;
@@ -78,6 +79,7 @@ struct Row
     const char *container;
     const char *audioCodec;
     const char *leftOut;
+    bool deinterlaced = false;
 };
 
 const Row rows[] = {
@@ -100,8 +102,8 @@ const Row rows[] = {
 
     // Camera files: 4:2:2 interlaced, deinterlaced on the way; PCM keeps
     // its 24 bits where the container takes them.
-    {"MPEG-2 4:2:2 interlaced MXF with two 24-bit PCM tracks, mkv", "camera.mxf", "mkv", "pcm_s24le", ""},
-    {"10-bit 4:2:2 interlaced ProRes with 24-bit PCM, mkv", "camera10.mov", "mkv", "pcm_s24le", ""},
+    {"MPEG-2 4:2:2 interlaced MXF with two 24-bit PCM tracks, mkv", "camera.mxf", "mkv", "pcm_s24le", "", true},
+    {"10-bit 4:2:2 interlaced ProRes with 24-bit PCM, mkv", "camera10.mov", "mkv", "pcm_s24le", "", true},
 
     // What is left out is named.
     {"second video stream, mkv", "two-videos.mkv", "mkv", "", "Left out of the result: video stream 1"},
@@ -378,10 +380,11 @@ void TestRealInputs2::comesOutInSync_data()
     QTest::addColumn<QString>("inputName");
     QTest::addColumn<QString>("audioCodec");
     QTest::addColumn<QString>("leftOut");
+    QTest::addColumn<bool>("deinterlaced");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << QString::fromLatin1(row.audioCodec)
-                                << QString::fromLatin1(row.leftOut);
+                                << QString::fromLatin1(row.leftOut) << row.deinterlaced;
 }
 
 void TestRealInputs2::comesOutInSync()
@@ -390,6 +393,7 @@ void TestRealInputs2::comesOutInSync()
     QFETCH(QString, inputName);
     QFETCH(QString, audioCodec);
     QFETCH(QString, leftOut);
+    QFETCH(bool, deinterlaced);
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));
     QVERIFY(size_t(index) < m_runs.size());
@@ -426,6 +430,11 @@ void TestRealInputs2::comesOutInSync()
     if (!audioCodec.isEmpty()) {
         for (const InputComparison::StreamFacts &audio : result.ofType(QStringLiteral("audio")))
             QCOMPARE(audio.codec, audioCodec);
+    }
+    // An interlaced camera file comes out deinterlaced, as the defaults say.
+    if (deinterlaced) {
+        QVERIFY(expected.ofType(QStringLiteral("video")).value(0).fieldOrder != QLatin1String("progressive"));
+        QCOMPARE(result.ofType(QStringLiteral("video")).value(0).fieldOrder, QStringLiteral("progressive"));
     }
     // What was left out is said once, naming it; nothing else is.
     const int said = ProgramRun::countOutsideRunSummary(run.console, "Left out of the result: ");
