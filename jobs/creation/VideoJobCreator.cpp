@@ -111,6 +111,7 @@ QStringList VideoJobCreator::createJob(QStringList audioStreams, const QStringLi
                                        AvisynthFileGenerator *scriptGenerator)
 {
     m_sourceRefused = false;
+    m_audioStreams = audioStreams;
     const QStringList streamFiles = firstParts(audioStreams);
     const QStringList infos = splitCallInfos(videoCalls.value(0));
 

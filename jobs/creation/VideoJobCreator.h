@@ -235,4 +235,7 @@ private:
     QString m_jobOutput;
     QString m_outputContainer;
     bool m_sourceRefused = false;
+    // The job's audio files (their names carry their delays), for the
+    // video's lead-in in Matroska.
+    QStringList m_audioStreams;
 };

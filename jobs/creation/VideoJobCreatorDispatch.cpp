@@ -1,5 +1,6 @@
 #include "jobs/creation/VideoJobCreator.h"
 
+#include "calls/muxing/MatroskaTracks.h"
 #include "calls/video/VideoCallList.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
@@ -120,6 +121,27 @@ void VideoJobCreator::adjustStatsFileName(QString &call, QString &stats, const Q
     sendMessage(JOBS, QStringLiteral(" -> name"), stats);
 }
 
+namespace {
+
+// A version 2 time code text with every time later by milliseconds.
+QString timecodesShiftedBy(const QString &timecodes, int milliseconds)
+{
+    if (milliseconds == 0)
+        return timecodes;
+    QStringList lines = timecodes.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const QString text = line.trimmed();
+        bool number = false;
+        const double stamp = text.toDouble(&number);
+        if (number && !text.startsWith(QLatin1Char('#')))
+            line = text.contains(QLatin1Char('.')) ? QString::number(stamp + milliseconds, 'f', 6)
+                                                   : QString::number(qint64(stamp) + milliseconds);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString VideoJobCreator::timecodeFilePath(const QString &tempPath, const QString &parentJobId)
 {
     const QString name = QStringLiteral("timecodeV2_") + parentJobId + QStringLiteral(".tc");
@@ -136,7 +158,13 @@ void VideoJobCreator::setTimecodeFile(const QString &tempPath, const QString &ou
     if (result.contains(QStringLiteral("TIMECODE:CONVERT:") + path)
         || result.contains(QStringLiteral("TIMECODE:") + path))
         return; // one timecode file per job
-    const QString timecodes = infos.value(CallInfo::Timecodes);
+    QString timecodes = infos.value(CallInfo::Timecodes);
+    // mkvmerge leaves a track it times from a file where the file puts it
+    // (it takes no --sync for it): a sound that starts before the picture
+    // moves the picture later through the times themselves.
+    const QString container = infos.value(CallInfo::Container);
+    if (container == QLatin1String("mkv") || container == QLatin1String("webm"))
+        timecodes = timecodesShiftedBy(timecodes, mkvAudioLeadIn(m_audioStreams));
     emit newCreateJob(path + QStringLiteral(" ### ") + timecodes, tempPath, outputPath, newSubJobId(parentJobId));
     const bool convert = timecodes.startsWith(QLatin1String("# timecode format"))
                          && infos.value(CallInfo::Container) == QLatin1String("mp4");

@@ -136,6 +136,7 @@ private slots:
     void videoOffsetFromFirstAudioDelay_data();
     void videoOffsetFromFirstAudioDelay();
     void movAudioKeepsItsOwnDelay();
+    void movSoundBeforeThePictureDelaysThePicture();
     void rawH264MovesTheAudioInstead_data();
     void rawH264MovesTheAudioInstead();
     void streamMaps_data();
@@ -228,12 +229,25 @@ void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
 void TestFFmpegMuxing::movAudioKeepsItsOwnDelay()
 {
     const Call call = ffmpegCallOf(generateFFmpegMuxCall(
+        {information(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_40ms.ac3"}, QString(),
+        QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.120", "00:00:00.040"}));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/b_DELAY_120ms.aac") - 3), QStringLiteral("-itsoffset"));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/c_DELAY_40ms.ac3") - 3), QStringLiteral("-itsoffset"));
+    QVERIFY(call.arguments.at(call.arguments.indexOf("/t/v.mkv") - 2) != QStringLiteral("-itsoffset"));
+}
+
+void TestFFmpegMuxing::movSoundBeforeThePictureDelaysThePicture()
+{
+    // The sound that starts 40 ms before the picture keeps its beginning:
+    // the picture and every other sound start 40 ms later instead.
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(
         {information(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_-40ms.ac3"}, QString(),
         QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
-    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.120", "-00:00:00.040"}));
+    QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.040", "00:00:00.040", "00:00:00.160"}));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/v.mkv") - 3), QStringLiteral("-itsoffset"));
     QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/b_DELAY_120ms.aac") - 3), QStringLiteral("-itsoffset"));
-    QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/c_DELAY_-40ms.ac3") - 3), QStringLiteral("-itsoffset"));
-    QVERIFY(call.arguments.at(call.arguments.indexOf("/t/v.mkv") - 2) != QStringLiteral("-itsoffset"));
+    QVERIFY(call.arguments.at(call.arguments.indexOf("/t/c_DELAY_-40ms.ac3") - 3) != QStringLiteral("-itsoffset"));
 }
 
 void TestFFmpegMuxing::rawH264MovesTheAudioInstead_data()

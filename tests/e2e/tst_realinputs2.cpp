@@ -69,8 +69,9 @@ private:
 namespace {
 
 // One row: the input, the output container, the audio codec and bit depth
-// the result must keep (empty: any), and the text the program must log
-// once about what it left out (empty: nothing left out).
+// the result must keep (empty: any), the text the program must log once
+// about what it left out (empty: nothing left out), and whether the input is
+// interlaced and comes out deinterlaced.
 struct Row
 {
     const char *name;
@@ -78,12 +79,15 @@ struct Row
     const char *container;
     const char *audioCodec;
     const char *leftOut;
+    bool deinterlaced = false;
 };
 
 const Row rows[] = {
     // Variable rates in Matroska.
     {"frame times from a timestamps file, mkv", "vfr-timestamps.mkv", "mkv", "", ""},
     {"frame times from a timestamps file, mp4", "vfr-timestamps.mkv", "mp4", "", ""},
+    {"frame times from a timestamps file, picture 0.3 s late, mkv", "vfr-late-picture.mkv", "mkv", "", ""},
+    {"frame times from a timestamps file, picture 0.3 s late, mp4", "vfr-late-picture.mkv", "mp4", "", ""},
     {"nominal 60 fps with frames missing, mkv", "vfr-nominal.mkv", "mkv", "", ""},
     {"nominal 60 fps with frames missing, mp4", "vfr-nominal.mkv", "mp4", "", ""},
 
@@ -98,8 +102,8 @@ const Row rows[] = {
 
     // Camera files: 4:2:2 interlaced, deinterlaced on the way; PCM keeps
     // its 24 bits where the container takes them.
-    {"MPEG-2 4:2:2 interlaced MXF with two 24-bit PCM tracks, mkv", "camera.mxf", "mkv", "pcm_s24le", ""},
-    {"10-bit 4:2:2 interlaced ProRes with 24-bit PCM, mkv", "camera10.mov", "mkv", "pcm_s24le", ""},
+    {"MPEG-2 4:2:2 interlaced MXF with two 24-bit PCM tracks, mkv", "camera.mxf", "mkv", "pcm_s24le", "", true},
+    {"10-bit 4:2:2 interlaced ProRes with 24-bit PCM, mkv", "camera10.mov", "mkv", "pcm_s24le", "", true},
 
     // What is left out is named.
     {"second video stream, mkv", "two-videos.mkv", "mkv", "", "Left out of the result: video stream 1"},
@@ -121,12 +125,22 @@ QStringList split(const char *text)
 
 bool runTool(const QString &tool, const QStringList &arguments)
 {
-    QString problem;
-    InputComparison::toolOutput(tool, arguments, &problem);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStandardPaths::findExecutable(tool), arguments);
+    if (!process.waitForStarted(TestTimeouts::ms(10000)) || !process.waitForFinished(TestTimeouts::ms(120000))) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not end", qPrintable(tool));
+        return false;
+    }
     // mkvmerge ends with 1 after warnings.
-    if (!problem.isEmpty() && !(tool == QLatin1String("mkvmerge") && problem.contains(QLatin1String("Warning"))))
-        qWarning("%s", qPrintable(problem));
-    return problem.isEmpty();
+    const bool ok = process.exitStatus() == QProcess::NormalExit
+                    && (process.exitCode() == 0 || (tool == QLatin1String("mkvmerge") && process.exitCode() == 1));
+    if (!ok)
+        qWarning("%s failed: %s", qPrintable(tool), process.readAll().right(600).constData());
+    return ok;
 }
 
 // The marked picture at a rate, small, and a marked beep track.
@@ -145,7 +159,7 @@ QString TestRealInputs2::makeInput(const QString &name)
     const QDir folder(m_inputs.path());
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
 
-    if (name == QLatin1String("vfr-timestamps.mkv")) {
+    if (name == QLatin1String("vfr-timestamps.mkv") || name == QLatin1String("vfr-late-picture.mkv")) {
         // A screen recorder's frame times: 17 ms steps around each marker,
         // 150 and 600 ms elsewhere, read from a timestamps file by mkvmerge.
         const QString picked = clip(
@@ -155,18 +169,35 @@ QString TestRealInputs2::makeInput(const QString &name)
                               QStringLiteral("select='between(mod(t,2),0.9,1.3)+not(mod(n,9))*lt(mod(t,2),0.9)"
                                              "+not(mod(n,36))*gt(mod(t,2),1.3)'")}
                 + split("-fps_mode vfr") + split(h264) + split("-c:a aac"));
-        const QString times = folder.filePath(QStringLiteral("times.txt"));
-        const QString video = folder.filePath(QStringLiteral("picked.h264"));
-        const QString audio = folder.filePath(QStringLiteral("picked.mka"));
+        const QString times = folder.filePath(name + QStringLiteral(".times.txt"));
+        const QString video = folder.filePath(name + QStringLiteral(".h264"));
+        const QString audio = folder.filePath(name + QStringLiteral(".mka"));
         const QString made = folder.filePath(name);
         if (picked.isEmpty()
             || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + times})
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
                                                       + split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video})
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + split("-map 0:a -c copy") + QStringList{audio})
-            || !runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), made,
-                                                     QStringLiteral("--timestamps"), QStringLiteral("0:") + times, video, audio}))
+                                                      + split("-map 0:a -c copy") + QStringList{audio}))
+            return QString();
+        // The recorder's first picture 0.3 s after its sound: every time later.
+        if (name == QLatin1String("vfr-late-picture.mkv")) {
+            QFile file(times);
+            if (!file.open(QIODevice::ReadOnly))
+                return QString();
+            QByteArray shifted;
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                // The last line, the end of the last frame, may hold a fraction.
+                bool number = false;
+                const double stamp = line.trimmed().toDouble(&number);
+                shifted += (number ? QByteArray::number(stamp + 300, 'f', 6) : line) + '\n';
+            }
+            file.close();
+            if (!ProgramRun::writeFile(times, shifted))
+                return QString();
+        }
+        if (!runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), made,
+                                                  QStringLiteral("--timestamps"), QStringLiteral("0:") + times, video, audio}))
             return QString();
         return made;
     }
@@ -349,10 +380,11 @@ void TestRealInputs2::comesOutInSync_data()
     QTest::addColumn<QString>("inputName");
     QTest::addColumn<QString>("audioCodec");
     QTest::addColumn<QString>("leftOut");
+    QTest::addColumn<bool>("deinterlaced");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << QString::fromLatin1(row.audioCodec)
-                                << QString::fromLatin1(row.leftOut);
+                                << QString::fromLatin1(row.leftOut) << row.deinterlaced;
 }
 
 void TestRealInputs2::comesOutInSync()
@@ -361,6 +393,7 @@ void TestRealInputs2::comesOutInSync()
     QFETCH(QString, inputName);
     QFETCH(QString, audioCodec);
     QFETCH(QString, leftOut);
+    QFETCH(bool, deinterlaced);
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));
     QVERIFY(size_t(index) < m_runs.size());
@@ -397,6 +430,11 @@ void TestRealInputs2::comesOutInSync()
     if (!audioCodec.isEmpty()) {
         for (const InputComparison::StreamFacts &audio : result.ofType(QStringLiteral("audio")))
             QCOMPARE(audio.codec, audioCodec);
+    }
+    // An interlaced camera file comes out deinterlaced, as the defaults say.
+    if (deinterlaced) {
+        QVERIFY(expected.ofType(QStringLiteral("video")).value(0).fieldOrder != QLatin1String("progressive"));
+        QCOMPARE(result.ofType(QStringLiteral("video")).value(0).fieldOrder, QStringLiteral("progressive"));
     }
     // What was left out is said once, naming it; nothing else is.
     const int said = ProgramRun::countOutsideRunSummary(run.console, "Left out of the result: ");

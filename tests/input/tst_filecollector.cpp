@@ -167,6 +167,8 @@ private slots:
     void runOfSeveralInputsKeepsEachInput();
     void repeatedRunIsServedFromTheCache();
     void timeCodesOfMatroskaInput();
+    void matroskaFrameRateModeFromItsFrameTimes_data();
+    void matroskaFrameRateModeFromItsFrameTimes();
     void matroskaFlagsAndStretchScan();
 
     void missingInputEndsRunWithNoResult();
@@ -355,6 +357,8 @@ void TestFileCollector::repeatedRunIsServedFromTheCache()
     for (auto it = first.collector->tools().constBegin(); it != first.collector->tools().constEnd(); ++it)
         second.setToolPath(it.key(), it.value());
     second.setTsMuxeRCantBeUsed(true);
+    // The frame times decide the frame rate mode, as in the first run.
+    second.setMkvTimeCodeGrabber(new TimeCodeGrabber(nullptr, tool("mkvextract")));
     QSignalSpy finished(&second, &VdxFileInfoCollector::finished);
     MessageRecorder messages;
     second.setInput(TestMedia::mkvClip());
@@ -395,6 +399,51 @@ void TestFileCollector::timeCodesOfMatroskaInput()
     // The time codes' average matches the stream's rate: nothing is adjusted.
     QCOMPARE(valueOf(video, QStringLiteral("Frame rate")), QStringLiteral("25"));
     QVERIFY(owner.messages.containing(LOG, QStringLiteral("Adjusted current")).isEmpty());
+}
+
+void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<bool>("extractAsked"); // the setting asks for the time codes
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("frames");       // the frames the file holds
+    QTest::addColumn<bool>("timesKept");
+
+    // Written at a nominal 60 fps with frames only after 1 s every half
+    // second: MediaInfo reports a constant 60 fps and frames that are not
+    // there.
+    const QStringList nominal{"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=60:duration=3", "-vf",
+                              "select='lt(t,1)+not(mod(n,30))'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset",
+                              "ultrafast"};
+    const QStringList constant{"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=25:duration=2", "-c:v", "libx264",
+                               "-preset", "ultrafast"};
+    QTest::newRow("nominal rate with frames missing") << "collector_nominal.mkv" << nominal << false << "VFR" << 64 << true;
+    QTest::newRow("constant rate, times not asked for")
+        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false;
+    QTest::newRow("constant rate, times asked for") << "collector_constant.mkv" << constant << true << "CFR" << 50 << true;
+}
+
+void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(bool, extractAsked);
+    QFETCH(QString, mode);
+    QFETCH(int, frames);
+    QFETCH(bool, timesKept);
+    const QString clip = TestMedia::makeClip(name, recipe);
+    QVERIFY(!clip.isEmpty());
+    Owner owner;
+    owner.collector->setExtractTimeCodes(extractAsked);
+    owner.run({clip});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    DataNode *video = child(root, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), mode);
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QString::number(frames));
+    QCOMPARE(!valueOf(video, QStringLiteral("timecode")).isEmpty(), timesKept);
 }
 
 void TestFileCollector::matroskaFlagsAndStretchScan()

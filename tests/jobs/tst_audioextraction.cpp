@@ -333,6 +333,10 @@ private slots:
 
         QTest::newRow("copy") << QStringList() << false << "ac3" << 2.0;
         QTest::newRow("pcm target") << QStringList{"2=pcm", "5=16bit Little Endian"} << false << "pcm_s16le" << 2.0;
+        // Without a chosen form, PCM keeps the bit depth of its source.
+        QTest::newRow("pcm target of 24 bits") << QStringList{"2=pcm", "5=", "50=24"} << false << "pcm_s24le" << 2.0;
+        QTest::newRow("pcm target of 32 bits") << QStringList{"2=pcm", "5=", "50=32"} << false << "pcm_s32le" << 2.0;
+        QTest::newRow("pcm target of 16 bits") << QStringList{"2=pcm", "5=", "50=16"} << false << "pcm_s16le" << 2.0;
         QTest::newRow("silence in front") << QStringList{"11=1500"} << false << "ac3" << 3.5;
         QTest::newRow("cut") << QStringList() << true << "ac3" << 0.9;
     }

@@ -1,0 +1,134 @@
+#include "input/AnalyserTestKit.h"
+
+#include "core/tables/ResourceTables.h"
+#include "input/analysers/StreamTimingAnalyser.h"
+#include "support/TestMedia.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cmath>
+
+// Where the streams of a file start against each other, as the real
+// ffprobe reads the packets: an mp4 edit list on the video, a mov sound
+// track that starts late, transport stream clocks, Matroska blocks; which
+// program of a broadcast stream each stream belongs to; and a run that
+// fails on a file ffprobe can't read.
+class TestStreamTiming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void offsetOfTheSoundAgainstItsVideo_data();
+    void offsetOfTheSoundAgainstItsVideo();
+    void soundBelongsToItsVideosProgram();
+    void unreadableFileFailsTheRun();
+
+private:
+    static StreamTimings measure(const QString &file, bool *failed = nullptr);
+};
+
+namespace {
+
+QStringList sources()
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=96x54:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=2")};
+}
+
+QStringList split(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestStreamTiming::initTestCase()
+{
+    loadResources();
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg and ffprobe are not installed");
+}
+
+StreamTimings TestStreamTiming::measure(const QString &file, bool *failed)
+{
+    StreamTimingAnalyser analyser;
+    analyser.setToolPath(QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+    QSignalSpy finished(&analyser, &Analyser::finished);
+    analyser.start(file);
+    if (waitForFinished(finished) != 1)
+        qWarning("the analyser ended %d times", int(finished.count()));
+    if (failed)
+        *failed = analyser.runFailed();
+    return analyser.timings();
+}
+
+void TestStreamTiming::offsetOfTheSoundAgainstItsVideo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<int>("offset"); // ms of the sound's start against the picture's
+
+    // AAC's first packet, the encoder's priming, lies 21 ms before the sound;
+    // an extraction keeps it.
+    QTest::newRow("mp4 edit list starts the video 0.52 s late")
+        << "edit.mp4" << split("-vf trim=start=0.52 -c:v libx264 -preset ultrafast -c:a aac") << -541;
+    QTest::newRow("mov sound track starts 0.4 s late")
+        << "late.mov" << split("-af atrim=start=0.4 -c:v libx264 -preset ultrafast -c:a aac") << 379;
+    QTest::newRow("transport stream picture clock 0.3 s after the sound")
+        << "early.ts" << split("-vf trim=start=0.3 -c:v mpeg2video -c:a mp2") << -330;
+    QTest::newRow("Matroska, both from the start")
+        << "plain.mkv" << split("-c:v libx264 -preset ultrafast -c:a aac") << -21;
+}
+
+void TestStreamTiming::offsetOfTheSoundAgainstItsVideo()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(int, offset);
+    const QString clip = TestMedia::makeClip(QStringLiteral("streamtiming_") + name, sources() + recipe);
+    QVERIFY(!clip.isEmpty());
+    bool failed = true;
+    const StreamTimings timings = measure(clip, &failed);
+    QVERIFY(!failed);
+    QCOMPARE(timings.streams.value(0).type, QStringLiteral("video"));
+    QCOMPARE(timings.videoOf(1), 0);
+    int measured = 0;
+    QVERIFY(timings.offsetAgainstVideo(1, measured));
+    QVERIFY2(std::abs(measured - offset) <= 15, qPrintable(QString::number(measured)));
+}
+
+void TestStreamTiming::soundBelongsToItsVideosProgram()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("streamtiming_programs.ts"),
+        sources() + sources()
+            + split("-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -c:a mp2 "
+                    "-program title=first:st=0:st=1 -program title=second:st=2:st=3"));
+    QVERIFY(!clip.isEmpty());
+    const StreamTimings timings = measure(clip);
+    QCOMPARE(timings.programCount, 2);
+    QCOMPARE(timings.streams.value(1).program, timings.streams.value(0).program);
+    QCOMPARE(timings.streams.value(3).program, timings.streams.value(2).program);
+    QVERIFY(timings.streams.value(0).program != timings.streams.value(2).program);
+    QCOMPARE(timings.videoOf(1), 0);
+    QCOMPARE(timings.videoOf(3), 2);
+}
+
+void TestStreamTiming::unreadableFileFailsTheRun()
+{
+    const QString file = TestMedia::auxiliaryFile(QStringLiteral("streamtiming_garbage.mkv"), "no media here\n");
+    bool failed = false;
+    const StreamTimings timings = measure(file, &failed);
+    QVERIFY(failed);
+    QVERIFY(timings.isEmpty());
+    int measured = 0;
+    QVERIFY(!timings.offsetAgainstVideo(1, measured));
+}
+
+QTEST_GUILESS_MAIN(TestStreamTiming)
+#include "tst_streamtiming.moc"
