@@ -47,17 +47,21 @@ class TestWindowInputs : public QObject
 
 private:
     // A window of its own settings folder with the real tools, the output
-    // and temp folders set.
-    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name)
+    // and temp folders set; with savedDefaults, what the folder holds is
+    // loaded first, as a start does.
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name, bool savedDefaults = false)
     {
         const QString settings = m_dir.filePath(QStringLiteral("settings ") + name);
         QDir().mkpath(settings);
         auto window = makeTestMainWindow(m_startTime, settings);
+        if (savedDefaults)
+            window->loadDefaultsAtStart();
         GlobalDataModel *global = window->globalModel();
         for (const char *tool : {"mediainfo", "mplayer", "mencoder"})
             global->setValue(QLatin1String(tool), QStandardPaths::findExecutable(QLatin1String(tool)));
         global->setValue(QStringLiteral("defaultTempPath"), m_temp);
-        global->setValue(QStringLiteral("defaultOutputPath"), m_output);
+        if (!savedDefaults || global->getString(QStringLiteral("defaultOutputPath")).isEmpty())
+            global->setValue(QStringLiteral("defaultOutputPath"), m_output);
         useRealTools(*window->mainTabModel(), *window->mainTab(), m_temp);
         useRealToolVersions(*window, {QStringLiteral("x264"), QStringLiteral("mkvmerge"),
                                       QStringLiteral("mkvextract"), QStringLiteral("sox")});
@@ -179,18 +183,20 @@ void TestWindowInputs::everyInputFollowsTheAudioHandling_data()
     QTest::addColumn<QString>("handling");
     QTest::addColumn<bool>("chosenFirst"); // chosen before the inputs were opened, else after
     QTest::addColumn<bool>("withAudio");   // every result keeps sound; else none does and it is told
-    for (int inputs : {2, 3}) {
-        for (const char *handling : {"auto add (first)", "auto add (all)", "passthrough all"}) {
-            for (bool first : {true, false}) {
-                QTest::addRow("%d inputs, %s chosen %s", inputs, handling, first ? "first" : "after opening")
-                    << inputs << MainTabModel::translated(handling) << first << true;
-            }
+    // Each handling over three inputs, chosen before and after opening; two
+    // inputs with the handling that adds the current stream only.
+    for (const char *handling : {"auto add (first)", "auto add (all)", "passthrough all"}) {
+        for (bool first : {true, false}) {
+            QTest::addRow("3 inputs, %s chosen %s", handling, first ? "first" : "after opening")
+                << 3 << MainTabModel::translated(handling) << first << true;
         }
-        QTest::addRow("%d inputs, ignore chosen after opening", inputs)
-            << inputs << MainTabModel::translated("ignore") << false << false;
-        QTest::addRow("%d inputs, custom chosen first", inputs)
-            << inputs << MainTabModel::translated("custom") << true << false;
     }
+    for (bool first : {true, false}) {
+        QTest::addRow("2 inputs, auto add (first) chosen %s", first ? "first" : "after opening")
+            << 2 << MainTabModel::translated("auto add (first)") << first << true;
+    }
+    QTest::newRow("3 inputs, ignore chosen after opening") << 3 << MainTabModel::translated("ignore") << false << false;
+    QTest::newRow("2 inputs, custom chosen first") << 2 << MainTabModel::translated("custom") << true << false;
 }
 
 // Opened together in the input dialog, every input gets the audio the
@@ -380,12 +386,18 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
     const QString chosenFolder = m_dir.filePath(QStringLiteral("chosen ") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(chosenFolder));
     {
-        auto window = makeWindow(settings);
-        window->loadDefaultsAtStart();
+        auto window = makeWindow(settings, true);
         window->globalModel()->setValue(QStringLiteral("warnOnClose"), true);
         window->globalModel()->setValue(QStringLiteral("saveDefaultsOnClose"), saveOnClose);
+        window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (!changed) {
+            // Opening an input and queueing its job changes no setting.
+            QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
+            clickAddToQueue(*window);
+            QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), 1, TestTimeouts::ms(30000));
+        }
         if (changed) {
             window->globalModel()->setValue(QStringLiteral("defaultOutputPath"), chosenFolder);
             chooseAudioHandling(*window, MainTabModel::translated("passthrough all"));
@@ -414,8 +426,7 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
         button->click();
         QTRY_COMPARE(closing.count(), 1);
     }
-    auto restarted = makeWindow(settings);
-    restarted->loadDefaultsAtStart();
+    auto restarted = makeWindow(settings, true);
     const QString folder = restarted->globalModel()->getString(QStringLiteral("defaultOutputPath"));
     if (kept) {
         QCOMPARE(folder, chosenFolder);

@@ -1,6 +1,7 @@
 #include "jobs/execution/LocalClient.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobHandler.h"
 #include "platform/Paths.h"
 #include "platform/RecordingPowerControl.h"
