@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QPointer>
 #include <QTextDocument>
@@ -30,27 +28,6 @@ void endDialogWith(QDialog *dialog, Presenter::DialogDone done)
         if (done)
             done(result);
     });
-}
-
-// A file dialog as large as it needs to show its columns whole, within the
-// free part of the screen it opens on; the selection, or none when
-// cancelled.
-QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
-                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
-{
-    QFileDialog dialog(parent, caption, folder, filter);
-    dialog.setFileMode(mode);
-    dialog.setAcceptMode(accept);
-    if (mode == QFileDialog::Directory)
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize free = screen->availableGeometry().size();
-        dialog.resize(QSize(960, 600).boundedTo(free * 9 / 10).expandedTo(dialog.minimumSizeHint()).boundedTo(free));
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
 }
 
 class LivePresenter : public Presenter
@@ -77,26 +54,24 @@ public:
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
                             const QString &filter) override
     {
-        return runFileDialog(parent, caption, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
     }
 
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                             const QString &filter) override
     {
-        return runFileDialog(parent, caption, folder, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen)
-            .value(0);
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
 
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) override
     {
-        return runFileDialog(parent, caption, folder, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
     }
 
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override
     {
-        return runFileDialog(parent, caption, folder, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen)
-            .value(0);
+        return QFileDialog::getExistingDirectory(parent, caption, folder);
     }
 
     void openDialog(QDialog *dialog, DialogDone done) override
