@@ -49,11 +49,12 @@ private:
     // A window of its own settings folder with the real tools, the output
     // and temp folders set; with savedDefaults, what the folder holds is
     // loaded first, as a start does.
-    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name, bool savedDefaults = false)
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name, bool savedDefaults = false,
+                                                 const MainWindowSettings &base = MainWindowSettings())
     {
         const QString settings = m_dir.filePath(QStringLiteral("settings ") + name);
         QDir().mkpath(settings);
-        auto window = makeTestMainWindow(m_startTime, settings);
+        auto window = makeTestMainWindow(m_startTime, settings, base);
         if (savedDefaults)
             window->loadDefaultsAtStart();
         GlobalDataModel *global = window->globalModel();
@@ -370,6 +371,9 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose_data()
         << true << false << "Close without saving" << "Save and close" << false;
     QTest::newRow("nothing changed") << false << false << "" << "Yes, close it" << false;
     QTest::newRow("changed, saved on closing anyway") << true << true << "" << "Yes, close it" << true;
+    // An unattended run that asks before closing only when settings differ
+    // asks nothing and keeps nothing.
+    QTest::newRow("changed, unattended run") << true << false << "" << "" << false;
 }
 
 // A changed output folder and handling: the close box says the settings
@@ -385,9 +389,14 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
     const QString settings = QStringLiteral("closing %1").arg(QTest::currentDataTag());
     const QString chosenFolder = m_dir.filePath(QStringLiteral("chosen ") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(chosenFolder));
+    const bool unattended = defaultButton.isEmpty();
+    MainWindowSettings startUp;
+    if (unattended)
+        startUp.autoAdd = QStringLiteral("add");
     {
-        auto window = makeWindow(settings, true);
-        window->globalModel()->setValue(QStringLiteral("warnOnClose"), true);
+        auto window = makeWindow(settings, true, startUp);
+        window->globalModel()->setValue(QStringLiteral("warnOnClose"), !unattended);
+        window->globalModel()->setValue(QStringLiteral("warnOnDiffConfig"), unattended);
         window->globalModel()->setValue(QStringLiteral("saveDefaultsOnClose"), saveOnClose);
         window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
         window->show();
@@ -397,8 +406,7 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
             QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
             clickAddToQueue(*window);
             QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), 1, TestTimeouts::ms(30000));
-        }
-        if (changed) {
+        } else {
             window->globalModel()->setValue(QStringLiteral("defaultOutputPath"), chosenFolder);
             chooseAudioHandling(*window, MainTabModel::translated("passthrough all"));
             auto *video = qobject_cast<QComboBox *>(mainWidget(*window, "videoHandlingComboBox"));
@@ -407,24 +415,31 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
         QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
         MessageRecorder messages;
         window->close();
-        QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
-        auto *box = qobject_cast<QMessageBox *>(m_presenter.openDialogs.last().data());
-        QVERIFY(box);
-        QVERIFY2(box->text().startsWith(QStringLiteral("Do you really want to close Vidrax?")), qPrintable(box->text()));
-        QVERIFY2(box->text().contains(QStringLiteral("differ from the saved ones")) == (defaultButton != "Yes, close it"),
-                 qPrintable(messages.containing(GUI, QStringLiteral("unsaved setting")).join(QLatin1Char('\n'))));
-        if (defaultButton != QLatin1String("Yes, close it"))
-            QVERIFY2(box->text().contains(QStringLiteral("Config")) && box->text().contains(QStringLiteral("Main")),
+        if (unattended) {
+            QTRY_COMPARE(closing.count(), 1);
+            QVERIFY(m_presenter.openDialogs.isEmpty());
+        } else {
+            QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
+            auto *box = qobject_cast<QMessageBox *>(m_presenter.openDialogs.last().data());
+            QVERIFY(box);
+            QVERIFY2(box->text().startsWith(QStringLiteral("Do you really want to close Vidrax?")),
                      qPrintable(box->text()));
-        QCOMPARE(box->defaultButton()->text(), defaultButton);
-        QAbstractButton *button = box->defaultButton();
-        for (QAbstractButton *each : box->buttons()) {
-            if (!answer.isEmpty() && each->text() == answer)
-                button = each;
+            QVERIFY2(box->text().contains(QStringLiteral("differ from the saved ones"))
+                         == (defaultButton != QLatin1String("Yes, close it")),
+                     qPrintable(messages.containing(GUI, QStringLiteral("unsaved setting")).join(QLatin1Char('\n'))));
+            if (defaultButton != QLatin1String("Yes, close it"))
+                QVERIFY2(box->text().contains(QStringLiteral("Config")) && box->text().contains(QStringLiteral("Main")),
+                         qPrintable(box->text()));
+            QCOMPARE(box->defaultButton()->text(), defaultButton);
+            QAbstractButton *button = box->defaultButton();
+            for (QAbstractButton *each : box->buttons()) {
+                if (!answer.isEmpty() && each->text() == answer)
+                    button = each;
+            }
+            QCOMPARE(button->text(), answer.isEmpty() ? defaultButton : answer);
+            button->click();
+            QTRY_COMPARE(closing.count(), 1);
         }
-        QCOMPARE(button->text(), answer.isEmpty() ? defaultButton : answer);
-        button->click();
-        QTRY_COMPARE(closing.count(), 1);
     }
     auto restarted = makeWindow(settings, true);
     const QString folder = restarted->globalModel()->getString(QStringLiteral("defaultOutputPath"));
