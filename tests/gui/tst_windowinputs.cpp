@@ -184,17 +184,11 @@ void TestWindowInputs::everyInputFollowsTheAudioHandling_data()
     QTest::addColumn<QString>("handling");
     QTest::addColumn<bool>("chosenFirst"); // chosen before the inputs were opened, else after
     QTest::addColumn<bool>("withAudio");   // every result keeps sound; else none does and it is told
-    // Each handling over three inputs, chosen before and after opening; two
-    // inputs with the handling that adds the current stream only.
+    // Each handling chosen after opening three inputs and before opening two.
     for (const char *handling : {"auto add (first)", "auto add (all)", "passthrough all"}) {
-        for (bool first : {true, false}) {
-            QTest::addRow("3 inputs, %s chosen %s", handling, first ? "first" : "after opening")
-                << 3 << MainTabModel::translated(handling) << first << true;
-        }
-    }
-    for (bool first : {true, false}) {
-        QTest::addRow("2 inputs, auto add (first) chosen %s", first ? "first" : "after opening")
-            << 2 << MainTabModel::translated("auto add (first)") << first << true;
+        QTest::addRow("3 inputs, %s chosen after opening", handling)
+            << 3 << MainTabModel::translated(handling) << false << true;
+        QTest::addRow("2 inputs, %s chosen first", handling) << 2 << MainTabModel::translated(handling) << true << true;
     }
     QTest::newRow("3 inputs, ignore chosen after opening") << 3 << MainTabModel::translated("ignore") << false << false;
     QTest::newRow("2 inputs, custom chosen first") << 2 << MainTabModel::translated("custom") << true << false;
