@@ -130,6 +130,7 @@ private slots:
     void missingOutputNameNamesTheWindowsControls();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued_data();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued();
+    void mp4NoticeIsABoxOnceASession();
     void changedSettingsAreOfferedForSavingAtClose_data();
     void changedSettingsAreOfferedForSavingAtClose();
 
@@ -351,6 +352,37 @@ void TestWindowInputs::encoderAWebmOutputCantHoldIsRefusedWhenQueued()
         QVERIFY2(notice.contains(QStringLiteral("\"VP8/9\"")) && notice.contains(QStringLiteral(".mkv")),
                  qPrintable(notice));
     QCOMPARE(window->jobTab()->jobCount(), jobs);
+}
+
+// Without MP4Box ffmpeg muxes mp4 and leaves the chapters out: said in a box
+// the first time in the session, in the log only every later time; the
+// jobs are queued.
+void TestWindowInputs::mp4NoticeIsABoxOnceASession()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("MP4Box")).isEmpty())
+        QSKIP("MP4Box is installed: it muxes mp4 with the chapters");
+    auto window = makeWindow(QStringLiteral("mp4 notice"));
+    window->globalModel()->setValue(QStringLiteral("MP4Box"), QString());
+    window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
+    chooseAudioHandling(*window, MainTabModel::translated("auto add (all)"));
+    QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
+    const QString notice = QStringLiteral("MP4Box is not available, so ffmpeg muxes the mp4 output");
+    const auto boxes = [this, &notice] {
+        int shown = 0;
+        for (const RecordingPresenter::Request &request : qAsConst(m_presenter.requests))
+            shown += request.text.contains(notice) ? 1 : 0;
+        return shown;
+    };
+    MessageRecorder messages;
+    for (int queued = 1; queued <= 3; ++queued) {
+        window->mainTabModel()->setValue(QStringLiteral("output"),
+                                         QDir(m_output).filePath(QStringLiteral("notice %1.mp4").arg(queued)));
+        clickAddToQueue(*window);
+        QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), queued, TestTimeouts::ms(30000));
+    }
+    // Once a session: an earlier test of this process may have had the box.
+    QVERIFY(boxes() <= 1);
+    QCOMPARE(messages.containing(LOG, notice).size(), 3 - boxes());
 }
 
 void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose_data()
