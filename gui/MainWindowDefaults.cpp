@@ -226,12 +226,26 @@ QHash<QString, QString> VidraxMainWindow::storedValuesOf(const QString &modelNam
     return dataValues(document);
 }
 
+bool VidraxMainWindow::followsInput() const
+{
+    return m_followingInput > 0 || m_jobGenerationRunning || (m_mainTab && m_mainTab->isAnalyzingInput());
+}
+
 void VidraxMainWindow::rememberShownSettings()
 {
+    const bool first = !m_shownSettingsTaken;
     m_shownSettingsTaken = true;
     m_shownSettings.clear();
-    for (const QString &name : savedDefaultsModels())
+    for (const QString &name : savedDefaultsModels()) {
         m_shownSettings.insert(name, storedValuesOf(name));
+        if (!first)
+            continue;
+        connect(findModel(name), &VidraxModel::changed, this,
+                [this, name](const VidraxModel *, const QSet<QString> &changes) {
+                    if (followsInput())
+                        m_inputDerivedFields[name] += changes;
+                });
+    }
 }
 
 QStringList VidraxMainWindow::unsavedSettingsAreas()
@@ -248,8 +262,9 @@ QStringList VidraxMainWindow::unsavedSettingsAreas()
             continue;
         const QHash<QString, QString> shown = m_shownSettings.value(name);
         const QHash<QString, QString> current = storedValuesOf(name);
+        const QSet<QString> derived = m_inputDerivedFields.value(name);
         for (auto field = current.cbegin(); field != current.cend(); ++field) {
-            if (isPageChoice(field.key()) || shown.value(field.key()) == field.value())
+            if (isPageChoice(field.key()) || derived.contains(field.key()) || shown.value(field.key()) == field.value())
                 continue;
             sendMessage(GUI, QStringLiteral("unsaved setting"), name + QLatin1Char('.') + field.key());
             areas << VdxMiscTab::areaTitle(name);

@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -285,6 +286,9 @@ bool VidraxMainWindow::generateJobs(const QString &input, const QString &output,
     bool created = false;
     {
         const InterfaceHold hold;
+        // Making the jobs walks the sources; what follows them is no setting.
+        ++m_followingInput;
+        const auto followed = qScopeGuard([this] { --m_followingInput; });
         created = m_jobGeneration->createJobs(input, output, videoHandling, taggingListForJobs(), m_mainTabModel,
                                               m_filteringModel, m_audioModel, m_subtitleModel, m_chapterModel,
                                               m_muxingModel, m_globalModel, m_x264Model, m_xvidModel, m_vp8Model,

@@ -24,6 +24,8 @@
 #include "jobs/creation/JobGeneration.h"
 #include "subtitles/VdxSubtitleTab.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 namespace {
@@ -66,6 +68,8 @@ StreamNode *VidraxMainWindow::selectedVideoStream() const
 
 void VidraxMainWindow::setCurrentContainer(ContainerNode *infos)
 {
+    ++m_followingInput;
+    const auto followed = qScopeGuard([this] { --m_followingInput; });
     setTitle();
     if (m_mainTabModel)
         m_mainTabModel->setElements(QStringLiteral("cutkeyStart"), QStringList());
@@ -99,6 +103,8 @@ void VidraxMainWindow::setCurrentContainer(ContainerNode *infos)
 
 void VidraxMainWindow::setCurrentVideoInput(int video)
 {
+    ++m_followingInput;
+    const auto followed = qScopeGuard([this] { --m_followingInput; });
     sendMessage(GUI, QStringLiteral("setCurrentVideoInput"), video);
     if (video < 0) {
         sendVideoNull();

@@ -403,7 +403,9 @@ bool VidraxMainWindow::closeNeedsConfirmation()
 {
     if (m_globalModel->getBool(QStringLiteral("warnOnClose")))
         return true;
-    return m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")) && !unsavedSettingsAreas().isEmpty();
+    // An unattended run is not asked about its settings.
+    return m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")) && m_autoAddMode.isEmpty()
+           && !unsavedSettingsAreas().isEmpty();
 }
 
 void VidraxMainWindow::closeEvent(QCloseEvent *event)

@@ -400,6 +400,12 @@ private:
     QStringList unsavedSettingsAreas();
     QHash<QString, QHash<QString, QString>> m_shownSettings;
     bool m_shownSettingsTaken = false;
+    // Fields that follow the input (its size, colours, the sizes calculated
+    // from it): set while an input is analysed, chosen or queued, they are
+    // no setting of the user's.
+    QHash<QString, QSet<QString>> m_inputDerivedFields;
+    int m_followingInput = 0;
+    bool followsInput() const;
     // Files of the settings folder that could not be written during this run.
     QStringList m_settingsWriteFailures;
 

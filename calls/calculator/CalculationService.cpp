@@ -9,6 +9,8 @@
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString twoPass = QStringLiteral("specific filesize/bitrate (2-pass)");
@@ -374,9 +376,11 @@ void CalculationService::setSizeForBitrate(VidraxModel *model, qint64 audioSize,
     sendMessage(CALCULATION, QStringLiteral(" total file size (byte)"), qlonglong(total));
     const double megabytes = bytesToMB(total);
     sendMessage(CALCULATION, QStringLiteral(" total file size (MB)"), megabytes);
-    // The bitrate rules here: the size is what it gives, however small; the
-    // target size is not in use and is neither corrected nor talked about.
-    setValue(model, QStringLiteral("calculatedFilesize"), megabytes);
+    // The bitrate rules here: the size is what it gives, down to the
+    // smallest the field holds; the target size is not in use and is
+    // neither corrected nor talked about.
+    setValue(model, QStringLiteral("calculatedFilesize"),
+             std::max(megabytes, model->getMinimum(QStringLiteral("calculatedFilesize"))));
 }
 
 // ------------------------------------------------------------ video sizes

@@ -399,13 +399,14 @@ void TestAVStats::audioValuesAreLoggedOnlyWhenTheyChange()
     const int english = panel.container.audioStreams().at(0)->getValue("Language") == "English" ? 0 : 1;
 
     panel.stats.showAudioStream(english);
+    // The delay with its unit.
     QCOMPARE(panel.texts(audioLabels), (QStringList{"1", "English", "00:00:02.000", "AAC", "128 kb/s", "2",
-                                                    "48000", "0"}));
+                                                    "48000", "0 ms"}));
     QStringList logs = panel.messages.containing(GUI, "Audio changed to:");
     QCOMPARE(logs.size(), 1);
     const QString log = MessageText::plainText(logs.first());
     for (const char *line : {"AudioID: 1", "Format: AAC", "Bit rate: 128 kb/s", "Channels: 2",
-                             "Sample rate: 48000", "Video delay: 0", "Language: English",
+                             "Sample rate: 48000", "Video delay: 0 ms", "Language: English",
                              "Length: 00:00:02.000"})
         QVERIFY2(log.contains(QLatin1String(line)), qPrintable(log));
 

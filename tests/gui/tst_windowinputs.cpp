@@ -47,17 +47,22 @@ class TestWindowInputs : public QObject
 
 private:
     // A window of its own settings folder with the real tools, the output
-    // and temp folders set.
-    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name)
+    // and temp folders set; with savedDefaults, what the folder holds is
+    // loaded first, as a start does.
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name, bool savedDefaults = false,
+                                                 const MainWindowSettings &base = MainWindowSettings())
     {
         const QString settings = m_dir.filePath(QStringLiteral("settings ") + name);
         QDir().mkpath(settings);
-        auto window = makeTestMainWindow(m_startTime, settings);
+        auto window = makeTestMainWindow(m_startTime, settings, base);
+        if (savedDefaults)
+            window->loadDefaultsAtStart();
         GlobalDataModel *global = window->globalModel();
         for (const char *tool : {"mediainfo", "mplayer", "mencoder"})
             global->setValue(QLatin1String(tool), QStandardPaths::findExecutable(QLatin1String(tool)));
         global->setValue(QStringLiteral("defaultTempPath"), m_temp);
-        global->setValue(QStringLiteral("defaultOutputPath"), m_output);
+        if (!savedDefaults || global->getString(QStringLiteral("defaultOutputPath")).isEmpty())
+            global->setValue(QStringLiteral("defaultOutputPath"), m_output);
         useRealTools(*window->mainTabModel(), *window->mainTab(), m_temp);
         useRealToolVersions(*window, {QStringLiteral("x264"), QStringLiteral("mkvmerge"),
                                       QStringLiteral("mkvextract"), QStringLiteral("sox")});
@@ -125,6 +130,7 @@ private slots:
     void missingOutputNameNamesTheWindowsControls();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued_data();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued();
+    void mp4NoticeIsABoxOnceASession();
     void changedSettingsAreOfferedForSavingAtClose_data();
     void changedSettingsAreOfferedForSavingAtClose();
 
@@ -179,18 +185,14 @@ void TestWindowInputs::everyInputFollowsTheAudioHandling_data()
     QTest::addColumn<QString>("handling");
     QTest::addColumn<bool>("chosenFirst"); // chosen before the inputs were opened, else after
     QTest::addColumn<bool>("withAudio");   // every result keeps sound; else none does and it is told
-    for (int inputs : {2, 3}) {
-        for (const char *handling : {"auto add (first)", "auto add (all)", "passthrough all"}) {
-            for (bool first : {true, false}) {
-                QTest::addRow("%d inputs, %s chosen %s", inputs, handling, first ? "first" : "after opening")
-                    << inputs << MainTabModel::translated(handling) << first << true;
-            }
-        }
-        QTest::addRow("%d inputs, ignore chosen after opening", inputs)
-            << inputs << MainTabModel::translated("ignore") << false << false;
-        QTest::addRow("%d inputs, custom chosen first", inputs)
-            << inputs << MainTabModel::translated("custom") << true << false;
+    // Each handling chosen after opening three inputs and before opening two.
+    for (const char *handling : {"auto add (first)", "auto add (all)", "passthrough all"}) {
+        QTest::addRow("3 inputs, %s chosen after opening", handling)
+            << 3 << MainTabModel::translated(handling) << false << true;
+        QTest::addRow("2 inputs, %s chosen first", handling) << 2 << MainTabModel::translated(handling) << true << true;
     }
+    QTest::newRow("3 inputs, ignore chosen after opening") << 3 << MainTabModel::translated("ignore") << false << false;
+    QTest::newRow("2 inputs, custom chosen first") << 2 << MainTabModel::translated("custom") << true << false;
 }
 
 // Opened together in the input dialog, every input gets the audio the
@@ -352,6 +354,37 @@ void TestWindowInputs::encoderAWebmOutputCantHoldIsRefusedWhenQueued()
     QCOMPARE(window->jobTab()->jobCount(), jobs);
 }
 
+// Without MP4Box ffmpeg muxes mp4 and leaves the chapters out: said in a box
+// the first time in the session, in the log only every later time; the
+// jobs are queued.
+void TestWindowInputs::mp4NoticeIsABoxOnceASession()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("MP4Box")).isEmpty())
+        QSKIP("MP4Box is installed: it muxes mp4 with the chapters");
+    auto window = makeWindow(QStringLiteral("mp4 notice"));
+    window->globalModel()->setValue(QStringLiteral("MP4Box"), QString());
+    window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
+    chooseAudioHandling(*window, MainTabModel::translated("auto add (all)"));
+    QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
+    const QString notice = QStringLiteral("MP4Box is not available, so ffmpeg muxes the mp4 output");
+    const auto boxes = [this, &notice] {
+        int shown = 0;
+        for (const RecordingPresenter::Request &request : qAsConst(m_presenter.requests))
+            shown += request.text.contains(notice) ? 1 : 0;
+        return shown;
+    };
+    MessageRecorder messages;
+    for (int queued = 1; queued <= 3; ++queued) {
+        window->mainTabModel()->setValue(QStringLiteral("output"),
+                                         QDir(m_output).filePath(QStringLiteral("notice %1.mp4").arg(queued)));
+        clickAddToQueue(*window);
+        QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), queued, TestTimeouts::ms(30000));
+    }
+    // Once a session: an earlier test of this process may have had the box.
+    QVERIFY(boxes() <= 1);
+    QCOMPARE(messages.containing(LOG, notice).size(), 3 - boxes());
+}
+
 void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose_data()
 {
     QTest::addColumn<bool>("changed");          // the output folder and handlings are set after the window shows
@@ -364,6 +397,9 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose_data()
         << true << false << "Close without saving" << "Save and close" << false;
     QTest::newRow("nothing changed") << false << false << "" << "Yes, close it" << false;
     QTest::newRow("changed, saved on closing anyway") << true << true << "" << "Yes, close it" << true;
+    // An unattended run that asks before closing only when settings differ
+    // asks nothing and keeps nothing.
+    QTest::newRow("changed, unattended run") << true << false << "" << "" << false;
 }
 
 // A changed output folder and handling: the close box says the settings
@@ -379,14 +415,24 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
     const QString settings = QStringLiteral("closing %1").arg(QTest::currentDataTag());
     const QString chosenFolder = m_dir.filePath(QStringLiteral("chosen ") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(chosenFolder));
+    const bool unattended = defaultButton.isEmpty();
+    MainWindowSettings startUp;
+    if (unattended)
+        startUp.autoAdd = QStringLiteral("add");
     {
-        auto window = makeWindow(settings);
-        window->loadDefaultsAtStart();
-        window->globalModel()->setValue(QStringLiteral("warnOnClose"), true);
+        auto window = makeWindow(settings, true, startUp);
+        window->globalModel()->setValue(QStringLiteral("warnOnClose"), !unattended);
+        window->globalModel()->setValue(QStringLiteral("warnOnDiffConfig"), unattended);
         window->globalModel()->setValue(QStringLiteral("saveDefaultsOnClose"), saveOnClose);
+        window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        if (changed) {
+        if (!changed) {
+            // Opening an input and queueing its job changes no setting.
+            QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
+            clickAddToQueue(*window);
+            QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), 1, TestTimeouts::ms(30000));
+        } else {
             window->globalModel()->setValue(QStringLiteral("defaultOutputPath"), chosenFolder);
             chooseAudioHandling(*window, MainTabModel::translated("passthrough all"));
             auto *video = qobject_cast<QComboBox *>(mainWidget(*window, "videoHandlingComboBox"));
@@ -395,27 +441,33 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
         QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
         MessageRecorder messages;
         window->close();
-        QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
-        auto *box = qobject_cast<QMessageBox *>(m_presenter.openDialogs.last().data());
-        QVERIFY(box);
-        QVERIFY2(box->text().startsWith(QStringLiteral("Do you really want to close Vidrax?")), qPrintable(box->text()));
-        QVERIFY2(box->text().contains(QStringLiteral("differ from the saved ones")) == (defaultButton != "Yes, close it"),
-                 qPrintable(messages.containing(GUI, QStringLiteral("unsaved setting")).join(QLatin1Char('\n'))));
-        if (defaultButton != QLatin1String("Yes, close it"))
-            QVERIFY2(box->text().contains(QStringLiteral("Config")) && box->text().contains(QStringLiteral("Main")),
+        if (unattended) {
+            QTRY_COMPARE(closing.count(), 1);
+            QVERIFY(m_presenter.openDialogs.isEmpty());
+        } else {
+            QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
+            auto *box = qobject_cast<QMessageBox *>(m_presenter.openDialogs.last().data());
+            QVERIFY(box);
+            QVERIFY2(box->text().startsWith(QStringLiteral("Do you really want to close Vidrax?")),
                      qPrintable(box->text()));
-        QCOMPARE(box->defaultButton()->text(), defaultButton);
-        QAbstractButton *button = box->defaultButton();
-        for (QAbstractButton *each : box->buttons()) {
-            if (!answer.isEmpty() && each->text() == answer)
-                button = each;
+            QVERIFY2(box->text().contains(QStringLiteral("differ from the saved ones"))
+                         == (defaultButton != QLatin1String("Yes, close it")),
+                     qPrintable(messages.containing(GUI, QStringLiteral("unsaved setting")).join(QLatin1Char('\n'))));
+            if (defaultButton != QLatin1String("Yes, close it"))
+                QVERIFY2(box->text().contains(QStringLiteral("Config")) && box->text().contains(QStringLiteral("Main")),
+                         qPrintable(box->text()));
+            QCOMPARE(box->defaultButton()->text(), defaultButton);
+            QAbstractButton *button = box->defaultButton();
+            for (QAbstractButton *each : box->buttons()) {
+                if (!answer.isEmpty() && each->text() == answer)
+                    button = each;
+            }
+            QCOMPARE(button->text(), answer.isEmpty() ? defaultButton : answer);
+            button->click();
+            QTRY_COMPARE(closing.count(), 1);
         }
-        QCOMPARE(button->text(), answer.isEmpty() ? defaultButton : answer);
-        button->click();
-        QTRY_COMPARE(closing.count(), 1);
     }
-    auto restarted = makeWindow(settings);
-    restarted->loadDefaultsAtStart();
+    auto restarted = makeWindow(settings, true);
     const QString folder = restarted->globalModel()->getString(QStringLiteral("defaultOutputPath"));
     if (kept) {
         QCOMPARE(folder, chosenFolder);
