@@ -283,8 +283,8 @@ private slots:
         QCOMPARE(m_inputs->size(), 0);
     }
 
-    // Before the mend a copy that paused for longer than the re-check was
-    // taken half-written: a file a process holds open for writing is not
+    // A copy that pauses for longer than the re-check must not be taken
+    // half-written: a file a process holds open for writing is not
     // complete, however long it stays unchanged.
     void aFileOpenForWritingWaitsForItsWriter_data()
     {

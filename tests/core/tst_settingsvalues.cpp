@@ -38,8 +38,8 @@ void TestSettingsValues::valuesAreTakenOrNamed_data()
     QTest::newRow("text") << "title" << "anything" << "anything" << "";
 }
 
-// Before the mend "banana" was taken as true and a choice not in the list
-// silently became the list's first.
+// A switch reads only its own words, and a choice not in the list is not
+// quietly replaced by the list's first: the user is told of either.
 void TestSettingsValues::valuesAreTakenOrNamed()
 {
     QFETCH(QString, field);

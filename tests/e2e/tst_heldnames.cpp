@@ -18,6 +18,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
 #include "support/MainWindowTestJobs.h"
@@ -119,41 +120,27 @@ Job stepRecord(const QString &kind, int number, const QStringList &call, const Q
 
 } // namespace
 
-class TestHeldNames : public QObject
+class TestHeldNames : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestHeldNames()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}, Runs::Window)
+    {
+    }
+
 private slots:
-    void initTestCase();
     void stoppedJobLetsItsNameGoAndHoldsItAgain();
     void terminatedUnattendedRunLeavesNoEmptyResult();
 };
-
-void TestHeldNames::initTestCase()
-{
-    loadResources();
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
 
 // The job's first step encodes a source that never ends (in real time, so
 // its file stays small) into the temp folder; its muxing step would write
 // the name held in the output folder. Stop comes while the first step runs.
 void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
 {
-    Platform::MemoryCredentialStore store;
-    Platform::setCredentialStore(&store);
-    RecordingPresenter presenter;
-    presenter.boxes = false;
-    setPresenter(&presenter);
-    const auto restore = qScopeGuard([] {
-        setPresenter(nullptr);
-        Platform::setCredentialStore(nullptr);
-    });
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir &dir = folder();
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))) && QDir().mkpath(out) && QDir().mkpath(temp));
@@ -207,8 +194,7 @@ void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
 // The fake x264 holds the first job's encode until the program ends it.
 void TestHeldNames::terminatedUnattendedRunLeavesNoEmptyResult()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
+    REQUIRE_PROGRAM();
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     QTemporaryDir dir;

@@ -8,6 +8,7 @@
 // temporary names converts whole: only the names the job makes are shortened.
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -94,9 +95,15 @@ bool runProgram(const QString &home, const QStringList &inputs, Run &run)
 
 } // namespace
 
-class TestHostileRecords : public QObject
+class TestHostileRecords : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestHostileRecords()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -108,12 +115,8 @@ private slots:
 
 void TestHostileRecords::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    if (!prepare())
+        return;
     QVERIFY(!smallClip().isEmpty());
 }
 
@@ -141,8 +144,7 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
 void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 {
     QFETCH(QStringList, steps);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir &dir = folder();
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
     const QString userFolder = dir.filePath(QStringLiteral("films"));
@@ -188,8 +190,7 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 // the job would convert the video alone into sep.mkv.
 void TestHostileRecords::nameHoldingTheListSeparatorIsRefusedBeforeAnyJob()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir &dir = folder();
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
@@ -216,8 +217,7 @@ void TestHostileRecords::nameHoldingTheListSeparatorIsRefusedBeforeAnyJob()
 // are shortened; the input's path is not.
 void TestHostileRecords::longInputNameInTheTempFolderConverts()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir &dir = folder();
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));

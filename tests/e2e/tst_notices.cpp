@@ -1,4 +1,5 @@
 #include "gui/TlsTestServers.h"
+#include "support/EndToEndFixture.h"
 #include "support/CommandRun.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
@@ -109,9 +110,15 @@ struct RunResult
 
 } // namespace
 
-class TestNotices : public QObject
+class TestNotices : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestNotices()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "openssl"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -130,14 +137,9 @@ private:
 
 void TestNotices::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    if (!QSslSocket::supportsSsl())
-        QSKIP("Qt was built without TLS support");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "openssl"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    if (!prepare())
+        return;
+    REQUIRE(QSslSocket::supportsSsl(), "TLS support in Qt");
     if (!QFileInfo(QLatin1String(CertificateFolder)).isDir())
         QSKIP("no system certificate folder to stand in for");
     QString error;
@@ -228,8 +230,8 @@ void TestNotices::noticesArriveBeforeTheProgramCloses_data()
     QTest::newRow("PING before the welcome") << true;
 }
 
-// Before the mend the program closed at once: the mail server saw the TLS
-// connection drop and nothing reached the channel.
+// The queue end "close" waits for the notices on their way: closing at once
+// would drop the mail's TLS connection and nothing would reach the channel.
 void TestNotices::noticesArriveBeforeTheProgramCloses()
 {
     QFETCH(bool, pingFirst);

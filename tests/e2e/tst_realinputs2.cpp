@@ -1,3 +1,4 @@
+#include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
@@ -33,9 +34,15 @@
 // stream of two programs, of which only the first video's own streams are
 // kept and the rest named once. The program runs of all rows start
 // together, a few at a time, before the rows are checked.
-class TestRealInputs2 : public QObject
+class TestRealInputs2 : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestRealInputs2()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -63,7 +70,6 @@ private:
     QHash<QString, QString> m_made;       // input name -> file
     QHash<QString, QString> m_references; // input name -> what the result holds, where it is not the input
     std::vector<std::unique_ptr<Run>> m_runs;
-    QString m_skip;
 };
 
 namespace {
@@ -334,16 +340,8 @@ QString TestRealInputs2::outputOf(const Run &run)
 
 void TestRealInputs2::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable()) {
-        m_skip = QStringLiteral("the Vidrax program is not built in this build folder");
+    if (!prepare())
         return;
-    }
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
-            return;
-        }
-    }
     QVERIFY(m_inputs.isValid());
     for (const Row &row : rows) {
         const QString name = QLatin1String(row.input);
@@ -394,8 +392,6 @@ void TestRealInputs2::comesOutInSync()
     QFETCH(QString, audioCodec);
     QFETCH(QString, leftOut);
     QFETCH(bool, deinterlaced);
-    if (!m_skip.isEmpty())
-        QSKIP(qPrintable(m_skip));
     QVERIFY(size_t(index) < m_runs.size());
     const Run &run = *m_runs.at(size_t(index));
     QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());

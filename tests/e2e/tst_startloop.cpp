@@ -1,3 +1,4 @@
+#include "support/EndToEndFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestTimeouts.h"
 
@@ -138,9 +139,12 @@ private:
 
 } // namespace
 
-class TestStartLoop : public QObject
+class TestStartLoop : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestStartLoop() : EndToEndFixture({"Xvfb"}) {}
 
 private slots:
     void windowedStartsSideBySideAllReachTheirWindow();
@@ -148,8 +152,6 @@ private slots:
 
 void TestStartLoop::windowedStartsSideBySideAllReachTheirWindow()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        QSKIP("Xvfb is not installed");
     // 4 loops of 30: 120 starts, about a minute on two cores.
     const int loops = 4;
     const int startsPerLoop = 30;

@@ -1,3 +1,4 @@
+#include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -70,9 +71,12 @@ bool prepareFolders(const QTemporaryDir &dir, const QStringList &settings)
 
 } // namespace
 
-class TestStartupChoices : public QObject
+class TestStartupChoices : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestStartupChoices() : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {}
 
 private slots:
     void initTestCase();
@@ -82,17 +86,14 @@ private slots:
 
 void TestStartupChoices::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    if (!prepare())
+        return;
     QVERIFY(!clip().isEmpty());
 }
 
-// Before the mend "banana" was taken as true, "exe" became mp4 without a
-// word, and the repeated input gave no job at all.
+// A settings value the program can't read ("banana" for a switch, "exe" for
+// a container) is named with the value used instead, and an input given twice
+// makes one job: the user learns what was not taken as written.
 void TestStartupChoices::unreadableValuesAndARepeatedInputAreNamed()
 {
     QTemporaryDir dir;
@@ -132,8 +133,8 @@ void TestStartupChoices::unreadableValuesAndARepeatedInputAreNamed()
     QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
 }
 
-// Before the mend the run encoded MPEG-4 part 2 with Xvid and ended with 0;
-// only the tool check's log named x264.
+// An unattended run whose video handling names a missing encoder fails with
+// that reason rather than quietly encoding with another one.
 void TestStartupChoices::missingEncoderFailsTheUnattendedRun()
 {
     // Every program of the system's folder except x264.

@@ -15,6 +15,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
+#include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -40,9 +41,17 @@ QString g_serverProblem;
 
 } // namespace
 
-class TestThreeInputs : public QObject
+class TestThreeInputs : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestThreeInputs()
+        : EndToEndFixture({"Xvfb", "ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
+                           "mencoder"},
+                          Runs::OwnSetUp)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -67,14 +76,9 @@ private:
 
 void TestThreeInputs::initTestCase()
 {
-    if (!VirtualXServer::installed())
-        QSKIP("Xvfb is not installed");
+    if (!prepare())
+        return;
     QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
-                             "mencoder"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
     QVERIFY(m_dir.isValid());
     m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_threeinputs"));
     QVERIFY(m_screenshots.removeRecursively() && m_screenshots.mkpath(QStringLiteral(".")));

@@ -1,3 +1,4 @@
+#include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -18,27 +19,19 @@
 // a slow share or stick copies: part of it, a pause of seconds with the file
 // still open, then the rest. Nothing is made from the part; the whole file
 // is converted once the copy has ended.
-class TestWatchCopy : public QObject
+class TestWatchCopy : public EndToEndFixture
 {
     Q_OBJECT
 
+public:
+    TestWatchCopy() : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {}
+
 private slots:
-    void initTestCase();
     void pausedCopyIsTakenWholeOnly();
 };
 
-void TestWatchCopy::initTestCase()
-{
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable())
-        QSKIP("the Vidrax program is not built in this build folder");
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
-}
-
-// Before the mend a file unchanged for one second was taken: a 60 s input
-// gave a 20 s result reported "finished", and the rest never came.
+// A copy that pauses is not a finished file: taking it would make a short
+// result reported "finished", and the rest of the file would never come.
 void TestWatchCopy::pausedCopyIsTakenWholeOnly()
 {
     const QString clip = TestMedia::makeClip(

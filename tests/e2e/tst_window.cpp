@@ -20,6 +20,7 @@
 #include "support/MainWindowTestJobs.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
+#include "support/VirtualXServer.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -64,80 +65,6 @@ extern char **environ;
 
 namespace {
 
-// A private X server for this process: Xvfb picks a free display itself and
-// writes its number to a pipe once it accepts clients. Started before the
-// application object exists, so that the xcb platform connects to it.
-class VirtualXServer
-{
-public:
-    ~VirtualXServer()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-
-    static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
-
-    // False (and a reason) when Xvfb did not come up.
-    bool start(QString &reason)
-    {
-        const QByteArray program = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
-        int ends[2];
-        if (::pipe(ends) != 0) {
-            reason = QStringLiteral("no pipe for Xvfb");
-            return false;
-        }
-        const QByteArray displayFd = QByteArray::number(ends[1]);
-        // "-terminate": should this process die without ending it, the server
-        // ends when its last client (this process) is gone.
-        const char *arguments[] = {program.constData(), "-displayfd", displayFd.constData(), "-nolisten", "tcp",
-                                   "-terminate", "-screen", "0", "1280x1024x24", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, ends[0]);
-        // Xvfb's own complaints (keyboard maps, fonts) are not the test's.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int failed =
-            posix_spawn(&m_pid, program.constData(), &actions, nullptr, const_cast<char **>(arguments), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        if (failed != 0) {
-            m_pid = 0;
-            ::close(ends[0]);
-            reason = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        QByteArray number;
-        pollfd readable{ends[0], POLLIN, 0};
-        while (!number.endsWith('\n') && ::poll(&readable, 1, TestTimeouts::ms(5000)) > 0) {
-            char buffer[16];
-            const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            number.append(buffer, int(got));
-        }
-        ::close(ends[0]);
-        bool ok = false;
-        number.trimmed().toUInt(&ok);
-        if (!ok) {
-            reason = QStringLiteral("Xvfb named no display");
-            return false;
-        }
-        m_display = ':' + number.trimmed();
-        return true;
-    }
-
-    QByteArray display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    QByteArray m_display;
-};
 
 // Why the window cannot be tested on an X server; empty when it can.
 QString g_serverProblem;

@@ -22,6 +22,7 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
+#include "support/TestNeeds.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
@@ -147,10 +148,7 @@ private:
 void TestWindowInputs::initTestCase()
 {
     loadResources();
-    for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "mkvinfo", "x264", "sox"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
-            QSKIP("the tools are not installed");
-    }
+    REQUIRE_TOOLS("ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "mkvinfo", "x264", "sox");
     QVERIFY(m_dir.isValid());
     Platform::setCredentialStore(&m_store);
     setPresenter(&m_presenter);

@@ -2,6 +2,7 @@
 
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/StreamTimingAnalyser.h"
+#include "support/TestNeeds.h"
 #include "support/TestMedia.h"
 
 #include <QSignalSpy>
@@ -49,9 +50,7 @@ QStringList split(const char *text)
 void TestStreamTiming::initTestCase()
 {
     loadResources();
-    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("ffmpeg and ffprobe are not installed");
+    REQUIRE_TOOLS("ffmpeg", "ffprobe");
 }
 
 StreamTimings TestStreamTiming::measure(const QString &file, bool *failed)
