@@ -208,6 +208,7 @@ bool mkvAttachmentPart(bool noAttachments, const QStringList &attachmentsToMux, 
         return true;
     }
     sendMessage(JOBS, QStringLiteral(" attachments"), attachmentsToMux);
+    QStringList attachmentFolders;
     for (const QString &attachment : attachmentsToMux) {
         const QString path = attachmentInJobFolder(attachment, jobFolders);
         if (path.isEmpty()) {
@@ -224,6 +225,12 @@ bool mkvAttachmentPart(bool noAttachments, const QStringList &attachmentsToMux, 
         if (!appendQuotedPath(call, QStringLiteral(" --attach-file "), path))
             return false;
         cleanupList << quotePath(path);
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        if (folder.endsWith(attachmentsFolderSuffix()) && !attachmentFolders.contains(folder))
+            attachmentFolders << folder;
     }
+    // The folder the sub-job made for them goes once they are gone.
+    for (const QString &folder : qAsConst(attachmentFolders))
+        cleanupList << quotePath(folder);
     return true;
 }

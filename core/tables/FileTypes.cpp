@@ -176,7 +176,7 @@ bool oggFileHoldsVideo(const QString &path)
     // Every stream of an Ogg file begins with a page marked as its first
     // (bit 2 of the header type) ahead of all other pages; the packet on it
     // names the codec.
-    const QByteArray head = reader.read(256 * 1024);
+    const QByteArray head = reader.read(64 * 1024);
     static const QByteArray videoCodecs[] = {QByteArray("\x80theora"), QByteArray("OVP80"), QByteArray("BBCD"),
                                              QByteArray("\x80" "daala"), QByteArray("\x01video")};
     int page = 0;

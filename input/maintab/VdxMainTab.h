@@ -324,6 +324,7 @@ private:
     SubtitleExtraction *initSubtitleExtractor2(int titleIndex, int subtitleIndex);
     SubtitleExtraction *createSubtitleExtractor();
     void releaseExtractor(QPointer<SubtitleExtraction> &extractor);
+    bool extractingForJob() const;
     void setIntermediateFolder(SubtitleExtraction *extractor, bool forJob) const;
     void noteSubtitleFailure(const QString &failure);
     void lockForExtraction(const QString &trace);

@@ -117,17 +117,27 @@ SubtitleExtraction *VdxMainTab::createSubtitleExtractor()
     return extractor;
 }
 
+bool VdxMainTab::extractingForJob() const
+{
+    // The automatic routines of an input, and the run over each title,
+    // extract what goes into the jobs; what the user extracts by hand is
+    // the user's.
+    return m_autoHandlingStep > 0 || m_titleSequenceRunning;
+}
+
 void VdxMainTab::setIntermediateFolder(SubtitleExtraction *extractor, bool forJob) const
 {
     // What is extracted for a job is an intermediate file of it; what the
-    // user only extracts goes beside the output.
+    // user extracts goes beside the output.
     const QString folder = forJob && m_mediator ? m_mediator->getString(QStringLiteral("tempPath")).trimmed() : QString();
     extractor->setTool(QStringLiteral("intermediateFolder"), folder.isEmpty() ? QString() : relativeToAbsolutePath(folder));
 }
 
 void VdxMainTab::noteSubtitleFailure(const QString &failure)
 {
-    if (failure.isEmpty() || m_subtitleFailures.contains(failure))
+    // A stream the user's own click could not extract was said to the user;
+    // one the routines were to put into the job refuses it.
+    if (failure.isEmpty() || !extractingForJob() || m_subtitleFailures.contains(failure))
         return;
     m_subtitleFailures << failure;
 }
@@ -329,7 +339,7 @@ void VdxMainTab::startSubtitleExtraction(StreamNode *stream, bool dvd, bool add,
         return;
     }
     extractor->setStreamIndex(index);
-    setIntermediateFolder(extractor, add);
+    setIntermediateFolder(extractor, add && extractingForJob());
     sendMessage(GUI, QStringLiteral("  enabling subtitle extraction for extractSubtitle,.."));
     setSubtitleExtracting(true);
     emit extractingSubtitleFrom(stream->input());
@@ -381,7 +391,7 @@ void VdxMainTab::extractAllSubtitles(bool matroska)
         return;
     const QString output = extractAllSubtitlesGetOutput();
     const QList<StreamNode *> streams = m_currentContainer->subtitleStreams();
-    setIntermediateFolder(extractor, m_extractAddSubtitle);
+    setIntermediateFolder(extractor, m_extractAddSubtitle && extractingForJob());
     emit extractingSubtitleFrom(streams.first()->input());
     setSubtitleExtracting(true);
     const QStringList languages = validLanguages();

@@ -160,7 +160,7 @@ public:
     void noteToolLine(const QString &line);
     // How a tool ended ("mkvmerge exited with code 2") with the last error
     // line of the step's tools: "mkvmerge exited with code 2: <line>".
-    QString toolFailureText(const QString &how) const;
+    QString toolFailureText(const QString &how, bool withLine = true) const;
     // An input of the running step that is no longer there (removed while
     // the job waited); empty when every one is.
     QString goneInput() const;

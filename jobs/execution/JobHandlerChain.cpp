@@ -610,7 +610,7 @@ void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
         }
     {
         const QString text = toolFailureText(outcome.text);
-        sendMessage(REPORT, m_reportPrefix + text);
+        sendMessage(REPORT, m_reportPrefix + toolFailureText(outcome.text, false));
         m_currentJob.setState(JobState::CRASHED);
         emitUpdate(QStringLiteral("-1 ### ") + text, JobState::CRASHED);
         endAfterFailure();

@@ -176,12 +176,12 @@ void JobHandler::noteToolLine(const QString &line)
     m_lastOutputLine = text.left(400);
 }
 
-QString JobHandler::toolFailureText(const QString &how) const
+QString JobHandler::toolFailureText(const QString &how, bool withLine) const
 {
     QString text = how.trimmed();
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    const QString line = m_lastErrorLine.isEmpty() ? m_lastOutputLine : m_lastErrorLine;
+    const QString line = !withLine ? QString() : m_lastErrorLine.isEmpty() ? m_lastOutputLine : m_lastErrorLine;
     text = line.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + line;
     // A tool that could not read what the job was made from failed for
     // that reason first.
@@ -228,11 +228,13 @@ void JobHandler::reportCrash(ToolExitStatus exitStatus, const QString &jobOutput
     QString program = m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName();
     if (program.isEmpty())
         program = tr("The tool");
-    const QString message = toolFailureText(exitStatus == ToolExitStatus::CrashExit
-                                                ? tr("%1 crashed").arg(program)
-                                                : tr("%1 exited with code %2").arg(program).arg(exitCode));
+    const QString how = exitStatus == ToolExitStatus::CrashExit ? tr("%1 crashed").arg(program)
+                                                                : tr("%1 exited with code %2").arg(program).arg(exitCode);
+    const QString message = toolFailureText(how);
+    // The report holds the tool's own lines already; the row and the
+    // console get the last of them with the failure.
     if (!jobOutput.isEmpty())
-        sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix) + message);
+        sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix) + toolFailureText(how, false));
     m_crashed = true;
     m_currentJob.setState(JobState::CRASHED);
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);

@@ -12,6 +12,7 @@
 #include "support/TestMedia.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -571,7 +572,12 @@ private slots:
         QCOMPARE(ok, !options.isEmpty());
         if (ok) {
             QCOMPARE(call, options);
-            QCOMPARE(cleanupList, QStringList{quotePath(attachment)});
+            // A folder the job made for the attachments goes after them.
+            const QString folder = QFileInfo(unquotePath(attachment)).path();
+            QStringList cleaned{quotePath(attachment)};
+            if (folder.endsWith("_attachments"))
+                cleaned << quotePath(folder);
+            QCOMPARE(cleanupList, cleaned);
             QCOMPARE(CommandText::splitArguments(call).last(), unquotePath(attachment));
         } else {
             QVERIFY(cleanupList.isEmpty());

@@ -452,9 +452,12 @@ void TestRealStreams::streamsComeThrough()
     const InputComparison::MediaFacts result = InputComparison::read(output);
     const QStringList differences = InputComparison::differences(input, result);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
-    // The extraction's files went to the job's folders, not beside them.
+    // The extraction's files went to the job's folders, not beside them,
+    // and the temporary folder holds nothing of the job once it is done.
     QCOMPARE(QDir(run.dir->path()).entryList({QStringLiteral("*.idx"), QStringLiteral("*.sub"), QStringLiteral("*.srt")},
                                              QDir::Files),
+             QStringList());
+    QCOMPARE(QDir(run.dir->filePath(QStringLiteral("temp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
 
     // Attachments and subtitle styles of the input stay with the result.

@@ -15,12 +15,14 @@
 #include "support/GenericModel.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
+#include "support/InputComparison.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1180,6 +1182,56 @@ private slots:
         const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.value(0));
         QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
+    }
+
+    // Out of Matroska each format comes in a file its muxer reads: raw
+    // frames where they carry their own sync, else copied by ffmpeg into the
+    // container the name gives.
+    void eachFormatInAFileTheMuxerReads_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("format"); // as the analysis names it
+        QTest::addColumn<QString>("tool");   // the one that takes it out
+        QTest::newRow("AC-3") << "ac3" << "ac3" << "mencoder";
+        QTest::newRow("MP3") << "libmp3lame" << "mp3" << "mencoder";
+        QTest::newRow("Vorbis") << "libvorbis" << "vorbis" << "ffmpeg";
+        QTest::newRow("Opus") << "libopus" << "opus" << "ffmpeg";
+        QTest::newRow("FLAC") << "flac" << "flac" << "ffmpeg";
+        QTest::newRow("AAC") << "aac" << "aac" << "ffmpeg";
+    }
+    void eachFormatInAFileTheMuxerReads()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(QString, format);
+        QFETCH(QString, tool);
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("sound-%1.mkv").arg(format),
+            {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25", "-f", "lavfi", "-i",
+             "sine=duration=1:sample_rate=48000", "-ac", "2", "-c:v", "mpeg4", "-c:a", encoder});
+        QVERIFY(!clip.isEmpty());
+        Setup setup;
+        QStringList entry = ac3Entry(clip);
+        setValue(entry, AudioId, QStringLiteral("1"));
+        setValue(entry, FFmpegId, QStringLiteral("1"));
+        setValue(entry, StreamIndex, QStringLiteral("0"));
+        setValue(entry, MkvId, QStringLiteral("1"));
+        setValue(entry, InputFormat, format);
+        setValue(entry, TargetFormat, format);
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QVERIFY2(call.startsWith(tool + QLatin1Char(' ')), qPrintable(call));
+        const QString output = lastArgument(call);
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), format);
+        // mkvmerge, which muxes it next, knows what the file is.
+        QString problem;
+        const QJsonObject identified = QJsonDocument::fromJson(InputComparison::toolOutput(
+                                                                   QStringLiteral("mkvmerge"), {QStringLiteral("-J"), output}, &problem))
+                                           .object();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QJsonObject container = identified.value(QStringLiteral("container")).toObject();
+        QVERIFY2(container.value(QStringLiteral("recognized")).toBool() && container.value(QStringLiteral("supported")).toBool(),
+                 qPrintable(QString::fromUtf8(QJsonDocument(identified).toJson())));
     }
 
     // AVI and MPEG inputs: mplayer dumps the stream as it is.

@@ -201,7 +201,7 @@ void TestJobChain::faultEndsSubJob_data()
     QTest::newRow("main exits non-zero after an error line")
         << "err vidraxbad [error]: cannot open the input\nerr cleaning up\nexit 3" << true << false
         << "-1 ### vidraxbad exited with code 3: vidraxbad [error]: cannot open the input"
-        << "vidraxbad exited with code 3: vidraxbad [error]: cannot open the input";
+        << "vidraxbad exited with code 3.";
     QTest::newRow("non-zero exit with a full output") << "write {after:-o} 80K\nexit 2" << true << false
                                                       << "-1 ### vidraxbad exited with code 2."
                                                       << "vidraxbad exited with code 2.";
