@@ -140,8 +140,7 @@ void TestNotices::initTestCase()
     if (!prepare())
         return;
     REQUIRE(QSslSocket::supportsSsl(), "TLS support in Qt");
-    if (!QFileInfo(QLatin1String(CertificateFolder)).isDir())
-        QSKIP("no system certificate folder to stand in for");
+    REQUIRE(QFileInfo(QLatin1String(CertificateFolder)).isDir(), "the system certificate folder (ca-certificates)");
     QString error;
     QVERIFY2(m_certificates.make(&error), qPrintable(error));
     // The folder holds the CA under its subject hash, as the TLS library

@@ -1,5 +1,6 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/FakeTool.h"
 #include "support/InputComparison.h"
@@ -34,9 +35,16 @@
 // and on the console, never "finished!"), an input removed while its job
 // waited. The runs of all rows start together, a few at a time, before the
 // rows are checked.
-class TestRealStreams : public QObject
+class TestRealStreams : public EndToEndFixture
 {
     Q_OBJECT
+
+public:
+    TestRealStreams()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
+                           "dvdauthor", "spumux", "lsdvd"})
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -72,7 +80,6 @@ private:
     QHash<QString, QString> m_references;
     QHash<QString, QString> m_given;
     std::vector<std::unique_ptr<Run>> m_runs;
-    QString m_skip;
 };
 
 namespace {
@@ -356,21 +363,9 @@ QString TestRealStreams::outputOf(const Run &run)
 
 void TestRealStreams::initTestCase()
 {
-    if (!QFileInfo(ProgramRun::programPath()).isExecutable()) {
-        m_skip = QStringLiteral("the Vidrax program is not built in this build folder");
+    if (!prepare())
         return;
-    }
-    for (const char *tool : {"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
-                             "mencoder", "dvdauthor", "spumux", "lsdvd"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
-            return;
-        }
-    }
-    if (fontFile().isEmpty()) {
-        m_skip = QStringLiteral("no DejaVu font to attach");
-        return;
-    }
+    REQUIRE(!fontFile().isEmpty(), "the DejaVu font (fonts-dejavu-core)");
     const QString problem = makeInputs();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
@@ -410,8 +405,6 @@ void TestRealStreams::streamsComeThrough_data()
 void TestRealStreams::streamsComeThrough()
 {
     QFETCH(int, index);
-    if (!m_skip.isEmpty())
-        QSKIP(qPrintable(m_skip));
     QVERIFY(size_t(index) < m_runs.size());
     const Row &row = rows[index];
     const Run &run = *m_runs.at(size_t(index));
@@ -496,8 +489,6 @@ void TestRealStreams::streamsComeThrough()
 // naming the input.
 void TestRealStreams::inputGoneWhileQueued()
 {
-    if (!m_skip.isEmpty())
-        QSKIP(qPrintable(m_skip));
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
