@@ -203,11 +203,14 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
             preferBitrate = true;
         applied = true;
         const QVariant before = getValue(fieldName);
-        set(fieldName, QStringLiteral("value"), QVariant(text));
-        if (!text.isEmpty() && getValue(fieldName).toString().trimmed() != text) {
+        QVariant held;
+        set(fieldName, QStringLiteral("value"), QVariant(text), &held);
+        if (!text.isEmpty() && held.toString().trimmed() != text) {
             // The field refused the text (or fell back to its first choice):
             // the value it held stands (at start-up the built-in one), and
             // the user learns which. A tool path names its refusal itself.
+            // A service that rewrites a value the field took (an addition
+            // without its file options) names that itself and keeps its part.
             set(fieldName, QStringLiteral("value"), before);
             const QString kept = getValue(fieldName).toString().trimmed();
             const QString source = sourceFile.isEmpty() ? objectName() : sourceFile;

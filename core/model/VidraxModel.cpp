@@ -243,11 +243,16 @@ QStringList VidraxModel::fieldPropertyNames(const QString &fieldName) const
 
 void VidraxModel::set(const QString &fieldName, const QString &property, const QVariant &value)
 {
+    set(fieldName, property, value, nullptr);
+}
+
+void VidraxModel::set(const QString &fieldName, const QString &property, const QVariant &value, QVariant *held)
+{
     sendMessage(INTERNALS, objectName() + QLatin1String(" set ") + fieldName + QLatin1Char(' ') + property
                                + QLatin1String(" to ") + traceText(fieldName, value));
     sendMessage(INTERNALS, QStringLiteral(" clearing old changes"));
     m_pendingChanges.clear();
-    if (!doSet(fieldName, property, value))
+    if (!writeField(fieldName, property, value, held))
         sendMessage(INTERNALS, QStringLiteral("  -> couldn't set value"));
     if (m_pendingChanges.isEmpty()) {
         sendMessage(INTERNALS, QStringLiteral(" -> (set) no changes"));
@@ -334,6 +339,12 @@ bool VidraxModel::doSetEnabled(const QString &fieldName, bool enabled)
 
 bool VidraxModel::doSet(const QString &fieldName, const QString &property, const QVariant &value)
 {
+    return writeField(fieldName, property, value, nullptr);
+}
+
+bool VidraxModel::writeField(const QString &fieldName, const QString &property, const QVariant &value,
+                             QVariant *held)
+{
     if (property.isEmpty()) {
         sendMessage(ERROR, MessageText(tr("%1 -> %2 doSet property to %3 for an empty property %2"))
                                .arg(objectName(), fieldName, traceText(fieldName, value)));
@@ -346,6 +357,8 @@ bool VidraxModel::doSet(const QString &fieldName, const QString &property, const
     }
     const QByteArray propertyName = property.toUtf8();
     const QVariant before = target->property(propertyName.constData());
+    if (held)
+        *held = before;
     if (before == value) {
         sendMessage(INTERNALS, fieldName + QLatin1String(" property already equals value(")
                                    + traceText(fieldName, value) + QLatin1String(") -> nothing to do,.."));
@@ -365,6 +378,8 @@ bool VidraxModel::doSet(const QString &fieldName, const QString &property, const
     // change: the services would otherwise derive other fields from a value
     // the field does not hold.
     const QVariant after = target->property(propertyName.constData());
+    if (held)
+        *held = after;
     if (after == before) {
         sendMessage(INTERNALS, fieldName + QLatin1String(" refused value(") + traceText(fieldName, value)
                                    + QLatin1String(") -> nothing changed,.."));

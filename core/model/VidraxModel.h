@@ -142,6 +142,11 @@ private:
     void addField(VidraxField *created, bool enabled);
     int applyXmlElement(const QDomElement &element, bool checkVersion, bool setDefault,
                         const QString &sourceFile);
+    // As set and doSet; held (when given) receives what the field itself made
+    // of the value, before any service reacted to it: a service that rewrites
+    // a value it took is no refusal by the field.
+    void set(const QString &field, const QString &property, const QVariant &value, QVariant *held);
+    bool writeField(const QString &field, const QString &property, const QVariant &value, QVariant *held);
 
     // In registration order: a later service sees what an earlier one wrote.
     QVector<VidraxModelService *> m_services;
