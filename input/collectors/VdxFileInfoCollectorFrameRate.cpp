@@ -163,8 +163,14 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
     // Times that turn out constant are kept only where they were asked for.
     m_keepConstantTimeCodes = extract;
     // The user's choice of the original rate switches every such detection off.
+    // mkvextract numbers the tracks by the mkvtoolnix version: without it the
+    // track number may name the next track (an audio track's times would make
+    // a constant video variable and give it that track's frame count).
+    const bool trackCertain = !m_mkvVersion.trimmed().isEmpty();
     m_modeFromTimeCodes = matroska && !m_originalRateChosen && m_mkvTimeCodeGrabber && !mkvTrackId.trimmed().isEmpty()
-                          && !toolPath(QStringLiteral("mkvextract")).isEmpty();
+                          && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty();
+    if (matroska && !trackCertain)
+        sendMessage(ANALYSIS, QStringLiteral("mkvtoolnix version unknown: the frame times do not decide the frame rate mode"));
     if (m_modeFromTimeCodes)
         extract = true;
     const auto usable = [this, extract](bool container, TimeCodeGrabber *grabber, const QString &tool) {

@@ -169,6 +169,8 @@ private slots:
     void timeCodesOfMatroskaInput();
     void matroskaFrameRateModeFromItsFrameTimes_data();
     void matroskaFrameRateModeFromItsFrameTimes();
+    void constantMatroskaWithSoundKeepsItsRateAndFrames_data();
+    void constantMatroskaWithSoundKeepsItsRateAndFrames();
     void matroskaFlagsAndStretchScan();
 
     void missingInputEndsRunWithNoResult();
@@ -444,6 +446,47 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), mode);
     QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QString::number(frames));
     QCOMPARE(!valueOf(video, QStringLiteral("timecode")).isEmpty(), timesKept);
+}
+
+void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames_data()
+{
+    QTest::addColumn<QString>("mkvVersion");
+    QTest::addColumn<bool>("extractAsked"); // the setting asks for the time codes
+    QTest::newRow("mkvtoolnix 74, times not asked for") << QStringLiteral("74.0.0") << false;
+    QTest::newRow("mkvtoolnix 74, times asked for") << QStringLiteral("74.0.0") << true;
+    QTest::newRow("mkvtoolnix version unknown, times not asked for") << QString() << false;
+}
+
+// A constant 25 fps video followed by two sound tracks: the frame times
+// read are the video's own, never those of the sound track after it, whose
+// uneven steps would make the video variable with the sound's frame count
+// and a rate no frame runs at.
+void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames()
+{
+    QFETCH(QString, mkvVersion);
+    QFETCH(bool, extractAsked);
+    Owner owner(mkvVersion);
+    owner.collector->setExtractTimeCodes(extractAsked);
+    owner.run({TestMedia::mkvClip()});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    DataNode *video = child(root, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    const QString mode = valueOf(video, QStringLiteral("Frame rate mode"));
+    // Without the version the track's times are not read: the mode is what
+    // the container analysis left.
+    if (mkvVersion.isEmpty())
+        QVERIFY2(mode != QLatin1String("VFR"), qPrintable(mode));
+    else
+        QCOMPARE(mode, QStringLiteral("CFR"));
+    QVERIFY2(valueOf(video, QStringLiteral("Frame rate")).startsWith(QLatin1String("25")),
+             qPrintable(valueOf(video, QStringLiteral("Frame rate"))));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
+    const QStringList times = valueOf(video, QStringLiteral("timecode")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(!times.isEmpty(), extractAsked);
+    // The times kept are the video's: 40 ms apart.
+    for (int i = 2; i < times.size(); ++i)
+        QCOMPARE(times.at(i).toInt() - times.at(i - 1).toInt(), 40);
 }
 
 void TestFileCollector::matroskaFlagsAndStretchScan()
