@@ -312,17 +312,20 @@ void TestAutoAdd::failedJobEndsTheRunWithAFailureCode_data()
 {
     QTest::addColumn<QString>("encoderFault");
     QTest::addColumn<QByteArray>("failure");
+    QTest::addColumn<QByteArray>("reason");
     QTest::newRow("fake x264 crashes mid-job") << QStringLiteral("errraw frames 5/50\\r\npause 50\ncrash SEGV\n")
-                                               << QByteArray(" ended in state CRASHED.");
+                                               << QByteArray(" ended in state CRASHED.")
+                                               << QByteArray(" failed: x264 crashed");
     QTest::newRow("fake x264 fails mid-job")
         << QStringLiteral("errraw frames 5/50\\r\nerr x264 [error]: could not write frame\nexit 1\n")
-        << QByteArray(" ended in state CRASHED.");
-    QTest::newRow("every job finished") << QString() << QByteArray();
+        << QByteArray(" ended in state CRASHED.")
+        << QByteArray(" failed: x264 exited with code 1: x264 [error]: could not write frame");
+    QTest::newRow("every job finished") << QString() << QByteArray() << QByteArray();
 }
 
-// "Job N finished!" ends every job, also one that failed; the exit code of a
-// run whose queue closes the program tells the caller whether the job
-// delivered its output.
+// Every job ends with one line: "Job N finished!" for one that delivered its
+// output, "Job N failed: <tool and why>" for one that did not; the exit code
+// of a run whose queue closes the program tells the caller which.
 void TestAutoAdd::failedJobEndsTheRunWithAFailureCode()
 {
     QFETCH(QString, encoderFault);
@@ -350,7 +353,9 @@ void TestAutoAdd::failedJobEndsTheRunWithAFailureCode()
     QByteArray console;
     QVERIFY2(run.runToItsEnd(process, run.clip, console), console.constData());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(console.contains(" finished!"), console.constData());
+    QFETCH(QByteArray, reason);
+    QVERIFY2(console.contains(" finished!") == failure.isEmpty(), console.constData());
+    QVERIFY2(console.contains(reason), console.constData());
     if (encoder)
         QVERIFY2(!encoder->invocations().isEmpty(), console.constData());
     const QString result =
