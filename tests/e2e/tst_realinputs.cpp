@@ -2,17 +2,15 @@
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/TestMedia.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -49,24 +47,10 @@ private slots:
     void comesOutAsItWentIn();
 
 private:
-    struct Run
-    {
-        QString name;
-        QString input;     // what the program is given: a file or a DVD folder
-        QString reference; // the file the result is held against
-        QString container;
-        QStringList settings;
-        std::unique_ptr<QTemporaryDir> dir;
-        std::unique_ptr<QProcess> process;
-        bool closed = false;
-        QByteArray console;
-    };
+    using Run = RealInputRuns::Run;
 
     QString makeInputs();
     QString makeInput(const QString &name);
-    void startRun(Run &run);
-    void finishRun(Run &run, int limitMs);
-    static QString outputOf(const Run &run);
 
     QTemporaryDir m_inputs;
     QHash<QString, QString> m_references; // input name -> file to compare with
@@ -75,6 +59,10 @@ private:
 };
 
 namespace {
+
+using RealInputRuns::beep;
+using RealInputRuns::lavfi;
+using RealInputRuns::runTool;
 
 // One row: the input, the output container, whether every frame stays
 // (inverse telecine may drop the repeated ones) and settings beyond the
@@ -175,42 +163,6 @@ const PictureRate *pictureRateOf(const QString &row)
             return &rate;
     }
     return nullptr;
-}
-
-// Each file's sound: silence, then a tone from half a second on, so each
-// track's first sound has a place to be found.
-QString beep(int sampleRate, double seconds)
-{
-    return QStringLiteral("sine=frequency=1000:sample_rate=%1:duration=%2,volume=volume=0:enable='lt(t,0.5)'")
-        .arg(sampleRate)
-        .arg(seconds);
-}
-
-bool runTool(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment = {})
-{
-    QProcess process;
-    if (!environment.isEmpty())
-        process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(tool, arguments);
-    if (!process.waitForStarted(TestTimeouts::ms(10000)) || !process.waitForFinished(TestTimeouts::ms(120000))) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not end", qPrintable(tool));
-        return false;
-    }
-    // mkvmerge ends with 1 after warnings.
-    const bool ok = process.exitStatus() == QProcess::NormalExit
-                    && (process.exitCode() == 0 || (tool == QLatin1String("mkvmerge") && process.exitCode() == 1));
-    if (!ok)
-        qWarning("%s failed: %s", qPrintable(tool), process.readAll().right(600).constData());
-    return ok;
-}
-
-QStringList lavfi(const QString &source)
-{
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
 }
 
 // A DVD folder of one title authored from an MPEG program stream.
@@ -405,63 +357,11 @@ QString TestRealInputs::makeInputs()
 {
     if (!m_inputs.isValid())
         return QStringLiteral("no folder for the inputs");
-    for (const Row &row : rows) {
-        const QString name = QLatin1String(row.input);
-        if (m_given.contains(name))
-            continue;
-        const QString made = makeInput(name);
-        if (made.isEmpty())
-            return QStringLiteral("could not make ") + name;
-        m_given.insert(name, made);
-        if (!m_references.contains(name))
-            m_references.insert(name, made);
-    }
-    return QString();
-}
-
-void TestRealInputs::startRun(Run &run)
-{
-    run.dir = std::make_unique<QTemporaryDir>();
-    const QString output = run.dir->filePath(QStringLiteral("out"));
-    const QString temp = run.dir->filePath(QStringLiteral("temp"));
-    const QString config = run.dir->filePath(QStringLiteral("config"));
-    QDir().mkpath(output);
-    QDir().mkpath(temp);
-    // As scripts/run.sh writes them.
-    const QStringList settings = QStringList{QStringLiteral("GlobalDataModel/defaultContainer=") + run.container,
-                                             QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                             QStringLiteral("MainTabModel/audioHandling=auto add (all)")}
-                                 + run.settings + ConversionRun::runSettings(output, temp);
-    if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
-        return;
-    run.process = std::make_unique<QProcess>();
-    ProgramRun::prepare(*run.process, config, run.dir->path());
-    run.process->start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
-                                                   QStringLiteral("--"), run.input});
-    run.process->waitForStarted(TestTimeouts::ms(10000));
-}
-
-void TestRealInputs::finishRun(Run &run, int limitMs)
-{
-    if (!run.process)
-        return;
-    run.closed = run.process->waitForFinished(limitMs)
-                 && run.process->exitStatus() == QProcess::NormalExit;
-    if (run.process->state() != QProcess::NotRunning) {
-        run.process->kill();
-        run.process->waitForFinished(TestTimeouts::ms(10000));
-    }
-    run.console = run.process->readAll();
-    if (run.closed && run.process->exitCode() != 0)
-        run.closed = false;
-    run.process.reset();
-}
-
-QString TestRealInputs::outputOf(const Run &run)
-{
-    const QStringList found = QDir(run.dir->filePath(QStringLiteral("out")))
-                                  .entryList({QStringLiteral("*.") + run.container}, QDir::Files);
-    return found.size() == 1 ? run.dir->filePath(QStringLiteral("out/") + found.first()) : QString();
+    QStringList names;
+    for (const Row &row : rows)
+        names << QLatin1String(row.input);
+    return RealInputRuns::makeInputs(
+        names, [this](const QString &name) { return makeInput(name); }, m_given, m_references);
 }
 
 void TestRealInputs::initTestCase()
@@ -471,28 +371,11 @@ void TestRealInputs::initTestCase()
     const QString problem = makeInputs();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    for (const Row &row : rows) {
-        auto run = std::make_unique<Run>();
-        run->name = QLatin1String(row.name);
-        run->input = m_given.value(QLatin1String(row.input));
-        run->reference = m_references.value(QLatin1String(row.input));
-        run->container = QLatin1String(row.container);
-        run->settings = QString::fromLatin1(row.settings).split(QStringLiteral("; "), Qt::SkipEmptyParts);
-        m_runs.push_back(std::move(run));
-    }
-    // A few programs at a time; each waits for its own tools most of the time.
-    const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
-    size_t next = 0;
-    std::vector<Run *> running;
-    while (next < m_runs.size() || !running.empty()) {
-        while (next < m_runs.size() && int(running.size()) < parallel) {
-            startRun(*m_runs.at(next));
-            running.push_back(m_runs.at(next).get());
-            ++next;
-        }
-        finishRun(*running.front(), TestTimeouts::ms(180000));
-        running.erase(running.begin());
-    }
+    for (const Row &row : rows)
+        m_runs.push_back(RealInputRuns::makeRun(QLatin1String(row.name), m_given.value(QLatin1String(row.input)),
+                                                m_references.value(QLatin1String(row.input)),
+                                                QLatin1String(row.container), row.settings));
+    RealInputRuns::runAll(m_runs);
 }
 
 void TestRealInputs::comesOutAsItWentIn_data()
@@ -510,8 +393,8 @@ void TestRealInputs::comesOutAsItWentIn()
     QFETCH(bool, framesKept);
     QVERIFY(size_t(index) < m_runs.size());
     const Run &run = *m_runs.at(size_t(index));
-    QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());
-    const QString output = outputOf(run);
+    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
     // The interlacing check, where it runs, is asked for the stream it was
     // handed, never before it has one.

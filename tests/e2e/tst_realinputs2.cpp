@@ -2,18 +2,15 @@
 #include "support/ConversionRun.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -50,21 +47,9 @@ private slots:
     void comesOutInSync();
 
 private:
-    struct Run
-    {
-        QString input;
-        QString container;
-        QStringList settings;
-        std::unique_ptr<QTemporaryDir> dir;
-        std::unique_ptr<QProcess> process;
-        bool closed = false;
-        QByteArray console;
-    };
+    using Run = RealInputRuns::Run;
 
     QString makeInput(const QString &name);
-    void startRun(Run &run);
-    static void finishRun(Run &run, int limitMs);
-    static QString outputOf(const Run &run);
 
     QTemporaryDir m_inputs;
     QHash<QString, QString> m_made;       // input name -> file
@@ -73,6 +58,9 @@ private:
 };
 
 namespace {
+
+using RealInputRuns::lavfi;
+using RealInputRuns::runTool;
 
 // One row: the input, the output container, the audio codec and bit depth
 // the result must keep (empty: any), the text the program must log once
@@ -119,34 +107,9 @@ const Row rows[] = {
 
 constexpr double clipSeconds = 6;
 
-QStringList lavfi(const QString &source)
-{
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
-}
-
 QStringList split(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-bool runTool(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStandardPaths::findExecutable(tool), arguments);
-    if (!process.waitForStarted(TestTimeouts::ms(10000)) || !process.waitForFinished(TestTimeouts::ms(120000))) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not end", qPrintable(tool));
-        return false;
-    }
-    // mkvmerge ends with 1 after warnings.
-    const bool ok = process.exitStatus() == QProcess::NormalExit
-                    && (process.exitCode() == 0 || (tool == QLatin1String("mkvmerge") && process.exitCode() == 1));
-    if (!ok)
-        qWarning("%s failed: %s", qPrintable(tool), process.readAll().right(600).constData());
-    return ok;
 }
 
 // The marked picture at a rate, small, and a marked beep track.
@@ -297,47 +260,6 @@ QString TestRealInputs2::makeInput(const QString &name)
     return QString();
 }
 
-void TestRealInputs2::startRun(Run &run)
-{
-    run.dir = std::make_unique<QTemporaryDir>();
-    const QString output = run.dir->filePath(QStringLiteral("out"));
-    const QString temp = run.dir->filePath(QStringLiteral("temp"));
-    const QString config = run.dir->filePath(QStringLiteral("config"));
-    QDir().mkpath(output);
-    QDir().mkpath(temp);
-    const QStringList settings = QStringList{QStringLiteral("GlobalDataModel/defaultContainer=") + run.container,
-                                             QStringLiteral("MainTabModel/audioHandling=auto add (all)")}
-                                 + run.settings + ConversionRun::runSettings(output, temp);
-    if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
-        return;
-    run.process = std::make_unique<QProcess>();
-    ProgramRun::prepare(*run.process, config, run.dir->path());
-    run.process->start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
-                                                   QStringLiteral("--"), run.input});
-    run.process->waitForStarted(TestTimeouts::ms(10000));
-}
-
-void TestRealInputs2::finishRun(Run &run, int limitMs)
-{
-    if (!run.process)
-        return;
-    run.closed = run.process->waitForFinished(limitMs) && run.process->exitStatus() == QProcess::NormalExit;
-    if (run.process->state() != QProcess::NotRunning) {
-        run.process->kill();
-        run.process->waitForFinished(TestTimeouts::ms(10000));
-    }
-    run.console = run.process->readAll();
-    run.closed = run.closed && run.process->exitCode() == 0;
-    run.process.reset();
-}
-
-QString TestRealInputs2::outputOf(const Run &run)
-{
-    const QStringList found = QDir(run.dir->filePath(QStringLiteral("out")))
-                                  .entryList({QStringLiteral("*.") + run.container}, QDir::Files);
-    return found.size() == 1 ? run.dir->filePath(QStringLiteral("out/") + found.first()) : QString();
-}
-
 void TestRealInputs2::initTestCase()
 {
     if (!prepare())
@@ -352,24 +274,13 @@ void TestRealInputs2::initTestCase()
         m_made.insert(name, made);
     }
     for (const Row &row : rows) {
-        auto run = std::make_unique<Run>();
-        run->input = m_made.value(QLatin1String(row.input));
-        run->container = QLatin1String(row.container);
+        std::unique_ptr<Run> run = RealInputRuns::makeRun(QLatin1String(row.name), m_made.value(QLatin1String(row.input)),
+                                                          QString(), QLatin1String(row.container), "");
+        // Subtitles are left to the defaults.
+        run->subtitlesPassedThrough = false;
         m_runs.push_back(std::move(run));
     }
-    // A few programs at a time; each waits for its own tools most of the time.
-    const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
-    size_t next = 0;
-    std::vector<Run *> running;
-    while (next < m_runs.size() || !running.empty()) {
-        while (next < m_runs.size() && int(running.size()) < parallel) {
-            startRun(*m_runs.at(next));
-            running.push_back(m_runs.at(next).get());
-            ++next;
-        }
-        finishRun(*running.front(), TestTimeouts::ms(180000));
-        running.erase(running.begin());
-    }
+    RealInputRuns::runAll(m_runs);
 }
 
 void TestRealInputs2::comesOutInSync_data()
@@ -394,8 +305,8 @@ void TestRealInputs2::comesOutInSync()
     QFETCH(bool, deinterlaced);
     QVERIFY(size_t(index) < m_runs.size());
     const Run &run = *m_runs.at(size_t(index));
-    QVERIFY2(run.closed && run.console.contains(" finished!"), run.console.right(3000).constData());
-    const QString output = outputOf(run);
+    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 
     // Every stream the result should hold, as long as the input's, the

@@ -2,11 +2,10 @@
 #include "jobs/queue/JobListText.h"
 #include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
-#include "support/FakeTool.h"
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/TestMedia.h"
-#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +13,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -53,28 +50,10 @@ private slots:
     void inputGoneWhileQueued();
 
 private:
-    struct Run
-    {
-        QString name;
-        QString input;
-        QString reference;
-        QString container;
-        QStringList settings;
-        QString fakeTool;     // a stand-in put first on the search path
-        QString fakeScenario;
-        std::unique_ptr<QTemporaryDir> dir;
-        std::unique_ptr<FakeTool> fake;
-        std::unique_ptr<QProcess> process;
-        bool ended = false;
-        int exitCode = -1;
-        QByteArray console;
-    };
+    using Run = RealInputRuns::Run;
 
     QString makeInputs();
     QString makeInput(const QString &name);
-    void startRun(Run &run);
-    void finishRun(Run &run, int limitMs);
-    static QString outputOf(const Run &run);
 
     QTemporaryDir m_inputs;
     QHash<QString, QString> m_references;
@@ -83,6 +62,10 @@ private:
 };
 
 namespace {
+
+using RealInputRuns::beep;
+using RealInputRuns::lavfi;
+using RealInputRuns::runTool;
 
 // What a row expects: every stream in the result, or a failure whose
 // reason names the texts.
@@ -132,48 +115,9 @@ const Row rows[] = {
      "mkvmerge exited with code 2: Error: The type of file 'x' could not be recognized."},
 };
 
-// Each file's sound: silence, then a tone from half a second on.
-QString beep(int sampleRate, double seconds)
-{
-    return QStringLiteral("sine=frequency=1000:sample_rate=%1:duration=%2,volume=volume=0:enable='lt(t,0.5)'")
-        .arg(sampleRate)
-        .arg(seconds);
-}
-
-QStringList lavfi(const QString &source)
-{
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
-}
-
 QStringList words(const QString &text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-bool runTool(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment = {},
-             const QString &standardInput = QString(), const QString &standardOutput = QString())
-{
-    QProcess process;
-    if (!environment.isEmpty())
-        process.setProcessEnvironment(environment);
-    if (standardOutput.isEmpty())
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    else
-        process.setStandardOutputFile(standardOutput);
-    process.setStandardInputFile(standardInput.isEmpty() ? QProcess::nullDevice() : standardInput);
-    process.start(tool, arguments);
-    if (!process.waitForStarted(TestTimeouts::ms(10000)) || !process.waitForFinished(TestTimeouts::ms(120000))) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not end", qPrintable(tool));
-        return false;
-    }
-    // mkvmerge ends with 1 after warnings.
-    const bool ok = process.exitStatus() == QProcess::NormalExit
-                    && (process.exitCode() == 0 || (tool == QLatin1String("mkvmerge") && process.exitCode() == 1));
-    if (!ok)
-        qWarning("%s failed: %s", qPrintable(tool), process.readAllStandardError().right(600).constData());
-    return ok;
 }
 
 QString fontFile()
@@ -295,70 +239,11 @@ QString TestRealStreams::makeInputs()
 {
     if (!m_inputs.isValid())
         return QStringLiteral("no folder for the inputs");
-    for (const Row &row : rows) {
-        const QString name = QLatin1String(row.input);
-        if (m_given.contains(name))
-            continue;
-        const QString made = makeInput(name);
-        if (made.isEmpty())
-            return QStringLiteral("could not make ") + name;
-        m_given.insert(name, made);
-        if (!m_references.contains(name))
-            m_references.insert(name, made);
-    }
-    return QString();
-}
-
-void TestRealStreams::startRun(Run &run)
-{
-    run.dir = std::make_unique<QTemporaryDir>();
-    const QString output = run.dir->filePath(QStringLiteral("out"));
-    const QString temp = run.dir->filePath(QStringLiteral("temp"));
-    const QString config = run.dir->filePath(QStringLiteral("config"));
-    QDir().mkpath(output);
-    QDir().mkpath(temp);
-    const QStringList settings = QStringList{QStringLiteral("GlobalDataModel/defaultContainer=") + run.container,
-                                             QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                             QStringLiteral("MainTabModel/audioHandling=auto add (all)")}
-                                 + run.settings + ConversionRun::runSettings(output, temp);
-    if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
-        return;
-    run.process = std::make_unique<QProcess>();
-    ProgramRun::prepare(*run.process, config, run.dir->path());
-    if (!run.fakeTool.isEmpty()) {
-        const QString tools = run.dir->filePath(QStringLiteral("tools"));
-        QDir().mkpath(tools);
-        run.fake = std::make_unique<FakeTool>(run.fakeTool, run.fakeScenario, tools);
-        if (!run.fake->isValid())
-            return;
-        QProcessEnvironment environment = run.process->processEnvironment();
-        environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-        run.process->setProcessEnvironment(environment);
-    }
-    run.process->start(ProgramRun::programPath(),
-                       {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input});
-    run.process->waitForStarted(TestTimeouts::ms(10000));
-}
-
-void TestRealStreams::finishRun(Run &run, int limitMs)
-{
-    if (!run.process)
-        return;
-    run.ended = run.process->waitForFinished(limitMs) && run.process->exitStatus() == QProcess::NormalExit;
-    if (run.process->state() != QProcess::NotRunning) {
-        run.process->kill();
-        run.process->waitForFinished(TestTimeouts::ms(10000));
-    }
-    run.exitCode = run.ended ? run.process->exitCode() : -1;
-    run.console = run.process->readAll();
-    run.process.reset();
-}
-
-QString TestRealStreams::outputOf(const Run &run)
-{
-    const QStringList found = QDir(run.dir->filePath(QStringLiteral("out")))
-                                  .entryList({QStringLiteral("*.") + run.container}, QDir::Files);
-    return found.size() == 1 ? run.dir->filePath(QStringLiteral("out/") + found.first()) : QString();
+    QStringList names;
+    for (const Row &row : rows)
+        names << QLatin1String(row.input);
+    return RealInputRuns::makeInputs(
+        names, [this](const QString &name) { return makeInput(name); }, m_given, m_references);
 }
 
 void TestRealStreams::initTestCase()
@@ -370,28 +255,14 @@ void TestRealStreams::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     for (const Row &row : rows) {
-        auto run = std::make_unique<Run>();
-        run->name = QLatin1String(row.name);
-        run->input = m_given.value(QLatin1String(row.input));
-        run->reference = m_references.value(QLatin1String(row.input));
-        run->container = QLatin1String(row.container);
-        run->settings = QString::fromLatin1(row.settings).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+        std::unique_ptr<Run> run =
+            RealInputRuns::makeRun(QLatin1String(row.name), m_given.value(QLatin1String(row.input)),
+                                   m_references.value(QLatin1String(row.input)), QLatin1String(row.container), row.settings);
         run->fakeTool = QLatin1String(row.fakeTool);
         run->fakeScenario = QLatin1String(row.fakeScenario);
         m_runs.push_back(std::move(run));
     }
-    const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
-    size_t next = 0;
-    std::vector<Run *> running;
-    while (next < m_runs.size() || !running.empty()) {
-        while (next < m_runs.size() && int(running.size()) < parallel) {
-            startRun(*m_runs.at(next));
-            running.push_back(m_runs.at(next).get());
-            ++next;
-        }
-        finishRun(*running.front(), TestTimeouts::ms(180000));
-        running.erase(running.begin());
-    }
+    RealInputRuns::runAll(m_runs);
 }
 
 void TestRealStreams::streamsComeThrough_data()
@@ -439,7 +310,7 @@ void TestRealStreams::streamsComeThrough()
     }
 
     QVERIFY2(run.exitCode == 0 && run.console.contains(" finished!"), tail.constData());
-    const QString output = outputOf(run);
+    const QString output = run.output();
     QVERIFY2(!output.isEmpty(), tail.constData());
     const InputComparison::MediaFacts input = InputComparison::read(run.reference);
     const InputComparison::MediaFacts result = InputComparison::read(output);

@@ -15,6 +15,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
+#include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/TestMedia.h"
@@ -97,22 +98,11 @@ void TestThreeInputs::initTestCase()
     // The user's saved defaults: results and temporary files in the test's
     // folder, mkv with names made from the inputs, the subtitle passed
     // through, and no audio until the user chooses its handling.
-    const QHash<QString, QString> defaults{
-        {QStringLiteral("GlobalDataModel"),
-         QStringLiteral(" <VidraxData name=\"defaultOutputPath\" value=\"%1\"/>\n"
-                        " <VidraxData name=\"defaultTempPath\" value=\"%2\"/>\n"
-                        " <VidraxData name=\"defaultContainer\" value=\"mkv\"/>\n"
-                        " <VidraxData name=\"autoPassthroughSubtitle\" value=\"true\"/>\n")
-             .arg(m_output.toHtmlEscaped(), temp.toHtmlEscaped())},
-        {QStringLiteral("MainTabModel"), QStringLiteral(" <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
-                                                        " <VidraxData name=\"audioHandling\" value=\"ignore\"/>\n")}};
-    for (auto model = defaults.cbegin(); model != defaults.cend(); ++model) {
-        QFile file(QDir(settingsFolder).filePath(model.key() + QStringLiteral("Defaults.xml")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<VidraxModel name=\"%1\" version=\"140212\">\n%2</VidraxModel>\n")
-                       .arg(model.key(), model.value())
-                       .toUtf8());
-    }
+    QVERIFY(ConversionRun::writeDefaults(
+        settingsFolder, ConversionRun::runSettings(m_output, temp, false)
+                            + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                          QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                                          QStringLiteral("MainTabModel/audioHandling=ignore")}));
 
     setPresenter(&m_presenter);
     setupApplicationFolders(QApplication::applicationFilePath());

@@ -16,6 +16,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
+#include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/TestMedia.h"
@@ -273,22 +274,11 @@ void TestWindow::initTestCase()
     QVERIFY(QDir().mkpath(m_output) && QDir().mkpath(temp) && QDir().mkpath(settingsFolder));
     // The user's saved defaults: results and temporary files in the test's
     // folder, mkv with every audio stream and the subtitle passed through.
-    const QHash<QString, QString> defaults{
-        {QStringLiteral("GlobalDataModel"),
-         QStringLiteral(" <VidraxData name=\"defaultOutputPath\" value=\"%1\"/>\n"
-                        " <VidraxData name=\"defaultTempPath\" value=\"%2\"/>\n"
-                        " <VidraxData name=\"defaultContainer\" value=\"mkv\"/>\n"
-                        " <VidraxData name=\"autoPassthroughSubtitle\" value=\"true\"/>\n")
-             .arg(m_output.toHtmlEscaped(), temp.toHtmlEscaped())},
-        {QStringLiteral("MainTabModel"), QStringLiteral(" <VidraxData name=\"generateOutputName\" value=\"true\"/>\n"
-                                                        " <VidraxData name=\"audioHandling\" value=\"auto add (all)\"/>\n")}};
-    for (auto model = defaults.cbegin(); model != defaults.cend(); ++model) {
-        QFile file(QDir(settingsFolder).filePath(model.key() + QStringLiteral("Defaults.xml")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<VidraxModel name=\"%1\" version=\"140212\">\n%2</VidraxModel>\n")
-                       .arg(model.key(), model.value())
-                       .toUtf8());
-    }
+    QVERIFY(ConversionRun::writeDefaults(
+        settingsFolder, ConversionRun::runSettings(m_output, temp, false)
+                            + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                          QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                                          QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
 
     // As main builds it, with the clip given on the command line.
     setPresenter(&m_presenter);

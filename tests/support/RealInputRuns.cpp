@@ -1,0 +1,157 @@
+#include "support/RealInputRuns.h"
+
+#include "support/ConversionRun.h"
+#include "support/ProgramRun.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace RealInputRuns {
+
+namespace {
+
+void startRun(Run &run)
+{
+    run.dir = std::make_unique<QTemporaryDir>();
+    const QString output = run.dir->filePath(QStringLiteral("out"));
+    const QString temp = run.dir->filePath(QStringLiteral("temp"));
+    const QString config = run.dir->filePath(QStringLiteral("config"));
+    QDir().mkpath(output);
+    QDir().mkpath(temp);
+    // As scripts/run.sh writes them.
+    QStringList settings{QStringLiteral("GlobalDataModel/defaultContainer=") + run.container};
+    if (run.subtitlesPassedThrough)
+        settings << QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
+    settings << QStringLiteral("MainTabModel/audioHandling=auto add (all)");
+    settings << run.settings << ConversionRun::runSettings(output, temp);
+    if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
+        return;
+    run.process = std::make_unique<QProcess>();
+    ProgramRun::prepare(*run.process, config, run.dir->path());
+    if (!run.fakeTool.isEmpty()) {
+        const QString tools = run.dir->filePath(QStringLiteral("tools"));
+        QDir().mkpath(tools);
+        run.fake = std::make_unique<FakeTool>(run.fakeTool, run.fakeScenario, tools);
+        if (!run.fake->isValid())
+            return;
+        QProcessEnvironment environment = run.process->processEnvironment();
+        environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        run.process->setProcessEnvironment(environment);
+    }
+    run.process->start(ProgramRun::programPath(),
+                       {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input});
+    run.process->waitForStarted(TestTimeouts::ms(10000));
+}
+
+void finishRun(Run &run, int limitMs)
+{
+    if (!run.process)
+        return;
+    run.ended = run.process->waitForFinished(limitMs) && run.process->exitStatus() == QProcess::NormalExit;
+    if (run.process->state() != QProcess::NotRunning) {
+        run.process->kill();
+        run.process->waitForFinished(TestTimeouts::ms(10000));
+    }
+    run.exitCode = run.ended ? run.process->exitCode() : -1;
+    run.console = run.process->readAll();
+    run.process.reset();
+}
+
+} // namespace
+
+bool runTool(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment,
+             const QString &standardInput, const QString &standardOutput)
+{
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    if (standardOutput.isEmpty())
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    else
+        process.setStandardOutputFile(standardOutput);
+    process.setStandardInputFile(standardInput.isEmpty() ? QProcess::nullDevice() : standardInput);
+    const QString program = QStandardPaths::findExecutable(tool);
+    process.start(program.isEmpty() ? tool : program, arguments);
+    if (!process.waitForStarted(TestTimeouts::ms(10000)) || !process.waitForFinished(TestTimeouts::ms(120000))) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not end", qPrintable(tool));
+        return false;
+    }
+    // mkvmerge ends with 1 after warnings.
+    const bool ok = process.exitStatus() == QProcess::NormalExit
+                    && (process.exitCode() == 0 || (tool == QLatin1String("mkvmerge") && process.exitCode() == 1));
+    if (!ok) {
+        const QByteArray said = process.readAllStandardOutput() + process.readAllStandardError();
+        qWarning("%s failed: %s", qPrintable(tool), said.right(600).constData());
+    }
+    return ok;
+}
+
+QStringList lavfi(const QString &source)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
+}
+
+QString beep(int sampleRate, double seconds)
+{
+    return QStringLiteral("sine=frequency=1000:sample_rate=%1:duration=%2,volume=volume=0:enable='lt(t,0.5)'")
+        .arg(sampleRate)
+        .arg(seconds);
+}
+
+QString makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make,
+                   QHash<QString, QString> &given, QHash<QString, QString> &references)
+{
+    for (const QString &name : names) {
+        if (given.contains(name))
+            continue;
+        const QString made = make(name);
+        if (made.isEmpty())
+            return QStringLiteral("could not make ") + name;
+        given.insert(name, made);
+        if (!references.contains(name))
+            references.insert(name, made);
+    }
+    return QString();
+}
+
+QString Run::output() const
+{
+    const QStringList found =
+        QDir(dir->filePath(QStringLiteral("out"))).entryList({QStringLiteral("*.") + container}, QDir::Files);
+    return found.size() == 1 ? dir->filePath(QStringLiteral("out/") + found.first()) : QString();
+}
+
+std::unique_ptr<Run> makeRun(const QString &name, const QString &input, const QString &reference,
+                             const QString &container, const char *settings)
+{
+    auto run = std::make_unique<Run>();
+    run->name = name;
+    run->input = input;
+    run->reference = reference;
+    run->container = container;
+    run->settings = QString::fromLatin1(settings).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    return run;
+}
+
+void runAll(const std::vector<std::unique_ptr<Run>> &runs)
+{
+    // A few programs at a time; each waits for its own tools most of the time.
+    const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
+    size_t next = 0;
+    std::vector<Run *> running;
+    while (next < runs.size() || !running.empty()) {
+        while (next < runs.size() && int(running.size()) < parallel) {
+            startRun(*runs.at(next));
+            running.push_back(runs.at(next).get());
+            ++next;
+        }
+        finishRun(*running.front(), TestTimeouts::ms(180000));
+        running.erase(running.begin());
+    }
+}
+
+} // namespace RealInputRuns

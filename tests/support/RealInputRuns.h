@@ -1,0 +1,76 @@
+#pragma once
+
+#include "support/FakeTool.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// For the end-to-end tables that convert real-shaped inputs: the tools that
+// make the inputs, and runs of the real program as a user starts it
+// ("-autoAdd addStart", offscreen, the container and audio "auto add (all)"
+// of scripts/run.sh), all started together, a few at a time, before the
+// rows are checked.
+namespace RealInputRuns {
+
+// Runs a tool to its end with stdin from standardInput (the null device when
+// empty) and stdout into standardOutput (kept with stderr when empty); true
+// when it ended with 0, or with mkvmerge's 1 after warnings. A failure is
+// logged with the tool's last words.
+bool runTool(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment = {},
+             const QString &standardInput = QString(), const QString &standardOutput = QString());
+
+// "-f lavfi -i <source>"
+QStringList lavfi(const QString &source);
+
+// A sound of the given length: silence, then a tone from half a second on,
+// so each track's first sound has a place to be found.
+QString beep(int sampleRate, double seconds);
+
+// Makes each named input once with make (empty when it could not) into
+// given; where make has put no reference of its own, the input itself is
+// what its results are held against. Empty, or what went wrong.
+QString makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make,
+                   QHash<QString, QString> &given, QHash<QString, QString> &references);
+
+struct Run
+{
+    QString name;
+    QString input;     // what the program is given: a file or a DVD folder
+    QString reference; // the file the result is held against
+    QString container;
+    QStringList settings; // beyond the run's own
+    bool subtitlesPassedThrough = true;
+    QString fakeTool; // a stand-in put first on the search path
+    QString fakeScenario;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeTool> fake;
+    std::unique_ptr<QProcess> process;
+    bool ended = false; // closed by itself in time, without crashing
+    int exitCode = -1;
+    QByteArray console;
+
+    // Closed by itself with 0.
+    bool closed() const { return ended && exitCode == 0; }
+    // The one result of the run's container in its output folder; empty
+    // when there is none or more than one.
+    QString output() const;
+};
+
+// A run of one row: settings are "; "-separated.
+std::unique_ptr<Run> makeRun(const QString &name, const QString &input, const QString &reference,
+                             const QString &container, const char *settings);
+
+// Starts every run, a few at a time, and waits for each to end.
+void runAll(const std::vector<std::unique_ptr<Run>> &runs);
+
+} // namespace RealInputRuns
