@@ -49,13 +49,9 @@ private slots:
 private:
     using Run = RealInputRuns::Run;
 
-    QString makeInputs();
     QString makeInput(const QString &name);
 
-    QTemporaryDir m_inputs;
-    QHash<QString, QString> m_references; // input name -> file to compare with
-    QHash<QString, QString> m_given;      // input name -> what the program gets
-    std::vector<std::unique_ptr<Run>> m_runs;
+    RealInputRuns::Table m_table;
 };
 
 namespace {
@@ -180,7 +176,7 @@ QString authorDvd(const QString &folder, const QString &mpeg, const QString &sta
 
 QString TestRealInputs::makeInput(const QString &name)
 {
-    const QString folder = m_inputs.path();
+    const QString folder = m_table.inputs.path();
     const QString h264 = QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
     // Cached by TestMedia: ffmpeg's part of each input is made once per build folder.
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
@@ -271,7 +267,7 @@ QString TestRealInputs::makeInput(const QString &name)
                            .split(QLatin1Char(' ')));
         if (mpeg.isEmpty())
             return QString();
-        m_references.insert(name, mpeg);
+        m_table.references.insert(name, mpeg);
         return authorDvd(QDir(folder).filePath(name), mpeg, pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"));
     }
     if (name == QLatin1String("clip.avi")) {
@@ -353,29 +349,16 @@ QString TestRealInputs::makeInput(const QString &name)
     return QString();
 }
 
-QString TestRealInputs::makeInputs()
-{
-    if (!m_inputs.isValid())
-        return QStringLiteral("no folder for the inputs");
-    QStringList names;
-    for (const Row &row : rows)
-        names << QLatin1String(row.input);
-    return RealInputRuns::makeInputs(
-        names, [this](const QString &name) { return makeInput(name); }, m_given, m_references);
-}
-
 void TestRealInputs::initTestCase()
 {
     if (!prepare())
         return;
-    const QString problem = makeInputs();
+    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     for (const Row &row : rows)
-        m_runs.push_back(RealInputRuns::makeRun(QLatin1String(row.name), m_given.value(QLatin1String(row.input)),
-                                                m_references.value(QLatin1String(row.input)),
-                                                QLatin1String(row.container), row.settings));
-    RealInputRuns::runAll(m_runs);
+        m_table.addRun(row.name, row.input, row.container, row.settings);
+    m_table.runAll();
 }
 
 void TestRealInputs::comesOutAsItWentIn_data()
@@ -391,8 +374,8 @@ void TestRealInputs::comesOutAsItWentIn()
 {
     QFETCH(int, index);
     QFETCH(bool, framesKept);
-    QVERIFY(size_t(index) < m_runs.size());
-    const Run &run = *m_runs.at(size_t(index));
+    QVERIFY(size_t(index) < m_table.runs.size());
+    const Run &run = *m_table.runs.at(size_t(index));
     QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());

@@ -51,10 +51,7 @@ private:
 
     QString makeInput(const QString &name);
 
-    QTemporaryDir m_inputs;
-    QHash<QString, QString> m_made;       // input name -> file
-    QHash<QString, QString> m_references; // input name -> what the result holds, where it is not the input
-    std::vector<std::unique_ptr<Run>> m_runs;
+    RealInputRuns::Table m_table;
 };
 
 namespace {
@@ -125,7 +122,7 @@ const char *const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
 
 QString TestRealInputs2::makeInput(const QString &name)
 {
-    const QDir folder(m_inputs.path());
+    const QDir folder(m_table.inputs.path());
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
 
     if (name == QLatin1String("vfr-timestamps.mkv") || name == QLatin1String("vfr-late-picture.mkv")) {
@@ -236,7 +233,7 @@ QString TestRealInputs2::makeInput(const QString &name)
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), made}
                                                       + split("-map 0:v:0 -map 0:a -c copy") + QStringList{reference}))
             return QString();
-        m_references.insert(name, reference);
+        m_table.references.insert(name, reference);
         return made;
     }
     if (name == QLatin1String("two-programs.ts")) {
@@ -253,7 +250,7 @@ QString TestRealInputs2::makeInput(const QString &name)
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), made}
                                                       + split("-map 0:p:1 -c copy -copyts -muxdelay 0") + QStringList{reference}))
             return QString();
-        m_references.insert(name, reference);
+        m_table.references.insert(name, reference);
         return made;
     }
     qWarning("no recipe for %s", qPrintable(name));
@@ -264,23 +261,13 @@ void TestRealInputs2::initTestCase()
 {
     if (!prepare())
         return;
-    QVERIFY(m_inputs.isValid());
+    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     for (const Row &row : rows) {
-        const QString name = QLatin1String(row.input);
-        if (m_made.contains(name))
-            continue;
-        const QString made = makeInput(name);
-        QVERIFY2(!made.isEmpty(), qPrintable(QStringLiteral("could not make ") + name));
-        m_made.insert(name, made);
-    }
-    for (const Row &row : rows) {
-        std::unique_ptr<Run> run = RealInputRuns::makeRun(QLatin1String(row.name), m_made.value(QLatin1String(row.input)),
-                                                          QString(), QLatin1String(row.container), "");
         // Subtitles are left to the defaults.
-        run->subtitlesPassedThrough = false;
-        m_runs.push_back(std::move(run));
+        m_table.addRun(row.name, row.input, row.container, "").subtitlesPassedThrough = false;
     }
-    RealInputRuns::runAll(m_runs);
+    m_table.runAll();
 }
 
 void TestRealInputs2::comesOutInSync_data()
@@ -303,15 +290,15 @@ void TestRealInputs2::comesOutInSync()
     QFETCH(QString, audioCodec);
     QFETCH(QString, leftOut);
     QFETCH(bool, deinterlaced);
-    QVERIFY(size_t(index) < m_runs.size());
-    const Run &run = *m_runs.at(size_t(index));
+    QVERIFY(size_t(index) < m_table.runs.size());
+    const Run &run = *m_table.runs.at(size_t(index));
     QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 
     // Every stream the result should hold, as long as the input's, the
     // first sound where the input has it, a clean decode.
-    const QString reference = m_references.value(inputName, run.input);
+    const QString reference = m_table.references.value(inputName, run.input);
     const InputComparison::MediaFacts expected = InputComparison::read(reference);
     const InputComparison::MediaFacts result = InputComparison::read(output);
     // The picture is compared between two markers: at a marker one frame

@@ -52,13 +52,9 @@ private slots:
 private:
     using Run = RealInputRuns::Run;
 
-    QString makeInputs();
     QString makeInput(const QString &name);
 
-    QTemporaryDir m_inputs;
-    QHash<QString, QString> m_references;
-    QHash<QString, QString> m_given;
-    std::vector<std::unique_ptr<Run>> m_runs;
+    RealInputRuns::Table m_table;
 };
 
 namespace {
@@ -160,7 +156,7 @@ const QByteArray styledSubtitle =
 
 QString TestRealStreams::makeInput(const QString &name)
 {
-    const QString folder = m_inputs.path();
+    const QString folder = m_table.inputs.path();
     const QString h264 = QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
     const QStringList picture = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3"));
@@ -189,7 +185,7 @@ QString TestRealStreams::makeInput(const QString &name)
         if (!ProgramRun::writeFile(xml, control)
             || !runTool(QStringLiteral("spumux"), {QStringLiteral("-s"), QStringLiteral("0"), xml}, {}, mpeg, subtitled))
             return QString();
-        m_references.insert(name, subtitled);
+        m_table.references.insert(name, subtitled);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("PAL"));
         const QString dvd = QDir(folder).filePath(name);
@@ -235,34 +231,20 @@ QString TestRealStreams::makeInput(const QString &name)
     return QString();
 }
 
-QString TestRealStreams::makeInputs()
-{
-    if (!m_inputs.isValid())
-        return QStringLiteral("no folder for the inputs");
-    QStringList names;
-    for (const Row &row : rows)
-        names << QLatin1String(row.input);
-    return RealInputRuns::makeInputs(
-        names, [this](const QString &name) { return makeInput(name); }, m_given, m_references);
-}
-
 void TestRealStreams::initTestCase()
 {
     if (!prepare())
         return;
     REQUIRE(!fontFile().isEmpty(), "the DejaVu font (fonts-dejavu-core)");
-    const QString problem = makeInputs();
+    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     for (const Row &row : rows) {
-        std::unique_ptr<Run> run =
-            RealInputRuns::makeRun(QLatin1String(row.name), m_given.value(QLatin1String(row.input)),
-                                   m_references.value(QLatin1String(row.input)), QLatin1String(row.container), row.settings);
-        run->fakeTool = QLatin1String(row.fakeTool);
-        run->fakeScenario = QLatin1String(row.fakeScenario);
-        m_runs.push_back(std::move(run));
+        Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
+        run.fakeTool = QLatin1String(row.fakeTool);
+        run.fakeScenario = QLatin1String(row.fakeScenario);
     }
-    RealInputRuns::runAll(m_runs);
+    m_table.runAll();
 }
 
 void TestRealStreams::streamsComeThrough_data()
@@ -276,9 +258,9 @@ void TestRealStreams::streamsComeThrough_data()
 void TestRealStreams::streamsComeThrough()
 {
     QFETCH(int, index);
-    QVERIFY(size_t(index) < m_runs.size());
+    QVERIFY(size_t(index) < m_table.runs.size());
     const Row &row = rows[index];
-    const Run &run = *m_runs.at(size_t(index));
+    const Run &run = *m_table.runs.at(size_t(index));
     const QByteArray tail = run.console.right(3000);
     QVERIFY2(run.ended, tail.constData());
 
@@ -384,7 +366,7 @@ void TestRealStreams::inputGoneWhileQueued()
     QVERIFY(ProgramRun::writeFile(config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
                                   QByteArray("\xEF\xBB\xBF") + job.toString().toUtf8()));
     // A run of its own starts the queue, the saved job with it.
-    const QString present = m_given.value(QStringLiteral("theora.ogv"));
+    const QString present = m_table.given.value(QStringLiteral("theora.ogv"));
     QVERIFY(!present.isEmpty());
     QByteArray console;
     ConversionRun::convert(dir.path(), config, present, 180000, console);

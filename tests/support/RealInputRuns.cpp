@@ -102,9 +102,10 @@ QString beep(int sampleRate, double seconds)
         .arg(seconds);
 }
 
-QString makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make,
-                   QHash<QString, QString> &given, QHash<QString, QString> &references)
+QString Table::makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make)
 {
+    if (!inputs.isValid())
+        return QStringLiteral("no folder for the inputs");
     for (const QString &name : names) {
         if (given.contains(name))
             continue;
@@ -125,19 +126,19 @@ QString Run::output() const
     return found.size() == 1 ? dir->filePath(QStringLiteral("out/") + found.first()) : QString();
 }
 
-std::unique_ptr<Run> makeRun(const QString &name, const QString &input, const QString &reference,
-                             const QString &container, const char *settings)
+Run &Table::addRun(const char *name, const char *input, const char *container, const char *settings)
 {
     auto run = std::make_unique<Run>();
-    run->name = name;
-    run->input = input;
-    run->reference = reference;
-    run->container = container;
+    run->name = QLatin1String(name);
+    run->input = given.value(QLatin1String(input));
+    run->reference = references.value(QLatin1String(input));
+    run->container = QLatin1String(container);
     run->settings = QString::fromLatin1(settings).split(QStringLiteral("; "), Qt::SkipEmptyParts);
-    return run;
+    runs.push_back(std::move(run));
+    return *runs.back();
 }
 
-void runAll(const std::vector<std::unique_ptr<Run>> &runs)
+void Table::runAll()
 {
     // A few programs at a time; each waits for its own tools most of the time.
     const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);

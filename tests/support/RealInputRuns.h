@@ -35,12 +35,6 @@ QStringList lavfi(const QString &source);
 // so each track's first sound has a place to be found.
 QString beep(int sampleRate, double seconds);
 
-// Makes each named input once with make (empty when it could not) into
-// given; where make has put no reference of its own, the input itself is
-// what its results are held against. Empty, or what went wrong.
-QString makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make,
-                   QHash<QString, QString> &given, QHash<QString, QString> &references);
-
 struct Run
 {
     QString name;
@@ -66,11 +60,34 @@ struct Run
     QString output() const;
 };
 
-// A run of one row: settings are "; "-separated.
-std::unique_ptr<Run> makeRun(const QString &name, const QString &input, const QString &reference,
-                             const QString &container, const char *settings);
+// What a table keeps from its set-up for its rows: the inputs it made and
+// one run of the program per row.
+struct Table
+{
+    QTemporaryDir inputs;
+    QHash<QString, QString> given;      // input name -> what the program gets
+    QHash<QString, QString> references; // input name -> the file the result is held against
+    std::vector<std::unique_ptr<Run>> runs;
 
-// Starts every run, a few at a time, and waits for each to end.
-void runAll(const std::vector<std::unique_ptr<Run>> &runs);
+    // Makes the input of every row once with make (empty when it could
+    // not) into given; where make has put no reference of its own, the
+    // input itself is what its results are held against. Empty, or what
+    // went wrong.
+    template <typename Rows>
+    QString makeInputs(const Rows &rows, const std::function<QString(const QString &)> &make)
+    {
+        QStringList names;
+        for (const auto &row : rows)
+            names << QLatin1String(row.input);
+        return makeInputs(names, make);
+    }
+    QString makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make);
+
+    // Adds the run of one row on its made input; settings are "; "-separated.
+    Run &addRun(const char *name, const char *input, const char *container, const char *settings);
+
+    // Starts every run, a few at a time, and waits for each to end.
+    void runAll();
+};
 
 } // namespace RealInputRuns
