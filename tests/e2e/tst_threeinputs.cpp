@@ -15,12 +15,12 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
-#include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 #include "support/VirtualXServer.h"
+#include "support/WindowSetUp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,9 +81,7 @@ void TestThreeInputs::initTestCase()
         return;
     QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
     QVERIFY(m_dir.isValid());
-    m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_threeinputs"));
-    QVERIFY(m_screenshots.removeRecursively() && m_screenshots.mkpath(QStringLiteral(".")));
-    qInfo("screenshots go to %s", qPrintable(m_screenshots.absolutePath()));
+    QVERIFY(WindowSetUp::screenshotFolder(m_screenshots, QStringLiteral("e2e_tst_threeinputs")));
 
     const QString sample = TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
@@ -91,18 +89,9 @@ void TestThreeInputs::initTestCase()
         m_clips << m_dir.filePath(QLatin1String(name));
         QVERIFY(QFile::copy(sample, m_clips.last()));
     }
-    m_output = m_dir.filePath(QStringLiteral("out"));
-    const QString temp = m_dir.filePath(QStringLiteral("temp"));
-    const QString settingsFolder = m_dir.filePath(QStringLiteral("settings"));
-    QVERIFY(QDir().mkpath(m_output) && QDir().mkpath(temp) && QDir().mkpath(settingsFolder));
-    // The user's saved defaults: results and temporary files in the test's
-    // folder, mkv with names made from the inputs, the subtitle passed
-    // through, and no audio until the user chooses its handling.
-    QVERIFY(ConversionRun::writeDefaults(
-        settingsFolder, ConversionRun::runSettings(m_output, temp, false)
-                            + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
-                                          QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                          QStringLiteral("MainTabModel/audioHandling=ignore")}));
+    // No audio until the user chooses its handling.
+    const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
+    QVERIFY(!settingsFolder.isEmpty());
 
     setPresenter(&m_presenter);
     setupApplicationFolders(QApplication::applicationFilePath());

@@ -16,12 +16,12 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
-#include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 #include "support/VirtualXServer.h"
+#include "support/WindowSetUp.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -260,25 +260,15 @@ void TestWindow::initTestCase()
     QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
     QVERIFY(m_dir.isValid());
     // The folder holds this run's screenshots only.
-    m_screenshots.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/e2e_tst_window"));
-    QVERIFY(m_screenshots.removeRecursively() && m_screenshots.mkpath(QStringLiteral(".")));
-    qInfo("screenshots go to %s", qPrintable(m_screenshots.absolutePath()));
+    QVERIFY(WindowSetUp::screenshotFolder(m_screenshots, QStringLiteral("e2e_tst_window")));
 
     const QString sample = TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
     const QString clip = m_dir.filePath(QStringLiteral("sample.mkv"));
     QVERIFY(QFile::copy(sample, clip));
-    m_output = m_dir.filePath(QStringLiteral("out"));
-    const QString temp = m_dir.filePath(QStringLiteral("temp"));
-    const QString settingsFolder = m_dir.filePath(QStringLiteral("settings"));
-    QVERIFY(QDir().mkpath(m_output) && QDir().mkpath(temp) && QDir().mkpath(settingsFolder));
-    // The user's saved defaults: results and temporary files in the test's
-    // folder, mkv with every audio stream and the subtitle passed through.
-    QVERIFY(ConversionRun::writeDefaults(
-        settingsFolder, ConversionRun::runSettings(m_output, temp, false)
-                            + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
-                                          QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                          QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
+    // Every audio stream kept.
+    const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("auto add (all)"), m_output);
+    QVERIFY(!settingsFolder.isEmpty());
 
     // As main builds it, with the clip given on the command line.
     setPresenter(&m_presenter);
