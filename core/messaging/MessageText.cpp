@@ -85,7 +85,8 @@ MessageText MessageText::substitute(const QString &value) const
     for (const Part &part : m_parts) {
         if (part.outside)
             continue;
-        for (int at = 0; at < part.text.size(); ++at) {
+        // Qt's own search jumps to each possible marker.
+        for (int at = part.text.indexOf(QLatin1Char('%')); at >= 0; at = part.text.indexOf(QLatin1Char('%'), at + 1)) {
             int length = 0;
             const int number = markerAt(part.text, at, length);
             if (number > 0 && number < lowest)
@@ -97,12 +98,12 @@ MessageText MessageText::substitute(const QString &value) const
     MessageText result(*this);
     result.m_parts.clear();
     for (const Part &part : m_parts) {
-        if (part.outside) {
+        if (part.outside || !part.text.contains(QLatin1Char('%'))) {
             result.m_parts.append(part);
             continue;
         }
         int from = 0;
-        for (int at = 0; at < part.text.size(); ++at) {
+        for (int at = part.text.indexOf(QLatin1Char('%')); at >= 0; at = part.text.indexOf(QLatin1Char('%'), at + 1)) {
             int length = 0;
             if (markerAt(part.text, at, length) != lowest)
                 continue;
@@ -220,22 +221,33 @@ QString MessageText::toString() const
 
 QString MessageText::withoutControlCharacters(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
+    // Every message passes here, most of them without a single control
+    // character: those keep their text as it is, unshared copies avoided.
+    const ushort *const begin = text.utf16();
+    const int size = text.size();
+    auto isControl = [](ushort code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); };
+    int first = 0;
+    while (first < size && (!isControl(begin[first]) || begin[first] == '\t' || begin[first] == '\n'))
+        ++first;
+    if (first == size)
+        return text;
+    QString result(size, Qt::Uninitialized);
+    ushort *out = reinterpret_cast<ushort *>(result.data());
+    int written = 0;
+    for (int i = 0; i < first; ++i)
+        out[written++] = begin[i];
+    for (int i = first; i < size; ++i) {
+        const ushort code = begin[i];
+        if (code == '\r') {
             // CR LF is a line end; a lone CR (a tool redrawing its line) becomes one.
-            result += (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ? QStringLiteral("\r")
-                                                                                 : QStringLiteral("\n");
+            out[written++] = (i + 1 < size && begin[i + 1] == '\n') ? ushort('\r') : ushort('\n');
             continue;
         }
-        const ushort code = c.unicode();
-        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
-        if (control && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+        if (isControl(code) && code != '\t' && code != '\n')
             continue;
-        result += c;
+        out[written++] = code;
     }
+    result.truncate(written);
     return result;
 }
 

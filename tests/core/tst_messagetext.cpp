@@ -241,6 +241,8 @@ void TestMessageText::controlCharactersRemoved_data()
     QTest::newRow("tab and line feed kept") << "a\tb\nc" << "a\tb\nc";
     QTest::newRow("CR LF kept") << "a\r\nb" << "a\r\nb";
     QTest::newRow("lone CR becomes a line feed") << "frame 1\rframe 2" << "frame 1\nframe 2";
+    QTest::newRow("CR last, after CR LF") << "a\r\nb\r" << "a\r\nb\n";
+    QTest::newRow("empty") << QString() << QString();
     QTest::newRow("unicode kept") << QString::fromUtf8("Ärger ♪") << QString::fromUtf8("Ärger ♪");
 }
 

@@ -1,5 +1,6 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -62,6 +63,7 @@ void TestConsole::pipedConsole()
 
     QProcess process;
     ProgramRun::prepare(process, config, dir.path());
+    KnownTools::copyInto(config);
     process.start(ProgramRun::programPath(),
                   arguments + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"),
                                           clip});

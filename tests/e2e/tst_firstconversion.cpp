@@ -81,7 +81,8 @@ void TestFirstConversion::defaultsGiveAnMp4()
             + QStringList{QStringLiteral("MainTabModel/audioHandling=passthrough all")} + encoder));
 
     QByteArray console;
-    const bool converted = ConversionRun::convert(dir.path(), configFolder, input, 60000, console);
+    const bool converted = ConversionRun::convert(dir.path(), configFolder, input, 60000, console, {},
+                                                  ConversionRun::Start::First);
     QVERIFY2(converted, console.constData());
     // No refusal, warning or notice about MP4Box: it plays no part here.
     QVERIFY2(!QString::fromUtf8(console).contains(QLatin1String("mp4box"), Qt::CaseInsensitive), console.constData());

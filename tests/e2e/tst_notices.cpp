@@ -1,7 +1,8 @@
 #include "gui/TlsTestServers.h"
-#include "support/EndToEndFixture.h"
 #include "support/CommandRun.h"
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -196,6 +197,7 @@ RunResult TestNotices::runProgram(const QTemporaryDir &dir, const QString &input
     TrustingProcess program;
     program.trustedFolder = QFile::encodeName(m_trusted.path());
     ProgramRun::prepare(program, dir.filePath(QStringLiteral("config")), dir.path());
+    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     QElapsedTimer sinceFinished;
     connect(&program, &QProcess::readyReadStandardOutput, &program, [&] {
         result.console += program.readAll();

@@ -1,5 +1,6 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -80,6 +81,7 @@ void TestOutputNames::twoProgramsAtOnceKeepBothResults()
                               QStringLiteral("MainTabModel/audioHandling=passthrough all")}));
         programs.push_back(std::make_unique<QProcess>());
         ProgramRun::prepare(*programs.back(), own + QStringLiteral("/config"), own);
+        KnownTools::copyInto(own + QStringLiteral("/config"));
         programs.back()->setProgram(ProgramRun::programPath());
         programs.back()->setArguments(
             {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
@@ -144,6 +146,7 @@ void TestOutputNames::namesOfJobsNeverRunGoAtTheEnd()
 
     QProcess program;
     ProgramRun::prepare(program, configFolder, dir.path());
+    KnownTools::copyInto(configFolder);
     program.start(ProgramRun::programPath(),
                   {QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input});
     QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));

@@ -1,6 +1,7 @@
 #include "input/DvdAuthoring.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -65,6 +66,7 @@ void TestRunEnd::dvdWithoutUsableTitleBesideAFile()
 
     QProcess process;
     ProgramRun::prepare(process, configFolder, dir.path());
+    KnownTools::copyInto(configFolder);
     process.start(ProgramRun::programPath(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
                                               QStringLiteral("--"), clip, dvd});
     QVERIFY(process.waitForStarted(TestTimeouts::ms(10000)));

@@ -1,4 +1,5 @@
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestTimeouts.h"
 
@@ -92,6 +93,7 @@ private:
         m_program.reset(new QProcess);
         QProcess *program = m_program.get();
         ProgramRun::prepare(*program, m_home->filePath(QStringLiteral("config")), m_home->path());
+        KnownTools::copyInto(m_home->filePath(QStringLiteral("config")));
         QProcessEnvironment environment = program->processEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -1,5 +1,6 @@
-#include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -63,6 +64,7 @@ void TestWatchCopy::pausedCopyIsTakenWholeOnly()
 
     QProcess program;
     ProgramRun::prepare(program, dir.filePath(QStringLiteral("config")), dir.path());
+    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     program.start(ProgramRun::programPath(),
                   {QStringLiteral("-debugLevel"), QStringLiteral("1"), QStringLiteral("-autoAdd"), QStringLiteral("addStart")});
     QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));

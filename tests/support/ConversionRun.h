@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestTimeouts.h"
 
@@ -52,13 +53,19 @@ inline QStringList runSettings(const QString &outputFolder, const QString &tempF
     return settings;
 }
 
+// Whether a run starts as a user's first start does, checking every tool,
+// or with the tools known from an earlier start, as every later one does.
+enum class Start { ToolsKnown, First };
+
 // Starts the program in home with its settings below configFolder as
 // "Vidrax <options> -autoAdd addStart -- <input>" and waits until it closes
 // itself; console gets what it printed. False when it did not close in time
 // (it is killed then) or did not report a finished job.
 inline bool convert(const QString &home, const QString &configFolder, const QString &input, int limitMs,
-                    QByteArray &console, const QStringList &options = {})
+                    QByteArray &console, const QStringList &options = {}, Start start = Start::ToolsKnown)
 {
+    if (start == Start::ToolsKnown)
+        KnownTools::copyInto(configFolder);
     QProcess process;
     ProgramRun::prepare(process, configFolder, home);
     process.start(ProgramRun::programPath(),

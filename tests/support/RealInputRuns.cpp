@@ -1,6 +1,7 @@
 #include "support/RealInputRuns.h"
 
 #include "support/ConversionRun.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestTimeouts.h"
 
@@ -28,6 +29,9 @@ void startRun(Run &run)
     settings << run.settings << ConversionRun::runSettings(output, temp);
     if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
         return;
+    // A stand-in is found only by a run that looks for its tools.
+    if (run.fakeTool.isEmpty())
+        KnownTools::copyInto(config);
     run.process = std::make_unique<QProcess>();
     ProgramRun::prepare(*run.process, config, run.dir->path());
     if (!run.fakeTool.isEmpty()) {
