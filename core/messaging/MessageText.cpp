@@ -117,6 +117,14 @@ MessageText MessageText::substitute(const QString &value) const
     return result;
 }
 
+MessageText MessageText::labelled(const QString &label, const QString &separator, const QString &value)
+{
+    MessageText text(separator);
+    text.m_parts.prepend({label, true});
+    text.m_parts.append({value, true});
+    return text;
+}
+
 MessageText MessageText::arg(const QString &a) const
 {
     return substitute(a);

@@ -43,6 +43,11 @@ public:
 
     QString toString() const;
 
+    // "<label><separator><value>" with label and value as outside text, as
+    // MessageText("%1<separator>%2").arg(label, value) gives it; the form of
+    // every labelled trace, made without scanning for markers.
+    static MessageText labelled(const QString &label, const QString &separator, const QString &value);
+
     // Outside text as plain text: control characters other than tab and
     // line feed removed (a CR LF or lone CR becomes a line feed).
     static QString withoutControlCharacters(const QString &text);

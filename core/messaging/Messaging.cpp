@@ -59,8 +59,7 @@ namespace {
 // from outside values themselves.
 void sendLabelled(MessageTypes types, const QString &label, const char *separator, const QString &value)
 {
-    sendMessage(types,
-                MessageText(QLatin1String("%1") + QLatin1String(separator) + QLatin1String("%2")).arg(label, value));
+    sendMessage(types, MessageText::labelled(label, QLatin1String(separator), value));
 }
 
 } // namespace

@@ -71,6 +71,8 @@ private slots:
     void controlCharactersRemoved();
     void valuesAreNotScannedForMarkers();
     void labelledValuesAreOutsideText();
+    void labelledIsTheFormWithTwoValues_data();
+    void labelledIsTheFormWithTwoValues();
 };
 
 void TestMessageText::initTestCase()
@@ -286,6 +288,28 @@ void TestMessageText::labelledValuesAreOutsideText()
     QCOMPARE(shownBy(texts.at(2)).text, QStringLiteral("tags:\n <b>t</b>\n u"));
     QVERIFY(!shownBy(texts.at(2)).bold);
     QCOMPARE(shownBy(texts.at(3)).text, QStringLiteral("title <i>i</i>"));
+}
+
+void TestMessageText::labelledIsTheFormWithTwoValues_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "input" << ": " << "clip.mkv";
+    QTest::newRow("markers in both") << "50%1 done %2" << ": " << "%1%2";
+    QTest::newRow("markup in the value") << "name" << ": " << "<b>x</b>.mkv";
+    QTest::newRow("markup in the label") << "<i>label</i>" << ":\r\n " << "a\r\n b";
+    QTest::newRow("control characters") << QString::fromLatin1("tool\x1b[0m") << ": " << "frame 1\rframe 2";
+    QTest::newRow("empty") << QString() << ": " << QString();
+}
+
+void TestMessageText::labelledIsTheFormWithTwoValues()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, separator);
+    QFETCH(QString, value);
+    QCOMPARE(MessageText::labelled(label, separator, value).toString(),
+             MessageText(QStringLiteral("%1") + separator + QStringLiteral("%2")).arg(label, value).toString());
 }
 
 QTEST_MAIN(TestMessageText)

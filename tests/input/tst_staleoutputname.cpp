@@ -19,16 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QLatin1String(name));
-}
 
 // The input tab as the main window sets it up; outputs go to "out" unless
 // the user chooses another folder.
