@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -98,7 +100,7 @@ MessageText MessageText::substitute(const QString &value) const
     MessageText result(*this);
     result.m_parts.clear();
     for (const Part &part : m_parts) {
-        if (part.outside || !part.text.contains(QLatin1Char('%'))) {
+        if (part.outside) {
             result.m_parts.append(part);
             continue;
         }
@@ -233,29 +235,26 @@ QString MessageText::withoutControlCharacters(const QString &text)
     // character: those keep their text as it is, unshared copies avoided.
     const ushort *const begin = text.utf16();
     const int size = text.size();
-    auto isControl = [](ushort code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); };
-    int first = 0;
-    while (first < size && (!isControl(begin[first]) || begin[first] == '\t' || begin[first] == '\n'))
-        ++first;
-    if (first == size)
+    // Dropped, or for a CR changed: every control character but tab and line feed.
+    auto changed = [](ushort code) {
+        return (code < 0x20 && code != '\t' && code != '\n') || (code >= 0x7F && code <= 0x9F);
+    };
+    const ushort *const first = std::find_if(begin, begin + size, changed);
+    if (first == begin + size)
         return text;
     QString result(size, Qt::Uninitialized);
-    ushort *out = reinterpret_cast<ushort *>(result.data());
-    int written = 0;
-    for (int i = 0; i < first; ++i)
-        out[written++] = begin[i];
-    for (int i = first; i < size; ++i) {
-        const ushort code = begin[i];
-        if (code == '\r') {
+    ushort *const start = reinterpret_cast<ushort *>(result.data());
+    ushort *out = std::copy(begin, first, start);
+    for (const ushort *in = first; in != begin + size; ++in) {
+        if (*in == '\r') {
             // CR LF is a line end; a lone CR (a tool redrawing its line) becomes one.
-            out[written++] = (i + 1 < size && begin[i + 1] == '\n') ? ushort('\r') : ushort('\n');
+            *out++ = (in + 1 != begin + size && in[1] == '\n') ? ushort('\r') : ushort('\n');
             continue;
         }
-        if (isControl(code) && code != '\t' && code != '\n')
-            continue;
-        out[written++] = code;
+        if (!changed(*in))
+            *out++ = *in;
     }
-    result.truncate(written);
+    result.truncate(int(out - start));
     return result;
 }
 
