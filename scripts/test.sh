@@ -21,7 +21,10 @@ mkdir -p "$(dirname "$console")"
 # The whole output of every test stays in the log, also of those that
 # passed: the summary below reads their skips from it.
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --test-output-size-passed 10000000 "$@" \
+# One test more than there are cores: many tests spend part of their time
+# waiting for a tool's time-out or a stalled run to be noticed, and the extra
+# test uses the core they leave idle.
+ctest --test-dir "$build" --output-on-failure -j "$((jobs + 1))" --test-output-size-passed 10000000 "$@" \
   | tee "$console" || status=$?
 
 bash "$root/scripts/testsummary.sh" "$log"

@@ -416,12 +416,11 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
           ends.at(ends.size() / 2), ends.last(), shownBeforeTheSignal, starts);
 }
 
-// The analysis's ffmpeg is the fake tool, which answers the version check
-// as the installed ffmpeg does and then hangs in the analysis until it is
-// stopped, so the signal always finds the analysis running. Before the
-// mend the user's own stop came out as "Errors while analysing ...:
-// Couldn't analyse ...: ffmpeg was stopped. Error code: -1", and further
-// analysis tools were started after it.
+// A user who stops the program while an input is analysed reads one line
+// saying so, not an analysis error, and no further tool starts after the
+// signal. The analysis's ffmpeg is the fake tool, which answers the version
+// check as the installed ffmpeg does and then hangs in the analysis until it
+// is stopped, so the signal always finds the analysis running.
 void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
 {
     const QString clip = clipWithSound();

@@ -8,8 +8,10 @@
 #include "support/TestTimeouts.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,8 +29,43 @@
 
 namespace InputComparison {
 
+namespace Detail {
+
+// What a clean run of a reading tool printed, by its command and the state of
+// the files it names: the tables compare one input with several results, and
+// each ffprobe or ffmpeg start costs more than the reading itself. Only runs
+// that write nothing but their standard output are kept: ffprobe, and
+// commands whose last argument is "-".
+struct ToolRun
+{
+    QByteArray output;
+    QByteArray errors;
+};
+
+inline QString toolRunKey(const QString &program, const QStringList &arguments)
+{
+    QString key = program;
+    for (const QString &argument : arguments) {
+        key += QLatin1Char('\0') + argument;
+        const QFileInfo file(argument);
+        if (file.isFile())
+            key += QLatin1Char('\0') + QString::number(file.size()) + QLatin1Char(' ')
+                   + QString::number(file.lastModified().toMSecsSinceEpoch());
+    }
+    return key;
+}
+
+inline QHash<QString, ToolRun> &toolRuns()
+{
+    static QHash<QString, ToolRun> runs;
+    return runs;
+}
+
+} // namespace Detail
+
 // The standard output of a tool that ran to a clean end; problem names what
-// went wrong otherwise (and stays empty on success).
+// went wrong otherwise (and stays empty on success). A run with the same
+// command on unchanged files is answered from the earlier one.
 inline QByteArray toolOutput(const QString &tool, const QStringList &arguments, QString *problem = nullptr,
                              QByteArray *standardError = nullptr, int limitMs = 120000)
 {
@@ -40,6 +77,18 @@ inline QByteArray toolOutput(const QString &tool, const QStringList &arguments, 
     };
     if (program.isEmpty())
         return failed(tool + QStringLiteral(" is not installed"));
+    const bool reads = tool == QLatin1String("ffprobe") || arguments.value(arguments.size() - 1) == QLatin1String("-");
+    const QString key = reads ? Detail::toolRunKey(program, arguments) : QString();
+    if (reads) {
+        const auto known = Detail::toolRuns().constFind(key);
+        if (known != Detail::toolRuns().constEnd()) {
+            if (standardError)
+                *standardError = known->errors;
+            if (problem)
+                problem->clear();
+            return known->output;
+        }
+    }
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
@@ -57,7 +106,10 @@ inline QByteArray toolOutput(const QString &tool, const QStringList &arguments, 
         return failed(tool + QStringLiteral(" failed: ") + QString::fromUtf8(errors).trimmed().right(400));
     if (problem)
         problem->clear();
-    return process.readAllStandardOutput();
+    const QByteArray output = process.readAllStandardOutput();
+    if (reads)
+        Detail::toolRuns().insert(key, {output, errors});
+    return output;
 }
 
 struct StreamFacts
@@ -164,32 +216,30 @@ struct PacketSpan
     double firstCue = std::numeric_limits<double>::max();
 };
 
-inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QString &problem)
+// The packets of the probe that read the streams: its "packets" list.
+inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &streams)
 {
-    const QByteArray text =
-        toolOutput(QStringLiteral("ffprobe"),
-                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
-                    QStringLiteral("csv=p=0"), path},
-                   &problem);
-    if (!problem.isEmpty())
-        return;
     QVector<PacketSpan> spans(streams.size());
-    for (const QByteArray &line : text.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(',');
-        if (fields.size() < 4)
+    // Each time is a text, absent where the packet has none.
+    const auto timeOf = [](const QJsonObject &packet, const QString &key, bool *ok) {
+        return packet.value(key).toString().toDouble(ok);
+    };
+    for (const QJsonValue &value : packets) {
+        const QJsonObject packet = value.toObject();
+        const QJsonValue streamIndex = packet.value(QStringLiteral("stream_index"));
+        if (!streamIndex.isDouble())
             continue;
-        const int index = fields.at(0).toInt();
+        const int index = streamIndex.toInt();
         bool timed = false;
-        double time = fields.at(1).toDouble(&timed);
+        double time = timeOf(packet, QStringLiteral("pts_time"), &timed);
         // avi holds no presentation times for pictures with B-frames, only
         // their decoding times.
         if (!timed)
-            time = fields.at(2).toDouble(&timed);
+            time = timeOf(packet, QStringLiteral("dts_time"), &timed);
         if (index < 0 || index >= spans.size() || !timed)
             continue;
         bool lasting = false;
-        const double length = fields.at(3).toDouble(&lasting);
+        const double length = timeOf(packet, QStringLiteral("duration_time"), &lasting);
         PacketSpan &span = spans[index];
         span.first = std::min(span.first, time);
         span.end = std::max(span.end, time + (lasting ? length : 0.0));
@@ -197,7 +247,7 @@ inline void readPacketSpans(const QString &path, QList<StreamFacts> &streams, QS
         ++span.count;
         // mp4 timed text fills the gaps between cues with empty samples, two
         // bytes of zero length.
-        if (fields.size() > 4 && fields.at(4).toInt() > 2)
+        if (packet.value(QStringLiteral("size")).toString().toInt() > 2)
             span.firstCue = std::min(span.firstCue, time);
     }
     for (int i = 0; i < streams.size(); ++i) {
@@ -223,11 +273,15 @@ inline MediaFacts read(const QString &path)
 {
     MediaFacts facts;
     facts.path = path;
-    const QByteArray text = toolOutput(QStringLiteral("ffprobe"),
-                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
-                                        QStringLiteral("-show_streams"), QStringLiteral("-of"),
-                                        QStringLiteral("json"), path},
-                                       &facts.problem);
+    // One probe for the streams and their packets: each ffprobe start costs
+    // more than reading a few seconds of packets.
+    const QByteArray text =
+        toolOutput(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                    QStringLiteral("-show_streams"), QStringLiteral("-show_entries"),
+                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
+                    QStringLiteral("json"), path},
+                   &facts.problem);
     if (!facts.valid())
         return facts;
     const QJsonObject probe = QJsonDocument::fromJson(text).object();
@@ -257,7 +311,7 @@ inline MediaFacts read(const QString &path)
             return facts;
         }
     }
-    Detail::readPacketSpans(path, facts.streams, facts.problem);
+    Detail::readPacketSpans(probe.value(QStringLiteral("packets")).toArray(), facts.streams);
     return facts;
 }
 
