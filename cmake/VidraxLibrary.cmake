@@ -1,3 +1,14 @@
+# Nearly every source includes Qt's headers: with clang, whose precompiled
+# headers load lazily, they are parsed once for all libraries, into one
+# header of the modules they use. A library reads only what its sources use,
+# so the modules it does not link cost it next to nothing.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_library(vidrax_libpch OBJECT "${CMAKE_CURRENT_LIST_DIR}/LibraryPrecompiledHeader.cpp")
+  target_link_libraries(vidrax_libpch PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets)
+  set_target_properties(vidrax_libpch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_precompile_headers(vidrax_libpch PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+endif()
+
 # vidrax_add_library(<folder> <link dependencies...>)
 # Builds the library "vidrax_<folder>" from every source below <folder>/: static
 # for the program, shared when VIDRAX_SHARED is on. The test build is shared,
@@ -5,6 +16,7 @@
 # (with sanitizers and line tables) fill tens of gigabytes of disk.
 # A folder with no sources yet becomes an interface library, so the dependency
 # graph is complete from the start and later work only adds files.
+
 function(vidrax_add_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
@@ -36,15 +48,8 @@ function(vidrax_add_library folder)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${deps})
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_SOURCE_DIR}/${folder}")
-    # Nearly every source includes Qt's headers: with clang, whose
-    # precompiled headers load lazily, they are parsed once per library.
-    # The modules are those the library links.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      set(pch_headers <QtCore/QtCore>)
-      if("vidrax_core" IN_LIST deps OR "Qt5::Widgets" IN_LIST deps)
-        list(APPEND pch_headers <QtGui/QtGui> <QtWidgets/QtWidgets>)
-      endif()
-      target_precompile_headers(${target} PRIVATE ${pch_headers})
+    if(TARGET vidrax_libpch)
+      target_precompile_headers(${target} REUSE_FROM vidrax_libpch)
     endif()
   else()
     add_library(${target} INTERFACE)

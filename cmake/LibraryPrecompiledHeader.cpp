@@ -1,0 +1,1 @@
+// Gives the libraries' shared precompiled header a translation unit.
