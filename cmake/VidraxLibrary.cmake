@@ -16,7 +16,6 @@ endif()
 # (with sanitizers and line tables) fill tens of gigabytes of disk.
 # A folder with no sources yet becomes an interface library, so the dependency
 # graph is complete from the start and later work only adds files.
-
 function(vidrax_add_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
