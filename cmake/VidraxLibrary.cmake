@@ -1,13 +1,36 @@
+include("${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaderCode.cmake")
+
 # Nearly every source includes Qt's headers: with clang, whose precompiled
 # headers load lazily, they are parsed once for all libraries, into one
-# header of the modules they use. A library reads only what its sources use,
-# so the modules it does not link cost it next to nothing.
+# header of those the libraries include. In the shared (test) build the
+# header's inline code is compiled once too, into a library of its own that
+# every library links.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_library(vidrax_libpch OBJECT "${CMAKE_CURRENT_LIST_DIR}/LibraryPrecompiledHeader.cpp")
   target_link_libraries(vidrax_libpch PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets)
   set_target_properties(vidrax_libpch PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_precompile_headers(vidrax_libpch PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  target_precompile_headers(vidrax_libpch PRIVATE "${CMAKE_CURRENT_LIST_DIR}/LibraryPrecompiledHeader.h")
+  if(VIDRAX_SHARED)
+    vidrax_pch_code(vidrax_libpch "${CMAKE_CURRENT_BINARY_DIR}/libpch_code.o")
+    add_library(vidrax_libpchcode SHARED "${CMAKE_CURRENT_BINARY_DIR}/libpch_code.o")
+    set_target_properties(vidrax_libpchcode PROPERTIES LINKER_LANGUAGE CXX)
+    target_link_libraries(vidrax_libpchcode PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets)
+  endif()
 endif()
+
+# vidrax_reuse_library_pch(<target>)
+# Has <target> (a library, or a program of its own) read Qt's headers from the
+# libraries' precompiled header, and link its code where that is compiled
+# once.
+function(vidrax_reuse_library_pch target)
+  if(TARGET vidrax_libpch)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(${target} REUSE_FROM vidrax_libpch)
+  endif()
+  if(TARGET vidrax_libpchcode)
+    target_link_libraries(${target} PRIVATE vidrax_libpchcode)
+  endif()
+endfunction()
 
 # vidrax_add_library(<folder> <link dependencies...>)
 # Builds the library "vidrax_<folder>" from every source below <folder>/: static
@@ -47,9 +70,7 @@ function(vidrax_add_library folder)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${deps})
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_SOURCE_DIR}/${folder}")
-    if(TARGET vidrax_libpch)
-      target_precompile_headers(${target} REUSE_FROM vidrax_libpch)
-    endif()
+    vidrax_reuse_library_pch(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}")
