@@ -1,11 +1,13 @@
 // The Qt headers the libraries' sources include, precompiled once for all of
 // them. A library reads only what its sources use, so a header here that a
-// library does not use costs it next to nothing.
+// library does not use costs it next to nothing; a header missing here is
+// only parsed by each source that includes it.
 //
-// Module headers (QtGui, QtWidgets) do not belong here: with the header's
-// inline code compiled once into a shared library, every inline function in
-// it must link, and some of those modules pull in (the OpenGL backends) call
-// into Qt without Qt exporting the callee.
+// Module headers (QtGui, QtWidgets) do not belong here. In the test build the
+// inline code of everything here is compiled into one shared library, so all
+// of it must link, and some headers the modules pull in (the OpenGL backends)
+// hold inline code whose callees Qt does not export. <QProcess> stays out
+// too: only the process layer starts tools.
 #pragma once
 
 #include <QByteArray>
