@@ -737,20 +737,19 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
     if (!isMp4)
         name += QStringLiteral("_id_") + m_subtitleId;
     name += QStringLiteral("_lang_") + safeNamePart(value(stream, "Language"));
-    if (isMkv) {
-        if (value(stream, "default") == QLatin1String("true"))
-            name += QStringLiteral("_default");
-        if (value(stream, "forced") == QLatin1String("true"))
-            name += QStringLiteral("_forced");
-    }
-    name += outputSuffixForCodec(type, output);
-    const QString target = inFolder(m_intermediateFolder.isEmpty() ? outputFolderOf(output) : m_intermediateFolder, name);
+    // The input's flags, whatever its container, end the name: the queue
+    // entry reads them from there.
+    QString flags;
+    if (value(stream, "default") == QLatin1String("true"))
+        flags += QStringLiteral("_default");
+    if (value(stream, "forced") == QLatin1String("true"))
+        flags += QStringLiteral("_forced");
+    const QString suffix = outputSuffixForCodec(type, output);
+    const QString folder = m_intermediateFolder.isEmpty() ? outputFolderOf(output) : m_intermediateFolder;
+    const QString target = inFolder(folder, name + flags + suffix);
     m_currentOutput = target;
-    if (isMp4) {
-        const int dot = target.lastIndexOf(QLatin1Char('.'));
-        if (dot > target.lastIndexOf(QLatin1Char('/')))
-            m_currentOutput = target.left(dot) + QLatin1Char('_') + m_subtitleId + QStringLiteral("_text") + target.mid(dot);
-    }
+    if (isMp4 && !suffix.isEmpty())
+        m_currentOutput = inFolder(folder, name + QLatin1Char('_') + m_subtitleId + QStringLiteral("_text") + flags + suffix);
 
     if (isTs && type == QLatin1String("Teletext")) {
         extractTeletextSubtitle(stream, m_subtitleId, target);

@@ -69,8 +69,13 @@ QString SubtitleMediator::buildSubtitleEntry(const QString &subtitleFile, const 
     const bool fromMkv = isMatroskaFile(videoInput);
     bool nameDefault = false;
     bool nameForced = false;
-    if (fromMkv && getBool(QStringLiteral("passthoughMkvFlags"))) {
-        const QString name = getFileName(subtitleFile);
+    // A file this program took out of its input carries the input's flags
+    // at the end of its name, whatever the input's container; a file of
+    // the user's is only read so beside a Matroska input.
+    const QString name = getFileName(subtitleFile);
+    const bool extracted = name.contains(QLatin1String("_lang_"));
+    const bool namedFlags = (fromMkv || extracted) && getBool(QStringLiteral("passthoughMkvFlags"));
+    if (namedFlags) {
         nameDefault = name.endsWith(QLatin1String("_default")) || name.endsWith(QLatin1String("_default_forced"));
         nameForced = name.endsWith(QLatin1String("_forced"));
     }
@@ -80,14 +85,14 @@ QString SubtitleMediator::buildSubtitleEntry(const QString &subtitleFile, const 
     values[SubtitleQueue::SubtitleFile] = subtitleFile;
     values[SubtitleQueue::EmbedFlag] = forceEmbed ? flagText(true) : flagText(embed);
     values[SubtitleQueue::CodePage] = getString(QStringLiteral("subcode"));
-    const QString forced = forcedFlagFor(embed, fromMkv, nameForced);
+    const QString forced = forcedFlagFor(embed, namedFlags, nameForced);
     if (forced.isNull())
         return QString();
     values[SubtitleQueue::ForcedFlag] = forced;
     values[SubtitleQueue::DeleteAfterMux] =
         flagText(getBool(QStringLiteral("deleteSubsAfterMux")) && !getBool(QStringLiteral("embedSubtitle")));
     values[SubtitleQueue::VideoInput] = videoInput;
-    values[SubtitleQueue::DefaultFlag] = defaultFlagFor(embed, fromMkv, nameDefault);
+    values[SubtitleQueue::DefaultFlag] = defaultFlagFor(embed, namedFlags, nameDefault);
     values[SubtitleQueue::SourceTag] = sourceTagFor(subtitleFile);
 
     const bool overwriteStyle = getBool(QStringLiteral("overWriteAssStyle"));

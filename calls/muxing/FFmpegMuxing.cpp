@@ -1,6 +1,7 @@
 #include "calls/muxing/FFmpegMuxing.h"
 
 #include "calls/muxing/AviMuxing.h"
+#include "calls/muxing/Mp4Muxing.h"
 #include "calls/muxing/MuxingTags.h"
 #include "calls/records/JobElements.h"
 #include "calls/video/VideoCallList.h"
@@ -12,6 +13,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -39,6 +42,8 @@ struct StreamFile
     QString path;
     bool keep = false;
     bool timecode = false;
+    bool isDefault = false;
+    bool forced = false;
 };
 
 StreamFile streamFile(const QString &entry)
@@ -60,6 +65,8 @@ StreamFile streamFile(const QString &entry)
                     continue;
                 file.keep = file.keep || marker == QLatin1String("KEEP:");
                 file.timecode = file.timecode || marker == QLatin1String("TIMECODE:");
+                file.isDefault = file.isDefault || marker == QLatin1String("DEFAULT:");
+                file.forced = file.forced || marker == QLatin1String("FORCED:");
                 text.remove(0, marker.size());
                 found = true;
             }
@@ -174,10 +181,12 @@ QString ffmpegVideoOptions(const QString &file, const QStringList &information)
     return options;
 }
 
-// One "-metadata name=value" option; the value is quoted so that whatever it
-// holds stays part of that one argument. False, with an ERROR, for a value no
+// One "-metadata name=value" option (of the stream the specifier names,
+// "s:a:0", when there is one); the value is quoted so that whatever it holds
+// stays part of that one argument. False, with an ERROR, for a value no
 // command text can carry.
-bool appendMetadata(const QString &name, const QString &value, QString &metadata)
+bool appendMetadata(const QString &name, const QString &value, QString &metadata,
+                    const QString &streamSpecifier = QString())
 {
     QString error;
     const QString quoted = CommandText::quote(value, &error);
@@ -185,8 +194,71 @@ bool appendMetadata(const QString &name, const QString &value, QString &metadata
         sendMessage(ERROR, QObject::tr("The tag %1 cannot be written:").arg(name), error);
         return false;
     }
-    metadata += QStringLiteral(" -metadata ") + name + QLatin1Char('=') + quoted;
+    metadata += (streamSpecifier.isEmpty() ? QStringLiteral(" -metadata ")
+                                           : QStringLiteral(" -metadata:") + streamSpecifier + QLatin1Char(' '))
+                + name + QLatin1Char('=') + quoted;
     return true;
+}
+
+// A track's name in the mov family: ffmpeg writes the title, and the
+// handler name is what most readers (ffprobe among them) show as the name.
+bool appendTrackName(const QString &streamSpecifier, const QString &name, QString &metadata)
+{
+    if (name.trimmed().isEmpty())
+        return true;
+    return appendMetadata(QStringLiteral("title"), name.trimmed(), metadata, streamSpecifier)
+           && appendMetadata(QStringLiteral("handler_name"), name.trimmed(), metadata, streamSpecifier);
+}
+
+QString dispositionOption(const QString &streamSpecifier, bool isDefault, bool forced)
+{
+    QString value = isDefault ? QStringLiteral("default") : QString();
+    if (forced)
+        value += (value.isEmpty() ? QString() : QStringLiteral("+")) + QStringLiteral("forced");
+    return QStringLiteral(" -disposition:") + streamSpecifier + QLatin1Char(' ')
+           + (value.isEmpty() ? QStringLiteral("0") : value);
+}
+
+// A chapter name as ffmetadata reads it back: its special characters escaped.
+QString ffmetadataValue(const QString &value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('=') || c == QLatin1Char(';') || c == QLatin1Char('#'))
+            escaped += QLatin1Char('\\');
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            continue;
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The chapters as an ffmetadata file, each lasting up to the next one, the
+// last one up to the end of the source; empty when no entry has a time.
+QString ffmetadataChapters(const QStringList &chapters, double sourceDuration)
+{
+    const QString fieldSeparator = QStringLiteral(" :*: ");
+    QVector<QPair<qint64, QString>> marks;
+    for (const QString &entry : chapters) {
+        const QStringList fields = entry.split(fieldSeparator, Qt::KeepEmptyParts);
+        const QString start = fields.value(1).trimmed();
+        if (start.isEmpty())
+            continue;
+        marks.append({qRound64(timeStringToSeconds(start) * 1000), fields.value(2).trimmed()});
+    }
+    if (marks.isEmpty())
+        return QString();
+    const qint64 end = std::isfinite(sourceDuration) ? qRound64(sourceDuration * 1000) : 0;
+    QString text = QStringLiteral(";FFMETADATA1\n");
+    for (int i = 0; i < marks.size(); ++i) {
+        const qint64 start = marks.at(i).first;
+        const qint64 until = i + 1 < marks.size() ? marks.at(i + 1).first : qMax(end, start + 1);
+        text += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
+                    .arg(start)
+                    .arg(qMax(until, start))
+                    .arg(ffmetadataValue(marks.at(i).second));
+    }
+    return text;
 }
 
 // Title, genre and comment of the first container entry; reports which were written.
@@ -254,6 +326,15 @@ bool positiveNumber(const QString &text)
 }
 
 } // namespace
+
+bool ffmpegWritesAsTimedText(const QString &subtitleFile)
+{
+    for (const char *suffix : {".srt", ".ass", ".ssa", ".vtt"}) {
+        if (subtitleFile.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls,
                           QStringList &cleanUp)
@@ -357,6 +438,10 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
 
 void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state)
 {
+    // As in Matroska: without a track marked default the first one is.
+    bool defaultSet = false;
+    for (const QString &entry : audioStreamsToMux)
+        defaultSet = defaultSet || streamFile(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0)).isDefault;
     int audioIndex = 0;
     for (const QString &entry : audioStreamsToMux) {
         const QStringList fields = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
@@ -366,9 +451,15 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
         if (state.movOutput) {
             const QString tag = fields.size() > 1 ? fields.at(1) : getTagForStream(file.path, state.audioTags);
             const QString language = movLanguage(file.path, tag, state.languageFromFileName);
+            const QString specifier = QStringLiteral("s:a:") + QString::number(audioIndex);
             if (!language.isEmpty())
-                state.audioMetadata += QStringLiteral(" -metadata:s:a:") + QString::number(audioIndex)
-                                       + QStringLiteral(" language=") + language;
+                state.audioMetadata += QStringLiteral(" -metadata:") + specifier + QStringLiteral(" language=") + language;
+            if (!appendTrackName(specifier, tag.section(QLatin1Char(';'), 1, 1), state.audioMetadata)) {
+                state.failed = true;
+                return;
+            }
+            state.audioMetadata += dispositionOption(QStringLiteral("a:") + QString::number(audioIndex),
+                                                     file.isDefault || (audioIndex == 0 && !defaultSet), file.forced);
         }
         ++audioIndex;
         if (state.movOutput && file.path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
@@ -393,17 +484,90 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
     }
 }
 
+QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &state)
+{
+    QStringList beside;
+    for (const QString &entry : CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator())) {
+        const QStringList fields = SubtitleQueue::valuesOf(entry);
+        const QString source = unquotePath(fields.value(SubtitleQueue::SubtitleFile));
+        if (fields.value(SubtitleQueue::EmbedFlag) == QLatin1String("true") || source.isEmpty())
+            continue; // burnt into the picture
+        if (!ffmpegWritesAsTimedText(source)) {
+            beside << entry;
+            continue;
+        }
+        const QString quoted = quotePath(source);
+        if (quoted.isEmpty()) {
+            state.failed = true;
+            return QString();
+        }
+        // The subtitles keep their place against the picture.
+        state.subtitleInputs += ffmpegInputOffset(-state.movLeadIn) + QStringLiteral(" -i ") + quoted;
+        state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
+        ++state.inputCount;
+        const QString number = QString::number(state.timedTextCount++);
+        const QString tag = subtitleTagFor(state.subtitleTags, source, fields.mid(1));
+        const QString language = movLanguage(source, tag, true);
+        if (!language.isEmpty())
+            state.subtitleMetadata += QStringLiteral(" -metadata:s:s:") + number + QStringLiteral(" language=") + language;
+        if (!appendTrackName(QStringLiteral("s:s:") + number, tag.section(QLatin1Char(';'), 1, 1), state.subtitleMetadata)) {
+            state.failed = true;
+            return QString();
+        }
+        state.subtitleMetadata += dispositionOption(QStringLiteral("s:") + number,
+                                                    fields.value(SubtitleQueue::DefaultFlag) == QLatin1String("true"),
+                                                    fields.value(SubtitleQueue::ForcedFlag) == QLatin1String("true"));
+        if (fields.value(SubtitleQueue::DeleteAfterMux) == QLatin1String("true"))
+            state.cleanUp << source;
+    }
+    return beside.join(CommandText::listSeparator());
+}
+
+bool ffmpegChapterInput(const QString &chapters, const QString &output, const MiscModelJobElement &misc,
+                        double sourceDuration, FFmpegMuxState &state)
+{
+    if (chapters.trimmed().isEmpty())
+        return true;
+    QStringList sourceChapters = chaptersForSource(chapters, state.information.value(CallInfo::SourceTitle).trimmed());
+    shiftChapterTimesToSelection(state.information.value(CallInfo::ChapterSelection), sourceChapters);
+    QString text = ffmetadataChapters(sourceChapters, sourceDuration);
+    if (text.isEmpty())
+        return true;
+    // The content travels as the record's last fields, one per line.
+    if (text.contains(CommandText::fieldSeparator())) {
+        sendMessage(ERROR, QObject::tr("The chapters cannot be written: a chapter name holds \"%1\".")
+                               .arg(CommandText::fieldSeparator().trimmed()));
+        return false;
+    }
+    text.replace(QLatin1Char('\n'), CommandText::fieldSeparator());
+    const QString path =
+        mp4PathIn(mp4IntermediateFolder(misc), getFileName(unquotePath(output)) + QStringLiteral("_JOBID.ffmeta"));
+    const QString quoted = quotePath(path);
+    if (quoted.isEmpty())
+        return false;
+    state.calls << QStringLiteral("GENERATE") + CommandText::fieldSeparator() + mp4ListPath(path)
+                       + CommandText::fieldSeparator() + text;
+    state.chapterInput = QStringLiteral(" -f ffmetadata -i ") + quoted;
+    state.chapterInputIndex = state.inputCount++;
+    state.cleanUp << path;
+    return true;
+}
+
 bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &output, const QString &tagList,
                            FFmpegMuxState &state)
 {
     const QString quotedOutput = quotePath(output);
     if (quotedOutput.isEmpty())
         return false;
-    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + QStringLiteral(" -vcodec copy")
-                   + state.videoBitstreamFilter;
+    QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + state.subtitleInputs
+                   + state.chapterInput + QStringLiteral(" -vcodec copy") + state.videoBitstreamFilter;
     if (!state.audioInputs.isEmpty())
         call += QStringLiteral(" -acodec copy");
-    call += state.maps + state.audioMetadata;
+    if (state.timedTextCount > 0)
+        call += QStringLiteral(" -scodec mov_text");
+    call += state.maps + state.audioMetadata + state.subtitleMetadata;
+    if (state.chapterInputIndex >= 0)
+        call += QStringLiteral(" -map_chapters ") + QString::number(state.chapterInputIndex);
     if (!state.videoOptions.isEmpty())
         call += QLatin1Char(' ') + state.videoOptions;
     bool title = false, genre = false, comment = false;
@@ -474,8 +638,6 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     }
     sendMessage(JOBS, QStringLiteral("containerTags"), state.containerTags.join(QStringLiteral("\r\n")));
 
-    if (!subtitleQueue.isEmpty() && !ffmpegSubtitleCopies(subtitleQueue, output, state.calls, state.cleanUp))
-        return {};
     state.movOutput = isMp4File(output);
     state.timestampRawVideo =
         state.movOutput || unquotePath(output).endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive);
@@ -490,8 +652,8 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     state.tempFolder = misc.defaultTempPath;
     state.languageFromFileName = misc.audioLangPassthrough;
     if (state.movOutput && !tagList.isEmpty()) {
-        QStringList videoTags, subtitleTags, containerTags;
-        splitTags(false, tagList.split(CommandText::listSeparator()), videoTags, subtitleTags, state.audioTags,
+        QStringList videoTags, containerTags;
+        splitTags(false, tagList.split(CommandText::listSeparator()), videoTags, state.subtitleTags, state.audioTags,
                   containerTags);
     }
     if (!videoStreamsToMux.isEmpty())
@@ -500,8 +662,26 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
         ffmpegAudioInputs(audioStreamsToMux, state);
     if (state.failed)
         return {};
-    if (!chapters.isEmpty())
+    // Timed text and chapters need the streams mapped, which they are
+    // beside a video.
+    const bool timedText = state.movOutput && state.inputCount > 0;
+    QString besideQueue = subtitleQueue;
+    if (timedText && !subtitleQueue.isEmpty()) {
+        besideQueue = ffmpegTimedTextInputs(subtitleQueue, state);
+        if (state.failed)
+            return {};
+    }
+    // The copies' sources are cleaned up first, as the copies run first.
+    QStringList besideCleanUp;
+    if (!besideQueue.isEmpty() && !ffmpegSubtitleCopies(besideQueue, output, state.calls, besideCleanUp))
+        return {};
+    state.cleanUp = besideCleanUp + state.cleanUp;
+    if (timedText) {
+        if (!ffmpegChapterInput(chapters, output, misc, sourceDuration, state))
+            return {};
+    } else if (!chapters.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Ignoring chapter points,..."));
+    }
     if (!assembleFFmpegMuxCall(misc, output, tagList, state))
         return {};
     if (!addSampleJob(misc, sourceDuration, output, audioStreamsToMux.isEmpty(), state.calls, state.information))

@@ -8,11 +8,14 @@ struct MiscModelJobElement;
 // ffmpeg copying every video and audio stream unchanged into one output
 // (mov, mp4 without MP4Box, avi that mencoder cannot take, VP6 video, m2ts
 // when asked for). The first audio delay shifts the video inputs; container
-// tags and the custom tag additions become metadata; external subtitles are
-// copied next to the output; chapters are not written. For the mov family
+// tags and the custom tag additions become metadata; outside the mov family
+// external subtitles are copied next to the output and chapters are not
+// written. For the mov family
 // and m2ts a raw H.264/HEVC stream is first put into Matroska by mkvmerge
 // (ffmpeg gives it no presentation times); in the mov family each audio
-// stream carries its own delay and its language. A mov that is already the
+// stream carries its own delay, language, name and default/forced flags, text
+// subtitles go in as timed text with theirs (picture subtitles are copied
+// next to the output) and the chapters are written from an ffmetadata file. A mov that is already the
 // only stream and has no audio to join is handed over as a file instead of
 // remuxed.
 // An empty list with an ERROR when a name or tag cannot be carried safely.
@@ -39,13 +42,23 @@ struct FFmpegMuxState
     QString tempFolder;         // where that Matroska file of a kept (the user's own) stream is written
     bool languageFromFileName = false;
     QStringList audioTags;      // the tag list's audio entries (mov family)
-    QString audioMetadata;      // " -metadata:s:a:n language=..." per audio stream that names one
+    QString audioMetadata;      // " -metadata:s:a:n language=..." per audio stream that names one, its name and flags
+    QStringList subtitleTags;   // the tag list's subtitle entries (mov family)
+    QString subtitleInputs;     // " -i "subtitle"" per text subtitle written as timed text (mov family)
+    QString subtitleMetadata;   // their languages, names and flags
+    int timedTextCount = 0;
+    QString chapterInput;       // " -f ffmetadata -i "chapters"" (mov family), empty without chapters
+    int chapterInputIndex = -1;
     QStringList cleanUp;        // intermediate files, unquoted
     QStringList containerTags;  // the tag list's "Container;" entries
     QStringList calls;
     bool failed = false;        // a path could not be carried; the call is refused
     bool experimentalAudio = false; // FLAC into the mov family: an experimental feature of ffmpeg 5
 };
+
+// Whether a subtitle file is text that ffmpeg writes into the mov family as
+// timed text (SubRip, SSA/ASS, WebVTT); pictures it can't write there.
+bool ffmpegWritesAsTimedText(const QString &subtitleFile);
 
 // COPY records (target first) for the subtitles that are not burnt in, put in
 // front of the list: output base name + "_" + queue position (+ "_" language)
@@ -61,6 +74,15 @@ int smallestAudioDelay(const QStringList &audioStreamsToMux);
 
 void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state);
 void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state);
+// The mov family: the queue's text subtitles as timed-text inputs, each
+// with its language, name and flags. Returns the rest of the queue (picture
+// subtitles), which is copied next to the output.
+QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &state);
+// The mov family: the chapters of the source as an ffmetadata input, made by
+// a GENERATE record before the call. False with an ERROR when they cannot be
+// carried.
+bool ffmpegChapterInput(const QString &chapters, const QString &output, const MiscModelJobElement &misc,
+                        double sourceDuration, FFmpegMuxState &state);
 
 // Appends the ffmpeg call (and its clean-up list) to state.calls; false with an
 // ERROR when a tag cannot be carried safely.

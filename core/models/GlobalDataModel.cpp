@@ -187,8 +187,8 @@ void GlobalDataModel::initFields()
     addBoolField(QStringLiteral("passthroughAudioTitle"), true);
     addBoolField(QStringLiteral("videoLanguagePassthrough"), true);
     addBoolField(QStringLiteral("videoTitlePassthrough"), true);
-    addBoolField(QStringLiteral("passthoughMkvAudioForcedDefault"), false);
-    addBoolField(QStringLiteral("passthoughMkvSubtitleForcedDefault"), false);
+    addBoolField(QStringLiteral("passthoughMkvAudioForcedDefault"), true);
+    addBoolField(QStringLiteral("passthoughMkvSubtitleForcedDefault"), true);
     addBoolField(QStringLiteral("searchForcedSubtitles"), false);
     addBoolField(QStringLiteral("autoPassthroughSubtitle"), false);
     addBoolField(QStringLiteral("autoEmbedSubtitle"), false, false);

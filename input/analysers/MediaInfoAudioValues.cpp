@@ -84,8 +84,17 @@ void MediaInfoAnalyser::readAudioLine(const QString &line)
         setAudioLanguage(line);
         return;
     }
-    if (setIfPrefixed(line, QStringLiteral("Title"), QStringLiteral("audio_title")))
+    if (line.startsWith(QLatin1String("Title"))) {
+        // An mp4 track named in its user data and its handler alike (as
+        // ffmpeg writes it) is listed with both, joined by " / ": one name.
+        const QString title = afterColon(line);
+        const QStringList parts = title.split(QStringLiteral(" / "));
+        if (parts.size() > 1 && parts.count(parts.first()) == parts.size())
+            setValueIfUnset(QStringLiteral("audio_title"), QStringLiteral("Title : ") + parts.first());
+        else
+            setValueIfUnset(QStringLiteral("audio_title"), line);
         return;
+    }
     if (line.startsWith(QLatin1String("Format  ")) && empty("audio_format")) {
         readAudioFormat(line);
         return;

@@ -63,7 +63,8 @@ QString StreamTimingAnalyser::createCall(QString input)
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type:program=program_id:program_stream=index:"
+         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced:program=program_id:"
+                        "program_stream=index:"
                         "packet=stream_index,pts_time,dts_time,flags"),
          QStringLiteral("-read_intervals"), readSpan,
          QStringLiteral("file:") + AnalyserTools::toolInputPath(input)});
@@ -84,6 +85,9 @@ void StreamTimingAnalyser::analyseData()
         const QJsonObject stream = value.toObject();
         StreamTimings::Stream entry;
         entry.type = stream.value(QStringLiteral("codec_type")).toString();
+        const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
+        entry.isDefault = disposition.value(QStringLiteral("default")).toInt() == 1;
+        entry.forced = disposition.value(QStringLiteral("forced")).toInt() == 1;
         known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
     }
     const QJsonArray programs = probe.value(QStringLiteral("programs")).toArray();

@@ -18,6 +18,9 @@
 // Times are those ffprobe reports: an mp4 or mov edit list, Matroska block
 // times and transport stream clocks are applied alike.
 //
+// Beside the times it reads each stream's default and forced flags, as the
+// container marks them (whatever the container).
+//
 // A stream none of whose packets came within the read span keeps no start.
 // The run fails (runFailed) when ffprobe is missing, fails or prints no
 // stream list.
@@ -30,6 +33,8 @@ struct StreamTimings
         int program = -1; // the transport stream program, -1 when none
         bool started = false;
         double start = 0; // seconds
+        bool isDefault = false;
+        bool forced = false;
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)

@@ -119,6 +119,7 @@ void VdxFileInfoCollector::streamTimingsMeasured()
                                                    .arg(analyser->failureReason()));
     else
         m_streamTimings = analyser->timings();
+    addFlaggedStreams(input);
     startAudioStage(input);
 }
 

@@ -195,8 +195,10 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
                                             delay.isEmpty() ? QStringLiteral("0") : delay));
         delay = QString::number(measured);
     }
-    if (numbered)
+    if (numbered) {
         addStreamProgram(stream, ffmpegIndex);
+        addStreamFlags(stream, ffmpegIndex);
+    }
     const int milliseconds = delay.toInt();
     if (milliseconds >= -50000 && milliseconds <= 50000) {
         if (delay.isEmpty())
@@ -220,6 +222,33 @@ void VdxFileInfoCollector::addStreamProgram(DataNode *stream, int ffmpegIndex)
     const auto found = m_streamTimings.streams.constFind(ffmpegIndex);
     if (m_streamTimings.programCount > 1 && found != m_streamTimings.streams.cend() && found->program >= 0)
         addOrOverwriteValue(stream, QStringLiteral("Program"), QString::number(found->program));
+}
+
+void VdxFileInfoCollector::addStreamFlags(DataNode *stream, int ffmpegIndex)
+{
+    const auto found = m_streamTimings.streams.constFind(ffmpegIndex);
+    if (found == m_streamTimings.streams.cend() || childOf(stream, QStringLiteral("default")))
+        return;
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    addOrOverwriteValue(stream, QStringLiteral("default"), flag(found->isDefault));
+    addOrOverwriteValue(stream, QStringLiteral("forced"), flag(found->forced));
+}
+
+void VdxFileInfoCollector::addFlaggedStreams(const QString &input)
+{
+    DataNode *inputNode = childOf(fileNode(fileNodeName(input)), QStringLiteral("Input"));
+    if (!inputNode || m_streamTimings.isEmpty())
+        return;
+    QStringList defaults;
+    QStringList forced;
+    for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
+        if (stream->isDefault)
+            defaults << QString::number(stream.key());
+        if (stream->forced)
+            forced << QString::number(stream.key());
+    }
+    addOrOverwriteValue(inputNode, QStringLiteral("defaultStreams"), defaults.join(QLatin1Char(',')));
+    addOrOverwriteValue(inputNode, QStringLiteral("forcedStreams"), forced.join(QLatin1Char(',')));
 }
 
 bool VdxFileInfoCollector::countsTracksFromZero() const

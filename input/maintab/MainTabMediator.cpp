@@ -216,16 +216,27 @@ void MainTabMediator::addSubtitleStreams(DataNode *input, ContainerNode *contain
         defaultId = valueOf(input, QStringLiteral("subtitleDefault"));
         forcedId = valueOf(input, QStringLiteral("subtitleForced"));
     }
+    // Other containers mark their flags per stream, as ffprobe read them;
+    // a subtitle's stream order is its ffmpeg number there.
+    const QStringList defaultStreams = valueOf(input, QStringLiteral("defaultStreams")).split(QLatin1Char(','));
+    const QStringList forcedStreams = valueOf(input, QStringLiteral("forcedStreams")).split(QLatin1Char(','));
     const QStringList entries = subtitles.split(listSeparator);
     for (int e = count - 1; e >= 0; --e) {
         // A count beyond the listed entries reads as an empty entry.
-        addSubtitleStream(input, container, entries.value(e), e, defaultId, forcedId, matroska);
+        const QString entry = entries.value(e);
+        const QStringList fields = entry.trimmed().split(QLatin1Char(','));
+        const QString id = fields.value(2);
+        const QString order = fields.value(3).trimmed();
+        bool numbered = false;
+        numbered = order.toInt(&numbered) >= 0 && numbered; // ffmpeg numbers streams from 0
+        const bool isDefault = matroska ? !id.isEmpty() && id == defaultId : numbered && defaultStreams.contains(order);
+        const bool isForced = matroska ? !id.isEmpty() && id == forcedId : numbered && forcedStreams.contains(order);
+        addSubtitleStream(input, container, entry, e, isDefault, isForced);
     }
 }
 
 void MainTabMediator::addSubtitleStream(DataNode *input, ContainerNode *container, const QString &entry,
-                                        int index, const QString &defaultId, const QString &forcedId,
-                                        bool matroska)
+                                        int index, bool isDefault, bool isForced)
 {
     sendMessage(ANALYSIS, QStringLiteral("   setting subtitle"), index);
     const QString trimmed = entry.trimmed();
@@ -245,8 +256,8 @@ void MainTabMediator::addSubtitleStream(DataNode *input, ContainerNode *containe
     auto *subtitleId = new DataNode(QStringLiteral("SubtitleID"), fields.at(2), subtitle);
     new DataNode(QStringLiteral("SubtitleOrder"), fields.at(3), subtitle);
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    new DataNode(QStringLiteral("default"), flag(matroska && fields.at(2) == defaultId), subtitleId);
-    new DataNode(QStringLiteral("forced"), flag(matroska && fields.at(2) == forcedId), subtitleId);
+    new DataNode(QStringLiteral("default"), flag(isDefault), subtitleId);
+    new DataNode(QStringLiteral("forced"), flag(isForced), subtitleId);
     new DataNode(QStringLiteral("Language"), fields.at(1).isEmpty() ? QStringLiteral("und") : fields.at(1),
                  subtitleId);
     QString typ = fields.at(4);

@@ -79,7 +79,7 @@ private:
     void setStretch(StreamNode *stream, DataNode *stretching, const QString &trackId);
     void addSubtitleStreams(DataNode *input, ContainerNode *container);
     void addSubtitleStream(DataNode *input, ContainerNode *container, const QString &entry, int index,
-                           const QString &defaultId, const QString &forcedId, bool matroska);
+                           bool isDefault, bool isForced);
     bool setDvdVideoStream(DataNode *title, ContainerNode *container, StreamNode *stream);
     StreamNode *currentVideoStream(ContainerNode *container) const;
     void enableOutputNameGeneration();

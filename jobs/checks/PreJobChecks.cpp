@@ -1,5 +1,6 @@
 #include "jobs/checks/PreJobChecks.h"
 
+#include "calls/muxing/FFmpegMuxing.h"
 #include "calls/muxing/MuxingCalls.h"
 #include "chapters/ChapterList.h"
 #include "core/CommandText.h"
@@ -445,17 +446,16 @@ QString PreJobChecks::mp4ThroughFFmpegNotice(const PreJobCheckInputs &inputs)
     if (inputs.subtitleModel) {
         for (const QString &entry :
              SubtitleQueue::entries(inputs.subtitleModel->getString(QStringLiteral("subtitleQueue")).trimmed())) {
-            // A subtitle burnt into the picture needs no muxer.
-            if (!entry.trimmed().isEmpty()
-                && SubtitleQueue::valuesOf(entry).value(SubtitleQueue::EmbedFlag) != QLatin1String("true")) {
-                omitted << tr("the subtitles (they are written beside it)");
+            // A subtitle burnt into the picture needs no muxer; ffmpeg
+            // writes text subtitles as timed text, pictures it can't.
+            const QStringList values = SubtitleQueue::valuesOf(entry);
+            if (!entry.trimmed().isEmpty() && !ffmpegWritesAsTimedText(unquotePath(values.value(SubtitleQueue::SubtitleFile)))
+                && values.value(SubtitleQueue::EmbedFlag) != QLatin1String("true")) {
+                omitted << tr("the picture subtitles (they are written beside it)");
                 break;
             }
         }
     }
-    if (inputs.chapterModel
-        && !ChapterList::entries(inputs.chapterModel->getString(QStringLiteral("chapters"))).isEmpty())
-        omitted << tr("the chapters");
     const VidraxModel &global = *inputs.globalModel;
     if (global.getBool(QStringLiteral("mp4Hinting")))
         omitted << tr("hint tracks");

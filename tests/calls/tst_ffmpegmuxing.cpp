@@ -156,6 +156,8 @@ private slots:
     void vobSubGoesBesideTheOutputWithItsPictures();
     void subtitleMarkedForDeletionGoesOnceCopied_data();
     void subtitleMarkedForDeletionGoesOnceCopied();
+    void textSubtitlesAndChaptersGoIntoMp4();
+    void audioNamesAndFlagsGoIntoMp4();
     void splitRecordComesLast();
     void timecodeFileIsNoInput();
     void namesWithSeparatorsStayWhole();
@@ -463,7 +465,6 @@ void TestFFmpegMuxing::vobSubGoesBesideTheOutputWithItsPictures()
 void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied_data()
 {
     QTest::addColumn<QString>("output");
-    QTest::newRow("mp4 without MP4Box") << QStringLiteral("/out/film.mp4");
     QTest::newRow("avi") << QStringLiteral("/out/film.avi");
 }
 
@@ -486,6 +487,82 @@ void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied()
     QCOMPARE(recordFields(calls.at(3)).value(2), QStringLiteral("/t/x_id_3_lang_en.srt"));
     QCOMPARE(ffmpegCallOf(calls).cleanUp,
              (QStringList{"/t/x_id_3_lang_en.srt", "/t/pic tures.idx", "/t/pic tures.sub", "/t/v.mkv"}));
+}
+
+// Into mp4 a text subtitle goes in as timed text, with its language, name
+// and flags; pictures (VobSub) are copied beside; the chapters come from an
+// ffmetadata file made before the call. A name stays one argument whatever
+// it holds.
+void TestFFmpegMuxing::textSubtitlesAndChaptersGoIntoMp4()
+{
+    const QString queue = QStringLiteral(
+        "/t/x_id_3_lang_eng_default.srt:*,*:false:*,*:utf8:*,*:false:*,*:true:*,*:/in/f.mkv:*,*:true ### "
+        "/home/u/mine.ass:*,*:false:*,*:utf8:*,*:true:*,*:false:*,*:/in/f.mkv:*,*:false ### "
+        "\"/t/pic tures.idx\":*,*:false:*,*:utf8:*,*:false:*,*:true");
+    const QString hostile = QStringLiteral("Signs\" -map 0 -f null $(x)");
+    const QString tags = QStringLiteral("Subtitle;%1;ger;/home/u/mine.ass:*,*:false:*,*:utf8:*,*:true:*,*:false:*,*:/in/f.mkv:*,*:false")
+                             .arg(hostile);
+    QStringList info = information().split(CommandText::listSeparator());
+    info[CallInfo::SourceTitle] = QStringLiteral("Source_1");
+    info[CallInfo::ChapterSelection] = QStringLiteral("0-0");
+    const QString chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Opening ### Source_1 :*: 00:00:02.500 :*: "
+                                            "A=B; #1 ### Source_2 :*: 00:00:01.000 :*: Elsewhere");
+    MiscModelJobElement misc;
+    misc.mp4FFmpegMuxing = true;
+    misc.defaultTempPath = QStringLiteral("/tmp/work");
+    const QStringList calls = generateFFmpegMuxCall({info.join(CommandText::listSeparator()), "/t/v.mkv"},
+                                                    {"/t/a.aac"}, chapters, queue, tags, "/out/film.mp4", misc, 5);
+    // The index with its pictures beside, the chapters, the call.
+    QCOMPARE(calls.size(), 4);
+    QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_0.idx", "/t/pic tures.idx"}));
+    QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", "/out/film_0.sub", "/t/pic tures.sub"}));
+    const QStringList generate = recordFields(calls.at(2));
+    QCOMPARE(generate.value(0), QStringLiteral("GENERATE"));
+    QCOMPARE(generate.mid(2), (QStringList{";FFMETADATA1", "[CHAPTER]", "TIMEBASE=1/1000", "START=0", "END=2500",
+                                           "title=Opening", "[CHAPTER]", "TIMEBASE=1/1000", "START=2500", "END=5000",
+                                           "title=A\\=B\\; \\#1", ""}));
+    const QString chapterFile = unquotePath(generate.value(1));
+    QVERIFY2(chapterFile.startsWith("/tmp/work/film_JOBID"), qPrintable(chapterFile));
+
+    const Call call = ffmpegCallOf(calls);
+    const QStringList inputs = valuesOf(call.arguments, "-i");
+    QCOMPARE(inputs, (QStringList{"/t/v.mkv", "/t/a.aac", "/t/x_id_3_lang_eng_default.srt", "/home/u/mine.ass",
+                                  chapterFile}));
+    QCOMPARE(call.arguments.at(call.arguments.indexOf(chapterFile) - 3), QStringLiteral("-f"));
+    QCOMPARE(valuesOf(call.arguments, "-map"), (QStringList{"0:0", "1:0", "2:0", "3:0"}));
+    QCOMPARE(valuesOf(call.arguments, "-map_chapters"), QStringList{"4"});
+    QCOMPARE(valuesOf(call.arguments, "-scodec"), QStringList{"mov_text"});
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:s:0"), QStringList{"language=eng"});
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:s:1"),
+             (QStringList{"language=ger", "title=" + hostile, "handler_name=" + hostile}));
+    QCOMPARE(valuesOf(call.arguments, "-disposition:s:0"), QStringList{"default"});
+    QCOMPARE(valuesOf(call.arguments, "-disposition:s:1"), QStringList{"forced"});
+    QVERIFY(!call.arguments.contains("null"));
+    // What the job extracted goes; the user's own subtitle stays.
+    QCOMPARE(call.cleanUp, (QStringList{"/t/pic tures.idx", "/t/pic tures.sub", "/t/v.mkv", "/t/a.aac",
+                                        "/t/x_id_3_lang_eng_default.srt", chapterFile}));
+}
+
+// Into mp4 every audio track keeps its name, and the one marked default is
+// the default (without a mark, the first).
+void TestFFmpegMuxing::audioNamesAndFlagsGoIntoMp4()
+{
+    const QStringList audio{"/t/a.aac ### Audio;English Stereo;eng", "DEFAULT:/t/b.ac3 ### Audio;Español 5.1;spa",
+                            "FORCED:/t/c.ac3"};
+    Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, audio, QString(), QString(),
+                                                   QString(), "/out/o.mp4", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:a:0"),
+             (QStringList{"language=eng", "title=English Stereo", "handler_name=English Stereo"}));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:a:1"),
+             (QStringList{"language=spa", "title=Español 5.1", "handler_name=Español 5.1"}));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:a:2"), QStringList());
+    QCOMPARE(valuesOf(call.arguments, "-disposition:a:0"), QStringList{"0"});
+    QCOMPARE(valuesOf(call.arguments, "-disposition:a:1"), QStringList{"default"});
+    QCOMPARE(valuesOf(call.arguments, "-disposition:a:2"), QStringList{"forced"});
+    call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac", "/t/b.ac3"}, QString(),
+                                              QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-disposition:a:0"), QStringList{"default"});
+    QCOMPARE(valuesOf(call.arguments, "-disposition:a:1"), QStringList{"0"});
 }
 
 void TestFFmpegMuxing::splitRecordComesLast()

@@ -209,8 +209,8 @@ QList<FieldRow> TestGlobalDataModel::fieldTable()
     flag("passthroughAudioTitle", true);
     flag("videoLanguagePassthrough", true);
     flag("videoTitlePassthrough", true);
-    flag("passthoughMkvAudioForcedDefault", false);
-    flag("passthoughMkvSubtitleForcedDefault", false);
+    flag("passthoughMkvAudioForcedDefault", true);
+    flag("passthoughMkvSubtitleForcedDefault", true);
     flag("searchForcedSubtitles", false);
     flag("autoPassthroughSubtitle", false);
     flag("autoEmbedSubtitle", false, false);

@@ -183,6 +183,7 @@ private slots:
     void subtitleEntriesThatCannotBeRead();
     void playlistAndSubtitleKinds_data();
     void playlistAndSubtitleKinds();
+    void subtitleFlagsOfOtherContainers();
     void dvdTreeGivesOneSourcePerUsableTitle();
     void dvdTreeWithoutInputGivesNothing();
 
@@ -391,6 +392,36 @@ void TestMainTabQueue::playlistAndSubtitleKinds()
     QCOMPARE(subtitles.at(1)->getValue("Typ"), defaultTyp);
     // The default track id counts for Matroska inputs only.
     QCOMPARE(subtitles.at(1)->getValue("default"), defaultFlag);
+}
+
+// Outside Matroska a subtitle's default and forced flags are those ffprobe
+// read for its stream, found by its stream number; the Matroska track ids
+// count for nothing there.
+void TestMainTabQueue::subtitleFlagsOfOtherContainers()
+{
+    MainTabModel model;
+    MainTabMediator mediator(nullptr, &model);
+    auto tree = fileTree(QStringLiteral("/in/film.mp4"));
+    DataNode *input = tree->findChild<DataNode *>(QStringLiteral("Input"));
+    QVERIFY(input);
+    node(QStringLiteral("defaultStreams"), QStringLiteral("0,1,3"), input);
+    node(QStringLiteral("forcedStreams"), QStringLiteral("10"), input);
+    QList<ContainerNode *> containers = mediator.insertFileData(tree.get());
+    QCOMPARE(containers.size(), 1);
+    std::unique_ptr<ContainerNode> container(containers.first());
+    QList<StreamNode *> subtitles = container->subtitleStreams();
+    QCOMPARE(valuesOf(subtitles, "SubtitleOrder"), QStringList({"0", "1"}));
+    QCOMPARE(valuesOf(subtitles, "default"), QStringList({"true", "true"}));
+    QCOMPARE(valuesOf(subtitles, "forced"), QStringList({"false", "false"}));
+
+    // Without what ffprobe read, no flag.
+    auto plain = fileTree(QStringLiteral("/in/film.mp4"));
+    containers = mediator.insertFileData(plain.get());
+    QCOMPARE(containers.size(), 1);
+    container.reset(containers.first());
+    subtitles = container->subtitleStreams();
+    QCOMPARE(valuesOf(subtitles, "default"), QStringList({"false", "false"}));
+    QCOMPARE(valuesOf(subtitles, "forced"), QStringList({"false", "false"}));
 }
 
 void TestMainTabQueue::dvdTreeGivesOneSourcePerUsableTitle()

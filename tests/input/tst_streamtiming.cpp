@@ -25,6 +25,8 @@ private slots:
     void offsetOfTheSoundAgainstItsVideo_data();
     void offsetOfTheSoundAgainstItsVideo();
     void soundBelongsToItsVideosProgram();
+    void flagsOfEveryStream_data();
+    void flagsOfEveryStream();
     void unreadableFileFailsTheRun();
 
 private:
@@ -116,6 +118,30 @@ void TestStreamTiming::soundBelongsToItsVideosProgram()
     QVERIFY(timings.streams.value(0).program != timings.streams.value(2).program);
     QCOMPARE(timings.videoOf(1), 0);
     QCOMPARE(timings.videoOf(3), 2);
+}
+
+void TestStreamTiming::flagsOfEveryStream_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("mp4") << QStringLiteral("streamtiming_flags.mp4");
+    QTest::newRow("Matroska") << QStringLiteral("streamtiming_flags.mkv");
+}
+
+// Each stream's default and forced flags, as the container marks them.
+void TestStreamTiming::flagsOfEveryStream()
+{
+    QFETCH(QString, name);
+    const QString clip = TestMedia::makeClip(
+        name, sources() + sources()
+                  + split("-map 0:v -map 1:a -map 3:a -c:v libx264 -preset veryfast -c:a aac "
+                          "-disposition:a:0 0 -disposition:a:1 default+forced"));
+    QVERIFY(!clip.isEmpty());
+    const StreamTimings timings = measure(clip);
+    QCOMPARE(timings.streams.size(), 3);
+    QCOMPARE(timings.streams.value(1).isDefault, false);
+    QCOMPARE(timings.streams.value(2).isDefault, true);
+    QCOMPARE(timings.streams.value(2).forced, true);
+    QCOMPARE(timings.streams.value(1).forced, false);
 }
 
 void TestStreamTiming::unreadableFileFailsTheRun()

@@ -568,19 +568,23 @@ void PreJobChecksTest::mp4MuxedByFFmpeg_data()
 
     const QString tooOld = "Your Mp4Box version seems to be too old to handle MPEG-4 AVC content!";
     const QString leaves = "MP4Box is not available, so ffmpeg muxes the mp4 output; it leaves out ";
-    const QString subtitles = "the subtitles (they are written beside it)";
+    const QString pictures = "the picture subtitles (they are written beside it)";
     const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
     row("x264 into mp4") << "x264" << true << "" << "";
     row("x265 into mp4") << "x265" << true << "" << "";
     row("x265 into mp4, MP4Box of unknown version") << "x265+withMP4Box" << false << tooOld << "";
     row("split with hinting and flat storage")
         << "split+hinting+flat" << true << "" << leaves + "hint tracks, flat storage.";
-    row("subtitles, chapters and interleaving")
-        << "subtitle+chapters+interleaving" << true << ""
-        << leaves + subtitles + ", the chapters, the chosen interleaving.";
+    // Text subtitles go in as timed text, chapters from an ffmetadata file.
+    row("text subtitles and chapters go in, interleaving is left out")
+        << "subtitle+chapters+interleaving" << true << "" << leaves + "the chosen interleaving.";
+    row("picture subtitles, chapters and interleaving")
+        << "pictureSubtitle+chapters+interleaving" << true << ""
+        << leaves + pictures + ", the chosen interleaving.";
     row("a subtitle burnt in") << "burntSubtitle" << true << "" << "";
     row("subtitles into mkv") << "subtitle+chapters+mkvOutput" << true << "" << "";
-    row("subtitles into mkv and mp4") << "subtitle+mkvAndMp4" << true << "" << leaves + subtitles + ".";
+    row("text subtitles into mkv and mp4") << "subtitle+mkvAndMp4" << true << "" << "";
+    row("picture subtitles into mkv and mp4") << "pictureSubtitle+mkvAndMp4" << true << "" << leaves + pictures + ".";
     row("chapters into mov") << "chapters+movOutput" << true << "" << "";
     row("hinting with MP4Box") << "hinting+withMP4Box" << true << "" << "";
     // ffmpeg's mp4 muxer takes FLAC; PCM it does not.
@@ -625,8 +629,13 @@ void PreJobChecksTest::mp4MuxedByFFmpeg()
     QFile subtitle(root + "/in/a.srt");
     QVERIFY(QDir().mkpath(root + "/in") && subtitle.open(QIODevice::WriteOnly) && subtitle.write("1\n") == 2);
     subtitle.close();
+    QFile pictures(root + "/in/a.sup");
+    QVERIFY(pictures.open(QIODevice::WriteOnly) && pictures.write("PG") == 2);
+    pictures.close();
     if (has("subtitle") || has("burntSubtitle"))
         request.subtitle.setValue("subtitleQueue", subtitle.fileName() + ":*,*:" + (has("subtitle") ? "false" : "true"));
+    if (has("pictureSubtitle"))
+        request.subtitle.setValue("subtitleQueue", pictures.fileName() + ":*,*:false");
     if (has("chapters"))
         request.chapter.setValue("chapters", "Source_1 :*: 00:00:00.000 :*: Opening :*: " + request.input());
     if (has("flac"))

@@ -433,6 +433,11 @@ void TestSubtitleModel::buildEntry_data()
         << Positions{{0, "/subs/movie_default.srt"}, {1, "false"}, {2, "UTF-8"}, {3, "false"},
                                {4, "false"}, {5, "/media/in/movie.mp4"}, {6, "false"}, {9, "false"},
                                {21, "false"}};
+    QTest::newRow("flags from a name extracted from an mp4")
+        << "passthoughMkvFlags=true" << "/subs/movie_lang_ger_3_text_default.srt" << "/media/in/movie.mp4" << false
+        << Positions{{0, "/subs/movie_lang_ger_3_text_default.srt"}, {1, "false"}, {2, "UTF-8"}, {3, "false"},
+                               {4, "false"}, {5, "/media/in/movie.mp4"}, {6, "true"}, {9, "false"},
+                               {21, "false"}};
     QTest::newRow("title tag")
         << "" << "/subs/movie_TITLE_3.eng.srt" << videoInput << false
         << Positions{{0, "/subs/movie_TITLE_3.eng.srt"}, {1, "false"}, {2, "UTF-8"}, {3, "false"},

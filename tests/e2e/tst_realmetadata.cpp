@@ -1,0 +1,234 @@
+#include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
+#include "support/InputComparison.h"
+#include "support/RealInputRuns.h"
+#include "support/TestMedia.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <cmath>
+
+// What the source carries about its tracks reaches the result: each audio
+// and subtitle track's name, language and default and forced flags, and the
+// chapters, through the real program as a user starts it (the settings
+// scripts/run.sh writes: audio "auto add (all)", subtitles passed through),
+// into mkv and into mp4 (which ffmpeg muxes, Debian having no MP4Box): an
+// mp4 with two timed-text subtitles, the second flagged default, as phones
+// and stores write them; a Matroska file with a SubRip subtitle and
+// chapters; an mp4 with two named audio tracks, AAC (default) and E-AC-3,
+// as streaming downloads have them. The runs of all rows start together, a
+// few at a time, before the rows are checked.
+class TestRealMetadata : public EndToEndFixture
+{
+    Q_OBJECT
+
+public:
+    TestRealMetadata()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void tracksKeepWhatTheyCarry_data();
+    void tracksKeepWhatTheyCarry();
+
+private:
+    QString makeInput(const QString &name);
+
+    RealInputRuns::Table m_table;
+};
+
+namespace {
+
+using RealInputRuns::beep;
+using RealInputRuns::lavfi;
+
+struct Row
+{
+    const char *name;
+    const char *input;
+    const char *container;
+};
+
+const Row rows[] = {
+    {"mp4 with two timed-text subtitles, the second default, into mkv", "subtitles.mp4", "mkv"},
+    {"mp4 with two timed-text subtitles, the second default, into mp4", "subtitles.mp4", "mp4"},
+    {"Matroska with a SubRip subtitle and chapters, into mp4", "chapters.mkv", "mp4"},
+    {"Matroska with a SubRip subtitle and chapters, into mkv", "chapters.mkv", "mkv"},
+    {"mp4 with named AAC (default) and E-AC-3 tracks, into mp4", "named.mp4", "mp4"},
+    {"mp4 with named AAC (default) and E-AC-3 tracks, into mkv", "named.mp4", "mkv"},
+};
+
+QStringList words(const QString &text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// A track's name as readers show it: its title, else (mp4) its handler
+// name unless that is a muxer's own.
+QString trackName(const QJsonObject &stream)
+{
+    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
+    const QString title = tags.value(QStringLiteral("title")).toString();
+    if (!title.isEmpty())
+        return title;
+    const QString handler = tags.value(QStringLiteral("handler_name")).toString();
+    static const QStringList muxers{QStringLiteral("SoundHandler"), QStringLiteral("VideoHandler"),
+                                    QStringLiteral("SubtitleHandler"), QStringLiteral("TextHandler")};
+    return muxers.contains(handler) || handler.startsWith(QLatin1String("Vidrax")) ? QString() : handler;
+}
+
+// Per track of a kind: name, language, default and forced flags.
+QStringList trackFacts(const QJsonObject &probe, const QString &type)
+{
+    QStringList facts;
+    for (const QJsonObject &stream : ConversionRun::streamsOf(probe, type)) {
+        QString language = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
+        if (language.isEmpty())
+            language = QStringLiteral("und");
+        const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
+        facts << QStringLiteral("\"%1\" %2 default=%3 forced=%4")
+                     .arg(trackName(stream), language)
+                     .arg(disposition.value(QStringLiteral("default")).toInt())
+                     .arg(disposition.value(QStringLiteral("forced")).toInt());
+    }
+    return facts;
+}
+
+// What the result's tracks of a kind should show: the input's, except that
+// a kind without a default track gets its first marked default where the
+// result has no other way: ffmpeg's mov muxer enables the first track of
+// each kind then, and a Matroska result plays its first audio track.
+QStringList expectedFacts(QStringList facts, const QString &type, const QString &output)
+{
+    const bool anyDefault = !facts.filter(QStringLiteral(" default=1 ")).isEmpty();
+    const bool mp4 = output.endsWith(QLatin1String(".mp4"));
+    if (!facts.isEmpty() && !anyDefault && (mp4 || type == QLatin1String("audio")))
+        facts[0].replace(QStringLiteral(" default=0 "), QStringLiteral(" default=1 "));
+    return facts;
+}
+
+// Each chapter's start (in tenths of a second) and title.
+QStringList chapterFacts(const QJsonObject &probe)
+{
+    QStringList facts;
+    for (const QJsonValue &value : probe.value(QStringLiteral("chapters")).toArray()) {
+        const QJsonObject chapter = value.toObject();
+        const double start = chapter.value(QStringLiteral("start_time")).toString().toDouble();
+        facts << QStringLiteral("%1 s %2")
+                     .arg(std::lround(start * 10) / 10.0, 0, 'f', 1)
+                     .arg(chapter.value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString());
+    }
+    return facts;
+}
+
+} // namespace
+
+QString TestRealMetadata::makeInput(const QString &name)
+{
+    const QStringList picture = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=5"));
+    const QStringList sound = lavfi(beep(48000, 5));
+    const QStringList h264 = words(QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p"));
+    if (name == QLatin1String("subtitles.mp4")) {
+        const QString english = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_en.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+        const QString german = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_de.srt"),
+            "1\n00:00:00,800 --> 00:00:01,800\nHallo\n\n2\n00:00:02,500 --> 00:00:03,500\nNochmal\n");
+        if (english.isEmpty() || german.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, picture + sound + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german}
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map 3:s")) + h264
+                      + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
+                                             "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+                                             "-disposition:s:0 0 -disposition:s:1 default")));
+    }
+    if (name == QLatin1String("chapters.mkv")) {
+        const QString subtitle = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_chapters.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+        const QString chapters = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_chapters.txt"),
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Opening\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Closing\n");
+        if (subtitle.isEmpty() || chapters.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, picture + sound
+                      + QStringList{QStringLiteral("-i"), subtitle, QStringLiteral("-f"), QStringLiteral("ffmetadata"),
+                                    QStringLiteral("-i"), chapters}
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map_chapters 3")) + h264
+                      + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng "
+                                             "-metadata:s:s:0 language=eng")));
+    }
+    if (name == QLatin1String("named.mp4")) {
+        // The handler name is the track name ffprobe shows for mp4; the
+        // title is what MediaInfo and players read.
+        return TestMedia::makeClip(
+            name, picture + sound + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:a")) + h264
+                      + words(QStringLiteral("-c:a:0 aac -ac:a:0 2 -c:a:1 eac3 -ac:a:1 6 -b:a:1 384k"))
+                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=English Stereo"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=English Stereo"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Español 5.1"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Español 5.1"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=spa")}
+                      + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
+    }
+    qWarning("no recipe for %s", qPrintable(name));
+    return QString();
+}
+
+void TestRealMetadata::initTestCase()
+{
+    if (!prepare())
+        return;
+    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (const Row &row : rows)
+        m_table.addRun(row.name, row.input, row.container, "");
+    m_table.runAll();
+}
+
+void TestRealMetadata::tracksKeepWhatTheyCarry_data()
+{
+    QTest::addColumn<int>("index");
+    int index = 0;
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << index++;
+}
+
+void TestRealMetadata::tracksKeepWhatTheyCarry()
+{
+    QFETCH(int, index);
+    QVERIFY(size_t(index) < m_table.runs.size());
+    const RealInputRuns::Run &run = *m_table.runs.at(size_t(index));
+    const QByteArray tail = run.console.right(3000);
+    QVERIFY2(run.closed() && run.console.contains(" finished!"), tail.constData());
+    const QString output = run.output();
+    QVERIFY2(!output.isEmpty(), tail.constData());
+
+    // Every stream, as long as it went in and where it was.
+    const QStringList differences =
+        InputComparison::differences(InputComparison::read(run.reference), InputComparison::read(output));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
+
+    // In the file itself, each with what it carried, and nothing beside it.
+    const QJsonObject input = TestMedia::probe(run.reference);
+    const QJsonObject result = TestMedia::probe(output);
+    QVERIFY(!input.isEmpty() && !result.isEmpty());
+    for (const QString &type : {QStringLiteral("audio"), QStringLiteral("subtitle")})
+        QCOMPARE(trackFacts(result, type), expectedFacts(trackFacts(input, type), type, output));
+    QCOMPARE(InputComparison::subtitleFilesBeside(output), QStringList());
+    QCOMPARE(chapterFacts(result), chapterFacts(input));
+}
+
+QTEST_GUILESS_MAIN(TestRealMetadata)
+#include "tst_realmetadata.moc"
