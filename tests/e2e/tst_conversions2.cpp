@@ -145,8 +145,8 @@ private slots:
 };
 
 // Debian has no MP4Box: ffmpeg muxes the mp4. It takes video and audio with
-// their languages; the subtitle is copied beside the output as it is and
-// chapters are not written.
+// their languages, the SubRip subtitle as timed text with its language, and
+// the chapters.
 void TestConversions2::mp4ThroughFFmpeg()
 {
     const QString sample = TestMedia::mkvClip();
@@ -163,12 +163,11 @@ void TestConversions2::mp4ThroughFFmpeg()
     QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")), QStringList{QStringLiteral("h264:und")});
     QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")),
              (QStringList{QStringLiteral("aac:eng"), QStringLiteral("ac3:ger")}));
-    QVERIFY(ConversionRun::describe(probe, QStringLiteral("subtitle")).isEmpty());
-    QVERIFY(ConversionRun::chapterTitles(probe).isEmpty());
-    // The subtitle stays SubRip: no timed text is made for MP4Box. Its copy is
-    // the only one beside the output; the extracted file went with the job.
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")), QStringList{QStringLiteral("mov_text:eng")});
+    QCOMPARE(ConversionRun::chapterTitles(probe), (QStringList{QStringLiteral("Opening"), QStringLiteral("Closing")}));
+    // Nothing beside the output; the extracted file went with the job.
     const QStringList besides = QDir(run.outputFolder).entryList({QStringLiteral("*.srt")}, QDir::Files);
-    QVERIFY2(besides.size() == 1 && besides.first().endsWith(QLatin1String("_en.srt")), qPrintable(besides.join(", ")));
+    QVERIFY2(besides.isEmpty(), qPrintable(besides.join(", ")));
     QDirIterator leftOver(run.dir.path(), {QStringLiteral("*.ttxt")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!leftOver.hasNext(), qPrintable(leftOver.next()));
     // Every frame of the 2 s clip, in its place.
