@@ -352,15 +352,16 @@ void TestWindowInputs::encoderAWebmOutputCantHoldIsRefusedWhenQueued()
     QCOMPARE(window->jobTab()->jobCount(), jobs);
 }
 
-// Without MP4Box ffmpeg muxes mp4 and leaves the chapters out: said in a box
+// Without MP4Box ffmpeg muxes mp4 and leaves hint tracks out: said in a box
 // the first time in the session, in the log only every later time; the
 // jobs are queued.
 void TestWindowInputs::mp4NoticeIsABoxOnceASession()
 {
     if (!QStandardPaths::findExecutable(QStringLiteral("MP4Box")).isEmpty())
-        QSKIP("MP4Box is installed: it muxes mp4 with the chapters");
+        QSKIP("MP4Box is installed: it muxes mp4 with hint tracks");
     auto window = makeWindow(QStringLiteral("mp4 notice"));
     window->globalModel()->setValue(QStringLiteral("MP4Box"), QString());
+    window->globalModel()->setValue(QStringLiteral("mp4Hinting"), true);
     window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
     chooseAudioHandling(*window, MainTabModel::translated("auto add (all)"));
     QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
