@@ -749,7 +749,8 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
     const QString target = inFolder(folder, name + flags + suffix);
     m_currentOutput = target;
     if (isMp4 && !suffix.isEmpty())
-        m_currentOutput = inFolder(folder, name + QLatin1Char('_') + m_subtitleId + QStringLiteral("_text") + flags + suffix);
+        m_currentOutput =
+            inFolder(folder, name + QLatin1Char('_') + m_subtitleId + QStringLiteral("_text") + flags + suffix);
 
     if (isTs && type == QLatin1String("Teletext")) {
         extractTeletextSubtitle(stream, m_subtitleId, target);

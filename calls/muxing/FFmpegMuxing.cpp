@@ -441,7 +441,8 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
     // As in Matroska: without a track marked default the first one is.
     bool defaultSet = false;
     for (const QString &entry : audioStreamsToMux)
-        defaultSet = defaultSet || streamFile(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0)).isDefault;
+        defaultSet = defaultSet
+                     || streamFile(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0)).isDefault;
     int audioIndex = 0;
     for (const QString &entry : audioStreamsToMux) {
         const QStringList fields = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator());
@@ -453,7 +454,8 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
             const QString language = movLanguage(file.path, tag, state.languageFromFileName);
             const QString specifier = QStringLiteral("s:a:") + QString::number(audioIndex);
             if (!language.isEmpty())
-                state.audioMetadata += QStringLiteral(" -metadata:") + specifier + QStringLiteral(" language=") + language;
+                state.audioMetadata +=
+                    QStringLiteral(" -metadata:") + specifier + QStringLiteral(" language=") + language;
             if (!appendTrackName(specifier, tag.section(QLatin1Char(';'), 1, 1), state.audioMetadata)) {
                 state.failed = true;
                 return;
@@ -509,8 +511,10 @@ QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &stat
         const QString tag = subtitleTagFor(state.subtitleTags, source, fields.mid(1));
         const QString language = movLanguage(source, tag, true);
         if (!language.isEmpty())
-            state.subtitleMetadata += QStringLiteral(" -metadata:s:s:") + number + QStringLiteral(" language=") + language;
-        if (!appendTrackName(QStringLiteral("s:s:") + number, tag.section(QLatin1Char(';'), 1, 1), state.subtitleMetadata)) {
+            state.subtitleMetadata +=
+                QStringLiteral(" -metadata:s:s:") + number + QStringLiteral(" language=") + language;
+        if (!appendTrackName(QStringLiteral("s:s:") + number, tag.section(QLatin1Char(';'), 1, 1),
+                             state.subtitleMetadata)) {
             state.failed = true;
             return QString();
         }

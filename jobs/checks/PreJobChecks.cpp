@@ -449,7 +449,8 @@ QString PreJobChecks::mp4ThroughFFmpegNotice(const PreJobCheckInputs &inputs)
             // A subtitle burnt into the picture needs no muxer; ffmpeg
             // writes text subtitles as timed text, pictures it can't.
             const QStringList values = SubtitleQueue::valuesOf(entry);
-            if (!entry.trimmed().isEmpty() && !ffmpegWritesAsTimedText(unquotePath(values.value(SubtitleQueue::SubtitleFile)))
+            if (!entry.trimmed().isEmpty()
+                && !ffmpegWritesAsTimedText(unquotePath(values.value(SubtitleQueue::SubtitleFile)))
                 && values.value(SubtitleQueue::EmbedFlag) != QLatin1String("true")) {
                 omitted << tr("the picture subtitles (they are written beside it)");
                 break;

@@ -500,8 +500,9 @@ void TestFFmpegMuxing::textSubtitlesAndChaptersGoIntoMp4()
         "/home/u/mine.ass:*,*:false:*,*:utf8:*,*:true:*,*:false:*,*:/in/f.mkv:*,*:false ### "
         "\"/t/pic tures.idx\":*,*:false:*,*:utf8:*,*:false:*,*:true");
     const QString hostile = QStringLiteral("Signs\" -map 0 -f null $(x)");
-    const QString tags = QStringLiteral("Subtitle;%1;ger;/home/u/mine.ass:*,*:false:*,*:utf8:*,*:true:*,*:false:*,*:/in/f.mkv:*,*:false")
-                             .arg(hostile);
+    const QString tags =
+        QStringLiteral("Subtitle;%1;ger;/home/u/mine.ass:*,*:false:*,*:utf8:*,*:true:*,*:false:*,*:/in/f.mkv:*,*:false")
+            .arg(hostile);
     QStringList info = information().split(CommandText::listSeparator());
     info[CallInfo::SourceTitle] = QStringLiteral("Source_1");
     info[CallInfo::ChapterSelection] = QStringLiteral("0-0");
