@@ -41,6 +41,13 @@ bool convertsToConstantRate(const VideoCallContext &context)
     // at its constant rate.
     if (!context.model || !context.videoStream || context.mainElement.DVDSupport)
         return false;
+    // Theora leaves a picture that repeats the one before out of an Ogg file
+    // (an empty packet): only the times of the pictures kept say where each
+    // goes, so the decoder repeats pictures to the nominal rate.
+    if (isOggFile(context.videoStream->input()) && !constantRateFraction(context).isEmpty()) {
+        sendMessage(JOBS, QStringLiteral(" Ogg pictures placed at their times at a constant rate"));
+        return true;
+    }
     if (streamValue(context, "Frame rate mode") != QLatin1String("VFR"))
         return false;
     const bool timesKnown = isVfrTimecodes(streamValue(context, "timecode"));
