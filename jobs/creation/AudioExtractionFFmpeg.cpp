@@ -219,7 +219,8 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
         // ffmpeg 5.1 names the audio bitstream filter option -bsf:a.
         if (entry.value(Latm) == QLatin1String("true"))
             call << QStringLiteral("-bsf:a aac_adtstoasc");
-        timedCopy = call.contains(QStringLiteral("-acodec copy "))
+        // ffmpeg writes no LATM into Matroska.
+        timedCopy = call.contains(QStringLiteral("-acodec copy ")) && entry.value(Latm) != QLatin1String("true")
                     && copiesIntoTimedFile(jobOutput(), miscElement, passthrough,
                                            checkUseDelayCut(entry, miscElement), format);
         if (timedCopy) {

@@ -204,7 +204,7 @@ private slots:
                                                << QStringList{"-acodec pcm_s16be -f mov"} << QStringList() << ".mov"
                                                << "0";
         QTest::newRow("latm") << QStringList{"13=aac", "54=true"} << false
-                              << QStringList{"-acodec copy  -bsf:a aac_adtstoasc"} << QStringList{"-absf"} << ".mka"
+                              << QStringList{"-acodec copy  -bsf:a aac_adtstoasc"} << QStringList{"-absf"} << ".aac"
                               << "0";
         QTest::newRow("truehd in m2ts reduced to ac3")
             << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "7=downsampleTrueHDtoAC3"} << false
