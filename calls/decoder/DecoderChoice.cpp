@@ -106,6 +106,12 @@ bool prefersFFmpeg(const VideoCallContext &context, const QString &input, bool f
         sendMessage(JOBS, QStringLiteral(" preferring FFmpeg as decoder due to ProRes encoding,..."));
         result = true;
     }
+    // mencoder's Ogg demuxer loses the frame times: pictures come out too
+    // many and too fast. ffmpeg keeps them.
+    if (isOggFile(input)) {
+        sendMessage(JOBS, QStringLiteral("Preferring ffmpeg due to Ogg input,.."));
+        result = true;
+    }
     if (endsWithNoCase(input, ".mov") && !ffmpeg32) {
         sendMessage(JOBS, QStringLiteral("Preferring ffmpeg due to .mov input,.."));
         result = true;

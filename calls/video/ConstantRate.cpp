@@ -41,6 +41,22 @@ bool convertsToConstantRate(const VideoCallContext &context)
     // at its constant rate.
     if (!context.model || !context.videoStream || context.mainElement.DVDSupport)
         return false;
+    // Theora leaves a picture that repeats the one before out of an Ogg file
+    // (an empty packet): only the times of the pictures kept say where each
+    // goes, so the decoder repeats pictures to the nominal rate.
+    if (isOggFile(context.videoStream->input()) && !constantRateFraction(context).isEmpty()) {
+        sendMessage(JOBS, QStringLiteral(" Ogg pictures placed at their times at a constant rate"));
+        return true;
+    }
+    // A file cut inside a GOP starts with packets that decode to nothing,
+    // and the audio delay counts from the first of them. ffmpeg's constant
+    // rate repeats the first decodable picture from there on, as mencoder's
+    // -noskip gives a picture for each packet; ffmpeg passing the frames one
+    // for one, or x264 reading the file itself, would start at the key frame.
+    if (streamValue(context, "Undecodable lead").toInt() > 0 && !constantRateFraction(context).isEmpty()) {
+        sendMessage(JOBS, QStringLiteral(" pictures from the first packet on at a constant rate"));
+        return true;
+    }
     if (streamValue(context, "Frame rate mode") != QLatin1String("VFR"))
         return false;
     const bool timesKnown = isVfrTimecodes(streamValue(context, "timecode"));

@@ -106,25 +106,38 @@ void StreamTimingAnalyser::analyseData()
         }
         m_timings.programCount += holdsStreams ? 1 : 0;
     }
+    // The time of each video's first packet before its first key frame:
+    // ffmpeg starts the stream there, and mencoder counts a picture a packet.
+    QMap<int, double> firstBeforeKey;
     for (const QJsonValue &value : probe.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
-        const auto found = known.find(packet.value(QStringLiteral("stream_index")).toInt(-1));
+        const int index = packet.value(QStringLiteral("stream_index")).toInt(-1);
+        const auto found = known.find(index);
         if (found == known.end() || found->started)
             continue;
         const bool video = found->type == QLatin1String("video");
-        if (video && !packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K')))
-            continue;
         double time = 0;
         // Without a presentation time (avi) the decoding time places it.
-        if (readTime(packet, "pts_time", time) || readTime(packet, "dts_time", time)) {
+        const bool timed = readTime(packet, "pts_time", time) || readTime(packet, "dts_time", time);
+        if (video && !packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K'))) {
+            if (timed && !firstBeforeKey.contains(index))
+                firstBeforeKey.insert(index, time);
+            continue;
+        }
+        if (timed) {
             found->start = time;
             found->started = true;
+            if (video && firstBeforeKey.contains(index))
+                found->lead = std::max(0.0, time - firstBeforeKey.value(index));
         }
     }
     for (auto stream = known.cbegin(); stream != known.cend(); ++stream) {
         sendMessage(ANALYSIS, QStringLiteral("stream %1 (%2, program %3) starts at").arg(stream.key()).arg(
                                   stream->type).arg(stream->program),
                     stream->started ? QString::number(stream->start, 'f', 6) : QStringLiteral("?"));
+        if (stream->lead > 0)
+            sendMessage(ANALYSIS, QStringLiteral(" undecodable packets before its first key frame, seconds"),
+                        QString::number(stream->lead, 'f', 6));
     }
 }
 
@@ -149,6 +162,14 @@ bool StreamTimings::offsetAgainstVideo(int audioStream, int &milliseconds) const
     const auto video = streams.constFind(videoOf(audioStream));
     if (audio == streams.cend() || video == streams.cend() || !audio->started || !video->started)
         return false;
-    milliseconds = int(std::lround((audio->start - video->start) * 1000));
+    milliseconds = int(std::lround((audio->start - (video->start - video->lead)) * 1000));
     return true;
+}
+
+int StreamTimings::leadMilliseconds(int stream) const
+{
+    const auto found = streams.constFind(stream);
+    if (found == streams.cend() || !found->started)
+        return 0;
+    return int(std::lround(found->lead * 1000));
 }

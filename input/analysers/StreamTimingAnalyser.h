@@ -14,7 +14,12 @@
 //    extraction keeps (also one the container marks to be dropped by a
 //    decoder, such as an encoder's priming ahead of an mp4 edit list);
 //  - a video stream starts at its first key frame, the first picture a
-//    decoder gives; packets before it decode to nothing.
+//    decoder gives; packets before it decode to nothing. Where such
+//    packets come first (a recording cut inside a GOP), how far the first
+//    of them lies before the key frame is kept as the stream's lead: the
+//    decoding chains put out a picture for each of them (the first
+//    decodable one repeated), so the picture starts that much earlier, and
+//    a copy of the stream keeps them.
 // Times are those ffprobe reports: an mp4 or mov edit list, Matroska block
 // times and transport stream clocks are applied alike.
 //
@@ -35,6 +40,7 @@ struct StreamTimings
         double start = 0; // seconds
         bool isDefault = false;
         bool forced = false;
+        double lead = 0;  // seconds of undecodable packets before a video's start
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)
@@ -44,9 +50,12 @@ struct StreamTimings
     // its own program, else the file's first video stream; -1 when the
     // file has none.
     int videoOf(int stream) const;
-    // The offset in milliseconds of a stream's start against the start of
-    // the video it is shown with (videoOf); false when either is unknown.
+    // The offset in milliseconds of a stream's start against the first
+    // picture of the video it is shown with (videoOf), its lead included;
+    // false when either is unknown.
     bool offsetAgainstVideo(int stream, int &milliseconds) const;
+    // The lead of a video stream in whole milliseconds; 0 when it has none.
+    int leadMilliseconds(int stream) const;
 };
 
 class StreamTimingAnalyser : public Analyser

@@ -192,6 +192,13 @@ void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream,
         const int ffmpegIndex = ffmpegId.toInt(&numbered);
         if (numbered)
             addStreamProgram(stream, ffmpegIndex);
+        const int lead = numbered ? m_streamTimings.leadMilliseconds(ffmpegIndex) : 0;
+        if (lead > 0) {
+            addOrOverwriteValue(stream, QStringLiteral("Undecodable lead"), QString::number(lead));
+            sendMessage(LOG, MessageText(tr("The video starts with %1 ms of pictures that refer to a key frame "
+                                            "the file does not hold."))
+                                 .arg(lead));
+        }
         // How the track asks to be turned for display, in degrees clockwise.
         const QString rotation = m_ffmpegIDToRotation.value(ffmpegId);
         if (!rotation.isEmpty()) {

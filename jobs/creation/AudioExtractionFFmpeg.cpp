@@ -105,6 +105,24 @@ void adjustWmaOutputForMatroska(const QString &jobOutput, const QString &format,
              + QString::number(counter + 1) + QStringLiteral(".mkv");
 }
 
+// A copied stream that goes into the result as it is keeps its packets'
+// times in a Matroska audio file: a bare elementary stream would close up
+// a gap inside the stream (a loss of signal, the jump after an encoder's
+// priming packet) and the muxer would place every packet after it too
+// early. The file starts at 0 on its own clock, so the delay in its name is
+// the one offset the muxer applies, whatever start the container kept.
+// Only where the muxer reads Matroska (mkvmerge, or ffmpeg for mp4) and no
+// step after the copy reads the file as an elementary stream.
+bool copiesIntoTimedFile(const QString &jobOutput, const MiscModelJobElement &misc, bool passthrough,
+                         bool delayCut, const QString &format)
+{
+    // TrueHD and DTS-HD may go on to a step that takes their core out.
+    if (!passthrough || delayCut || misc.noMuxAndSplit || isPcmLikeFormat(format)
+        || format.contains(QLatin1String("true"), Qt::CaseInsensitive) || format == QLatin1String("dts-hd"))
+        return false;
+    return isMatroskaFile(jobOutput) || (isMp4File(jobOutput) && misc.mp4FFmpegMuxing);
+}
+
 // The filter's input: the stream the map option names ("-map 0:1" reads
 // [0:1]), which replaces that option, since the filter's output is the one
 // stream written.
@@ -189,6 +207,7 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
     }
     appendTrimmedIfNotEmpty(call, selection);
 
+    bool timedCopy = false;
     if (pcmOut && plainPcm) {
         if (!addFFmpegPcmOutputOptions(call, entry, output, pcmTarget, decodeToWav))
             return QString();
@@ -200,13 +219,22 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
         // ffmpeg 5.1 names the audio bitstream filter option -bsf:a.
         if (entry.value(Latm) == QLatin1String("true"))
             call << QStringLiteral("-bsf:a aac_adtstoasc");
+        // ffmpeg writes no LATM into Matroska.
+        timedCopy = call.contains(QStringLiteral("-acodec copy ")) && entry.value(Latm) != QLatin1String("true")
+                    && copiesIntoTimedFile(jobOutput(), miscElement, passthrough,
+                                           checkUseDelayCut(entry, miscElement), format);
+        if (timedCopy) {
+            output = withExtension(output, QStringLiteral(".mka"));
+            call << QStringLiteral("-avoid_negative_ts make_zero");
+        }
     }
     // ffmpeg's MP3 writer puts an info frame in front, which mkvmerge keeps
     // as a frame of silence: the sound would come a frame late.
     if (output.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
         call << QStringLiteral("-write_xing 0");
     appendTrimmedIfNotEmpty(call, ffmpegMetadataOptions());
-    adjustWmaOutputForMatroska(jobOutput(), format, passthrough, output, subJobCounter(), parentJobId);
+    if (!timedCopy)
+        adjustWmaOutputForMatroska(jobOutput(), format, passthrough, output, subJobCounter(), parentJobId);
     if (!pcmTarget)
         output = shortFileName(output);
     const QString quotedOutput = quotePath(output);

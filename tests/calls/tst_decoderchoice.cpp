@@ -151,6 +151,16 @@ void TestDecoderChoice::decoderForSourceAndSettings_data()
                                               << mencoder;
     QTest::newRow("transport stream") << x264 << QStringLiteral("/media/clip.m2ts") << L{} << false << false
                                       << ffmpeg;
+    // mencoder's Ogg demuxer loses the pictures' times.
+    QTest::newRow("Ogg input") << x265 << QStringLiteral("/media/clip.ogv") << L{} << false << false << ffmpeg;
+    QTest::newRow("Ogg input, x264 would read it") << x264 << QStringLiteral("/media/clip.OGV") << L{"s:Frame rate=25"}
+                                                   << false << false << ffmpeg;
+    QTest::newRow("Ogg input, colour changes") << x264 << QStringLiteral("/media/clip.ogv") << L{"f:colorMod=true"}
+                                               << false << false << mencoder;
+    // Pictures before the first key frame are put out at a constant rate,
+    // which x264 reading the file itself does not do.
+    QTest::newRow("cut inside a GOP") << x264 << mkv << L{"s:Undecodable lead=360", "s:Frame rate=25"} << false
+                                      << false << mencoder;
 
     // Blu-ray playlists.
     const QString mpls = QStringLiteral("/bd/BDMV/PLAYLIST/00001.mpls");

@@ -297,29 +297,13 @@ void TestRealInputs2::comesOutInSync()
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 
     // Every stream the result should hold, as long as the input's, the
-    // first sound where the input has it, a clean decode.
+    // first sound where the input has it, a clean decode, in sync at every
+    // marker.
     const QString reference = m_table.references.value(inputName, run.input);
     const InputComparison::MediaFacts expected = InputComparison::read(reference);
     const InputComparison::MediaFacts result = InputComparison::read(output);
-    // The picture is compared between two markers: at a marker one frame
-    // more or less shows white or not.
-    InputComparison::Tolerances tolerances;
-    const double picturesDiffer = tolerances.picture;
-    tolerances.picture = 256;
-    QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
-    const double between = 2;
-    const double difference = InputComparison::pictureDifference(InputComparison::pictureAt(reference, between),
-                                                                 InputComparison::pictureAt(output, between));
-    if (difference > picturesDiffer)
-        differences << QStringLiteral("the picture at %1 s differs from the input's by %2").arg(between).arg(difference);
+    const QStringList differences = RealInputRuns::markedResultDifferences(expected, result);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
-
-    // In sync at every marker, each audio track against the picture.
-    const int tracks = result.ofType(QStringLiteral("audio")).size();
-    for (int track = 0; track < tracks; ++track) {
-        const QStringList drift = SyncMarkers::differences(reference, track, output, track);
-        QVERIFY2(drift.isEmpty(), qPrintable(QStringLiteral("audio %1: ").arg(track) + drift.join(QStringLiteral("; "))));
-    }
 
     if (!audioCodec.isEmpty()) {
         for (const InputComparison::StreamFacts &audio : result.ofType(QStringLiteral("audio")))

@@ -5,8 +5,10 @@
 #include "support/TestNeeds.h"
 #include "support/TestMedia.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -14,8 +16,9 @@
 // Where the streams of a file start against each other, as the real
 // ffprobe reads the packets: an mp4 edit list on the video, a mov sound
 // track that starts late, transport stream clocks, Matroska blocks; which
-// program of a broadcast stream each stream belongs to; and a run that
-// fails on a file ffprobe can't read.
+// program of a broadcast stream each stream belongs to; the packets before
+// the first key frame of a file cut inside a GOP; and a run that fails on a
+// file ffprobe can't read.
 class TestStreamTiming : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,7 @@ private slots:
     void soundBelongsToItsVideosProgram();
     void flagsOfEveryStream_data();
     void flagsOfEveryStream();
+    void leadOfAFileCutInsideAGop();
     void unreadableFileFailsTheRun();
 
 private:
@@ -142,6 +146,39 @@ void TestStreamTiming::flagsOfEveryStream()
     QCOMPARE(timings.streams.value(2).isDefault, true);
     QCOMPARE(timings.streams.value(2).forced, true);
     QCOMPARE(timings.streams.value(1).forced, false);
+}
+
+// A transport stream cut at a third of its bytes starts with pictures that
+// refer to a key frame that is gone: the video starts at the next key frame,
+// its lead is how far the first of those pictures lies before it, and the
+// sound's offset counts from there. The whole file has none.
+void TestStreamTiming::leadOfAFileCutInsideAGop()
+{
+    const QString whole = TestMedia::makeClip(QStringLiteral("streamtiming_gops.ts"),
+                                              sources() + split("-c:v mpeg2video -g 15 -bf 2 -c:a mp2"));
+    QVERIFY(!whole.isEmpty());
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QTemporaryDir folder;
+    const QString cut = folder.filePath(QStringLiteral("cut.ts"));
+    QFile written(cut);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(bytes.mid(bytes.size() / 3 / 188 * 188));
+    written.close();
+
+    QCOMPARE(measure(whole).leadMilliseconds(0), 0);
+    const StreamTimings timings = measure(cut);
+    QVERIFY(timings.streams.value(0).started);
+    const int lead = timings.leadMilliseconds(0);
+    // At most a GOP of 15 pictures at 25 fps, and at least one picture.
+    QVERIFY2(lead >= 40 && lead <= 600, qPrintable(QString::number(lead)));
+    // The sound's offset counts from the first of those pictures.
+    int measured = 0;
+    QVERIFY(timings.offsetAgainstVideo(1, measured));
+    const int fromKeyFrame =
+        int(std::lround((timings.streams.value(1).start - timings.streams.value(0).start) * 1000));
+    QVERIFY2(std::abs(measured - (fromKeyFrame + lead)) <= 1, qPrintable(QString::number(measured)));
 }
 
 void TestStreamTiming::unreadableFileFailsTheRun()

@@ -192,10 +192,11 @@ private slots:
         QTest::addColumn<QString>("delayAfter");
 
         QTest::newRow("stream copy") << QStringList() << false
-                                     << QStringList{"ffmpeg -y -threads 1 -i ", " -map 0:2 -vn -acodec copy  -map_metadata -1"}
-                                     << QStringList{"-ss", "-filter_complex"} << ".ac3" << "0";
+                                     << QStringList{"ffmpeg -y -threads 1 -i ",
+                                                    " -map 0:2 -vn -acodec copy  -avoid_negative_ts make_zero -map_metadata -1"}
+                                     << QStringList{"-ss", "-filter_complex"} << ".mka" << "0";
         QTest::newRow("no ffmpeg id: the stream index") << QStringList{"15="} << false
-                                                         << QStringList{"-map 0:a:1 -vn"} << QStringList() << ".ac3" << "0";
+                                                         << QStringList{"-map 0:a:1 -vn"} << QStringList() << ".mka" << "0";
         QTest::newRow("pcm target as wav") << QStringList{"2=pcm", "13=pcm_s24le", "5=24bit Little Endian"} << false
                                            << QStringList{"-vn -ac 2 -ar 48000 -acodec pcm_s24le -f wav"}
                                            << QStringList{"-acodec copy"} << ".wav" << "0";
@@ -215,9 +216,9 @@ private slots:
             << QStringList{"-map 0:2", "-acodec copy"} << ".ac3" << "0";
         QTest::newRow("six channels keep their delay") << QStringList{"11=1500", "3=6"} << true
                                                        << QStringList{"-acodec copy "}
-                                                       << QStringList{"-filter_complex"} << ".ac3" << "1500";
+                                                       << QStringList{"-filter_complex"} << ".mka" << "1500";
         QTest::newRow("negative delay copied") << QStringList{"11=-80"} << true << QStringList{"-acodec copy "}
-                                               << QStringList{"-filter_complex"} << ".ac3" << "-80";
+                                               << QStringList{"-filter_complex"} << ".mka" << "-80";
     }
 
     void ffmpegCalls()
@@ -245,6 +246,46 @@ private slots:
         QVERIFY(!stream.isEmpty());
         QCOMPARE(entry.at(Delay), delayAfter);
         QVERIFY(!setup.cutApplied);
+    }
+
+    // A copied stream that the muxer takes as it is keeps its packets'
+    // times (a gap inside it, a jump after a priming packet) in a Matroska
+    // audio file that starts at 0, where the muxer reads Matroska; where a
+    // later step or muxer needs the elementary stream it stays one.
+    void copiedStreamKeepsItsTimes_data()
+    {
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<bool>("ffmpegMuxesMp4");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("extension");
+
+        QTest::newRow("into mkv") << "movie.mkv" << false << QStringList() << ".mka";
+        QTest::newRow("into webm") << "movie.webm" << false << QStringList{"13=opus"} << ".mka";
+        QTest::newRow("into mp4 muxed by ffmpeg") << "movie.mp4" << true << QStringList{"13=aac"} << ".mka";
+        QTest::newRow("into mp4 muxed by MP4Box") << "movie.mp4" << false << QStringList{"13=aac"} << ".aac";
+        QTest::newRow("into m2ts") << "movie.m2ts" << false << QStringList() << ".ac3";
+        QTest::newRow("re-encoded") << "movie.mkv" << false << QStringList{"2=mp3", "4=bitrate"} << ".ac3";
+        QTest::newRow("dts-hd whose core may be taken out") << "movie.mkv" << false << QStringList{"13=dts-hd"}
+                                                            << ".dts";
+    }
+
+    void copiedStreamKeepsItsTimes()
+    {
+        QFETCH(QString, jobOutput);
+        QFETCH(bool, ffmpegMuxesMp4);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, extension);
+        Setup setup(jobOutput, getFileSuffix(jobOutput));
+        setup.misc.mp4FFmpegMuxing = ffmpegMuxesMp4;
+        QStringList entry = ac3Entry(QStringLiteral("/media/in.ts"));
+        apply(entry, changes);
+        setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId,
+                                              QStringLiteral("2.6.12"));
+        QVERIFY(!setup.calls.isEmpty());
+        const QString call = setup.calls.first();
+        const QString output = lastArgument(call);
+        QVERIFY2(output.endsWith(extension), qPrintable(call));
+        QCOMPARE(call.contains(QLatin1String(" -avoid_negative_ts make_zero ")), extension == QLatin1String(".mka"));
     }
 
     void ffmpegRefusesValuesThatWouldChangeTheCall_data()

@@ -3,6 +3,7 @@
 #include "support/ConversionRun.h"
 #include "support/KnownTools.h"
 #include "support/ProgramRun.h"
+#include "support/SyncMarkers.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -104,6 +105,29 @@ QString beep(int sampleRate, double seconds)
     return QStringLiteral("sine=frequency=1000:sample_rate=%1:duration=%2,volume=volume=0:enable='lt(t,0.5)'")
         .arg(sampleRate)
         .arg(seconds);
+}
+
+QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
+                                    const InputComparison::MediaFacts &result)
+{
+    InputComparison::Tolerances tolerances;
+    const double picturesDiffer = tolerances.picture;
+    tolerances.picture = 256;
+    QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
+    const double between = 2;
+    const double difference = InputComparison::pictureDifference(InputComparison::pictureAt(expected.path, between),
+                                                                 InputComparison::pictureAt(result.path, between));
+    if (difference > picturesDiffer)
+        differences << QStringLiteral("the picture at %1 s differs from the input's by %2").arg(between).arg(difference);
+    if (!differences.isEmpty())
+        return differences;
+    const int tracks = result.ofType(QStringLiteral("audio")).size();
+    for (int track = 0; track < tracks; ++track) {
+        const QStringList drift = SyncMarkers::differences(expected.path, track, result.path, track);
+        if (!drift.isEmpty())
+            differences << QStringLiteral("audio %1: ").arg(track) + drift.join(QStringLiteral("; "));
+    }
+    return differences;
 }
 
 QString Table::makeInputs(const QStringList &names, const std::function<QString(const QString &)> &make)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeTool.h"
+#include "support/InputComparison.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,14 @@ QStringList lavfi(const QString &source);
 // A sound of the given length: silence, then a tone from half a second on,
 // so each track's first sound has a place to be found.
 QString beep(int sampleRate, double seconds);
+
+// How a result differs from the marked file it is held against: every
+// stream kept, as long, sounding first where it did, a clean decode
+// (InputComparison), the same picture between two markers (at a marker one
+// frame more or less shows white or not), and beep minus flash within 40 ms
+// of the input's at every marker of each audio track. Empty when they agree.
+QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
+                                    const InputComparison::MediaFacts &result);
 
 struct Run
 {
