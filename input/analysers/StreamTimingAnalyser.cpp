@@ -19,7 +19,7 @@ namespace {
 // Packets of this many seconds from the file's first one: enough to meet
 // the first packet of every stream that starts near the others, a key frame
 // of every video, and little to read.
-const QString readSpan = QStringLiteral("%+10");
+const QString readSpan = QStringLiteral("%+") + QString::number(StreamTimings::readSeconds);
 
 bool readTime(const QJsonObject &packet, const char *key, double &seconds)
 {
@@ -105,9 +105,14 @@ void StreamTimingAnalyser::analyseData()
     for (const QJsonValue &value : probe.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
         const auto found = known.find(packet.value(QStringLiteral("stream_index")).toInt(-1));
-        if (found == known.end() || found->started)
+        if (found == known.end())
             continue;
         const bool video = found->type == QLatin1String("video");
+        double shown = 0;
+        if (video && readTime(packet, "pts_time", shown))
+            found->packetTimes.push_back(shown * 1000.0);
+        if (found->started)
+            continue;
         if (video && !packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K')))
             continue;
         double time = 0;
