@@ -222,6 +222,9 @@ private:
     void prefetchCall(const PlannedCall &call);
     // Starts the audio streams' mplayer runs of the ids found.
     void prefetchAudioStreams(const QString &input, const QStringList &ids);
+    // Starts the frame time sampling of a Matroska file's video stream
+    // (ffmpeg's number) once its length is known (m_containerSeconds).
+    void prefetchFrameTimeSamples(const QString &input, int stream);
     // Stops the runs started ahead that no stage took.
     void releasePrefetch();
     // The input as this collector names it, of the text an analyser was
@@ -489,6 +492,9 @@ private:
         std::vector<double> firstSeconds; // the timing stage's run
     };
     SampledStream m_sampledStream;
+    // The length of the Matroska file analysed, from mkvmerge's
+    // identification (0: unknown); the frame times are sampled by it.
+    double m_containerSeconds = 0;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

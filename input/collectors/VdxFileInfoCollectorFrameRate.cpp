@@ -177,7 +177,10 @@ bool VdxFileInfoCollector::sampleFrameRateMode(const QString &input, DataNode *s
     const auto timings = m_streamTimings.streams.constFind(index);
     if (!numbered || timings == m_streamTimings.streams.cend() || timings->packetTimes.size() < 3)
         return false;
-    const double duration = timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+    // The container's own length where mkvmerge gave it (the sampling may
+    // then be under way already), else MediaInfo's.
+    const double duration = m_containerSeconds > 0 ? m_containerSeconds
+                                                   : timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
     const bool known = duration > 0 && std::isfinite(duration);
     const QVector<double> positions = FrameTimeSampler::samplePositions(duration);
     // The first seconds were read whole when the file ends within them.

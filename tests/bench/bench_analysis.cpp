@@ -150,11 +150,14 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
     // (MediaInfo: "calling: <command>").
     const QRegularExpression announcement(QStringLiteral("^\\s*(\\S+ )?calling: (.+)$"),
                                           QRegularExpression::DotMatchesEverythingOption);
+    // Each with the milliseconds since the analysis began, to show which
+    // stages wait for which.
+    QElapsedTimer timer;
     QObject::connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, &collector,
-                     [&run, &announcement](MessageTypes types, const QString &text) {
+                     [&run, &announcement, &timer](MessageTypes types, const QString &text) {
                          const QRegularExpressionMatch match = announcement.match(text);
                          if ((types & ANALYSIS) && match.hasMatch())
-                             run.commands << match.captured(2);
+                             run.commands << QStringLiteral("%1 ms: ").arg(timer.elapsed(), 5) + match.captured(2);
                      });
     QEventLoop loop;
     DataNode *result = nullptr;
@@ -165,7 +168,6 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
         loop.quit();
     });
     QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
     timer.start();
     collector.setInput(input);
     if (!done)
