@@ -13,6 +13,8 @@
 //   bench_guistall [seconds of the job watched, default 10]
 
 #include "core/gui/Presenter.h"
+#include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/tables/ResourceTables.h"
@@ -130,6 +132,17 @@ QString longInput(const QDir &folder, bool variable, bool shortClip = false)
     return QFileInfo(joined).size() > 0 ? joined : QString();
 }
 
+// "74.0.0" of "mkvmerge v74.0.0 ('...') 64-bit".
+QString mkvtoolnixVersion()
+{
+    QProcess mkvmerge;
+    mkvmerge.start(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")), {QStringLiteral("--version")});
+    mkvmerge.waitForFinished(-1);
+    const QString text = QString::fromUtf8(mkvmerge.readAllStandardOutput());
+    const int at = text.indexOf(QLatin1String(" v"));
+    return at < 0 ? QString() : text.mid(at + 2).section(QLatin1Char(' '), 0, 0);
+}
+
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -147,6 +160,8 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
     auto window = makeRealToolMainWindow(startTime, settings.path(), settings.filePath(QStringLiteral("temp")));
     if (!window)
         return false;
+    // As the start-up gives it the tab: the track numbers of mkvextract follow it.
+    window->mainTab()->setMkvVersion(mkvtoolnixVersion());
     StallProbe probe;
     bool analysed = false;
     QObject::connect(window->mainTab(), &VdxMainTab::finishedAnalyzing, window.get(), [&analysed] { analysed = true; });
@@ -160,6 +175,12 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
     }
     const double analysisStall = probe.stopMs();
     const QString analysisStallAt = probe.during();
+    // What the analysis found: the mode, and how many frame times it kept.
+    const StreamNode *video = window->mainTab()->currentContainerNode()
+                                  ? window->mainTab()->currentContainerNode()->videoStreams().value(0)
+                                  : nullptr;
+    const QString mode = video ? video->getValue(QStringLiteral("Frame rate mode")) : QStringLiteral("?");
+    const int timesKept = video ? qMax(0, video->getValue(QStringLiteral("timecode")).count(QLatin1Char('\n'))) : 0;
     const qint64 analysisMs = clock.elapsed();
 
     MainTabModel &model = *window->mainTabModel();
@@ -206,7 +227,8 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
     }, 30000);
 
     out << (variable ? "variable" : "constant") << " rate, " << length << " at 60 fps: analysis " << analysisMs
-        << " ms, longest stall " << QString::number(analysisStall, 'f', 1) << " ms; queueing: longest stall "
+        << " ms (" << mode << ", " << timesKept << " frame times kept), longest stall "
+        << QString::number(analysisStall, 'f', 1) << " ms; queueing: longest stall "
         << QString::number(queueStall, 'f', 1) << " ms; job (" << jobSeconds << " s watched"
         << (finished ? ", finished" : "") << "): longest stall " << QString::number(jobStall, 'f', 1) << " ms\n";
     out << "  in the analysis' longest stall: " << analysisStallAt << "\n  in the queueing's: " << queueStallAt
