@@ -20,8 +20,8 @@
 //
 // With --large the inputs are instead two constant-rate 1080p H.264 + AC-3
 // Matroska files of about 0.3 GB and 6 GB (one high-bitrate clip of 30 s,
-// and the same clip joined twenty times by mkvmerge), made once in
-// VIDRAX_TEST_MEDIA; their pages are dropped from the cache before each side
+// and the same clip joined twenty times by mkvmerge), made in
+// VIDRAX_TEST_MEDIA and removed at the end; their pages are dropped from the cache before each side
 // of each round (posix_fadvise DONTNEED), so every analysis reads from disk.
 // Opening should cost the same for both: what the header and the first
 // seconds cost.
@@ -278,6 +278,9 @@ int runLarge(int rounds, const QString &tempPath)
         out << "median of " << rounds << " rounds: collector " << collectorMedians.last() << " ms, minimal scan "
             << handMedians.last() << " ms\n\n";
     }
+    // 6.5 GB of media are not left behind.
+    for (const QString &input : inputs)
+        QFile::remove(input);
     out << "6 GB against 0.3 GB: collector " << collectorMedians.at(1) - collectorMedians.at(0)
         << " ms more (goal <= 500)\n";
     out << "6 GB collector against its minimal scan: " << collectorMedians.at(1) - handMedians.at(1)

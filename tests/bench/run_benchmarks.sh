@@ -13,7 +13,7 @@
 #   --cores    the cores every run is pinned to (default 0-3)
 #   --only     a comma-separated subset of: conversion, conversion-load,
 #              conversion-long, batch, batch-parallel, analysis, analysis-large,
-#              startup (analysis-large writes about 6.5 GB of media)
+#              guistall, startup (analysis-large writes about 6.5 GB of media)
 #   --no-build use the builds as they are
 #
 # The report goes to the console and to build/bench/results-<time>.txt.
@@ -23,7 +23,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 base=""
 rounds=5
 cores=0-3
-only="conversion,conversion-load,conversion-long,batch,batch-parallel,analysis,analysis-large,startup"
+only="conversion,conversion-load,conversion-long,batch,batch-parallel,analysis,analysis-large,guistall,startup"
 build=1
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -50,7 +50,7 @@ configure_and_build() {
 }
 
 if [ "$build" = 1 ]; then
-    configure_and_build "$root" "$bench" Vidrax bench_conversion bench_batch bench_analysis bench_startup
+    configure_and_build "$root" "$bench" Vidrax bench_conversion bench_batch bench_analysis bench_guistall bench_startup
     if [ -n "$base" ]; then
         rm -rf "$base_tree/src"
         mkdir -p "$base_tree/src"
@@ -104,6 +104,7 @@ run batch-parallel "$bench/bench/bench_batch" "$rounds" --parallel 4 $(compare b
 # shellcheck disable=SC2046
 run analysis "$bench/bench/bench_analysis" "$rounds" $(compare bench/bench_analysis)
 run analysis-large "$bench/bench/bench_analysis" "$rounds" --large
+run guistall "$bench/bench/bench_guistall"
 # shellcheck disable=SC2046
 run startup "$bench/bench/bench_startup" "$rounds" $(compare bench/bench_startup)
 
