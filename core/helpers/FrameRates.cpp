@@ -49,7 +49,37 @@ std::vector<double> frameTimes(const QString &timecodes)
 
 double topFrameRate(const QString &timecodes)
 {
-    const std::vector<double> times = frameTimes(timecodes);
+    return topFrameRate(frameTimes(timecodes));
+}
+
+bool isVariableFrameTimes(const std::vector<double> &times)
+{
+    return isVariableFrameTimes(std::vector<std::vector<double>>{times});
+}
+
+bool isVariableFrameTimes(const std::vector<std::vector<double>> &runs)
+{
+    // Steps are compared as doubles: stamps read from a file may be any
+    // 64-bit values, whose differences would overflow.
+    bool referenceKnown = false;
+    double referenceStep = 0;
+    for (const std::vector<double> &times : runs) {
+        if (times.size() < 3)
+            continue;
+        if (!referenceKnown) {
+            referenceStep = times[1] - times[0];
+            referenceKnown = true;
+        }
+        for (size_t i = 1; i < times.size(); ++i) {
+            if (std::fabs(times[i] - times[i - 1] - referenceStep) > 3)
+                return true;
+        }
+    }
+    return false;
+}
+
+double topFrameRate(const std::vector<double> &times)
+{
     std::vector<double> durations;
     for (size_t i = 1; i < times.size(); ++i) {
         if (times[i] > times[i - 1])
@@ -57,8 +87,10 @@ double topFrameRate(const QString &timecodes)
     }
     if (durations.size() < 2)
         return 0;
-    std::sort(durations.begin(), durations.end());
-    const double shortest = durations[durations.size() / 10];
+    // Only the tenth shortest is needed: no sort of the whole list.
+    const auto tenth = durations.begin() + long(durations.size() / 10);
+    std::nth_element(durations.begin(), tenth, durations.end());
+    const double shortest = *tenth;
     // Whole milliseconds: a 60 fps stream alternates 16 and 17 ms, so the
     // durations near the shortest are averaged.
     double sum = 0;

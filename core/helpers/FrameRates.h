@@ -10,6 +10,8 @@ bool isFrameRateOrNtsc(double fps, double nominal);
 
 class QString;
 
+#include <vector>
+
 // The frame times of a variable frame rate, as a version 2 time code text: a
 // header line, then one time in whole milliseconds per frame.
 //
@@ -19,6 +21,17 @@ class QString;
 // half a percent of one. A constant rate at the top rate repeats
 // frames of the slower parts and drops none. 0 without three times.
 double topFrameRate(const QString &timecodes);
+// The same of frame times in milliseconds, in showing order.
+double topFrameRate(const std::vector<double> &times);
+// Frame times in milliseconds, in showing order, whose steps differ from the
+// first step by more than 3 ms (the rounding of whole-millisecond times at
+// any common rate stays within that): the rate varies. False for fewer than
+// three times.
+bool isVariableFrameTimes(const std::vector<double> &times);
+// The same over runs of frame times read at places apart: the steps within
+// each run are held against the first step of the first run of three or
+// more times; a run of fewer times says nothing.
+bool isVariableFrameTimes(const std::vector<std::vector<double>> &runs);
 // Seconds from the first frame's time to the end of the last frame, which
 // lasts as long as the one before it; 0 without two times.
 double timecodesSpan(const QString &timecodes);

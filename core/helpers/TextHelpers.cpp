@@ -2,6 +2,7 @@
 
 #include "core/ProgramVersion.h"
 #include "core/helpers/CheckedNumbers.h"
+#include "core/helpers/FrameRates.h"
 #include "core/helpers/Truncation.h"
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
@@ -203,23 +204,15 @@ bool isVfrTimecodes(const QString &text)
     sendMessage(PROCESSING, QStringLiteral("checking if time codes indicate VFR,..."));
     if (text.isEmpty())
         return false;
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() <= 3) {
-        sendMessage(PROCESSING, QStringLiteral(" -> (1) false"));
-        return false;
-    }
-    // Steps are compared as doubles: stamps read from a file may be any
-    // 64-bit values, whose differences would overflow.
-    const auto stamp = [&lines](int i) { return double(lines.at(i).trimmed().toLongLong()); };
-    const double referenceStep = stamp(2) - stamp(1);
-    for (int i = 3; i < lines.size(); ++i) {
-        if (std::fabs(stamp(i) - stamp(i - 1) - referenceStep) > 3) {
-            sendMessage(PROCESSING, QStringLiteral(" -> (2) true"));
-            return true;
-        }
-    }
-    sendMessage(PROCESSING, QStringLiteral(" -> (3) false"));
-    return false;
+    // The first line is the header; the times are read once, in the order written.
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<double> times;
+    times.reserve(size_t(qMax(0, lines.size() - 1)));
+    for (int i = 1; i < lines.size(); ++i)
+        times.push_back(double(lines.at(i).trimmed().toLongLong()));
+    const bool variable = isVariableFrameTimes(times);
+    sendMessage(PROCESSING, variable ? QStringLiteral(" -> true") : QStringLiteral(" -> false"));
+    return variable;
 }
 
 bool versionIsAtLeast207(const QString &version)

@@ -19,7 +19,7 @@ namespace {
 // Packets of this many seconds from the file's first one: enough to meet
 // the first packet of every stream that starts near the others, a key frame
 // of every video, and little to read.
-const QString readSpan = QStringLiteral("%+10");
+const QString readSpan = QStringLiteral("%+") + QString::number(StreamTimings::readSeconds);
 
 bool readTime(const QJsonObject &packet, const char *key, double &seconds)
 {
@@ -113,9 +113,14 @@ void StreamTimingAnalyser::analyseData()
         const QJsonObject packet = value.toObject();
         const int index = packet.value(QStringLiteral("stream_index")).toInt(-1);
         const auto found = known.find(index);
-        if (found == known.end() || found->started)
+        if (found == known.end())
             continue;
         const bool video = found->type == QLatin1String("video");
+        double shown = 0;
+        if (video && readTime(packet, "pts_time", shown))
+            found->packetTimes.push_back(shown * 1000.0);
+        if (found->started)
+            continue;
         double time = 0;
         // Without a presentation time (avi) the decoding time places it.
         const bool timed = readTime(packet, "pts_time", time) || readTime(packet, "dts_time", time);

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+#include <vector>
+
 // Where each stream of a media file starts, as the tools that take it out
 // and decode it place it, and which program of a transport stream it
 // belongs to. Runs ffprobe (found beside the "ffmpeg" tool path, else on
@@ -41,9 +43,14 @@ struct StreamTimings
         bool isDefault = false;
         bool forced = false;
         double lead = 0;  // seconds of undecodable packets before a video's start
+        // A video's presentation times in milliseconds, of the packets read,
+        // in reading order: the first seconds of its frame times.
+        std::vector<double> packetTimes;
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)
+    // How far into the file the packets were read, in seconds.
+    static constexpr double readSeconds = 10;
 
     bool isEmpty() const { return streams.isEmpty(); }
     // The video stream a stream is shown with: the first video stream of

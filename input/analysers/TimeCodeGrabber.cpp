@@ -4,6 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/CheckedNumbers.h"
+#include "core/helpers/FrameRates.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalyserTools.h"
@@ -12,12 +13,15 @@
 #include "input/analysers/ToolOutputText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTime>
 #include <QVector>
+
+#include <cmath>
 
 namespace {
 
@@ -35,6 +39,9 @@ TimeCodeGrabber::TimeCodeGrabber(QObject *parent, const QString &toolPath)
 {
     sendMessage(ANALYSIS, QStringLiteral("creating TimeCodeGrabber..."));
     setObjectName(QStringLiteral("TimeCodeGrabber"));
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &TimeCodeGrabber::readSlice);
 }
 
 // A tool still running is handed to the process registry, which ends and
@@ -54,14 +61,13 @@ void TimeCodeGrabber::setFrameCount(int frameCount)
 void TimeCodeGrabber::grabTimeCodes(const QString &input, const QString &videoId, const QString &track,
                                     const QString &folder)
 {
-    if (m_process) {
+    if (isRunning()) {
         sendMessage(ERROR, MessageText(tr("TimeCodeGrabber is still extracting the time codes of %1")).arg(m_input));
         return;
     }
     // Everything of an earlier run goes first: an answer always belongs to
     // this input and stream.
-    m_timeCodes.clear();
-    m_timeCodeCount = 0;
+    resetTimes();
     m_timeCodeFile.clear();
     m_runStopped = false;
     m_input = unquotePath(input);
@@ -252,12 +258,13 @@ void TimeCodeGrabber::processFinished(const ToolProcess::Outcome &outcome)
         finishRun(tr("Error: %1 failed with exit code %2").arg(m_toolName, QString::number(exitCode)));
         return;
     }
-    finishRun(readTimeCodeFile());
+    releaseProcess();
+    startReading();
 }
 
 void TimeCodeGrabber::stop()
 {
-    if (!m_process)
+    if (!isRunning())
         return;
     sendMessage(ANALYSIS, QStringLiteral("stopping the time code extraction of"), m_input);
     finishRun(tr("Error: the time code extraction of %1 was stopped.").arg(m_input));
@@ -277,6 +284,9 @@ void TimeCodeGrabber::releaseProcess()
 void TimeCodeGrabber::finishRun(const QString &message)
 {
     releaseProcess();
+    m_sliceTimer.stop();
+    if (m_reading.isOpen())
+        m_reading.close();
     m_runFolder.reset(); // removes the folder with whatever the tool left in it
     m_timeCodeFile.clear();
     emit finished(message);
@@ -297,88 +307,177 @@ void TimeCodeGrabber::handleMkvextractLines(const QStringList &lines)
     }
 }
 
-// Reads the file the extractor wrote; an empty text on success, else the
-// error text that ends the run.
-QString TimeCodeGrabber::readTimeCodeFile()
+void TimeCodeGrabber::resetTimes()
 {
-    m_timeCodes.clear();
-    const QString path = m_timeCodeFile;
-    QFile file(path);
-    if (!file.exists())
-        return tr("Error: timecode file does not exist: %1").arg(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return tr("Error: couldn't open timecode file: %1").arg(path);
-    if (m_anyContainer) {
-        const QString text = timecodesFromPacketList(QString::fromUtf8(file.readAll()));
-        file.close();
-        file.remove();
-        if (text.isEmpty())
-            return tr("Error: ffmpeg listed no frame times for %1").arg(m_input);
-        m_timeCodes = text.split(QLatin1Char('\n'));
-        m_timeCodeCount = m_timeCodes.size();
-        return QString();
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    int decimalLines = 0;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().simplified();
-        if (line.isEmpty())
-            continue;
-        m_timeCodes << line;
-        if (!line.startsWith(QLatin1Char('#')) && line.contains(QLatin1Char('.')))
-            ++decimalLines;
-    }
-    file.close();
-    sendMessage(ANALYSIS, QStringLiteral("Deleting"), path);
-    file.remove();
+    m_text.clear();
+    m_times.clear();
+    m_times.shrink_to_fit();
+    m_timeCodeCount = 0;
+    m_headerRead = false;
+    m_versionOne = false;
+    m_decimalLines = 0;
+    m_tickSeconds = 0;
+    m_written = -1;
+}
 
-    QString text = m_timeCodes.join(QLatin1Char('\n')).trimmed();
-    if (text.startsWith(timestampHeaderStart))
-        text.replace(0, timestampHeaderStart.size(), timecodeHeaderStart);
-    if (text.startsWith(v1Header))
-        convertTimecodesV1toV2(text, m_frameCount);
-    else if (text.startsWith(QLatin1String("<NHTML")))
+void TimeCodeGrabber::startReading()
+{
+    resetTimes();
+    const QString path = m_timeCodeFile;
+    m_reading.setFileName(path);
+    if (!m_reading.exists()) {
+        finishRun(tr("Error: timecode file does not exist: %1").arg(path));
+        return;
+    }
+    if (!m_reading.open(QIODevice::ReadOnly)) {
+        finishRun(tr("Error: couldn't open timecode file: %1").arg(path));
+        return;
+    }
+    m_sliceTimer.start();
+}
+
+void TimeCodeGrabber::readSlice()
+{
+    // A slice ends after a few milliseconds, so the thread's other events
+    // come between the slices of a long list.
+    constexpr qint64 sliceMs = 6;
+    QElapsedTimer clock;
+    clock.start();
+    if (m_written < 0) {
+        int lines = 0;
+        while (!m_reading.atEnd()) {
+            readLine(QString::fromUtf8(m_reading.readLine()));
+            if (++lines % 512 == 0 && clock.elapsed() >= sliceMs) {
+                m_sliceTimer.start();
+                return;
+            }
+        }
+        m_reading.close();
+        sendMessage(ANALYSIS, QStringLiteral("Deleting"), m_timeCodeFile);
+        QFile::remove(m_timeCodeFile);
+        if (!m_anyContainer) {
+            finishRun(endReading());
+            return;
+        }
+        if (m_times.empty()) {
+            finishRun(tr("Error: ffmpeg listed no frame times for %1").arg(m_input));
+            return;
+        }
+        m_text = v2Header;
+        m_written = 0;
+    }
+    // A packet list is in showing order only once all of it is read: its
+    // text is written afterwards, in slices too.
+    const int count = int(m_times.size());
+    while (m_written < count) {
+        m_text += QLatin1Char('\n') + QString::number(qint64(std::llround(m_times[size_t(m_written)])));
+        if (++m_written % 4096 == 0 && clock.elapsed() >= sliceMs) {
+            m_sliceTimer.start();
+            return;
+        }
+    }
+    m_timeCodeCount = count + 1;
+    finishRun(QString());
+}
+
+void TimeCodeGrabber::readLine(const QString &rawLine)
+{
+    if (m_anyContainer) {
+        // ffmpeg's framecrc: "#tb <stream>: <num>/<den>", then per packet:
+        // stream, decoding time, presentation time, duration, size, checksum.
+        const QString line = rawLine.trimmed();
+        double ms = 0;
+        if (packetListTimeBase(line, m_tickSeconds) || line.startsWith(QLatin1Char('#'))
+            || !packetLineTime(line, m_tickSeconds, ms))
+            return;
+        // Packets come in decoding order, a few frames from showing order:
+        // each goes into its place from the end, which stays linear.
+        auto place = m_times.end();
+        while (place != m_times.begin() && *(place - 1) > ms)
+            --place;
+        m_times.insert(place, ms);
+        return;
+    }
+    QString line = rawLine.simplified();
+    if (line.isEmpty())
+        return;
+    if (!m_headerRead) {
+        m_headerRead = true;
+        if (line.startsWith(timestampHeaderStart))
+            line.replace(0, timestampHeaderStart.size(), timecodeHeaderStart);
+        m_versionOne = line.startsWith(v1Header);
+        m_text = line;
+        m_timeCodeCount = 1;
+        return;
+    }
+    m_text += QLatin1Char('\n') + line;
+    ++m_timeCodeCount;
+    if (m_versionOne || line.startsWith(QLatin1Char('#')))
+        return;
+    if (line.contains(QLatin1Char('.')))
+        ++m_decimalLines;
+    bool number = false;
+    const double time = line.toDouble(&number);
+    if (number)
+        m_times.push_back(time);
+}
+
+QString TimeCodeGrabber::endReading()
+{
+    if (m_versionOne) {
+        convertTimecodesV1toV2(m_text, m_frameCount);
+        m_times.clear();
+        const QVector<QStringRef> lines = m_text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QStringRef &line : lines) {
+            bool number = false;
+            const double time = line.toDouble(&number);
+            if (number)
+                m_times.push_back(time);
+        }
+        m_timeCodeCount = lines.size();
+    } else if (m_text.startsWith(QLatin1String("<NHTML"))) {
         sendMessage(ERROR, QObject::tr("NYI: convertTimeCodeNHMLtoV2"));
-    if (!text.startsWith(v2Header)) {
+    }
+    if (!m_text.startsWith(v2Header)) {
         const QString error = tr("Something went wrong during time code conversion!");
         sendMessage(ERROR, error);
-        m_timeCodes.clear();
-        m_timeCodeCount = 0;
+        resetTimes();
         return error;
     }
-    m_timeCodes = text.split(QLatin1Char('\n'));
-    if (decimalLines == 1 && m_timeCodes.constLast().contains(QLatin1Char('.')))
-        m_timeCodes.removeLast();
-    m_timeCodeCount = m_timeCodes.size();
+    // A single time with decimals at the end is the stream's end, no frame.
+    const int lastBreak = m_text.lastIndexOf(QLatin1Char('\n'));
+    if (!m_versionOne && m_decimalLines == 1 && lastBreak > 0 && m_text.indexOf(QLatin1Char('.'), lastBreak) > 0) {
+        m_text.truncate(lastBreak);
+        if (!m_times.empty())
+            m_times.pop_back();
+        --m_timeCodeCount;
+    }
     sendMessage(ANALYSIS, QStringLiteral("finished reading time code file,.."));
     return QString();
 }
 
 QString TimeCodeGrabber::timeCodesText() const
 {
-    return m_timeCodes.join(QLatin1Char('\n')).trimmed();
+    return m_text;
+}
+
+bool TimeCodeGrabber::isVariable() const
+{
+    return isVariableFrameTimes(m_times);
 }
 
 QString TimeCodeGrabber::averageFps() const
 {
-    if (m_timeCodes.isEmpty()) {
+    if (m_text.isEmpty()) {
         sendMessage(ERROR, tr("You need to load a TimeCode file before you can get an average fps."));
         return QString();
     }
-    QVector<double> times;
-    for (const QString &entry : m_timeCodes) {
-        bool isNumber = false;
-        const double time = entry.toDouble(&isNumber);
-        if (isNumber)
-            times << time;
-    }
     // n times enclose n - 1 frame durations.
-    const double span = times.size() < 2 ? 0 : times.constLast() - times.constFirst();
+    const double span = m_times.size() < 2 ? 0 : m_times.back() - m_times.front();
     if (span <= 0) {
         sendMessage(LOG, tr("The time codes span no time, so they give no average fps."));
         return QString();
     }
-    const double fps = (times.size() - 1) * 1000.0 / span;
+    const double fps = double(m_times.size() - 1) * 1000.0 / span;
     return QString::number(truncateToward0<int>(fps * 10) / 10.0, 'g', 6);
 }

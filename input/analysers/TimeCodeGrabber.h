@@ -2,10 +2,13 @@
 
 #include "core/process/ToolProcess.h"
 
+#include <QFile>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class QTemporaryDir;
 
@@ -27,9 +30,14 @@ class QTemporaryDir;
 // times of an earlier one behind. A call while a run is going on is refused
 // with an ERROR and ends nothing.
 //
+// The file is read in slices of a few milliseconds from the event loop, each
+// line parsed once into its time, so a long list never holds up the thread
+// the grabber lives on; finished() comes when all of it is read.
+//
 // Afterwards: timeCodesText() (a complete "# timecode format v2" text),
-// timeCodeCount() (lines including the header), averageFps(), and input()
-// and videoId() of the run, by which the caller finds its stream again.
+// frameTimes() (its times in milliseconds), timeCodeCount() (lines including
+// the header), isVariable(), averageFps(), and input() and videoId() of the
+// run, by which the caller finds its stream again.
 class TimeCodeGrabber : public QObject
 {
     Q_OBJECT
@@ -52,6 +60,9 @@ public:
     void grabTimeCodes(const QString &input, const QString &videoId, const QString &track, const QString &folder);
 
     QString timeCodesText() const;
+    const std::vector<double> &frameTimes() const { return m_times; }
+    // The times' steps vary (isVariableFrameTimes).
+    bool isVariable() const;
     int timeCodeCount() const { return m_timeCodeCount; }
     int lineCount() const { return m_timeCodeCount; } // the name the input collection uses
     // Frames per second over the intervals between the times, truncated to
@@ -61,7 +72,7 @@ public:
     QString input() const { return m_input; }
     QString videoId() const { return m_videoId; }
 
-    bool isRunning() const { return m_process != nullptr; }
+    bool isRunning() const { return m_process != nullptr || m_sliceTimer.isActive(); }
     // The last run's tool was stopped from outside: the program is ending.
     bool runStopped() const { return m_runStopped; }
     // Longest silence of the extractor before it is stopped; 0 disables.
@@ -86,7 +97,14 @@ private:
     // Ends the run: the process and the private folder go, then finished().
     void finishRun(const QString &message);
     void releaseProcess();
-    QString readTimeCodeFile();
+    // Opens the file the extractor wrote and reads it in slices; the run
+    // ends when the last slice is read (or with the error text).
+    void startReading();
+    void readSlice();
+    void readLine(const QString &line);
+    // The error text of a finished list, empty when it is usable.
+    QString endReading();
+    void resetTimes();
 
     int m_frameCount = 0;
     bool m_anyContainer = false;
@@ -94,7 +112,16 @@ private:
     QString m_timeCodeFile;
     ToolProcess *m_process = nullptr;
     QString m_input;
-    QStringList m_timeCodes;
+    // The list read: its text, its times and how its lines were written.
+    QString m_text;
+    std::vector<double> m_times;
+    bool m_headerRead = false;
+    bool m_versionOne = false;
+    int m_decimalLines = 0;
+    double m_tickSeconds = 0; // ffmpeg's time base of the listed packets
+    QFile m_reading;
+    QTimer m_sliceTimer;
+    int m_written = -1; // times of a packet list already in the text; -1 while reading
     QString m_videoId;
     QString m_mkvVersion;
     int m_timeCodeCount = 0;

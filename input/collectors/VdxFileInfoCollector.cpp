@@ -1,5 +1,7 @@
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "input/analysers/FrameTimeSampler.h"
+
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
@@ -354,6 +356,7 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_tsMuxerAnalyser, QStringLiteral("m_tsMuxerAnalyser"));
     releaseAnalyser(m_mkvInfoAnalyser, QStringLiteral("m_mkvInfoAnalyser"));
     releaseAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"));
+    releaseAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"));
     releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one
     // still running is stopped, and its report ignored.

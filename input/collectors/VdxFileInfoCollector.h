@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 // A tool call an analysis can start ahead of its stage: the command text and
 // the silence limit the stage's analyser would give the tool.
@@ -25,6 +26,7 @@ struct PlannedCall
 class AVSAnalyser;
 class DataNode;
 class FfmpegAnalyser;
+class FrameTimeSampler;
 class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
@@ -183,6 +185,7 @@ public slots:
     void addBlurayInfos();
     void setFFMpegIDMapping();
     void streamTimingsMeasured();
+    void frameTimesSampled();
     void analyseInputWithMkvInfoFinished();
     void setMPLSVideoIDs();
     void ffmpegMPLSAnalyserFinished();
@@ -219,6 +222,9 @@ private:
     void prefetchCall(const PlannedCall &call);
     // Starts the audio streams' mplayer runs of the ids found.
     void prefetchAudioStreams(const QString &input, const QStringList &ids);
+    // Starts the frame time sampling of a Matroska file's video stream
+    // (ffmpeg's number) once its length is known (m_containerSeconds).
+    void prefetchFrameTimeSamples(const QString &input, int stream);
     // Stops the runs started ahead that no stage took.
     void releasePrefetch();
     // The input as this collector names it, of the text an analyser was
@@ -343,6 +349,17 @@ private:
     void setFrameRateMode(DataNode *streamNode, bool vfr);
     void startTimeCodeExtraction(const QString &input, DataNode *streamNode, bool mp4, bool matroska,
                                  const QString &mp4TrackId, const QString &mkvTrackId, const QString &videoId);
+    // Whether a Matroska video's rate varies, from bounded reads: the first
+    // seconds' packet times of the timing stage and, for a longer file, the
+    // frame times sampled further in (FrameTimeSampler). False when the
+    // decision is left to the whole frame times (no packet times read).
+    bool sampleFrameRateMode(const QString &input, DataNode *streamNode);
+    void takeSampledFrameRateMode(DataNode *streamNode, bool variable);
+    // "Frame rate mode" as the stream's frame times give it, logged where
+    // it differs from MediaInfo's.
+    void takeFrameRateModeOfFrameTimes(DataNode *streamNode, bool variable);
+    void extractTimeCodes(const QString &input, DataNode *streamNode, bool mp4, bool matroska,
+                          const QString &mp4TrackId, const QString &mkvTrackId, const QString &videoId);
     void setTimeCodeGrabber(TimeCodeGrabber *&member, TimeCodeGrabber *grabber, const char *slot);
     // The road no longer waits for the pending extraction: its tool is
     // stopped, and its report (stop() sends it at once) is ignored.
@@ -351,14 +368,14 @@ private:
     // belongs to no running extraction (a stale or foreign one).
     bool acceptGrabberReport(TimeCodeGrabber *grabber);
     void otherGrabberFinished(TimeCodeGrabber *&member, const QString &message, const QString &tag);
-    void setTimeCodeData(DataNode *streamNode, const QString &timeCodes, const QString &tag, int lineCount);
-    void checkTimeCodesVfr(const QString &timeCodes, DataNode *streamNode);
+    void setTimeCodeData(DataNode *streamNode, const TimeCodeGrabber &grabber, const QString &tag);
+    void checkTimeCodesVfr(bool variable, DataNode *streamNode);
     void checkAverageFps(const QString &tag, DataNode *streamNode);
-    bool takeTopFrameRate(const QString &timeCodes, DataNode *streamNode);
+    bool takeTopFrameRate(const std::vector<double> &times, DataNode *streamNode);
     // Sets the stream's "Frame rate mode" from its Matroska frame times (and,
     // for a variable rate, the frame count from their number); false when
     // the times are constant and were not asked for, so they are not kept.
-    bool takeFrameRateModeFromTimeCodes(const QString &timeCodes, DataNode *streamNode, int lineCount);
+    bool takeFrameRateModeFromTimeCodes(bool variable, DataNode *streamNode, int lineCount);
     void adjustFrameRateToAverage(DataNode *frameRateNode, double current, QString average);
     void reportAverageFps(double current, const QString &average);
 
@@ -428,6 +445,7 @@ private:
     MkvAnalyser *m_mkvAnalyser = nullptr;
     MkvInfoAnalyser *m_mkvInfoAnalyser = nullptr;
     StreamTimingAnalyser *m_streamTimingAnalyser = nullptr;
+    FrameTimeSampler *m_frameTimeSampler = nullptr;
 
     // audio stage
     StreamTimings m_streamTimings; // of the input being analysed
@@ -467,6 +485,22 @@ private:
     bool m_keepConstantTimeCodes = false;
     // The stream's original (raw) rate was chosen over the container's.
     bool m_originalRateChosen = false;
+    // The video stream whose frame times are sampled, with what the time
+    // code step then needs.
+    struct SampledStream
+    {
+        QString input;
+        QString videoId;
+        QString mp4TrackId;
+        QString mkvTrackId;
+        bool mp4 = false;
+        bool decided = false; // the mode is the bounded reads' verdict
+        std::vector<double> firstSeconds; // the timing stage's run
+    };
+    SampledStream m_sampledStream;
+    // The length of the Matroska file analysed, from mkvmerge's
+    // identification (0: unknown); the frame times are sampled by it.
+    double m_containerSeconds = 0;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

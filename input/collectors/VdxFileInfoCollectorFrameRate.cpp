@@ -7,9 +7,11 @@
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/FrameRates.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
+#include "input/analysers/FrameTimeSampler.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/TimeCodeGrabber.h"
 
@@ -150,6 +152,100 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
                                                    const QString &mp4TrackId, const QString &mkvTrackId,
                                                    const QString &videoId)
 {
+    // A Matroska block carries its own time: whether the rate varies is read
+    // from those times, not from MediaInfo, which guesses it from the first
+    // frames and may report a constant rate with frames that are not there.
+    // Opening reads them at bounded places only (the first seconds, a few
+    // further in); the whole list is read only where a variable rate is kept.
+    m_sampledStream = SampledStream();
+    if (matroska && !m_originalRateChosen) {
+        m_sampledStream.input = input;
+        m_sampledStream.videoId = videoId;
+        m_sampledStream.mp4TrackId = mp4TrackId;
+        m_sampledStream.mkvTrackId = mkvTrackId;
+        m_sampledStream.mp4 = mp4;
+        if (sampleFrameRateMode(input, stream))
+            return;
+    }
+    extractTimeCodes(input, stream, mp4, matroska, mp4TrackId, mkvTrackId, videoId);
+}
+
+bool VdxFileInfoCollector::sampleFrameRateMode(const QString &input, DataNode *stream)
+{
+    bool numbered = false;
+    const int index = valueOf(stream, QStringLiteral("ffmpegID")).toInt(&numbered);
+    const auto timings = m_streamTimings.streams.constFind(index);
+    if (!numbered || timings == m_streamTimings.streams.cend() || timings->packetTimes.size() < 3)
+        return false;
+    // The container's own length where mkvmerge gave it (the sampling may
+    // then be under way already), else MediaInfo's.
+    const double duration = m_containerSeconds > 0 ? m_containerSeconds
+                                                   : timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+    const bool known = duration > 0 && std::isfinite(duration);
+    const QVector<double> positions = FrameTimeSampler::samplePositions(duration);
+    // The first seconds were read whole when the file ends within them.
+    const bool whole = known && positions.isEmpty();
+    m_sampledStream.firstSeconds = FrameTimeSampler::usableRun(timings->packetTimes, false, !whole);
+    if (whole || !known || StreamTimingAnalyser::ffprobeFor(toolPath(QStringLiteral("ffmpeg"))).isEmpty()) {
+        if (!whole)
+            sendMessage(ANALYSIS, QStringLiteral("frame rate mode from the first seconds only"));
+        takeSampledFrameRateMode(stream, isVariableFrameTimes(m_sampledStream.firstSeconds));
+        return false;
+    }
+    newAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"), {QStringLiteral("ffmpeg")},
+                SLOT(frameTimesSampled()));
+    m_frameTimeSampler->setStream(index);
+    m_frameTimeSampler->setDuration(duration);
+    m_frameTimeSampler->setVideoID(m_sampledStream.videoId);
+    startStage(m_frameTimeSampler, input, QStringLiteral("ffprobe"));
+    return true;
+}
+
+void VdxFileInfoCollector::frameTimesSampled()
+{
+    FrameTimeSampler *sampler = m_frameTimeSampler;
+    if (!sampler)
+        return;
+    const SampledStream sampled = m_sampledStream;
+    DataNode *stream = videoStreamNode(sampled.input, sampled.videoId);
+    if (!stream) {
+        afterVideoStream(sampled.input, nullptr);
+        return;
+    }
+    std::vector<std::vector<double>> runs{sampled.firstSeconds};
+    if (sampler->runFailed())
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("The frame rate mode comes from the first seconds: %1"))
+                                                   .arg(sampler->failureReason()));
+    else
+        runs.insert(runs.end(), sampler->runs().begin(), sampler->runs().end());
+    takeSampledFrameRateMode(stream, isVariableFrameTimes(runs));
+    extractTimeCodes(sampled.input, stream, sampled.mp4, true, sampled.mp4TrackId, sampled.mkvTrackId,
+                     sampled.videoId);
+}
+
+void VdxFileInfoCollector::takeFrameRateModeOfFrameTimes(DataNode *stream, bool variable)
+{
+    const QString mode = variable ? QStringLiteral("VFR") : QStringLiteral("CFR");
+    const QString before = valueOf(stream, QStringLiteral("Frame rate mode"));
+    addOrOverwriteValue(stream, QStringLiteral("Frame rate mode"), mode);
+    if (before != mode)
+        sendMessage(LOG, QStringLiteral("  ")
+                             + MessageText(tr("The frame times in the file give the frame rate mode %1 (MediaInfo: %2)."))
+                                   .arg(mode, before.isEmpty() ? QStringLiteral("?") : before));
+}
+
+void VdxFileInfoCollector::takeSampledFrameRateMode(DataNode *stream, bool variable)
+{
+    takeFrameRateModeOfFrameTimes(stream, variable);
+    m_sampledStream.firstSeconds.clear();
+    m_sampledStream.firstSeconds.shrink_to_fit();
+    m_sampledStream.decided = true;
+}
+
+void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stream, bool mp4, bool matroska,
+                                            const QString &mp4TrackId, const QString &mkvTrackId,
+                                            const QString &videoId)
+{
     bool extract = m_extractTimeCodes;
     const bool flv = input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive);
     const bool supported = matroska || mp4 || flv;
@@ -157,18 +253,22 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
         sendMessage(LOG, QStringLiteral("-> ") + tr("Forcing time code extraction, since input is detected as vfr!"));
         extract = true;
     }
-    // A Matroska block carries its own time: whether the rate varies is read
-    // from those times, not from MediaInfo, which guesses it from the first
-    // frames and may report a constant rate with frames that are not there.
-    // Times that turn out constant are kept only where they were asked for.
-    m_keepConstantTimeCodes = extract;
+    // Times that turn out constant are kept only where they were asked for
+    // (a variable rate the bounded reads saw is no such ask: the whole list
+    // has the last word).
+    const bool sampled = m_sampledStream.decided;
+    const bool sampledVariable = sampled && valueOf(stream, QStringLiteral("Frame rate mode")) == QLatin1String("VFR");
+    m_keepConstantTimeCodes = sampledVariable ? m_extractTimeCodes : extract;
     // The user's choice of the original rate switches every such detection off.
     // mkvextract numbers the tracks by the mkvtoolnix version: without it the
     // track number may name the next track (an audio track's times would make
     // a constant video variable and give it that track's frame count).
     const bool trackCertain = !m_mkvVersion.trimmed().isEmpty();
+    // Where the bounded reads found a variable rate, or read nothing, the
+    // whole list has the last word (and gives the frames the file holds).
     m_modeFromTimeCodes = matroska && !m_originalRateChosen && m_mkvTimeCodeGrabber && !mkvTrackId.trimmed().isEmpty()
-                          && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty();
+                          && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty()
+                          && (!sampled || sampledVariable);
     if (matroska && !trackCertain)
         sendMessage(ANALYSIS, QStringLiteral("mkvtoolnix version unknown: the frame times do not decide the frame rate mode"));
     if (m_modeFromTimeCodes)
@@ -259,7 +359,7 @@ void VdxFileInfoCollector::mkvTimeCodeGrabberFinished(QString message)
     if (!m_videoIDs.isEmpty())
         sendMessage(POPUP, QStringLiteral("ARGH!\r\n") + m_videoIDs.join(QStringLiteral("\r\n")));
     if (grabber && stream && m_timeCodesRequested)
-        setTimeCodeData(stream, grabber->timeCodesText(), QStringLiteral("MKV"), grabber->lineCount());
+        setTimeCodeData(stream, *grabber, QStringLiteral("MKV"));
     if (m_mediaInfoVideoAnalyser && m_mediaInfoVideoAnalyser->needsFfmpeg())
         redoVideoAnalysisWithFfmpeg(input, videoId);
     else
@@ -299,51 +399,44 @@ void VdxFileInfoCollector::otherGrabberFinished(TimeCodeGrabber *&member, const 
         sendMessage(ERROR, message);
         setTimeCodeGrabber(member, nullptr, nullptr);
     } else if (stream) {
-        setTimeCodeData(stream, grabber->timeCodesText(), tag, grabber->lineCount());
+        setTimeCodeData(stream, *grabber, tag);
     }
     sendMessage(TITLE, QString());
     afterVideoStream(input, stream);
 }
 
-// lineCount counts the header line: the frame count is one less, whichever
-// extractor wrote the file.
-void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const QString &timeCodes, const QString &tag,
-                                           int lineCount)
+// The grabber's line count counts the header line: the frame count is one
+// less, whichever extractor wrote the file. The times were parsed once, as
+// they were read; nothing here goes over their text again.
+void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const TimeCodeGrabber &grabber, const QString &tag)
 {
     sendMessage(ANALYSIS, QStringLiteral("set time code grabber data,.."));
+    const bool variable = grabber.isVariable();
+    const int lineCount = grabber.lineCount();
     if (tag == QLatin1String("MKV") && m_modeFromTimeCodes) {
         m_modeFromTimeCodes = false;
-        if (!takeFrameRateModeFromTimeCodes(timeCodes, stream, lineCount))
+        if (!takeFrameRateModeFromTimeCodes(variable, stream, lineCount))
             return;
     }
-    checkTimeCodesVfr(timeCodes, stream);
+    checkTimeCodesVfr(variable, stream);
     if (!childOf(stream, QStringLiteral("Frame count")))
         addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(qMax(0, lineCount - 1)));
+    const QString timeCodes = grabber.timeCodesText();
     if (!timeCodes.isEmpty())
-        sendMessage(TOOLS, QStringLiteral("setting time code data"), timeCodes);
+        sendMessage(TOOLS, QStringLiteral("setting time code data, frame times:"), int(grabber.frameTimes().size()));
     new DataNode(QStringLiteral("timecode"), timeCodes, stream);
-    QString rest = timeCodes.trimmed();
-    rest.remove(QStringLiteral("# timecode format v2"));
-    rest = rest.trimmed();
-    if (timeCodes.isEmpty() || rest.isEmpty()) {
+    if (grabber.frameTimes().empty()) {
         sendMessage(ANALYSIS, QStringLiteral("No time code data -> nothing to do,..."));
         return;
     }
-    if (!m_adjustMKVFPStoAverage && takeTopFrameRate(timeCodes, stream))
+    if (!m_adjustMKVFPStoAverage && variable && takeTopFrameRate(grabber.frameTimes(), stream))
         return;
     checkAverageFps(tag, stream);
 }
 
-bool VdxFileInfoCollector::takeFrameRateModeFromTimeCodes(const QString &timeCodes, DataNode *stream, int lineCount)
+bool VdxFileInfoCollector::takeFrameRateModeFromTimeCodes(bool variable, DataNode *stream, int lineCount)
 {
-    const bool variable = isVfrTimecodes(timeCodes);
-    const QString mode = variable ? QStringLiteral("VFR") : QStringLiteral("CFR");
-    const QString before = valueOf(stream, QStringLiteral("Frame rate mode"));
-    addOrOverwriteValue(stream, QStringLiteral("Frame rate mode"), mode);
-    if (before != mode)
-        sendMessage(LOG, QStringLiteral("  ")
-                             + MessageText(tr("The frame times in the file give the frame rate mode %1 (MediaInfo: %2)."))
-                                   .arg(mode, before.isEmpty() ? QStringLiteral("?") : before));
+    takeFrameRateModeOfFrameTimes(stream, variable);
     if (!variable) {
         if (!m_keepConstantTimeCodes)
             sendMessage(ANALYSIS, QStringLiteral("constant frame times, not kept"));
@@ -365,11 +458,9 @@ bool VdxFileInfoCollector::takeFrameRateModeFromTimeCodes(const QString &timeCod
 // clip) would make a chain that can't keep the frame times drop the frames
 // of the faster parts, and a stream without a rate is left out. The user's
 // choice of the average ('Check average fps') still wins.
-bool VdxFileInfoCollector::takeTopFrameRate(const QString &timeCodes, DataNode *stream)
+bool VdxFileInfoCollector::takeTopFrameRate(const std::vector<double> &times, DataNode *stream)
 {
-    if (!isVfrTimecodes(timeCodes))
-        return false;
-    const double rate = topFrameRate(timeCodes);
+    const double rate = topFrameRate(times);
     if (!(rate > 0))
         return false;
     const QString text = rate == std::floor(rate) ? QString::number(qint64(rate)) : QString::number(rate, 'f', 6);
@@ -381,9 +472,9 @@ bool VdxFileInfoCollector::takeTopFrameRate(const QString &timeCodes, DataNode *
     return true;
 }
 
-void VdxFileInfoCollector::checkTimeCodesVfr(const QString &timeCodes, DataNode *stream)
+void VdxFileInfoCollector::checkTimeCodesVfr(bool variable, DataNode *stream)
 {
-    if (isVfrTimecodes(timeCodes))
+    if (variable)
         return;
     const DataNode *org = childOf(stream, QStringLiteral("Original Frame rate"));
     const DataNode *fps = childOf(stream, QStringLiteral("Frame rate"));

@@ -14,6 +14,7 @@
 #include "core/tables/FileTypes.h"
 #include "input/analysers/AnalysisPrefetch.h"
 #include "input/analysers/FfmpegAnalyser.h"
+#include "input/analysers/FrameTimeSampler.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
@@ -66,6 +67,27 @@ int matroskaAudioTracks(const QString &identification)
     for (const QJsonValue &track : document.object().value(QStringLiteral("tracks")).toArray())
         count += track.toObject().value(QStringLiteral("type")).toString() == QLatin1String("audio") ? 1 : 0;
     return count;
+}
+
+// The length in seconds of a Matroska file and ffmpeg's number of its first
+// video stream (ffmpeg numbers a Matroska file's streams in track order),
+// from mkvmerge's identification; false without either.
+bool matroskaVideoToSample(const QString &identification, int &stream, double &seconds)
+{
+    const QJsonObject document = QJsonDocument::fromJson(identification.toUtf8()).object();
+    const double ns = document.value(QStringLiteral("container"))
+                          .toObject()
+                          .value(QStringLiteral("properties"))
+                          .toObject()
+                          .value(QStringLiteral("duration"))
+                          .toDouble();
+    const QJsonArray tracks = document.value(QStringLiteral("tracks")).toArray();
+    stream = -1;
+    for (int i = 0; i < tracks.size() && stream < 0; ++i)
+        if (tracks.at(i).toObject().value(QStringLiteral("type")).toString() == QLatin1String("video"))
+            stream = i;
+    seconds = ns / 1e9;
+    return stream >= 0 && seconds > 0;
 }
 
 // The runs of a head start waiting for their collector (see startHeadStart).
@@ -138,6 +160,7 @@ void VdxFileInfoCollector::prefetchCall(const PlannedCall &call)
 void VdxFileInfoCollector::startPrefetch(const QString &input)
 {
     releasePrefetch();
+    m_containerSeconds = 0;
     if (!CommandText::isRepresentable(input) || isRawVideoFile(input))
         return;
     // The runs of a head start are this analysis' own when their calls are
@@ -166,6 +189,13 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
             for (int id = 0; id < matroskaAudioTracks(run.standardOutput); ++id)
                 ids << QString::number(id);
             prefetchAudioStreams(input, ids);
+            // The frame times further in depend on the file's length only.
+            int stream = -1;
+            double seconds = 0;
+            if (matroskaVideoToSample(run.standardOutput, stream, seconds)) {
+                m_containerSeconds = seconds;
+                prefetchFrameTimeSamples(input, stream);
+            }
         });
     }
 }
@@ -184,6 +214,19 @@ void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStr
                                                         planner.setAudioID(id);
                                                         planner.setIgnoreNoSound(m_ignoreAudioOnNoSound);
                                                     })));
+}
+
+void VdxFileInfoCollector::prefetchFrameTimeSamples(const QString &input, int stream)
+{
+    if (!m_prefetch || FrameTimeSampler::samplePositions(m_containerSeconds).isEmpty())
+        return;
+    const double seconds = m_containerSeconds;
+    prefetchCall(planStage<FrameTimeSampler>(m_tools, stageInput(input), {QStringLiteral("ffmpeg")}, 0, toolTimeout(),
+                                             std::function<void(FrameTimeSampler &)>(
+                                                 [stream, seconds](FrameTimeSampler &planner) {
+                                                     planner.setStream(stream);
+                                                     planner.setDuration(seconds);
+                                                 })));
 }
 
 void VdxFileInfoCollector::releasePrefetch()

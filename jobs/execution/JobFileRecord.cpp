@@ -7,6 +7,7 @@
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -391,6 +392,8 @@ bool JobFileRecord::observe(const JobFiles::Folders &folders)
             entry.seen = true;
             changed = true;
         }
+        if (!entry.notedHere || !folders.inTempFolder(entry.path) || !companionSearchDue(entry))
+            continue;
         for (const QString &companion : companionsOf(entry, folders)) {
             if (indexOf(companion) >= 0)
                 continue;
@@ -408,6 +411,20 @@ bool JobFileRecord::observe(const JobFiles::Folders &folders)
         }
     }
     return changed;
+}
+
+bool JobFileRecord::companionSearchDue(const Entry &entry)
+{
+    const qint64 folderChanged = Platform::fileIdentity(QFileInfo(entry.path).absolutePath()).modifiedNs;
+    const auto searched = m_companionsSearched.constFind(entry.path);
+    if (searched != m_companionsSearched.cend() && *searched == folderChanged)
+        return false;
+    // A folder time close to now may not move for a file made right after
+    // this look (file times are coarse): such a look is not remembered.
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (nowNs - folderChanged > 100 * qint64(1000000))
+        m_companionsSearched.insert(entry.path, folderChanged);
+    return true;
 }
 
 QStringList JobFileRecord::namesBeside(const QString &path)

@@ -3,6 +3,7 @@
 #include "jobs/execution/JobRecord.h"
 #include "platform/FileIdentity.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -168,6 +169,12 @@ private:
     // The entry's file as it stands is the job's own.
     static bool isOwn(const Entry &entry, const Platform::FileIdentity &identity);
     static void takeIdentity(Entry &entry, const Platform::FileIdentity &identity);
+    // Whether observe() looks for an entry's companions now: only when its
+    // folder's entries changed since the last look (the folder's own time),
+    // so a watch that runs often does not list the folder each time.
+    bool companionSearchDue(const Entry &entry);
 
     QList<Entry> m_entries;
+    // Entry path -> its folder's modification time at the last look.
+    QHash<QString, qint64> m_companionsSearched;
 };

@@ -14,13 +14,26 @@
 // wall-clock milliseconds; the median of the rounds is reported with the
 // ratio collector / minimal scan.
 //
-//   bench_analysis [rounds] [--stretch] [--compare <bench_analysis of another build>]
+// The collector gets the time-code grabbers the window gives it (mkvextract
+// for Matroska inputs, ffmpeg for any other), with the window's default of
+// not asking for the time codes of every input.
+//
+// With --large the inputs are instead two constant-rate 1080p H.264 + AC-3
+// Matroska files of about 0.3 GB and 6 GB (one high-bitrate clip of 30 s,
+// and the same clip joined twenty times by mkvmerge), made in
+// VIDRAX_TEST_MEDIA and removed at the end; their pages are dropped from the cache before each side
+// of each round (posix_fadvise DONTNEED), so every analysis reads from disk.
+// Opening should cost the same for both: what the header and the first
+// seconds cost.
+//
+//   bench_analysis [rounds] [--stretch] [--large] [--compare <bench_analysis of another build>]
 //      (default 3 rounds; --stretch adds the mkvinfo stretch scan; the
 //      compared build's collector and minimal scan are a second side)
 
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ResourceTables.h"
+#include "input/analysers/TimeCodeGrabber.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/TestMedia.h"
 
@@ -38,6 +51,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +77,48 @@ QString longInput()
          QStringLiteral("language=ger")});
 }
 
+// A constant-rate 1080p clip of 30 s at a high bitrate (H.264, AC-3), and
+// copies of it joined end to end; empty on failure.
+QString largeInput(int copies)
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("bench-1080p-30s.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=30"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=30"), QStringLiteral("-vf"),
+         QStringLiteral("noise=alls=30:allf=t"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-b:v"), QStringLiteral("80M"),
+         QStringLiteral("-maxrate"), QStringLiteral("80M"), QStringLiteral("-bufsize"), QStringLiteral("160M"),
+         QStringLiteral("-g"), QStringLiteral("50"), QStringLiteral("-c:a"), QStringLiteral("ac3"),
+         QStringLiteral("-b:a"), QStringLiteral("448k")});
+    if (clip.isEmpty() || copies <= 1)
+        return clip;
+    const QString joined = QFileInfo(clip).dir().filePath(QStringLiteral("bench-1080p-x%1.mkv").arg(copies));
+    if (QFileInfo(joined).size() > QFileInfo(clip).size() * (copies - 1))
+        return joined;
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-o"), joined, clip};
+    for (int i = 1; i < copies; ++i)
+        arguments << QStringLiteral("+") + clip;
+    QProcess mkvmerge;
+    mkvmerge.start(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")), arguments);
+    if (!mkvmerge.waitForFinished(-1) || mkvmerge.exitCode() > 1) {
+        QFile::remove(joined);
+        return QString();
+    }
+    return joined;
+}
+
+// Drops the file's pages from the page cache, so the next read is the disk's.
+void dropFromCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 struct CollectorRun
 {
     qint64 milliseconds = -1;
@@ -81,16 +138,26 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
     collector.setToolPath(QStringLiteral("tempPath"), tempPath);
     collector.setTsMuxeRCantBeUsed(true);
     collector.setCheckStrechedMKV(stretch);
+    // The window's grabbers and its default of not asking for every input's times.
+    collector.setExtractTimeCodes(false);
+    auto *grabber = new TimeCodeGrabber(nullptr, QStandardPaths::findExecutable(QStringLiteral("mkvextract")));
+    grabber->setMkvVersion(QStringLiteral("74.0.0"));
+    collector.setMkvTimeCodeGrabber(grabber);
+    collector.setFfmpegTimeCodeGrabber(
+        new TimeCodeGrabber(nullptr, QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))));
 
     // Every analyser announces its command: "<name> calling: <command>"
     // (MediaInfo: "calling: <command>").
     const QRegularExpression announcement(QStringLiteral("^\\s*(\\S+ )?calling: (.+)$"),
                                           QRegularExpression::DotMatchesEverythingOption);
+    // Each with the milliseconds since the analysis began, to show which
+    // stages wait for which.
+    QElapsedTimer timer;
     QObject::connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal, &collector,
-                     [&run, &announcement](MessageTypes types, const QString &text) {
+                     [&run, &announcement, &timer](MessageTypes types, const QString &text) {
                          const QRegularExpressionMatch match = announcement.match(text);
                          if ((types & ANALYSIS) && match.hasMatch())
-                             run.commands << match.captured(2);
+                             run.commands << QStringLiteral("%1 ms: ").arg(timer.elapsed(), 5) + match.captured(2);
                      });
     QEventLoop loop;
     DataNode *result = nullptr;
@@ -101,7 +168,6 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
         loop.quit();
     });
     QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
     timer.start();
     collector.setInput(input);
     if (!done)
@@ -171,6 +237,57 @@ QPair<qint64, qint64> runOther(const QString &other, bool stretch)
     return {match.captured(1).toLongLong(), match.captured(2).toLongLong()};
 }
 
+// Both large inputs, each side of each round read from disk: the medians,
+// and how far the 6 GB file is from the 0.3 GB one and from its minimal scan.
+int runLarge(int rounds, const QString &tempPath)
+{
+    out << "\nmaking (or reusing) the 0.3 GB and 6 GB inputs,...\n";
+    out.flush();
+    const QStringList inputs{largeInput(1), largeInput(20)};
+    if (inputs.contains(QString())) {
+        out << "ffmpeg or mkvmerge could not make the inputs\n";
+        return 1;
+    }
+    QList<qint64> collectorMedians;
+    QList<qint64> handMedians;
+    for (const QString &input : inputs) {
+        QList<qint64> collectorTimes;
+        QList<qint64> handTimes;
+        CollectorRun last;
+        for (int round = 0; round < rounds; ++round) {
+            dropFromCache(input);
+            last = runCollector(input, false, tempPath);
+            if (last.milliseconds < 0) {
+                out << "the collector did not finish\n";
+                return 1;
+            }
+            dropFromCache(input);
+            const qint64 hand = runMinimalScan(input);
+            collectorTimes << last.milliseconds;
+            handTimes << hand;
+            out << QFileInfo(input).fileName() << " round " << round + 1 << ": collector " << last.milliseconds
+                << " ms, minimal scan " << hand << " ms (load " << Bench::loadAverage() << ")\n";
+            out.flush();
+        }
+        collectorMedians << median(collectorTimes);
+        handMedians << median(handTimes);
+        out << "input: " << input << ", " << QString::number(QFileInfo(input).size() / 1e9, 'f', 2) << " GB ("
+            << last.videoStreams << " video, " << last.audioStreams << " audio streams found), stage calls:\n";
+        for (const QString &command : qAsConst(last.commands))
+            out << "  " << command << "\n";
+        out << "median of " << rounds << " rounds: collector " << collectorMedians.last() << " ms, minimal scan "
+            << handMedians.last() << " ms\n\n";
+    }
+    // 6.5 GB of media are not left behind.
+    for (const QString &input : inputs)
+        QFile::remove(input);
+    out << "6 GB against 0.3 GB: collector " << collectorMedians.at(1) - collectorMedians.at(0)
+        << " ms more (goal <= 500)\n";
+    out << "6 GB collector against its minimal scan: " << collectorMedians.at(1) - handMedians.at(1)
+        << " ms more (goal about 1000 or less)\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,12 +295,15 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     int rounds = 3;
     bool stretch = false;
+    bool large = false;
     QString other; // --compare <bench_analysis of another build>
     const QStringList arguments = application.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--stretch"))
             stretch = true;
+        else if (argument == QLatin1String("--large"))
+            large = true;
         else if (argument == QLatin1String("--compare") && i + 1 < arguments.size())
             other = arguments.at(++i);
         else if (argument.toInt() > 0)
@@ -197,6 +317,11 @@ int main(int argc, char **argv)
             return 1;
         }
     loadResources();
+    if (large) {
+        qInstallMessageHandler(silence);
+        QTemporaryDir temp;
+        return runLarge(rounds, temp.path());
+    }
     out << "\nmaking (or reusing) the 30-minute input,...\n";
     out.flush();
     const QString input = longInput();
@@ -252,7 +377,7 @@ int main(int argc, char **argv)
         out << "  " << command << "\n";
     out << "median of " << rounds << " rounds: collector " << collector << " ms, minimal scan " << hand << " ms\n";
     out << "ratio collector / minimal scan: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
-        << " (goal <= 1.30; load now " << Bench::loadAverage() << ")\n";
+        << " (goal <= 1.10; load now " << Bench::loadAverage() << ")\n";
     if (!other.isEmpty()) {
         const qint64 otherCollector = median(otherTimes);
         const qint64 otherHand = median(otherHandTimes);

@@ -12,7 +12,8 @@
 #   --rounds   rounds per benchmark (default 5; the figures are medians)
 #   --cores    the cores every run is pinned to (default 0-3)
 #   --only     a comma-separated subset of: conversion, conversion-load,
-#              conversion-long, batch, batch-parallel, analysis, startup
+#              conversion-long, batch, batch-parallel, analysis, analysis-large,
+#              guistall, startup (analysis-large writes about 6.5 GB of media)
 #   --no-build use the builds as they are
 #
 # The report goes to the console and to build/bench/results-<time>.txt.
@@ -22,7 +23,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 base=""
 rounds=5
 cores=0-3
-only="conversion,conversion-load,conversion-long,batch,batch-parallel,analysis,startup"
+only="conversion,conversion-load,conversion-long,batch,batch-parallel,analysis,analysis-large,guistall,startup"
 build=1
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -49,7 +50,7 @@ configure_and_build() {
 }
 
 if [ "$build" = 1 ]; then
-    configure_and_build "$root" "$bench" Vidrax bench_conversion bench_batch bench_analysis bench_startup
+    configure_and_build "$root" "$bench" Vidrax bench_conversion bench_batch bench_analysis bench_guistall bench_startup
     if [ -n "$base" ]; then
         rm -rf "$base_tree/src"
         mkdir -p "$base_tree/src"
@@ -102,6 +103,8 @@ run batch "$bench/bench/bench_batch" "$rounds" $(compare bin/Vidrax)
 run batch-parallel "$bench/bench/bench_batch" "$rounds" --parallel 4 $(compare bin/Vidrax)
 # shellcheck disable=SC2046
 run analysis "$bench/bench/bench_analysis" "$rounds" $(compare bench/bench_analysis)
+run analysis-large "$bench/bench/bench_analysis" "$rounds" --large
+run guistall "$bench/bench/bench_guistall"
 # shellcheck disable=SC2046
 run startup "$bench/bench/bench_startup" "$rounds" $(compare bench/bench_startup)
 

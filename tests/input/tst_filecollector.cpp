@@ -409,8 +409,9 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
     QTest::addColumn<QStringList>("recipe");
     QTest::addColumn<bool>("extractAsked"); // the setting asks for the time codes
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("frames");       // the frames the file holds
+    QTest::addColumn<int>("frames");       // the frames the file holds; -1: the whole list's count, not checked
     QTest::addColumn<bool>("timesKept");
+    QTest::addColumn<bool>("wholeListRead"); // mkvextract read all frame times at opening
 
     // Written at a nominal 60 fps with frames only after 1 s every half
     // second: MediaInfo reports a constant 60 fps and frames that are not
@@ -420,10 +421,23 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
                               "ultrafast"};
     const QStringList constant{"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=25:duration=2", "-c:v", "libx264",
                                "-preset", "ultrafast"};
-    QTest::newRow("nominal rate with frames missing") << "collector_nominal.mkv" << nominal << false << "VFR" << 64 << true;
+    // 25 fps for 12 s, 50 fps afterwards: the first seconds alone look
+    // constant; the frame times read near the end tell.
+    const QStringList lateChange{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=50:duration=30", "-vf",
+                                 "select='lt(t,12)*not(mod(n,2))+gte(t,12)'", "-fps_mode", "vfr", "-c:v", "libx264",
+                                 "-preset", "ultrafast"};
+    const QStringList longConstant{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=30", "-c:v", "libx264",
+                                   "-preset", "ultrafast"};
+    QTest::newRow("nominal rate with frames missing")
+        << "collector_nominal.mkv" << nominal << false << "VFR" << 64 << true << true;
     QTest::newRow("constant rate, times not asked for")
-        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false;
-    QTest::newRow("constant rate, times asked for") << "collector_constant.mkv" << constant << true << "CFR" << 50 << true;
+        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false << false;
+    QTest::newRow("constant rate, times asked for")
+        << "collector_constant.mkv" << constant << true << "CFR" << 50 << true << true;
+    QTest::newRow("rate changes after the first seconds")
+        << "collector_latechange.mkv" << lateChange << false << "VFR" << -1 << true << true;
+    QTest::newRow("constant rate past the first seconds")
+        << "collector_longconstant.mkv" << longConstant << false << "CFR" << 750 << false << false;
 }
 
 void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
@@ -434,6 +448,7 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     QFETCH(QString, mode);
     QFETCH(int, frames);
     QFETCH(bool, timesKept);
+    QFETCH(bool, wholeListRead);
     const QString clip = TestMedia::makeClip(name, recipe);
     QVERIFY(!clip.isEmpty());
     Owner owner;
@@ -444,8 +459,11 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     DataNode *video = child(root, QStringLiteral("VideoID"));
     QVERIFY(video);
     QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), mode);
-    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QString::number(frames));
+    if (frames >= 0)
+        QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QString::number(frames));
     QCOMPARE(!valueOf(video, QStringLiteral("timecode")).isEmpty(), timesKept);
+    // Opening reads the whole list only where it is kept or has the last word.
+    QCOMPARE(!owner.messages.containing(ANALYSIS, QStringLiteral("MKV-Timecodegrabber call")).isEmpty(), wholeListRead);
 }
 
 void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames_data()

@@ -88,6 +88,7 @@ private slots:
     void stopEndsHungExtractionFakeTool();
     void averageFpsCountsIntervalsFakeTool_data();
     void averageFpsCountsIntervalsFakeTool();
+    void longListIsReadInSlicesFakeTool();
 
 private:
     QTemporaryDir m_work;
@@ -425,6 +426,49 @@ void TestTimeCodeGrabber::averageFpsCountsIntervalsFakeTool()
     const Grab result = grab(grabber, input, QString(), m_folder);
     QCOMPARE(result.message, QString());
     QCOMPARE(grabber.averageFps(), expected);
+}
+
+// Twenty minutes of frame times at 60 fps, with a frame left out every second: the
+// list is read in slices, the event loop's other work coming between them,
+// and parsed once into the times the caller reads.
+void TestTimeCodeGrabber::longListIsReadInSlicesFakeTool()
+{
+    QByteArray file("# timestamp format v2\n");
+    int frames = 0;
+    for (int frame = 0; frame < 1200 * 60; ++frame) {
+        if (frame % 60 == 30)
+            continue;
+        file += QByteArray::number(qint64(frame) * 1000 / 60) + '\n';
+        ++frames;
+    }
+    FakeTool tool(QStringLiteral("mp4fpsmod"), writes(file));
+    VERIFY_FAKE_TOOL(tool);
+    const QString input = makeFile(m_work.filePath(QStringLiteral("long.mp4")));
+    TimeCodeGrabber grabber(nullptr, tool.path());
+    QSignalSpy finished(&grabber, &TimeCodeGrabber::finished);
+    // Counts the turns other events get while the list is read.
+    int turns = 0;
+    bool reading = false;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] { turns += reading ? 1 : 0; });
+    connect(&grabber, &TimeCodeGrabber::finished, this, [&] { reading = false; });
+    grabber.grabTimeCodes(input, QStringLiteral("video-1"), QString(), m_folder);
+    QProcess *process = grabber.findChild<QProcess *>();
+    QVERIFY(process);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [&] {
+        reading = true;
+        probe.start();
+    });
+    QCOMPARE(waitForFinished(finished, 120000), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), QString());
+    QVERIFY2(turns >= 2, qPrintable(QString::number(turns)));
+    QCOMPARE(grabber.timeCodeCount(), frames + 1);
+    QCOMPARE(int(grabber.frameTimes().size()), frames);
+    QCOMPARE(grabber.frameTimes().back(), double((1200 * 60 - 1) * 1000 / 60));
+    QVERIFY(grabber.isVariable());
+    QVERIFY(grabber.timeCodesText().startsWith(QLatin1String("# timecode format v2\n0\n16\n33\n")));
+    QCOMPARE(entries(m_folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTimeCodeGrabber)

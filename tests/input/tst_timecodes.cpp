@@ -1,5 +1,7 @@
 #include "input/AnalyserTestKit.h"
 
+#include "core/helpers/FrameRates.h"
+#include "input/analysers/FrameTimeSampler.h"
 #include "input/analysers/TimeCodeConversion.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
@@ -22,6 +24,10 @@ private slots:
     void realMkvextractOutputIsAccepted();
     void clockTimes_data();
     void clockTimes();
+    void sampledRunsTellAVaryingRate_data();
+    void sampledRunsTellAVaryingRate();
+    void samplePlaces_data();
+    void samplePlaces();
 };
 
 void TestTimecodes::cleaning_data()
@@ -132,6 +138,81 @@ void TestTimecodes::clockTimes()
     QFETCH(QTime, time);
     QFETCH(double, seconds);
     QCOMPARE(timeToSeconds(time), seconds);
+}
+
+namespace {
+
+// Times from start, step apart, count of them (milliseconds).
+std::vector<double> steps(double start, double step, int count)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(std::round(start + i * step));
+    return times;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<double>)
+
+// Runs read at places apart, as ffprobe lists them (reading order, B-frames
+// out of showing order), each made usable: whether the rate varies is told
+// within each run and between the runs' steps, never across a seek.
+void TestTimecodes::sampledRunsTellAVaryingRate_data()
+{
+    QTest::addColumn<std::vector<double>>("first");   // the first seconds, to the file's end or cut
+    QTest::addColumn<bool>("firstCut");
+    QTest::addColumn<std::vector<double>>("further"); // read after a seek, cut before the end
+    QTest::addColumn<bool>("variable");
+
+    // Decoding order of a stream with two B-frames: I P B B P B B ...
+    std::vector<double> reordered;
+    for (int group = 0; group < 40; ++group) {
+        const double base = group * 3 * 40.0;
+        reordered.insert(reordered.end(), {base + 120, base + 40, base + 80});
+    }
+    // A read that stopped early misses frames that come later in decoding order.
+    std::vector<double> missing = reordered;
+    missing.erase(missing.end() - 2);
+    QTest::newRow("constant, reordered") << reordered << true << steps(600000, 40, 50) << false;
+    QTest::newRow("constant, a read's last frames missing") << missing << true << steps(600000, 40, 50) << false;
+    QTest::newRow("constant, read whole") << steps(0, 40, 20) << false << std::vector<double>{} << false;
+    std::vector<double> gap = steps(0, 40, 20);
+    gap.push_back(2000);
+    QTest::newRow("a frame late in a whole read") << gap << false << std::vector<double>{} << true;
+    QTest::newRow("a faster rate further in") << steps(0, 40, 250) << true << steps(600000, 20, 100) << true;
+    QTest::newRow("60 fps in whole milliseconds") << steps(0, 1000.0 / 60, 600) << true
+                                                   << steps(600000, 1000.0 / 60, 120) << false;
+}
+
+void TestTimecodes::sampledRunsTellAVaryingRate()
+{
+    QFETCH(std::vector<double>, first);
+    QFETCH(bool, firstCut);
+    QFETCH(std::vector<double>, further);
+    QFETCH(bool, variable);
+    std::vector<std::vector<double>> runs{FrameTimeSampler::usableRun(first, false, firstCut)};
+    if (!further.empty())
+        runs.push_back(FrameTimeSampler::usableRun(further, true, true));
+    QCOMPARE(isVariableFrameTimes(runs), variable);
+}
+
+void TestTimecodes::samplePlaces_data()
+{
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<QVector<double>>("places");
+    QTest::newRow("within the first seconds") << 12.0 << QVector<double>{};
+    QTest::newRow("unknown") << 0.0 << QVector<double>{};
+    QTest::newRow("half a minute: the end only") << 30.0 << QVector<double>{27};
+    QTest::newRow("a minute: the half and the end") << 60.0 << QVector<double>{30, 57};
+    QTest::newRow("two hours") << 7200.0 << QVector<double>{1800, 3600, 5400, 7197};
+}
+
+void TestTimecodes::samplePlaces()
+{
+    QFETCH(double, duration);
+    QFETCH(QVector<double>, places);
+    QCOMPARE(FrameTimeSampler::samplePositions(duration), places);
 }
 
 QTEST_GUILESS_MAIN(TestTimecodes)

@@ -22,6 +22,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +80,7 @@ private slots:
     void removalTakesOnlyTheJobsOwnFiles_data();
     void removalTakesOnlyTheJobsOwnFiles();
     void stepEndStampsItsFilesAndTheirCompanions();
+    void watchFindsCompanionsMadeBetweenLooks();
     void textKeepsEntriesAndDropsDamagedOnes();
     void filesNamedForWriting_data();
     void filesNamedForWriting();
@@ -528,6 +531,38 @@ void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
     QCOMPARE(parsed.jobs.size(), 1);
     QCOMPARE(parsed.writtenFiles.value(QStringLiteral("J1")), text);
     QCOMPARE(messages.count(ERROR), 0);
+}
+
+// The running step's watch lists a folder again only when its entries
+// changed: a companion its tool makes right after a look, or long after the
+// folder last changed, is found at the next look all the same.
+void TestJobFileRecord::watchFindsCompanionsMadeBetweenLooks()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    const auto recorded = [](const JobFileRecord &record, const QString &path) {
+        for (const JobFileRecord::Entry &entry : record.entries())
+            if (entry.path == path)
+                return true;
+        return false;
+    };
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), video, now() - 1000));
+    QVERIFY(writeFile(video, "video"));
+    QVERIFY(written.observe(folders.jobFolders()));
+    QVERIFY(writeFile(video + QStringLiteral(".temp"), "stats"));
+    QVERIFY(written.observe(folders.jobFolders()));
+    QVERIFY(recorded(written, video + QStringLiteral(".temp")));
+    // The folder's entries last changed a minute ago: the look is remembered
+    // and the next finds nothing new without listing it.
+    const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folders.temp).constData(), times, 0), 0);
+    QVERIFY(!written.observe(folders.jobFolders()));
+    QVERIFY(!written.observe(folders.jobFolders()));
+    QVERIFY(writeFile(video + QStringLiteral(".mbtree"), "tree"));
+    QVERIFY(written.observe(folders.jobFolders()));
+    QVERIFY(recorded(written, video + QStringLiteral(".mbtree")));
 }
 
 QTEST_MAIN(TestJobFileRecord)
