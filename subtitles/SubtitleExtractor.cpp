@@ -9,6 +9,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "platform/Paths.h"
@@ -24,6 +25,17 @@
 namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
+
+// Said in the user's words: which stream, and which tool it needs.
+MessageText toolMissing(const QString &tool, const QString &trackId, const QString &input)
+{
+    if (trackId.isEmpty())
+        return MessageText(QObject::tr("The subtitles of %1 can't be extracted: %2, which takes them out, is not "
+                                       "installed."))
+            .arg(input, tool);
+    return MessageText(QObject::tr("Subtitle %1 of %2 can't be extracted: %3, which takes it out, is not installed."))
+        .arg(trackId, input, tool);
+}
 
 QString value(StreamNode *stream, const char *name)
 {
@@ -810,7 +822,7 @@ void SubtitleExtractor::extractMKVSubtitle(const QString &input, const QString &
 {
     sendMessage(PROCESSING, MessageText(tr("Extracting subtitle %1 from %2 to %3")).arg(trackId, input, output));
     if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractMKVSubtitle: path to mkvextract is empty!(1)")));
+        refuse(ERROR, toolMissing(QStringLiteral("mkvextract"), trackId, input));
         return;
     }
     if (skipOrClear({output}, "SKIPPING(1)!")) {
@@ -838,7 +850,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         return;
     }
     if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractMKVSubtitle: path to mkvextract is empty!(2)")));
+        refuse(ERROR, toolMissing(QStringLiteral("mkvextract"), QString(), streams.first()->input()));
         return;
     }
     const QString input = streams.first()->input();
@@ -900,7 +912,7 @@ void SubtitleExtractor::extractMP4Subtitle(const QString &input, const QString &
         const bool textOutput = written.endsWith(QLatin1String(".srt")) || written.endsWith(QLatin1String(".ass"))
                                 || written.endsWith(QLatin1String(".ssa"));
         if (toolPath(QStringLiteral("ffmpeg")).isEmpty() || !textOutput || trackNumber(trackId) < 0) {
-            refuse(ERROR, MessageText(tr("extractMP4Subtitle: path to MP4Box is empty!")));
+            refuse(ERROR, toolMissing(QStringLiteral("MP4Box"), trackId, input));
             return;
         }
         m_currentOutput = written;
@@ -936,7 +948,7 @@ void SubtitleExtractor::extractVOBSubtitle(const QString &input, const QString &
     m_subtitleId = trackId;
     sendMessage(PROCESSING, QStringLiteral("extractVOBSubtitle"), toolPath(QStringLiteral("mencoder")));
     if (toolPath(QStringLiteral("mencoder")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractVOBSubtitle: path to mencoder is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("mencoder"), trackId, input));
         return;
     }
     // mencoder names the pair itself from a base without extension.
@@ -965,7 +977,7 @@ void SubtitleExtractor::extractDVDSubtitle(StreamNode *stream, int title, const 
     sendMessage(PROCESSING, QStringLiteral("extractDVDSubtitle ") + streamId + QStringLiteral(" from title"), title);
     m_subtitleId = streamId;
     if (toolPath(QStringLiteral("mencoder")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractDVDSubtitle: path to mencoder is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("mencoder"), streamId, stream->input()));
         return;
     }
     if (trackNumber(streamId) < 0 || title < 0) {
@@ -1006,7 +1018,7 @@ void SubtitleExtractor::extractTeletextSubtitle(StreamNode *stream, const QStrin
                                 + output + QLatin1Char(')'));
     m_subtitleId = trackId;
     if (toolPath(QStringLiteral("telxcc")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractTeletextSubtitle: path to telxcc is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("telxcc"), trackId, stream->input()));
         return;
     }
     m_currentOutput = output;
@@ -1114,7 +1126,7 @@ void SubtitleExtractor::extractTsSubtitle(StreamNode *stream, const QString &tra
         return;
     }
     if (toolPath(QStringLiteral("tsMuxeR")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractTsSubtitle: path to tsMuxeR is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("tsMuxeR"), trackId, input));
         return;
     }
     if (saveTextTo(meta, metaPath) != 0) {
@@ -1151,6 +1163,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     const QString folder = extractionFolderOf(output);
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
+    const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
     int count = 0;
     for (StreamNode *stream : streams) {
         if (!stream)
@@ -1160,6 +1173,19 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         if (!isValidLanguage(language, languages)) {
             sendMessage(PROCESSING, QStringLiteral("Ignoring ") + id + QStringLiteral(" since ") + language
                                         + QStringLiteral(" is not a valid language!"));
+            continue;
+        }
+        // The meta file names every track a Blu-ray subtitle: what is none
+        // can't go through it, and nothing goes without tsMuxeR. Such a
+        // stream is left out, named once; the rest of the input converts.
+        const QString type = value(stream, "Typ");
+        const bool pgs = !type.startsWith(QLatin1String("DVB")) && type != QLatin1String("Teletext");
+        if (!pgs || !tsMuxeRInstalled) {
+            const QString why = !pgs ? tr("no installed tool takes %1 subtitles out of a transport stream").arg(type)
+                                     : tr("tsMuxeR, which takes it out of a transport stream, is not installed");
+            sendMessage(LOG | CONSOLE, MessageText(tr("Subtitle %1 (%2, %3) of %4 is left out: %5."))
+                                           .arg(id, type, language.isEmpty() ? tr("no language") : language,
+                                                input, why));
             continue;
         }
         QString base;
@@ -1184,10 +1210,6 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     if (count == 0) {
         m_currentOutput.clear();
         finishSoon(Completion::Multi);
-        return;
-    }
-    if (toolPath(QStringLiteral("tsMuxeR")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractTsSubtitle: path to tsMuxeR is empty!")));
         return;
     }
     sendMessage(PROCESSING, QStringLiteral("metaFileName content"), meta);

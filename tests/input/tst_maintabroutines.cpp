@@ -786,9 +786,9 @@ void TestMainTabRoutines::kindsWithoutATool_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("dvd");
     QTest::addColumn<QString>("message");
-    QTest::newRow("MP4") << "/media/film.mp4" << false << "path to MP4Box is empty";
-    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "path to tsMuxeR is empty";
-    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "path to mencoder is empty";
+    QTest::newRow("MP4") << "/media/film.mp4" << false << "MP4Box, which takes it out, is not installed";
+    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "tsMuxeR, which takes it out, is not installed";
+    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "mencoder, which takes it out, is not installed";
 }
 
 // Debian ships no tool for these: the run is refused, said why, and ends.
