@@ -219,7 +219,10 @@ void VdxFileInfoCollector::copyMediaInfoVideoValues(DataNode *stream, bool matro
     copyAnalyserValues(analyser, stream,
                        {{"video_interlace", "Interlacing"}, {"video_color", "Color"}, {"video_colorspace", "Color Space"},
                         {"video_colorMatrix", "Color Matrix"}, {"video_colorTransfer", "Color Transfer"},
-                        {"video_colorPrimes", "Color Primes"}, {"video_cc", "Codec"}});
+                        {"video_colorPrimes", "Color Primes"}, {"video_cc", "Codec"},
+                        {"video_colorRange", "Color Range"}, {"video_masteringPrimaries", "Mastering Primaries"},
+                        {"video_masteringLuminance", "Mastering Luminance"}, {"video_maxCll", "MaxCLL"},
+                        {"video_maxFall", "MaxFALL"}});
 }
 
 void VdxFileInfoCollector::copyAnalyserValues(const Analyser *analyser, DataNode *node, const Copies &copies)
