@@ -26,6 +26,24 @@ namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
 
+// A transport stream's subtitle kind as the analysis names it: MediaInfo's
+// codec name, or today its codec id (0x90 = 144 is a Blu-ray subtitle, 6
+// private data as DVB and teletext subtitles are sent).
+bool isBluraySubtitle(const QString &type)
+{
+    return type.contains(QLatin1String("PGS"), Qt::CaseInsensitive) || type.trimmed() == QLatin1String("144");
+}
+
+QString subtitleKindName(const QString &type)
+{
+    const QString trimmed = type.trimmed();
+    if (trimmed == QLatin1String("6"))
+        return QObject::tr("DVB or teletext");
+    if (trimmed == QLatin1String("146"))
+        return QObject::tr("Blu-ray text");
+    return trimmed.isEmpty() ? QObject::tr("unnamed") : trimmed;
+}
+
 // Said in the user's words: which stream, and which tool it needs.
 MessageText toolMissing(const QString &tool, const QString &trackId, const QString &input)
 {
@@ -1094,6 +1112,14 @@ void SubtitleExtractor::extractTsSubtitle(StreamNode *stream, const QString &tra
 {
     sendMessage(PROCESSING, QStringLiteral("extractTsSubtitle for"), output);
     const QString input = stream->input();
+    // The meta file can name a Blu-ray subtitle only.
+    const QString type = value(stream, "Typ");
+    if (!isBluraySubtitle(type)) {
+        refuse(POPUP, MessageText(tr("Subtitle %1 of %2 can't be extracted: Vidrax takes no %3 subtitles out of a "
+                                     "transport stream."))
+                          .arg(trackId, input, subtitleKindName(type)));
+        return;
+    }
     if (!pathsAreLatin1(input, output))
         return;
     bool numeric = false;
@@ -1164,6 +1190,9 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
     const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
+    // Without tsMuxeR, ffmpeg copies Blu-ray subtitles out as they are.
+    const bool byFFmpeg = !tsMuxeRInstalled && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    QStringList ffmpegOutputs;
     int count = 0;
     for (StreamNode *stream : streams) {
         if (!stream)
@@ -1176,16 +1205,35 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
             continue;
         }
         // The meta file names every track a Blu-ray subtitle: what is none
-        // can't go through it, and nothing goes without tsMuxeR. Such a
-        // stream is left out, named once; the rest of the input converts.
+        // can't go through it, and nothing goes without tsMuxeR or ffmpeg.
+        // Such a stream is left out, named once; the rest of the input
+        // converts.
         const QString type = value(stream, "Typ");
-        const bool pgs = !type.startsWith(QLatin1String("DVB")) && type != QLatin1String("Teletext");
+        const bool pgs = isBluraySubtitle(type);
+        if (pgs && byFFmpeg && trackNumber(id) >= 0) {
+            const QString toolOutputFile =
+                inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral(".copy.sup"));
+            m_outputs << toolOutputFile;
+            m_renames.insert(toolOutputFile,
+                             uniqueRenameTarget(inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id
+                                                                     + QStringLiteral("_lang_") + safeNamePart(language)
+                                                                     + QStringLiteral(".sup"))));
+            if (!skipOrClear({toolOutputFile}, "SKIPPING(4)!")) {
+                ffmpegOutputs << QStringLiteral("-map") << QStringLiteral("0:i:") + QString::number(trackNumber(id))
+                              << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f")
+                              << QStringLiteral("sup") << argumentPath(toolOutputFile);
+                ++count;
+            }
+            continue;
+        }
         if (!pgs || !tsMuxeRInstalled) {
-            const QString why = !pgs ? tr("no installed tool takes %1 subtitles out of a transport stream").arg(type)
-                                     : tr("tsMuxeR, which takes it out of a transport stream, is not installed");
+            const QString why = !pgs ? tr("Vidrax takes no %1 subtitles out of a transport stream")
+                                           .arg(subtitleKindName(type))
+                                     : tr("neither tsMuxeR nor ffmpeg, which take it out of a transport stream, "
+                                          "is installed");
             sendMessage(LOG | CONSOLE, MessageText(tr("Subtitle %1 (%2, %3) of %4 is left out: %5."))
-                                           .arg(id, type, language.isEmpty() ? tr("no language") : language,
-                                                input, why));
+                                           .arg(id, subtitleKindName(type),
+                                                language.isEmpty() ? tr("no language") : language, input, why));
             continue;
         }
         QString base;
@@ -1210,6 +1258,16 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     if (count == 0) {
         m_currentOutput.clear();
         finishSoon(Completion::Multi);
+        return;
+    }
+    if (byFFmpeg) {
+        sendMessage(LOG, MessageText(tr("extracting all subtitles at once for %1")).arg(input));
+        m_currentOutput = folder;
+        startTool(QStringLiteral("ffmpeg"),
+                  QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                              QStringLiteral("-y"), QStringLiteral("-i"), argumentPath(input)}
+                      + ffmpegOutputs,
+                  Completion::Multi);
         return;
     }
     sendMessage(PROCESSING, QStringLiteral("metaFileName content"), meta);

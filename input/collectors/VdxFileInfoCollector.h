@@ -319,6 +319,9 @@ private:
     void setLengthAndMiscNodes(DataNode *streamNode, bool matroska);
     void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
+    // Why a video stream without a frame count is refused (place tells the
+    // two checks apart in the trace).
+    QString frameCountUnknown(const QString &input, DataNode *stream, int place) const;
     void overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
                               DataNode *streamNode);
     bool repairFrameCount(DataNode *streamNode, DataNode *fileNode, DataNode *frameCountNode);

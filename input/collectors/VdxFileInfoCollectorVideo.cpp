@@ -404,7 +404,7 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
         addOrOverwriteValue(stream, QStringLiteral("Needs YUY2"), QStringLiteral("false"));
     DataNode *frameCount = childOf(stream, QStringLiteral("Frame count"));
     if (!frameCount) {
-        sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(1)!"));
+        sendMessage(ERROR, frameCountUnknown(input, stream, 1));
         abortAnalysis();
         return;
     }
@@ -412,6 +412,31 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
         && !repairFrameCount(stream, fileNode(fileNodeName(input)), frameCount))
         return;
     afterVideoStream(input, stream);
+}
+
+QString VdxFileInfoCollector::frameCountUnknown(const QString &input, DataNode *stream, int place) const
+{
+    // A picture file (an animated PNG or WebP, say) is named as what it is:
+    // the user learns why it is refused, not which count was missing.
+    // MediaInfo's and ffmpeg's names of picture formats, and the user's.
+    static const QList<QPair<QString, QString>> pictures = {
+        {QStringLiteral("png"), QStringLiteral("PNG")},   {QStringLiteral("apng"), QStringLiteral("PNG")},
+        {QStringLiteral("webp"), QStringLiteral("WebP")}, {QStringLiteral("gif"), QStringLiteral("GIF")},
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG")}, {QStringLiteral("mjpeg"), QStringLiteral("JPEG")},
+        {QStringLiteral("bmp"), QStringLiteral("BMP")},   {QStringLiteral("tiff"), QStringLiteral("TIFF")},
+        {QStringLiteral("jpeg 2000"), QStringLiteral("JPEG 2000")}, {QStringLiteral("avif"), QStringLiteral("AVIF")},
+        {QStringLiteral("heif"), QStringLiteral("HEIF")}};
+    const QString format = valueOf(stream, QStringLiteral("Format")).trimmed().toLower();
+    for (const auto &picture : pictures) {
+        if (format != picture.first)
+            continue;
+        const QString name = input.isEmpty() ? tr("The input") : QDir::toNativeSeparators(input);
+        return MessageText(tr("%1 can't be converted: it is a %2 picture, whose frames the installed tools can't "
+                              "count and time as video."))
+            .arg(name, picture.second)
+            .toString();
+    }
+    return tr("Aborting since Vidrax could not identify the frame count of the input(%1)!").arg(place);
 }
 
 void VdxFileInfoCollector::overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
@@ -451,7 +476,7 @@ bool VdxFileInfoCollector::repairFrameCount(DataNode *stream, DataNode *file, Da
             frameCount->setValue(QString::number(toInt64Clamped(audioLength * fps)));
     }
     if (frameCount->value() == QLatin1String("0")) {
-        sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(2)!"));
+        sendMessage(ERROR, frameCountUnknown(QString(), stream, 2));
         abortAnalysis();
         return false;
     }

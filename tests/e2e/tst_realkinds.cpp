@@ -17,11 +17,13 @@
 // Kinds of file people commonly have, converted by the real program as a
 // user starts it ("-autoAdd addStart", offscreen, audio "auto add (all)")
 // into mkv and mp4: an animated GIF (only ffmpeg reads its pictures; its
-// frame times come through), an HDR10 10-bit HEVC file (8-bit x264 can't
-// keep HDR: the picture is tone-mapped to BT.709, which is said and
-// flagged), and a broadcast recording with a DVB subtitle beside its video
-// and two audio tracks (the subtitle, which no installed tool takes out, is
-// named and left out; the rest converts and stays in sync).
+// frame times come through), animated PNG and WebP pictures (refused when
+// opened, named as what they are), an HDR10 10-bit HEVC file (8-bit x264
+// can't keep HDR: the picture is tone-mapped to BT.709, which is said and
+// flagged; 10-bit x265 keeps its colours and HDR metadata), and a broadcast
+// recording with a DVB subtitle beside its video and two audio tracks (the
+// subtitle, which no installed tool takes out, is named and left out; the
+// rest converts and stays in sync).
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -64,6 +66,7 @@ struct Row
     const char *said;
     const char *transfer;
     const char *settings = "";
+    bool refused = false; // when opened, with the text said
 };
 
 const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/videoInputDepth=10-bit";
@@ -71,6 +74,9 @@ const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/vide
 const Row rows[] = {
     {"animated GIF, mkv", "animated.gif", "mkv", 0, "", ""},
     {"animated GIF, mp4", "animated.gif", "mp4", 0, "", ""},
+    // Refused when opened, named as what they are.
+    {"animated PNG, mkv", "animated.apng", "mkv", 0, "can't be converted: it is a PNG picture", "", "", true},
+    {"animated WebP, mkv", "animated.webp", "mkv", 0, "can't be converted: it is a WebP picture", "", "", true},
     {"HDR10 10-bit HEVC, mkv", "hdr10.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
     {"HDR10 10-bit HEVC, mp4", "hdr10.mkv", "mp4", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
     {"HDR10 10-bit HEVC by 10-bit x265, mkv", "hdr10.mkv", "mkv", 1, "", "smpte2084", x265TenBits},
@@ -132,6 +138,14 @@ QString TestRealKinds::makeInput(const QString &name)
         return TestMedia::makeClip(QStringLiteral("realkinds-animated.gif"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=15:duration=6")));
     }
+    if (name == QLatin1String("animated.apng"))
+        return TestMedia::makeClip(QStringLiteral("realkinds-animated.apng"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
+                                       + split("-plays 0 -f apng"));
+    if (name == QLatin1String("animated.webp"))
+        return TestMedia::makeClip(QStringLiteral("realkinds-animated.webp"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
+                                       + split("-c:v libwebp_anim -loop 0"));
     if (name == QLatin1String("hdr10.mkv")) {
         // A phone's HDR10: PQ, BT.2020, mastering display and light levels.
         return TestMedia::makeClip(
@@ -195,10 +209,11 @@ void TestRealKinds::convertsAsTheSourceIs_data()
     QTest::addColumn<int>("audioTracks");
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("transfer");
+    QTest::addColumn<bool>("refused");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks
-                                << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer);
+                                << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer) << row.refused;
 }
 
 void TestRealKinds::convertsAsTheSourceIs()
@@ -208,8 +223,17 @@ void TestRealKinds::convertsAsTheSourceIs()
     QFETCH(int, audioTracks);
     QFETCH(QString, said);
     QFETCH(QString, transfer);
+    QFETCH(bool, refused);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
+    if (refused) {
+        // Ended by itself, no job, said once why.
+        QVERIFY2(run.ended && run.output().isEmpty() && !run.console.contains(" finished!"),
+                 run.console.right(3000).constData());
+        QVERIFY2(run.console.count(said.toUtf8()) >= 1, run.console.right(3000).constData());
+        QVERIFY2(!run.console.contains("frame count"), run.console.right(3000).constData());
+        return;
+    }
     QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());

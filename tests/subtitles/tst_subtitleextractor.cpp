@@ -412,6 +412,9 @@ void SubtitleExtractorTest::refusals_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("message");
     QTest::newRow("DVB") << "/m/a.ts" << "DVB Subtitle" << "1" << "Vidrax can't extract DVB subtitles.";
+    // Today's MediaInfo gives the codec id: no Blu-ray subtitle, no meta file.
+    QTest::newRow("DVB or teletext by codec id") << "/m/a.ts" << "6" << "259"
+                                                 << "Vidrax takes no DVB or teletext subtitles out of a transport stream.";
     QTest::newRow("ogm") << "/m/a.ogm" << "S_TEXT/UTF8" << "1" << "Sorry, can't extract ogm subtitles atm.";
     QTest::newRow("avi") << "/m/a.avi" << "S_TEXT/UTF8" << "1" << "Vidrax can't extract subtitles with type";
     QTest::newRow("no MP4Box") << "/m/a.mp4" << "tx3g" << "1" << "MP4Box, which takes it out, is not installed.";
