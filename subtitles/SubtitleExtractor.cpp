@@ -719,7 +719,7 @@ void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QStr
     m_remakeCalls.clear();
     m_currentOutput.clear();
     if (!stream) {
-        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("No subtitle stream was given to extract.")));
         return;
     }
     m_embed = embed;
@@ -864,7 +864,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
-        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("No subtitle stream was given to extract.")));
         return;
     }
     if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
@@ -1177,7 +1177,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("extract all transport stream subtitles to/for"), output);
     if (streams.isEmpty() || !streams.first()) {
-        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("No subtitle stream was given to extract.")));
         return;
     }
     const QString input = streams.first()->input();

@@ -322,6 +322,8 @@ private:
     // Why a video stream without a frame count is refused (place tells the
     // two checks apart in the trace).
     QString frameCountUnknown(const QString &input, DataNode *stream, int place) const;
+    // Whether the stream's frame times come from ffmpeg's list of them.
+    bool timesFromOwnDelays(DataNode *stream) const;
     void overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
                               DataNode *streamNode);
     bool repairFrameCount(DataNode *streamNode, DataNode *fileNode, DataNode *frameCountNode);

@@ -169,6 +169,10 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
     const bool trackCertain = !m_mkvVersion.trimmed().isEmpty();
     m_modeFromTimeCodes = matroska && !m_originalRateChosen && m_mkvTimeCodeGrabber && !mkvTrackId.trimmed().isEmpty()
                           && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty();
+    if (!matroska && timesFromOwnDelays(stream)) {
+        m_modeFromTimeCodes = true;
+        extract = true;
+    }
     if (matroska && !trackCertain)
         sendMessage(ANALYSIS, QStringLiteral("mkvtoolnix version unknown: the frame times do not decide the frame rate mode"));
     if (m_modeFromTimeCodes)
@@ -216,6 +220,14 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
         redoVideoAnalysisWithFfmpeg(input, videoId);
     else
         afterVideoStream(input, stream);
+}
+
+bool VdxFileInfoCollector::timesFromOwnDelays(DataNode *stream) const
+{
+    // Every GIF frame carries its own delay, which no analyser's rate tells:
+    // ffmpeg lists the frames' times and they decide the mode.
+    return valueOf(stream, QStringLiteral("Format")).trimmed().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0
+           && !m_originalRateChosen && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
 }
 
 void VdxFileInfoCollector::giveUpPendingGrabber()
@@ -311,7 +323,7 @@ void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const QString &time
                                            int lineCount)
 {
     sendMessage(ANALYSIS, QStringLiteral("set time code grabber data,.."));
-    if (tag == QLatin1String("MKV") && m_modeFromTimeCodes) {
+    if ((tag == QLatin1String("MKV") || tag == QLatin1String("FFMPEG")) && m_modeFromTimeCodes) {
         m_modeFromTimeCodes = false;
         if (!takeFrameRateModeFromTimeCodes(timeCodes, stream, lineCount))
             return;

@@ -411,6 +411,10 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     if (frameCount->value() == QLatin1String("0")
         && !repairFrameCount(stream, fileNode(fileNodeName(input)), frameCount))
         return;
+    if (timesFromOwnDelays(stream)) {
+        startTimeCodeExtraction(input, stream, false, false, QString(), QString(), id);
+        return;
+    }
     afterVideoStream(input, stream);
 }
 

@@ -74,12 +74,17 @@ const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/vide
 const Row rows[] = {
     {"animated GIF, mkv", "animated.gif", "mkv", 0, "", ""},
     {"animated GIF, mp4", "animated.gif", "mp4", 0, "", ""},
+    // Delays of 100 and 500 ms: the frames keep their own times.
+    {"animated GIF with varying delays, mkv", "varying.gif", "mkv", 0, "", ""},
+    {"animated GIF with varying delays, mp4", "varying.gif", "mp4", 0, "", ""},
     // Refused when opened, named as what they are.
     {"animated PNG, mkv", "animated.apng", "mkv", 0, "can't be converted: it is a PNG picture", "", "", true},
     {"animated WebP, mkv", "animated.webp", "mkv", 0, "can't be converted: it is a WebP picture", "", "", true},
     {"HDR10 10-bit HEVC, mkv", "hdr10.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
     {"HDR10 10-bit HEVC, mp4", "hdr10.mkv", "mp4", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
     {"HDR10 10-bit HEVC by 10-bit x265, mkv", "hdr10.mkv", "mkv", 1, "", "smpte2084", x265TenBits},
+    {"HLG 10-bit HEVC, mkv", "hlg.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
+    {"HLG 10-bit HEVC by 10-bit x265, mkv", "hlg.mkv", "mkv", 1, "", "arib-std-b67", x265TenBits},
     {"HDR10 10-bit HEVC by 10-bit x265, mp4", "hdr10.mkv", "mp4", 1, "", "smpte2084", x265TenBits},
     {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "is left out: ", ""},
     {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
@@ -138,6 +143,13 @@ QString TestRealKinds::makeInput(const QString &name)
         return TestMedia::makeClip(QStringLiteral("realkinds-animated.gif"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=15:duration=6")));
     }
+    if (name == QLatin1String("varying.gif")) {
+        return TestMedia::makeClip(QStringLiteral("realkinds-varying.gif"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=6"))
+                                       + QStringList{QStringLiteral("-vf"),
+                                                     QStringLiteral("select='not(between(t,2,3.5))+not(mod(n,5))'")}
+                                       + split("-fps_mode vfr"));
+    }
     if (name == QLatin1String("animated.apng"))
         return TestMedia::makeClip(QStringLiteral("realkinds-animated.apng"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
@@ -157,6 +169,16 @@ QString TestRealKinds::makeInput(const QString &name)
                         "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50):"
                         "max-cll=1000,400:hdr10=1 -color_primaries bt2020 -color_trc smpte2084 "
                         "-colorspace bt2020nc -c:a aac"));
+    }
+    if (name == QLatin1String("hlg.mkv")) {
+        // A camera's HLG: no mastering display, the curve alone.
+        return TestMedia::makeClip(
+            QStringLiteral("realkinds-hlg.mkv"),
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), clipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                + split("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params "
+                        "log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc "
+                        "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -c:a aac"));
     }
     if (name == QLatin1String("dvb.ts")) {
         // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg.
@@ -274,8 +296,9 @@ void TestRealKinds::convertsAsTheSourceIs()
                                                                               : QStringLiteral("bt709"));
             QCOMPARE(videoValue(output, entry), wanted);
         }
-        if (kept) {
+        if (kept)
             QCOMPARE(videoValue(output, "pix_fmt"), QStringLiteral("yuv420p10le"));
+        if (transfer == QLatin1String("smpte2084")) {
             const QByteArray sideData = InputComparison::toolOutput(
                 QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
