@@ -158,27 +158,22 @@ QString TestRealKinds::makeInput(const QString &name)
         return TestMedia::makeClip(QStringLiteral("realkinds-animated.webp"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
                                        + split("-c:v libwebp_anim -loop 0"));
-    if (name == QLatin1String("hdr10.mkv")) {
-        // A phone's HDR10: PQ, BT.2020, mastering display and light levels.
+    if (name == QLatin1String("hdr10.mkv") || name == QLatin1String("hlg.mkv")) {
+        // A phone's HDR10 (PQ, BT.2020, mastering display and light levels)
+        // or a camera's HLG (the curve alone), 10-bit HEVC.
+        const bool pq = name == QLatin1String("hdr10.mkv");
+        const QString transfer = pq ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67");
+        QString parameters = QStringLiteral("log-level=error:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer);
+        if (pq)
+            parameters += QStringLiteral(":master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)"
+                                         "L(10000000,50):max-cll=1000,400:hdr10=1");
         return TestMedia::makeClip(
-            QStringLiteral("realkinds-hdr10.mkv"),
+            QStringLiteral("realkinds-") + (pq ? QStringLiteral("hdr10.mkv") : QStringLiteral("hlg.mkv")),
             lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), clipSeconds))
                 + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                + split("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params "
-                        "log-level=error:colorprim=bt2020:transfer=smpte2084:colormatrix=bt2020nc:"
-                        "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50):"
-                        "max-cll=1000,400:hdr10=1 -color_primaries bt2020 -color_trc smpte2084 "
-                        "-colorspace bt2020nc -c:a aac"));
-    }
-    if (name == QLatin1String("hlg.mkv")) {
-        // A camera's HLG: no mastering display, the curve alone.
-        return TestMedia::makeClip(
-            QStringLiteral("realkinds-hlg.mkv"),
-            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), clipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                + split("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params "
-                        "log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc "
-                        "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -c:a aac"));
+                + split("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params") + QStringList{parameters}
+                + split("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
+                + QStringList{QStringLiteral("-color_trc"), transfer});
     }
     if (name == QLatin1String("dvb.ts")) {
         // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg.
