@@ -37,6 +37,37 @@ QString btColorName(const QString &lower, const QString &exactPal, bool palByCon
     return QStringLiteral("undef");
 }
 
+// The wide-gamut and high-dynamic-range descriptions, as MediaInfo ("BT.2020",
+// "PQ", "HLG", "Display P3") and ffprobe ("bt2020", "smpte2084",
+// "arib-std-b67") spell them; empty when the text is none of them.
+QString wideColorPrimes(const QString &lower)
+{
+    if (lower.contains(QLatin1String("2020")))
+        return QStringLiteral("bt2020");
+    if (lower.contains(QLatin1String("display p3")) || lower.contains(QLatin1String("smpte432"))
+        || lower.contains(QLatin1String("eg 432")))
+        return QStringLiteral("smpte432");
+    if (lower.contains(QLatin1String("dci p3")) || lower.contains(QLatin1String("smpte431"))
+        || lower.contains(QLatin1String("rp 431")))
+        return QStringLiteral("smpte431");
+    return QString();
+}
+
+QString hdrTransfer(const QString &lower)
+{
+    if (lower == QLatin1String("pq") || lower.contains(QLatin1String("2084")))
+        return QStringLiteral("smpte2084");
+    if (lower == QLatin1String("hlg") || lower.contains(QLatin1String("b67")))
+        return QStringLiteral("arib-std-b67");
+    if (lower.contains(QLatin1String("2020"))) {
+        // BT.2020 names the 10- and 12-bit forms of the BT.709 curve.
+        return lower.contains(QLatin1String("12")) && !lower.contains(QLatin1String("10"))
+            ? QStringLiteral("bt2020-12")
+            : QStringLiteral("bt2020-10");
+    }
+    return QString();
+}
+
 } // namespace
 
 void enableVUIVideoFormatValue(VidraxModelService *service, VidraxModel *model, bool on)
@@ -67,6 +98,11 @@ void enableVUIChromaLocationValue(VidraxModelService *service, VidraxModel *mode
 QString vuiColorMatrixForInput(const QString &inputMatrix, int width, int height)
 {
     const QString lower = inputMatrix.toLower();
+    if (lower.contains(QLatin1String("2020"))) {
+        const bool constant = lower == QLatin1String("bt2020c")
+            || (lower.contains(QLatin1String("constant")) && !lower.contains(QLatin1String("non")));
+        return constant ? QStringLiteral("bt2020c") : QStringLiteral("bt2020nc");
+    }
     if (lower == QLatin1String("bt601") || lower == QLatin1String("bt470"))
         return QStringLiteral("bt470bg");
     if (lower == QLatin1String("bt709"))
@@ -87,6 +123,9 @@ QString vuiColorMatrixForInput(const QString &inputMatrix, int width, int height
 QString vuiColorPrimesForInput(const QString &inputPrimes)
 {
     const QString lower = inputPrimes.toLower();
+    const QString wide = wideColorPrimes(lower);
+    if (!wide.isEmpty())
+        return wide;
     if (lower.startsWith(QLatin1String("bt")))
         return btColorName(lower, QStringLiteral("bt470bg"), true);
     if (lower.contains(QLatin1String("smpte")))
@@ -99,6 +138,9 @@ QString vuiColorPrimesForInput(const QString &inputPrimes)
 QString vuiColorTransferForInput(const QString &inputTransfer)
 {
     const QString lower = inputTransfer.toLower();
+    const QString hdr = hdrTransfer(lower);
+    if (!hdr.isEmpty())
+        return hdr;
     if (lower.startsWith(QLatin1String("bt")))
         return btColorName(lower, QStringLiteral("bt470bg"), false);
     if (lower.contains(QLatin1String("linear")))
@@ -174,4 +216,33 @@ void adjustVUIColorValuesToInput(VidraxModelService *service, VidraxModel *model
     adjustVUIColorMatrixValue(service, model);
     adjustVUIColorPrimesValue(service, model);
     adjustVUIColorTransferValue(service, model);
+}
+
+bool isHdrTransfer(const QString &inputTransfer)
+{
+    const QString name = vuiColorTransferForInput(inputTransfer);
+    return name == QLatin1String("smpte2084") || name == QLatin1String("arib-std-b67");
+}
+
+QString x264VuiPrimesForInput(const QString &inputPrimes, const QString &inputTransfer)
+{
+    if (isHdrTransfer(inputTransfer))
+        return QStringLiteral("bt709");
+    const QString name = vuiColorPrimesForInput(inputPrimes);
+    return name == QLatin1String("undef") ? QString() : name;
+}
+
+QString x264VuiTransferForInput(const QString &inputTransfer)
+{
+    if (isHdrTransfer(inputTransfer))
+        return QStringLiteral("bt709");
+    const QString name = vuiColorTransferForInput(inputTransfer);
+    return name == QLatin1String("undef") ? QString() : name;
+}
+
+QString x264VuiMatrixForInput(const QString &derivedMatrix, const QString &inputTransfer)
+{
+    if (isHdrTransfer(inputTransfer))
+        return QStringLiteral("bt709");
+    return derivedMatrix;
 }

@@ -34,3 +34,16 @@ void adjustVUIColorValuesToInput(VidraxModelService *service, VidraxModel *model
 QString vuiColorMatrixForInput(const QString &inputMatrix, int width, int height);
 QString vuiColorPrimesForInput(const QString &inputPrimes);
 QString vuiColorTransferForInput(const QString &inputTransfer);
+
+// Whether an input's transfer description is a high-dynamic-range curve (PQ
+// or HLG, in any spelling the analysers use).
+bool isHdrTransfer(const QString &inputTransfer);
+
+// The VUI value x264 writes for one colour property of an input with the
+// adjust-to-input switch on, whether or not the user switched the property
+// on: the input's own description, so a result is flagged as its source is.
+// Empty when nothing is to be written (undescribed input). A PQ or HLG input
+// is tone-mapped for 8-bit x264, so its result is described as BT.709.
+QString x264VuiPrimesForInput(const QString &inputPrimes, const QString &inputTransfer);
+QString x264VuiTransferForInput(const QString &inputTransfer);
+QString x264VuiMatrixForInput(const QString &derivedMatrix, const QString &inputTransfer);

@@ -477,6 +477,12 @@ QString FilteringModel::colorMatrixFromText(StreamNode *stream, const QString &m
         {"170", Qt::CaseSensitive, "smtp170m"}, {"240", Qt::CaseSensitive, "smtp240m"},
         {"GBR", Qt::CaseInsensitive, "gbr"},    {"YCgCo", Qt::CaseInsensitive, "ycgco"},
     };
+    // BT.2020 comes in a constant and a non-constant luminance form.
+    if (matrix.contains(QLatin1String("2020"))) {
+        const bool constant = matrix.contains(QLatin1String("constant"), Qt::CaseInsensitive)
+            && !matrix.contains(QLatin1String("non"), Qt::CaseInsensitive);
+        return constant ? QStringLiteral("bt2020c") : QStringLiteral("bt2020nc");
+    }
     for (const auto &test : tests) {
         if (matrix.contains(QLatin1String(test.text), test.sensitivity))
             return QString::fromLatin1(test.name);

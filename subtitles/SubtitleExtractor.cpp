@@ -9,6 +9,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "platform/Paths.h"
@@ -24,6 +25,35 @@
 namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
+
+// A transport stream's subtitle kind as the analysis names it: MediaInfo's
+// codec name, or today its codec id (0x90 = 144 is a Blu-ray subtitle, 6
+// private data as DVB and teletext subtitles are sent).
+bool isBluraySubtitle(const QString &type)
+{
+    return type.contains(QLatin1String("PGS"), Qt::CaseInsensitive) || type.trimmed() == QLatin1String("144");
+}
+
+QString subtitleKindName(const QString &type)
+{
+    const QString trimmed = type.trimmed();
+    if (trimmed == QLatin1String("6"))
+        return QObject::tr("DVB or teletext");
+    if (trimmed == QLatin1String("146"))
+        return QObject::tr("Blu-ray text");
+    return trimmed.isEmpty() ? QObject::tr("unnamed") : trimmed;
+}
+
+// Said in the user's words: which stream, and which tool it needs.
+MessageText toolMissing(const QString &tool, const QString &trackId, const QString &input)
+{
+    if (trackId.isEmpty())
+        return MessageText(QObject::tr("The subtitles of %1 can't be extracted: %2, which takes them out, is not "
+                                       "installed."))
+            .arg(input, tool);
+    return MessageText(QObject::tr("Subtitle %1 of %2 can't be extracted: %3, which takes it out, is not installed."))
+        .arg(trackId, input, tool);
+}
 
 QString value(StreamNode *stream, const char *name)
 {
@@ -689,7 +719,7 @@ void SubtitleExtractor::extractSubtitle(StreamNode *stream, bool dvd, const QStr
     m_remakeCalls.clear();
     m_currentOutput.clear();
     if (!stream) {
-        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("No subtitle stream was given to extract.")));
         return;
     }
     m_embed = embed;
@@ -810,7 +840,7 @@ void SubtitleExtractor::extractMKVSubtitle(const QString &input, const QString &
 {
     sendMessage(PROCESSING, MessageText(tr("Extracting subtitle %1 from %2 to %3")).arg(trackId, input, output));
     if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractMKVSubtitle: path to mkvextract is empty!(1)")));
+        refuse(ERROR, toolMissing(QStringLiteral("mkvextract"), trackId, input));
         return;
     }
     if (skipOrClear({output}, "SKIPPING(1)!")) {
@@ -834,11 +864,11 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
-        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("No subtitle stream was given to extract.")));
         return;
     }
     if (toolPath(QStringLiteral("mkvextract")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractMKVSubtitle: path to mkvextract is empty!(2)")));
+        refuse(ERROR, toolMissing(QStringLiteral("mkvextract"), QString(), streams.first()->input()));
         return;
     }
     const QString input = streams.first()->input();
@@ -900,7 +930,7 @@ void SubtitleExtractor::extractMP4Subtitle(const QString &input, const QString &
         const bool textOutput = written.endsWith(QLatin1String(".srt")) || written.endsWith(QLatin1String(".ass"))
                                 || written.endsWith(QLatin1String(".ssa"));
         if (toolPath(QStringLiteral("ffmpeg")).isEmpty() || !textOutput || trackNumber(trackId) < 0) {
-            refuse(ERROR, MessageText(tr("extractMP4Subtitle: path to MP4Box is empty!")));
+            refuse(ERROR, toolMissing(QStringLiteral("MP4Box"), trackId, input));
             return;
         }
         m_currentOutput = written;
@@ -936,7 +966,7 @@ void SubtitleExtractor::extractVOBSubtitle(const QString &input, const QString &
     m_subtitleId = trackId;
     sendMessage(PROCESSING, QStringLiteral("extractVOBSubtitle"), toolPath(QStringLiteral("mencoder")));
     if (toolPath(QStringLiteral("mencoder")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractVOBSubtitle: path to mencoder is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("mencoder"), trackId, input));
         return;
     }
     // mencoder names the pair itself from a base without extension.
@@ -965,7 +995,7 @@ void SubtitleExtractor::extractDVDSubtitle(StreamNode *stream, int title, const 
     sendMessage(PROCESSING, QStringLiteral("extractDVDSubtitle ") + streamId + QStringLiteral(" from title"), title);
     m_subtitleId = streamId;
     if (toolPath(QStringLiteral("mencoder")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractDVDSubtitle: path to mencoder is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("mencoder"), streamId, stream->input()));
         return;
     }
     if (trackNumber(streamId) < 0 || title < 0) {
@@ -1006,7 +1036,7 @@ void SubtitleExtractor::extractTeletextSubtitle(StreamNode *stream, const QStrin
                                 + output + QLatin1Char(')'));
     m_subtitleId = trackId;
     if (toolPath(QStringLiteral("telxcc")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractTeletextSubtitle: path to telxcc is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("telxcc"), trackId, stream->input()));
         return;
     }
     m_currentOutput = output;
@@ -1082,6 +1112,14 @@ void SubtitleExtractor::extractTsSubtitle(StreamNode *stream, const QString &tra
 {
     sendMessage(PROCESSING, QStringLiteral("extractTsSubtitle for"), output);
     const QString input = stream->input();
+    // The meta file can name a Blu-ray subtitle only.
+    const QString type = value(stream, "Typ");
+    if (!isBluraySubtitle(type)) {
+        refuse(POPUP, MessageText(tr("Subtitle %1 of %2 can't be extracted: Vidrax takes no %3 subtitles out of a "
+                                     "transport stream."))
+                          .arg(trackId, input, subtitleKindName(type)));
+        return;
+    }
     if (!pathsAreLatin1(input, output))
         return;
     bool numeric = false;
@@ -1114,7 +1152,7 @@ void SubtitleExtractor::extractTsSubtitle(StreamNode *stream, const QString &tra
         return;
     }
     if (toolPath(QStringLiteral("tsMuxeR")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractTsSubtitle: path to tsMuxeR is empty!")));
+        refuse(ERROR, toolMissing(QStringLiteral("tsMuxeR"), trackId, input));
         return;
     }
     if (saveTextTo(meta, metaPath) != 0) {
@@ -1139,7 +1177,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("extract all transport stream subtitles to/for"), output);
     if (streams.isEmpty() || !streams.first()) {
-        refuse(ERROR, MessageText(tr("Subtitlestream == NULL!")));
+        refuse(ERROR, MessageText(tr("No subtitle stream was given to extract.")));
         return;
     }
     const QString input = streams.first()->input();
@@ -1151,6 +1189,10 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     const QString folder = extractionFolderOf(output);
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
+    const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
+    // Without tsMuxeR, ffmpeg copies Blu-ray subtitles out as they are.
+    const bool byFFmpeg = !tsMuxeRInstalled && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    QStringList ffmpegOutputs;
     int count = 0;
     for (StreamNode *stream : streams) {
         if (!stream)
@@ -1160,6 +1202,38 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         if (!isValidLanguage(language, languages)) {
             sendMessage(PROCESSING, QStringLiteral("Ignoring ") + id + QStringLiteral(" since ") + language
                                         + QStringLiteral(" is not a valid language!"));
+            continue;
+        }
+        // The meta file names every track a Blu-ray subtitle: what is none
+        // can't go through it, and nothing goes without tsMuxeR or ffmpeg.
+        // Such a stream is left out, named once; the rest of the input
+        // converts.
+        const QString type = value(stream, "Typ");
+        const bool pgs = isBluraySubtitle(type);
+        if (pgs && byFFmpeg && trackNumber(id) >= 0) {
+            const QString toolOutputFile =
+                inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral(".copy.sup"));
+            m_outputs << toolOutputFile;
+            m_renames.insert(toolOutputFile,
+                             uniqueRenameTarget(inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id
+                                                                     + QStringLiteral("_lang_") + safeNamePart(language)
+                                                                     + QStringLiteral(".sup"))));
+            if (!skipOrClear({toolOutputFile}, "SKIPPING(4)!")) {
+                ffmpegOutputs << QStringLiteral("-map") << QStringLiteral("0:i:") + QString::number(trackNumber(id))
+                              << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f")
+                              << QStringLiteral("sup") << argumentPath(toolOutputFile);
+                ++count;
+            }
+            continue;
+        }
+        if (!pgs || !tsMuxeRInstalled) {
+            const QString why = !pgs ? tr("Vidrax takes no %1 subtitles out of a transport stream")
+                                           .arg(subtitleKindName(type))
+                                     : tr("neither tsMuxeR nor ffmpeg, which take it out of a transport stream, "
+                                          "is installed");
+            sendMessage(LOG | CONSOLE, MessageText(tr("Subtitle %1 (%2, %3) of %4 is left out: %5."))
+                                           .arg(id, subtitleKindName(type),
+                                                language.isEmpty() ? tr("no language") : language, input, why));
             continue;
         }
         QString base;
@@ -1186,8 +1260,14 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         finishSoon(Completion::Multi);
         return;
     }
-    if (toolPath(QStringLiteral("tsMuxeR")).isEmpty()) {
-        refuse(ERROR, MessageText(tr("extractTsSubtitle: path to tsMuxeR is empty!")));
+    if (byFFmpeg) {
+        sendMessage(LOG, MessageText(tr("extracting all subtitles at once for %1")).arg(input));
+        m_currentOutput = folder;
+        startTool(QStringLiteral("ffmpeg"),
+                  QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                              QStringLiteral("-y"), QStringLiteral("-i"), argumentPath(input)}
+                      + ffmpegOutputs,
+                  Completion::Multi);
         return;
     }
     sendMessage(PROCESSING, QStringLiteral("metaFileName content"), meta);

@@ -10,9 +10,11 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
+#include <QDir>
 #include <QObject>
 
 namespace {
@@ -218,12 +220,20 @@ QString generateDecoderCall(VideoCallContext &context)
             context.avisynthGenerator, usesAvisynth, deinterlaceWithDecoder, context.mainElement.videoStreamCount,
             context.mainElement.ffmpegHasLibBluray,
             vpxencAtLeast13(name, context.toolVersions ? *context.toolVersions : noVersions),
-            convertsToConstantRate(context) ? constantRateFraction(context) : QString());
+            convertsToConstantRate(context) ? constantRateFraction(context) : QString(), toneMapsToSdr(context));
     }
 
     if (call.trimmed().isEmpty()) {
         sendMessage(ERROR, QObject::tr("Problem generating decoder call!"), decoder);
         return QString();
+    }
+    if (decoder == QLatin1String("ffmpeg") && toneMapsToSdr(context)) {
+        const QString transfer = context.videoStream->getValue(QStringLiteral("Color Transfer")).trimmed();
+        sendMessage(LOG | CONSOLE,
+                    MessageText(QObject::tr("%1 is HDR video (%2); %3 writes 8-bit SDR here, so the picture is "
+                                            "converted to SDR (BT.709) by tone mapping."))
+                        .arg(QDir::toNativeSeparators(context.videoStream->input()), transfer,
+                             name == QLatin1String("x265Model") ? QStringLiteral("x265") : QStringLiteral("x264")));
     }
     if (decoder == QLatin1String("x264") || name == QLatin1String("x264Model")) {
         // A mencoder call piped through ffmpeg's pixel-format conversion hands x264 ffmpeg's output.

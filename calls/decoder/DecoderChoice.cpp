@@ -7,6 +7,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
+#include "encoders/VuiColorRules.h"
 #include "filtering/FilteringModel.h"
 
 #include <QObject>
@@ -30,6 +31,13 @@ bool hasSubtitleToEmbed(const VidraxModel *subtitleModel)
             return true;
     }
     return false;
+}
+
+// Pictures mencoder's demuxers hand on as nothing: palette GIFs, whose
+// frames it drops as too small, so only ffmpeg reads them with their times.
+bool onlyFFmpegReads(const StreamNode *stream)
+{
+    return stream->getValue(QStringLiteral("Format")).trimmed().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0;
 }
 
 bool needsMencoder(const VideoCallContext &context, const QString &input, bool ffmpeg32, bool usesAvisynth,
@@ -197,6 +205,18 @@ bool isFFmpegDeinterlacer(const QString &deinterlacer)
     return ffmpegDeinterlacers.contains(deinterlacer);
 }
 
+bool toneMapsToSdr(const VideoCallContext &context)
+{
+    if (!context.model || !context.videoStream)
+        return false;
+    // x264 here writes 8 bits only; x265 keeps HDR at 10 bits and more.
+    const QString encoder = context.model->objectName();
+    const bool eightBits = encoder == QLatin1String("x264Model")
+                           || (encoder == QLatin1String("x265Model")
+                               && context.model->getString(QStringLiteral("videoInputDepth")) == QLatin1String("8-bit"));
+    return eightBits && isHdrTransfer(context.videoStream->getValue(QStringLiteral("Color Transfer")));
+}
+
 bool isCutting(const VidraxModel *filteringModel)
 {
     bool cutting = false;
@@ -236,6 +256,14 @@ QString getDecoderName(const VideoCallContext &context, bool usesAvisynth, bool 
     const bool internal = useInternalDecode(context, input, x264Capable, mencoderNeeded, deinterlaceWithDecoder);
 
     bool ffmpegNeeded = context.filteringModel->getBool(QStringLiteral("enforceFFmpegAsDecoder"));
+    if (!usesAvisynth && onlyFFmpegReads(context.videoStream)) {
+        sendMessage(JOBS, QStringLiteral(" needs ffmpeg since only it reads the input's pictures,.."));
+        ffmpegNeeded = true;
+    }
+    if (!usesAvisynth && toneMapsToSdr(context)) {
+        sendMessage(JOBS, QStringLiteral(" needs ffmpeg for tone mapping,.."));
+        ffmpegNeeded = true;
+    }
     if (!usesAvisynth && endsWithNoCase(input, ".y4m")) {
         sendMessage(JOBS, QStringLiteral("needs ffmpeg due to .y4m input,.."));
         ffmpegNeeded = true;

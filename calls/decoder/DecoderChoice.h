@@ -16,6 +16,10 @@ QString getDecoderName(const VideoCallContext &context, bool usesAvisynth, bool 
 // The deinterlacers ffmpeg can run as decoder; every other one needs mencoder.
 bool isFFmpegDeinterlacer(const QString &deinterlacer);
 
+// Whether the picture of a PQ or HLG source is tone-mapped to BT.709 SDR on
+// its way to an encoder that writes 8 bits (x264 here, x265 set to 8 bits).
+bool toneMapsToSdr(const VideoCallContext &context);
+
 // True when the filtering model asks for a cut that differs from the
 // selection in whole seconds.
 bool isCutting(const VidraxModel *filteringModel);

@@ -189,7 +189,7 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
                                        const VidraxModel *filteringModel, bool cutting, const QString &colourSpace,
                                        const AvisynthFileGenerator *avisynthFileGenerator, bool usesAvisynth,
                                        bool deinterlaceWithDecoder, int videoTitleCount, bool ffmpegHasLibBluray,
-                                       bool y4mOutput, const QString &constantRate)
+                                       bool y4mOutput, const QString &constantRate, bool toneMapToSdr)
 {
     sendMessage(JOBS, QStringLiteral("generateFFmpegVideoDecoderCall called... "));
     const QString input = stream->input();
@@ -254,7 +254,7 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
     if (!ffmpegVideoFilterOptions(filterOptions, resizeNeeded, expand, cropNeeded, sharpen, yadifDeinterlacer,
                                   denoise, rotating, gradFun, postprocessing, stream, filteringModel, deinterlacer,
                                   cropWidth, cropHeight, rotateValue, outputWidth, outputHeight, resizeWidth,
-                                  resizeHeight, swsOptions, colourSpace, constantRate))
+                                  resizeHeight, swsOptions, colourSpace, constantRate, toneMapToSdr))
         return QString();
 
     QString call = QStringLiteral("ffmpeg -y") + quietOption;

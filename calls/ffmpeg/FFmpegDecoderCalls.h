@@ -22,7 +22,8 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
                                        const VidraxModel *filteringModel, bool cutting, const QString &colourSpace,
                                        const AvisynthFileGenerator *avisynthFileGenerator, bool usesAvisynth,
                                        bool deinterlaceWithDecoder, int videoTitleCount, bool ffmpegHasLibBluray,
-                                       bool y4mOutput, const QString &constantRate = QString());
+                                       bool y4mOutput, const QString &constantRate = QString(),
+                                       bool toneMapToSdr = false);
 
 // The decoder of a Blu-ray playlist that mencoder cannot read; with a
 // constant rate, the decoder in front of mencoder that makes a variable rate

@@ -284,11 +284,16 @@ bool ffmpegVideoFilterOptions(QString &options, bool resizeNeeded, bool expand, 
                               const QString &deinterlacer, const QString &cropWidth, const QString &cropHeight,
                               const QString &rotateValue, const QString &outputWidth, const QString &outputHeight,
                               const QString &resizeWidth, const QString &resizeHeight, QString &swsOptions,
-                              const QString &colourSpace, const QString &constantRate)
+                              const QString &colourSpace, const QString &constantRate, bool toneMapToSdr)
 {
     QString chain;
     QString sws;
     bool started = false;
+    // First, so that every later filter sees the SDR picture it is meant for.
+    if (toneMapToSdr) {
+        filterSeparator(started, chain);
+        chain += ffmpegToneMappingToSdr();
+    }
     if (!constantRate.isEmpty()) {
         filterSeparator(started, chain);
         chain += QStringLiteral("fps=") + constantRate;
@@ -328,6 +333,12 @@ bool ffmpegVideoFilterOptions(QString &options, bool resizeNeeded, bool expand, 
     options += result + pixelFormat;
     swsOptions = sws;
     return true;
+}
+
+QString ffmpegToneMappingToSdr()
+{
+    return QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+                          "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
 }
 
 QString ffmpegPixelFormatOption(const QString &colourSpace)

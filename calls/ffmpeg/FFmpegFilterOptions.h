@@ -27,7 +27,12 @@ bool ffmpegVideoFilterOptions(QString &options, bool resizeNeeded, bool expand, 
                               const QString &deinterlacer, const QString &cropWidth, const QString &cropHeight,
                               const QString &rotateValue, const QString &outputWidth, const QString &outputHeight,
                               const QString &resizeWidth, const QString &resizeHeight, QString &swsOptions,
-                              const QString &colourSpace, const QString &constantRate = QString());
+                              const QString &colourSpace, const QString &constantRate = QString(),
+                              bool toneMapToSdr = false);
+
+// The filters that turn a PQ or HLG picture into BT.709 SDR: linear light,
+// the primaries to BT.709, a tone curve, then the BT.709 curve and matrix.
+QString ffmpegToneMappingToSdr();
 
 // The single filters; each appends to text after filterSeparator and answers
 // false (text unchanged) for a value that cannot be used.

@@ -2,9 +2,11 @@
 
 #include "avisynth/AvisynthFileGenerator.h"
 #include "calls/decoder/DecoderCalls.h"
+#include "calls/decoder/DecoderChoice.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/ConstantRate.h"
 #include "calls/video/EncoderSeek.h"
+#include "calls/video/HdrMetadata.h"
 #include "calls/video/OutputRestrictions.h"
 #include "calls/video/QpFile.h"
 #include "core/CommandText.h"
@@ -397,7 +399,28 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
 
 QStringList generateX265Call(VideoCallContext &context, bool &flag)
 {
-    return pipedEncoderCallList(context, flag, generateX265CommandLine, false, false);
+    QStringList calls = pipedEncoderCallList(context, flag, generateX265CommandLine, false, false);
+    // The result is described as the picture it gets: the source's colours
+    // and HDR metadata, or BT.709 where the decoder tone-mapped it.
+    const QStringList colour = HdrMetadata::x265ColourArguments(context.videoStream, toneMapsToSdr(context));
+    if (colour.isEmpty())
+        return calls;
+    for (int i = 2; i < calls.size(); ++i) {
+        QString error;
+        QStringList args = CommandText::splitArguments(calls.at(i), &error);
+        const int output = args.indexOf(QStringLiteral("--output"));
+        if (!error.isEmpty() || output < 0 || args.contains(QStringLiteral("--colorprim")))
+            continue;
+        for (int j = 0; j < colour.size(); ++j)
+            args.insert(output + j, colour.at(j));
+        const QString call = CommandText::join(args, &error);
+        if (call.isEmpty()) {
+            sendMessage(ERROR, MessageText(QObject::tr("The x265 call cannot be stored: %1")).arg(error));
+            return {};
+        }
+        calls[i] = call;
+    }
+    return calls;
 }
 
 QStringList generateKvazaarCall(VideoCallContext &context, bool &flag)

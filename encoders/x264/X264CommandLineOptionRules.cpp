@@ -288,7 +288,9 @@ void X264CommandLineImporter::applyOption(Walk &walk, const QString &option)
              i.importVui(w, o, QStringLiteral("undef"), QStringLiteral("vuiColorPrimes"),
                          QStringLiteral("vuiColorPrimesValue"),
                          {QStringLiteral("bt709"), QStringLiteral("bt470m"), QStringLiteral("bt470bg"),
-                          QStringLiteral("smpte170m"), QStringLiteral("smpte240m"), QStringLiteral("film")});
+                          QStringLiteral("smpte170m"), QStringLiteral("smpte240m"), QStringLiteral("film"),
+                          QStringLiteral("bt2020"), QStringLiteral("smpte428"), QStringLiteral("smpte431"),
+                          QStringLiteral("smpte432")});
          }},
         {QStringLiteral("--transfer"),
          [](I &i, Walk &w, const QString &o) {
@@ -296,7 +298,10 @@ void X264CommandLineImporter::applyOption(Walk &walk, const QString &option)
                          QStringLiteral("vuiTransferValue"),
                          {QStringLiteral("bt709"), QStringLiteral("bt470m"), QStringLiteral("bt470bg"),
                           QStringLiteral("linear"), QStringLiteral("log100"), QStringLiteral("log316"),
-                          QStringLiteral("smpte170m"), QStringLiteral("smpte240m")});
+                          QStringLiteral("smpte170m"), QStringLiteral("smpte240m"), QStringLiteral("iec61966-2-4"),
+                          QStringLiteral("bt1361e"), QStringLiteral("iec61966-2-1"), QStringLiteral("bt2020-10"),
+                          QStringLiteral("bt2020-12"), QStringLiteral("smpte2084"), QStringLiteral("smpte428"),
+                          QStringLiteral("arib-std-b67")});
          }},
         {QStringLiteral("--colormatrix"),
          [](I &i, Walk &w, const QString &o) {
@@ -304,7 +309,9 @@ void X264CommandLineImporter::applyOption(Walk &walk, const QString &option)
                          QStringLiteral("vuiColorMatrixValue"),
                          {QStringLiteral("bt709"), QStringLiteral("fcc"), QStringLiteral("bt470bg"),
                           QStringLiteral("smpte170m"), QStringLiteral("smpte240m"), QStringLiteral("GBR"),
-                          QStringLiteral("YCgCo")});
+                          QStringLiteral("YCgCo"), QStringLiteral("bt2020nc"), QStringLiteral("bt2020c"),
+                          QStringLiteral("smpte2085"), QStringLiteral("chroma-derived-nc"),
+                          QStringLiteral("chroma-derived-c"), QStringLiteral("ICtCp")});
          }},
         // x264 0.164's colour range option; older lines say --fullrange.
         {QStringLiteral("--range"),

@@ -1,5 +1,6 @@
 #include "encoders/x264/X264OptionBuilders.h"
 #include "encoders/x264/X264ModelAccess.h"
+#include "encoders/VuiColorRules.h"
 
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
@@ -89,8 +90,26 @@ void appendX264Vui(const VidraxModel &model, QStringList &args)
                                            {"vuiTransfer", "--transfer", "vuiTransferValue"},
                                            {"vuiColorMatrix", "--colormatrix", "vuiColorMatrixValue"},
                                            {"vuiChromaLocation", "--chromaloc", "vuiChromaLocationValue"}};
+    // Primaries, transfer and matrix follow the input unless the user set
+    // them: a result is described as its source is (an HDR source, which the
+    // decoder tone-maps for this 8-bit encoder, as BT.709).
+    const QString transfer = value(model, "source_inputColorTransfer");
+    const bool hdr = isHdrTransfer(transfer);
+    auto derived = [&](const char *option) -> QString {
+        const QString name = QLatin1String(option);
+        if (name == QLatin1String("--colorprim") && flag(model, "adjustVUIColorPrimesToInput"))
+            return x264VuiPrimesForInput(value(model, "source_inputColorPrimes"), transfer);
+        if (name == QLatin1String("--transfer") && flag(model, "adjustVUIColorTransferToInput"))
+            return x264VuiTransferForInput(transfer);
+        if (name == QLatin1String("--colormatrix") && (hdr || flag(model, "adjustVUIColorMatrixToInput")))
+            return hdr ? x264VuiMatrixForInput(value(model, "vuiColorMatrixValue"), transfer) : QString();
+        return QString();
+    };
     for (const auto &pair : pairs) {
-        if (flag(model, pair[0]))
+        const QString fromInput = derived(pair[1]);
+        if (!fromInput.isEmpty() && (hdr || !flag(model, pair[0])))
+            args << QLatin1String(pair[1]) << fromInput;
+        else if (flag(model, pair[0]))
             args << QLatin1String(pair[1]) << value(model, pair[2]);
     }
 }

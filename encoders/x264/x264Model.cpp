@@ -181,17 +181,19 @@ void x264Model::initFields()
     addBoolField(QStringLiteral("vuiColorPrimes"), false, true);
     addListField(QStringLiteral("vuiColorPrimesValue"), tr("undef"),
                  {tr("undef"), tr("bt709"), tr("bt470m"), tr("bt470bg"), tr("smpte170m"), tr("smpte240m"),
-                  tr("film")},
+                  tr("film"), tr("bt2020"), tr("smpte428"), tr("smpte431"), tr("smpte432")},
                  false);
     addBoolField(QStringLiteral("vuiTransfer"), false, true);
     addListField(QStringLiteral("vuiTransferValue"), tr("undef"),
                  {tr("undef"), tr("bt709"), tr("bt470m"), tr("bt470bg"), tr("linear"), tr("log100"), tr("log316"),
-                  tr("smpte170m"), tr("smpte240m")},
+                  tr("smpte170m"), tr("smpte240m"), tr("iec61966-2-4"), tr("bt1361e"), tr("iec61966-2-1"),
+                  tr("bt2020-10"), tr("bt2020-12"), tr("smpte2084"), tr("smpte428"), tr("arib-std-b67")},
                  false);
     addBoolField(QStringLiteral("vuiColorMatrix"), true, true);
     addListField(QStringLiteral("vuiColorMatrixValue"), tr("undef"),
                  {tr("undef"), tr("bt709"), tr("fcc"), tr("bt470bg"), tr("smpte170m"), tr("smpte240m"), tr("GBR"),
-                  tr("YCgCo")},
+                  tr("YCgCo"), tr("bt2020nc"), tr("bt2020c"), tr("smpte2085"), tr("chroma-derived-nc"),
+                  tr("chroma-derived-c"), tr("ICtCp")},
                  false);
     addBoolField(QStringLiteral("vuiChromaLocation"), false, true);
     addRangeField(QStringLiteral("vuiChromaLocationValue"), 0, 0, 5, 1, false);

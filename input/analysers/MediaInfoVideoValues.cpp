@@ -84,7 +84,14 @@ bool MediaInfoAnalyser::readVideoColourLines(const QString &line)
         || setIfPrefixed(line, QStringLiteral("Color space"), QStringLiteral("video_colorspace"))
         || setIfPrefixed(line, QStringLiteral("Color primaries"), QStringLiteral("video_colorPrimes"))
         || setIfPrefixed(line, QStringLiteral("Transfer characteristics"), QStringLiteral("video_colorTransfer"))
-        || setIfPrefixed(line, QStringLiteral("Matrix coefficients"), QStringLiteral("video_colorMatrix")))
+        || setIfPrefixed(line, QStringLiteral("Matrix coefficients"), QStringLiteral("video_colorMatrix"))
+        || setIfPrefixed(line, QStringLiteral("Color range"), QStringLiteral("video_colorRange"))
+        // The HDR metadata an encoder writes again where it takes it.
+        || setIfPrefixed(line, QStringLiteral("Mastering display color primaries"),
+                         QStringLiteral("video_masteringPrimaries"))
+        || setIfPrefixed(line, QStringLiteral("Mastering display luminance"), QStringLiteral("video_masteringLuminance"))
+        || setIfPrefixed(line, QStringLiteral("Maximum Content Light Level"), QStringLiteral("video_maxCll"))
+        || setIfPrefixed(line, QStringLiteral("Maximum Frame-Average Light Level"), QStringLiteral("video_maxFall")))
         return true;
     return setIfPrefixedAndEmpty(line, QStringLiteral("Codecs Video"), QStringLiteral("video_format"));
 }

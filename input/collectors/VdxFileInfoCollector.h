@@ -331,6 +331,11 @@ private:
     void setLengthAndMiscNodes(DataNode *streamNode, bool matroska);
     void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
+    // Why a video stream without a frame count is refused (place tells the
+    // two checks apart in the trace).
+    QString frameCountUnknown(const QString &input, DataNode *stream, int place) const;
+    // Whether the stream's frame times come from ffmpeg's list of them.
+    bool timesFromOwnDelays(DataNode *stream) const;
     void overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
                               DataNode *streamNode);
     bool repairFrameCount(DataNode *streamNode, DataNode *fileNode, DataNode *frameCountNode);

@@ -269,6 +269,10 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
     m_modeFromTimeCodes = matroska && !m_originalRateChosen && m_mkvTimeCodeGrabber && !mkvTrackId.trimmed().isEmpty()
                           && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty()
                           && (!sampled || sampledVariable);
+    if (!matroska && timesFromOwnDelays(stream)) {
+        m_modeFromTimeCodes = true;
+        extract = true;
+    }
     if (matroska && !trackCertain)
         sendMessage(ANALYSIS, QStringLiteral("mkvtoolnix version unknown: the frame times do not decide the frame rate mode"));
     if (m_modeFromTimeCodes)
@@ -316,6 +320,14 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
         redoVideoAnalysisWithFfmpeg(input, videoId);
     else
         afterVideoStream(input, stream);
+}
+
+bool VdxFileInfoCollector::timesFromOwnDelays(DataNode *stream) const
+{
+    // Every GIF frame carries its own delay, which no analyser's rate tells:
+    // ffmpeg lists the frames' times and they decide the mode.
+    return valueOf(stream, QStringLiteral("Format")).trimmed().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0
+           && !m_originalRateChosen && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
 }
 
 void VdxFileInfoCollector::giveUpPendingGrabber()
@@ -413,7 +425,7 @@ void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const TimeCodeGrabb
     sendMessage(ANALYSIS, QStringLiteral("set time code grabber data,.."));
     const bool variable = grabber.isVariable();
     const int lineCount = grabber.lineCount();
-    if (tag == QLatin1String("MKV") && m_modeFromTimeCodes) {
+    if ((tag == QLatin1String("MKV") || tag == QLatin1String("FFMPEG")) && m_modeFromTimeCodes) {
         m_modeFromTimeCodes = false;
         if (!takeFrameRateModeFromTimeCodes(variable, stream, lineCount))
             return;

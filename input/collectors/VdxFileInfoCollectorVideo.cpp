@@ -226,7 +226,10 @@ void VdxFileInfoCollector::copyMediaInfoVideoValues(DataNode *stream, bool matro
     copyAnalyserValues(analyser, stream,
                        {{"video_interlace", "Interlacing"}, {"video_color", "Color"}, {"video_colorspace", "Color Space"},
                         {"video_colorMatrix", "Color Matrix"}, {"video_colorTransfer", "Color Transfer"},
-                        {"video_colorPrimes", "Color Primes"}, {"video_cc", "Codec"}});
+                        {"video_colorPrimes", "Color Primes"}, {"video_cc", "Codec"},
+                        {"video_colorRange", "Color Range"}, {"video_masteringPrimaries", "Mastering Primaries"},
+                        {"video_masteringLuminance", "Mastering Luminance"}, {"video_maxCll", "MaxCLL"},
+                        {"video_maxFall", "MaxFALL"}});
 }
 
 void VdxFileInfoCollector::copyAnalyserValues(const Analyser *analyser, DataNode *node, const Copies &copies)
@@ -408,14 +411,43 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
         addOrOverwriteValue(stream, QStringLiteral("Needs YUY2"), QStringLiteral("false"));
     DataNode *frameCount = childOf(stream, QStringLiteral("Frame count"));
     if (!frameCount) {
-        sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(1)!"));
+        sendMessage(ERROR, frameCountUnknown(input, stream, 1));
         abortAnalysis();
         return;
     }
     if (frameCount->value() == QLatin1String("0")
         && !repairFrameCount(stream, fileNode(fileNodeName(input)), frameCount))
         return;
+    if (timesFromOwnDelays(stream)) {
+        startTimeCodeExtraction(input, stream, false, false, QString(), QString(), id);
+        return;
+    }
     afterVideoStream(input, stream);
+}
+
+QString VdxFileInfoCollector::frameCountUnknown(const QString &input, DataNode *stream, int place) const
+{
+    // A picture file (an animated PNG or WebP, say) is named as what it is:
+    // the user learns why it is refused, not which count was missing.
+    // MediaInfo's and ffmpeg's names of picture formats, and the user's.
+    static const QList<QPair<QString, QString>> pictures = {
+        {QStringLiteral("png"), QStringLiteral("PNG")},   {QStringLiteral("apng"), QStringLiteral("PNG")},
+        {QStringLiteral("webp"), QStringLiteral("WebP")}, {QStringLiteral("gif"), QStringLiteral("GIF")},
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG")}, {QStringLiteral("mjpeg"), QStringLiteral("JPEG")},
+        {QStringLiteral("bmp"), QStringLiteral("BMP")},   {QStringLiteral("tiff"), QStringLiteral("TIFF")},
+        {QStringLiteral("jpeg 2000"), QStringLiteral("JPEG 2000")}, {QStringLiteral("avif"), QStringLiteral("AVIF")},
+        {QStringLiteral("heif"), QStringLiteral("HEIF")}};
+    const QString format = valueOf(stream, QStringLiteral("Format")).trimmed().toLower();
+    for (const auto &picture : pictures) {
+        if (format != picture.first)
+            continue;
+        const QString name = input.isEmpty() ? tr("The input") : QDir::toNativeSeparators(input);
+        return MessageText(tr("%1 can't be converted: it is a %2 picture, whose frames the installed tools can't "
+                              "count and time as video."))
+            .arg(name, picture.second)
+            .toString();
+    }
+    return tr("Aborting since Vidrax could not identify the frame count of the input(%1)!").arg(place);
 }
 
 void VdxFileInfoCollector::overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
@@ -455,7 +487,7 @@ bool VdxFileInfoCollector::repairFrameCount(DataNode *stream, DataNode *file, Da
             frameCount->setValue(QString::number(toInt64Clamped(audioLength * fps)));
     }
     if (frameCount->value() == QLatin1String("0")) {
-        sendMessage(ERROR, tr("Aborting since Vidrax could not identify the frame count of the input(2)!"));
+        sendMessage(ERROR, frameCountUnknown(QString(), stream, 2));
         abortAnalysis();
         return false;
     }

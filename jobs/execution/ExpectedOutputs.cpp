@@ -99,8 +99,14 @@ QString vpxencOutput(const QString &command)
 
 QString x264Output(const QString &command)
 {
-    if (hasQuotedOption(command, QStringLiteral(" --output")))
-        return quotedOption(command, QStringLiteral(" --output"));
+    // A first pass whose stream goes to the null device leaves only its
+    // statistics, which x264 writes only when it got frames.
+    if (hasQuotedOption(command, QStringLiteral(" --output"))) {
+        const QString output = quotedOption(command, QStringLiteral(" --output"));
+        if (!EncoderSubJobTexts::isNullOutput(output) || !hasQuotedOption(command, QStringLiteral(" --stats")))
+            return output;
+        return quotedOption(command, QStringLiteral(" --stats"));
+    }
     if (command.contains(QStringLiteral(" --stats ")))
         return quotedOption(command, QStringLiteral(" --stats"));
     return command;

@@ -347,6 +347,10 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
         reportCrash(exitStatus, m_currentJob.output(), exitCode);
         return;
     }
+    if (m_outputState.noFramesEncoded) {
+        failWithoutFrames(program);
+        return;
+    }
     reportFinished(m_currentJob.output());
     if (shouldBeThere.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));

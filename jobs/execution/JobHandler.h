@@ -145,6 +145,8 @@ public:
     void prepareOutputFile(QString &file, const QString &mainCall);
     // Output checks after a normal end; false when the parent job was ended.
     bool checkOutputs();
+    static bool isPassStatistics(const QString &file);
+    void failWithoutFrames(const QString &program);
     bool checkMultipleOutputs();
     bool checkOutputSize(const QString &name);
     bool useBadIndex();

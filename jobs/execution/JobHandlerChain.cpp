@@ -107,6 +107,7 @@ void JobHandler::runChain(const QString &call)
     m_outputState.aborted = m_crashed;
     m_outputState.currentLength = m_currentLength;
     m_outputState.currentFrameCount = m_frameCount;
+    m_outputState.noFramesEncoded = false;
     m_outputState.expectedCellCount = m_countTarget;
     m_outputState.finishedCells = m_countDone;
     m_outputState.commandCount = m_commandCount;

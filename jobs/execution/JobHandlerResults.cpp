@@ -89,10 +89,30 @@ bool JobHandler::checkOutputs()
         return checkOutputSize(shouldBeThere);
     if (m_crashed || m_stopped)
         return false;
+    // An encoder's pass that wrote no statistics got no frames: say that,
+    // not only that a file is missing.
+    if (m_outputState.noFramesEncoded || isPassStatistics(shouldBeThere)) {
+        failWithoutFrames(m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName());
+        return false;
+    }
     const QString missing = tr("%1 was not created!").arg(shouldBeThere);
     sendMessage(JOBS | REPORT, m_reportPrefix + missing);
     abort(QStringLiteral("ERROR: ") + missing);
     return false;
+}
+
+bool JobHandler::isPassStatistics(const QString &file)
+{
+    return file.endsWith(QLatin1String(".stats")) || file.endsWith(QLatin1String(".log"));
+}
+
+void JobHandler::failWithoutFrames(const QString &program)
+{
+    const QString reason = tr("%1 got no frames to encode: its decoder put out no picture, so the step failed and "
+                              "no further pass was started.")
+                               .arg(program.isEmpty() ? tr("The encoder") : program);
+    sendMessage(JOBS | REPORT, m_reportPrefix + reason);
+    abort(QStringLiteral("ERROR: ") + reason);
 }
 
 bool JobHandler::checkMultipleOutputs()

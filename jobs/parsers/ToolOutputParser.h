@@ -28,6 +28,9 @@ struct ToolOutputState
 
     double currentLength = 0;     // seconds; time-based percentages divide by it
     double currentFrameCount = 0; // frame-based percentages divide by it
+    // The encoder said it encoded no frame at all: its decoder put out
+    // nothing, so the step failed whatever its exit code.
+    bool noFramesEncoded = false;
 
     bool extraction = false;      // mencoder/mplayer say "extracted" instead of "processed"
     bool divX265 = false;         // the ffmpeg helper feeds DivX265

@@ -167,6 +167,8 @@ private:
         frames.remove(QStringLiteral("encoded"));
         frames = before(frames, QStringLiteral("frames")).trimmed();
         m_state.currentFrameCount = number(frames);
+        if (frames == QLatin1String("0"))
+            m_state.noFramesEncoded = true;
         return true;
     }
 };
@@ -201,6 +203,11 @@ protected:
         }
         if (line.startsWith(QLatin1String("encoded")) && line.contains(QLatin1String("frames in"))) {
             report(line);
+            return;
+        }
+        if (line == QLatin1String("encoded 0 frames")) {
+            report(line);
+            m_state.noFramesEncoded = true;
             return;
         }
         sendMessage(JOBS, QStringLiteral("Ignored"), line);

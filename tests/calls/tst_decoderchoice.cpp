@@ -175,6 +175,17 @@ void TestDecoderChoice::decoderForSourceAndSettings_data()
         << false << mencoder;
     QTest::newRow("upper-case playlist is no playlist") << x265 << QStringLiteral("/bd/00001.MPLS") << L{} << false
                                                         << false << ffmpeg;
+    // Only ffmpeg reads a GIF's pictures, with their times.
+    QTest::newRow("animated GIF") << x264 << QStringLiteral("/media/clip.gif") << L{"s:Format=GIF"} << false << false
+                                  << ffmpeg;
+    QTest::newRow("animated GIF, x265") << x265 << QStringLiteral("/media/clip.gif") << L{"s:Format=GIF"} << false
+                                        << false << ffmpeg;
+    // An HDR picture for an 8-bit encoder is tone-mapped, which ffmpeg does.
+    QTest::newRow("PQ source, x264") << x264 << mkv << L{"s:Color Transfer=PQ"} << false << false << ffmpeg;
+    QTest::newRow("HLG source, x264") << x264 << mkv << L{"s:Color Transfer=HLG"} << false << false << ffmpeg;
+    QTest::newRow("PQ source, 8-bit x265") << x265 << mkv << L{"s:Color Transfer=PQ"} << false << false << ffmpeg;
+    QTest::newRow("SDR source, x264 reads it") << x264 << mkv << L{"s:Color Transfer=BT.709"} << false << false
+                                               << self;
 }
 
 void TestDecoderChoice::decoderForSourceAndSettings()

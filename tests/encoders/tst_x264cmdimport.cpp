@@ -400,9 +400,19 @@ void TestX264CommandLineImport::options_data()
     // ---- VUI
     QTest::newRow("colorprim") << "--colorprim bt470m"
                                << Fields{{"vuiColorPrimes", on}, {"vuiColorPrimesValue", "bt470m"}} << QStringList();
-    QTest::newRow("colorprim unknown") << "--colorprim bt2020"
+    QTest::newRow("colorprim unknown") << "--colorprim bt2021"
                                        << Fields{{"vuiColorPrimes", on}, {"vuiColorPrimesValue", "undef"}}
-                                       << QStringList{"--colorprim with an unknown value: bt2020"};
+                                       << QStringList{"--colorprim with an unknown value: bt2021"};
+    // x264 0.164's wide-gamut and HDR names are taken.
+    QTest::newRow("colorprim bt2020") << "--colorprim bt2020"
+                                      << Fields{{"vuiColorPrimes", on}, {"vuiColorPrimesValue", "bt2020"}}
+                                      << QStringList();
+    QTest::newRow("transfer smpte2084") << "--transfer smpte2084"
+                                        << Fields{{"vuiTransfer", on}, {"vuiTransferValue", "smpte2084"}}
+                                        << QStringList();
+    QTest::newRow("colormatrix bt2020nc") << "--colormatrix bt2020nc"
+                                          << Fields{{"vuiColorMatrix", on}, {"vuiColorMatrixValue", "bt2020nc"}}
+                                          << QStringList();
     QTest::newRow("colorprim undef") << "--colorprim undef" << Fields{{"vuiColorPrimes", off}} << QStringList();
     QTest::newRow("vui values")
         << "--overscan crop --videoformat pal --transfer smpte240m --colormatrix YCgCo"

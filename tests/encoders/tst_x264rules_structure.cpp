@@ -618,7 +618,11 @@ void TestX264RulesStructure::colorPrimesForInput_data()
     QTest::newRow("Film") << "Film" << "film";
     QTest::newRow("empty") << "" << "undef";
     QTest::newRow("bt branch alone") << "BT.601 smpte 170" << "undef";
-    QTest::newRow("BT.2020") << "BT.2020" << "undef";
+    // Wide-gamut sources keep their primaries.
+    QTest::newRow("BT.2020") << "BT.2020" << "bt2020";
+    QTest::newRow("bt2020 as named by ffmpeg") << "bt2020" << "bt2020";
+    QTest::newRow("Display P3") << "Display P3" << "smpte432";
+    QTest::newRow("DCI P3") << "DCI P3" << "smpte431";
 }
 
 void TestX264RulesStructure::colorPrimesForInput()
@@ -644,6 +648,15 @@ void TestX264RulesStructure::colorTransferForInput_data()
     QTest::newRow("SMPTE 170M") << "SMPTE 170M" << "smpte170m";
     QTest::newRow("SMPTE 240M") << "SMPTE 240M" << "smpte240m";
     QTest::newRow("empty") << "" << "undef";
+    // HDR curves, as MediaInfo and ffprobe name them.
+    QTest::newRow("PQ") << "PQ" << "smpte2084";
+    QTest::newRow("smpte2084 as named by ffmpeg") << "smpte2084" << "smpte2084";
+    QTest::newRow("SMPTE ST 2084") << "SMPTE ST 2084" << "smpte2084";
+    QTest::newRow("HLG") << "HLG" << "arib-std-b67";
+    QTest::newRow("arib-std-b67 as named by ffmpeg") << "arib-std-b67" << "arib-std-b67";
+    QTest::newRow("ARIB STD-B67") << "ARIB STD-B67" << "arib-std-b67";
+    QTest::newRow("BT.2020 10-bit") << "BT.2020 (10-bit)" << "bt2020-10";
+    QTest::newRow("BT.2020 12-bit") << "BT.2020 (12-bit)" << "bt2020-12";
 }
 
 void TestX264RulesStructure::colorTransferForInput()
@@ -671,6 +684,11 @@ void TestX264RulesStructure::colorMatrixForInput_data()
     QTest::newRow("unknown, PAL size is not above the bound") << "" << 720 << 576 << "bt470bg";
     QTest::newRow("spelled with a dot falls to size") << "BT.709" << 640 << 480 << "bt470bg";
     QTest::newRow("huge frame does not overflow") << "" << 100000 << 100000 << "bt709";
+    // BT.2020 never falls to the size guess.
+    QTest::newRow("bt2020nc") << "bt2020nc" << 320 << 240 << "bt2020nc";
+    QTest::newRow("bt2020c") << "bt2020c" << 1920 << 1080 << "bt2020c";
+    QTest::newRow("BT.2020 non-constant") << "BT.2020 non-constant" << 320 << 240 << "bt2020nc";
+    QTest::newRow("BT.2020 constant") << "BT.2020 constant" << 3840 << 2160 << "bt2020c";
 }
 
 void TestX264RulesStructure::colorMatrixForInput()

@@ -364,7 +364,10 @@ void TestFilteringModel::colorMatrix_data()
     QTest::newRow("none, NTSC size") << "" << "AVC" << "720" << "480" << "bt601";
     QTest::newRow("none, MPEG-2") << "" << "MPEG-2 Video" << "720" << "480" << "bt709";
     QTest::newRow("none, MPEG-1") << "" << "MPEG-1 Video" << "1920" << "1080" << "bt601";
-    QTest::newRow("unknown text guesses by size") << "BT.2020 non-constant" << "AVC" << "3840" << "2160" << "bt709";
+    QTest::newRow("unknown text guesses by size") << "Identity" << "AVC" << "3840" << "2160" << "bt709";
+    // BT.2020 is never guessed away by the size.
+    QTest::newRow("BT.2020 non-constant") << "BT.2020 non-constant" << "HEVC" << "320" << "240" << "bt2020nc";
+    QTest::newRow("BT.2020 constant") << "BT.2020 constant" << "HEVC" << "3840" << "2160" << "bt2020c";
 }
 
 void TestFilteringModel::colorMatrix()

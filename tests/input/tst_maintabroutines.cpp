@@ -786,9 +786,12 @@ void TestMainTabRoutines::kindsWithoutATool_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("dvd");
     QTest::addColumn<QString>("message");
-    QTest::newRow("MP4") << "/media/film.mp4" << false << "path to MP4Box is empty";
-    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "path to tsMuxeR is empty";
-    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "path to mencoder is empty";
+    QTest::addColumn<QString>("type");
+    QTest::newRow("MP4") << "/media/film.mp4" << false << "MP4Box, which takes it out, is not installed" << "S_VOBSUB";
+    QTest::newRow("transport stream") << "/media/film.m2ts" << false << "tsMuxeR, which takes it out, is not installed"
+                                      << "S_HDMV/PGS";
+    QTest::newRow("DVD title") << "/media/VIDEO_TS" << true << "mencoder, which takes it out, is not installed"
+                               << "S_VOBSUB";
 }
 
 // Debian ships no tool for these: the run is refused, said why, and ends.
@@ -797,9 +800,10 @@ void TestMainTabRoutines::kindsWithoutATool()
     QFETCH(QString, input);
     QFETCH(bool, dvd);
     QFETCH(QString, message);
+    QFETCH(QString, type);
     MessageRecorder messages;
     auto *root = new DataNode(QStringLiteral("Subtitle"), QStringLiteral("0"));
-    new DataNode(QStringLiteral("Typ"), QStringLiteral("S_VOBSUB"), root);
+    new DataNode(QStringLiteral("Typ"), type, root);
     new DataNode(QStringLiteral("SubtitleID"), QStringLiteral("1"), root);
     StreamNode stream(nullptr, input);
     stream.setData(QStringLiteral("Subtitle"), root);

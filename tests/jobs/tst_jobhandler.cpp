@@ -50,6 +50,8 @@ private slots:
     void createdLineTellsRawStreamBitrate();
     void realChainMeasuresEveryOutputOfTheJob_data();
     void realChainMeasuresEveryOutputOfTheJob();
+    void passWithoutFramesFailsItsJob_data();
+    void passWithoutFramesFailsItsJob();
     void fakeCrashedToolFreesTheClientSlot();
     void fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt_data();
     void fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt();
@@ -212,6 +214,52 @@ void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
     if (!finishes)
         QCOMPARE(run.textsOf(QStringLiteral("P_01_video")).last(),
                  QStringLiteral("-1 ### ERROR: %1 is too small! (byteSize: 0byte)").arg(extra));
+}
+
+void TestJobHandler::passWithoutFramesFailsItsJob_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QString>("firstPass"); // %1 the stats file
+    QTest::addColumn<QString>("secondPass"); // %1 the stats file, %2 the output
+
+    // x264 says nothing of no frames and writes no statistics; x265 says
+    // "encoded 0 frames" and writes its statistics all the same.
+    QTest::newRow("x264") << "x264"
+                          << "x264 --demuxer raw --input-res 160x90 --fps 25 --pass 1 --stats %1 --output "
+                             "\"/dev/null\" -"
+                          << "x264 --demuxer raw --input-res 160x90 --fps 25 --pass 2 --stats %1 --output %2 -";
+    QTest::newRow("x265") << "x265"
+                          << "x265 --input - --input-res 160x90 --fps 25 --pass 1 --stats %1 --output \"/dev/null\""
+                          << "x265 --input - --input-res 160x90 --fps 25 --pass 2 --stats %1 --output %2";
+}
+
+// A decoder that puts out nothing (a kind of picture it can't read) leaves
+// the encoder's first pass without frames: the pass fails with that reason,
+// and the second pass is never started on statistics that are not there.
+void TestJobHandler::passWithoutFramesFailsItsJob()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QString, firstPass);
+    QFETCH(QString, secondPass);
+    REQUIRE_TOOLS("ffmpeg", encoder);
+    QHash<QString, QString> tools;
+    for (const QString &tool : {QStringLiteral("ffmpeg"), encoder})
+        tools.insert(tool, QStandardPaths::findExecutable(tool));
+    QTemporaryDir dir;
+    const QString stats = dir.filePath(QStringLiteral("v.stats"));
+    const QString video = dir.filePath(QStringLiteral("v.264"));
+    const QString decoder = QStringLiteral("ffmpeg -v error -f lavfi -i testsrc=size=160x90:rate=25 -frames:v 0 "
+                                           "-pix_fmt yuv420p -f rawvideo - | ");
+    ParentRun run(dir.path(), tools);
+    run.add(QStringLiteral("video"), decoder + firstPass.arg(q(stats)));
+    run.add(QStringLiteral("video"), decoder + secondPass.arg(q(stats), q(video))).setSubJobOutput(video);
+    MessageRecorder messages;
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_video")), CRASHED);
+    const QString reason = run.textsOf(QStringLiteral("P_01_video")).last();
+    QVERIFY2(reason.contains(encoder + QStringLiteral(" got no frames to encode")), qPrintable(reason));
+    QVERIFY(!run.ranIds().contains(QStringLiteral("P_02_video")) || run.lastState(QStringLiteral("P_02_video")) != FINISHED);
+    QVERIFY(!QFileInfo::exists(video));
 }
 
 // A tool killed by a signal ends its parent job: the client reports it

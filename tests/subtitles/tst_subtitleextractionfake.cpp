@@ -3,6 +3,7 @@
 
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/tables/ResourceTables.h"
 #include "support/FakeTool.h"
 #include "SubtitleStreams.h"
@@ -36,6 +37,7 @@ private slots:
     void initTestCase() { loadResources(); }
     void fakeTsMuxeRSingleStream();
     void fakeTsMuxeRAllStreams();
+    void fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb();
     void fakeMp4BoxTrack();
     void fakeTelxccTeletext();
     void fakeMkvextractFaults_data();
@@ -93,6 +95,45 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRAllStreams()
     QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
     QCOMPARE(extracted.first().first().toStringList(),
              (QStringList{dir.filePath("a.b.c.track_4609_lang_eng.sup"), dir.filePath("a.b.c.track_4610_lang_eng.sup")}));
+}
+
+// Debian has no tsMuxeR: ffmpeg copies a Blu-ray subtitle out of a
+// transport stream as it is, and a DVB subtitle, which no installed tool
+// takes out, is named once and left out without failing the rest.
+void SubtitleExtractionFakeTest::fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("recording.ts");
+    touch(input);
+    FakeTool ffmpeg("ffmpeg", "text {arg13} PGS\ntext {arg-1} PGS\n");
+    VERIFY_FAKE_TOOL(ffmpeg);
+    auto bluray = subtitleStream(input, {{"SubtitleID", "4609"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
+    // Today's MediaInfo names the kinds by codec id: 144 a Blu-ray, 6 a DVB
+    // or teletext subtitle.
+    auto bluray2 = subtitleStream(input, {{"SubtitleID", "4610"}, {"Typ", "144"}, {"Language", "eng"}});
+    auto dvb = subtitleStream(input, {{"SubtitleID", "259"}, {"Typ", "6"}, {"Language", "ger"}});
+    MessageRecorder messages;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("ffmpeg", ffmpeg.path());
+    QSignalSpy extracted(&extractor, QOverload<QStringList>::of(&SubtitleExtraction::subtitleExtracted));
+    QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
+    extractor.extractAllTsSubtitle({bluray.get(), bluray2.get(), dvb.get()}, "25", dir.filePath("x.mkv"), {"eng", "ger"},
+                                   QString());
+    QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(aborted.count(), 0);
+    const QStringList finals{dir.filePath("recording.track_4609_lang_eng.sup"),
+                             dir.filePath("recording.track_4610_lang_eng.sup")};
+    QCOMPARE(extracted.first().first().toStringList(), finals);
+    for (const QString &final : finals)
+        QVERIFY(QFile::exists(final));
+    QCOMPARE(ffmpeg.invocations().size(), 1);
+    QCOMPARE(ffmpeg.invocations().first().arguments,
+             (QStringList{"-nostdin", "-v", "error", "-y", "-i", input, "-map", "0:i:4609", "-c", "copy", "-f", "sup",
+                          dir.filePath("recording.track_4609.copy.sup"), "-map", "0:i:4610", "-c", "copy", "-f", "sup",
+                          dir.filePath("recording.track_4610.copy.sup")}));
+    const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");
+    QCOMPARE(leftOut.size(), 1);
+    QVERIFY2(leftOut.first().contains("Subtitle 259 (DVB or teletext, ger)"), qPrintable(leftOut.first()));
 }
 
 void SubtitleExtractionFakeTest::fakeMp4BoxTrack()

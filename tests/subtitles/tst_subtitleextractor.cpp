@@ -412,13 +412,16 @@ void SubtitleExtractorTest::refusals_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("message");
     QTest::newRow("DVB") << "/m/a.ts" << "DVB Subtitle" << "1" << "Vidrax can't extract DVB subtitles.";
+    // Today's MediaInfo gives the codec id: no Blu-ray subtitle, no meta file.
+    QTest::newRow("DVB or teletext by codec id") << "/m/a.ts" << "6" << "259"
+                                                 << "Vidrax takes no DVB or teletext subtitles out of a transport stream.";
     QTest::newRow("ogm") << "/m/a.ogm" << "S_TEXT/UTF8" << "1" << "Sorry, can't extract ogm subtitles atm.";
     QTest::newRow("avi") << "/m/a.avi" << "S_TEXT/UTF8" << "1" << "Vidrax can't extract subtitles with type";
-    QTest::newRow("no MP4Box") << "/m/a.mp4" << "tx3g" << "1" << "extractMP4Subtitle: path to MP4Box is empty!";
-    QTest::newRow("no tsMuxeR") << "/m/a.m2ts" << "S_HDMV/PGS" << "4608" << "extractTsSubtitle: path to tsMuxeR is empty!";
-    QTest::newRow("no telxcc") << "/m/a.ts" << "Teletext" << "1" << "extractTeletextSubtitle: path to telxcc is empty!";
+    QTest::newRow("no MP4Box") << "/m/a.mp4" << "tx3g" << "1" << "MP4Box, which takes it out, is not installed.";
+    QTest::newRow("no tsMuxeR") << "/m/a.m2ts" << "S_HDMV/PGS" << "4608" << "tsMuxeR, which takes it out, is not installed.";
+    QTest::newRow("no telxcc") << "/m/a.ts" << "Teletext" << "1" << "telxcc, which takes it out, is not installed.";
     QTest::newRow("VOB without mencoder") << "/m/a.vob" << "S_VOBSUB" << "1"
-                                          << "extractVOBSubtitle: path to mencoder is empty!";
+                                          << "mencoder, which takes it out, is not installed.";
     QTest::newRow("id no number") << "/m/a.mkv" << "S_TEXT/UTF8" << "1 2:/etc/x" << "no usable track id";
     QTest::newRow("non-Latin-1 input") << QString::fromUtf8("/m/фильм.m2ts") << "S_HDMV/PGS" << "1"
                                        << "-> rename input";

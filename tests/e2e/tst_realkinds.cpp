@@ -1,0 +1,315 @@
+#include "support/EndToEndFixture.h"
+#include "support/InputComparison.h"
+#include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
+#include "support/SyncMarkers.h"
+#include "support/TestMedia.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+// Kinds of file people commonly have, converted by the real program as a
+// user starts it ("-autoAdd addStart", offscreen, audio "auto add (all)")
+// into mkv and mp4: an animated GIF (only ffmpeg reads its pictures; its
+// frame times come through), animated PNG and WebP pictures (refused when
+// opened, named as what they are), an HDR10 10-bit HEVC file (8-bit x264
+// can't keep HDR: the picture is tone-mapped to BT.709, which is said and
+// flagged; 10-bit x265 keeps its colours and HDR metadata), and a broadcast
+// recording with a DVB subtitle beside its video and two audio tracks (the
+// subtitle, which no installed tool takes out, is named and left out; the
+// rest converts and stays in sync).
+class TestRealKinds : public EndToEndFixture
+{
+    Q_OBJECT
+
+public:
+    TestRealKinds()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
+                           "spumux"})
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void convertsAsTheSourceIs_data();
+    void convertsAsTheSourceIs();
+
+private:
+    using Run = RealInputRuns::Run;
+
+    QString makeInput(const QString &name);
+
+    RealInputRuns::Table m_table;
+};
+
+namespace {
+
+using RealInputRuns::lavfi;
+using RealInputRuns::runTool;
+
+// One row: the input, the container, how many audio tracks the result
+// keeps, what the console must say once (empty: nothing), the colour
+// transfer the result is flagged with (empty: not checked), and settings
+// beyond the defaults.
+struct Row
+{
+    const char *name;
+    const char *input;
+    const char *container;
+    int audioTracks;
+    const char *said;
+    const char *transfer;
+    const char *settings = "";
+    bool refused = false; // when opened, with the text said
+};
+
+const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/videoInputDepth=10-bit";
+
+const Row rows[] = {
+    {"animated GIF, mkv", "animated.gif", "mkv", 0, "", ""},
+    {"animated GIF, mp4", "animated.gif", "mp4", 0, "", ""},
+    // Delays of 100 and 500 ms: the frames keep their own times.
+    {"animated GIF with varying delays, mkv", "varying.gif", "mkv", 0, "", ""},
+    {"animated GIF with varying delays, mp4", "varying.gif", "mp4", 0, "", ""},
+    // Refused when opened, named as what they are.
+    {"animated PNG, mkv", "animated.apng", "mkv", 0, "can't be converted: it is a PNG picture", "", "", true},
+    {"animated WebP, mkv", "animated.webp", "mkv", 0, "can't be converted: it is a WebP picture", "", "", true},
+    {"HDR10 10-bit HEVC, mkv", "hdr10.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
+    {"HDR10 10-bit HEVC, mp4", "hdr10.mkv", "mp4", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
+    {"HDR10 10-bit HEVC by 10-bit x265, mkv", "hdr10.mkv", "mkv", 1, "", "smpte2084", x265TenBits},
+    {"HLG 10-bit HEVC, mkv", "hlg.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
+    {"HLG 10-bit HEVC by 10-bit x265, mkv", "hlg.mkv", "mkv", 1, "", "arib-std-b67", x265TenBits},
+    {"HDR10 10-bit HEVC by 10-bit x265, mp4", "hdr10.mkv", "mp4", 1, "", "smpte2084", x265TenBits},
+    {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "is left out: ", ""},
+    {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
+};
+
+constexpr double clipSeconds = 6;
+
+QStringList split(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The video frame times of a file, in seconds, in presentation order.
+QList<double> frameTimes(const QString &path)
+{
+    const QByteArray json = InputComparison::toolOutput(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("frame=pts_time,pkt_dts_time"), QStringLiteral("-of"),
+                                    QStringLiteral("json"), path});
+    QList<double> times;
+    for (const QJsonValue &frame : QJsonDocument::fromJson(json).object().value(QStringLiteral("frames")).toArray()) {
+        const QJsonObject object = frame.toObject();
+        const QString pts = object.value(QStringLiteral("pts_time")).toString();
+        times << (pts.isEmpty() ? object.value(QStringLiteral("pkt_dts_time")) : object.value(QStringLiteral("pts_time")))
+                     .toString()
+                     .toDouble();
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.isEmpty()) {
+        const double first = times.first();
+        for (double &time : times)
+            time -= first;
+    }
+    return times;
+}
+
+QString videoValue(const QString &path, const char *entry)
+{
+    const QByteArray text = InputComparison::toolOutput(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("stream=") + QLatin1String(entry), QStringLiteral("-of"),
+                                    QStringLiteral("default=nw=1:nk=1"), path});
+    return QString::fromUtf8(text).trimmed();
+}
+
+} // namespace
+
+QString TestRealKinds::makeInput(const QString &name)
+{
+    const QDir folder(m_table.inputs.path());
+    if (name == QLatin1String("animated.gif")) {
+        // 15 fps: GIF delays are whole hundredths, so the frames come 60 or
+        // 70 ms apart.
+        return TestMedia::makeClip(QStringLiteral("realkinds-animated.gif"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=15:duration=6")));
+    }
+    if (name == QLatin1String("varying.gif")) {
+        return TestMedia::makeClip(QStringLiteral("realkinds-varying.gif"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=6"))
+                                       + QStringList{QStringLiteral("-vf"),
+                                                     QStringLiteral("select='not(between(t,2,3.5))+not(mod(n,5))'")}
+                                       + split("-fps_mode vfr"));
+    }
+    if (name == QLatin1String("animated.apng"))
+        return TestMedia::makeClip(QStringLiteral("realkinds-animated.apng"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
+                                       + split("-plays 0 -f apng"));
+    if (name == QLatin1String("animated.webp"))
+        return TestMedia::makeClip(QStringLiteral("realkinds-animated.webp"),
+                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
+                                       + split("-c:v libwebp_anim -loop 0"));
+    if (name == QLatin1String("hdr10.mkv") || name == QLatin1String("hlg.mkv")) {
+        // A phone's HDR10 (PQ, BT.2020, mastering display and light levels)
+        // or a camera's HLG (the curve alone), 10-bit HEVC.
+        const bool pq = name == QLatin1String("hdr10.mkv");
+        const QString transfer = pq ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67");
+        QString parameters = QStringLiteral("log-level=error:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer);
+        if (pq)
+            parameters += QStringLiteral(":master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)"
+                                         "L(10000000,50):max-cll=1000,400:hdr10=1");
+        return TestMedia::makeClip(
+            QStringLiteral("realkinds-") + (pq ? QStringLiteral("hdr10.mkv") : QStringLiteral("hlg.mkv")),
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), clipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                + split("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params") + QStringList{parameters}
+                + split("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
+                + QStringList{QStringLiteral("-color_trc"), transfer});
+    }
+    if (name == QLatin1String("dvb.ts")) {
+        // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg.
+        const QString picture = folder.filePath(QStringLiteral("subtitle.png"));
+        const QString base = folder.filePath(QStringLiteral("subtitle-base.mpg"));
+        const QString spu = folder.filePath(QStringLiteral("subtitle.xml"));
+        const QString withSubtitle = folder.filePath(QStringLiteral("subtitle.mpg"));
+        if (!runTool(QStringLiteral("ffmpeg"),
+                     QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                         + lavfi(QStringLiteral("color=c=black:s=320x180,drawbox=x=40:y=140:w=240:h=24:color=white:t=fill"))
+                         + split("-frames:v 1 -pix_fmt rgb24") + QStringList{picture})
+            || !runTool(QStringLiteral("ffmpeg"),
+                        QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                            + lavfi(QStringLiteral("testsrc2=size=320x180:rate=25:duration=6"))
+                            + split("-c:v mpeg2video -f vob") + QStringList{base})
+            || !ProgramRun::writeFile(spu, "<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:03.00\" image=\""
+                                               + picture.toUtf8()
+                                               + "\" transparent=\"000000\" force=\"yes\"/></stream></subpictures>\n")
+            || !runTool(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), spu}, {}, base,
+                        withSubtitle))
+            return QString();
+        return TestMedia::makeClip(
+            QStringLiteral("realkinds-dvb.ts"),
+            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                + QStringList{QStringLiteral("-i"), withSubtitle}
+                + split("-map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                        "-c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
+                        "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng"));
+    }
+    qWarning("no recipe for %s", qPrintable(name));
+    return QString();
+}
+
+void TestRealKinds::initTestCase()
+{
+    if (!prepare())
+        return;
+    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (const Row &row : rows)
+        m_table.addRun(row.name, row.input, row.container, row.settings);
+    m_table.runAll();
+}
+
+void TestRealKinds::convertsAsTheSourceIs_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<int>("audioTracks");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<bool>("refused");
+    int index = 0;
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks
+                                << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer) << row.refused;
+}
+
+void TestRealKinds::convertsAsTheSourceIs()
+{
+    QFETCH(int, index);
+    QFETCH(QString, inputName);
+    QFETCH(int, audioTracks);
+    QFETCH(QString, said);
+    QFETCH(QString, transfer);
+    QFETCH(bool, refused);
+    QVERIFY(size_t(index) < m_table.runs.size());
+    const Run &run = *m_table.runs.at(size_t(index));
+    if (refused) {
+        // Ended by itself, no job, said once why.
+        QVERIFY2(run.ended && run.output().isEmpty() && !run.console.contains(" finished!"),
+                 run.console.right(3000).constData());
+        QVERIFY2(run.console.count(said.toUtf8()) >= 1, run.console.right(3000).constData());
+        QVERIFY2(!run.console.contains("frame count"), run.console.right(3000).constData());
+        return;
+    }
+    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    const QString output = run.output();
+    QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
+
+    const InputComparison::MediaFacts expected = InputComparison::read(run.input);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
+    QVERIFY2(result.valid(), qPrintable(result.problem));
+    QCOMPARE(result.ofType(QStringLiteral("video")).size(), 1);
+    QCOMPARE(int(result.ofType(QStringLiteral("audio")).size()), audioTracks);
+    QVERIFY2(std::abs(result.duration - expected.duration) <= 0.2,
+             qPrintable(QStringLiteral("%1 s against the input's %2 s").arg(result.duration).arg(expected.duration)));
+
+    // Every frame where the input has it.
+    const QList<double> inputTimes = frameTimes(run.input);
+    const QList<double> outputTimes = frameTimes(output);
+    QCOMPARE(outputTimes.size(), inputTimes.size());
+    for (int i = 0; i < inputTimes.size(); ++i)
+        QVERIFY2(std::abs(outputTimes.at(i) - inputTimes.at(i)) <= 0.020,
+                 qPrintable(QStringLiteral("frame %1 at %2 s, the input's at %3 s")
+                                .arg(i)
+                                .arg(outputTimes.at(i))
+                                .arg(inputTimes.at(i))));
+
+    // In sync at every marker, each audio track against the picture.
+    for (int track = 0; track < audioTracks; ++track) {
+        const QStringList drift = SyncMarkers::differences(run.input, track, output, track);
+        QVERIFY2(drift.isEmpty(), qPrintable(QStringLiteral("audio %1: ").arg(track) + drift.join(QStringLiteral("; "))));
+    }
+
+    if (!transfer.isEmpty()) {
+        // What the picture was turned into is what it is flagged as: SDR as
+        // BT.709, HDR kept with the source's description and metadata.
+        QCOMPARE(videoValue(output, "color_transfer"), transfer);
+        const bool kept = transfer != QLatin1String("bt709");
+        for (const char *entry : {"color_primaries", "color_space", "color_range"}) {
+            const QString wanted = kept ? videoValue(run.input, entry)
+                                        : (qstrcmp(entry, "color_range") == 0 ? QStringLiteral("tv")
+                                                                              : QStringLiteral("bt709"));
+            QCOMPARE(videoValue(output, entry), wanted);
+        }
+        if (kept)
+            QCOMPARE(videoValue(output, "pix_fmt"), QStringLiteral("yuv420p10le"));
+        if (transfer == QLatin1String("smpte2084")) {
+            const QByteArray sideData = InputComparison::toolOutput(
+                QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-read_intervals"), QStringLiteral("%+#1"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame_side_data"), QStringLiteral("-of"), QStringLiteral("default=nw=1"), output});
+            for (const char *fact : {"max_luminance=10000000/10000", "min_luminance=50/10000", "max_content=1000",
+                                     "max_average=400", "red_x=34000/50000", "white_point_y=16450/50000"})
+                QVERIFY2(sideData.contains(fact), sideData.constData());
+        }
+    }
+    if (said.isEmpty())
+        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, "left out") == 0, run.console.right(3000).constData());
+    else
+        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8().constData()) == 1,
+                 run.console.right(3000).constData());
+}
+
+QTEST_GUILESS_MAIN(TestRealKinds)
+#include "tst_realkinds.moc"
