@@ -10,6 +10,7 @@
 #include "jobs/execution/JobCommandHandler.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 #include <QTimer>
@@ -83,6 +84,14 @@ void JobHandler::start()
 {
     sendMessage(JOBS, QStringLiteral("JobHandler starting processing,..."));
     killAll();
+    // Nothing made from an input that changed under the job is finished.
+    if (!m_crashed && !m_stopped) {
+        const QString changed = changedInput();
+        if (!changed.isEmpty()) {
+            failOnChangedInput(changed);
+            return;
+        }
+    }
     if (m_jobs.isEmpty() || m_crashed) {
         forgetFileRecord();
         emit finished(m_currentJobId);
@@ -100,6 +109,15 @@ void JobHandler::start()
     // stopped): checked again each time it is started.
     m_folderCheckDue = true;
     runCurrentJob();
+}
+
+void JobHandler::failOnChangedInput(const QString &input)
+{
+    const QString text = tr("The input %1 changed while job %2 ran; what it made from the input as it was is not "
+                            "finished").arg(QDir::toNativeSeparators(input), m_parentJobId);
+    sendMessage(ERROR | REPORT, text);
+    m_currentJob.setState(JobState::CRASHED);
+    abort(text);
 }
 
 void JobHandler::startNextJob()
