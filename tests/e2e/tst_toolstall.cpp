@@ -154,6 +154,7 @@ private slots:
     void terminationEndsWhatTheFakeEncoderStarted();
     void fullTemporaryFolderIsNamed();
     void hangingProbeIsEndedAndTheAnalysisGoesOn();
+    void inputChangedWhileTheJobRunsFailsIt();
 };
 
 void TestToolStall::initTestCase()
@@ -265,6 +266,42 @@ void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
     const QJsonObject probe = TestMedia::probe(run.result);
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
     QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.1, run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+}
+
+// The input grows while the job encodes it (a writer going on after a
+// pause): what the job made from the input as it was is never finished; the
+// job fails naming the input.
+void TestToolStall::inputChangedWhileTheJobRunsFailsIt()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({}));
+    // The encode waits until the test has seen it begin and changed the
+    // input, then the real x264 runs.
+    const QByteArray begun = QFile::encodeName(run.path() + QStringLiteral("/encode.begun"));
+    const QByteArray changed = QFile::encodeName(run.path() + QStringLiteral("/input.changed"));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+    const QString wrapper = run.tools + QStringLiteral("/x264");
+    QVERIFY(writeFile(wrapper, "#!/bin/sh\n"
+                               "case \" $* \" in\n"
+                               "*\" --output \"*) : > '" + begun + "'\n"
+                               "  while [ ! -e '" + changed + "' ]; do sleep 0.1; done ;;\n"
+                               "esac\n"
+                               "exec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(run.start());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QFile::decodeName(begun)), TestTimeouts::ms(120000));
+    QFile input(run.clip);
+    QVERIFY(input.open(QIODevice::Append));
+    QCOMPARE(input.write(QByteArray(4096, '\0')), qint64(4096));
+    input.close();
+    QVERIFY(writeFile(QFile::decodeName(changed), ""));
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    QVERIFY2(run.exitCode == 1, run.console.constData());
+    QVERIFY2(run.console.contains("The input " + QFile::encodeName(run.clip) + " changed while job "),
+             run.console.constData());
+    QVERIFY2(!run.console.contains(" finished!"), run.console.constData());
+    QVERIFY(!QFileInfo::exists(run.result));
     QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }
 
