@@ -93,6 +93,8 @@ void JobHandler::start()
         }
     }
     if (m_jobs.isEmpty() || m_crashed) {
+        if (!m_crashed)
+            removeCarriedFiles();
         forgetFileRecord();
         emit finished(m_currentJobId);
         return;

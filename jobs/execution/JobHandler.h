@@ -171,6 +171,8 @@ public:
     // The content a create step keeps in a data file of the job's; problem
     // says why it can't be had.
     QString carriedContent(const QString &dataFile, QString *problem) const;
+    // The data files of the job's create steps go once it has finished.
+    void removeCarriedFiles();
     // Paths the step's calls name outside the job's folders that no call
     // names for writing: what it may read.
     QStringList stepReadCandidates() const;
@@ -349,6 +351,7 @@ private:
     // it: a job whose input changes meanwhile is made from a file that is no
     // longer there.
     QHash<QString, Platform::FileIdentity> m_jobInputs;
+    QStringList m_carriedFiles;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
     // The FIFO of a named-pipe chain: the helper writes it beside the chain,
     // a reader in front of the chain reads it.

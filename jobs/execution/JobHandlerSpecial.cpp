@@ -362,7 +362,10 @@ void JobHandler::createJob(const QString &call)
     QString content = parts.value(1).trimmed();
     if (content.startsWith(JobFiles::carriedContentMarker())) {
         QString problem;
-        content = carriedContent(unquotePath(content.mid(JobFiles::carriedContentMarker().size())), &problem);
+        const QString dataFile = unquotePath(content.mid(JobFiles::carriedContentMarker().size()));
+        content = carriedContent(dataFile, &problem);
+        if (problem.isEmpty() && !m_carriedFiles.contains(dataFile))
+            m_carriedFiles << dataFile;
         if (!problem.isEmpty()) {
             emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
             m_currentJob.setState(JobState::CRASHED);
@@ -402,6 +405,17 @@ void JobHandler::createJob(const QString &call)
         publishFileRecord();
     }
     startNextJob();
+}
+
+void JobHandler::removeCarriedFiles()
+{
+    // Kept until the job has finished whole: a job run again from its start
+    // reads them again.
+    for (const QString &path : qAsConst(m_carriedFiles)) {
+        if (ownsFile(path, true) && QFileInfo(path).isFile() && QFile::remove(path))
+            ProgramFiles::remove(path);
+    }
+    m_carriedFiles.clear();
 }
 
 QString JobHandler::carriedContent(const QString &dataFile, QString *problem) const
