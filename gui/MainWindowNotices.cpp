@@ -2,7 +2,9 @@
 #include "gui/VidraxMainWindow.h"
 
 #include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ProgramEnd.h"
 #include "core/models/GlobalDataModel.h"
 #include "gui/communication/SendIRCMessage.h"
 #include "gui/communication/SendSSLMail.h"
@@ -187,6 +189,23 @@ bool VidraxMainWindow::noticesUnderWay() const
            || (m_ircNotifier && m_ircNotifier->hasUndeliveredNotices());
 }
 
+QString VidraxMainWindow::undeliveredNotices() const
+{
+    QStringList parts;
+    if (m_mailNotifier && m_mailNotifier->pendingCount() > 0) {
+        const QStringList recipients = m_mailNotifier->pendingRecipients();
+        parts << tr("%n e-mail notice(s) to %1", nullptr, m_mailNotifier->pendingCount())
+                     .arg(recipients.isEmpty() ? tr("its recipient") : recipients.join(QStringLiteral(", ")));
+    }
+    if (m_ircNotifier && m_ircNotifier->hasUndeliveredNotices()) {
+        const QStringList waiting = m_ircNotifier->waitingNotices();
+        parts << (waiting.isEmpty() ? tr("the IRC notice to #%1").arg(m_ircNotifier->channelName())
+                                    : tr("the IRC notice(s) to #%1: \"%2\"")
+                                          .arg(m_ircNotifier->channelName(), waiting.join(QStringLiteral("\", \""))));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 void VidraxMainWindow::afterNotices(std::function<void()> then)
 {
     if (!noticesUnderWay()) {
@@ -218,6 +237,13 @@ void VidraxMainWindow::afterNotices(std::function<void()> then)
         connect(m_mailNotifier, &SendSSLMail::messageDone, waiter, check, Qt::QueuedConnection);
     if (m_ircNotifier)
         connect(m_ircNotifier, &SendIRCMessage::noticesSettled, waiter, check, Qt::QueuedConnection);
+    // The program's end does not wait for them: what was not sent is said.
+    connect(ProgramEnd::instance(), &ProgramEnd::requested, waiter, [window, finished] {
+        if (*finished || !window || !window->noticesUnderWay())
+            return;
+        sendMessage(LOG | CONSOLE, MessageText(tr("Vidrax is ending before every notice was delivered; not sent: %1"))
+                                       .arg(window->undeliveredNotices()));
+    });
     auto *deadline = new QTimer(waiter);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, waiter, [finish] { finish(false); });

@@ -193,6 +193,8 @@ public:
     bool sendJobIrcMessage();
     // A mail or IRC notice is still on its way.
     bool noticesUnderWay() const;
+    // The notices not delivered yet, named for a line.
+    QString undeliveredNotices() const;
     // Runs then once every notice was delivered or said to be lost, at the
     // latest when the notifiers' time-out has passed.
     void afterNotices(std::function<void()> then);

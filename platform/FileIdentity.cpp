@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -36,6 +37,11 @@ FileIdentity fileIdentity(const QString &path)
     identity.modifiedNs = nanoseconds(info.stx_mtime);
     identity.bornNs = (info.stx_mask & STATX_BTIME) ? nanoseconds(info.stx_btime) : nanoseconds(info.stx_ctime);
     return identity;
+}
+
+uint currentUserId()
+{
+    return uint(::getuid());
 }
 
 } // namespace Platform

@@ -33,4 +33,7 @@ struct FileIdentity
 
 FileIdentity fileIdentity(const QString &path);
 
+// The user this program runs as (its real user id).
+uint currentUserId();
+
 } // namespace Platform

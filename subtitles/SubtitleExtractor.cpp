@@ -1103,7 +1103,7 @@ QString SubtitleExtractor::tsSource(StreamNode *stream, const QString &input, co
 QString SubtitleExtractor::uniqueRenameTarget(QString target) const
 {
     for (int i = 0; i < 1000 && QFileInfo::exists(target); ++i)
-        target.replace(QStringLiteral(".track"), QStringLiteral(".new.track"));
+        target = replacedInFileName(target, QStringLiteral(".track"), QStringLiteral(".new.track"));
     return target;
 }
 

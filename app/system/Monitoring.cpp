@@ -11,53 +11,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QtConcurrent>
 
-#include <cerrno>
-#include <functional>
-#include <memory>
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/vfs.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Where every writer can be seen, a file that no process holds open for
-// writing only needs its time to settle; elsewhere (writers on other
-// machines, processes of other users) its size and time must hold far
-// longer than the pause of a slow copy.
+// The re-checks a file must stay unchanged for (its quiet time): a writer
+// may close a file and open it again to go on, and writers of other users or
+// machines can't be seen at all.
 const int settleMs = 1000;
 const int quietIntervals = 10;
 
-// File systems whose files other machines may be writing.
-bool isSharedFileSystem(const QString &folder)
+// The files below folder that a process of this user's (every process for
+// root) holds open for writing. Processes of other users are not looked at:
+// their open files can't be read.
+QSet<QString> filesOpenForWriting(const QString &folder)
 {
-    struct statfs info {};
-    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
-        return true;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case NFS_SUPER_MAGIC:
-    case SMB_SUPER_MAGIC:
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case FUSE_SUPER_MAGIC:
-    case V9FS_MAGIC:
-    case AFS_SUPER_MAGIC:
-    case CODA_SUPER_MAGIC:
-    case 0x00C36400UL: // Ceph
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The files below folder that a process of this machine holds open for
-// writing. complete is false when some process's open files could not be
-// read (another user's), so that a writer may have gone unseen.
-QSet<QString> filesOpenForWriting(const QString &folder, bool &complete)
-{
-    complete = true;
     QSet<QString> open;
+    const uid_t user = ::getuid();
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &process : processes) {
@@ -65,25 +40,23 @@ QSet<QString> filesOpenForWriting(const QString &folder, bool &complete)
         process.toLongLong(&numeric);
         if (!numeric)
             continue;
+        struct stat owner {};
+        if (user != 0
+            && (::stat(QFile::encodeName(QStringLiteral("/proc/") + process).constData(), &owner) != 0
+                || owner.st_uid != user))
+            continue;
         const QString fdFolder = QStringLiteral("/proc/") + process + QStringLiteral("/fd");
         QDir fds(fdFolder);
         if (!fds.exists())
             continue; // ended meanwhile
         const QStringList entries = fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        if (entries.isEmpty() && ::access(QFile::encodeName(fdFolder).constData(), R_OK) != 0) {
-            if (errno == EACCES || errno == EPERM)
-                complete = false;
-            continue;
-        }
         for (const QString &fd : entries) {
             const QString target = QFile::symLinkTarget(fds.filePath(fd));
             if (!target.startsWith(prefix))
                 continue;
             QFile fdInfo(QStringLiteral("/proc/") + process + QStringLiteral("/fdinfo/") + fd);
-            if (!fdInfo.open(QIODevice::ReadOnly)) {
-                complete = false;
-                continue;
-            }
+            if (!fdInfo.open(QIODevice::ReadOnly))
+                continue; // closed meanwhile
             for (const QByteArray &line : fdInfo.readAll().split('\n')) {
                 if (!line.startsWith("flags:"))
                     continue;
@@ -95,6 +68,24 @@ QSet<QString> filesOpenForWriting(const QString &folder, bool &complete)
         }
     }
     return open;
+}
+
+// Names in folder whose bytes are no text of the file-name encoding (UTF-8):
+// Qt's listing leaves them out, so they are read here as the bytes they are.
+QStringList undecodableNames(const QString &folder)
+{
+    QStringList names;
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == ".." || QFile::encodeName(QFile::decodeName(raw)) == raw)
+            continue;
+        names << QString::fromUtf8(raw);
+    }
+    ::closedir(listing);
+    return names;
 }
 
 // Control characters have no place in a file name that reaches logs and
@@ -136,9 +127,12 @@ Monitoring::Monitoring(QObject *parent, const QString &monitorFolder, VidraxMode
     m_recheck.setTimerType(Qt::PreciseTimer);
     m_recheck.setInterval(settleMs);
     connect(&m_recheck, &QTimer::timeout, this, &Monitoring::retryMonitorFile);
+    connect(&m_writersLook, &QFutureWatcher<Writers>::finished, this, &Monitoring::takeWriters);
     m_clock.start();
 }
 
+// A look still running touches nothing of this object: it is left to end
+// on the pool.
 Monitoring::~Monitoring() = default;
 
 void Monitoring::setRecheckInterval(int milliseconds)
@@ -175,6 +169,9 @@ void Monitoring::setupMonitoring(QObject *miscTab)
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
         checkedConnect(m_watcher, SIGNAL(directoryChanged(QString)), this, SLOT(monitorFileChanged(QString)));
+        // A file handed over that changes afterwards (written on after a
+        // pause) is looked at again.
+        checkedConnect(m_watcher, SIGNAL(fileChanged(QString)), this, SLOT(retryMonitorFile()));
     }
     // A folder that does not exist (yet) is not watched; checks find nothing in it.
     if (!m_watcher->directories().contains(watched) && QFileInfo(watched).isDir())
@@ -247,41 +244,73 @@ bool Monitoring::acceptName(const QString &name)
     return false;
 }
 
-bool Monitoring::isComplete(const QString &path, const FileStamp &stamp, const std::function<const Writers &()> &writers,
+void Monitoring::refuseUnreadableName(const QString &name)
+{
+    if (m_refusedNames.contains(name))
+        return;
+    m_refusedNames.insert(name);
+    sendMessage(ERROR | LOG, MessageText(tr("The watch folder holds a file whose name is not valid UTF-8 (shown with "
+                                            "\"%1\" for what can't be read); it is not processed: %2"))
+                                 .arg(QString(QChar::ReplacementCharacter), shownName(name)));
+}
+
+bool Monitoring::isComplete(const QString &path, const FileStamp &stamp, const QString &folder,
                             QHash<QString, Sighting> &sightings)
 {
     const qint64 now = m_clock.elapsed();
     Sighting sighting = m_sightings.value(path);
     if (sighting.stamp != stamp || sighting.stamp.size < 0)
         sighting = Sighting{stamp, now};
-    // The writers are looked up only for a file that has held still.
+    // The writers are looked up only for a file that has held still, and a
+    // look counts only when it began after the file took its stamp.
     if (now - sighting.since >= m_recheck.interval()) {
-        const Writers &seen = writers();
-        const bool written = seen.open.contains(path) || seen.open.contains(QFileInfo(path).canonicalFilePath());
-        if (!written && (seen.allSeen || now - sighting.since >= quietTime()))
-            return true;
+        if (m_writersSince >= sighting.since) {
+            const bool written = m_writers.open.contains(path) || m_writers.open.contains(QFileInfo(path).canonicalFilePath());
+            if (!written && now - sighting.since >= quietTime())
+                return true;
+        }
+        // A writer may have let go since the last look: one look a re-check
+        // interval at most.
+        if (m_writersAsked < 0 || now - m_writersAsked >= m_recheck.interval() || m_writersSince < sighting.since)
+            askForWriters(folder);
     }
     sightings.insert(path, sighting);
     return false;
 }
 
-Monitoring::Writers Monitoring::writersIn(const QString &folder) const
+void Monitoring::askForWriters(const QString &folder)
+{
+    if (m_writersLook.isRunning())
+        return;
+    m_writersAsked = m_clock.elapsed();
+    m_writersLook.setFuture(QtConcurrent::run([folder] { return writersIn(folder); }));
+}
+
+void Monitoring::takeWriters()
+{
+    m_writers = m_writersLook.result();
+    m_writersSince = m_writersAsked;
+    checkMonitoredFolder();
+}
+
+Monitoring::Writers Monitoring::writersIn(const QString &folder)
 {
     Writers writers;
-    bool complete = false;
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    writers.open = filesOpenForWriting(canonical.isEmpty() ? folder : canonical, complete);
-    writers.allSeen = complete && !isSharedFileSystem(folder);
+    writers.open = filesOpenForWriting(canonical.isEmpty() ? folder : canonical);
     return writers;
 }
 
 void Monitoring::forgetVanishedFiles()
 {
     for (auto it = m_processedFiles.begin(); it != m_processedFiles.end();) {
-        if (QFileInfo(it.key()).isFile())
+        if (QFileInfo(it.key()).isFile()) {
             ++it;
-        else
+        } else {
+            if (m_watcher)
+                m_watcher->removePath(it.key());
             it = m_processedFiles.erase(it);
+        }
     }
 }
 
@@ -327,17 +356,12 @@ void Monitoring::checkMonitoredFolder()
     QStringList kept;
     filterInputFiles(names, ignored, ignoredCount, kept);
 
+    for (const QString &name : undecodableNames(folder))
+        refuseUnreadableName(name);
     forgetVanishedFiles();
     QStringList newFiles;
     QList<FileStamp> newStamps;
     QHash<QString, Sighting> sightings;
-    // Looked up once per check, and only when a file may be taken.
-    std::unique_ptr<Writers> writers;
-    const auto writersNow = [this, &writers, &folder]() -> const Writers & {
-        if (!writers)
-            writers.reset(new Writers(writersIn(folder)));
-        return *writers;
-    };
     for (const QString &name : qAsConst(kept)) {
         if (!acceptName(name))
             continue;
@@ -348,7 +372,7 @@ void Monitoring::checkMonitoredFolder()
         const auto processed = m_processedFiles.constFind(path);
         if (processed != m_processedFiles.constEnd() && *processed == stamp)
             continue;
-        if (!isComplete(path, stamp, writersNow, sightings)) {
+        if (!isComplete(path, stamp, folder, sightings)) {
             sendMessage(GUI, QStringLiteral(" -> still being written"), path);
             continue;
         }
@@ -367,7 +391,10 @@ void Monitoring::checkMonitoredFolder()
     }
     if (!handOver(newFiles))
         return;
-    for (int i = 0; i < newFiles.size(); ++i)
+    for (int i = 0; i < newFiles.size(); ++i) {
         m_processedFiles.insert(newFiles.at(i), newStamps.at(i));
+        if (m_watcher && !m_watcher->files().contains(newFiles.at(i)))
+            m_watcher->addPath(newFiles.at(i));
+    }
     sendMessage(LOG, tr("Detected new files for processing"), newFiles);
 }

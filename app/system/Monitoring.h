@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
 
 class QFileSystemWatcher;
 class VidraxModel;
@@ -24,12 +24,13 @@ class VidraxModel;
 // (other size or time) is new again, also one that changed after it was
 // handed over. A check that finds nothing new does not touch the input tab,
 // so the user's queues stay as they are. A file counts as complete only when
-// no process of this machine holds it open for writing and its size and time
-// have stayed the same for one re-check interval, or for the quiet time where
-// a writer could go unseen (a shared file system, another user's process);
-// until then the folder is looked at again. No check runs
-// while the main window creates jobs; one follows when it is done. Names
-// holding control characters or the input list separator " :*: " are refused.
+// its size and time have stayed the same for the quiet time and no process
+// of this user's (every process for root) holds it open for writing; until
+// then the folder is looked at again. The writers are looked up on a worker
+// thread. A file that changes after it was handed over is watched and handed
+// over again once it has settled. No check runs while the main window creates
+// jobs; one follows when it is done. Names holding control characters or the
+// input list separator " :*: " are refused, names that are no UTF-8 named.
 //
 // The input tab is reached by its slot setInput(QString input, bool
 // checkSubDirectories), the configuration tab by showMonitoredFolder(QString).
@@ -47,12 +48,9 @@ public:
     void setCreatingJobs(bool creatingJobs);
 
     bool isWatching() const { return m_watcher != nullptr; }
-    // The delay of the re-check (also how long a file that no process holds
-    // open for writing must stay unchanged to count as complete); 1000 ms
-    // unless changed.
+    // The delay of the re-check; 1000 ms unless changed.
     void setRecheckInterval(int milliseconds);
-    // How long a file must stay unchanged where its writers can't all be
-    // seen (a shared file system, processes of other users): ten re-check
+    // How long a file must stay unchanged to count as complete: ten re-check
     // intervals (10 s) unless set.
     void setQuietTime(int milliseconds);
     qint64 quietTime() const;
@@ -73,22 +71,24 @@ private:
         qint64 since = 0; // m_clock time the stamp was first seen
     };
 
-    // The files of the folder held open for writing, and whether every
-    // writer could be seen.
+    // The files of the folder this user's processes hold open for writing.
     struct Writers {
         QSet<QString> open;
-        bool allSeen = false;
     };
 
     static FileStamp stampOf(const QString &path);
-    Writers writersIn(const QString &folder) const;
+    static Writers writersIn(const QString &folder);
+    // Starts a look at the writers, off the GUI thread, unless one runs.
+    void askForWriters(const QString &folder);
+    void takeWriters();
     static QString keyOf(const QString &path);
     // True when the name can be passed on; a refused name is reported once.
     bool acceptName(const QString &name);
+    void refuseUnreadableName(const QString &name);
     // True once no process holds the file open for writing and it has kept
     // its stamp for a re-check interval (the quiet time where writers may go
     // unseen).
-    bool isComplete(const QString &path, const FileStamp &stamp, const std::function<const Writers &()> &writers,
+    bool isComplete(const QString &path, const FileStamp &stamp, const QString &folder,
                     QHash<QString, Sighting> &sightings);
     void forgetVanishedFiles();
     bool handOver(const QStringList &files);
@@ -105,4 +105,10 @@ private:
     QTimer m_recheck;
     int m_quietMs = -1; // ten re-check intervals
     QElapsedTimer m_clock;
+    QFutureWatcher<Writers> m_writersLook;
+    Writers m_writers;
+    // m_clock times the last finished look began (-1: none yet) and the
+    // running one began.
+    qint64 m_writersSince = -1;
+    qint64 m_writersAsked = -1;
 };

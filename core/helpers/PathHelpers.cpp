@@ -192,6 +192,17 @@ QString withoutExtension(const QString &path)
     return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
 }
 
+int fileNameStart(const QString &path)
+{
+    return path.lastIndexOf(QLatin1Char('/')) + 1;
+}
+
+QString replacedInFileName(const QString &path, const QString &from, const QString &to, Qt::CaseSensitivity cs)
+{
+    const int start = fileNameStart(path);
+    return path.left(start) + path.mid(start).replace(from, to, cs);
+}
+
 QString withNewBeforeExtension(const QString &path)
 {
     QString name = path;

@@ -37,6 +37,13 @@ QString withoutExtension(const QString &path);   // the path up to the last dot 
 // extension, or at the end of a name without one (a hidden file's leading
 // dot is no extension); never into the folder part.
 QString withNewBeforeExtension(const QString &path);
+// The offset where the file-name part of a path (quoted or not) begins:
+// a name is changed there, never in the folders above it.
+int fileNameStart(const QString &path);
+// Every "from" in the file-name part replaced by "to"; the folder part
+// stays as it is.
+QString replacedInFileName(const QString &path, const QString &from, const QString &to,
+                           Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 qint64 fileSize(const QString &path);            // 0 when there is no file
 bool folderExists(const QString &path);          // true for an empty path

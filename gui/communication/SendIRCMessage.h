@@ -55,6 +55,9 @@ public:
     // Notices not yet handed to the server. Each is delivered or said to be
     // lost within DeliveryTimeoutMs of being given.
     bool hasUndeliveredNotices() const;
+    // What of them waits to be sent, as it would go out, and the channel.
+    QStringList waitingNotices() const { return pendingMessages; }
+    QString channelName() const { return channel; }
     static constexpr int DeliveryTimeoutMs = 30000;
     QString clientName() const { return m_clientName; }
 

@@ -352,6 +352,16 @@ void SendSSLMail::endDialogue(bool sent)
     QMetaObject::invokeMethod(this, &SendSSLMail::startNextDialogue, Qt::QueuedConnection);
 }
 
+QStringList SendSSLMail::pendingRecipients() const
+{
+    QStringList recipients;
+    if (m_state != Closed)
+        recipients << recipient;
+    for (const Outgoing &next : m_queue)
+        recipients << next.recipient;
+    return recipients;
+}
+
 void SendSSLMail::reportUndelivered(const MessageText &reason)
 {
     sendMessage(LOG | CONSOLE, MessageText(tr("The e-mail notice to %1 was not delivered: ")).arg(recipient) + reason);

@@ -69,6 +69,8 @@ public:
     State state() const { return m_state; }
     // Messages not yet handed to the server, the one in dialogue included.
     int pendingCount() const { return m_queue.size() + (m_state == Closed ? 0 : 1); }
+    // Their recipients, the one in dialogue first.
+    QStringList pendingRecipients() const;
 
     // The message text as it goes out between DATA and the end marker (CR LF
     // line ends, dot-stuffed), without the end marker.

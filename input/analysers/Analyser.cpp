@@ -4,10 +4,12 @@
 #include "core/helpers/ToolOutputLines.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolStalls.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/AnalysisPrefetch.h"
 #include "platform/ProcessControl.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 Analyser::Analyser(QObject *parent)
@@ -104,6 +106,15 @@ void Analyser::start(QString inputfile)
     m_call = call;
     if (checkCache(call))
         return;
+    const CommandText::Command command = CommandText::parse(call);
+    if (!command.isEmpty() && ToolStalls::gaveUpOn(command.program, inputfile)) {
+        // It was ended for its silence on this input already.
+        failRun(tr("%1 stopped answering on %2 before; the analysis goes on without it.")
+                    .arg(QFileInfo(command.program).fileName(), QDir::toNativeSeparators(inputfile)));
+        sendMessage(LOG, failureReason());
+        finishRun();
+        return;
+    }
     if (!m_process) {
         sendMessage(ERROR, tr("Analyzer Process is NULL(1)!"));
         failRun(tr("Analyzer Process is NULL(1)!"));
@@ -137,6 +148,7 @@ bool Analyser::launch(const QString &call)
         return false;
     }
     m_program = QFileInfo(command.program).fileName();
+    m_programPath = command.program;
     m_process->setObjectName(objectName() + QStringLiteral("_analyser_mode_") + QString::number(m_mode));
     m_process->setCommand(command);
     m_process->setSilenceTimeout(m_timeoutMs);
@@ -182,6 +194,7 @@ bool Analyser::takePrefetched(const QString &call)
     m_errData.clear();
     m_earlyStopScanned = 0;
     m_program = QFileInfo(command.program).fileName();
+    m_programPath = command.program;
     m_claimedCall = call;
     sendMessage(ANALYSIS, QStringLiteral("     ") + objectName() + QStringLiteral(" takes the run started ahead,..."));
     return true;
@@ -279,6 +292,13 @@ void Analyser::onProcessFinished(const ToolProcess::Outcome &outcome)
 {
     if (m_stopped)
         return;
+    if (outcome.result == ToolProcess::Result::TimedOut) {
+        // The failure names it; the analysis goes on without it, and
+        // nothing later waits on it again for this input.
+        ToolStalls::noteGaveUp(m_programPath, m_input);
+    } else if (outcome.result == ToolProcess::Result::Finished || outcome.result == ToolProcess::Result::NonZeroExit) {
+        ToolStalls::noteAnswered(m_programPath, m_input);
+    }
     switch (outcome.result) {
     case ToolProcess::Result::Finished:
     case ToolProcess::Result::NonZeroExit:

@@ -110,6 +110,10 @@ public:
     void setTimeout(int milliseconds);
     int timeout() const { return m_timeoutMs; }
     static constexpr int defaultTimeoutMs = 180000;
+    // Limits fitted to what a tool reads: a container's header and first
+    // seconds, or ten seconds of packets.
+    static constexpr int headerReadTimeoutMs = 60000;
+    static constexpr int packetReadTimeoutMs = 20000;
 
     virtual void setMode(int mode);
 
@@ -219,6 +223,8 @@ private:
     int m_timeoutMs = defaultTimeoutMs;
     int m_earlyStopScanned = 0; // m_errData before this was already searched
     QString m_program;
+    // The path it was started with.
+    QString m_programPath;
     bool m_failed = false;
     bool m_failureReported = false;
     bool m_runStopped = false;

@@ -201,6 +201,7 @@ QString videoLineOfId(const QStringList &lines, const QString &videoId)
 FfmpegAnalyser::FfmpegAnalyser(QObject *parent)
     : Analyser(parent)
 {
+    setTimeout(headerReadTimeoutMs);
     // The "no output" texts end every report here; the report is analysed.
     m_earlyStopMarker.clear();
     setObjectName(QStringLiteral("FFMpegAnalyser"));

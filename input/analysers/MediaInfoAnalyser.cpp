@@ -16,6 +16,7 @@
 MediaInfoAnalyser::MediaInfoAnalyser(QObject *parent)
     : Analyser(parent)
 {
+    setTimeout(headerReadTimeoutMs);
     // MediaInfo never asks for an output file; no text of its ends a run.
     m_earlyStopMarker.clear();
     setObjectName(QStringLiteral("MediaInfoAnalyser"));

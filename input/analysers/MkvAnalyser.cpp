@@ -64,6 +64,7 @@ MkvAnalyser::MkvAnalyser(QObject *parent, const QString &mkvVersion)
     : Analyser(parent)
     , m_mkvVersion(mkvVersion)
 {
+    setTimeout(headerReadTimeoutMs);
     m_earlyStopMarker.clear();
     setObjectName(QStringLiteral("MkvAnalyser"));
 }

@@ -141,6 +141,7 @@ void addDuration(double &sum, double duration)
 MkvInfoAnalyser::MkvInfoAnalyser(QObject *parent)
     : Analyser(parent)
 {
+    setTimeout(headerReadTimeoutMs);
     m_earlyStopMarker.clear();
     setObjectName(QStringLiteral("MkvInfoAnalyser"));
 }

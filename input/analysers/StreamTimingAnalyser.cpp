@@ -36,6 +36,7 @@ bool readTime(const QJsonObject &packet, const char *key, double &seconds)
 StreamTimingAnalyser::StreamTimingAnalyser(QObject *parent)
     : Analyser(parent)
 {
+    setTimeout(packetReadTimeoutMs);
     m_earlyStopMarker.clear();
     setObjectName(QStringLiteral("StreamTimingAnalyser"));
 }

@@ -29,6 +29,7 @@ const QString trackIdStart = QStringLiteral("Track ID:");
 TsMuxeRAnalyser::TsMuxeRAnalyser(QObject *parent)
     : Analyser(parent)
 {
+    setTimeout(headerReadTimeoutMs);
     m_earlyStopMarker.clear();
     setObjectName(QStringLiteral("tsMuxeRAnalyzer"));
 }

@@ -208,7 +208,13 @@ void VdxFileInfoCollector::setInput(QString input)
     m_fallbackChapterSelection.clear();
     m_fallbackChapters.clear();
     if (!QFileInfo::exists(input)) {
-        sendMessage(LOG | CONSOLE, MessageText(tr("%1 does not exist!")).arg(input));
+        // A name given with bytes that are no UTF-8 arrives with those bytes
+        // replaced, so it names no file: that is what is wrong with it.
+        if (input.contains(QChar::ReplacementCharacter))
+            sendMessage(LOG | CONSOLE, MessageText(tr("%1: the name holds bytes that are not valid UTF-8 (shown as \"%2\"); "
+                                                      "Vidrax can't open a file under it. Rename the file.")).arg(input, QString(QChar::ReplacementCharacter)));
+        else
+            sendMessage(LOG | CONSOLE, MessageText(tr("%1 does not exist!")).arg(input));
         analyseNextInput();
         return;
     }

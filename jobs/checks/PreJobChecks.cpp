@@ -203,6 +203,17 @@ QString PreJobChecks::pathRefusal(const VidraxModel &globalModel, const VidraxMo
     }
     if (!pathExists(outputFolder))
         return missingOutputFolderRefusal(outputFolder);
+    // Refused as such input names are: the separator would split every path
+    // made in the folder into several.
+    for (const QString &folder : {temp, outputFolder}) {
+        bool control = false;
+        for (const QChar c : folder)
+            control = control || c.category() == QChar::Other_Control;
+        if (control || folder.contains(CommandText::fieldSeparator()))
+            return tr("The folder %1 holds control characters or \" :*: \" in its name; no job can be made in it: "
+                      "choose another under Config → Path.")
+                .arg(QDir::toNativeSeparators(folder));
+    }
     return QString();
 }
 

@@ -124,7 +124,7 @@ void AudioJobCreator::addFfmpegEncodingOptions(const MiscModelJobElement &miscEl
         if (const AudioCallPieces::PcmForm *form = AudioCallPieces::pcmForm(Entry::value(entry, Entry::BitrateOrQuality)))
             options << QStringLiteral("-acodec ") + QLatin1String(form->codec);
         options << QStringLiteral("-f wav");
-        name.replace(QStringLiteral(".pcm"), QStringLiteral(".wav"));
+        name = replacedInFileName(name, QStringLiteral(".pcm"), QStringLiteral(".wav"));
     } else if (targetFormat == QLatin1String("flac")) {
         qint64 level = 0;
         if (!readWholeNumber(value, 0, 12, &level)) {

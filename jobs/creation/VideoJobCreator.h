@@ -110,6 +110,11 @@ public:
                              const QString &outputPath, const QString &parentJobId);
     // The path of the job's timecode file (written by setTimecodeFile).
     static QString timecodeFilePath(const QString &tempPath, const QString &parentJobId);
+    // The content of the create step that writes file: the text itself, or,
+    // where it is too bulky for a record, the marker and the data file
+    // beside it that holds it. Empty (and the source refused) when the data
+    // file can't be written.
+    QString carriedContent(const QString &file, const QString &content);
     // Set when a step found the source unusable; the encode then gives no
     // stream list.
     void refuseSource() { m_sourceRefused = true; }

@@ -4,7 +4,12 @@
 #include "calls/video/VideoCallList.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/execution/JobFileRecord.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 void VideoJobCreator::handleVideoJobs(const QStringList &videoCalls, const QString &tempPath,
                                       const QString &outputPath, const QString &parentJobId, bool &xvid, bool vpx,
@@ -61,10 +66,12 @@ void VideoJobCreator::addIdToFileName(QString &name, const QString &id)
     sendMessage(JOBS, MessageText(QStringLiteral("add id %1 to %2")).arg(id, name));
     static const char *const extensions[] = {".m4v", ".mp4",   ".mkv",   ".webm", ".avi", ".vp8",
                                              ".vp9", ".stats", ".clbin", ".264",  ".qp",  ".265"};
+    // Only the file's own name changes: a folder may hold the same text.
+    const QString fileName = name.mid(fileNameStart(name));
     for (const char *extension : extensions) {
         const QString text = QLatin1String(extension);
-        if (name.contains(text)) {
-            name.replace(text, QLatin1Char('_') + id + text);
+        if (fileName.contains(text)) {
+            name = replacedInFileName(name, text, QLatin1Char('_') + id + text);
             break;
         }
     }
@@ -101,7 +108,11 @@ bool VideoJobCreator::adjustForSecondPass(QString &call, const QString &parentJo
 void VideoJobCreator::adjustStatsFileName(QString &call, QString &stats, const QString &firstPassId)
 {
     sendMessage(JOBS, QStringLiteral("adjustStatsFileName,..."));
-    const int position = stats.indexOf(QLatin1String(".stats"));
+    // The text may go on past the path (the rest of the call): the first
+    // ".stats" that no "/" follows within its name ends the file's name, one
+    // inside a folder's name is passed over.
+    static const QRegularExpression inFileName(QStringLiteral("\\.stats(?![^/\\s\"]*/)"));
+    const int position = stats.indexOf(inFileName);
     if (position >= 0) {
         // The quoted stats path keeps its closing quote.
         const bool quoted = stats.startsWith(QLatin1Char('"'));
@@ -150,6 +161,26 @@ QString VideoJobCreator::timecodeFilePath(const QString &tempPath, const QString
     return tempPath.endsWith(QLatin1Char('/')) ? tempPath + name : tempPath + QLatin1Char('/') + name;
 }
 
+QString VideoJobCreator::carriedContent(const QString &file, const QString &content)
+{
+    if (content.size() <= JobFiles::maxContentInRecord)
+        return content;
+    const QString dataFile = unquotePath(file) + QStringLiteral(".data");
+    // Never over a file that is not the program's.
+    if ((QFileInfo::exists(dataFile) || QFileInfo(dataFile).isSymLink()) && !ProgramFiles::contains(dataFile)) {
+        sendMessage(ERROR, MessageText(tr("%1 is there already; the job's frame times can't be kept.")).arg(dataFile));
+        refuseSource();
+        return QString();
+    }
+    if (!JobFiles::writeCarriedContent(dataFile, content)) {
+        sendMessage(ERROR, MessageText(tr("Couldn't write %1.")).arg(dataFile));
+        refuseSource();
+        return QString();
+    }
+    ProgramFiles::add(dataFile);
+    return JobFiles::carriedContentMarker() + quotePath(dataFile);
+}
+
 void VideoJobCreator::setTimecodeFile(const QString &tempPath, const QString &outputPath, QStringList &result,
                                       const QStringList &infos, const QString &parentJobId)
 {
@@ -165,7 +196,10 @@ void VideoJobCreator::setTimecodeFile(const QString &tempPath, const QString &ou
     const QString container = infos.value(CallInfo::Container);
     if (container == QLatin1String("mkv") || container == QLatin1String("webm"))
         timecodes = timecodesShiftedBy(timecodes, mkvAudioLeadIn(m_audioStreams));
-    emit newCreateJob(path + QStringLiteral(" ### ") + timecodes, tempPath, outputPath, newSubJobId(parentJobId));
+    const QString carried = carriedContent(path, timecodes);
+    if (sourceRefused())
+        return;
+    emit newCreateJob(path + QStringLiteral(" ### ") + carried, tempPath, outputPath, newSubJobId(parentJobId));
     const bool convert = timecodes.startsWith(QLatin1String("# timecode format"))
                          && infos.value(CallInfo::Container) == QLatin1String("mp4");
     result << QStringLiteral("TIMECODE:") + (convert ? QStringLiteral("CONVERT:") : QString()) + path;

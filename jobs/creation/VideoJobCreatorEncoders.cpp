@@ -198,12 +198,12 @@ void createMultiPassJob(VideoJobCreator &creator, const MultiPassEncoder &encode
             for (const QString &arg : qAsConst(args))
                 statsUsed = statsUsed
                             || (arg.startsWith(encoder.statsOption)
-                                && arg.contains(QLatin1String(".stats"), Qt::CaseInsensitive));
+                                && arg.mid(fileNameStart(arg)).contains(QLatin1String(".stats"), Qt::CaseInsensitive));
             if (statsUsed)
                 statsFile = creator.adjustVpxencStatsFileName(call, firstPassId);
         } else {
             const QString value = valueOf(args, encoder.statsOption);
-            if (value.contains(QLatin1String(".stats"), Qt::CaseInsensitive)) {
+            if (value.mid(fileNameStart(value)).contains(QLatin1String(".stats"), Qt::CaseInsensitive)) {
                 statsFile = quotePath(value);
                 creator.adjustStatsFileName(call, statsFile, firstPassId);
                 statsUsed = true;

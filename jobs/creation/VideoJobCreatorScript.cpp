@@ -75,9 +75,13 @@ void VideoJobCreator::createScriptJob(MiscModelJobElement jobElement, QString &s
                       newSubJobId(parentJobId));
 
     cleanUpFile = infos.value(CallInfo::TimecodeFile).trimmed();
-    if (!cleanUpFile.isEmpty())
-        emit newCreateJob(quotePath(cleanUpFile) + CommandText::listSeparator() + infos.value(CallInfo::Timecodes),
-                          tempPath, outputPath, newSubJobId(parentJobId));
+    if (!cleanUpFile.isEmpty()) {
+        const QString carried = carriedContent(cleanUpFile, infos.value(CallInfo::Timecodes));
+        if (sourceRefused())
+            return;
+        emit newCreateJob(quotePath(cleanUpFile) + CommandText::listSeparator() + carried, tempPath, outputPath,
+                          newSubJobId(parentJobId));
+    }
 
     const QStringList inputs = infos.value(CallInfo::FilesToIndex).split(QStringLiteral(" ?=? "));
     sendMessage(JOBS, QStringLiteral(" generating cache files"), inputs);

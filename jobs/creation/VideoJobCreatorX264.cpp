@@ -101,7 +101,7 @@ void VideoJobCreator::createX264Job(QString call, int count, const QStringList &
     bool statsUsed = false;
     QString statsFile;
     const QString statsValue = valueOf(arguments(call), QStringLiteral("--stats"));
-    if (statsValue.contains(QLatin1String(".stats"), Qt::CaseInsensitive) && !firstPassId.isEmpty()) {
+    if (statsValue.mid(fileNameStart(statsValue)).contains(QLatin1String(".stats"), Qt::CaseInsensitive) && !firstPassId.isEmpty()) {
         createX264JobStats(call, statsFile, firstPassId);
         statsUsed = true;
     }

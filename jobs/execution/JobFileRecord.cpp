@@ -14,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
 namespace JobFiles {
 
@@ -135,6 +138,27 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo)
     return false;
 }
 
+QString carriedContentMarker()
+{
+    return QStringLiteral("CONTENT:FILE:");
+}
+
+bool writeCarriedContent(const QString &path, const QString &content)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = content.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool readCarriedContent(const QString &path, QString *content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *content = QString::fromUtf8(file.readAll());
+    return true;
+}
+
 QStringList filesNamedForWriting(const QStringList &commands)
 {
     QStringList files;
@@ -191,6 +215,20 @@ QString tr(const char *text)
 QString numberText(quint64 value)
 {
     return QString::number(value);
+}
+
+constexpr int proofKeyBytes = 32;
+
+// The key that seals what this program recorded of a file: by default one
+// of this run only, so a record from elsewhere proves nothing.
+QByteArray &proofKey()
+{
+    static QByteArray key = [] {
+        QByteArray bytes(proofKeyBytes, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), proofKeyBytes / 4);
+        return bytes;
+    }();
+    return key;
 }
 
 } // namespace
@@ -461,6 +499,53 @@ QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Fold
     return companions;
 }
 
+bool JobFileRecord::useProofKeyFile(const QString &path, QString *problem)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        QFile file(path);
+        // Only a private file of the user's holds the key.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (info.isSymLink() || !info.isFile() || info.ownerId() != Platform::currentUserId()
+            || (info.permissions() & others) || !file.open(QIODevice::ReadOnly)) {
+            *problem = tr("%1 is no private file of this user's").arg(path);
+            return false;
+        }
+        const QByteArray key = file.read(proofKeyBytes + 1);
+        if (key.size() != proofKeyBytes) {
+            *problem = tr("%1 holds no key").arg(path);
+            return false;
+        }
+        proofKey() = key;
+        return true;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(proofKey()) != proofKeyBytes || !file.flush()) {
+        *problem = tr("couldn't write %1: %2").arg(path, file.errorString());
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+QString JobFileRecord::seal(const Entry &entry)
+{
+    const QStringList fields{entry.subJobId,
+                             entry.path,
+                             QString::number(entry.sinceMs),
+                             numberText(entry.device),
+                             numberText(entry.inode),
+                             QString::number(entry.bornNs),
+                             entry.stamped ? QString::number(entry.size) : QString(),
+                             entry.stamped ? QString::number(entry.modifiedNs) : QString()};
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(fields.join(QChar(0)).toUtf8(), proofKey(), QCryptographicHash::Sha256).toHex());
+}
+
 QString JobFileRecord::toText() const
 {
     if (m_entries.isEmpty())
@@ -482,12 +567,14 @@ QString JobFileRecord::toText() const
             file.insert(QStringLiteral("size"), QString::number(entry.size));
             file.insert(QStringLiteral("modified"), QString::number(entry.modifiedNs));
         }
+        if (entry.stamped || entry.seen)
+            file.insert(QStringLiteral("seal"), seal(entry));
         files.append(file);
     }
     return QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact));
 }
 
-JobFileRecord JobFileRecord::fromText(const QString &text)
+JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven)
 {
     JobFileRecord record;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -529,6 +616,14 @@ JobFileRecord JobFileRecord::fromText(const QString &text)
                 if (entry.bornNs == 0)
                     continue;
                 entry.seen = true;
+            }
+            // What a list says of a file proves nothing unless this program
+            // sealed it: anyone who can edit the list can read a file's
+            // identity.
+            if (file.value(QStringLiteral("seal")).toString() != seal(entry)) {
+                if (unproven && !unproven->contains(entry.path))
+                    *unproven << entry.path;
+                continue;
             }
         }
         if (record.indexOf(entry.path) < 0)

@@ -49,6 +49,17 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 // write them; only those that are not there when it begins become the job's.
 QStringList filesNamedForWriting(const QStringList &commands);
 
+// A create step's content too bulky for its record (a long variable-rate
+// input's frame times) is kept in a data file in the job's temporary folder;
+// the record holds this marker and that file's quoted path instead.
+QString carriedContentMarker();
+// Records stay far below the length a job list's reader takes.
+constexpr int maxContentInRecord = 64 * 1024;
+// The data file's text, written atomically as UTF-8 and read back exactly.
+bool writeCarriedContent(const QString &path, const QString &content);
+bool readCarriedContent(const QString &path, QString *content);
+
+
 } // namespace JobFiles
 
 // What one parent job brought into being on disk: every file one of its steps
@@ -128,11 +139,19 @@ public:
     // step of it was writing.
     bool owns(const QString &path) const;
 
-    // JSON; empty for an empty record.
+    // JSON; empty for an empty record. What it says of a file's identity is
+    // sealed with the program's key.
     QString toText() const;
     // Entries that can't be read are left out (a record from a file is
-    // outside input); an empty record for a text that is no record.
-    static JobFileRecord fromText(const QString &text);
+    // outside input); an empty record for a text that is no record. An
+    // identity without this program's seal proves nothing: its entry is
+    // left out too, and its path goes to unproven.
+    static JobFileRecord fromText(const QString &text, QStringList *unproven = nullptr);
+    // The key of the seals: read from path, a private file of the user's,
+    // or, where there is none, this run's key is written there (owner only)
+    // for the runs to come. False with the problem when neither works (the
+    // run's own key stays, so lists of earlier runs prove nothing).
+    static bool useProofKeyFile(const QString &path, QString *problem);
 
     // The one removal of what a job wrote, used by every way a job ends.
     // A file goes only when it is a regular file with one name (no link, no
@@ -151,6 +170,7 @@ public:
 
 private:
     int indexOf(const QString &path) const;
+    static QString seal(const Entry &entry);
     // The entry with the identity of its file as it stands (left out when
     // the file is not one the step made).
     void stamp(Entry entry);

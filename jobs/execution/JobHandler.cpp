@@ -10,6 +10,7 @@
 #include "jobs/execution/JobCommandHandler.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 #include <QTimer>
@@ -83,7 +84,17 @@ void JobHandler::start()
 {
     sendMessage(JOBS, QStringLiteral("JobHandler starting processing,..."));
     killAll();
+    // Nothing made from an input that changed under the job is finished.
+    if (!m_crashed && !m_stopped) {
+        const QString changed = changedInput();
+        if (!changed.isEmpty()) {
+            failOnChangedInput(changed);
+            return;
+        }
+    }
     if (m_jobs.isEmpty() || m_crashed) {
+        if (!m_crashed)
+            removeCarriedFiles();
         forgetFileRecord();
         emit finished(m_currentJobId);
         return;
@@ -100,6 +111,15 @@ void JobHandler::start()
     // stopped): checked again each time it is started.
     m_folderCheckDue = true;
     runCurrentJob();
+}
+
+void JobHandler::failOnChangedInput(const QString &input)
+{
+    const QString text = tr("The input %1 changed while job %2 ran; what it made from the input as it was is not "
+                            "finished").arg(QDir::toNativeSeparators(input), m_parentJobId);
+    sendMessage(ERROR | REPORT, text);
+    m_currentJob.setState(JobState::CRASHED);
+    abort(text);
 }
 
 void JobHandler::startNextJob()

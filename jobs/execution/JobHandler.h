@@ -166,6 +166,18 @@ public:
     // An input of the running step that is no longer there (removed while
     // the job waited); empty when every one is.
     QString goneInput() const;
+    // An input of the job that changed since a step of it first read it;
+    // empty when none did.
+    QString changedInput() const;
+    void failOnChangedInput(const QString &input);
+    // The content a create step keeps in a data file of the job's; problem
+    // says why it can't be had.
+    QString carriedContent(const QString &dataFile, QString *problem) const;
+    // The data files of the job's create steps go once it has finished.
+    void removeCarriedFiles();
+    // Paths the step's calls name outside the job's folders that no call
+    // names for writing: what it may read.
+    QStringList stepReadCandidates() const;
     bool checkSplitOutput();
     // A muxed result is probed for the length of its streams, compared with
     // what the job's records expect (ResultRules::lengthRefusal). True when
@@ -335,6 +347,13 @@ private:
     // Commands as the chain will run them (paths made absolute, pipes set).
     QVector<CommandText::Command> m_chain;
     QStringList m_chainCommands;
+    // What of stepReadCandidates stood when the step began.
+    QStringList m_stepInputs;
+    // The inputs of the job's steps as the first step that read each found
+    // it: a job whose input changes meanwhile is made from a file that is no
+    // longer there.
+    QHash<QString, Platform::FileIdentity> m_jobInputs;
+    QStringList m_carriedFiles;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
     // The FIFO of a named-pipe chain: the helper writes it beside the chain,
     // a reader in front of the chain reads it.

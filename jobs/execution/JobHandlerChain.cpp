@@ -502,6 +502,20 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         }
         m_chain << parsed;
     }
+    m_stepInputs.clear();
+    for (const QString &path : stepReadCandidates()) {
+        const Platform::FileIdentity identity = Platform::fileIdentity(path);
+        if (!identity.exists)
+            continue;
+        m_stepInputs << path;
+        if (identity.isRegularFile && !m_jobInputs.contains(path))
+            m_jobInputs.insert(path, identity);
+    }
+    const QString changed = changedInput();
+    if (!changed.isEmpty()) {
+        failOnChangedInput(changed);
+        return;
+    }
     m_startTime = QTime::currentTime().msecsSinceStartOfDay();
     const QString startText = QTime::fromMSecsSinceStartOfDay(m_startTime).toString(QStringLiteral("hh:mm:ss.zzz"));
     emitUpdate(QStringLiteral("STARTED ") + startText, m_currentJob.state());

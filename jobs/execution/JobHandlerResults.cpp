@@ -5,9 +5,11 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolStalls.h"
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/ResultRules.h"
 #include "subtitles/AssToTtxt.h"
 #include "subtitles/SrtToTTxt.h"
@@ -209,7 +211,7 @@ QString JobHandler::toolFailureText(const QString &how, bool withLine) const
     return gone.isEmpty() ? text : tr("The input %1 is gone (%2)").arg(QDir::toNativeSeparators(gone), text);
 }
 
-QString JobHandler::goneInput() const
+QStringList JobHandler::stepReadCandidates() const
 {
     // The files a step reads from outside the job's folders are its inputs;
     // inside them lie its outputs and intermediates.
@@ -225,20 +227,47 @@ QString JobHandler::goneInput() const
         for (const QString &file : splitExpectedOutputs(text))
             outputs << QDir::cleanPath(unquotePath(file));
     }
+    for (const QString &file : JobFiles::filesNamedForWriting(m_chainCommands))
+        outputs << QDir::cleanPath(file);
+    QStringList candidates;
     for (const CommandText::Command &command : m_chain) {
         for (const QString &argument : command.arguments) {
             if (!argument.startsWith(QLatin1Char('/')) || argument.startsWith(QLatin1String("/dev/"))
                 || argument.startsWith(QLatin1String("/proc/")))
                 continue;
             const QString path = QDir::cleanPath(argument);
-            if (outputs.contains(path) || QFileInfo::exists(path))
+            if (outputs.contains(path) || candidates.contains(path))
                 continue;
             bool inJobFolder = false;
             for (const QString &folder : qAsConst(jobFolders))
                 inJobFolder = inJobFolder || path == folder || path.startsWith(folder + QLatin1Char('/'));
             if (!inJobFolder)
-                return path;
+                candidates << path;
         }
+    }
+    return candidates;
+}
+
+QString JobHandler::changedInput() const
+{
+    for (auto it = m_jobInputs.constBegin(); it != m_jobInputs.constEnd(); ++it) {
+        const Platform::FileIdentity now = Platform::fileIdentity(it.key());
+        if (now.exists && !now.sameFileAs(it.value()))
+            return it.key();
+    }
+    return QString();
+}
+
+QString JobHandler::goneInput() const
+{
+    for (const QString &path : stepReadCandidates()) {
+        if (QFileInfo::exists(path))
+            continue;
+        // One the step found at its start and lost is an input; one missing
+        // from the start is one only where its folder stands (a name in a
+        // folder that never was is no file the job had).
+        if (m_stepInputs.contains(path) || QFileInfo(QFileInfo(path).path()).isDir())
+            return path;
     }
     return QString();
 }
@@ -309,13 +338,21 @@ bool JobHandler::startResultLengthCheck()
         sendMessage(LOG, tr("No ffprobe: the length of %1 is not checked.").arg(QDir::toNativeSeparators(result)));
         return false;
     }
+    bool gaveUp = false;
+    for (auto it = m_jobInputs.constBegin(); it != m_jobInputs.constEnd(); ++it)
+        gaveUp = gaveUp || ToolStalls::gaveUpOn(ffprobe, it.key());
+    if (gaveUp) {
+        sendMessage(LOG | REPORT, m_reportPrefix + tr("ffprobe stopped answering on the job's input in its analysis: the length of %1 is not checked.")
+                                                       .arg(QDir::toNativeSeparators(result)));
+        return false;
+    }
     ToolProcess *process = newProcess();
     process->setCommand(ffprobe, ResultRules::probeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
     // not run.
-    process->setSilenceTimeout(120000);
+    process->setSilenceTimeout(60000);
     const quint64 step = m_stepNumber;
     connect(process, &ToolProcess::finished, this, [this, process, result, step](const ToolProcess::Outcome &outcome) {
         if (m_stopped || m_crashed || step != m_stepNumber)

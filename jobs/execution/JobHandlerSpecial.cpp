@@ -299,6 +299,7 @@ void JobHandler::discardFailedJob()
     removeWrittenFiles(true);
     // A clean-up step's folder of the job goes as well, when it holds
     // nothing but what this run wrote.
+    QStringList kept;
     for (const Job &job : qAsConst(m_jobs)) {
         if (!job.id().endsWith(QStringLiteral("_cleanUp")))
             continue;
@@ -306,7 +307,13 @@ void JobHandler::discardFailedJob()
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink() && deleteOwnFolder(path))
             sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish.")).arg(path));
+        // What the program made for the job before it ran (subtitles taken
+        // out of the input) is no step's: the job run again reads it.
+        else if (info.isFile() && !info.isSymLink() && ProgramFiles::contains(path))
+            kept << QDir::toNativeSeparators(path);
     }
+    if (!kept.isEmpty())
+        sendMessage(LOG | CONSOLE, MessageText(tr("Kept for a retry of job %1: %2")).arg(m_parentJobId, kept.join(QStringLiteral(", "))));
 }
 
 bool JobHandler::jobFoldersWritable()
@@ -353,6 +360,21 @@ void JobHandler::createJob(const QString &call)
     const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
     const QString file = piece(parts, 0);
     QString content = parts.value(1).trimmed();
+    if (content.startsWith(JobFiles::carriedContentMarker())) {
+        QString problem;
+        const QString dataFile = unquotePath(content.mid(JobFiles::carriedContentMarker().size()));
+        content = carriedContent(dataFile, &problem);
+        if (problem.isEmpty() && !m_carriedFiles.contains(dataFile))
+            m_carriedFiles << dataFile;
+        if (!problem.isEmpty()) {
+            emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+            m_currentJob.setState(JobState::CRASHED);
+            emitUpdate(QStringLiteral("-1 ### ") + problem, JobState::CRASHED);
+            m_crashed = true;
+            abort(problem);
+            return;
+        }
+    }
     const bool timeCodes = file.endsWith(QStringLiteral(".tc"));
     if (timeCodes)
         content.replace(QLatin1Char(';'), QLatin1Char('\n'));
@@ -383,6 +405,34 @@ void JobHandler::createJob(const QString &call)
         publishFileRecord();
     }
     startNextJob();
+}
+
+void JobHandler::removeCarriedFiles()
+{
+    // Kept until the job has finished whole: a job run again from its start
+    // reads them again.
+    for (const QString &path : qAsConst(m_carriedFiles)) {
+        if (ownsFile(path, true) && QFileInfo(path).isFile() && QFile::remove(path))
+            ProgramFiles::remove(path);
+    }
+    m_carriedFiles.clear();
+}
+
+QString JobHandler::carriedContent(const QString &dataFile, QString *problem) const
+{
+    // Only a plain file in the job's temporary folder holds a step's content:
+    // a record read from a list may name any file.
+    const JobFiles::Folders folders = JobFiles::Folders::of(QList<Job>{m_currentJob});
+    const QFileInfo info(dataFile);
+    if (!QDir::isAbsolutePath(dataFile) || !folders.inTempFolder(dataFile) || info.isSymLink() || !info.isFile()) {
+        *problem = tr("The data file %1 of job %2 is not in its temporary folder or is gone")
+                       .arg(QDir::toNativeSeparators(dataFile), m_parentJobId);
+        return QString();
+    }
+    QString content;
+    if (!JobFiles::readCarriedContent(dataFile, &content))
+        *problem = tr("Couldn't read %1").arg(QDir::toNativeSeparators(dataFile));
+    return content.trimmed();
 }
 
 void JobHandler::failCopy(const QString &text)

@@ -127,6 +127,13 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
 {
     setObjectName(QStringLiteral("JobManager"));
     qRegisterMetaType<JobState>("JobState");
+    // A restored queue may let go only files this program sealed as its own;
+    // the key stays in the settings folder for the runs to come.
+    if (!settingsFolder.isEmpty()) {
+        QString problem;
+        if (!JobFileRecord::useProofKeyFile(QDir(settingsFolder).filePath(QStringLiteral("jobFiles.key")), &problem))
+            sendMessage(LOG, MessageText(tr("Files recorded by earlier runs are never removed: %1")).arg(problem));
+    }
     m_loadTimer = new QTimer(this);
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(0);
@@ -1254,8 +1261,14 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
 
 QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records)
 {
-    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId));
+    QStringList unproven;
+    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId), &unproven);
     written.keepOnlyJob(parentId);
+    for (const QString &path : qAsConst(unproven)) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
     QStringList removed;
     QStringList refused;

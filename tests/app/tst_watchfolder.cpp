@@ -8,8 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -256,6 +261,66 @@ private slots:
         QCOMPARE(errors.size(), 2);
         QVERIFY(errors.at(0).endsWith(QStringLiteral("bad?name.mkv")) || errors.at(1).endsWith(QStringLiteral("bad?name.mkv")));
         QVERIFY(errors.join('\n').contains(joined));
+    }
+
+    // Bytes that are no UTF-8 can't be read back into a name the program can
+    // open: the name is refused, saying why, once.
+    void namesThatAreNoUtf8AreNamed()
+    {
+        const QByteArray raw = QFile::encodeName(m_folder) + "/clip\xff\xfe.mkv";
+        const int descriptor = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(descriptor >= 0);
+        // Qt's own removal of the folder can't see it.
+        const auto removal = qScopeGuard([raw] { ::unlink(raw.constData()); });
+        QVERIFY(::write(descriptor, "video", 5) == 5);
+        ::close(descriptor);
+        QVERIFY(writeFile(m_folder + QStringLiteral("/good.mkv"), "video"));
+        startWatching(QStringLiteral("add"));
+
+        QVERIFY(waitForInputs(1));
+        QCOMPARE(m_inputs->at(0).at(0).toString(), m_folder + QStringLiteral("/good.mkv"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages->texts(ERROR).size(), 1, TestTimeouts::ms(5000));
+        const QString error = m_messages->texts(ERROR).first();
+        QVERIFY2(error.contains(QStringLiteral("is not valid UTF-8")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("clip")), qPrintable(error));
+        // Later checks meet it again without a word.
+        m_monitoring->checkMonitoredFolder();
+        m_monitoring->checkMonitoredFolder();
+        QCOMPARE(m_messages->texts(ERROR).size(), 1);
+    }
+
+    // A file written on after it was handed over, with no other file coming
+    // and no one reporting it, is handed over again once it has settled.
+    void aFileWrittenOnAfterItWasTakenIsTakenAgainByItself()
+    {
+        const QString path = m_folder + QStringLiteral("/clip.mkv");
+        QVERIFY(writeFile(path, QByteArray(100, 'a')));
+        startWatching(QStringLiteral("addStart"));
+        QVERIFY(waitForInputs(1));
+        QVERIFY(writeFile(path, QByteArray(100, 'b'), QIODevice::Append));
+        QVERIFY(waitForInputs(2));
+        QCOMPARE(m_inputs->at(1).at(0).toString(), path);
+        QCOMPARE(m_inputs->size(), 2);
+    }
+
+    // A writer that closes the file after a part and opens it again for the
+    // rest within the quiet time: the part is never handed over.
+    void aFileReopenedWithinTheQuietTimeIsTakenWhole()
+    {
+        const QString path = m_folder + QStringLiteral("/copied.mkv");
+        QVERIFY(writeFile(path, QByteArray(1000, 'a')));
+        create(m_folder, QStringLiteral("addStart"));
+        m_monitoring->setQuietTime(2000);
+        m_monitoring->setupMonitoring(m_miscTab.get());
+        // Several looks, each past the re-check interval, shorter than the
+        // quiet time all together.
+        const QString waiting = QStringLiteral(" -> still being written: ") + path;
+        QTRY_VERIFY_WITH_TIMEOUT(m_messages->containing(GUI, waiting).size() >= 3, TestTimeouts::ms(5000));
+        QCOMPARE(m_inputs->size(), 0);
+        QVERIFY(writeFile(path, QByteArray(2000, 'b'), QIODevice::Append));
+        QVERIFY(waitForInputs(1));
+        QCOMPARE(QFileInfo(path).size(), qint64(3000));
+        QCOMPARE(m_inputs->size(), 1);
     }
 
     void anEmptyNotificationDoesNothing()

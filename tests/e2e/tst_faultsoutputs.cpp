@@ -9,6 +9,7 @@
 // with a failure code and leaves the user's own files as they were.
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/OtherUser.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFileSystem.h"
@@ -32,24 +33,13 @@
 
 namespace {
 
-// The user the read-only runs are made as when the test runs as root: an id
-// no account uses, owning nothing but the test's folder.
-constexpr uid_t otherUser = 61234;
+// The user the read-only runs are made as when the test runs as root.
+constexpr uid_t otherUser = OtherUser::id;
 
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool chownTree(const QString &folder, uid_t user)
-{
-    bool done = ::chown(QFile::encodeName(folder).constData(), user, user) == 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        done = ::lchown(QFile::encodeName(it.next()).constData(), user, user) == 0 && done;
-    return done;
 }
 
 // One run of the program on the clip: its folders, settings and console.
@@ -94,15 +84,9 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process.setProcessEnvironment(environment);
         const QStringList arguments{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), clip};
-        if (user != 0) {
-            chownTree(m_root.path(), user);
-            process.start(QStringLiteral("setpriv"),
-                          QStringList{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
-                                      QStringLiteral("--clear-groups"), QStringLiteral("--"), ProgramRun::programPath()}
-                              + arguments);
-        } else {
-            process.start(ProgramRun::programPath(), arguments);
-        }
+        if (user != 0)
+            OtherUser::chownTree(m_root.path(), user);
+        OtherUser::start(process, user, ProgramRun::programPath(), arguments);
         if (!process.waitForStarted(TestTimeouts::ms(10000)))
             return false;
         const bool ended = ProgramRun::endsWithin(process, limitMs, &exitCode);

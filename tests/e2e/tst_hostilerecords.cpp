@@ -8,6 +8,7 @@
 // temporary names converts whole: only the names the job makes are shortened.
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "platform/FileIdentity.h"
 #include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -72,6 +74,35 @@ Job hostileRecord(const QString &kind, int number, const QString &call, const QS
     return job;
 }
 
+// The folders of a case: its output and temp folders, the user's folder
+// with a file of the user's, an input and the program's settings.
+struct UserFiles
+{
+    QString out, temp, userFolder, settings, user, clip;
+    QByteArray usersBytes{"the user's film, not to be touched"};
+
+    bool make(const QTemporaryDir &dir, const QString &userName)
+    {
+        out = dir.filePath(QStringLiteral("out"));
+        temp = dir.filePath(QStringLiteral("temp"));
+        userFolder = dir.filePath(QStringLiteral("films"));
+        settings = dir.filePath(QStringLiteral("config/Vidrax"));
+        user = QDir(userFolder).filePath(userName);
+        clip = dir.filePath(QStringLiteral("clip.mkv"));
+        return QDir().mkpath(out) && QDir().mkpath(temp) && QDir().mkpath(userFolder)
+               && ProgramRun::writeFile(user, usersBytes) && QFile::copy(smallClip(), clip)
+               && ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp)
+                                                             + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                                                           QStringLiteral("MainTabModel/audioHandling=auto add (all)")});
+    }
+
+    bool writeList(const QStringList &texts) const
+    {
+        return ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                     "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8());
+    }
+};
+
 struct Run
 {
     QByteArray console;
@@ -111,6 +142,8 @@ private slots:
     void recordNamingAUsersFileLeavesItAsItWas();
     void nameHoldingTheListSeparatorIsRefusedBeforeAnyJob();
     void longInputNameInTheTempFolderConverts();
+    void runningJobWithACopiedFileRecordLeavesTheUsersFile();
+    void tempFolderNamedLikeAVideoConvertsInTwoPasses();
 };
 
 void TestHostileRecords::initTestCase()
@@ -145,19 +178,13 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 {
     QFETCH(QStringList, steps);
     QTemporaryDir &dir = folder();
-    const QString out = dir.filePath(QStringLiteral("out"));
-    const QString temp = dir.filePath(QStringLiteral("temp"));
-    const QString userFolder = dir.filePath(QStringLiteral("films"));
-    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
-    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp) && QDir().mkpath(userFolder));
-    const QString user = QDir(userFolder).filePath(QStringLiteral("holiday.mkv"));
-    const QByteArray usersBytes("the user's film, not to be touched");
-    QVERIFY(ProgramRun::writeFile(user, usersBytes));
-    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
-    QVERIFY(QFile::copy(smallClip(), clip));
-    QVERIFY(ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp)
-                                                       + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
-                                                                     QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
+    UserFiles files;
+    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
+    const QString &user = files.user;
+    const QString &userFolder = files.userFolder;
+    const QString &clip = files.clip;
+    const QString &out = files.out;
+    const QByteArray &usersBytes = files.usersBytes;
 
     QStringList texts;
     for (int i = 0; i < steps.size(); ++i) {
@@ -167,8 +194,7 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
         texts << hostileRecord(kind, i + 1, call, userFolder, kind == QLatin1String("cleanUp") ? QString() : user)
                      .toString();
     }
-    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
-                                  "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
+    QVERIFY(files.writeList(texts));
 
     Run run;
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
@@ -241,6 +267,85 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
     QCOMPARE(readFile(input), readFile(smallClip()));
     // What the job made in the temp folder is gone; the input stays.
     QCOMPARE(namesIn(temp), QStringList{QFileInfo(input).fileName()});
+}
+
+// The saved queue says job H1 was running when the program ended, in the
+// user's folder, and that its step wrote the user's file: the record copies
+// that file's whole identity (device, inode, birth, size, time), which anyone
+// who can write the list can read. Restoring the queue leaves the file, says
+// so, and the job run again does not write over it.
+void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
+{
+    QTemporaryDir &dir = folder();
+    UserFiles files;
+    QVERIFY(files.make(dir, QStringLiteral("precious.mkv")));
+    const QString &user = files.user;
+    const QString &userFolder = files.userFolder;
+    const QString &clip = files.clip;
+    const QByteArray &usersBytes = files.usersBytes;
+
+    Job running = hostileRecord(QStringLiteral("muxing"), 1, QStringLiteral("mkvmerge -o ") + quoted(user) + QLatin1Char(' ') + quoted(clip),
+                                userFolder, user);
+    running.setState(STARTED);
+    const Platform::FileIdentity identity = Platform::fileIdentity(user);
+    QVERIFY(identity.exists);
+    const QString written =
+        QStringLiteral("[{\"by\":\"H1_01_muxing\",\"path\":\"%1\",\"since\":\"%2\",\"device\":\"%3\","
+                       "\"inode\":\"%4\",\"born\":\"%5\",\"size\":\"%6\",\"modified\":\"%7\"}]")
+            .arg(user)
+            .arg(QDateTime::currentMSecsSinceEpoch() - 60000)
+            .arg(identity.device)
+            .arg(identity.inode)
+            .arg(identity.bornNs)
+            .arg(identity.size)
+            .arg(identity.modifiedNs);
+    const QStringList texts{running.toString(), JobListText::writtenFilesRecord(QStringLiteral("H1"), written)};
+    QVERIFY(files.writeList(texts));
+
+    Run run;
+    QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
+    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+    QCOMPARE(readFile(user), usersBytes);
+    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("precious.mkv")});
+    QVERIFY2(!run.console.contains("Removed what it"), run.console.constData());
+    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
+    QVERIFY2(run.console.contains(QDir::toNativeSeparators(user).toUtf8()), run.console.constData());
+    // The program's own job runs beside it.
+    const QJsonObject probe = TestMedia::probe(QDir(files.out).filePath(QStringLiteral("clip.mkv")));
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+}
+
+// The temporary folder's path holds ".mkv", ".264" and ".stats" in folder
+// names: a two-pass x264 job converts, its statistics and intermediate names
+// take the job's id in their file names only.
+void TestHostileRecords::tempFolderNamedLikeAVideoConvertsInTwoPasses()
+{
+    QTemporaryDir &dir = folder();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("films.mkv/raw.264/x.stats"));
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
+    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(smallClip(), clip));
+    QVERIFY(ConversionRun::writeDefaults(dir.filePath(QStringLiteral("config/Vidrax")),
+                                         ConversionRun::runSettings(out, temp)
+                                             + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                                           QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                                           QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
+                                                           QStringLiteral("x264Model/preferBitrate=false"),
+                                                           QStringLiteral("x264Model/preferTargetSize=true"),
+                                                           QStringLiteral("x264Model/targetSize=1")}));
+    QByteArray console;
+    QVERIFY2(ConversionRun::convert(dir.path(), dir.filePath(QStringLiteral("config")), clip, 120000, console,
+                                    {QStringLiteral("-debugLevel"), QStringLiteral("1")}),
+             console.constData());
+    QVERIFY2(console.contains("--pass 2"), console.constData());
+    QVERIFY2(!console.contains("is gone"), console.constData());
+    const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+    QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 1.0) < 0.1, console.constData());
+    // What the job made in the temp folder is gone again.
+    QCOMPARE(namesIn(temp), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHostileRecords)

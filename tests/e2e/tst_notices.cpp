@@ -15,9 +15,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -126,10 +129,16 @@ private slots:
     void noticesArriveBeforeTheProgramCloses_data();
     void noticesArriveBeforeTheProgramCloses();
     void silentServersHoldTheEndBackByTheirTimeOutAtMost();
+    void terminationWhileNoticesWaitNamesThem();
 
 private:
     bool prepareRun(QTemporaryDir &dir, int smtpPort, int ircPort, QString &input);
-    RunResult runProgram(const QTemporaryDir &dir, const QString &input, int limitMs);
+    // Servers that take the connection and never answer, and a run on them.
+    bool prepareSilentRun(TestSmtpServer &smtp, NoticeIrcServer &irc, QTemporaryDir &dir, QString &input);
+    // terminateWhen, when given, is asked after the job's " finished!" line
+    // until it holds; then the program gets SIGTERM.
+    RunResult runProgram(const QTemporaryDir &dir, const QString &input, int limitMs,
+                         const std::function<bool()> &terminateWhen = {});
 
     TestCertificates m_certificates;
     QTemporaryDir m_trusted;
@@ -191,7 +200,17 @@ bool TestNotices::prepareRun(QTemporaryDir &dir, int smtpPort, int ircPort, QStr
     return ProgramRun::writeFile(settings + QStringLiteral("/misc.ini"), ini);
 }
 
-RunResult TestNotices::runProgram(const QTemporaryDir &dir, const QString &input, int limitMs)
+bool TestNotices::prepareSilentRun(TestSmtpServer &smtp, NoticeIrcServer &irc, QTemporaryDir &dir, QString &input)
+{
+    smtp.silentConnections = 1000;
+    irc.silent = true;
+    return smtp.start(m_certificates.serverCertificate(), m_certificates.serverKey())
+           && irc.start(m_certificates.serverCertificate(), m_certificates.serverKey())
+           && prepareRun(dir, smtp.serverPort(), irc.serverPort(), input);
+}
+
+RunResult TestNotices::runProgram(const QTemporaryDir &dir, const QString &input, int limitMs,
+                                  const std::function<bool()> &terminateWhen)
 {
     RunResult result;
     TrustingProcess program;
@@ -209,6 +228,16 @@ RunResult TestNotices::runProgram(const QTemporaryDir &dir, const QString &input
     result.started = program.waitForStarted(TestTimeouts::ms(10000));
     if (!result.started)
         return result;
+    QTimer terminate;
+    if (terminateWhen) {
+        connect(&terminate, &QTimer::timeout, &program, [&] {
+            if (sinceFinished.isValid() && terminateWhen()) {
+                terminate.stop();
+                ::kill(pid_t(program.processId()), SIGTERM);
+            }
+        });
+        terminate.start(50);
+    }
     // The servers answer from this event loop: the wait spins it.
     QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     result.ended = finished.wait(TestTimeouts::ms(limitMs));
@@ -278,14 +307,10 @@ void TestNotices::noticesArriveBeforeTheProgramCloses()
 void TestNotices::silentServersHoldTheEndBackByTheirTimeOutAtMost()
 {
     TestSmtpServer smtp;
-    smtp.silentConnections = 1000;
     NoticeIrcServer irc;
-    irc.silent = true;
-    QVERIFY(smtp.start(m_certificates.serverCertificate(), m_certificates.serverKey()));
-    QVERIFY(irc.start(m_certificates.serverCertificate(), m_certificates.serverKey()));
     QTemporaryDir dir;
     QString input;
-    QVERIFY(prepareRun(dir, smtp.serverPort(), irc.serverPort(), input));
+    QVERIFY(prepareSilentRun(smtp, irc, dir, input));
 
     const RunResult run = runProgram(dir, input, 180000);
     if (run.noNamespace)
@@ -305,6 +330,33 @@ void TestNotices::silentServersHoldTheEndBackByTheirTimeOutAtMost()
              run.console.constData());
     QVERIFY2(console.contains(QLatin1String("was not delivered: the IRC server 127.0.0.1 did not let Vidrax into "
                                             "#queue within 30 s.")),
+             run.console.constData());
+}
+
+// SIGTERM while the queue's end waits for notices the servers never take:
+// the program ends at once and says which notices were not sent.
+void TestNotices::terminationWhileNoticesWaitNamesThem()
+{
+    TestSmtpServer smtp;
+    NoticeIrcServer irc;
+    QTemporaryDir dir;
+    QString input;
+    QVERIFY(prepareSilentRun(smtp, irc, dir, input));
+
+    // Both notifiers have reached their servers: the notices are on their way.
+    const RunResult run = runProgram(dir, input, 120000, [&] { return smtp.handshakes >= 1 && irc.handshakes >= 1; });
+    if (run.noNamespace)
+        QSKIP("no private mount namespace for the program's certificate folder");
+    QVERIFY2(run.ended, run.console.constData());
+    QVERIFY2(run.endAfterFinishedMs >= 0 && run.endAfterFinishedMs < TestTimeouts::ms(20000),
+             qPrintable(QString::number(run.endAfterFinishedMs)));
+    const QString console = QString::fromUtf8(run.console);
+    const QStringList named = console.split(QLatin1Char('\n'))
+                                  .filter(QStringLiteral("Vidrax is ending before every notice was delivered; not sent: "));
+    QVERIFY2(named.size() == 1, run.console.constData());
+    QVERIFY2(named.first().contains(QLatin1String("e-mail notice")) && named.first().contains(QLatin1String("me@example.org")),
+             run.console.constData());
+    QVERIFY2(named.first().contains(QLatin1String("IRC notice")) && named.first().contains(QLatin1String("#queue")),
              run.console.constData());
 }
 

@@ -374,7 +374,7 @@ void TestRealAudio::inputCutShortDuringItsJobFails_data()
 
 // 20 s whose file is cut to a quarter while the first x264 pass runs, after
 // the audio was taken out whole: the result would hold 5 s of video beside
-// 20 s of audio. The pass is held (SIGSTOP) while the file is cut, so the
+// 20 s of audio, so the job fails. The pass is held (SIGSTOP) while the file is cut, so the
 // second pass reads the shortened file whatever the machine's speed.
 void TestRealAudio::inputCutShortDuringItsJobFails()
 {
@@ -428,7 +428,10 @@ void TestRealAudio::inputCutShortDuringItsJobFails()
     QVERIFY(program.waitForFinished(TestTimeouts::ms(180000)));
     const QString console = QString::fromUtf8(program.readAll());
     QVERIFY2(program.exitCode() != 0, qPrintable(console));
-    QVERIFY2(console.contains(QLatin1String("lasts")) && console.contains(QLatin1String("20.0 s")), qPrintable(console));
+    // The second pass would read the shortened file: the job fails at its
+    // start, naming the input that changed.
+    QVERIFY2(console.contains(QStringLiteral("The input %1 changed while job ").arg(run.input)), qPrintable(console));
+    QVERIFY2(!console.contains(QLatin1String(" finished!")), qPrintable(console));
     QVERIFY2(!QFileInfo::exists(QDir(run.output).filePath(QStringLiteral("long.") + output)), qPrintable(console));
 }
 

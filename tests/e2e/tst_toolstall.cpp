@@ -15,6 +15,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -67,6 +68,30 @@ public:
                                   "esac\n"
                                   "exec '" + real + "' \"$@\"\n")
                && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // ffmpeg in the tools folder (the real one) with ffprobe beside it: the
+    // fake with this scenario for every call but the version check, which
+    // the real ffprobe answers.
+    bool wrapProbe(const QString &scenario)
+    {
+        m_fake = std::make_unique<FakeTool>(QStringLiteral("probe-stand-in"), scenario, tools);
+        if (!m_fake->isValid())
+            return false;
+        const QByteArray ffmpeg = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        const QByteArray ffprobe = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ffprobe")));
+        const QString ffmpegWrapper = tools + QStringLiteral("/ffmpeg");
+        const QString probeWrapper = tools + QStringLiteral("/ffprobe");
+        const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        return writeFile(ffmpegWrapper, "#!/bin/sh\nexec '" + ffmpeg + "' \"$@\"\n")
+               && QFile::setPermissions(ffmpegWrapper, executable)
+               && writeFile(probeWrapper, "#!/bin/sh\n"
+                                          "case \" $* \" in\n"
+                                          "*\" -version \"*) ;;\n"
+                                          "*) exec '" + QFile::encodeName(m_fake->path()) + "' \"$@\" ;;\n"
+                                          "esac\n"
+                                          "exec '" + ffprobe + "' \"$@\"\n")
+               && QFile::setPermissions(probeWrapper, executable);
     }
 
     bool start()
@@ -128,6 +153,8 @@ private slots:
     void busyFakeEncoderIsLeftAlone();
     void terminationEndsWhatTheFakeEncoderStarted();
     void fullTemporaryFolderIsNamed();
+    void hangingProbeIsEndedAndTheAnalysisGoesOn();
+    void inputChangedWhileTheJobRunsFailsIt();
 };
 
 void TestToolStall::initTestCase()
@@ -213,6 +240,68 @@ void TestToolStall::fullTemporaryFolderIsNamed()
              run.console.constData());
     QVERIFY2(!run.console.contains("QProcess::Crashed"), run.console.constData());
     QVERIFY2(!run.console.contains("Crash: "), run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+}
+
+// ffprobe never answers once it has given its version: the analysis stage
+// that reads the input's first seconds of packets ends it past its limit, a
+// line names it, the analysis goes on without it, and the job converts
+// without waiting on it again (its check of the result's length is left
+// out, which the job's report says).
+void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({}));
+    QVERIFY(run.wrapProbe(QStringLiteral("hang\n")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    QVERIFY2(run.console.contains("Couldn't analyse " + QFile::encodeName(run.clip)
+                                  + ": ffprobe gave no output for 20 seconds and was stopped."),
+             run.console.constData());
+    QVERIFY2(run.console.contains(" finished!"), run.console.constData());
+    // Its limit once, not the old three minutes, and no second wait.
+    QVERIFY2(clock.elapsed() < 20000 + TestTimeouts::ms(40000), qPrintable(QString::number(clock.elapsed())));
+    const QJsonObject probe = TestMedia::probe(run.result);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.1, run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+}
+
+// The input grows while the job encodes it (a writer going on after a
+// pause): what the job made from the input as it was is never finished; the
+// job fails naming the input.
+void TestToolStall::inputChangedWhileTheJobRunsFailsIt()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({}));
+    // The encode waits until the test has seen it begin and changed the
+    // input, then the real x264 runs.
+    const QByteArray begun = QFile::encodeName(run.path() + QStringLiteral("/encode.begun"));
+    const QByteArray changed = QFile::encodeName(run.path() + QStringLiteral("/input.changed"));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+    const QString wrapper = run.tools + QStringLiteral("/x264");
+    QVERIFY(writeFile(wrapper, "#!/bin/sh\n"
+                               "case \" $* \" in\n"
+                               "*\" --output \"*) : > '" + begun + "'\n"
+                               "  while [ ! -e '" + changed + "' ]; do sleep 0.1; done ;;\n"
+                               "esac\n"
+                               "exec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(run.start());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QFile::decodeName(begun)), TestTimeouts::ms(120000));
+    QFile input(run.clip);
+    QVERIFY(input.open(QIODevice::Append));
+    QCOMPARE(input.write(QByteArray(4096, '\0')), qint64(4096));
+    input.close();
+    QVERIFY(writeFile(QFile::decodeName(changed), ""));
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    QVERIFY2(run.exitCode == 1, run.console.constData());
+    QVERIFY2(run.console.contains("The input " + QFile::encodeName(run.clip) + " changed while job "),
+             run.console.constData());
+    QVERIFY2(!run.console.contains(" finished!"), run.console.constData());
+    QVERIFY(!QFileInfo::exists(run.result));
     QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }
 

@@ -430,6 +430,9 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames_data()
     QTest::newRow("user's file in the output folder, named with its step begun at 1") << "out" << "since1";
     QTest::newRow("user's file in the temp folder, named with its inode and another birth") << "temp" << "otherBirth";
     QTest::newRow("user's file in the temp folder, stamped with a damaged birth") << "temp" << "damagedStamp";
+    // Anyone who can write the list can read a file's whole identity.
+    QTest::newRow("user's file in the temp folder, stamped with its whole identity") << "temp" << "copiedStamp";
+    QTest::newRow("user's file in the output folder, seen with its whole identity") << "out" << "copiedSeen";
 }
 
 // A list is outside input: one edited or damaged record must never delete a
@@ -488,6 +491,21 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
                            .arg(identity.modifiedNs))
                + QLatin1Char(']');
     }
+    else if (recorded == QLatin1String("copiedStamp") || recorded == QLatin1String("copiedSeen")) {
+        const QString stamp = recorded == QLatin1String("copiedStamp")
+                                  ? QStringLiteral(",\"size\":\"%1\",\"modified\":\"%2\"")
+                                        .arg(identity.size)
+                                        .arg(identity.modifiedNs)
+                                  : QString();
+        text = QLatin1Char('[')
+               + entry(QStringLiteral("\"since\":\"%1\",\"device\":\"%2\",\"inode\":\"%3\",\"born\":\"%4\"%5")
+                           .arg(now() - 1000)
+                           .arg(identity.device)
+                           .arg(identity.inode)
+                           .arg(identity.bornNs)
+                           .arg(stamp))
+               + QLatin1Char(']');
+    }
     if (!text.isEmpty())
         texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), text);
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
@@ -502,6 +520,12 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
     QCOMPARE(readFile(users), QByteArray("the user's film"));
     QVERIFY(messages.contains(LOG, QStringLiteral("Job J1 was running when Vidrax ended; it waits to run again.")));
     QVERIFY(!messages.contains(LOG, QStringLiteral("Removed")));
+    if (recorded.startsWith(QLatin1String("copied"))) {
+        // Left, and said so.
+        const QStringList refusals = messages.containing(LOG, QStringLiteral("Refusing to delete: ") + users);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY(refusals.first().contains(QStringLiteral("nothing shows this program wrote it")));
+    }
 }
 
 // The queue written while a job runs carries the job's record as a record of

@@ -234,6 +234,10 @@ void PreJobChecksTest::chain_data()
                                              << "Give the output a name first: type it into the field beside \"Generate:\" on "
                                                 "the Main tab, or tick \"Generate:\" to name each output after its "
                                                 "input.";
+    // Every path made in it would split into several.
+    row("output folder holding the list separator") << "separatorOutputDir" << false << uint(LOG)
+        << "The folder %R/a :*: b holds control characters or \" :*: \" in its name; no job can be made in it: "
+           "choose another under Config → Path.";
     row("empty output") << "emptyOutput" << false << uint(INFO) << " -> Empty video output -> nothing to do";
     row("no container") << "noContainer" << false << uint(LOG) << "Ignoring input,.. since current container is NULL,..";
     row("output folder not writable") << "outputFolderNotAFolder" << false << uint(ERROR)
@@ -302,6 +306,10 @@ void PreJobChecksTest::chain()
         request.global.setValue("defaultTempPath", QString());
     if (has("missingOutputDir"))
         request.global.setValue("outputDir", root + "/missing");
+    if (has("separatorOutputDir")) {
+        QVERIFY(QDir().mkpath(root + "/a :*: b"));
+        request.global.setValue("outputDir", root + "/a :*: b");
+    }
     if (has("outputInMissingFolder"))
         request.setOutput(root + "/missing/a.mkv");
     if (has("noOutputFolder")) {

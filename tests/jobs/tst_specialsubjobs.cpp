@@ -1,6 +1,7 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "core/helpers/ProgramFiles.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
@@ -77,6 +78,8 @@ private slots:
     void createPieces_data();
     void createPieces();
     void emptyCreateEndsParentJob();
+    void createTakesBulkyContentFromItsDataFile_data();
+    void createTakesBulkyContentFromItsDataFile();
     void copyReplacesTargetAndRegistersIt();
     void renameChoosesFreeNameWithoutOverwriting();
     void renameDeletesExistingTargetOtherwise();
@@ -145,6 +148,50 @@ void TestSpecialSubJobs::createPieces()
     QCOMPARE(jobs.lastState(id), FINISHED);
     QCOMPARE(QString::fromUtf8(readFile(file)).remove(QChar(0xFEFF)), written);
     QCOMPARE(jobs.handler.tempFiles().contains(QStringLiteral("P"), file), registered);
+}
+
+void TestSpecialSubJobs::createTakesBulkyContentFromItsDataFile_data()
+{
+    QTest::addColumn<QString>("where");  // the data file: "temp", "outside" or "missing"
+    QTest::addColumn<bool>("written");
+    QTest::newRow("in the temp folder, made by this run") << "temp" << true;
+    // A record read from a list may name any file to be copied in.
+    QTest::newRow("outside the job's folders") << "outside" << false;
+    QTest::newRow("gone") << "missing" << false;
+}
+
+// A create step whose content is kept in a data file: it writes the content,
+// and the data file goes once the job has finished whole; one the job's
+// temp folder does not hold is never read.
+void TestSpecialSubJobs::createTakesBulkyContentFromItsDataFile()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    const QString file = QDir(temp).filePath(QStringLiteral("v.tc"));
+    const QString data = where == QLatin1String("outside") ? elsewhere.filePath(QStringLiteral("v.tc.data"))
+                                                            : file + QStringLiteral(".data");
+    if (where != QLatin1String("missing")) {
+        QVERIFY(JobFiles::writeCarriedContent(data, QStringLiteral("# timecode format v2\n0\n40\n80\n")));
+        ProgramFiles::add(data);
+    }
+    FileJobs jobs(temp);
+    const QString id = jobs.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### ") + JobFiles::carriedContentMarker() + q(data));
+    QVERIFY(jobs.run());
+    QCOMPARE(jobs.lastState(id), written ? FINISHED : CRASHED);
+    QCOMPARE(QFileInfo::exists(file), written);
+    if (written) {
+        const QStringList lines = QString::fromUtf8(readFile(file)).remove(QChar(0xFEFF)).remove(QLatin1Char('\r'))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{"# timecode format v2", "0", "40", "80"}));
+        QVERIFY(!QFileInfo::exists(data));
+    } else if (where == QLatin1String("outside")) {
+        QVERIFY(QFileInfo::exists(data));
+        ProgramFiles::remove(data);
+    }
 }
 
 // A create sub-job without a call ends its parent job as failed instead of

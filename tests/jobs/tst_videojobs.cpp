@@ -11,6 +11,7 @@
 #include "encoders/X264TestSettings.h"
 #include "encoders/x264/x264Model.h"
 #include "jobs/creation/VideoJobCreator.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
@@ -324,6 +325,10 @@ private slots:
         QTest::newRow("twice") << "a.mkv.b.mkv" << "a_J_05.mkv.b_J_05.mkv";
         QTest::newRow("quoted") << "\"/t/o.265\"" << "\"/t/o_J_05.265\"";
         QTest::newRow("qp") << "/t/film.qp" << "/t/film_J_05.qp";
+        // A folder's name is never changed, whatever it holds.
+        QTest::newRow("folder named like a video") << "/t/a.mkv/b.mp4/x.264" << "/t/a.mkv/b.mp4/x_J_05.264";
+        QTest::newRow("folder named like stats, quoted") << "\"/t/y.stats/f.stats\"" << "\"/t/y.stats/f_J_05.stats\"";
+        QTest::newRow("only the folder holds one") << "/t/v.mkv/clip.mpg" << "/t/v.mkv/clip.mpg";
     }
     void addIdToFileName()
     {
@@ -382,6 +387,10 @@ private slots:
         QTest::newRow("plain, handed over plain") << "x264 --stats /t/film.stats --output /dev/null -"
                                                   << "/t/film.stats --output /dev/null -"
                                                   << "x264 --stats /t/film_J_02.stats --output /dev/null -";
+        QTest::newRow("folders named like stats")
+            << "x264 --pass 1 --stats \"/t/a.stats/b.stats.d/my film.stats\" --output \"/dev/null\" -"
+            << "\"/t/a.stats/b.stats.d/my film.stats\" --output \"/dev/null\" -"
+            << "x264 --pass 1 --stats \"/t/a.stats/b.stats.d/my film_J_02.stats\" --output \"/dev/null\" -";
     }
     void adjustStatsFileName()
     {
@@ -427,6 +436,35 @@ private slots:
         QCOMPARE(result, QStringList({QStringLiteral("INFOS"), entry}));
         const QString path = entry.mid(entry.lastIndexOf(QLatin1Char(':')) + 1);
         QCOMPARE(log.lines, QStringList{"create job_17_12_3_02: " + path + " ### " + timecodes});
+    }
+
+    // The frame times of a long variable-rate input are far too many for a
+    // record: they go to a data file beside the time code file, which the
+    // create step's record names.
+    void bulkyTimecodesGoToADataFile()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        QString timecodes = QStringLiteral("# timecode format v2");
+        for (int i = 0; i < 20000; ++i)
+            timecodes += QLatin1Char('\n') + QString::number(i * 40 + (i % 2) * 7);
+        VideoJobCreator creator(nullptr, 1, QString(), QString(), QStringLiteral("mkv"));
+        SubJobLog log(creator);
+        QStringList fields = splitCallInfos(infoEntry(QStringLiteral("CUSTOM"), {}));
+        fields[CallInfo::Timecodes] = timecodes;
+        fields[CallInfo::Container] = QStringLiteral("mp4");
+        QStringList result;
+        creator.setTimecodeFile(work.path(), QStringLiteral("/out"), result, fields, jobId);
+        QVERIFY(!creator.sourceRefused());
+        const QString path = VideoJobCreator::timecodeFilePath(work.path(), jobId);
+        const QString data = path + QStringLiteral(".data");
+        QCOMPARE(log.lines, QStringList{"create job_17_12_3_02: " + path + " ### " + JobFiles::carriedContentMarker()
+                                        + quotePath(data)});
+        QString kept;
+        QVERIFY(JobFiles::readCarriedContent(data, &kept));
+        QCOMPARE(kept, timecodes);
+        // The content still decides the form of the result's entry.
+        QCOMPARE(result, QStringList{QStringLiteral("TIMECODE:CONVERT:") + path});
     }
 
     // ---- extraction lists

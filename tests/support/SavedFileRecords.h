@@ -4,6 +4,7 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -37,6 +38,12 @@ inline QMap<QString, QString> texts(const QString &listPath)
 // program saw it with: only then can a later run take it away after a crash.
 inline bool holdIdentityOf(const QString &listPath, const QString &fileName)
 {
+    // Read with the key of the program whose settings folder holds the list,
+    // as its next start reads it.
+    const QString key = QFileInfo(listPath).dir().filePath(QStringLiteral("jobFiles.key"));
+    QString problem;
+    if (!QFileInfo::exists(key) || !JobFileRecord::useProofKeyFile(key, &problem))
+        return false;
     for (const QString &text : texts(listPath)) {
         const JobFileRecord record = JobFileRecord::fromText(text);
         for (const JobFileRecord::Entry &entry : record.entries()) {
