@@ -220,8 +220,9 @@ void TestAutoAdd::refusedInputEndsTheRun_data()
     QTest::newRow("refused, a job waiting from the last run (fake MP4Box)") << true << false << splitWithHinting << true;
     QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse") << true;
     QTest::newRow("no output folder chosen") << false << true
-                                             << QByteArray("Choose an output folder first: Config \xE2\x86\x92 Path "
-                                                           "\xE2\x86\x92 Output folder")
+                                             << QByteArray("Give the output a name first: type its whole path into the "
+                                                           "field beside \"Generate:\", or choose Config \xE2\x86\x92 "
+                                                           "Path \xE2\x86\x92 Output folder and tick \"Generate:\".")
                                              << false;
 }
 
