@@ -91,7 +91,7 @@ bool runChecksWithoutQuestion(const PreJobCheckInputs &inputs, const QString &ap
     if (PreJobChecks::tempPathRefusal(*inputs.globalModel).isEmpty() && !PreJobChecks::tempFolderWritable(*inputs.globalModel))
         passed = false;
     const QString outputFolder = getFolder(inputs.output);
-    if (!inputs.output.isEmpty() && outputFolder != applicationFolder && pathExists(outputFolder)
+    if (!outputFolder.isEmpty() && outputFolder != applicationFolder && pathExists(outputFolder)
         && !PreJobChecks::outputFolderWritable(outputFolder))
         passed = false;
     // Without an output there is no container to judge the streams by.
@@ -261,8 +261,16 @@ QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const Vi
     QString outputFolder = globalModel.getString(QStringLiteral("outputDir")).trimmed();
     if (outputFolder.isEmpty())
         outputFolder = getFolder(mainTabModel.getString(QStringLiteral("output")).trimmed());
-    if (outputFolder.isEmpty())
+    if (outputFolder.isEmpty()) {
+        // A bare name typed with no folder to put it in.
+        const QString named = mainTabModel.getString(QStringLiteral("output")).trimmed();
+        if (!named.isEmpty() && !outputFolderChosen(globalModel))
+            return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\", or "
+                                  "choose Config → Path → Output folder."))
+                .arg(QDir::toNativeSeparators(named))
+                .toString();
         return missingOutputRefusal(outputFolderChosen(globalModel));
+    }
     if (!pathExists(outputFolder))
         return missingOutputFolderRefusal(outputFolder);
     return QString();

@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,7 +78,8 @@ private:
     // A window of its own settings folder with the real tools; withFolders
     // sets the output and temp folders, as a user who chose them has; without
     // them it is a first start's (the system's temp folder, no output folder).
-    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name, bool withFolders)
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &name, bool withFolders,
+                                                 const QStringList &moreTools = QStringList())
     {
         const QString settings = m_dir.filePath(QStringLiteral("settings ") + name);
         QDir().mkpath(settings);
@@ -90,8 +92,9 @@ private:
             global->setValue(QStringLiteral("defaultOutputPath"), m_output);
         global->setValue(QStringLiteral("warnOnClose"), false);
         useRealTools(*window->mainTabModel(), *window->mainTab(), m_temp);
-        useRealToolVersions(*window, {QStringLiteral("x264"), QStringLiteral("mkvmerge"),
-                                      QStringLiteral("mkvextract"), QStringLiteral("sox")});
+        useRealToolVersions(*window, QStringList{QStringLiteral("x264"), QStringLiteral("mkvmerge"),
+                                                 QStringLiteral("mkvextract"), QStringLiteral("sox")}
+                                         + moreTools);
         return window;
     }
 
@@ -157,6 +160,7 @@ private slots:
     void stopWithNoRowSelected();
     void subtitleAddedForTheQueueStaysOutOfTheOutputFolder();
     void inputDialogOpensWhereTheLastInputWasAfterARestart();
+    void closeBoxListsOnlyWhatDiffers();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -411,6 +415,29 @@ void TestWindowRefusals::inputDialogOpensWhereTheLastInputWasAfterARestart()
     QVERIFY(!m_presenter.requests.isEmpty());
     QCOMPARE(m_presenter.requests.first().kind, RecordingPresenter::Kind::OpenFileNames);
     QCOMPARE(QDir(m_presenter.requests.first().text).absolutePath(), QFileInfo(m_clip).absolutePath());
+}
+
+// An input opened and x265 chosen in the Main tab: the close box names the
+// Main settings the user changed, and no area that only followed them.
+void TestWindowRefusals::closeBoxListsOnlyWhatDiffers()
+{
+    REQUIRE_TOOLS("x265");
+    auto window = makeWindow(QStringLiteral("close box"), true, {QStringLiteral("x265")});
+    window->globalModel()->setValue(QStringLiteral("warnOnClose"), true);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(openClip(*window));
+    chooseVideoHandling(*window, QStringLiteral("x265"));
+    MessageRecorder messages;
+    m_presenter.openDialogs.clear();
+    window->close();
+    QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
+    auto *box = qobject_cast<QMessageBox *>(m_presenter.openDialogs.last().data());
+    QVERIFY(box);
+    const QString unsaved = messages.containing(GUI, QStringLiteral("unsaved setting")).join(QLatin1Char('\n'));
+    QVERIFY2(box->text().contains(QStringLiteral("The settings of Main differ")), qPrintable(box->text() + unsaved));
+    QVERIFY2(!box->text().contains(QStringLiteral("Crop/Resize")), qPrintable(box->text() + '\n' + unsaved));
+    QVERIFY(clickBoxButton(box, QStringLiteral("Close without saving")));
 }
 
 QTEST_MAIN(TestWindowRefusals)

@@ -246,6 +246,9 @@ void PreJobChecksTest::chain_data()
                                      << "Give the output a name first: type its whole path into the field beside "
                                         "\"Generate:\", or choose Config → Path → Output folder and tick "
                                         "\"Generate:\".";
+    row("a bare name and no folder") << "noOutputFolder+bareName" << false << refused
+                                     << "Say where a.mkv goes: type its whole path into the field beside "
+                                        "\"Generate:\", or choose Config → Path → Output folder.";
     row("output folder set, no output file") << "noOutputFolder+outputFolderSet" << false << refused
                                              << "Give the output a name first: type it into the field beside \"Generate:\" on "
                                                 "the Main tab, or tick \"Generate:\" to name each output after its "
@@ -332,6 +335,8 @@ void PreJobChecksTest::chain()
         request.global.setValue("outputDir", QString());
         request.setOutput(QString());
     }
+    if (has("bareName"))
+        request.setOutput("a.mkv");
     if (has("outputFolderSet"))
         request.global.setValue("defaultOutputPath", root + "/out");
     if (has("emptyOutput") || has("outputFolderNotAFolder"))
