@@ -103,6 +103,7 @@ void VidraxMainWindow::initTabs()
             sendMessage(INFO, QStringLiteral("  ") + tr(step.logText));
         (this->*step.create)();
     }
+    watchShownRefusals();
     updateTabView();
 }
 

@@ -242,8 +242,13 @@ void VidraxMainWindow::rememberShownSettings()
             continue;
         connect(findModel(name), &VidraxModel::changed, this,
                 [this, name](const VidraxModel *, const QSet<QString> &changes) {
-                    if (followsInput())
+                    // What follows the input, or a change of another setting
+                    // (made while that change is delivered), comes again on
+                    // the next start by itself; what the user set is the user's.
+                    if (followsInput() || VidraxModel::changeDepth() > 1)
                         m_inputDerivedFields[name] += changes;
+                    else
+                        m_inputDerivedFields[name] -= changes;
                 });
     }
 }

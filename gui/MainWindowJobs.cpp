@@ -128,6 +128,40 @@ bool VidraxMainWindow::checkAndCreateJobs()
     return answer->created;
 }
 
+PreJobCheckInputs VidraxMainWindow::preJobCheckInputs() const
+{
+    const MainTabModel &model = *m_mainTabModel;
+    PreJobCheckInputs inputs;
+    inputs.mainWindow = const_cast<VidraxMainWindow *>(this);
+    inputs.input = model.getString(QStringLiteral("input")).trimmed();
+    inputs.output = model.getString(QStringLiteral("output")).trimmed();
+    inputs.videoHandling = model.getString(QStringLiteral("videoHandling")).trimmed();
+    // A raw audio source has no picture; the model keeps the user's choice.
+    if (isRawAudioFile(inputs.input) && inputs.videoHandling != QLatin1String("ignore"))
+        inputs.videoHandling = QStringLiteral("ignore");
+    inputs.audioHandling = model.getString(QStringLiteral("audioHandling"));
+    inputs.currentContainer = m_mainTab->currentContainerNode();
+    inputs.currentVideoStream = currentVideoStream();
+    inputs.globalModel = m_globalModel;
+    inputs.mainTabModel = m_mainTabModel;
+    inputs.filteringModel = m_filteringModel;
+    inputs.audioModel = m_audioModel;
+    inputs.subtitleModel = m_subtitleModel;
+    inputs.chapterModel = m_chapterModel;
+    inputs.x264Model = m_x264Model;
+    inputs.xvidModel = m_xvidModel;
+    inputs.cudaH264Model = m_cudaH264Model;
+    inputs.vp8Model = m_vp8Model;
+    inputs.x265Model = m_x265Model;
+    inputs.divX265Model = m_divX265Model;
+    inputs.kvazaarModel = m_kvazaarModel;
+    inputs.avisynthAvailable = m_startUpSettings.avisynthAvailable;
+    inputs.systemFonts = m_installedFonts;
+    inputs.toolVersions = m_toolVersions;
+    inputs.tsMuxerCantBeUsed = true;
+    return inputs;
+}
+
 void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
 {
     emit creatingJobs(true);
@@ -152,44 +186,21 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         return;
     }
     m_jobManager->setToolPaths(jobToolTable());
-    PreJobCheckInputs inputs;
-    inputs.mainWindow = this;
-    inputs.input = model.getString(QStringLiteral("input")).trimmed();
-    inputs.output = model.getString(QStringLiteral("output")).trimmed();
-    inputs.videoHandling = model.getString(QStringLiteral("videoHandling")).trimmed();
-    // A raw audio source has no picture; the model keeps the user's choice.
-    if (isRawAudioFile(inputs.input) && inputs.videoHandling != QLatin1String("ignore")) {
+    const PreJobCheckInputs inputs = preJobCheckInputs();
+    if (inputs.videoHandling != model.getString(QStringLiteral("videoHandling")).trimmed())
         sendMessage(LOG, tr("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)").arg(inputs.input));
-        inputs.videoHandling = QStringLiteral("ignore");
-    }
-    inputs.audioHandling = model.getString(QStringLiteral("audioHandling"));
-    inputs.currentContainer = m_mainTab->currentContainerNode();
-    inputs.currentVideoStream = currentVideoStream();
-    inputs.globalModel = m_globalModel;
-    inputs.mainTabModel = m_mainTabModel;
-    inputs.filteringModel = m_filteringModel;
-    inputs.audioModel = m_audioModel;
-    inputs.subtitleModel = m_subtitleModel;
-    inputs.chapterModel = m_chapterModel;
-    inputs.x264Model = m_x264Model;
-    inputs.xvidModel = m_xvidModel;
-    inputs.cudaH264Model = m_cudaH264Model;
-    inputs.vp8Model = m_vp8Model;
-    inputs.x265Model = m_x265Model;
-    inputs.divX265Model = m_divX265Model;
-    inputs.kvazaarModel = m_kvazaarModel;
-    inputs.avisynthAvailable = m_startUpSettings.avisynthAvailable;
-    inputs.systemFonts = m_installedFonts;
-    inputs.toolVersions = m_toolVersions;
-    inputs.tsMuxerCantBeUsed = true;
     const QString input = inputs.input;
     const QString output = inputs.output;
     const QString videoHandling = inputs.videoHandling;
     showQueueNotice(QString(), false);
-    const QString refusal = queueRefusal();
-    if (!refusal.isEmpty() || !inputs.currentContainer) {
+    // Everything that stops the request is said at once: the window's own
+    // reasons and those of the checks together.
+    const QStringList windowRefusals = queueRefusals();
+    if (!inputs.currentContainer || !windowRefusals.isEmpty()) {
         sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), false);
-        refuseQueueing(refusal);
+        // Refused already: the checks only add their reasons, and ask nothing.
+        refuseQueueing(inputs.currentContainer ? windowRefusals + PreJobChecks::currentRefusals(inputs)
+                                               : windowRefusals);
         emit creatingJobs(false);
         then(false);
         return;
@@ -201,9 +212,10 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
             return;
         sendMessage(GUI, QStringLiteral("Finished checking jobs -> jobs valid"), passed);
         if (!passed) {
+            // Said while the request is still being made, so that an
+            // unattended run's summary takes it as the request's.
+            window->refuseQueueing(PreJobChecks::refusals());
             emit window->creatingJobs(false);
-            // The check's own reason, where it gave one, beside the button.
-            window->refuseQueueing(PreJobChecks::lastRefusal().replace(QLatin1String("\r\n"), QLatin1String("\n")));
             then(false);
             return;
         }
@@ -216,7 +228,7 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
             if (created)
                 window->noticeWhatJobsLeaveOut();
             else if (go)
-                window->refuseQueueing(QString());
+                window->refuseQueueing({});
             then(created);
         });
     });

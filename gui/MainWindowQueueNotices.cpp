@@ -21,37 +21,39 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
-QString VidraxMainWindow::queueRefusal() const
+QStringList VidraxMainWindow::queueRefusals() const
 {
     if (!m_mainTab || !m_mainTabModel || !m_globalModel)
-        return QString();
+        return {};
+    QStringList reasons;
     if (m_mainTabModel->getString(QStringLiteral("input")).trimmed().isEmpty()
         || !m_mainTab->currentContainerNode()) {
         // An unattended run's input that gave nothing was reported by its
         // analysis; a second, vaguer reason would only mislead.
-        return m_autoAddMode.isEmpty() ? tr("Open an input first: Main → Input File") : QString();
+        if (!m_autoAddMode.isEmpty())
+            return {};
+        reasons << tr("Open an input first: Main → Input File");
+        // The folders are wanted whatever the input; a name only where the
+        // input will not give one.
+        reasons << PreJobChecks::tempPathRefusal(*m_globalModel);
+        const bool folderChosen = !m_globalModel->getString(QStringLiteral("defaultOutputPath")).trimmed().isEmpty()
+                                  || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();
+        if (!m_mainTabModel->getBool(QStringLiteral("generateOutputName")) || !folderChosen
+            || !m_mainTabModel->getString(QStringLiteral("output")).trimmed().isEmpty())
+            reasons << PreJobChecks::outputPathRefusal(*m_globalModel, *m_mainTabModel);
+        reasons.removeAll(QString());
+        return reasons;
     }
-    const QString nameRefusal = m_mainTab->inputNameRefusal();
-    if (!nameRefusal.isEmpty())
-        return nameRefusal;
-    if (!m_autoAddMode.isEmpty() && !m_missingVideoTool.isEmpty())
-        return m_missingVideoTool;
-    const QString outputFolderSetting = m_globalModel->getString(QStringLiteral("defaultOutputPath")).trimmed();
-    const bool outputFolderSet =
-        !outputFolderSetting.isEmpty() || !m_globalModel->getString(QStringLiteral("outputDir")).trimmed().isEmpty();
-    const QString output = m_mainTabModel->getString(QStringLiteral("output")).trimmed();
-    const QString folder = getFolder(output);
-    if (folder.isEmpty())
-        return PreJobChecks::missingOutputRefusal(outputFolderSet);
-    if (!QFileInfo(folder).isDir())
-        return PreJobChecks::missingOutputFolderRefusal(folder);
-    const QString temp = m_globalModel->getString(QStringLiteral("defaultTempPath")).trimmed();
-    if (temp.isEmpty() || !QFileInfo(relativeToAbsolutePath(temp)).isDir())
-        return PreJobChecks::missingTempFolderRefusal(temp);
+    reasons << m_mainTab->inputNameRefusal();
+    if (!m_autoAddMode.isEmpty())
+        reasons << m_missingVideoTool;
     // A subtitle that was to go into the job and could not be extracted
     // would be missing from its result.
-    return m_mainTab->subtitleExtractionRefusal();
+    reasons << m_mainTab->subtitleExtractionRefusal();
+    reasons.removeAll(QString());
+    return reasons;
 }
 
 void VidraxMainWindow::showQueueNotice(const QString &text, bool problem)
@@ -62,18 +64,103 @@ void VidraxMainWindow::showQueueNotice(const QString &text, bool problem)
         m_mainTab->showQueueNotice(text, problem);
     if (m_simpleModeTab)
         m_simpleModeTab->showQueueNotice(text, problem);
+    if (!problem)
+        m_shownRefusals.clear();
     if (!text.isEmpty())
         sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
 }
 
-void VidraxMainWindow::refuseQueueing(const QString &reason)
+namespace {
+
+// One reason as it is, several as a list under one line.
+QString refusalText(const QStringList &reasons)
+{
+    if (reasons.size() == 1)
+        return reasons.first();
+    QStringList lines{VidraxMainWindow::tr("No job was queued, for these reasons:")};
+    for (const QString &reason : reasons)
+        lines << QStringLiteral("• ") + reason;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void VidraxMainWindow::refuseQueueing(const QStringList &reasons)
 {
     // An unattended run's console already holds why (its analysis, its
     // checks); in the window a check that refused without a word of its
     // own still gets one here.
-    if (reason.isEmpty() && !m_autoAddMode.isEmpty())
+    if (reasons.isEmpty() && !m_autoAddMode.isEmpty())
         return;
-    showQueueNotice(reason.isEmpty() ? tr("No job was queued: the Log tab says why.") : reason, true);
+    QStringList shown;
+    for (const QString &reason : reasons)
+        shown << QString(reason).replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed();
+    shown.removeAll(QString());
+    shown.removeDuplicates();
+    if (shown.isEmpty()) {
+        showQueueNotice(tr("No job was queued: the Log tab says why."), true);
+        m_shownRefusals.clear();
+        return;
+    }
+    // Each reason goes to the log once, as its own line.
+    for (const QString &reason : qAsConst(shown))
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
+    if (m_mainTab)
+        m_mainTab->showQueueNotice(refusalText(shown), true);
+    if (m_simpleModeTab)
+        m_simpleModeTab->showQueueNotice(refusalText(shown), true);
+    m_shownRefusals = shown;
+}
+
+void VidraxMainWindow::watchShownRefusals()
+{
+    // A change of any setting a check reads may mend a shown refusal: one
+    // look once the changes of this turn of the event loop are in.
+    m_refusalRecheck.setSingleShot(true);
+    m_refusalRecheck.setInterval(0);
+    connect(&m_refusalRecheck, &QTimer::timeout, this, &VidraxMainWindow::recheckShownRefusals);
+    // The models with saved settings are those the checks read.
+    QList<VidraxModel *> models{m_mainTabModel, m_globalModel};
+    for (const QString &name : savedDefaultsModels()) {
+        VidraxModel *model = findModel(name);
+        if (model && !models.contains(model))
+            models << model;
+    }
+    for (VidraxModel *model : qAsConst(models)) {
+        if (!model)
+            continue;
+        connect(model, &VidraxModel::changed, this, [this] {
+            if (!m_shownRefusals.isEmpty() && !m_refusalRecheck.isActive())
+                m_refusalRecheck.start();
+        });
+    }
+}
+
+void VidraxMainWindow::recheckShownRefusals()
+{
+    if (m_shownRefusals.isEmpty())
+        return;
+    QStringList found = queueRefusals();
+    if (m_mainTab && m_mainTab->currentContainerNode())
+        found += PreJobChecks::currentRefusals(preJobCheckInputs());
+    for (QString &reason : found)
+        reason = reason.replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed();
+    // Only what still holds stays; a new reason waits until the user asks
+    // again.
+    QStringList still;
+    for (const QString &reason : qAsConst(m_shownRefusals)) {
+        if (found.contains(reason))
+            still << reason;
+    }
+    if (still == m_shownRefusals)
+        return;
+    sendMessage(GUI, QStringLiteral("shown refusals that still hold"), still);
+    m_shownRefusals = still;
+    const QString text = still.isEmpty() ? QString() : refusalText(still);
+    if (m_mainTab)
+        m_mainTab->showQueueNotice(text, true);
+    if (m_simpleModeTab)
+        m_simpleModeTab->showQueueNotice(text, true);
 }
 
 QList<ContainerNode *> VidraxMainWindow::jobInputContainers() const
@@ -134,8 +221,7 @@ QString VidraxMainWindow::missingAudioNotice(const QList<ContainerNode *> &input
     // languages, none they can handle).
     QStringList silent;
     for (const ContainerNode *container : inputs) {
-        if (container && !container->audioStreams().isEmpty() && !jobTakesAudioOf(container)
-            && !m_noAudioNoticeGiven.contains(container->input()))
+        if (container && !container->audioStreams().isEmpty() && !jobTakesAudioOf(container))
             silent << container->input();
     }
     if (silent.isEmpty())
@@ -170,7 +256,7 @@ QString VidraxMainWindow::missingSubtitleNotice(const QList<ContainerNode *> &in
 {
     QStringList bare;
     for (const ContainerNode *container : inputs) {
-        if (!container || m_noSubtitleNoticeGiven.contains(container->input()) || jobTakesSubtitlesOf(container))
+        if (!container || jobTakesSubtitlesOf(container))
             continue;
         // The current input's choices also hold the subtitle files found
         // beside it.
@@ -204,14 +290,7 @@ void VidraxMainWindow::noticeWhatJobsLeaveOut()
     notices.removeAll(QString());
     if (notices.isEmpty())
         return;
-    // Said once for an input: queueing it again needs no second telling.
-    for (const ContainerNode *container : qAsConst(inputs)) {
-        if (!container)
-            continue;
-        if (!container->audioStreams().isEmpty() && !jobTakesAudioOf(container))
-            m_noAudioNoticeGiven.insert(container->input());
-        if (!jobTakesSubtitlesOf(container))
-            m_noSubtitleNoticeGiven.insert(container->input());
-    }
+    // Said for every job: each result that loses the sound is one the user
+    // may not expect.
     showQueueNotice(notices.join(QLatin1Char(' ')), false);
 }

@@ -29,6 +29,8 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QEvent>
@@ -162,6 +164,9 @@ void VidraxMainWindow::minimizeWindow()
         layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     resize(sizeHint());
+    // The size the tab asks for stays inside the screen too.
+    if (isVisible())
+        fitIntoScreen(false);
 }
 
 void VidraxMainWindow::setMyWindowFlags()
@@ -375,37 +380,79 @@ void VidraxMainWindow::handleKeyF12(bool shift)
         close();
 }
 
-namespace {
-
-// The window, frame included, inside the free part of the screen it opens
-// on: no edge lies off the screen or under a panel.
-void fitIntoScreen(QWidget *window)
+QScreen *VidraxMainWindow::screenToFit() const
 {
-    QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    const QRect free = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QSize margins(std::max(0, frame.width() - window->width()), std::max(0, frame.height() - window->height()));
-    const QSize room = free.size() - margins;
-    if (window->width() > room.width() || window->height() > room.height())
-        window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
-    QRect placed = window->frameGeometry();
-    placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() - placed.width() + 1)));
-    placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() - placed.height() + 1)));
-    if (placed.topLeft() != window->frameGeometry().topLeft())
-        window->move(placed.topLeft());
+    // The screen the window (its saved place) lies on most; a place on no
+    // screen any more goes to the one the window system gave it.
+    if (QScreen *screen = QGuiApplication::screenAt(frameGeometry().center()))
+        return screen;
+    if (QScreen *screen = this->screen())
+        return screen;
+    return QGuiApplication::primaryScreen();
 }
 
-} // namespace
+void VidraxMainWindow::fitIntoScreen(bool centre)
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    // The size the layouts give the window first: what is fitted and
+    // centred is the window as it will be shown.
+    if (QLayout *own = layout())
+        own->activate();
+    if (width() < minimumSizeHint().width() || height() < minimumSizeHint().height())
+        resize(size().expandedTo(minimumSizeHint()));
+    QScreen *screen = screenToFit();
+    if (!screen)
+        return;
+    // The window, frame included, inside the free part of the screen: no
+    // edge lies off the screen or under a panel.
+    const QRect free = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize margins(std::max(0, frame.width() - width()), std::max(0, frame.height() - height()));
+    const QSize room = free.size() - margins;
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
+    QRect placed = frameGeometry();
+    if (centre)
+        placed.moveCenter(free.center());
+    placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() - placed.width() + 1)));
+    placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() - placed.height() + 1)));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
+}
+
+void VidraxMainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The frame the window manager puts around the window is known only
+    // once it is there: the window is fitted again with it, once.
+    if (m_fitWhenFramed && isVisible() && frameGeometry().size() != size()) {
+        m_fitWhenFramed = false;
+        fitIntoScreen(m_centreWhenFramed);
+        m_centreWhenFramed = false;
+    }
+}
+
+QStringList VidraxMainWindow::settingsLostOnClose()
+{
+    // Settings saved on closing anyway, or not to be saved at all, are not
+    // lost; an unattended run is not asked about its settings.
+    if (m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose")) || m_settingsFolderInUse
+        || !m_autoAddMode.isEmpty())
+        return {};
+    return unsavedSettingsAreas();
+}
 
 bool VidraxMainWindow::closeNeedsConfirmation()
 {
-    if (m_globalModel->getBool(QStringLiteral("warnOnClose")))
+    // Asked only where closing loses something: jobs that would stop, or
+    // settings that differ from the saved ones.
+    const bool warnOnClose = m_globalModel->getBool(QStringLiteral("warnOnClose"));
+    if (!warnOnClose && !m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")))
+        return false;
+    if (warnOnClose && m_jobManager && !m_jobManager->runningParents().isEmpty())
         return true;
-    // An unattended run is not asked about its settings.
-    return m_globalModel->getBool(QStringLiteral("warnOnDiffConfig")) && m_autoAddMode.isEmpty()
-           && !unsavedSettingsAreas().isEmpty();
+    return !settingsLostOnClose().isEmpty();
 }
 
 void VidraxMainWindow::closeEvent(QCloseEvent *event)
@@ -454,12 +501,7 @@ void VidraxMainWindow::askBeforeClosing()
                                     "pressed."))
                          .arg(outputs.join(QStringLiteral(", ")));
     }
-    // Settings saved on closing anyway, or not to be saved at all, are not
-    // asked about; an unattended run asks nothing.
-    const bool savesAnyway = m_globalModel->getBool(QStringLiteral("saveDefaultsOnClose"));
-    const QStringList unsaved = savesAnyway || m_settingsFolderInUse || !m_autoAddMode.isEmpty()
-                                    ? QStringList()
-                                    : unsavedSettingsAreas();
+    const QStringList unsaved = settingsLostOnClose();
     if (!unsaved.isEmpty()) {
         question = question + QStringLiteral("<br/><br/>")
                    + MessageText(tr("The settings of %1 differ from the saved ones and are lost unless they are "
@@ -508,7 +550,7 @@ void VidraxMainWindow::showEvent(QShowEvent *event)
     // The start-up has set what it found (tools, their versions, the
     // loaded defaults): from here on a change is the user's.
     rememberShownSettings();
-    fitIntoScreen(this);
+    fitIntoScreen(false);
 }
 
 void VidraxMainWindow::closeVidrax()
@@ -534,6 +576,9 @@ void VidraxMainWindow::finishClosing()
         saveDefaults();
     if (!m_settingsFolderInUse)
         saveWindowPosition();
+    // The queue is saved: the extracted subtitles its jobs don't take go.
+    if (m_mainTab)
+        m_mainTab->discardUntakenExtractions();
     if (m_trayIcon)
         m_trayIcon->hide();
     sendMessage(INFO, QStringLiteral("Closing Vidrax,.."));

@@ -16,6 +16,7 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTabWidget>
 
@@ -136,17 +137,21 @@ QString VidraxMainWindow::windowGeometryFile() const
 
 void VidraxMainWindow::saveWindowPosition()
 {
-    // Without a display the window was never shown: its geometry is only
-    // the restored one fitted to a screen nobody has, and saving it would
-    // replace the place the user last gave the window.
-    if (m_withoutDisplay)
-        return;
-    sendMessage(INFO, QStringLiteral(" saving current position"));
     // QSettings writes through a temporary file and renames it, so a failed
     // write leaves the last good file in place.
     QSettings settings(windowGeometryFile(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("state"), saveState(1));
+    // Where the user last opened an input: the file dialog opens there
+    // after a restart.
+    if (m_mainTab && !m_mainTab->lastInputFolder().isEmpty())
+        settings.setValue(QStringLiteral("lastInputFolder"), m_mainTab->lastInputFolder());
+    // Without a display the window was never shown: its geometry is only
+    // the restored one fitted to a screen nobody has, and saving it would
+    // replace the place the user last gave the window.
+    if (!m_withoutDisplay) {
+        sendMessage(INFO, QStringLiteral(" saving current position"));
+        settings.setValue(QStringLiteral("geometry"), saveGeometry());
+        settings.setValue(QStringLiteral("state"), saveState(1));
+    }
     settings.sync();
 }
 
@@ -155,12 +160,24 @@ void VidraxMainWindow::restoreWindowPosition()
     const QSettings settings(windowGeometryFile(), QSettings::IniFormat);
     // A damaged file reads as no values; restoreGeometry and restoreState
     // refuse bytes they cannot read and leave the window as it is.
-    if (settings.status() != QSettings::NoError)
-        return;
-    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
+    const bool readable = settings.status() == QSettings::NoError;
+    const QByteArray geometry = readable ? settings.value(QStringLiteral("geometry")).toByteArray() : QByteArray();
+    // The window at the size its layouts give it before it is placed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A first start (or a place that can't be read) opens in the middle of
+    // the screen.
+    const bool first = geometry.isEmpty() || !restoreGeometry(geometry);
+    sendMessage(GUI, QStringLiteral("window place restored"), !first);
+    const QByteArray state = readable ? settings.value(QStringLiteral("state")).toByteArray() : QByteArray();
     if (!state.isEmpty())
         restoreState(state, 1);
+    if (m_mainTab && readable)
+        m_mainTab->setLastInputFolder(settings.value(QStringLiteral("lastInputFolder")).toString());
+    // The saved place was the screen of another session: it is fitted to
+    // this one's free area now, and again once the frame is known.
+    fitIntoScreen(first);
+    sendMessage(GUI, QStringLiteral("window placed at"),
+                QStringLiteral("%1,%2 %3x%4").arg(x()).arg(y()).arg(width()).arg(height()));
+    m_fitWhenFramed = frameGeometry().size() == size();
+    m_centreWhenFramed = first && m_fitWhenFramed;
 }

@@ -103,8 +103,9 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
     m_mainTab->updateCollectorTools();
     // The start-up ends with the window as it was left and only the chosen tabs.
     setTitle();
-    restoreWindowPosition();
+    // The tabs first: they give the window its size, then it is placed.
     updateTabView();
+    restoreWindowPosition();
     if (inputs.isEmpty() || startUnattendedInputs(inputs))
         return;
     m_unattendedAnalysed = false;

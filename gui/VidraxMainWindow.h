@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTime>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -65,7 +66,9 @@ class QMessageBox;
 struct ToolAdditions;
 class QTabWidget;
 class QTextBrowser;
-class QTimer;
+struct PreJobCheckInputs;
+class QScreen;
+class QMoveEvent;
 class SelectionHelper;
 class SendIRCMessage;
 class SendSSLMail;
@@ -294,6 +297,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -400,8 +404,16 @@ private:
     // The areas whose settings differ from those first shown or last saved,
     // as the user knows them.
     QStringList unsavedSettingsAreas();
+    // The areas whose changed settings a close would lose.
+    QStringList settingsLostOnClose();
     QHash<QString, QHash<QString, QString>> m_shownSettings;
     bool m_shownSettingsTaken = false;
+    // The window in the free area of its screen: at every start, the
+    // saved place included, and once more when the frame is known.
+    QScreen *screenToFit() const;
+    void fitIntoScreen(bool centre);
+    bool m_fitWhenFramed = false;
+    bool m_centreWhenFramed = false;
     // Fields that follow the input (its size, colours, the sizes calculated
     // from it): set while an input is analysed, chosen or queued, they are
     // no setting of the user's.
@@ -713,16 +725,25 @@ private:
     void continueQueueAfterAutoAdd(bool created);
 
     // --- MainWindowQueueNotices.cpp: what "Add to Queue" says beside itself ---
-    // Why a request can't be queued as things stand, in the window's words
-    // (what to do, and where); empty when nothing stands in the way.
-    QString queueRefusal() const;
+    // What the window itself sees standing in a request's way, in its own
+    // words (what to do, and where); the checks add theirs.
+    QStringList queueRefusals() const;
+    // What the checks read of the window and its models.
+    PreJobCheckInputs preJobCheckInputs() const;
     // Beside the "Add to Queue" buttons and in the log; empty hides it.
     void showQueueNotice(const QString &text, bool problem);
-    // A refused request: its reason, or a pointer to the log.
-    void refuseQueueing(const QString &reason);
+    // A refused request: all its reasons together, each logged once, or a
+    // pointer to the log.
+    void refuseQueueing(const QStringList &reasons);
+    // Shown refusals are looked at again when a setting changes; those whose
+    // cause is gone leave the notice.
+    void watchShownRefusals();
+    void recheckShownRefusals();
+    QStringList m_shownRefusals;
+    QTimer m_refusalRecheck;
     // After jobs were made: each input with sound whose job takes none of
-    // it, and each with subtitles whose job takes none of them, is told so
-    // once.
+    // it, and each with subtitles whose job takes none of them, is told so,
+    // for every job.
     void noticeWhatJobsLeaveOut();
     QString missingAudioNotice(const QList<ContainerNode *> &inputs) const;
     QString missingSubtitleNotice(const QList<ContainerNode *> &inputs) const;
@@ -734,8 +755,6 @@ private:
     // The containers that get a job each when the current input is queued:
     // every analysed input of a list of files, none for a disc's titles.
     QList<ContainerNode *> jobInputContainers() const;
-    QSet<QString> m_noAudioNoticeGiven;
-    QSet<QString> m_noSubtitleNoticeGiven;
     void extractFontsAndAttachments();
 
     // --- MainWindowUnattended.cpp: the inputs of an unattended run, one by one ---

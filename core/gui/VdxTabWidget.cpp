@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeView>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 VdxTabWidget::VdxTabWidget(QWidget *parent)
@@ -86,6 +89,54 @@ QMenuBar *VdxTabWidget::createMenuBar(QWidget *container, const QHash<QString, Q
     return menuBar;
 }
 
+namespace {
+
+// The layout below root that holds widget as one of its own items.
+QLayout *layoutHolding(QLayout *root, QWidget *widget)
+{
+    if (!root)
+        return nullptr;
+    if (root->indexOf(widget) >= 0)
+        return root;
+    for (int i = 0; i < root->count(); ++i) {
+        if (QLayout *found = layoutHolding(root->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QScrollArea *VdxTabWidget::noticeArea(QLabel *notice)
+{
+    if (QWidget *viewport = notice->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(viewport->parentWidget()); area && area->widget() == notice)
+            return area;
+    }
+    QWidget *holder = notice->parentWidget();
+    QLayout *layout = holder ? layoutHolding(holder->layout(), notice) : nullptr;
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    if (!box)
+        return nullptr;
+    // A long notice scrolls in the room its row has instead of making the
+    // row, and so the window, taller.
+    const int index = box->indexOf(notice);
+    auto *area = new QScrollArea(holder);
+    area->setObjectName(notice->objectName() + QStringLiteral("Area"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->viewport()->setAutoFillBackground(false);
+    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    box->removeWidget(notice);
+    area->setWidget(notice);
+    notice->setAutoFillBackground(false);
+    box->insertWidget(index, area);
+    area->setVisible(!notice->isHidden());
+    return area;
+}
+
 void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
 {
     notice->setText(text);
@@ -93,15 +144,54 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
     QFont font = notice->font();
     font.setBold(problem);
     notice->setFont(font);
+    QScrollArea *area = noticeArea(notice);
+    QWidget *shown = area ? static_cast<QWidget *>(area) : notice;
     // Room for the whole line, taken from the widgets beside it, up to half
     // the window; a longer text wraps there rather than widening the window.
-    const int whole = QFontMetrics(font).horizontalAdvance(text) + 2 * notice->margin() + 4;
-    const int half = notice->window() ? notice->window()->width() / 2 : whole;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int whole = 0;
+    for (const QString &line : lines)
+        whole = qMax(whole, QFontMetrics(font).horizontalAdvance(line) + 2 * notice->margin() + 4);
+    QWidget *window = notice->window();
+    const int half = window ? window->width() / 2 : whole;
     const int room = qMin(whole, qMax(half, 240));
-    notice->setWordWrap(whole > room);
-    notice->setMinimumWidth(room);
-    notice->setMaximumWidth(room);
-    notice->setVisible(!text.isEmpty());
+    notice->setWordWrap(whole > room || lines.size() > 1);
+    shown->setMinimumWidth(room);
+    shown->setMaximumWidth(room);
+    if (text.isEmpty() || !area) {
+        notice->setVisible(!text.isEmpty());
+        shown->setVisible(!text.isEmpty());
+        return;
+    }
+    // The row's height as the other widgets in it make it, and whatever the
+    // tab holding it has beyond the height it asks for: more would make the
+    // tab, and so the window (which may keep to the size its tabs ask for),
+    // grow.
+    int row = notice->fontMetrics().height() + 2 * notice->margin();
+    QWidget *holder = area->parentWidget();
+    if (QLayout *layout = holder ? layoutHolding(holder->layout(), area) : nullptr) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget() != area && !item->isEmpty())
+                row = qMax(row, item->sizeHint().height());
+        }
+    }
+    area->setFixedHeight(row);
+    int spare = 0;
+    if (holder && holder->isVisible()) {
+        const int asked = qMax(holder->minimumSize().height(),
+                               qMax(holder->minimumSizeHint().height(), holder->sizeHint().height()));
+        spare = qMax(0, holder->height() - asked);
+    }
+    notice->setVisible(true);
+    area->setVisible(true);
+    const int needed = notice->heightForWidth(room);
+    if (needed <= row + spare) {
+        area->setFixedHeight(qMax(row, needed));
+        return;
+    }
+    // Too long for the room there is: it scrolls.
+    area->setFixedHeight(row + spare);
 }
 
 void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString &image)

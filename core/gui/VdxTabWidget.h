@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QAction;
 class QLabel;
+class QScrollArea;
 class QMenuBar;
 class ModelGuiMediator;
 
@@ -23,6 +24,9 @@ class VdxTabWidget : public QWidget, public ToolTipFontSizeKeeper
 {
     Q_OBJECT
 public:
+    // The scroll area a notice label is shown in, made on first use in the
+    // label's place in its layout (none for a label outside a box layout).
+    static QScrollArea *noticeArea(QLabel *notice);
     explicit VdxTabWidget(QWidget *parent = nullptr);
     ~VdxTabWidget() override;
 
@@ -68,8 +72,10 @@ protected:
     // has none, when it keeps its text; then the tab adjusts its size.
     void applyButtonIcons(const QList<QPair<QAbstractButton *, QString>> &buttons);
     // A notice label beside an action: the text (plain), bold when it is a
-    // problem; an empty text hides it.
+    // problem; an empty text hides it. It never makes the window larger: a
+    // text longer than the room there is scrolls.
     static void showNotice(QLabel *notice, const QString &text, bool problem);
+
 
     ModelGuiMediator *m_mediator = nullptr;
     bool m_iconsDisabled = false;

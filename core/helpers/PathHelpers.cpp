@@ -205,14 +205,21 @@ QString replacedInFileName(const QString &path, const QString &from, const QStri
 
 QString withNewBeforeExtension(const QString &path)
 {
-    QString name = path;
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > slash + 1)
-        name.insert(dot, QLatin1String("_new"));
-    else
-        name += QLatin1String("_new");
-    return name;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int end = dot > slash + 1 ? dot : int(path.size());
+    QString base = path.left(end);
+    const QString extension = path.mid(end);
+    // The next free name counts on rather than stacking: movie_new,
+    // movie_new_2, movie_new_3.
+    static const QRegularExpression counted(QStringLiteral("_new(?:_(\\d+))?$"));
+    const QRegularExpressionMatch match = counted.match(base.mid(slash + 1));
+    if (!match.hasMatch())
+        return base + QLatin1String("_new") + extension;
+    bool numeric = false;
+    const int number = match.captured(1).toInt(&numeric);
+    base.chop(match.capturedLength());
+    return base + QLatin1String("_new_") + QString::number(numeric ? number + 1 : 2) + extension;
 }
 
 qint64 fileSize(const QString &path)

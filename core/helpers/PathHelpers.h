@@ -33,9 +33,10 @@ QString directoryOfPath(const QString &path);    // everything before the last s
 QString withoutTrailingSeparator(const QString &path);
 QString getFileSuffix(const QString &path);      // lower case, at most 6 characters
 QString withoutExtension(const QString &path);   // the path up to the last dot of its file name
-// "movie.mkv" -> "movie_new.mkv": "_new" goes before the file name's
-// extension, or at the end of a name without one (a hidden file's leading
-// dot is no extension); never into the folder part.
+// The next name to try for a taken one: "movie.mkv" -> "movie_new.mkv" ->
+// "movie_new_2.mkv" -> "movie_new_3.mkv". "_new" goes before the file
+// name's extension, or at the end of a name without one (a hidden file's
+// leading dot is no extension); never into the folder part.
 QString withNewBeforeExtension(const QString &path);
 // The offset where the file-name part of a path (quoted or not) begins:
 // a name is changed there, never in the folders above it.

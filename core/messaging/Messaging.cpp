@@ -1,5 +1,7 @@
 #include "core/messaging/Messaging.h"
 
+#include "core/messaging/ConsoleOutput.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -43,8 +45,24 @@ void ProgressDispatcher::dispatch(double percent, const QString &message)
     emit progressSignal(static_cast<int>(percent + 0.5), message);
 }
 
+namespace {
+int quietDepth = 0;
+} // namespace
+
+QuietMessages::QuietMessages()
+{
+    ++quietDepth;
+}
+
+QuietMessages::~QuietMessages()
+{
+    --quietDepth;
+}
+
 void sendMessage(MessageTypes types, const QString &text)
 {
+    if (quietDepth > 0)
+        types &= ~MessageTypes(ERROR | INFO | POPUP | LOG | REPORT | STATUS | TITLE | SYSTEM | CONSOLE);
     MessageDispatcher::instance()->dispatch(types, text);
 }
 

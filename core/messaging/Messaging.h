@@ -59,6 +59,18 @@ void sendMessage(MessageTypes types, const QString &label, const QHash<QString, 
 void sendMessage(MessageTypes types, const QString &label, const QHash<QString, double> &values);
 void sendMessage(MessageTypes types, const QString &label, const QHash<int, QString> &values);
 
+// While one lives, messages meant for the user (boxes, log, console, status,
+// title) are dropped and only traces go on: for a second look at the same
+// settings that must not tell the user again what was told already.
+class QuietMessages
+{
+public:
+    QuietMessages();
+    ~QuietMessages();
+    QuietMessages(const QuietMessages &) = delete;
+    QuietMessages &operator=(const QuietMessages &) = delete;
+};
+
 void sendProgress(double percent, const QString &message);
 void sendProgress(double percent, const MessageText &message);
 

@@ -234,7 +234,7 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
     } else if (applied) {
         const QSet<QString> changes = m_pendingChanges;
         m_pendingChanges.clear();
-        emit changed(this, changes);
+        announceChanges(changes);
     }
 
     // Secrets leave the file only after the protected storage has them.

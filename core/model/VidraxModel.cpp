@@ -263,7 +263,7 @@ void VidraxModel::set(const QString &fieldName, const QString &property, const Q
     m_pendingChanges.clear();
     sendMessage(INTERNALS, QLatin1String(" -> emitting ") + objectName() + QLatin1String(" changed fields"),
                 sortedNames(changes));
-    emit changed(this, changes);
+    announceChanges(changes);
     sendMessage(INTERNALS, QStringLiteral(" finished events,.."));
 }
 
@@ -419,7 +419,7 @@ void VidraxModel::update(const VidraxModel *model, const QSet<QString> &changes)
     // that calls set on this model would change the set the later slots get.
     const QSet<QString> announced = m_pendingChanges;
     m_pendingChanges.clear();
-    emit changed(this, announced);
+    announceChanges(announced);
 }
 
 // ------------------------------------------------------------------- other
@@ -473,4 +473,20 @@ void VidraxModel::takeSecretFromFile(const QString &fieldName, const QString &va
     set(fieldName, valueProperty, QVariant(value));
     if (done)
         done(false);
+}
+
+namespace {
+int deliveredChanges = 0;
+} // namespace
+
+int VidraxModel::changeDepth()
+{
+    return deliveredChanges;
+}
+
+void VidraxModel::announceChanges(const QSet<QString> &changes)
+{
+    ++deliveredChanges;
+    emit changed(this, changes);
+    --deliveredChanges;
 }

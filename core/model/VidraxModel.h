@@ -102,6 +102,10 @@ public:
     QString version() const { return m_version; }
     // Names changed since the pending set was last cleared.
     QSet<QString> pendingChanges() const { return m_pendingChanges; }
+    // How many changed() signals of models are being delivered right now:
+    // a receiver that sees more than one is hearing of a change made in
+    // answer to another (a model following another, a rule of an area).
+    static int changeDepth();
 
     // --- XML form ---
     // Builds the model element (named rootName, or the model's name when that
@@ -138,6 +142,8 @@ protected:
     virtual void takeSecretFromFile(const QString &field, const QString &value, SecretStored done);
 
 private:
+    // Emits changed, counted in changeDepth while it is delivered.
+    void announceChanges(const QSet<QString> &changes);
     template<typename Field> Field *createField(const QString &name);
     void addField(VidraxField *created, bool enabled);
     int applyXmlElement(const QDomElement &element, bool checkVersion, bool setDefault,

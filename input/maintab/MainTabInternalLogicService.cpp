@@ -339,10 +339,8 @@ QString MainTabInternalLogicService::multiOutputName(VidraxModel *model, const Q
     name = asFileName(name + suffix);
     const QString extension = QLatin1Char('.') + container;
     QString path = joinFolderAndName(folder, name + extension);
-    while (pathsSoFar.contains(path) || fileExists(path)) {
-        const int cut = path.lastIndexOf(extension);
-        path = (cut >= 0 ? path.left(cut) : path) + QLatin1String("_new") + extension;
-    }
+    while (pathsSoFar.contains(path) || fileExists(path))
+        path = withNewBeforeExtension(path);
     return path;
 }
 

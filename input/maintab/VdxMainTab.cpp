@@ -3,6 +3,8 @@
 
 #include "input/maintab/VdxMainTab.h"
 
+#include "core/helpers/ProgramFiles.h"
+
 #include "core/CommandText.h"
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/ModelGuiMediator.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
@@ -43,6 +46,12 @@ VdxMainTab::VdxMainTab(QWidget *parent, InputStatisticsView *stats)
 {
     setObjectName(QStringLiteral("VdxMainTab"));
     setupUi();
+    // What the program extracts for the queue is its own until a job takes
+    // it; what no job took goes when the input is closed or the program ends.
+    connect(this, &VdxMainTab::addToSubtitleQueue, this, [this](const QString &path) {
+        if (ProgramFiles::contains(path) && !m_queueExtractions.contains(path))
+            m_queueExtractions << path;
+    });
 }
 
 VdxMainTab::~VdxMainTab()
@@ -58,7 +67,29 @@ VdxMainTab::~VdxMainTab()
             disconnect(extractor, nullptr, this, nullptr);
     }
     unlockGui();
+    discardUntakenExtractions();
     delete ui;
+}
+
+void VdxMainTab::discardUntakenExtractions()
+{
+    for (const QString &path : qAsConst(m_queueExtractions)) {
+        QStringList files{path};
+        // A VobSub pair goes together.
+        if (path.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive))
+            files << path.left(path.size() - 4) + QStringLiteral(".sub");
+        for (const QString &file : qAsConst(files)) {
+            // A job that takes the file owns it now; a file changed since it
+            // was written is no longer the program's.
+            if (!ProgramFiles::contains(file) || ProgramFiles::isClaimed(file))
+                continue;
+            if (QFile::remove(file)) {
+                ProgramFiles::remove(file);
+                sendMessage(GUI, QStringLiteral("removed an extracted subtitle no job took"), file);
+            }
+        }
+    }
+    m_queueExtractions.clear();
 }
 
 namespace {

@@ -153,6 +153,12 @@ public:
     // Beside "Add to Queue": why a request was refused (problem) or what the
     // queued job will lack, in the window's words; an empty text hides it.
     void showQueueNotice(const QString &text, bool problem);
+    // Where the input dialog opens when there is no input: the folder of the
+    // input last chosen; the window keeps it across a restart.
+    QString lastInputFolder() const;
+    // Removes the subtitles extracted for the queue that no queued job took.
+    void discardUntakenExtractions();
+    void setLastInputFolder(const QString &folder);
     // The notice shown; empty when none is.
     QString queueNotice() const;
     // An output field's typed text once typing ends: a bare name goes into
@@ -347,6 +353,10 @@ private:
     InputStatisticsView *m_avStats = nullptr;
 
     QString m_defaultInputPath;
+    // The folder of the input the user last chose in a dialog.
+    QString m_lastInputFolder;
+    QStringList m_queueExtractions;
+    void noteOpenedInput(const QString &path);
     QString m_defaultOutputPath;
     QList<ContainerNode *> m_inputs;
     ContainerNode *m_currentContainer = nullptr;

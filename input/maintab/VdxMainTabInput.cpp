@@ -144,6 +144,9 @@ void VdxMainTab::setInputs(const QStringList &inputs, bool subdirectories)
     const QString shown = inputs.join(inputSeparator());
     sendMessage(GUI, QLatin1String("setInput, input: ") + shown + QLatin1String(", subdirectories"),
                 subdirectories);
+    // The input that was open is closed: what was extracted of it for the
+    // queue and no job took goes.
+    discardUntakenExtractions();
     sendMessage(GUI, QStringLiteral("clearQueues,..."));
     emit clearQueues();
     m_didAutoRoutinesForContainer.clear();
@@ -438,9 +441,33 @@ void VdxMainTab::on_inputPushButton_clicked()
 
 QString VdxMainTab::dialogStartFolder(const QString &oldInput) const
 {
-    // Paths here have no drive letters; the folder is used as it is.
+    // Paths here have no drive letters; the folder is used as it is. Without
+    // an input the dialog opens where the user last opened one, in this
+    // session or the one before.
     const QString folder = getFolder(oldInput);
-    return folder.trimmed().isEmpty() ? m_defaultInputPath : folder;
+    if (!folder.trimmed().isEmpty())
+        return folder;
+    if (!m_lastInputFolder.isEmpty() && QFileInfo(m_lastInputFolder).isDir())
+        return m_lastInputFolder;
+    return m_defaultInputPath;
+}
+
+QString VdxMainTab::lastInputFolder() const
+{
+    return m_lastInputFolder;
+}
+
+void VdxMainTab::setLastInputFolder(const QString &folder)
+{
+    m_lastInputFolder = folder.trimmed();
+}
+
+void VdxMainTab::noteOpenedInput(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (!path.trimmed().isEmpty() && !folder.isEmpty())
+        m_lastInputFolder = folder;
 }
 
 QString VdxMainTab::inputFileFilter() const
@@ -459,8 +486,11 @@ QString VdxMainTab::inputFileFilter() const
 QStringList VdxMainTab::chooseInputFiles(const QString &oldInput)
 {
     sendMessage(GUI, QStringLiteral("onInputFile, oldInput"), oldInput);
-    return presenter()->getOpenFileNames(this, tr("Select input file"), dialogStartFolder(oldInput),
-                                         inputFileFilter());
+    const QStringList chosen = presenter()->getOpenFileNames(this, tr("Select input file"),
+                                                             dialogStartFolder(oldInput), inputFileFilter());
+    if (!chosen.isEmpty())
+        noteOpenedInput(chosen.first());
+    return chosen;
 }
 
 void VdxMainTab::onInputFile(const QStringList &selection)
@@ -493,6 +523,7 @@ QStringList VdxMainTab::chooseDvdFolder(const QString &oldInput)
     if (folder.trimmed().isEmpty())
         return QStringList();
     folder = withoutTrailingSeparator(folder);
+    noteOpenedInput(folder);
     // Copies of a disc may have lower-case names: VIDEO_TS and the title
     // files are matched without regard to case.
     if (!QFileInfo(folder).fileName().contains(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive)) {
@@ -562,6 +593,7 @@ QString VdxMainTab::selectPlaylistFolder()
         presenter()->getExistingDirectory(this, tr("Select PLAYLIST folder"), QDir::toNativeSeparators(start));
     if (chosen.isEmpty())
         return QString();
+    noteOpenedInput(withoutTrailingSeparator(chosen));
     return withoutTrailingSeparator(chosen);
 }
 

@@ -339,7 +339,9 @@ void VdxMainTab::startSubtitleExtraction(StreamNode *stream, bool dvd, bool add,
         return;
     }
     extractor->setStreamIndex(index);
-    setIntermediateFolder(extractor, add && extractingForJob());
+    // Whatever goes into the queue is an intermediate file of the job that
+    // takes it; only a plain extraction is the user's, beside the output.
+    setIntermediateFolder(extractor, add);
     sendMessage(GUI, QStringLiteral("  enabling subtitle extraction for extractSubtitle,.."));
     setSubtitleExtracting(true);
     emit extractingSubtitleFrom(stream->input());
@@ -391,7 +393,7 @@ void VdxMainTab::extractAllSubtitles(bool matroska)
         return;
     const QString output = extractAllSubtitlesGetOutput();
     const QList<StreamNode *> streams = m_currentContainer->subtitleStreams();
-    setIntermediateFolder(extractor, m_extractAddSubtitle && extractingForJob());
+    setIntermediateFolder(extractor, m_extractAddSubtitle);
     emit extractingSubtitleFrom(streams.first()->input());
     setSubtitleExtracting(true);
     const QStringList languages = validLanguages();

@@ -40,36 +40,72 @@ bool modelsPresent(const PreJobCheckInputs &inputs)
            && inputs.mainTabModel;
 }
 
-// Steps after the program-folder question.
-bool runRemainingChecks(const PreJobCheckInputs &inputs)
+bool outputFolderChosen(const VidraxModel &globalModel)
 {
-    PreJobChecks::showInputWarnings(inputs.currentContainer, inputs.currentVideoStream, inputs.videoHandling,
-                                    inputs.audioHandling);
+    return !globalModel.getString(QStringLiteral("defaultOutputPath")).trimmed().isEmpty()
+           || !globalModel.getString(QStringLiteral("outputDir")).trimmed().isEmpty();
+}
+
+// The checks that ask nothing and change nothing, each run whatever the
+// others found, so that one request hears of all that stops it.
+bool runSettingChecks(const PreJobCheckInputs &inputs)
+{
+    bool passed = true;
     if (!inputs.tsMuxerCantBeUsed) {
         if (!PreJobChecks::checkUNC(inputs.output, inputs.audioHandling, *inputs.globalModel, *inputs.audioModel)) {
             sendMessage(GUI, QStringLiteral(" -> did not pass checkUNC"));
-            return false;
+            passed = false;
         }
         if (!PreJobChecks::checkAscii(inputs.input, inputs.audioHandling, *inputs.mainTabModel, *inputs.audioModel,
                                       *inputs.globalModel, inputs.currentVideoStream)) {
             sendMessage(GUI, QStringLiteral(" -> did not pass checkAscii"));
-            return false;
+            passed = false;
         }
     }
     if (!PreJobChecks::checkContainer(*inputs.mainTabModel, *inputs.globalModel)) {
         sendMessage(GUI, QStringLiteral(" -> did not pass checkContainer"));
-        return false;
+        passed = false;
     }
     if (!PreJobChecks::checkAVS(inputs)) {
         sendMessage(GUI, QStringLiteral(" -> did not pass checkAVS"));
-        return false;
+        passed = false;
     }
     if (!PreJobChecks::checkToolVersions(inputs.input, inputs.output, inputs.toolVersions)) {
         sendMessage(GUI, QStringLiteral(" -> did not pass checkToolVersions"));
-        return false;
+        passed = false;
     }
-    // Only for a request that is going to be queued, and as a box only the
-    // first time in a session: later requests find it in the log.
+    return passed;
+}
+
+// The folders and the settings, without the program-folder question.
+bool runChecksWithoutQuestion(const PreJobCheckInputs &inputs, const QString &applicationFolder)
+{
+    bool passed = PreJobChecks::checkPaths(*inputs.globalModel, *inputs.mainTabModel);
+    if (inputs.output.isEmpty()) {
+        sendMessage(INFO, QStringLiteral(" -> ") + PreJobChecks::tr("Empty video output -> nothing to do"));
+        PreJobChecks::refuse(PreJobChecks::missingOutputRefusal(outputFolderChosen(*inputs.globalModel)));
+        passed = false;
+    }
+    // A folder that is missing was named already; one that is there but
+    // takes no files is said now, unless the question about the program
+    // folder comes first.
+    if (PreJobChecks::tempPathRefusal(*inputs.globalModel).isEmpty() && !PreJobChecks::tempFolderWritable(*inputs.globalModel))
+        passed = false;
+    const QString outputFolder = getFolder(inputs.output);
+    if (!outputFolder.isEmpty() && outputFolder != applicationFolder && pathExists(outputFolder)
+        && !PreJobChecks::outputFolderWritable(outputFolder))
+        passed = false;
+    // Without an output there is no container to judge the streams by.
+    return !inputs.output.isEmpty() && runSettingChecks(inputs) && passed;
+}
+
+// Said when the request is about to be queued.
+void noticeWhatTheRequestLoses(const PreJobCheckInputs &inputs)
+{
+    PreJobChecks::showInputWarnings(inputs.currentContainer, inputs.currentVideoStream, inputs.videoHandling,
+                                    inputs.audioHandling);
+    // As a box only the first time in a session: later requests find it in
+    // the log.
     const QString omissions = PreJobChecks::mp4ThroughFFmpegNotice(inputs);
     if (!omissions.isEmpty()) {
         static QSet<QString> shown;
@@ -77,7 +113,6 @@ bool runRemainingChecks(const PreJobCheckInputs &inputs)
         shown.insert(omissions);
         sendMessage(seen ? LOG : POPUP, omissions);
     }
-    return true;
 }
 
 bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
@@ -85,26 +120,37 @@ bool mp4ThroughFFmpeg(const VidraxModel &globalModel)
     return mp4MuxedByFFmpeg(globalModel.getString(QStringLiteral("MP4Box")));
 }
 
+QString applicationFolderOf(const PreJobCheckInputs &inputs)
+{
+    return inputs.applicationFolder.isEmpty() ? Platform::programFolder() : inputs.applicationFolder;
+}
+
 } // namespace
 
 namespace {
-QString lastRefusalText;
+QStringList refusalTexts;
 } // namespace
 
 void PreJobChecks::refuse(const QString &reason)
 {
-    lastRefusalText = reason;
-    sendMessage(ERROR, reason);
+    // The window shows and logs the reasons together, each once.
+    if (!reason.isEmpty() && !refusalTexts.contains(reason))
+        refusalTexts << reason;
 }
 
-QString PreJobChecks::lastRefusal()
+void PreJobChecks::clearRefusals()
 {
-    return lastRefusalText;
+    refusalTexts.clear();
+}
+
+QStringList PreJobChecks::refusals()
+{
+    return refusalTexts;
 }
 
 void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> checked)
 {
-    lastRefusalText.clear();
+    clearRefusals();
     const QPointer<VidraxModel> subtitleModel = inputs.subtitleModel;
     std::function<void(bool)> done = [subtitleModel, checked = std::move(checked)](bool passed) {
         if (!passed)
@@ -113,10 +159,6 @@ void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(
     };
     if (!modelsPresent(inputs)) {
         sendMessage(JOBS, QStringLiteral("Pre-job checks without their settings models, request refused."));
-        done(false);
-        return;
-    }
-    if (!checkPaths(*inputs.globalModel, *inputs.mainTabModel)) {
         done(false);
         return;
     }
@@ -132,41 +174,60 @@ void PreJobChecks::doChecks(const PreJobCheckInputs &inputs, std::function<void(
     sendMessage(JOBS, QStringLiteral(" tsMuxerCantBeUsed"), inputs.tsMuxerCantBeUsed);
     sendMessage(JOBS, QStringLiteral(" mkvmergeHandlesHevc"),
                 mkvmergeHandlesHevc(inputs.toolVersions.value(QStringLiteral("mkvmerge"))));
-
-    if (inputs.output.isEmpty()) {
-        sendMessage(INFO, QStringLiteral(" -> ") + tr("Empty video output -> nothing to do"));
-        done(false);
-        return;
-    }
     if (!inputs.currentContainer) {
+        checkPaths(*inputs.globalModel, *inputs.mainTabModel);
         sendMessage(LOG | CONSOLE, tr("Ignoring input,.. since current container is NULL,.."));
         done(false);
         return;
     }
-    const QString applicationFolder =
-        inputs.applicationFolder.isEmpty() ? Platform::programFolder() : inputs.applicationFolder;
+    const QString applicationFolder = applicationFolderOf(inputs);
+    if (!runChecksWithoutQuestion(inputs, applicationFolder)) {
+        done(false);
+        return;
+    }
+    // Asked only of a request that nothing else refuses.
     checkDirs(inputs.mainWindow, applicationFolder, getFolder(inputs.output),
               [inputs, done = std::move(done)](bool passed) {
                   // The answer may come from the event loop: whatever went away
                   // meanwhile refuses the request.
-                  done(passed && modelsPresent(inputs) && inputs.currentContainer
-                       && tempFolderWritable(*inputs.globalModel) && runRemainingChecks(inputs));
+                  passed = passed && modelsPresent(inputs) && inputs.currentContainer;
+                  if (passed)
+                      noticeWhatTheRequestLoses(inputs);
+                  done(passed);
               });
+}
+
+QStringList PreJobChecks::currentRefusals(const PreJobCheckInputs &inputs)
+{
+    const QStringList told = refusalTexts;
+    refusalTexts.clear();
+    if (modelsPresent(inputs)) {
+        // What the checks would tell again stays unsaid.
+        const QuietMessages quiet;
+        if (inputs.currentContainer)
+            runChecksWithoutQuestion(inputs, applicationFolderOf(inputs));
+        else
+            checkPaths(*inputs.globalModel, *inputs.mainTabModel);
+    }
+    const QStringList found = refusalTexts;
+    refusalTexts = told;
+    return found;
 }
 
 bool PreJobChecks::checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
-    const QString refusal = pathRefusal(globalModel, mainTabModel);
-    if (refusal.isEmpty())
-        return true;
-    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(refusal));
-    return false;
+    const QStringList found = pathRefusals(globalModel, mainTabModel);
+    for (const QString &refusal : found)
+        refuse(refusal);
+    return found.isEmpty();
 }
 
 QString PreJobChecks::missingOutputRefusal(bool outputFolderSet)
 {
+    // A whole path needs no folder; a folder lets "Generate:" make the name.
     if (!outputFolderSet)
-        return tr("Choose an output folder first: Config → Path → Output folder");
+        return tr("Give the output a name first: type its whole path into the field beside \"Generate:\", or "
+                  "choose Config → Path → Output folder and tick \"Generate:\".");
     return tr("Give the output a name first: type it into the field beside \"Generate:\" on the Main tab, or tick "
               "\"Generate:\" to name each output after its input.");
 }
@@ -186,20 +247,30 @@ QString PreJobChecks::missingTempFolderRefusal(const QString &folder)
         .arg(QDir::toNativeSeparators(folder));
 }
 
-QString PreJobChecks::pathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
+QString PreJobChecks::tempPathRefusal(const VidraxModel &globalModel)
 {
     const QString temp = globalModel.getString(QStringLiteral("defaultTempPath")).trimmed();
-    if (temp.isEmpty() || !pathExists(temp))
+    if (temp.isEmpty() || !pathExists(relativeToAbsolutePath(temp)))
         return missingTempFolderRefusal(temp);
+    return QString();
+}
+
+QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
+{
     // The output goes to the current output folder, or else to the folder
     // of the output file named.
     QString outputFolder = globalModel.getString(QStringLiteral("outputDir")).trimmed();
     if (outputFolder.isEmpty())
         outputFolder = getFolder(mainTabModel.getString(QStringLiteral("output")).trimmed());
     if (outputFolder.isEmpty()) {
-        // Only a program without any output folder lacks one; with one set,
-        // what is missing is the output file.
-        return missingOutputRefusal(!globalModel.getString(QStringLiteral("defaultOutputPath")).trimmed().isEmpty());
+        // A bare name typed with no folder to put it in.
+        const QString named = mainTabModel.getString(QStringLiteral("output")).trimmed();
+        if (!named.isEmpty() && !outputFolderChosen(globalModel))
+            return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\", or "
+                                  "choose Config → Path → Output folder."))
+                .arg(QDir::toNativeSeparators(named))
+                .toString();
+        return missingOutputRefusal(outputFolderChosen(globalModel));
     }
     if (!pathExists(outputFolder))
         return missingOutputFolderRefusal(outputFolder);
@@ -215,6 +286,13 @@ QString PreJobChecks::pathRefusal(const VidraxModel &globalModel, const VidraxMo
                 .arg(QDir::toNativeSeparators(folder));
     }
     return QString();
+}
+
+QStringList PreJobChecks::pathRefusals(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
+{
+    QStringList found{tempPathRefusal(globalModel), outputPathRefusal(globalModel, mainTabModel)};
+    found.removeAll(QString());
+    return found;
 }
 
 void PreJobChecks::checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
@@ -259,7 +337,11 @@ bool PreJobChecks::outputFolderWritable(const QString &outputFolder)
         sendMessage(GUI, QStringLiteral("dirs are fine,..."));
         return true;
     }
-    sendMessage(ERROR, tr("Vidrax has no write access to the output folder!"), outputFolder);
+    refuse(MessageText(tr("Vidrax has no write access to the output folder!") + QStringLiteral(": %1\n")
+                       + tr("Choose another under Config → Path → Output folder, or type an output in a folder you "
+                            "may write to into the field beside \"Generate:\" on the Main tab."))
+               .arg(QDir::toNativeSeparators(outputFolder))
+               .toString());
     return false;
 }
 
@@ -271,7 +353,10 @@ bool PreJobChecks::tempFolderWritable(const VidraxModel &globalModel)
     const QString folder = relativeToAbsolutePath(globalModel.getString(QStringLiteral("defaultTempPath")));
     if (takesFiles(folder))
         return true;
-    sendMessage(ERROR, tr("Vidrax has no write access to the temporary folder!"), folder);
+    refuse(MessageText(tr("Vidrax has no write access to the temporary folder!") + QStringLiteral(": %1\n")
+                       + tr("Choose another under Config → Path → Temp folder."))
+               .arg(QDir::toNativeSeparators(folder))
+               .toString());
     return false;
 }
 
@@ -383,13 +468,14 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
 {
     if (!modelsPresent(inputs))
         return false;
+    bool passed = true;
     if (inputs.audioHandling != QLatin1String("ignore")) {
         const QString refusal = AudioSubtitleChecks::checkAudioSettings(
             *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,
             inputs.tsMuxerCantBeUsed, mp4ThroughFFmpeg(*inputs.globalModel));
         if (!refusal.isEmpty()) {
-            refuse(refusal);
-            return false;
+            refuse(refusal + audioRemedy(refusal, inputs.output));
+            passed = false;
         }
     }
     const QString subtitleRefusal = AudioSubtitleChecks::checkSubtitleSettings(
@@ -398,9 +484,10 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
         !inputs.globalModel->getString(QStringLiteral("bdsup2sub++")).isEmpty(), mp4ThroughFFmpeg(*inputs.globalModel));
     if (!subtitleRefusal.isEmpty()) {
         refuse(subtitleRefusal);
-        return false;
+        passed = false;
+    } else {
+        sendMessage(GUI, QStringLiteral("subtitles look okay."));
     }
-    sendMessage(GUI, QStringLiteral("subtitles look okay."));
 
     const QString mkvmergeVersion = inputs.toolVersions.value(QStringLiteral("mkvmerge"));
     const QString videoRefusal = checkVideoSettings(
@@ -413,7 +500,30 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
         return false;
     }
     sendMessage(GUI, QStringLiteral("video settings look okay."));
-    return true;
+    return passed;
+}
+
+QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output)
+{
+    // The audio formats each container's muxer takes, as the Audio tab
+    // names them.
+    static const QHash<QString, QString> taken{
+        {QStringLiteral("webm"), QStringLiteral("Opus, Vorbis")},
+        {QStringLiteral("mp4"), QStringLiteral("AAC, AC-3, MP3")},
+        {QStringLiteral("mov"), QStringLiteral("AAC, MP3, PCM")},
+        {QStringLiteral("avi"), QStringLiteral("MP3, AC-3, DTS, PCM")},
+        {QStringLiteral("m2ts"), QStringLiteral("AC-3, AAC, DTS, TrueHD, PCM")},
+    };
+    for (const QString &entry : outputList(output)) {
+        const QString container = getOutputContainer(entry);
+        if (!taken.contains(container) || !refusal.contains(QStringLiteral("for %1 output").arg(container)))
+            continue;
+        return lineEnd
+               + tr("To queue it, choose an audio format %1 output takes (%2) for that stream on the Audio tab, or "
+                    "another output container.")
+                     .arg(container, taken.value(container));
+    }
+    return QString();
 }
 
 bool PreJobChecks::checkToolVersions(const QString &input, const QString &output,
@@ -422,26 +532,28 @@ bool PreJobChecks::checkToolVersions(const QString &input, const QString &output
     sendMessage(GUI, MessageText(QStringLiteral("checking tool versions for %1 -> %2")).arg(input, output));
     const bool mkvmergeKnown = !toolVersions.value(QStringLiteral("mkvmerge")).isEmpty();
     const bool mkvextractKnown = !toolVersions.value(QStringLiteral("mkvextract")).isEmpty();
-    const QString mkvmergeUnknown = tr("Can't use mkvmerge without knowing it's version!");
+    const QString remedy = lineEnd + tr("Set its path under Config → Tools (it is part of mkvtoolnix).");
+    const QString mkvmergeUnknown = tr("Can't use mkvmerge without knowing it's version!") + remedy;
+    bool passed = true;
     for (const QString &entry : outputList(output)) {
         if (isMatroskaFile(entry) && !mkvmergeKnown) {
-            sendMessage(POPUP, mkvmergeUnknown);
-            return false;
+            refuse(mkvmergeUnknown);
+            passed = false;
         }
     }
     for (const QString &entry : input.split(CommandText::fieldSeparator())) {
         if (!isMatroskaFile(entry))
             continue;
         if (!mkvextractKnown) {
-            sendMessage(POPUP, tr("Can't use mkvextract without knowing it's version!"));
-            return false;
+            refuse(tr("Can't use mkvextract without knowing it's version!") + remedy);
+            passed = false;
         }
         if (!mkvmergeKnown) {
-            sendMessage(POPUP, mkvmergeUnknown);
-            return false;
+            refuse(mkvmergeUnknown);
+            passed = false;
         }
     }
-    return true;
+    return passed;
 }
 
 QString PreJobChecks::mp4ThroughFFmpegNotice(const PreJobCheckInputs &inputs)

@@ -48,11 +48,12 @@ struct PreJobCheckInputs
     QString applicationFolder;
 };
 
-// The one gate in front of job generation: a fixed chain of checks over the
-// settings, the queues, the tools and the folders that stops at the first
-// that fails. Refusals go out as messages; the only question (output into the
-// program folder) goes through the presenter and never waits in a nested
-// event loop.
+// The one gate in front of job generation: checks over the settings, the
+// queues, the tools and the folders. Every check runs, so that a request
+// hears of all that stops it at once; the reasons are kept for the window to
+// show. The only question (output into the program folder) is asked of a
+// request nothing else refuses; it goes through the presenter and never
+// waits in a nested event loop.
 class PreJobChecks
 {
     Q_DECLARE_TR_FUNCTIONS(PreJobChecks)
@@ -63,18 +64,26 @@ public:
     // event loop when the program-folder question is answered (a question
     // still open when the program ends answers nothing).
     static void doChecks(const PreJobCheckInputs &inputs, std::function<void(bool)> done);
-    // Why the last request doChecks refused was refused, in words the
-    // window can show beside "Add to Queue"; empty when a check said
-    // nothing of its own or the request passed.
-    static QString lastRefusal();
-    // An ERROR that refuses the request, kept as its reason.
+    // Why the last request doChecks refused was refused, each reason once,
+    // in words the window shows beside "Add to Queue" (and logs); empty
+    // when no check said anything of its own or the request passed.
+    static QStringList refusals();
+    // Keeps reason as one of the request's refusals; nothing is sent.
     static void refuse(const QString &reason);
+    // Forgets the kept reasons: a new request starts with none.
+    static void clearRefusals();
+    // What the checks that ask nothing would refuse now, told to nobody and
+    // changing nothing: for the window to see whether a shown refusal
+    // still holds.
+    static QStringList currentRefusals(const PreJobCheckInputs &inputs);
 
     // The temp folder and the output's folder are chosen and there; else
-    // the console and the log say what to choose, in the window's words.
+    // refuses with what to choose, in the window's words.
     static bool checkPaths(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
     // Why the folders keep a request from being queued; empty when they don't.
-    static QString pathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
+    static QStringList pathRefusals(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
+    static QString tempPathRefusal(const VidraxModel &globalModel);
+    static QString outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
     // The refusals about the output and temp folders, in the labels of the
     // window, each with the one action that gets the user on.
     static QString missingOutputRefusal(bool outputFolderSet);
@@ -96,9 +105,12 @@ public:
                            const VidraxModel &audioModel, const VidraxModel &globalModel,
                            const StreamNode *videoStream);
     static bool checkContainer(const VidraxModel &mainTabModel, const VidraxModel &globalModel);
-    // Audio (unless ignored), subtitle and video rules in this order; the
-    // first refusal is sent as an ERROR.
+    // Audio (unless ignored), subtitle and video rules in this order; each
+    // refusal is kept.
     static bool checkAVS(const PreJobCheckInputs &inputs);
+    // For an audio refusal about a container of output: which formats that
+    // container takes, and where to choose one; else empty.
+    static QString audioRemedy(const QString &refusal, const QString &output);
     static bool checkToolVersions(const QString &input, const QString &output,
                                   const QHash<QString, QString> &toolVersions);
 

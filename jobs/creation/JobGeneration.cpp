@@ -210,10 +210,25 @@ QStringList JobGeneration::numberedOutputNames(const QStringList &outputs, int s
 
 void JobGeneration::adjustOutputNames(Request &request)
 {
-    sendMessage(POPUP, MessageText(tr("Adjusting output names, since there are more input than output elements.")
-                                   + QStringLiteral("\r\n") + tr("Element count source: %1 vs. output: %2"))
-                           .arg(QString::number(request.sourceCount), QString::number(request.outputs.size())));
+    const QStringList named = request.outputs;
     request.outputs = numberedOutputNames(request.outputs, request.sourceCount);
+    // In words: how many of each there are, and which names the jobs write.
+    QStringList shown;
+    for (const QString &name : qAsConst(request.outputs))
+        shown << QFileInfo(name).fileName();
+    const QString names = shown.join(QStringLiteral(", "));
+    if (named.size() == 1) {
+        sendMessage(POPUP, MessageText(tr("%1 inputs share the one output name %2, so each input gets a numbered "
+                                          "output of its own: %3.")
+                                           .arg(request.sourceCount))
+                               .arg(QFileInfo(named.value(0)).fileName(), names));
+    } else {
+        sendMessage(POPUP, MessageText(tr("%1 inputs have %2 output names, so the inputs without a name of their "
+                                          "own get numbered ones: %3.")
+                                           .arg(request.sourceCount)
+                                           .arg(named.size()))
+                               .arg(names));
+    }
     request.mainTabModel->setValue(QStringLiteral("output"), request.outputs.join(fieldSeparator));
 }
 

@@ -51,6 +51,10 @@ public:
     static QString describeCall(const QString &call, const QString &id);
 
     QTreeWidget *jobTree() const;
+    // The tab's status line beside the buttons: what the last button did
+    // where that is not plain from the rows (also to the log).
+    void showJobStatus(const QString &text);
+    QString jobStatus() const;
 
 signals:
     void start(const QStringList &parentIDs);

@@ -244,12 +244,34 @@ void VdxJobManagerTab::on_pauseResumeJobsPushButton_clicked()
 void VdxJobManagerTab::on_stopJobPushButton_clicked()
 {
     sendMessage(GUI, QStringLiteral("on_stopJobPushButton_clicked"));
-    const QStringList ids = getSelectedParentIDs(STARTED);
+    const bool anySelected = !ui->jobTreeWidget->selectedItems().isEmpty();
+    // With no row selected Stop means the jobs that run; a selection of
+    // rows none of which runs is said to be so. Stop never does nothing
+    // without a word.
+    QStringList ids = anySelected ? getSelectedParentIDs(STARTED) : sorted(startedParentIDs());
     sendMessage(GUI, MessageText(QStringLiteral("stop: %1")).arg(ids.join(QStringLiteral(", "))));
-    if (ids.isEmpty())
+    if (ids.isEmpty()) {
+        showJobStatus(anySelected ? tr("The selected job is not running: select a running job to stop it.")
+                                  : tr("No job is running: there is nothing to stop."));
         return;
+    }
+    showJobStatus(ids.size() == 1 ? tr("Stopping %1.").arg(ids.first())
+                                  : tr("Stopping %1.").arg(ids.join(QStringLiteral(", "))));
     sendMessage(GUI, QStringLiteral(" -> calling STOP for"), ids);
     emit stop(ids);
+}
+
+void VdxJobManagerTab::showJobStatus(const QString &text)
+{
+    ui->jobStatusLabel->setText(text);
+    ui->jobStatusLabel->setToolTip(text);
+    if (!text.isEmpty())
+        sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(text));
+}
+
+QString VdxJobManagerTab::jobStatus() const
+{
+    return ui->jobStatusLabel->text();
 }
 
 void VdxJobManagerTab::on_stopAllPushButton_clicked()

@@ -220,8 +220,9 @@ void TestAutoAdd::refusedInputEndsTheRun_data()
     QTest::newRow("refused, a job waiting from the last run (fake MP4Box)") << true << false << splitWithHinting << true;
     QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse") << true;
     QTest::newRow("no output folder chosen") << false << true
-                                             << QByteArray("Choose an output folder first: Config \xE2\x86\x92 Path "
-                                                           "\xE2\x86\x92 Output folder")
+                                             << QByteArray("goes: type its whole path into the field beside "
+                                                           "\"Generate:\", or choose Config \xE2\x86\x92 Path "
+                                                           "\xE2\x86\x92 Output folder.")
                                              << false;
 }
 
@@ -292,8 +293,7 @@ void TestAutoAdd::refusedInputEndsTheRun()
         if (line.contains(refusal))
             (line.startsWith("No job for " + input.toUtf8() + ": ") ? closing : shown) << line;
     }
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(closing.size(), 1);
+    QVERIFY2(shown.size() == 1 && closing.size() == 1, console.constData());
     QVERIFY2(console.contains("Closing, though not every input was added to the queue."), console.constData());
     QVERIFY2(!console.contains("Created jobs for"), console.constData());
     // Only where no output folder is set does a line say so; never in

@@ -41,6 +41,8 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -502,7 +504,9 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
     const int boxes = m_presenter.requests.size();
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), QStringLiteral("Choose an output folder first: Config → Path → Output folder"));
+    QCOMPARE(notice->text(), QStringLiteral("Give the output a name first: type its whole path into the field beside "
+                                            "\"Generate:\", or choose Config → Path → Output folder and tick "
+                                            "\"Generate:\"."));
     QCOMPARE(m_presenter.requests.size(), boxes);
     QCOMPARE(m_window->jobTab()->jobCount(), 0);
     // Beside the button: on its row, ending where the button begins, all of
@@ -513,8 +517,11 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
     QVERIFY(label.right() < button.left() && button.left() - label.right() < 20);
     QVERIFY(label.top() < button.bottom() && button.top() < label.bottom());
     QVERIFY(m_window->rect().contains(label));
-    // On one line, not cut.
-    QVERIFY2(notice->sizeHint().width() <= notice->width() && notice->sizeHint().height() <= add->height(),
+    // Not cut: all of it shows, or what does not scrolls in the notice's room.
+    QScrollArea *area = VdxTabWidget::noticeArea(notice);
+    QVERIFY(area);
+    QVERIFY2(notice->height() >= notice->heightForWidth(notice->width())
+                 && (notice->height() <= area->viewport()->height() || area->verticalScrollBar()->maximum() > 0),
              qPrintable(QStringLiteral("%1x%2").arg(notice->width()).arg(notice->height())));
     const QString failed = screenshot(QStringLiteral("add to queue refused"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));

@@ -182,7 +182,9 @@ void TestKeysAndClosing::confirmation_data()
     QTest::addColumn<bool>("differsFromDefaults");
     QTest::addColumn<bool>("asks");
     QTest::newRow("no warnings") << false << false << true << false;
-    QTest::newRow("warn on close") << true << false << false << true;
+    // Nothing would be lost: no question, whatever the setting.
+    QTest::newRow("warn on close, nothing lost") << true << false << false << false;
+    QTest::newRow("warn on close, settings changed") << true << false << true << true;
     QTest::newRow("settings as stored") << false << true << false << false;
     QTest::newRow("settings changed") << false << true << true << true;
 }
@@ -221,8 +223,7 @@ void TestKeysAndClosing::confirmation()
         QCOMPARE(box->defaultButton()->text(), QStringLiteral("Save and close"));
         return;
     }
-    QCOMPARE(box->text(), QStringLiteral("Do you really want to close Vidrax?"));
-    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Yes, close it"));
+    QFAIL("asked although nothing would be lost");
 }
 
 // "No" keeps the window open with its tabs as the interface lock says; the
@@ -232,6 +233,9 @@ void TestKeysAndClosing::answeringNoKeepsTheWindowUsable()
     auto window = makeWindow();
     window->globalModel()->setValue(QStringLiteral("warnOnClose"), true);
     window->show();
+    // A setting changed in the shown window: closing would lose it.
+    GlobalDataModel *global = window->globalModel();
+    global->setValue(QStringLiteral("showToolTips"), !global->getBool(QStringLiteral("showToolTips")));
     QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
     MessageRecorder messages;
     window->close();
@@ -263,10 +267,12 @@ void TestKeysAndClosing::answeringYesClosesOnce()
     auto window = makeWindow();
     window->globalModel()->setValue(QStringLiteral("warnOnClose"), true);
     window->show();
+    GlobalDataModel *global = window->globalModel();
+    global->setValue(QStringLiteral("showToolTips"), !global->getBool(QStringLiteral("showToolTips")));
     QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
     MessageRecorder messages;
     QTest::keyClick(window.get(), Qt::Key_F12);
-    QVERIFY(clickBoxButton(lastBox(), QStringLiteral("Yes, close it")));
+    QVERIFY(clickBoxButton(lastBox(), QStringLiteral("Close without saving")));
     QVERIFY(messages.contains(INFO, QStringLiteral("close buttton: 0")));
     QCOMPARE(closing.size(), 1);
     QVERIFY(!window->isVisible());

@@ -368,8 +368,8 @@ void TestMainWindow::queueingTheClipAgainAfterItsJobRan()
     MessageRecorder messages;
     emit window->mainTab()->addJobToQueue();
     QCOMPARE(window->jobManager()->jobIds().size(), known.size());
-    QVERIFY2(messages.contains(ERROR, QStringLiteral("Subtitle %1 does not exist but are listed in the subtitle queue")
-                                          .arg(external)),
+    QVERIFY2(messages.contains(LOG, QStringLiteral("Subtitle %1 does not exist but are listed in the subtitle queue")
+                                        .arg(external)),
              qPrintable(messages.texts().join('\n')));
 }
 

@@ -1,7 +1,7 @@
 // What the main window tells a user after the first conversion, through the
 // real window and the real tools: a cancelled input dialog changes nothing,
 // the output field takes typed text, a refused "Add to Queue" says why beside
-// the button, a job without its input's sound says so once, finished jobs
+// the button, a job without its input's sound says so (every such job), finished jobs
 // read back finished after a restart, the title shows progress only while a
 // job runs, a folder that can't be opened is named, and the window shows
 // names a user knows instead of internal ones and placeholders.
@@ -9,6 +9,7 @@
 #include "audio/VdxAudioTab.h"
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
+#include "core/gui/VdxTabWidget.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/messaging/MessageText.h"
 #include "core/models/GlobalDataModel.h"
@@ -48,6 +49,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -149,7 +152,7 @@ private slots:
     void typedOutputIsTheJobsOutput();
     void refusedAddToQueueSaysWhyBesideIt_data();
     void refusedAddToQueueSaysWhyBesideIt();
-    void jobWithoutTheInputsSoundIsToldOnce();
+    void jobWithoutTheInputsSoundIsToldForEveryJob();
     void autoAddThatQueuesNoStreamIsTold();
     void finishedJobReadsBackFinishedAfterARestart();
     void titleShowsProgressOnlyWhileAJobRuns_data();
@@ -348,17 +351,23 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
 {
     QTest::addColumn<QString>("setting"); // model.field=value; model: main or global
     QTest::addColumn<QString>("notice");  // %O: the output folder
+    // A whole path typed would do as well as a folder: the notice asks for
+    // the name, and says both ways.
     QTest::newRow("no output folder")
         << "global.defaultOutputPath=;main.output="
-        << "Choose an output folder first: Config → Path → Output folder";
+        << "Give the output a name first: type its whole path into the field beside \"Generate:\", or choose "
+           "Config → Path → Output folder and tick \"Generate:\".";
     QTest::newRow("an output folder that is gone")
         << "main.output=%O/gone/clip.mkv"
         << "The output folder %O/gone does not exist: choose one under Config → Path → Output folder, or type an "
            "output in an existing folder into the field beside \"Generate:\" on the Main tab.";
     QTest::newRow("no temp folder") << "global.defaultTempPath="
                                     << "Choose a temp folder first: Config → Path → Temp folder";
+    // Every reason at once.
     QTest::newRow("no input") << "main.input="
-                              << "Open an input first: Main → Input File";
+                              << "No job was queued, for these reasons:\n• Open an input first: Main → Input File\n"
+                                 "• Give the output a name first: type it into the field beside \"Generate:\" on "
+                                 "the Main tab, or tick \"Generate:\" to name each output after its input.";
 }
 
 // "Add to Queue" refused: the reason shows beside the button, in the
@@ -413,25 +422,26 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt()
         undo();
     QCOMPARE(shown, notice);
     QVERIFY(!label->isHidden());
-    // Beside the button, in its row.
-    QCOMPARE(label->parentWidget(), add->parentWidget());
+    // Beside the button, in its row (in the area it scrolls in when long).
+    QCOMPARE(VdxTabWidget::noticeArea(label)->parentWidget(), add->parentWidget());
     QVERIFY(label->font().bold());
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Warning), boxes);
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
     QCOMPARE(window->jobTab()->jobCount(), before);
-    // Queued with everything in place, the notice goes.
+    // Queued with everything in place, the refusal goes.
     if (window == m_window.get()) {
         useOutput(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
         clickAddToQueue();
         QTRY_COMPARE(window->jobTab()->jobCount(), before + 1);
-        QVERIFY2(label->isHidden(), qPrintable(label->text()));
+        // What the job leaves out may be said; the refusal is gone.
+        QVERIFY2(label->isHidden() || (!label->font().bold() && label->text() != notice), qPrintable(label->text()));
     }
 }
 
 // The clip has two audio streams. Queued with every one of them left out,
-// the window says so once, beside the button, and names the setting; queued
-// with its sound it says nothing.
-void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
+// the window says so beside the button, and names the setting, for every
+// such job; queued with its sound it says nothing of the sound.
+void TestWindowFeedback::jobWithoutTheInputsSoundIsToldForEveryJob()
 {
     MainTabModel *model = m_window->mainTabModel();
     const QString handling = model->getString(QStringLiteral("audioHandling"));
@@ -441,7 +451,8 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
     clickAddToQueue();
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
-    QCOMPARE(m_window->mainTab()->queueNotice(), QString());
+    QVERIFY2(!m_window->mainTab()->queueNotice().contains(QStringLiteral("no audio")),
+             qPrintable(m_window->mainTab()->queueNotice()));
 
     model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("ignore"));
     useOutput(QStringLiteral("without sound"));
@@ -463,20 +474,27 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldOnce()
     // The long notice neither widens the window nor loses its end.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(m_window->size(), size);
-    const QRect shown(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
+    QScrollArea *area = VdxTabWidget::noticeArea(label);
+    QVERIFY(area);
+    const QRect shown(area->mapTo(m_window.get(), QPoint(0, 0)), area->size());
     QVERIFY2(m_window->rect().contains(shown),
              qPrintable(QStringLiteral("%1 wide at %2").arg(shown.width()).arg(shown.x())));
-    QVERIFY2(label->height() >= label->heightForWidth(label->width())
+    // All of it can be read: it fits, or it scrolls in the room it has.
+    QVERIFY2((label->height() >= label->heightForWidth(label->width())
+              && (label->height() <= area->viewport()->height() || area->verticalScrollBar()->maximum() > 0))
                  && label->width() >= label->minimumSizeHint().width(),
              qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
 
-    // Once: the same input queued again is not told again.
+    // Each job: the same input queued again is told again, without a box.
     useOutput(QStringLiteral("without sound again"));
     clickAddToQueue();
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
-    QCOMPARE(m_window->mainTab()->queueNotice(), QString());
+    QVERIFY2(m_window->mainTab()->queueNotice().startsWith(QStringLiteral("The result will have no audio")),
+             qPrintable(m_window->mainTab()->queueNotice()));
+    QCOMPARE(m_window->size(), size);
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
     model->setValue(QStringLiteral("audioHandling"), handling);
 }
 

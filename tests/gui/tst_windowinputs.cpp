@@ -126,8 +126,8 @@ private slots:
 
     void everyInputFollowsTheAudioHandling_data();
     void everyInputFollowsTheAudioHandling();
-    void resultWithoutSubtitlesIsToldOnce_data();
-    void resultWithoutSubtitlesIsToldOnce();
+    void resultWithoutSubtitlesIsToldForEveryJob_data();
+    void resultWithoutSubtitlesIsToldForEveryJob();
     void missingOutputNameNamesTheWindowsControls();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued_data();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued();
@@ -196,7 +196,7 @@ void TestWindowInputs::everyInputFollowsTheAudioHandling_data()
 // Opened together in the input dialog, every input gets the audio the
 // handling in force gives it, whether the handling was chosen before or
 // after opening; where the results keep no sound, the window names every
-// input that loses it, once.
+// input that loses it, for every job queued.
 void TestWindowInputs::everyInputFollowsTheAudioHandling()
 {
     QFETCH(int, inputs);
@@ -229,14 +229,14 @@ void TestWindowInputs::everyInputFollowsTheAudioHandling()
     QVERIFY2(notice.contains(QStringLiteral("will have no audio")), qPrintable(notice));
     for (const QString &clip : clips)
         QVERIFY2(notice.contains(QFileInfo(clip).fileName()), qPrintable(notice));
-    // Queued again: not told again.
+    // Queued again: each job that loses the sound says so again.
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 2 * inputs, TestTimeouts::ms(30000));
-    QVERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("no audio")),
+    QVERIFY2(window->mainTab()->queueNotice().contains(QStringLiteral("will have no audio")),
              qPrintable(window->mainTab()->queueNotice()));
 }
 
-void TestWindowInputs::resultWithoutSubtitlesIsToldOnce_data()
+void TestWindowInputs::resultWithoutSubtitlesIsToldForEveryJob_data()
 {
     QTest::addColumn<int>("inputs");
     QTest::addColumn<bool>("passedThrough"); // Config → Automation → Passthrough streams → Subtitle
@@ -246,8 +246,8 @@ void TestWindowInputs::resultWithoutSubtitlesIsToldOnce_data()
 }
 
 // A job queued from an input with a subtitle while none of its subtitles is
-// taken: the window says so and how to take them, once per input.
-void TestWindowInputs::resultWithoutSubtitlesIsToldOnce()
+// taken: the window says so and how to take them, for every such job.
+void TestWindowInputs::resultWithoutSubtitlesIsToldForEveryJob()
 {
     QFETCH(int, inputs);
     QFETCH(bool, passedThrough);
@@ -276,10 +276,13 @@ void TestWindowInputs::resultWithoutSubtitlesIsToldOnce()
              QStringLiteral("Add"));
     QCOMPARE(qobject_cast<QAbstractButton *>(mainWidget(*window, "allSubtitleCheckBox"))->text(),
              QStringLiteral("All subtitles"));
+    // Queued again, the next job loses them as well and says so again, with
+    // no box.
+    const int boxes = m_presenter.count(RecordingPresenter::Kind::Information);
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 2 * inputs, TestTimeouts::ms(30000));
-    QVERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("subtitles")),
-             qPrintable(window->mainTab()->queueNotice()));
+    QVERIFY2(window->mainTab()->queueNotice().startsWith(start), qPrintable(window->mainTab()->queueNotice()));
+    QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), boxes);
 }
 
 // With the output folder set and "Generate:" off, three inputs leave the
@@ -345,7 +348,9 @@ void TestWindowInputs::encoderAWebmOutputCantHoldIsRefusedWhenQueued()
     QTRY_VERIFY_WITH_TIMEOUT(!window->mainTab()->queueNotice().isEmpty(), TestTimeouts::ms(30000));
     const QString notice = window->mainTab()->queueNotice();
     QVERIFY2(notice.contains(reason), qPrintable(notice));
-    QVERIFY2(!messages.containing(ERROR, reason).isEmpty(), qPrintable(notice));
+    // Logged once, and no box of its own.
+    QCOMPARE(messages.containing(LOG, reason).size(), 1);
+    QCOMPARE(messages.containing(ERROR, reason).size(), 0);
     if (videoHandling == QLatin1String("x264"))
         QVERIFY2(notice.contains(QStringLiteral("\"VP8/9\"")) && notice.contains(QStringLiteral(".mkv")),
                  qPrintable(notice));
@@ -389,16 +394,19 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose_data()
     QTest::addColumn<bool>("changed");          // the output folder and handlings are set after the window shows
     QTest::addColumn<bool>("saveOnClose");      // "saveDefaultsOnClose"
     QTest::addColumn<QString>("answer");        // the button clicked; empty: the default one
-    QTest::addColumn<QString>("defaultButton"); // the box's default button
+    QTest::addColumn<QString>("defaultButton"); // the box's default button; empty: no box
     QTest::addColumn<bool>("kept");             // the next start has the changed settings
-    QTest::newRow("changed, closed with the default button") << true << false << "" << "Save and close" << true;
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("changed, closed with the default button")
+        << true << false << "" << "Save and close" << true << false;
     QTest::newRow("changed, closed without saving")
-        << true << false << "Close without saving" << "Save and close" << false;
-    QTest::newRow("nothing changed") << false << false << "" << "Yes, close it" << false;
-    QTest::newRow("changed, saved on closing anyway") << true << true << "" << "Yes, close it" << true;
+        << true << false << "Close without saving" << "Save and close" << false << false;
+    // Nothing would be lost: no question.
+    QTest::newRow("nothing changed") << false << false << "" << "" << false << false;
+    QTest::newRow("changed, saved on closing anyway") << true << true << "" << "" << true << false;
     // An unattended run that asks before closing only when settings differ
     // asks nothing and keeps nothing.
-    QTest::newRow("changed, unattended run") << true << false << "" << "" << false;
+    QTest::newRow("changed, unattended run") << true << false << "" << "" << false << true;
 }
 
 // A changed output folder and handling: the close box says the settings
@@ -414,7 +422,8 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
     const QString settings = QStringLiteral("closing %1").arg(QTest::currentDataTag());
     const QString chosenFolder = m_dir.filePath(QStringLiteral("chosen ") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(chosenFolder));
-    const bool unattended = defaultButton.isEmpty();
+    QFETCH(bool, unattended);
+    const bool asked = !defaultButton.isEmpty();
     MainWindowSettings startUp;
     if (unattended)
         startUp.autoAdd = QStringLiteral("add");
@@ -440,9 +449,10 @@ void TestWindowInputs::changedSettingsAreOfferedForSavingAtClose()
         QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
         MessageRecorder messages;
         window->close();
-        if (unattended) {
+        if (!asked) {
             QTRY_COMPARE(closing.count(), 1);
-            QVERIFY(m_presenter.openDialogs.isEmpty());
+            QVERIFY2(m_presenter.openDialogs.isEmpty(),
+                     qPrintable(messages.containing(GUI, QStringLiteral("unsaved setting")).join(QLatin1Char('\n'))));
         } else {
             QTRY_VERIFY(!m_presenter.openDialogs.isEmpty());
             auto *box = qobject_cast<QMessageBox *>(m_presenter.openDialogs.last().data());

@@ -238,7 +238,7 @@ void TestMainTabModel::singleOutputName_data()
     QTest::newRow("existing file gets _new")
         << "IN/movie.mkv" << mkv << QStringList{"OUT/movie.mkv"} << "OUT/movie_new.mkv" << "mkv";
     QTest::newRow("again _new")
-        << "IN/movie.mkv" << mkv << QStringList{"OUT/movie.mkv", "OUT/movie_new.mkv"} << "OUT/movie_new_new.mkv"
+        << "IN/movie.mkv" << mkv << QStringList{"OUT/movie.mkv", "OUT/movie_new.mkv"} << "OUT/movie_new_2.mkv"
         << "mkv";
     QTest::newRow("prefix and suffix") << "IN/movie.mkv"
                                        << with({{"outputGenerationPrefix", "new_"}, {"outputGenerationSuffix", "_x"}})

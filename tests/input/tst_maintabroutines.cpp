@@ -746,7 +746,7 @@ void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip_data()
 }
 
 // The clip made by ffmpeg, analysed by the real tools, its SRT stream
-// extracted by the real mkvextract into the output folder.
+// extracted for the queue by the real mkvextract into the temp folder.
 void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip()
 {
     QFETCH(bool, all);
@@ -771,7 +771,9 @@ void TestMainTabRoutines::realExtractorPullsTheSubtitleOfAClip()
     QVERIFY2(rig.messages.texts(ERROR).isEmpty(), qPrintable(rig.messages.texts(ERROR).join(QLatin1Char(10))));
     QCOMPARE(rig.queued.size(), 1);
     const QString file = rig.queued.first().at(0).toString();
-    QCOMPARE(QFileInfo(file).absolutePath(), rig.temp.filePath("out"));
+    // Extracted for the queue: into the temp folder, not the output folder.
+    QCOMPARE(QFileInfo(file).absolutePath(), QDir(rig.model.getString("tempPath")).absolutePath());
+    QCOMPARE(QDir(rig.temp.filePath("out")).entryList(QDir::Files), QStringList());
     QVERIFY2(file.endsWith(".srt"), qPrintable(file));
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));

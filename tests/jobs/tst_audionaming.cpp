@@ -241,20 +241,20 @@ private slots:
         creator.renameAudioForRawOutput(misc, dir.filePath("aid_2_J_03.ac3"), "/w", "/o", "J");
         creator.renameToOutputName(dir.filePath("J_05.ac3"), dir.path(), "J");
         QCOMPARE(jobs.jobs, (QStringList{
-                                "J_01_rename " + dir.filePath("aid_1_J_01.ac3") + " -> " + dir.filePath("x_new_new.ac3"),
+                                "J_01_rename " + dir.filePath("aid_1_J_01.ac3") + " -> " + dir.filePath("x_new_2.ac3"),
                                 "J_02_rename " + dir.filePath("aid_2_J_03.ac3") + " -> "
-                                    + dir.filePath("x_new_new_new.ac3"),
+                                    + dir.filePath("x_new_3.ac3"),
                                 "J_03_rename " + dir.filePath("J_05.ac3") + " -> "
-                                    + dir.filePath("x_new_new_new_new.ac3")}));
+                                    + dir.filePath("x_new_4.ac3")}));
         // The names are held on disk for job J until it ends; then a new job
         // starts with no names reserved.
-        for (const char *name : {"x_new_new.ac3", "x_new_new_new.ac3", "x_new_new_new_new.ac3"})
+        for (const char *name : {"x_new_2.ac3", "x_new_3.ac3", "x_new_4.ac3"})
             QVERIFY(OutputReservations::isPlaceholder(dir.filePath(name)));
         OutputReservations::releaseJob(dir.filePath("x.ac3"));
-        QVERIFY(!QFileInfo::exists(dir.filePath("x_new_new.ac3")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("x_new_2.ac3")));
         creator.createJob({}, misc, QString(), QString(), "K", QString());
         creator.renameToOutputName(dir.filePath("J_05.ac3"), dir.path() + "/", "K");
-        QCOMPARE(jobs.jobs.last(), "K_04_rename " + dir.filePath("J_05.ac3") + " -> " + dir.filePath("x_new_new.ac3"));
+        QCOMPARE(jobs.jobs.last(), "K_04_rename " + dir.filePath("J_05.ac3") + " -> " + dir.filePath("x_new_2.ac3"));
     }
 
     void renameToOutputNameUsesOneFolder()

@@ -278,7 +278,10 @@ private slots:
 
         QCOMPARE(request.mainTab.getString("output"),
                  work.filePath("film_1.mkv") + " :*: " + work.filePath("film_2.mkv"));
-        QVERIFY(messages.contains(POPUP, "Adjusting output names"));
+        // The box says in words what the names become.
+        QCOMPARE(messages.texts(POPUP).filter("inputs share").value(0),
+                 QStringLiteral("2 inputs share the one output name film.mkv, so each input gets a numbered output "
+                                "of its own: film_1.mkv, film_2.mkv."));
         QCOMPARE(request.chapters.getInt("currentVideoSource"), 1);
         QVERIFY(!request.firstSourceInProgress);
         QVERIFY(messages.contains(SYSTEM, "enableGui"));

@@ -76,7 +76,7 @@ void TestOutputReservations::reserveTakesTheFirstFreeName_data()
     QTest::newRow("free") << QStringList{} << QStringList{} << "a.mkv" << "a.mkv";
     QTest::newRow("a file there") << QStringList{"a.mkv"} << QStringList{} << "a.mkv" << "a_new.mkv";
     QTest::newRow("two files there") << QStringList{"a.mkv", "a_new.mkv"} << QStringList{} << "a.mkv"
-                                     << "a_new_new.mkv";
+                                     << "a_new_2.mkv";
     // A link is never followed: its target is not created.
     QTest::newRow("dangling link there") << QStringList{"a.mkv->gone.mkv"} << QStringList{} << "a.mkv" << "a_new.mkv";
     QTest::newRow("a queued job's output") << QStringList{} << QStringList{"a.mkv"} << "a.mkv" << "a_new.mkv";

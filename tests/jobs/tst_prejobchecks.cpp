@@ -18,6 +18,8 @@
 namespace {
 
 const QString nonLatin1 = QString::fromUtf8("\xe8\xa7\x86");
+// The category of the rows whose request is refused with reasons.
+constexpr uint refused = ~0u;
 
 QString audioEntry(const QString &input, const QString &format)
 {
@@ -210,8 +212,9 @@ void PreJobChecksTest::cleanup()
 void PreJobChecksTest::chain_data()
 {
     // change: what differs from the passing request ("+" joins several);
-    // category and message: the first refusal ("%R" is the request's folder),
-    // none for a request that passes.
+    // category and message: a message of that category, or (category
+    // "refused") every reason the request is refused for, joined by "|"
+    // ("%R" is the request's folder); none for a request that passes.
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("passes");
     QTest::addColumn<uint>("category");
@@ -221,16 +224,32 @@ void PreJobChecksTest::chain_data()
     const QString missingOutputFolder = "The output folder %R/missing does not exist: choose one under Config → Path "
                                         "→ Output folder, or type an output in an existing folder into the field "
                                         "beside \"Generate:\" on the Main tab.";
+    const QString flacIntoMp4 = "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!\r\nTo "
+                                "queue it, choose an audio format mp4 output takes (AAC, AC-3, MP3) for that stream "
+                                "on the Audio tab, or another output container.";
+    const QString oldMkvmerge =
+        "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
+    const QString toolRemedy = "\r\nSet its path under Config → Tools (it is part of mkvtoolnix).";
     row("passing request") << "" << true << 0u << "";
-    row("empty temp path") << "emptyTemp" << false << uint(LOG)
+    row("empty temp path") << "emptyTemp" << false << refused
                            << "Choose a temp folder first: Config → Path → Temp folder";
-    row("missing output folder setting") << "missingOutputDir" << false << uint(LOG) << missingOutputFolder;
-    row("output folder of the output") << "outputInMissingFolder" << false << uint(LOG) << missingOutputFolder;
+    row("missing output folder setting") << "missingOutputDir" << false << refused << missingOutputFolder;
+    row("output folder of the output") << "outputInMissingFolder" << false << refused << missingOutputFolder;
+    // Both folders at once.
+    row("no temp path and a missing output folder")
+        << "emptyTemp+outputInMissingFolder" << false << refused
+        << "Choose a temp folder first: Config → Path → Temp folder|" + missingOutputFolder;
     // Said only when no output folder is chosen anywhere; with one set, the
     // output file is what is missing.
-    row("no output folder anywhere") << "noOutputFolder" << false << uint(LOG)
-                                     << "Choose an output folder first: Config → Path → Output folder";
-    row("output folder set, no output file") << "noOutputFolder+outputFolderSet" << false << uint(LOG)
+    // A whole path typed would do as well as a folder: both ways are named.
+    row("no output folder anywhere") << "noOutputFolder" << false << refused
+                                     << "Give the output a name first: type its whole path into the field beside "
+                                        "\"Generate:\", or choose Config → Path → Output folder and tick "
+                                        "\"Generate:\".";
+    row("a bare name and no folder") << "noOutputFolder+bareName" << false << refused
+                                     << "Say where a.mkv goes: type its whole path into the field beside "
+                                        "\"Generate:\", or choose Config → Path → Output folder.";
+    row("output folder set, no output file") << "noOutputFolder+outputFolderSet" << false << refused
                                              << "Give the output a name first: type it into the field beside \"Generate:\" on "
                                                 "the Main tab, or tick \"Generate:\" to name each output after its "
                                                 "input.";
@@ -240,54 +259,62 @@ void PreJobChecksTest::chain_data()
            "choose another under Config → Path.";
     row("empty output") << "emptyOutput" << false << uint(INFO) << " -> Empty video output -> nothing to do";
     row("no container") << "noContainer" << false << uint(LOG) << "Ignoring input,.. since current container is NULL,..";
-    row("output folder not writable") << "outputFolderNotAFolder" << false << uint(ERROR)
-                                      << "Vidrax has no write access to the output folder!: %R/missing";
+    row("output folder not writable") << "outputFolderNotAFolder" << false << refused
+                                      << "Vidrax has no write access to the output folder!: %R/missing\nChoose another under Config → Path → "
+                                         "Output folder, or type an output in a folder you may write to into the "
+                                         "field beside \"Generate:\" on the Main tab.";
     // A file where the temporary folder should be takes no files, whoever runs.
-    row("temporary folder not writable") << "tempNotAFolder" << false << uint(ERROR)
-                                         << "Vidrax has no write access to the temporary folder!: %R/tmpfile";
+    row("temporary folder not writable") << "tempNotAFolder" << false << refused
+                                         << "Vidrax has no write access to the temporary folder!: %R/tmpfile\nChoose another "
+                                            "under Config → Path → Temp folder.";
     row("temporary folder unused, intermediate files kept") << "tempNotAFolder+keepIntermediate" << true << 0u << "";
-    row("tsMuxeR output outside Latin-1") << "latinOutput" << false << uint(ERROR)
+    row("tsMuxeR output outside Latin-1") << "latinOutput" << false << refused
                                           << asciiRefusal("%R/out/" + nonLatin1 + ".m2ts",
                                                           "name/folder for the output file");
     row("tsMuxeR unusable skips the Latin-1 rule") << "latinOutput+noTsMuxeR" << true << 0u << "";
     row("non-tsMuxeR input outside Latin-1") << "latinMkvInput" << true << 0u << "";
-    row("tsMuxeR input outside Latin-1") << "latinTsInput" << false << uint(ERROR)
+    row("tsMuxeR input outside Latin-1") << "latinTsInput" << false << refused
                                          << asciiRefusal("%R/in/" + nonLatin1 + ".m2ts", "input file");
     row("tsMuxeR input outside Latin-1, ffmpeg extracts") << "latinTsInput+forceFFmpeg" << true << 0u << "";
-    row("second input outside Latin-1") << "latinSecondInput" << false << uint(ERROR)
+    row("second input outside Latin-1") << "latinSecondInput" << false << refused
                                         << asciiRefusal("%R/in/" + nonLatin1 + ".m2ts", "input file");
-    row("audio input outside Latin-1") << "latinAudioInput" << false << uint(ERROR)
-                                       << asciiRefusal("%R/in/" + nonLatin1 + ".ts", "input file");
-    row("temp path after a tsMuxeR output") << "latinTemp+m2tsOutput" << false << uint(ERROR)
+    // The input rule and the audio rule each say it.
+    row("audio input outside Latin-1")
+        << "latinAudioInput" << false << refused
+        << asciiRefusal("%R/in/" + nonLatin1 + ".ts", "input file") + "|Error in audio job creation:\r\n"
+               + asciiRefusal("%R/in/" + nonLatin1 + ".ts", "name/folder for the input file");
+    row("temp path after a tsMuxeR output") << "latinTemp+m2tsOutput" << false << refused
                                             << asciiRefusal("%R/" + nonLatin1, "default temp path");
     row("temp path without a tsMuxeR path") << "latinTemp" << true << 0u << "";
     row("no input and no audio") << "noInput+audioIgnored" << false << uint(GUI) << " -> did not pass checkAscii";
     row("unknown container") << "unknownContainer" << false << uint(GUI) << " -> did not pass checkContainer";
-    row("mp4 split with hinting") << "mp4Output+split+hinting" << false << uint(ERROR)
+    row("mp4 split with hinting") << "mp4Output+split+hinting" << false << refused
                                   << "Sorry, but atm. you can't use split together with hinting or flat storage.";
     row("second output mp4 split with flat storage")
-        << "twoOutputs+split+flat" << false << uint(ERROR)
+        << "twoOutputs+split+flat" << false << refused
         << "Sorry, but atm. you can't use split together with hinting or flat storage.";
     row("mkv split with hinting") << "split+hinting" << true << 0u << "";
-    row("audio refusal") << "flac+mp4Output" << false << uint(ERROR)
-                         << "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!";
+    row("audio refusal with its remedy") << "flac+mp4Output" << false << refused << flacIntoMp4;
     row("audio ignored") << "flac+mp4Output+audioIgnored" << true << 0u << "";
-    row("subtitle refusal stops the video checks")
-        << "missingSubtitle+x265+oldMkvmerge" << false << uint(ERROR)
-        << "Subtitle %R/missing.srt does not exist but are listed in the subtitle queue,..";
-    row("audio refusal stops the subtitle checks")
-        << "flac+mp4Output+missingSubtitle" << false << uint(ERROR)
-        << "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!";
+    // Every check runs: one request hears of all that stops it.
+    row("subtitle and video refusals together")
+        << "missingSubtitle+x265+oldMkvmerge" << false << refused
+        << "Subtitle %R/missing.srt does not exist but are listed in the subtitle queue,..|" + oldMkvmerge;
+    row("audio and subtitle refusals together")
+        << "flac+mp4Output+missingSubtitle" << false << refused
+        << flacIntoMp4 + "|Subtitle %R/missing.srt does not exist but are listed in the subtitle queue,..";
+    row("audio refusal and a missing output folder together")
+        << "flac+mp4Output+missingOutputDir" << false << refused << missingOutputFolder + "|" + flacIntoMp4;
     row("HEVC with an old mkvmerge")
-        << "x265+oldMkvmerge" << false << uint(ERROR)
-        << "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
+        << "x265+oldMkvmerge" << false << refused
+        << oldMkvmerge;
     row("HEVC with the installed mkvmerge") << "x265" << true << 0u << "";
-    row("mkvmerge version unknown") << "noMkvmerge" << false << uint(POPUP)
-                                    << "Can't use mkvmerge without knowing it's version!";
-    row("upper-case MKV output needs mkvmerge") << "upperMkvOutput+noMkvmerge" << false << uint(POPUP)
-                                                << "Can't use mkvmerge without knowing it's version!";
-    row("mkvextract version unknown") << "noMkvextract" << false << uint(POPUP)
-                                      << "Can't use mkvextract without knowing it's version!";
+    row("mkvmerge version unknown") << "noMkvmerge" << false << refused
+                                    << "Can't use mkvmerge without knowing it's version!" + toolRemedy;
+    row("upper-case MKV output needs mkvmerge") << "upperMkvOutput+noMkvmerge" << false << refused
+                                                << "Can't use mkvmerge without knowing it's version!" + toolRemedy;
+    row("mkvextract version unknown") << "noMkvextract" << false << refused
+                                      << "Can't use mkvextract without knowing it's version!" + toolRemedy;
     row("mkvextract not needed for avi input") << "aviInput+noMkvextract" << true << 0u << "";
 }
 
@@ -316,6 +343,8 @@ void PreJobChecksTest::chain()
         request.global.setValue("outputDir", QString());
         request.setOutput(QString());
     }
+    if (has("bareName"))
+        request.setOutput("a.mkv");
     if (has("outputFolderSet"))
         request.global.setValue("defaultOutputPath", root + "/out");
     if (has("emptyOutput") || has("outputFolderNotAFolder"))
@@ -391,13 +420,19 @@ void PreJobChecksTest::chain()
     if (passes) {
         QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join("\n|")));
         QVERIFY2(messages.texts(POPUP).isEmpty(), qPrintable(messages.texts(POPUP).join("\n|")));
+        QVERIFY(PreJobChecks::refusals().isEmpty());
         return;
     }
     const QString expected = QString(message).replace("%R", root);
+    if (category == refused) {
+        // Every reason, each once, and no box or log line of their own:
+        // the window shows and logs them.
+        QCOMPARE(PreJobChecks::refusals().join('|'), expected);
+        QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join("\n|")));
+        QVERIFY2(messages.texts(POPUP).isEmpty(), qPrintable(messages.texts(POPUP).join("\n|")));
+        return;
+    }
     QVERIFY2(messages.texts(category).contains(expected), qPrintable(messages.texts(category).join("\n|")));
-    // The chain stops at the first refusal: one error at most.
-    if (category == ERROR)
-        QCOMPARE(messages.texts(ERROR), QStringList{expected});
 }
 
 void PreJobChecksTest::programFolderQuestion_data()
@@ -446,7 +481,8 @@ void PreJobChecksTest::programFolderQuestion()
                  QStringLiteral("Do you really want to save the output to the program folder?"));
         QVERIFY(messages.texts(LOG).contains(log));
     }
-    QCOMPARE(messages.contains(ERROR, "Vidrax has no write access to the output folder!"), outputFolder == "gone");
+    QCOMPARE(PreJobChecks::refusals().filter("Vidrax has no write access to the output folder!").size(),
+             outputFolder == "gone" ? 1 : 0);
 }
 
 // The question answers later, from the event loop; whatever went away in the
@@ -557,11 +593,11 @@ void PreJobChecksTest::asciiRuleTakesTheCurrentInputsAudio()
     if (severalInputs)
         request.setInput(request.input() + " :*: " + request.root + "/in/b.mkv");
     request.audio.setValue("audioQueue", audioEntry(request.input() + nonLatin1 + ".ts", "aac"));
-    MessageRecorder messages;
+    PreJobChecks::clearRefusals();
     QCOMPARE(PreJobChecks::checkAscii(request.inputs.input, request.inputs.audioHandling, request.mainTab,
                                       request.audio, request.global, request.stream),
              passes);
-    QCOMPARE(messages.containing(ERROR, "contains non-ASCII characters!").size(), passes ? 0 : 1);
+    QCOMPARE(PreJobChecks::refusals().filter("contains non-ASCII characters!").size(), passes ? 0 : 1);
 }
 
 // Without MP4Box ffmpeg muxes mp4: no MP4Box rule refuses the request, and
@@ -653,7 +689,9 @@ void PreJobChecksTest::mp4MuxedByFFmpeg()
 
     MessageRecorder messages;
     QCOMPARE(request.run(), passes ? 1 : 0);
-    QCOMPARE(messages.texts(ERROR), error.isEmpty() ? QStringList() : QStringList{QString(error).replace("%R", root)});
+    QCOMPARE(PreJobChecks::refusals(),
+             error.isEmpty() ? QStringList() : QStringList{QString(error).replace("%R", root)});
+    QCOMPARE(messages.texts(ERROR), QStringList());
     QCOMPARE(messages.texts(POPUP), notice.isEmpty() ? QStringList() : QStringList{notice});
 }
 

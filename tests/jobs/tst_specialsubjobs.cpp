@@ -234,7 +234,7 @@ void TestSpecialSubJobs::renameChoosesFreeNameWithoutOverwriting()
     const QString old = dir.filePath(QStringLiteral("x.mkv"));
     const QString wanted = dir.filePath(QStringLiteral("a.mkv"));
     const QString taken = dir.filePath(QStringLiteral("a_new.mkv"));
-    const QString chosen = dir.filePath(QStringLiteral("a_new_new.mkv"));
+    const QString chosen = dir.filePath(QStringLiteral("a_new_2.mkv"));
     QVERIFY(writeFile(old, "job"));
     QVERIFY(writeFile(wanted, "user 1"));
     QVERIFY(writeFile(taken, "user 2"));
@@ -248,7 +248,7 @@ void TestSpecialSubJobs::renameChoosesFreeNameWithoutOverwriting()
     QCOMPARE(readFile(taken), QByteArray("user 2"));
     // The note comes after the line of the rename itself.
     const QStringList reports = messages.texts(REPORT);
-    const int renamed = reports.indexOf(QRegularExpression(QStringLiteral(".*renamed .* to .*a_new_new\\.mkv$")));
+    const int renamed = reports.indexOf(QRegularExpression(QStringLiteral(".*renamed .* to .*a_new_2\\.mkv$")));
     const int note = reports.indexOf(QRegularExpression(QStringLiteral(".*already existed, renamed it to .*")));
     QVERIFY2(renamed >= 0 && note > renamed, qPrintable(reports.join('\n')));
     QCOMPARE(jobs.handler.tempFiles().values(QStringLiteral("P")), QStringList{chosen});

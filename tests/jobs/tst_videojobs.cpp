@@ -651,7 +651,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("free") << QStringList() << "film.264";
         QTest::newRow("taken") << QStringList{"film.264"} << "film_new.264";
-        QTest::newRow("taken twice") << QStringList{"film.264", "film_new.264"} << "film_new_new.264";
+        QTest::newRow("taken twice") << QStringList{"film.264", "film_new.264"} << "film_new_2.264";
     }
     void rawOutputRenames()
     {

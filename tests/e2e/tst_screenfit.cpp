@@ -1,0 +1,270 @@
+#include "app/startup/MainWindowStartUp.h"
+#include "app/startup/StartUp.h"
+#include "core/gui/Presenter.h"
+#include "core/gui/VdxTabWidget.h"
+#include "core/models/GlobalDataModel.h"
+#include "core/tables/ResourceTables.h"
+#include "gui/VidraxMainWindow.h"
+#include "input/maintab/VdxMainTab.h"
+#include "support/TestMedia.h"
+#include "support/TestNeeds.h"
+#include "support/TestTimeouts.h"
+#include "support/VirtualXServer.h"
+#include "support/WindowSetUp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+// One session of the program on a private X server of the given size, run
+// as a child process of the test: the window as the start-up builds it, with
+// the settings folder the test gives.
+const char *const sessionScreen = "VIDRAX_SESSION_SCREEN";
+const char *const sessionSettings = "VIDRAX_SESSION_SETTINGS";
+const char *const sessionInput = "VIDRAX_SESSION_INPUT";
+const char *const sessionShots = "VIDRAX_SESSION_SCREENSHOTS";
+const char *const sessionResize = "VIDRAX_SESSION_RESIZE";
+
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Grabs the window from the X server; the reason it failed, or empty.
+QString screenshot(VidraxMainWindow *window, const QString &path)
+{
+    window->repaint();
+    const QImage image = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+    if (image.isNull() || !image.save(path))
+        return QStringLiteral("no screenshot in ") + path;
+    std::printf("screenshot %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return QString();
+}
+
+// The session: starts the window, and either leaves it at the size asked
+// for (the first session, on the larger screen) or checks that it opens
+// inside this screen and that a notice leaves its size as it is (the
+// restart, on the smaller one). Problems go to stderr; the exit code says
+// whether there were any.
+int runSession()
+{
+    QStringList problems;
+    RecordingPresenter presenter;
+    setPresenter(&presenter);
+    setupApplicationFolders(QApplication::applicationFilePath());
+    CommandLineResults commandLine;
+    commandLine.inputs = QStringList{qEnvironmentVariable(sessionInput)};
+    StartUpSettings settings = collectStartUpSettings(commandLine);
+    settings.settingPath = qEnvironmentVariable(sessionSettings);
+    QTime start = QTime::currentTime();
+    QPointer<VidraxMainWindow> window = new VidraxMainWindow(nullptr, start);
+    QSignalSpy toolsChecked(window.data(), &VidraxMainWindow::toolsChecked);
+    (new MainWindowStartUp(window, settings))->run();
+    QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    if (toolsChecked.count() == 0 && !toolsChecked.wait(TestTimeouts::ms(60000)))
+        problems << QStringLiteral("the tools were not checked");
+    if (analysed.count() == 0 && !analysed.wait(TestTimeouts::ms(60000)))
+        problems << QStringLiteral("the input was not analysed");
+    if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(10000)))
+        problems << QStringLiteral("the window was not shown");
+    QTest::qWait(200);
+    const QRect free = window->windowHandle()->screen()->availableGeometry();
+    const QString shots = qEnvironmentVariable(sessionShots);
+    const QString resize = qEnvironmentVariable(sessionResize);
+    std::printf("screen %s, window %s, least %dx%d\n", qPrintable(rectText(free)),
+                qPrintable(rectText(window->frameGeometry())), window->minimumSizeHint().width(),
+                window->minimumSizeHint().height());
+    if (!resize.isEmpty()) {
+        // A first start: the window in the middle of the free area.
+        const QPoint off = window->frameGeometry().center() - free.center();
+        if (!free.contains(window->frameGeometry()) || qAbs(off.x()) > 2 || qAbs(off.y()) > 2)
+            problems << QStringLiteral("a first start opens at %1, not in the middle of %2")
+                            .arg(rectText(window->frameGeometry()), rectText(free));
+        // The user's session on the larger screen: the window made nearly
+        // as large as it, at its top left.
+        const QStringList size = resize.split(QLatin1Char('x'));
+        window->setGeometry(20, 20, size.value(0).toInt(), size.value(1).toInt());
+        waitFor([&] { return window->width() == size.value(0).toInt(); }, TestTimeouts::ms(5000));
+        std::printf("left at %s\n", qPrintable(rectText(window->frameGeometry())));
+        const QString failed = screenshot(window, QDir(shots).filePath(QStringLiteral("1 session on 1600x1000.png")));
+        if (!failed.isEmpty())
+            problems << failed;
+    } else {
+        if (!free.contains(window->frameGeometry()))
+            problems << QStringLiteral("the window at %1 leaves the free area %2")
+                            .arg(rectText(window->frameGeometry()), rectText(free));
+        QString failed = screenshot(window, QDir(shots).filePath(QStringLiteral("2 restart on 1280x800.png")));
+        if (!failed.isEmpty())
+            problems << failed;
+        // A request with several reasons against it: x264 into a webm
+        // output, the clip's audio in AAC, no temp folder.
+        VdxMainTab *tab = window->mainTab();
+        auto *video = tab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
+        video->setCurrentIndex(video->findText(QStringLiteral("x264")));
+        auto *output = tab->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
+        auto *generate = tab->findChild<QAbstractButton *>(QStringLiteral("autoOutputCheckBox"));
+        if (generate && generate->isChecked())
+            QTest::mouseClick(generate, Qt::LeftButton);
+        output->selectAll();
+        QTest::keyClick(output, Qt::Key_Delete);
+        QTest::keyClicks(output, QDir::cleanPath(QDir(qEnvironmentVariable(sessionSettings))
+                                                     .absoluteFilePath(QStringLiteral("../out/clip.webm"))));
+        QTest::keyClick(output, Qt::Key_Return);
+        window->globalModel()->setValue(QStringLiteral("defaultTempPath"), QStringLiteral("/nonexistent/temp"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QSize before = window->size();
+        QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton")), Qt::LeftButton);
+        if (!waitFor([&] { return !tab->queueNotice().isEmpty(); }, TestTimeouts::ms(30000)))
+            problems << QStringLiteral("no notice beside Add to Queue");
+        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::printf("notice: %s\n", qPrintable(tab->queueNotice()));
+        if (window->size() != before)
+            problems << QStringLiteral("the notice made the window %1x%2 from %3x%4")
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(before.width())
+                            .arg(before.height());
+        if (!free.contains(window->frameGeometry()))
+            problems << QStringLiteral("with the notice the window at %1 leaves the free area %2")
+                            .arg(rectText(window->frameGeometry()), rectText(free));
+        auto *add = tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+        const QRect button(add->mapTo(window, QPoint(0, 0)), add->size());
+        if (!window->rect().contains(button))
+            problems << QStringLiteral("Add to Queue at %1 is cut").arg(rectText(button));
+        auto *label = tab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+        if (QScrollArea *area = VdxTabWidget::noticeArea(label)) {
+            const QRect shown(area->mapTo(window, QPoint(0, 0)), area->size());
+            if (!window->rect().contains(shown))
+                problems << QStringLiteral("the notice at %1 is cut").arg(rectText(shown));
+        }
+        failed = screenshot(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
+        if (!failed.isEmpty())
+            problems << failed;
+    }
+    // Closed as a user closes it: the place is saved for the next start.
+    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
+    QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
+    window->close();
+    if (closing.count() == 0 && !closing.wait(TestTimeouts::ms(30000)))
+        problems << QStringLiteral("the window did not close");
+    for (const QString &problem : qAsConst(problems))
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    std::fflush(stdout);
+    delete window;
+    setPresenter(nullptr);
+    return problems.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+// The window of a user who worked on a 1600x1000 screen, started again on a
+// 1280x800 one: it opens inside the smaller screen's free area, and the
+// notice beside "Add to Queue" leaves its size as it is. Each session is a
+// child process on a private X server of that size; screenshots of both
+// are kept.
+class TestScreenFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restartOnASmallerScreen();
+};
+
+void TestScreenFit::restartOnASmallerScreen()
+{
+    REQUIRE_TOOLS("Xvfb", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir shots;
+    QVERIFY(WindowSetUp::screenshotFolder(shots, QStringLiteral("e2e_tst_screenfit")));
+    QString output;
+    const QString settings = WindowSetUp::savedDefaults(dir, QStringLiteral("auto add (all)"), output);
+    QVERIFY(!settings.isEmpty());
+    const QString sample = TestMedia::mkvClip();
+    QVERIFY(!sample.isEmpty());
+    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(sample, clip));
+    const struct {
+        const char *screen;
+        const char *resize;
+    } sessions[] = {{"1600x1000x24", "1560x960"}, {"1280x800x24", ""}};
+    for (const auto &session : sessions) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(sessionScreen), QLatin1String(session.screen));
+        environment.insert(QLatin1String(sessionSettings), settings);
+        environment.insert(QLatin1String(sessionInput), clip);
+        environment.insert(QLatin1String(sessionShots), shots.absolutePath());
+        environment.insert(QLatin1String(sessionResize), QLatin1String(session.resize));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted(TestTimeouts::ms(10000)));
+        QVERIFY(child.waitForFinished(TestTimeouts::ms(240000)));
+        const QByteArray said = child.readAllStandardOutput();
+        const QByteArray problems = child.readAllStandardError();
+        qInfo("session on %s:\n%s", session.screen, said.constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(QStringLiteral("session on %1: %2").arg(QLatin1String(session.screen),
+                                                                   QString::fromLocal8Bit(problems).right(3000))));
+    }
+    for (const char *name : {"1 session on 1600x1000.png", "2 restart on 1280x800.png",
+                             "3 restart on 1280x800 with the notice.png"})
+        QVERIFY2(QFile::exists(shots.filePath(QLatin1String(name))), name);
+}
+
+int main(int argc, char *argv[])
+{
+    const QByteArray screen = qgetenv(sessionScreen);
+    if (!screen.isEmpty()) {
+        // A session: its own X server of the given size.
+        VirtualXServer server;
+        QString problem;
+        if (!server.start(problem, screen)) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", server.display());
+        loadResources();
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Vidrax"));
+        const int result = runSession();
+        return result;
+    }
+    QApplication application(argc, argv);
+    TestScreenFit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenfit.moc"
