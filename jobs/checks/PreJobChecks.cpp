@@ -252,7 +252,7 @@ QString PreJobChecks::tempPathRefusal(const VidraxModel &globalModel)
     const QString temp = globalModel.getString(QStringLiteral("defaultTempPath")).trimmed();
     if (temp.isEmpty() || !pathExists(relativeToAbsolutePath(temp)))
         return missingTempFolderRefusal(temp);
-    return QString();
+    return folderNameRefusal(temp);
 }
 
 QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
@@ -274,17 +274,20 @@ QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const Vi
     }
     if (!pathExists(outputFolder))
         return missingOutputFolderRefusal(outputFolder);
-    // Refused as such input names are: the separator would split every path
-    // made in the folder into several.
-    for (const QString &folder : {temp, outputFolder}) {
-        bool control = false;
-        for (const QChar c : folder)
-            control = control || c.category() == QChar::Other_Control;
-        if (control || folder.contains(CommandText::fieldSeparator()))
-            return tr("The folder %1 holds control characters or \" :*: \" in its name; no job can be made in it: "
-                      "choose another under Config → Path.")
-                .arg(QDir::toNativeSeparators(folder));
-    }
+    return folderNameRefusal(outputFolder);
+}
+
+// Refused as such input names are: the separator would split every path
+// made in the folder into several.
+QString PreJobChecks::folderNameRefusal(const QString &folder)
+{
+    bool control = false;
+    for (const QChar c : folder)
+        control = control || c.category() == QChar::Other_Control;
+    if (control || folder.contains(CommandText::fieldSeparator()))
+        return tr("The folder %1 holds control characters or \" :*: \" in its name; no job can be made in it: "
+                  "choose another under Config → Path.")
+            .arg(QDir::toNativeSeparators(folder));
     return QString();
 }
 

@@ -89,6 +89,7 @@ public:
     static QString missingOutputRefusal(bool outputFolderSet);
     static QString missingOutputFolderRefusal(const QString &folder);
     static QString missingTempFolderRefusal(const QString &folder);
+    static QString folderNameRefusal(const QString &folder);
     // The question about the program folder, then the write test. done once.
     static void checkDirs(QWidget *parent, const QString &applicationFolder, const QString &outputFolder,
                           std::function<void(bool)> done);
