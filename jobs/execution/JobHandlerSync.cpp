@@ -123,6 +123,8 @@ void JobHandler::resultSyncChecked(const ResultSyncCheck::Report &report)
     }
     QStringList unmeasured;
     QStringList wrong;
+    // Off by more than may be kept: the job fails unless a correction mends it.
+    bool failing = false;
     bool moving = false;
     QString call = m_currentJob.call();
     for (int track = 0; track < report.tracks.size(); ++track) {
@@ -138,8 +140,10 @@ void JobHandler::resultSyncChecked(const ResultSyncCheck::Report &report)
             continue;
         case SyncEstimation::TrackVerdict::Moving:
             moving = true;
+            failing = true;
             break;
         case SyncEstimation::TrackVerdict::Constant:
+            failing = failing || std::abs(verdict.error) > report.limit;
             // Moved back by what it is off; an empty call can't be corrected.
             if (!call.isEmpty())
                 call = SyncEstimation::withAudioMoved(call, track, -int(std::lround(verdict.error * 1000)),
@@ -167,7 +171,17 @@ void JobHandler::resultSyncChecked(const ResultSyncCheck::Report &report)
     }
     const QString figures = wrong.join(QStringLiteral("; "));
     const bool corrected = m_syncCorrectedStep == m_currentJobId;
-    if (!moving && !corrected && !call.isEmpty()) {
+    // Only an error a player would show is corrected: below a frame a muxer's
+    // own rounding of a shift (whole audio frames) can make it worse.
+    const bool correctable = failing && !moving && !corrected && !call.isEmpty();
+    if (!failing && !correctable) {
+        // Within a frame: a player shows it in sync.
+        sendMessage(LOG | REPORT, m_reportPrefix + tr("%1: %2, within a frame: kept.").arg(result, figures));
+        endStepWhole();
+        startNextJob();
+        return;
+    }
+    if (correctable) {
         // Once: the mux runs again with the measured delay; what it made
         // first is no result.
         m_syncCorrectedStep = m_currentJobId;

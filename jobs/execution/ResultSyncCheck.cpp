@@ -3,9 +3,11 @@
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolProcess.h"
 
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +18,7 @@ constexpr int soundRate = 8000;
 constexpr int samplesPerBlock = 16; // 2 ms
 constexpr double blockSeconds = double(samplesPerBlock) / soundRate;
 constexpr int levelSpan = 10; // a level change over 20 ms
-constexpr double preroll = 1.0;
+constexpr double preroll = 0.3;
 constexpr int pictureRate = 100;
 constexpr int pictureSide = 8;
 constexpr int pixels = pictureSide * pictureSide;
@@ -87,7 +89,7 @@ void ResultSyncCheck::start()
         tool->setCommand(m_request.ffprobe,
                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("stream=codec_type,avg_frame_rate,r_frame_rate,duration:stream_tags=DURATION:"
-                                         "stream_disposition=attached_pic:format=duration"),
+                                         "stream_disposition=attached_pic:format=start_time,duration"),
                           QStringLiteral("-of"), QStringLiteral("json"), files[file]});
         tool->setCollectRawOutput(true);
         tool->setDiscardStandardError(true);
@@ -124,7 +126,11 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         return probe;
     probe.read = true;
     const QJsonObject root = document.object();
-    probe.duration = number(root.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")));
+    const QJsonObject format = root.value(QStringLiteral("format")).toObject();
+    probe.duration = number(format.value(QStringLiteral("duration")));
+    bool known = false;
+    const double start = format.value(QStringLiteral("start_time")).toString().toDouble(&known);
+    probe.start = known ? start : 0;
     for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         const QString kind = stream.value(QStringLiteral("codec_type")).toString();
@@ -155,6 +161,7 @@ void ResultSyncCheck::probed()
     m_report.streamKinds = m_resultProbe.kinds;
     m_report.frameRate = m_resultProbe.frameRate;
     m_report.tolerance = SyncEstimation::tolerance(m_resultProbe.frameRate);
+    m_report.limit = SyncEstimation::limit(m_resultProbe.frameRate);
     if (m_failed) {
         m_report.applicable = true;
         m_report.notChecked = m_failure;
@@ -196,16 +203,23 @@ void ResultSyncCheck::probed()
     startDecoding();
 }
 
-QStringList ResultSyncCheck::decodeArguments(const QString &file, const QVector<double> &starts, double length,
-                                             bool sound, int streams) const
+QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin, const QVector<double> &starts,
+                                             double length, bool sound, int streams) const
 {
-    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error")};
+    // The picture and the sound are decoded by tools of their own; each
+    // would start its stream's clock at that stream's first frame, so both
+    // keep the file's own times and are placed from where the file begins.
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                          QStringLiteral("-copyts")};
     // A seek may drop the sound packets just after the point sought, which
     // would look like a sound starting there: each window is decoded from a
-    // second before it, and that second is cut off again.
+    // little before it, and that is cut off again.
     QVector<double> prerolls;
     for (const double start : starts) {
         prerolls << qMin(preroll, start);
+        // Pictures of 8x8 pixels need no deblocking.
+        if (!sound)
+            arguments << QStringLiteral("-skip_loop_filter") << QStringLiteral("all");
         if (prerolls.last() > 0)
             arguments << QStringLiteral("-ss") << seconds(start - prerolls.last());
         arguments << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.5) << QStringLiteral("-i") << file;
@@ -216,13 +230,15 @@ QStringList ResultSyncCheck::decodeArguments(const QString &file, const QVector<
         const int samples = int(std::lround(length * soundRate));
         // Each stream starts at the window's start (silence where it has no
         // sound yet) and keeps its gaps, as a player plays it.
-        const auto chain = [samples, &prerolls](int window) {
-            return QStringLiteral("aresample=%1:async=1:min_hard_comp=0.001:first_pts=0,"
+        const auto chain = [samples, &prerolls, &starts, origin](int window) {
+            const double from = origin + starts.at(window) - prerolls.at(window);
+            return QStringLiteral("asetpts=PTS-(%4)/TB,aresample=%1:async=1:min_hard_comp=0.001:first_pts=0,"
                                   "aformat=sample_fmts=s16:channel_layouts=mono,atrim=start_sample=%3,"
                                   "asetpts=PTS-STARTPTS,apad=whole_len=%2,atrim=end_sample=%2")
                 .arg(soundRate)
                 .arg(samples)
-                .arg(std::lround(prerolls.at(window) * soundRate));
+                .arg(std::lround(prerolls.at(window) * soundRate))
+                .arg(from, 0, 'f', 6);
         };
         QString merged;
         for (int stream = 0; stream < streams; ++stream) {
@@ -247,13 +263,15 @@ QStringList ResultSyncCheck::decodeArguments(const QString &file, const QVector<
     // lands within 5 ms of when the file shows it.
     QString joined;
     for (int window = 0; window < windows; ++window) {
-        const QString chain = QStringLiteral("scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
+        const double from = origin + starts.at(window) - prerolls.at(window);
+        const QString chain = QStringLiteral("setpts=PTS-(%5)/TB,scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
                                              "trim=start_frame=%4,setpts=PTS-STARTPTS,"
                                              "tpad=stop=-1:stop_mode=clone,trim=end_frame=%3")
                                   .arg(pictureSide)
                                   .arg(pictureRate)
                                   .arg(pictures)
-                                  .arg(std::lround(prerolls.at(window) * pictureRate));
+                                  .arg(std::lround(prerolls.at(window) * pictureRate))
+                                  .arg(from, 0, 'f', 6);
         graph << QStringLiteral("[%1:v:0]%2[v%1]").arg(window).arg(chain);
         joined += QStringLiteral("[v%1]").arg(window);
     }
@@ -280,7 +298,8 @@ void ResultSyncCheck::startDecoding()
         const double length = file == 0 ? m_window + 2 * m_search : m_window;
         for (const bool sound : {true, false}) {
             ToolProcess *tool = newTool();
-            tool->setCommand(m_request.ffmpeg, decodeArguments(files[file], starts, length, sound, soundStreams[file]));
+            tool->setCommand(m_request.ffmpeg, decodeArguments(files[file], file == 0 ? m_sourceProbe.start : m_resultProbe.start,
+                                                               starts, length, sound, soundStreams[file]));
             tool->setBinaryStandardOutput(true);
             tool->setDiscardStandardError(true);
             // Each window's bytes go to its own reader; nothing beyond the
@@ -331,38 +350,63 @@ void ResultSyncCheck::decoded()
         finish();
         return;
     }
-    measure();
-    finish();
+    // The matching takes a few tens of milliseconds: off the GUI thread, on
+    // copies of what it reads, so that a check dropped meanwhile loses nothing.
+    Measuring input;
+    input.sound = m_sound;
+    input.pictures = m_pictures;
+    input.resultStarts = m_resultStarts;
+    input.sourceLead = m_sourceLead;
+    input.search = m_search;
+    input.window = m_window;
+    input.resultAudio = m_resultProbe.audioDurations;
+    input.sourceAudio = m_sourceProbe.audioDurations;
+    input.tolerance = m_report.tolerance;
+    input.limit = m_report.limit;
+    auto *watcher = new QFutureWatcher<Measured>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher]() {
+        const Measured measured = watcher->result();
+        watcher->deleteLater();
+        if (m_done)
+            return;
+        for (const QString &line : measured.trace)
+            sendMessage(JOBS, line);
+        m_report.tracks = measured.tracks;
+        m_report.notChecked = measured.notChecked;
+        finish();
+    });
+    watcher->setFuture(QtConcurrent::run(&ResultSyncCheck::measure, input));
 }
 
-void ResultSyncCheck::measure()
+ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
 {
-    const int maxPictureLag = int(std::lround(m_search * pictureRate));
-    const int maxSoundLag = int(std::lround(m_search / blockSeconds));
-    const int windows = m_resultStarts.size();
+    Measured out;
+    const int maxPictureLag = int(std::lround(in.search * pictureRate));
+    const int maxSoundLag = int(std::lround(in.search / blockSeconds));
+    const int windows = in.resultStarts.size();
     // The picture's shift per window, shared by every track: the result's
     // k-th picture change is the source's (k + lead - shift)-th.
     QVector<SyncEstimation::Match> pictureMatches;
     for (int window = 0; window < windows; ++window) {
-        const int lead = int(std::lround(m_sourceLead.at(window) * pictureRate));
-        const QVector<float> &changes = m_pictures[1].at(window)->changes();
+        const int lead = int(std::lround(in.sourceLead.at(window) * pictureRate));
+        const QVector<float> &changes = in.pictures[1].at(window)->changes();
         SyncEstimation::Match match;
         // Below half a gray level the picture stands still but for its coding noise.
         if (SyncEstimation::changes(changes, 0, 0.5))
-            match = SyncEstimation::bestLag(m_pictures[0].at(window)->changes(), changes, pixels, -lead, maxPictureLag, 3);
+            match = SyncEstimation::bestLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead, maxPictureLag, 3);
         match.lag += lead;
         pictureMatches << match;
     }
-    const int sourceStreams = m_sound[0].isEmpty() ? 0 : m_sound[0].first()->channels();
-    const int stretchBlocks = int(std::lround(qMin(stretchSeconds, m_window) / blockSeconds));
+    const int sourceStreams = in.sound[0].isEmpty() ? 0 : in.sound[0].first()->channels();
+    const int stretchBlocks = int(std::lround(qMin(stretchSeconds, in.window) / blockSeconds));
     bool anyMeasured = false;
-    for (int track = 0; track < m_resultProbe.audioDurations.size(); ++track) {
+    for (int track = 0; track < in.resultAudio.size(); ++track) {
         Track result;
-        result.duration = m_resultProbe.audioDurations.at(track);
+        result.duration = in.resultAudio.at(track);
         for (int window = 0; window < windows; ++window) {
             const SyncEstimation::Match &picture = pictureMatches.at(window);
-            const QVector<float> sound = m_sound[1].at(window)->changes(track);
-            const int lead = int(std::lround(m_sourceLead.at(window) / blockSeconds));
+            const QVector<float> sound = in.sound[1].at(window)->changes(track);
+            const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
             // Stretches at the window's start, middle and end.
             QVector<int> from{0};
             const int last = sound.size() - stretchBlocks;
@@ -372,14 +416,14 @@ void ResultSyncCheck::measure()
                 const QVector<float> stretch = sound.mid(first, stretchBlocks);
                 // A steady tone changes only by its coding noise, which
                 // repeats and would match anywhere.
-                const bool changing = SyncEstimation::changes(stretch, m_sound[1].at(window)->meanLevel(track));
+                const bool changing = SyncEstimation::changes(stretch, in.sound[1].at(window)->meanLevel(track));
                 // The source stream this track's sound came from: the one it
                 // matches best.
                 SyncEstimation::Match best;
                 int bestStream = -1;
                 for (int stream = 0; stream < sourceStreams && changing; ++stream) {
                     const SyncEstimation::Match match =
-                        SyncEstimation::bestLag(m_sound[0].at(window)->changes(stream), stretch, 1, -(first + lead),
+                        SyncEstimation::bestLag(in.sound[0].at(window)->changes(stream), stretch, 1, -(first + lead),
                                                 maxSoundLag, 15);
                     // The best found match; where none is found, the best tried (for the trace).
                     if ((match.found && (!best.found || match.strength > best.strength))
@@ -389,39 +433,40 @@ void ResultSyncCheck::measure()
                     }
                 }
                 const int soundLag = best.lag + first + lead;
-                sendMessage(JOBS, QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
+                out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
                                                  "%8, source stream %9)")
                                       .arg(track + 1)
-                                      .arg(m_resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
+                                      .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
                                       .arg(picture.lag * 1000 / pictureRate)
                                       .arg(picture.strength, 0, 'f', 2)
                                       .arg(picture.runnerUp, 0, 'f', 2)
                                       .arg(std::lround(soundLag * blockSeconds * 1000))
                                       .arg(best.strength, 0, 'f', 2)
                                       .arg(best.runnerUp, 0, 'f', 2)
-                                      .arg(bestStream));
+                                      .arg(bestStream);
                 SyncEstimation::WindowOffsets offsets;
                 if (best.found && picture.found) {
                     offsets.measured = true;
                     Q_ASSERT(bestStream >= 0);
                     offsets.audio = soundLag * blockSeconds;
                     offsets.picture = double(picture.lag) / pictureRate;
-                    if (bestStream < m_sourceProbe.audioDurations.size())
-                        result.sourceDuration = m_sourceProbe.audioDurations.at(bestStream);
+                    if (bestStream < in.sourceAudio.size())
+                        result.sourceDuration = in.sourceAudio.at(bestStream);
                 }
                 result.stretches << offsets;
             }
         }
-        result.verdict = SyncEstimation::judgeTrack(result.stretches, m_report.tolerance);
+        result.verdict = SyncEstimation::judgeTrack(result.stretches, in.tolerance, in.limit);
         anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured;
-        m_report.tracks << result;
+        out.tracks << result;
     }
     if (!anyMeasured) {
         const bool still = std::all_of(pictureMatches.cbegin(), pictureMatches.cend(),
                                        [](const SyncEstimation::Match &match) { return !match.found; });
-        m_report.notChecked = still ? tr("the picture shows too little change to be matched")
+        out.notChecked = still ? tr("the picture shows too little change to be matched")
                                     : tr("the sound is too quiet or too even to be matched");
     }
+    return out;
 }
 
 void ResultSyncCheck::finish()

@@ -50,7 +50,8 @@ public:
         // Why nothing could be measured (empty when something was).
         QString notChecked;
         double frameRate = 0; // of the result's picture
-        double tolerance = 0.02;
+        double tolerance = 0.02; // corrected beyond it
+        double limit = 0.04;     // failed beyond it
         QStringList streamKinds; // the result's streams in order
         QVector<Track> tracks;
     };
@@ -75,6 +76,8 @@ private:
     struct Probe
     {
         bool read = false;
+        // Where the file begins as a player starts it: the earliest stream.
+        double start = 0;
         double duration = -1;
         double videoDuration = -1;
         double frameRate = 0;
@@ -87,10 +90,29 @@ private:
     ToolProcess *newTool();
     void probed();
     void startDecoding();
-    QStringList decodeArguments(const QString &file, const QVector<double> &starts, double length, bool sound,
-                                int streams) const;
+    QStringList decodeArguments(const QString &file, double origin, const QVector<double> &starts, double length,
+                                bool sound, int streams) const;
     void decoded();
-    void measure();
+    struct Measuring
+    {
+        std::array<QVector<std::shared_ptr<SyncEstimation::SoundChanges>>, 2> sound;
+        std::array<QVector<std::shared_ptr<SyncEstimation::PictureChanges>>, 2> pictures;
+        QVector<double> resultStarts;
+        QVector<double> sourceLead;
+        double search = 0;
+        double window = 0;
+        QVector<double> resultAudio;
+        QVector<double> sourceAudio;
+        double tolerance = 0;
+        double limit = 0;
+    };
+    struct Measured
+    {
+        QVector<Track> tracks;
+        QString notChecked;
+        QStringList trace;
+    };
+    static Measured measure(const Measuring &in);
     void finish();
 
     Request m_request;

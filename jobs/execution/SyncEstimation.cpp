@@ -177,7 +177,7 @@ Match bestLag(const QVector<float> &earlier, const QVector<float> &later, int wi
     return match;
 }
 
-TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance)
+TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit)
 {
     TrackVerdict verdict;
     QVector<double> errors;
@@ -190,7 +190,7 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance)
     verdict.startError = errors.first();
     verdict.endError = errors.last();
     const auto [low, high] = std::minmax_element(errors.cbegin(), errors.cend());
-    if (*high - *low > tolerance) {
+    if (*high - *low > limit) {
         verdict.kind = TrackVerdict::Moving;
         verdict.error = verdict.endError;
         return verdict;
@@ -243,6 +243,12 @@ double tolerance(double frameRate)
 {
     const double halfFrame = frameRate > 0 ? 0.5 / frameRate : 0.02;
     return std::max(0.02, halfFrame);
+}
+
+double limit(double frameRate)
+{
+    const double frame = frameRate > 0 ? 1.0 / frameRate : 0.04;
+    return std::max(0.04, std::min(frame, 0.1));
 }
 
 namespace {

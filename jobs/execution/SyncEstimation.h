@@ -106,16 +106,21 @@ struct TrackVerdict
 
 // The verdict on one audio track from its stretches in file order (from the
 // start to near the end): in sync within tolerance seconds; a constant
-// error (the same everywhere it was measured); or one that moves between
-// them (a drift or a gap).
-TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance);
+// error (the same everywhere it was measured, within limit); or one that
+// moves between them by more than limit (a drift or a gap).
+TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in
 // sync", or for a moving error how it changes; track counts from 1.
 QString describe(const TrackVerdict &verdict, int track);
 
-// The tolerance for a picture rate: half a frame, never less than 20 ms.
+// The tolerance for a picture rate: half a frame, never less than 20 ms:
+// an error beyond it is said.
 double tolerance(double frameRate);
+// What a result may be off and still play in sync: a frame, never less
+// than 40 ms (what a player shows as in sync). Beyond it the muxing is
+// corrected where its call can be, else the result fails.
+double limit(double frameRate);
 
 // The muxing call with the sound of the result's audio track (0-based
 // among its audio streams) moved by milliseconds (positive: later), where

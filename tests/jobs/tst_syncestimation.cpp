@@ -205,6 +205,8 @@ void TestSyncEstimation::verdict_data()
     QTest::newRow("in sync") << true << 0.005 << true << -0.008 << int(V::InSync) << "audio 2 is in sync";
     QTest::newRow("early throughout") << true << -0.4 << true << -0.39 << int(V::Constant)
                                       << "audio 2 starts 395 ms early against the picture; the source has them in sync";
+    QTest::newRow("a little off, moving within a frame") << true << -0.025 << true << 0.01 << int(V::InSync)
+                                                          << "audio 2 is in sync";
     QTest::newRow("late, end not measured") << true << 0.25 << false << 0.0 << int(V::Constant) << "250 ms late";
     QTest::newRow("a gap closed up") << true << 0.0 << true << -0.961 << int(V::Moving)
                                      << "0 ms late against the picture at the start and 961 ms early near the end";
@@ -226,7 +228,8 @@ void TestSyncEstimation::verdict()
     SyncEstimation::WindowOffsets end;
     end.measured = endMeasured;
     end.audio = endError;
-    const SyncEstimation::TrackVerdict verdict = SyncEstimation::judgeTrack({start, end}, SyncEstimation::tolerance(25));
+    const SyncEstimation::TrackVerdict verdict = SyncEstimation::judgeTrack({start, end}, SyncEstimation::tolerance(25),
+                                                                          SyncEstimation::limit(25));
     QCOMPARE(int(verdict.kind), kind);
     const QString said = SyncEstimation::describe(verdict, 2);
     QVERIFY2(said.contains(text), qPrintable(said));
