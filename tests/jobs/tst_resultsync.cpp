@@ -27,6 +27,8 @@ private slots:
     void initTestCase();
     void wrongResults_data();
     void wrongResults();
+    void cutRange_data();
+    void cutRange();
 
 private:
     QString m_ffmpeg;
@@ -158,6 +160,51 @@ void TestResultSync::wrongResults()
     QCOMPARE(QFileInfo::exists(result), finishes);
     if (finishes && muxedDelay != 0 && !silent && !still)
         QVERIFY2(texts.contains(QLatin1String("is in sync with its source")), qPrintable(texts));
+}
+
+void TestResultSync::cutRange_data()
+{
+    QTest::addColumn<QString>("cut");      // how the video step names the range
+    QTest::addColumn<int>("muxedDelay");
+    QTest::addColumn<bool>("finishes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << true << "is in sync with its source";
+    QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << true << "Muxing again";
+    // A range in chapters: where it starts is not known, nothing is judged.
+    QTest::newRow("a chapter range") << "-chapter 2" << 400 << true << "can't be read";
+}
+
+// A job that converts the source from 2 s on: its result is held against the
+// source from there.
+void TestResultSync::cutRange()
+{
+    QFETCH(QString, cut);
+    QFETCH(int, muxedDelay);
+    QFETCH(bool, finishes);
+    QFETCH(QString, said);
+    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, gatedTone());
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString part = temp.filePath(QStringLiteral("part.mkv"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-ss", "2", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+                           "flac", part}));
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("mencoder ") + cut + QLatin1Char(' ') + quoted(source)
+                                         + QStringLiteral(" -o - | x264 --output out.264 -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("100/25"));
+    job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(part)
+                                          + QStringLiteral(" -D -a 1 --sync 1:%1 ").arg(muxedDelay) + quoted(part))
+        .setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
+                              .join(QLatin1Char('\n'));
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
+             qPrintable(texts));
+    QVERIFY2(texts.contains(said), qPrintable(said + QStringLiteral(" not in:\n") + texts));
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)
