@@ -19,6 +19,14 @@ constexpr int samplesPerBlock = 16; // 2 ms
 constexpr double blockSeconds = double(samplesPerBlock) / soundRate;
 constexpr int levelSpan = 10; // a level change over 20 ms
 constexpr double preroll = 0.3;
+// Pictures are sought within a smaller shift than the sound: decoding them
+// is what the check costs.
+constexpr double pictureSearchSeconds = 0.3;
+constexpr double pictureWindowSeconds = 2.0;
+// The end window is placed within the last seconds, and key pictures are
+// looked for that far before it.
+constexpr double endRangeSeconds = 8;
+constexpr double keySearchSeconds = 12;
 constexpr int pictureRate = 100;
 constexpr int pictureSide = 8;
 constexpr int pixels = pictureSide * pictureSide;
@@ -191,14 +199,102 @@ void ResultSyncCheck::probed()
     }
     m_window = qMin(windowSeconds, length);
     m_search = qMin(searchSeconds, m_window / 2);
+    m_pictureSearch = qMin(pictureSearchSeconds, m_search);
+    m_pictureWindow = qMin(pictureWindowSeconds, m_window);
     m_resultStarts = {0};
-    const double endStart = length - m_window - 0.25;
-    if (endStart >= m_window / 2)
-        m_resultStarts << endStart;
+    m_latestEnd = length - m_window - 0.25;
+    if (m_latestEnd < m_window / 2) {
+        placeWindows();
+        return;
+    }
+    findKeyPictures();
+}
+
+void ResultSyncCheck::findKeyPictures()
+{
+    // Decoding starts at the key picture before a window: near the end the
+    // window goes where both files have one close before it. Only the
+    // packets of the last seconds are read, never a whole file.
+    const double earliest = qMax(m_window / 2, m_latestEnd - endRangeSeconds);
+    const QString files[2] = {m_request.source, m_request.result};
+    for (int file = 0; file < 2; ++file) {
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        const double offset = file == 0 ? m_request.sourceStart - m_pictureSearch : 0;
+        const double from = probe.start + qMax(0.0, earliest + offset - keySearchSeconds);
+        const double to = probe.start + m_latestEnd + offset + 0.5;
+        ToolProcess *tool = newTool();
+        tool->setCommand(m_request.ffprobe,
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                          QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
+                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("-read_intervals"),
+                          seconds(from) + QLatin1Char('%') + seconds(to), files[file]});
+        tool->setDiscardStandardError(true);
+        connect(tool, &ToolProcess::linesRead, this, [this, file](ToolProcess::Channel channel, const QStringList &lines) {
+            if (channel != ToolProcess::Channel::StandardOutput)
+                return;
+            const double start = file == 0 ? m_sourceProbe.start : m_resultProbe.start;
+            for (const QString &line : lines) {
+                const int comma = line.indexOf(QLatin1Char(','));
+                bool ok = false;
+                const double time = line.left(comma).toDouble(&ok);
+                if (ok && comma > 0 && line.indexOf(QLatin1Char('K'), comma) > comma)
+                    m_keyPictures[file] << time - start;
+            }
+        });
+        connect(tool, &ToolProcess::finished, this, [this, earliest](const ToolProcess::Outcome &) {
+            if (m_done)
+                return;
+            // Without key pictures the window goes as late as it can.
+            if (--m_running == 0)
+                placeWindows(earliest);
+        });
+        tool->start();
+    }
+}
+
+namespace {
+
+// How far before time decoding has to begin: at the key picture before it;
+// unknown (the whole range) where none was seen.
+double leadIn(const QVector<double> &keys, double time, double range)
+{
+    double best = -1;
+    for (const double key : keys) {
+        if (key <= time + 1e-6 && key > best)
+            best = key;
+    }
+    return best < 0 ? range : time - best;
+}
+
+} // namespace
+
+void ResultSyncCheck::placeWindows(double earliest)
+{
+    if (m_latestEnd >= m_window / 2) {
+        double end = m_latestEnd;
+        const double offset = m_request.sourceStart - m_pictureSearch;
+        const auto cost = [this, offset](double start) {
+            return leadIn(m_keyPictures[1], start, keySearchSeconds)
+                   + leadIn(m_keyPictures[0], start + offset, keySearchSeconds);
+        };
+        QVector<double> candidates{m_latestEnd};
+        for (const double key : qAsConst(m_keyPictures[1]))
+            candidates << key;
+        for (const double key : qAsConst(m_keyPictures[0]))
+            candidates << key - offset;
+        for (const double candidate : qAsConst(candidates)) {
+            if (candidate >= earliest && candidate <= m_latestEnd
+                && (cost(candidate) < cost(end) - 0.05 || (cost(candidate) <= cost(end) + 0.05 && candidate > end)))
+                end = candidate;
+        }
+        m_resultStarts << end;
+    }
     for (const double start : qAsConst(m_resultStarts)) {
         const double inSource = start + m_request.sourceStart;
         m_sourceStarts << qMax(0.0, inSource - m_search);
         m_sourceLead << inSource - m_sourceStarts.last();
+        m_pictureStarts << qMax(0.0, inSource - m_pictureSearch);
+        m_pictureLead << inSource - m_pictureStarts.last();
     }
     startDecoding();
 }
@@ -216,11 +312,12 @@ QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin,
     // little before it, and that is cut off again.
     QVector<double> prerolls;
     for (const double start : starts) {
-        prerolls << qMin(preroll, start);
+        // Pictures are placed by their own times from a key picture on.
+        prerolls << (sound ? qMin(preroll, start) : 0.0);
         // Pictures of 8x8 pixels need no deblocking.
         if (!sound)
             arguments << QStringLiteral("-skip_loop_filter") << QStringLiteral("all");
-        if (prerolls.last() > 0)
+        if (start - prerolls.last() > 0)
             arguments << QStringLiteral("-ss") << seconds(start - prerolls.last());
         arguments << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.5) << QStringLiteral("-i") << file;
     }
@@ -289,14 +386,17 @@ void ResultSyncCheck::startDecoding()
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};
     for (int file = 0; file < 2; ++file) {
-        const QVector<double> &starts = file == 0 ? m_sourceStarts : m_resultStarts;
+        const QVector<double> &soundStarts = file == 0 ? m_sourceStarts : m_resultStarts;
+        const QVector<double> &pictureStarts = file == 0 ? m_pictureStarts : m_resultStarts;
         for (int window = 0; window < windows; ++window) {
             m_sound[file] << std::make_shared<SyncEstimation::SoundChanges>(soundStreams[file], samplesPerBlock,
                                                                             levelSpan);
             m_pictures[file] << std::make_shared<SyncEstimation::PictureChanges>(pixels);
         }
-        const double length = file == 0 ? m_window + 2 * m_search : m_window;
         for (const bool sound : {true, false}) {
+            const QVector<double> &starts = sound ? soundStarts : pictureStarts;
+            const double window = sound ? m_window : m_pictureWindow;
+            const double length = file == 1 ? window : window + 2 * (sound ? m_search : m_pictureSearch);
             ToolProcess *tool = newTool();
             tool->setCommand(m_request.ffmpeg, decodeArguments(files[file], file == 0 ? m_sourceProbe.start : m_resultProbe.start,
                                                                starts, length, sound, soundStreams[file]));
@@ -357,6 +457,8 @@ void ResultSyncCheck::decoded()
     input.pictures = m_pictures;
     input.resultStarts = m_resultStarts;
     input.sourceLead = m_sourceLead;
+    input.pictureLead = m_pictureLead;
+    input.pictureSearch = m_pictureSearch;
     input.search = m_search;
     input.window = m_window;
     input.resultAudio = m_resultProbe.audioDurations;
@@ -381,19 +483,22 @@ void ResultSyncCheck::decoded()
 ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
 {
     Measured out;
-    const int maxPictureLag = int(std::lround(in.search * pictureRate));
+    const int maxPictureLag = int(std::lround(in.pictureSearch * pictureRate));
     const int maxSoundLag = int(std::lround(in.search / blockSeconds));
     const int windows = in.resultStarts.size();
     // The picture's shift per window, shared by every track: the result's
     // k-th picture change is the source's (k + lead - shift)-th.
     QVector<SyncEstimation::Match> pictureMatches;
     for (int window = 0; window < windows; ++window) {
-        const int lead = int(std::lround(in.sourceLead.at(window) * pictureRate));
+        const int lead = int(std::lround(in.pictureLead.at(window) * pictureRate));
         const QVector<float> &changes = in.pictures[1].at(window)->changes();
         SyncEstimation::Match match;
         // Below half a gray level the picture stands still but for its coding noise.
         if (SyncEstimation::changes(changes, 0, 0.5))
-            match = SyncEstimation::bestLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead, maxPictureLag, 3);
+            // A picture's neighbours match nearly as well where the picture
+            // moves smoothly: only shifts beyond the next picture (60 ms)
+            // count as rivals.
+            match = SyncEstimation::bestLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead, maxPictureLag, 6);
         match.lag += lead;
         pictureMatches << match;
     }

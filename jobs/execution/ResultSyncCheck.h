@@ -89,6 +89,8 @@ private:
 
     ToolProcess *newTool();
     void probed();
+    void findKeyPictures();
+    void placeWindows(double earliest = 0);
     void startDecoding();
     QStringList decodeArguments(const QString &file, double origin, const QVector<double> &starts, double length,
                                 bool sound, int streams) const;
@@ -99,7 +101,9 @@ private:
         std::array<QVector<std::shared_ptr<SyncEstimation::PictureChanges>>, 2> pictures;
         QVector<double> resultStarts;
         QVector<double> sourceLead;
+        QVector<double> pictureLead;
         double search = 0;
+        double pictureSearch = 0;
         double window = 0;
         QVector<double> resultAudio;
         QVector<double> sourceAudio;
@@ -125,6 +129,14 @@ private:
     bool m_done = false;
     double m_window = windowSeconds;
     double m_search = searchSeconds;
+    double m_pictureSearch = searchSeconds;
+    double m_pictureWindow = windowSeconds;
+    // Where the end window may start at the latest.
+    double m_latestEnd = 0;
+    // Key pictures near the end, per file, on its own clock from its start.
+    std::array<QVector<double>, 2> m_keyPictures;
+    QVector<double> m_pictureStarts;
+    QVector<double> m_pictureLead;
     QVector<double> m_resultStarts;
     QVector<double> m_sourceStarts;
     // Per window: how far into the source window the result window begins.
