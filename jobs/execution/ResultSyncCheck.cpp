@@ -314,9 +314,11 @@ QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin,
     for (const double start : starts) {
         // Pictures are placed by their own times from a key picture on.
         prerolls << (sound ? qMin(preroll, start) : 0.0);
-        // Pictures of 8x8 pixels need no deblocking.
+        // Pictures of 8x8 pixels need no deblocking, and a few seconds of
+        // them no more than two decoding threads (more cost more CPU time).
         if (!sound)
-            arguments << QStringLiteral("-skip_loop_filter") << QStringLiteral("all");
+            arguments << QStringLiteral("-skip_loop_filter") << QStringLiteral("all") << QStringLiteral("-threads")
+                      << QStringLiteral("2");
         if (start - prerolls.last() > 0)
             arguments << QStringLiteral("-ss") << seconds(start - prerolls.last());
         arguments << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.5) << QStringLiteral("-i") << file;
