@@ -422,6 +422,11 @@ void ToolProcess::readChannel(Part &part, Channel channel)
     const Channel shown = out && part.side ? Channel::StandardError : channel;
     if (m_collectRawOutput)
         m_raw[shown == Channel::StandardOutput ? 0 : 1] += bytes;
+    if (m_binaryStandardOutput && shown == Channel::StandardOutput) {
+        if (!m_stopRequested)
+            emit bytesRead(bytes);
+        return;
+    }
     emitChunk(shown, out ? (part.side ? part.out : *m_outReader) : part.err, bytes);
 }
 

@@ -138,6 +138,9 @@ public:
     void setCollectOutput(bool collect) { m_collectOutput = collect; }
     // Keeps the bytes of each channel as the tools wrote them, for rawOutput().
     void setCollectRawOutput(bool collect) { m_collectRawOutput = collect; }
+    // Standard output is binary data (decoded samples, pictures): it comes
+    // only as bytesRead() chunks, never decoded as text.
+    void setBinaryStandardOutput(bool binary) { m_binaryStandardOutput = binary; }
 
     // Silence that ends the run as TimedOut; 0 (the default) disables.
     void setSilenceTimeout(int milliseconds);
@@ -200,6 +203,8 @@ public:
 signals:
     // A decoded chunk of one channel, as it arrived.
     void outputRead(ToolProcess::Channel channel, const QString &text);
+    // A chunk of standard output as it arrived (setBinaryStandardOutput).
+    void bytesRead(const QByteArray &bytes);
     // The lines one read completed (or, at the end, the unfinished last one).
     void linesRead(ToolProcess::Channel channel, const QStringList &lines);
     // The tools have printed nothing for this many seconds.
@@ -250,6 +255,7 @@ private:
     bool m_discardStandardError = false;
     bool m_collectOutput = false;
     bool m_collectRawOutput = false;
+    bool m_binaryStandardOutput = false;
     int m_silenceTimeoutMs = 0;
     int m_silenceNoticeMs = defaultSilenceNoticeMs;
     int m_stopGraceMs = defaultStopGraceMs;

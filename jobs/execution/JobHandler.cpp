@@ -64,6 +64,8 @@ void JobHandler::setJob(const QList<Job> &jobs)
         return;
     }
     collectJobFolders(jobs);
+    noteSyncSource(jobs);
+    m_syncCorrectedStep.clear();
     m_expectedLengths = ResultRules::ExpectedLengths();
     for (const Job &job : jobs)
         ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
@@ -312,6 +314,12 @@ ToolProcess *JobHandler::newProcess()
 void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
 {
     m_fileWatch->stop();
+    if (m_syncCheck) {
+        QObject::disconnect(m_syncCheck, nullptr, this, nullptr);
+        m_syncCheck->stop();
+        m_syncCheck->deleteLater();
+        m_syncCheck = nullptr;
+    }
     if (!m_process)
         return;
     ToolProcess *process = m_process;
@@ -398,8 +406,7 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     }
     if (startResultLengthCheck())
         return;
-    endStepWhole();
-    startNextJob();
+    afterLengthCheck();
 }
 
 void JobHandler::endStepWhole()

@@ -6,6 +6,7 @@
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultRules.h"
+#include "jobs/execution/ResultSyncCheck.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
 #include <QDateTime>
@@ -183,6 +184,21 @@ public:
     // what the job's records expect (ResultRules::lengthRefusal). True when
     // the probe started: it goes on with the job, or ends it, when done.
     bool startResultLengthCheck();
+    // A single media file the result checks can probe.
+    static bool isProbedResult(const QString &result);
+    // ffprobe beside the job's ffmpeg, else on the search path; empty when none.
+    QString ffprobePath() const;
+    // A muxed result with picture and sound is measured against the job's
+    // source (ResultSyncCheck): in sync it goes on, a constant error is
+    // corrected once in the muxing call and the step runs again, anything
+    // else fails the job with its figures. True when the check started.
+    bool startResultSyncCheck();
+    void resultSyncChecked(const ResultSyncCheck::Report &report);
+    // The result's length passed: its sync is checked, or the job goes on.
+    void afterLengthCheck();
+    // The file the job's records read from outside its folders (the input
+    // its result is measured against) and where its cut range starts.
+    void noteSyncSource(const QList<Job> &jobs);
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
     void saveGrabbedSubtitle();
@@ -400,6 +416,14 @@ private:
     qint64 m_inputSize = 0;
     QMultiMap<QString, QString> m_tempFiles;
     ResultRules::ExpectedLengths m_expectedLengths;
+    // What the result of the job is measured against for its sync; empty
+    // with m_syncSkipped saying why it is not.
+    QString m_syncSource;
+    double m_syncSourceStart = 0;
+    QString m_syncSkipped;
+    ResultSyncCheck *m_syncCheck = nullptr;
+    // The muxing sub-job whose call was corrected once already.
+    QString m_syncCorrectedStep;
     QMap<QString, QString> m_renamedOutputs;
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;

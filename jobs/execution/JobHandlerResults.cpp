@@ -316,17 +316,17 @@ bool JobHandler::checkSplitOutput()
     return false;
 }
 
-bool JobHandler::startResultLengthCheck()
+bool JobHandler::isProbedResult(const QString &result)
 {
-    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_expectedLengths.video > 0))
-        return false;
-    const QString result = shouldBeThere;
     static const char *const probed[] = {".mkv", ".mka", ".webm", ".mp4", ".m4v", ".mov", ".avi", ".m2ts", ".ts"};
     bool media = false;
     for (const char *suffix : probed)
         media = media || result.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
-    if (!media || splitExpectedOutputs(result).size() != 1 || !QFileInfo(result).isFile())
-        return false;
+    return media && splitExpectedOutputs(result).size() == 1 && QFileInfo(result).isFile();
+}
+
+QString JobHandler::ffprobePath() const
+{
     // ffprobe comes with ffmpeg: beside it, else on the search path.
     QString ffprobe;
     const QString ffmpeg = m_currentJob.toolPath(QStringLiteral("ffmpeg"));
@@ -334,6 +334,17 @@ bool JobHandler::startResultLengthCheck()
         ffprobe = Platform::findExecutable(QFileInfo(ffmpeg).dir().filePath(QStringLiteral("ffprobe")));
     if (ffprobe.isEmpty())
         ffprobe = Platform::findExecutable(QStringLiteral("ffprobe"));
+    return ffprobe;
+}
+
+bool JobHandler::startResultLengthCheck()
+{
+    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_expectedLengths.video > 0))
+        return false;
+    const QString result = shouldBeThere;
+    if (!isProbedResult(result))
+        return false;
+    const QString ffprobe = ffprobePath();
     if (ffprobe.isEmpty()) {
         sendMessage(LOG, tr("No ffprobe: the length of %1 is not checked.").arg(QDir::toNativeSeparators(result)));
         return false;
@@ -375,8 +386,7 @@ bool JobHandler::startResultLengthCheck()
             abort(QStringLiteral("ERROR: ") + refusal);
             return;
         }
-        endStepWhole();
-        startNextJob();
+        afterLengthCheck();
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);
     process->start();

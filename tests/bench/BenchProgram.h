@@ -442,6 +442,35 @@ inline bool writeRunSettings(const QString &configFolder, const QString &output,
                                   {QStringLiteral("rateFactor"), QStringLiteral("20")}}));
 }
 
+// The program of this build, beside the benchmarks' folder.
+inline QString programPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+}
+
+// The clip a conversion benchmark converts: testsrc2 at 25 fps as H.264,
+// with the lavfi sound given (as AAC) beside it; said on out, false when
+// ffmpeg failed.
+inline bool makeClip(QTextStream &out, const QString &path, const QString &size, int seconds,
+                     const QString &sound = QString())
+{
+    out << "making a " << seconds << " s " << size << " H.264 clip" << (sound.isEmpty() ? "" : " with AAC sound")
+        << "\n";
+    out.flush();
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                          QStringLiteral("-i"),
+                          QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+    if (!sound.isEmpty())
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << sound
+                  << QStringLiteral("-c:a") << QStringLiteral("aac");
+    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+              << QStringLiteral("veryfast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
+    if (runTool(QStringLiteral("ffmpeg"), arguments))
+        return true;
+    out << "could not make the clip\n";
+    return false;
+}
+
 inline QString toolTimeline(const ProgramRound &round)
 {
     QStringList spans;

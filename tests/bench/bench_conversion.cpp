@@ -92,24 +92,15 @@ int main(int argc, char *argv[])
     }
     const int rounds = qMax(1, arguments.value(0, QStringLiteral("5")).toInt());
     const int seconds = qMax(1, arguments.value(1, QStringLiteral("20")).toInt());
-    const QString vidrax = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+    const QString vidrax = Bench::programPath();
     QTextStream out(stdout);
 
     QTemporaryDir work;
     const QDir folder(work.path());
     const QString input = folder.filePath(QStringLiteral("clip.mkv"));
     out << Bench::watchOffMeasuredCores() << "\n";
-    out << "making a " << seconds << " s " << size << " H.264 clip\n";
-    out.flush();
-    if (!Bench::runTool(QStringLiteral("ffmpeg"),
-                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                         QStringLiteral("-i"),
-                         QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
-                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                         QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), input})) {
-        out << "could not make the clip\n";
+    if (!Bench::makeClip(out, input, size, seconds))
         return 1;
-    }
 
     const QString config = folder.filePath(QStringLiteral("config"));
     const QString output = folder.filePath(QStringLiteral("output"));

@@ -12,7 +12,7 @@
 #   --rounds   rounds per benchmark (default 5; the figures are medians)
 #   --cores    the cores every run is pinned to (default 0-3)
 #   --only     a comma-separated subset of: conversion, conversion-load,
-#              conversion-long, batch, batch-parallel, analysis, analysis-large,
+#              conversion-long, synccheck, batch, batch-parallel, analysis, analysis-large,
 #              guistall, startup (analysis-large writes about 6.5 GB of media)
 #   --no-build use the builds as they are
 #
@@ -23,7 +23,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 base=""
 rounds=5
 cores=0-3
-only="conversion,conversion-load,conversion-long,batch,batch-parallel,analysis,analysis-large,guistall,startup"
+only="conversion,conversion-load,conversion-long,synccheck,batch,batch-parallel,analysis,analysis-large,guistall,startup"
 build=1
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -50,7 +50,7 @@ configure_and_build() {
 }
 
 if [ "$build" = 1 ]; then
-    configure_and_build "$root" "$bench" Vidrax bench_conversion bench_batch bench_analysis bench_guistall bench_startup
+    configure_and_build "$root" "$bench" Vidrax bench_conversion bench_synccheck bench_batch bench_analysis bench_guistall bench_startup
     if [ -n "$base" ]; then
         rm -rf "$base_tree/src"
         mkdir -p "$base_tree/src"
@@ -97,6 +97,7 @@ run conversion "$bench/bench/bench_conversion" "$rounds" 20 $(compare bin/Vidrax
 run conversion-load "$bench/bench/bench_conversion" "$rounds" 20 --load 2 $(compare bin/Vidrax)
 # shellcheck disable=SC2046
 run conversion-long "$bench/bench/bench_conversion" "$rounds" 120 --size 1920x1080 $(compare bin/Vidrax)
+run synccheck "$bench/bench/bench_synccheck" "$rounds" 20
 # shellcheck disable=SC2046
 run batch "$bench/bench/bench_batch" "$rounds" $(compare bin/Vidrax)
 # shellcheck disable=SC2046

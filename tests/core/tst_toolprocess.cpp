@@ -298,6 +298,29 @@ private slots:
         QVERIFY(tool.collectedText(ToolProcess::Channel::StandardError).isEmpty());
     }
 
+    // Decoded samples or pictures come as the bytes the tool wrote, NULs
+    // and line ends included, and never as text.
+    void binaryStandardOutput()
+    {
+        FakeTool fake(QStringLiteral("noisy"), QStringLiteral("garbage 200000\nerr done\n"));
+        VERIFY_FAKE_TOOL(fake);
+        ToolProcess tool;
+        tool.setCommand(fake.path(), {});
+        tool.setBinaryStandardOutput(true);
+        tool.setCollectRawOutput(true);
+        QByteArray received;
+        QObject::connect(&tool, &ToolProcess::bytesRead, &tool, [&received](const QByteArray &bytes) { received += bytes; });
+        RunRecord record(tool);
+        QVERIFY(tool.start());
+        QVERIFY(record.waitForEnd());
+        QCOMPARE(record.outcome().result, ToolProcess::Result::Finished);
+        QCOMPARE(received.size(), 200000);
+        QCOMPARE(received, tool.rawOutput(ToolProcess::Channel::StandardOutput));
+        QVERIFY(record.outText.isEmpty());
+        QVERIFY(record.out.isEmpty());
+        QCOMPARE(record.err, QStringList{QStringLiteral("done")});
+    }
+
     void partialAndProgressLines()
     {
         FakeTool fake(QStringLiteral("progress"),

@@ -1,0 +1,586 @@
+#include "jobs/execution/ResultSyncCheck.h"
+
+#include "core/messaging/Messaging.h"
+#include "core/process/ToolProcess.h"
+
+#include <QFutureWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int soundRate = 8000;
+constexpr int samplesPerBlock = 16; // 2 ms
+constexpr double blockSeconds = double(samplesPerBlock) / soundRate;
+constexpr int levelSpan = 10; // a level change over 20 ms
+constexpr double preroll = 0.3;
+// Pictures are sought within a smaller shift than the sound: decoding them
+// is what the check costs.
+constexpr double pictureSearchSeconds = 0.3;
+constexpr double pictureWindowSeconds = 2.0;
+// The end window is placed within the last seconds, and key pictures are
+// looked for that far before it.
+constexpr double endRangeSeconds = 8;
+constexpr double keySearchSeconds = 12;
+constexpr int pictureRate = 100;
+constexpr int pictureSide = 8;
+constexpr int pixels = pictureSide * pictureSide;
+// A source with more sound streams than this is matched on its first ones.
+constexpr int maxSourceStreams = 8;
+
+double number(const QJsonValue &value)
+{
+    bool ok = false;
+    const double read = value.toString().toDouble(&ok);
+    return ok ? read : (value.isDouble() ? value.toDouble() : -1);
+}
+
+double rate(const QString &fraction)
+{
+    const QStringList parts = fraction.split(QLatin1Char('/'));
+    const double top = parts.value(0).toDouble();
+    const double bottom = parts.size() > 1 ? parts.value(1).toDouble() : 1;
+    return bottom > 0 ? top / bottom : 0;
+}
+
+// "01:02:03.5" as Matroska writers put it in a DURATION tag.
+double tagDuration(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return -1;
+    return parts.at(0).toDouble() * 3600 + parts.at(1).toDouble() * 60 + parts.at(2).toDouble();
+}
+
+QString seconds(double value)
+{
+    return QString::number(qMax(0.0, value), 'f', 3);
+}
+
+} // namespace
+
+ResultSyncCheck::ResultSyncCheck(const Request &request, QObject *parent)
+    : QObject(parent)
+    , m_request(request)
+{
+    qRegisterMetaType<ResultSyncCheck::Report>();
+}
+
+ResultSyncCheck::~ResultSyncCheck()
+{
+    // Tools still running go to the process reaper with their objects.
+    for (ToolProcess *tool : qAsConst(m_tools))
+        QObject::disconnect(tool, nullptr, this, nullptr);
+}
+
+ToolProcess *ResultSyncCheck::newTool()
+{
+    auto *tool = new ToolProcess(this);
+    tool->setPriority(m_request.priority);
+    // Headers and a few seconds of decoding; a tool that hangs ends the check.
+    tool->setSilenceTimeout(120000);
+    m_tools << tool;
+    ++m_running;
+    return tool;
+}
+
+void ResultSyncCheck::start()
+{
+    const QString files[2] = {m_request.source, m_request.result};
+    for (int file = 0; file < 2; ++file) {
+        ToolProcess *tool = newTool();
+        tool->setCommand(m_request.ffprobe,
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                          QStringLiteral("stream=codec_type,avg_frame_rate,r_frame_rate,duration:stream_tags=DURATION:"
+                                         "stream_disposition=attached_pic:format=start_time,duration"),
+                          QStringLiteral("-of"), QStringLiteral("json"), files[file]});
+        tool->setCollectRawOutput(true);
+        tool->setDiscardStandardError(true);
+        connect(tool, &ToolProcess::finished, this, [this, tool, file](const ToolProcess::Outcome &outcome) {
+            if (m_done)
+                return;
+            --m_running;
+            Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+            if (outcome.succeeded())
+                probe = readProbe(tool->rawOutput(ToolProcess::Channel::StandardOutput));
+            if (!probe.read && !m_failed) {
+                m_failed = true;
+                m_failure = tr("ffprobe could not read %1").arg(file == 0 ? tr("the source") : tr("the result"));
+            }
+            if (m_running == 0)
+                probed();
+        });
+        tool->start();
+    }
+}
+
+void ResultSyncCheck::stop()
+{
+    m_done = true;
+    for (ToolProcess *tool : qAsConst(m_tools))
+        tool->stop();
+}
+
+ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
+{
+    Probe probe;
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return probe;
+    probe.read = true;
+    const QJsonObject root = document.object();
+    const QJsonObject format = root.value(QStringLiteral("format")).toObject();
+    probe.duration = number(format.value(QStringLiteral("duration")));
+    bool known = false;
+    const double start = format.value(QStringLiteral("start_time")).toString().toDouble(&known);
+    probe.start = known ? start : 0;
+    for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString kind = stream.value(QStringLiteral("codec_type")).toString();
+        // Attachments and cover pictures are no tracks a muxer places in time.
+        if (kind == QLatin1String("attachment")
+            || stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt()
+                   == 1)
+            continue;
+        probe.kinds << kind;
+        double duration = number(stream.value(QStringLiteral("duration")));
+        if (duration < 0)
+            duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
+        if (kind == QLatin1String("video") && !probe.video) {
+            probe.video = true;
+            probe.videoDuration = duration;
+            probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
+            if (!(probe.frameRate > 0) || probe.frameRate > 300)
+                probe.frameRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
+        } else if (kind == QLatin1String("audio")) {
+            probe.audioDurations << duration;
+        }
+    }
+    return probe;
+}
+
+void ResultSyncCheck::probed()
+{
+    m_report.streamKinds = m_resultProbe.kinds;
+    m_report.frameRate = m_resultProbe.frameRate;
+    m_report.tolerance = SyncEstimation::tolerance(m_resultProbe.frameRate);
+    m_report.limit = SyncEstimation::limit(m_resultProbe.frameRate);
+    if (m_failed) {
+        m_report.applicable = true;
+        m_report.notChecked = m_failure;
+        finish();
+        return;
+    }
+    m_report.applicable = m_resultProbe.video && !m_resultProbe.audioDurations.isEmpty();
+    if (!m_report.applicable) {
+        finish();
+        return;
+    }
+    if (!m_sourceProbe.video || m_sourceProbe.audioDurations.isEmpty()) {
+        m_report.notChecked = tr("the source has no picture and sound of its own to compare with");
+        finish();
+        return;
+    }
+    // The length both the picture and every sound of the result have.
+    double length = m_resultProbe.videoDuration > 0 ? m_resultProbe.videoDuration : m_resultProbe.duration;
+    for (const double audio : qAsConst(m_resultProbe.audioDurations)) {
+        if (audio > 0)
+            length = length > 0 ? qMin(length, audio) : audio;
+    }
+    if (!(length > 0.5)) {
+        m_report.notChecked = tr("the result is too short");
+        finish();
+        return;
+    }
+    m_window = qMin(windowSeconds, length);
+    m_search = qMin(searchSeconds, m_window / 2);
+    m_pictureSearch = qMin(pictureSearchSeconds, m_search);
+    m_pictureWindow = qMin(pictureWindowSeconds, m_window);
+    m_resultStarts = {0};
+    m_latestEnd = length - m_window - 0.25;
+    if (m_latestEnd < m_window / 2) {
+        placeWindows();
+        return;
+    }
+    findKeyPictures();
+}
+
+void ResultSyncCheck::findKeyPictures()
+{
+    // Decoding starts at the key picture before a window: near the end the
+    // window goes where both files have one close before it. Only the
+    // packets of the last seconds are read, never a whole file.
+    const double earliest = qMax(m_window / 2, m_latestEnd - endRangeSeconds);
+    const QString files[2] = {m_request.source, m_request.result};
+    for (int file = 0; file < 2; ++file) {
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        const double offset = file == 0 ? m_request.sourceStart - m_pictureSearch : 0;
+        const double from = probe.start + qMax(0.0, earliest + offset - keySearchSeconds);
+        const double to = probe.start + m_latestEnd + offset + 0.5;
+        ToolProcess *tool = newTool();
+        tool->setCommand(m_request.ffprobe,
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                          QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
+                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("-read_intervals"),
+                          seconds(from) + QLatin1Char('%') + seconds(to), files[file]});
+        tool->setDiscardStandardError(true);
+        connect(tool, &ToolProcess::linesRead, this, [this, file](ToolProcess::Channel channel, const QStringList &lines) {
+            if (channel != ToolProcess::Channel::StandardOutput)
+                return;
+            const double start = file == 0 ? m_sourceProbe.start : m_resultProbe.start;
+            for (const QString &line : lines) {
+                const int comma = line.indexOf(QLatin1Char(','));
+                bool ok = false;
+                const double time = line.left(comma).toDouble(&ok);
+                if (ok && comma > 0 && line.indexOf(QLatin1Char('K'), comma) > comma)
+                    m_keyPictures[file] << time - start;
+            }
+        });
+        connect(tool, &ToolProcess::finished, this, [this, earliest](const ToolProcess::Outcome &) {
+            if (m_done)
+                return;
+            // Without key pictures the window goes as late as it can.
+            if (--m_running == 0)
+                placeWindows(earliest);
+        });
+        tool->start();
+    }
+}
+
+namespace {
+
+// How far before time decoding has to begin: at the key picture before it;
+// unknown (the whole range) where none was seen.
+double leadIn(const QVector<double> &keys, double time, double range)
+{
+    double best = -1;
+    for (const double key : keys) {
+        if (key <= time + 1e-6 && key > best)
+            best = key;
+    }
+    return best < 0 ? range : time - best;
+}
+
+} // namespace
+
+void ResultSyncCheck::placeWindows(double earliest)
+{
+    if (m_latestEnd >= m_window / 2) {
+        double end = m_latestEnd;
+        const double offset = m_request.sourceStart - m_pictureSearch;
+        const auto cost = [this, offset](double start) {
+            return leadIn(m_keyPictures[1], start, keySearchSeconds)
+                   + leadIn(m_keyPictures[0], start + offset, keySearchSeconds);
+        };
+        QVector<double> candidates{m_latestEnd};
+        for (const double key : qAsConst(m_keyPictures[1]))
+            candidates << key;
+        for (const double key : qAsConst(m_keyPictures[0]))
+            candidates << key - offset;
+        for (const double candidate : qAsConst(candidates)) {
+            if (candidate >= earliest && candidate <= m_latestEnd
+                && (cost(candidate) < cost(end) - 0.05 || (cost(candidate) <= cost(end) + 0.05 && candidate > end)))
+                end = candidate;
+        }
+        m_resultStarts << end;
+    }
+    for (const double start : qAsConst(m_resultStarts)) {
+        const double inSource = start + m_request.sourceStart;
+        m_sourceStarts << qMax(0.0, inSource - m_search);
+        m_sourceLead << inSource - m_sourceStarts.last();
+        m_pictureStarts << qMax(0.0, inSource - m_pictureSearch);
+        m_pictureLead << inSource - m_pictureStarts.last();
+    }
+    startDecoding();
+}
+
+QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin, const QVector<double> &starts,
+                                             double length, bool sound, int streams) const
+{
+    // The picture and the sound are decoded by tools of their own; each
+    // would start its stream's clock at that stream's first frame, so both
+    // keep the file's own times and are placed from where the file begins.
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                          QStringLiteral("-copyts")};
+    // A seek may drop the sound packets just after the point sought, which
+    // would look like a sound starting there: each window is decoded from a
+    // little before it, and that is cut off again.
+    QVector<double> prerolls;
+    for (const double start : starts) {
+        // Pictures are placed by their own times from a key picture on.
+        prerolls << (sound ? qMin(preroll, start) : 0.0);
+        // Pictures of 8x8 pixels need no deblocking, and a few seconds of
+        // them no more than two decoding threads (more cost more CPU time).
+        if (!sound)
+            arguments << QStringLiteral("-skip_loop_filter") << QStringLiteral("all") << QStringLiteral("-threads")
+                      << QStringLiteral("2");
+        if (start - prerolls.last() > 0)
+            arguments << QStringLiteral("-ss") << seconds(start - prerolls.last());
+        arguments << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.5) << QStringLiteral("-i") << file;
+    }
+    const int windows = starts.size();
+    QStringList graph;
+    if (sound) {
+        const int samples = int(std::lround(length * soundRate));
+        // Each stream starts at the window's start (silence where it has no
+        // sound yet) and keeps its gaps, as a player plays it.
+        const auto chain = [samples, &prerolls, &starts, origin](int window) {
+            const double from = origin + starts.at(window) - prerolls.at(window);
+            return QStringLiteral("asetpts=PTS-(%4)/TB,aresample=%1:async=1:min_hard_comp=0.001:first_pts=0,"
+                                  "aformat=sample_fmts=s16:channel_layouts=mono,atrim=start_sample=%3,"
+                                  "asetpts=PTS-STARTPTS,apad=whole_len=%2,atrim=end_sample=%2")
+                .arg(soundRate)
+                .arg(samples)
+                .arg(std::lround(prerolls.at(window) * soundRate))
+                .arg(from, 0, 'f', 6);
+        };
+        QString merged;
+        for (int stream = 0; stream < streams; ++stream) {
+            QString joined;
+            for (int window = 0; window < windows; ++window) {
+                graph << QStringLiteral("[%1:a:%2]%3[a%2w%1]").arg(window).arg(stream).arg(chain(window));
+                joined += QStringLiteral("[a%2w%1]").arg(window).arg(stream);
+            }
+            graph << joined
+                         + (windows > 1 ? QStringLiteral("concat=n=%1:v=0:a=1").arg(windows) : QStringLiteral("anull"))
+                         + QStringLiteral("[s%1]").arg(stream);
+            merged += QStringLiteral("[s%1]").arg(stream);
+        }
+        graph << merged + (streams > 1 ? QStringLiteral("amerge=inputs=%1").arg(streams) : QStringLiteral("anull"))
+                     + QStringLiteral("[out]");
+        arguments << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-map")
+                  << QStringLiteral("[out]") << QStringLiteral("-f") << QStringLiteral("s16le") << QStringLiteral("-");
+        return arguments;
+    }
+    const int pictures = int(std::lround(length * pictureRate));
+    // Pictures on a fixed clock from the window's start: a change of picture
+    // lands within 5 ms of when the file shows it.
+    QString joined;
+    for (int window = 0; window < windows; ++window) {
+        const double from = origin + starts.at(window) - prerolls.at(window);
+        const QString chain = QStringLiteral("setpts=PTS-(%5)/TB,scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
+                                             "trim=start_frame=%4,setpts=PTS-STARTPTS,"
+                                             "tpad=stop=-1:stop_mode=clone,trim=end_frame=%3")
+                                  .arg(pictureSide)
+                                  .arg(pictureRate)
+                                  .arg(pictures)
+                                  .arg(std::lround(prerolls.at(window) * pictureRate))
+                                  .arg(from, 0, 'f', 6);
+        graph << QStringLiteral("[%1:v:0]%2[v%1]").arg(window).arg(chain);
+        joined += QStringLiteral("[v%1]").arg(window);
+    }
+    graph << joined + (windows > 1 ? QStringLiteral("concat=n=%1:v=1:a=0").arg(windows) : QStringLiteral("null"))
+                 + QStringLiteral("[out]");
+    arguments << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-map")
+              << QStringLiteral("[out]") << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-");
+    return arguments;
+}
+
+void ResultSyncCheck::startDecoding()
+{
+    const QString files[2] = {m_request.source, m_request.result};
+    const int windows = m_resultStarts.size();
+    const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
+                                 m_resultProbe.audioDurations.size()};
+    for (int file = 0; file < 2; ++file) {
+        const QVector<double> &soundStarts = file == 0 ? m_sourceStarts : m_resultStarts;
+        const QVector<double> &pictureStarts = file == 0 ? m_pictureStarts : m_resultStarts;
+        for (int window = 0; window < windows; ++window) {
+            m_sound[file] << std::make_shared<SyncEstimation::SoundChanges>(soundStreams[file], samplesPerBlock,
+                                                                            levelSpan);
+            m_pictures[file] << std::make_shared<SyncEstimation::PictureChanges>(pixels);
+        }
+        for (const bool sound : {true, false}) {
+            const QVector<double> &starts = sound ? soundStarts : pictureStarts;
+            const double window = sound ? m_window : m_pictureWindow;
+            const double length = file == 1 ? window : window + 2 * (sound ? m_search : m_pictureSearch);
+            ToolProcess *tool = newTool();
+            tool->setCommand(m_request.ffmpeg, decodeArguments(files[file], file == 0 ? m_sourceProbe.start : m_resultProbe.start,
+                                                               starts, length, sound, soundStreams[file]));
+            tool->setBinaryStandardOutput(true);
+            tool->setDiscardStandardError(true);
+            // Each window's bytes go to its own reader; nothing beyond the
+            // windows is kept.
+            const qint64 windowBytes = sound ? qint64(std::lround(length * soundRate)) * 2 * soundStreams[file]
+                                             : qint64(std::lround(length * pictureRate)) * pixels;
+            auto received = std::make_shared<qint64>(0);
+            connect(tool, &ToolProcess::bytesRead, this,
+                    [this, file, sound, windowBytes, windows, received](const QByteArray &bytes) {
+                        qint64 used = 0;
+                        while (used < bytes.size()) {
+                            const int window = int(*received / windowBytes);
+                            if (window >= windows)
+                                return;
+                            const qint64 room = (window + 1) * windowBytes - *received;
+                            const qint64 take = qMin<qint64>(room, bytes.size() - used);
+                            const QByteArray part = bytes.mid(int(used), int(take));
+                            if (sound)
+                                m_sound[file].at(window)->add(part);
+                            else
+                                m_pictures[file].at(window)->add(part);
+                            used += take;
+                            *received += take;
+                        }
+                    });
+            connect(tool, &ToolProcess::finished, this, [this, file, sound](const ToolProcess::Outcome &outcome) {
+                if (m_done)
+                    return;
+                --m_running;
+                if (!outcome.succeeded() && !m_failed) {
+                    m_failed = true;
+                    m_failure = tr("ffmpeg could not decode the %1 of %2 (%3)")
+                                    .arg(sound ? tr("sound") : tr("pictures"),
+                                         file == 0 ? tr("the source") : tr("the result"), outcome.text);
+                }
+                if (m_running == 0)
+                    decoded();
+            });
+            tool->start();
+        }
+    }
+}
+
+void ResultSyncCheck::decoded()
+{
+    if (m_failed) {
+        m_report.notChecked = m_failure;
+        finish();
+        return;
+    }
+    // The matching takes a few tens of milliseconds: off the GUI thread, on
+    // copies of what it reads, so that a check dropped meanwhile loses nothing.
+    Measuring input;
+    input.sound = m_sound;
+    input.pictures = m_pictures;
+    input.resultStarts = m_resultStarts;
+    input.sourceLead = m_sourceLead;
+    input.pictureLead = m_pictureLead;
+    input.pictureSearch = m_pictureSearch;
+    input.search = m_search;
+    input.window = m_window;
+    input.resultAudio = m_resultProbe.audioDurations;
+    input.sourceAudio = m_sourceProbe.audioDurations;
+    input.tolerance = m_report.tolerance;
+    input.limit = m_report.limit;
+    auto *watcher = new QFutureWatcher<Measured>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher]() {
+        const Measured measured = watcher->result();
+        watcher->deleteLater();
+        if (m_done)
+            return;
+        for (const QString &line : measured.trace)
+            sendMessage(JOBS, line);
+        m_report.tracks = measured.tracks;
+        m_report.notChecked = measured.notChecked;
+        finish();
+    });
+    watcher->setFuture(QtConcurrent::run(&ResultSyncCheck::measure, input));
+}
+
+ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
+{
+    Measured out;
+    const int maxPictureLag = int(std::lround(in.pictureSearch * pictureRate));
+    const int maxSoundLag = int(std::lround(in.search / blockSeconds));
+    const int windows = in.resultStarts.size();
+    // The picture's shift per window, shared by every track: the result's
+    // k-th picture change is the source's (k + lead - shift)-th.
+    QVector<SyncEstimation::Match> pictureMatches;
+    for (int window = 0; window < windows; ++window) {
+        const int lead = int(std::lround(in.pictureLead.at(window) * pictureRate));
+        const QVector<float> &changes = in.pictures[1].at(window)->changes();
+        SyncEstimation::Match match;
+        // Below half a gray level the picture stands still but for its coding noise.
+        if (SyncEstimation::changes(changes, 0, 0.5))
+            // A picture's neighbours match nearly as well where the picture
+            // moves smoothly: only shifts beyond the next picture (60 ms)
+            // count as rivals.
+            match = SyncEstimation::bestLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead, maxPictureLag, 6);
+        match.lag += lead;
+        pictureMatches << match;
+    }
+    const int sourceStreams = in.sound[0].isEmpty() ? 0 : in.sound[0].first()->channels();
+    const int stretchBlocks = int(std::lround(qMin(stretchSeconds, in.window) / blockSeconds));
+    bool anyMeasured = false;
+    for (int track = 0; track < in.resultAudio.size(); ++track) {
+        Track result;
+        result.duration = in.resultAudio.at(track);
+        for (int window = 0; window < windows; ++window) {
+            const SyncEstimation::Match &picture = pictureMatches.at(window);
+            const QVector<float> sound = in.sound[1].at(window)->changes(track);
+            const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
+            // Stretches at the window's start, middle and end.
+            QVector<int> from{0};
+            const int last = sound.size() - stretchBlocks;
+            if (last > stretchBlocks / 4)
+                from << last / 2 << last;
+            for (const int first : qAsConst(from)) {
+                const QVector<float> stretch = sound.mid(first, stretchBlocks);
+                // A steady tone changes only by its coding noise, which
+                // repeats and would match anywhere.
+                const bool changing = SyncEstimation::changes(stretch, in.sound[1].at(window)->meanLevel(track));
+                // The source stream this track's sound came from: the one it
+                // matches best.
+                SyncEstimation::Match best;
+                int bestStream = -1;
+                for (int stream = 0; stream < sourceStreams && changing; ++stream) {
+                    const SyncEstimation::Match match =
+                        SyncEstimation::bestLag(in.sound[0].at(window)->changes(stream), stretch, 1, -(first + lead),
+                                                maxSoundLag, 15);
+                    // The best found match; where none is found, the best tried (for the trace).
+                    if ((match.found && (!best.found || match.strength > best.strength))
+                        || (!best.found && !match.found && match.strength > best.strength)) {
+                        best = match;
+                        bestStream = stream;
+                    }
+                }
+                const int soundLag = best.lag + first + lead;
+                out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
+                                                 "%8, source stream %9)")
+                                      .arg(track + 1)
+                                      .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
+                                      .arg(picture.lag * 1000 / pictureRate)
+                                      .arg(picture.strength, 0, 'f', 2)
+                                      .arg(picture.runnerUp, 0, 'f', 2)
+                                      .arg(std::lround(soundLag * blockSeconds * 1000))
+                                      .arg(best.strength, 0, 'f', 2)
+                                      .arg(best.runnerUp, 0, 'f', 2)
+                                      .arg(bestStream);
+                SyncEstimation::WindowOffsets offsets;
+                if (best.found && picture.found) {
+                    offsets.measured = true;
+                    Q_ASSERT(bestStream >= 0);
+                    offsets.audio = soundLag * blockSeconds;
+                    offsets.picture = double(picture.lag) / pictureRate;
+                    if (bestStream < in.sourceAudio.size())
+                        result.sourceDuration = in.sourceAudio.at(bestStream);
+                }
+                result.stretches << offsets;
+            }
+        }
+        result.verdict = SyncEstimation::judgeTrack(result.stretches, in.tolerance, in.limit);
+        anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured;
+        out.tracks << result;
+    }
+    if (!anyMeasured) {
+        const bool still = std::all_of(pictureMatches.cbegin(), pictureMatches.cend(),
+                                       [](const SyncEstimation::Match &match) { return !match.found; });
+        out.notChecked = still ? tr("the picture shows too little change to be matched")
+                                    : tr("the sound is too quiet or too even to be matched");
+    }
+    return out;
+}
+
+void ResultSyncCheck::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    // From the event loop: the receiver may delete the check.
+    QMetaObject::invokeMethod(this, [this]() { emit finished(m_report); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "jobs/execution/SyncEstimation.h"
+#include "platform/ProcessControl.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <memory>
+
+class ToolProcess;
+
+// Measures a muxed result against its source: for each audio track of the
+// result, how far its sound lies from the picture compared with where the
+// source has them, at the start and near the end, from a few seconds of each
+// file decoded by ffmpeg (sound at 8 kHz, pictures at 8x8 gray on a 100 Hz
+// clock). Four tools run side by side; their output is read into numbers as
+// it arrives. Ends with exactly one finished().
+class ResultSyncCheck : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QString ffmpeg;
+        QString ffprobe;
+        QString source;
+        QString result;
+        // Where in the source the result begins (a cut range).
+        double sourceStart = 0;
+        Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
+    };
+
+    struct Track
+    {
+        // Stretches of sound from the start to near the end.
+        QVector<SyncEstimation::WindowOffsets> stretches;
+        SyncEstimation::TrackVerdict verdict;
+        double duration = -1;       // of the result's track
+        double sourceDuration = -1; // of the source stream it matched
+    };
+
+    struct Report
+    {
+        // The result has both picture and sound: there was something to check.
+        bool applicable = false;
+        // Why nothing could be measured (empty when something was).
+        QString notChecked;
+        double frameRate = 0; // of the result's picture
+        double tolerance = 0.02; // corrected beyond it
+        double limit = 0.04;     // failed beyond it
+        QStringList streamKinds; // the result's streams in order
+        QVector<Track> tracks;
+    };
+
+    // Seconds of each window of the result, the furthest shift looked for
+    // (the source is decoded that much wider on each side), and the
+    // stretches of sound matched on their own within a window, so that a
+    // gap or a drift shows inside it too.
+    static constexpr double windowSeconds = 3.0;
+    static constexpr double searchSeconds = 1.5;
+    static constexpr double stretchSeconds = 1.5;
+
+    ResultSyncCheck(const Request &request, QObject *parent = nullptr);
+    ~ResultSyncCheck() override;
+    void start();
+    void stop();
+
+signals:
+    void finished(const ResultSyncCheck::Report &report);
+
+private:
+    struct Probe
+    {
+        bool read = false;
+        // Where the file begins as a player starts it: the earliest stream.
+        double start = 0;
+        double duration = -1;
+        double videoDuration = -1;
+        double frameRate = 0;
+        bool video = false;
+        QVector<double> audioDurations;
+        QStringList kinds;
+    };
+    static Probe readProbe(const QByteArray &json);
+
+    ToolProcess *newTool();
+    void probed();
+    void findKeyPictures();
+    void placeWindows(double earliest = 0);
+    void startDecoding();
+    QStringList decodeArguments(const QString &file, double origin, const QVector<double> &starts, double length,
+                                bool sound, int streams) const;
+    void decoded();
+    struct Measuring
+    {
+        std::array<QVector<std::shared_ptr<SyncEstimation::SoundChanges>>, 2> sound;
+        std::array<QVector<std::shared_ptr<SyncEstimation::PictureChanges>>, 2> pictures;
+        QVector<double> resultStarts;
+        QVector<double> sourceLead;
+        QVector<double> pictureLead;
+        double search = 0;
+        double pictureSearch = 0;
+        double window = 0;
+        QVector<double> resultAudio;
+        QVector<double> sourceAudio;
+        double tolerance = 0;
+        double limit = 0;
+    };
+    struct Measured
+    {
+        QVector<Track> tracks;
+        QString notChecked;
+        QStringList trace;
+    };
+    static Measured measure(const Measuring &in);
+    void finish();
+
+    Request m_request;
+    Probe m_sourceProbe;
+    Probe m_resultProbe;
+    QVector<ToolProcess *> m_tools;
+    int m_running = 0;
+    bool m_failed = false;
+    QString m_failure;
+    bool m_done = false;
+    double m_window = windowSeconds;
+    double m_search = searchSeconds;
+    double m_pictureSearch = searchSeconds;
+    double m_pictureWindow = windowSeconds;
+    // Where the end window may start at the latest.
+    double m_latestEnd = 0;
+    // Key pictures near the end, per file, on its own clock from its start.
+    std::array<QVector<double>, 2> m_keyPictures;
+    QVector<double> m_pictureStarts;
+    QVector<double> m_pictureLead;
+    QVector<double> m_resultStarts;
+    QVector<double> m_sourceStarts;
+    // Per window: how far into the source window the result window begins.
+    QVector<double> m_sourceLead;
+    // Per file (0 source, 1 result) and window.
+    std::array<QVector<std::shared_ptr<SyncEstimation::SoundChanges>>, 2> m_sound;
+    std::array<QVector<std::shared_ptr<SyncEstimation::PictureChanges>>, 2> m_pictures;
+    Report m_report;
+};
+
+Q_DECLARE_METATYPE(ResultSyncCheck::Report)

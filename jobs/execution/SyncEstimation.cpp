@@ -1,0 +1,444 @@
+#include "jobs/execution/SyncEstimation.h"
+
+#include "core/CommandText.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace SyncEstimation {
+
+SoundChanges::SoundChanges(int channels, int samplesPerBlock, int span)
+    : m_channels(qMax(1, channels))
+    , m_samplesPerBlock(qMax(1, samplesPerBlock))
+    , m_span(qMax(1, span))
+    , m_sums(m_channels, 0.0)
+    , m_recent(m_channels)
+    , m_levelSums(m_channels, 0.0)
+    , m_changes(m_channels)
+{
+}
+
+void SoundChanges::add(const QByteArray &bytes)
+{
+    const int frameBytes = 2 * m_channels;
+    QByteArray data;
+    const char *begin = bytes.constData();
+    qsizetype size = bytes.size();
+    if (!m_pending.isEmpty()) {
+        data = m_pending + bytes;
+        m_pending.clear();
+        begin = data.constData();
+        size = data.size();
+    }
+    const qsizetype whole = size - size % frameBytes;
+    const auto *samples = reinterpret_cast<const unsigned char *>(begin);
+    for (qsizetype at = 0; at < whole; at += frameBytes) {
+        for (int channel = 0; channel < m_channels; ++channel) {
+            const unsigned char *sample = samples + at + 2 * channel;
+            const qint16 value = qint16(quint16(sample[0]) | quint16(quint16(sample[1]) << 8));
+            m_sums[channel] += std::abs(int(value));
+        }
+        if (++m_inBlock < m_samplesPerBlock)
+            continue;
+        for (int channel = 0; channel < m_channels; ++channel) {
+            QVector<float> &recent = m_recent[channel];
+            recent.append(float(m_sums[channel] / m_samplesPerBlock));
+            m_levelSums[channel] += recent.last();
+            if (recent.size() > 2 * m_span)
+                recent.removeFirst();
+            if (recent.size() == 2 * m_span) {
+                float before = 0;
+                float after = 0;
+                for (int i = 0; i < m_span; ++i) {
+                    before += recent.at(i);
+                    after += recent.at(m_span + i);
+                }
+                m_changes[channel].append((after - before) / float(m_span));
+            }
+            m_sums[channel] = 0;
+        }
+        m_inBlock = 0;
+        ++m_blocks;
+    }
+    if (whole < size)
+        m_pending = QByteArray(begin + whole, int(size - whole));
+}
+
+QVector<float> SoundChanges::changes(int channel) const
+{
+    return channel >= 0 && channel < m_channels ? m_changes.at(channel) : QVector<float>();
+}
+
+double SoundChanges::meanLevel(int channel) const
+{
+    return channel >= 0 && channel < m_channels && m_blocks > 0 ? m_levelSums.at(channel) / double(m_blocks) : 0;
+}
+
+bool changes(const QVector<float> &changes, double meanLevel, double floor)
+{
+    if (changes.isEmpty())
+        return false;
+    double squares = 0;
+    for (const float change : changes)
+        squares += double(change) * change;
+    const double rms = std::sqrt(squares / changes.size());
+    return rms >= floor && rms >= 0.03 * meanLevel;
+}
+
+PictureChanges::PictureChanges(int pixels)
+    : m_pixels(qMax(1, pixels))
+{
+}
+
+void PictureChanges::add(const QByteArray &bytes)
+{
+    m_pending += bytes;
+    int used = 0;
+    while (m_pending.size() - used >= m_pixels) {
+        const auto *picture = reinterpret_cast<const unsigned char *>(m_pending.constData() + used);
+        if (!m_last.isEmpty()) {
+            const auto *last = reinterpret_cast<const unsigned char *>(m_last.constData());
+            for (int i = 0; i < m_pixels; ++i)
+                m_changes.append(float(int(picture[i]) - int(last[i])));
+        }
+        m_last = QByteArray(reinterpret_cast<const char *>(picture), m_pixels);
+        used += m_pixels;
+    }
+    m_pending.remove(0, used);
+}
+
+namespace {
+
+// Pearson correlation of earlier[k] with later[k + lag] over the steps both
+// have; nan where they overlap too little or either side does not change.
+double correlationAt(const QVector<float> &earlier, const QVector<float> &later, int width, int lag, int minSteps)
+{
+    const int earlierSteps = earlier.size() / width;
+    const int laterSteps = later.size() / width;
+    const int first = qMax(0, -lag);
+    const int last = qMin(earlierSteps, laterSteps - lag); // exclusive
+    if (last - first < minSteps)
+        return std::nan("");
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    const float *x = earlier.constData() + qsizetype(first) * width;
+    const float *y = later.constData() + qsizetype(first + lag) * width;
+    const qsizetype count = qsizetype(last - first) * width;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double a = x[i];
+        const double b = y[i];
+        sx += a;
+        sy += b;
+        sxx += a * a;
+        syy += b * b;
+        sxy += a * b;
+    }
+    const double n = double(count);
+    const double varX = sxx - sx * sx / n;
+    const double varY = syy - sy * sy / n;
+    // Changes below a hundredth of a level step per value are no content.
+    if (varX <= 1e-4 * n || varY <= 1e-4 * n)
+        return std::nan("");
+    return (sxy - sx * sy / n) / std::sqrt(varX * varY);
+}
+
+} // namespace
+
+Match bestLag(const QVector<float> &earlier, const QVector<float> &later, int width, int centre, int maxLag,
+              int apart)
+{
+    Match match;
+    if (width <= 0)
+        return match;
+    const int steps = qMin(earlier.size(), later.size()) / width;
+    const int minSteps = qMax(2, steps / 2);
+    QVector<double> scores;
+    scores.reserve(2 * maxLag + 1);
+    int best = -1;
+    for (int lag = centre - maxLag; lag <= centre + maxLag; ++lag) {
+        const double score = correlationAt(earlier, later, width, lag, minSteps);
+        scores.append(score);
+        if (!std::isnan(score) && (best < 0 || score > scores.at(best)))
+            best = scores.size() - 1;
+    }
+    if (best < 0)
+        return match;
+    match.lag = best + centre - maxLag;
+    match.strength = scores.at(best);
+    match.runnerUp = -1;
+    for (int i = 0; i < scores.size(); ++i) {
+        if (std::abs(i - best) > apart && !std::isnan(scores.at(i)))
+            match.runnerUp = std::max(match.runnerUp, scores.at(i));
+    }
+    match.found = match.strength >= 0.5 && match.strength - match.runnerUp >= 0.15;
+    return match;
+}
+
+TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit)
+{
+    TrackVerdict verdict;
+    QVector<double> errors;
+    for (const WindowOffsets &window : windows) {
+        if (window.measured)
+            errors << window.error();
+    }
+    if (errors.isEmpty())
+        return verdict;
+    verdict.startError = errors.first();
+    verdict.endError = errors.last();
+    const auto [low, high] = std::minmax_element(errors.cbegin(), errors.cend());
+    if (*high - *low > limit) {
+        verdict.kind = TrackVerdict::Moving;
+        verdict.error = verdict.endError;
+        return verdict;
+    }
+    double sum = 0;
+    for (const double error : qAsConst(errors))
+        sum += error;
+    verdict.error = sum / errors.size();
+    verdict.kind = std::abs(verdict.error) > tolerance ? TrackVerdict::Constant : TrackVerdict::InSync;
+    return verdict;
+}
+
+namespace {
+
+QString offsetText(double seconds)
+{
+    const long ms = std::lround(std::abs(seconds) * 1000);
+    return QCoreApplication::translate("SyncEstimation", "%1 ms %2")
+        .arg(ms)
+        .arg(seconds < 0 ? QCoreApplication::translate("SyncEstimation", "early")
+                         : QCoreApplication::translate("SyncEstimation", "late"));
+}
+
+} // namespace
+
+QString describe(const TrackVerdict &verdict, int track)
+{
+    switch (verdict.kind) {
+    case TrackVerdict::InSync:
+        return QCoreApplication::translate("SyncEstimation", "audio %1 is in sync with the picture").arg(track);
+    case TrackVerdict::NotMeasured:
+        return QCoreApplication::translate("SyncEstimation", "audio %1 could not be measured against the picture")
+            .arg(track);
+    case TrackVerdict::Constant:
+        return QCoreApplication::translate("SyncEstimation",
+                                           "audio %1 starts %2 against the picture; the source has them in sync")
+            .arg(track)
+            .arg(offsetText(verdict.error));
+    case TrackVerdict::Moving:
+        break;
+    }
+    return QCoreApplication::translate("SyncEstimation",
+                                       "audio %1 lies %2 against the picture at the start and %3 near the end (a "
+                                       "drift or a gap); the source has them in sync")
+        .arg(track)
+        .arg(offsetText(verdict.startError), offsetText(verdict.endError));
+}
+
+double tolerance(double frameRate)
+{
+    const double halfFrame = frameRate > 0 ? 0.5 / frameRate : 0.02;
+    return std::max(0.02, halfFrame);
+}
+
+double limit(double frameRate)
+{
+    const double frame = frameRate > 0 ? 1.0 / frameRate : 0.04;
+    return std::max(0.04, std::min(frame, 0.1));
+}
+
+namespace {
+
+bool isOneOf(const QString &argument, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        if (argument == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+// As the job records write calls: paths always quoted (the output rules read
+// them so), other arguments where they need it, the program word as it was.
+QString recordCall(const QStringList &arguments)
+{
+    QStringList parts{arguments.first()};
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString quoted = argument.contains(QLatin1Char('/')) ? CommandText::quote(argument)
+                                                                   : CommandText::quoteIfNeeded(argument);
+        if (quoted.isNull())
+            return QString();
+        parts << quoted;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString mkvmergeWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, const QStringList &kinds)
+{
+    // Each input file gives one track of the result, in call order; where
+    // that does not hold the call can't say which file a track came from.
+    if (arguments.contains(QStringLiteral("--track-order")))
+        return QString();
+    QVector<int> files;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(QLatin1Char('-')) || !QFileInfo(argument).isFile())
+            continue;
+        if (isOneOf(arguments.at(i - 1), {"-o", "--output", "--global-tags", "--chapters", "--attach-file",
+                                          "--attach-file-once", "--segmentinfo", "--split"}))
+            continue;
+        files << i;
+    }
+    if (files.size() != kinds.size())
+        return QString();
+    int seen = -1;
+    int stream = -1;
+    for (int k = 0; k < kinds.size() && seen < audioTrack; ++k) {
+        if (kinds.at(k) == QLatin1String("audio") && ++seen == audioTrack)
+            stream = k;
+    }
+    if (stream < 0)
+        return QString();
+    const int fileAt = files.at(stream);
+    const int optionsFrom = stream == 0 ? 1 : files.at(stream - 1) + 1;
+    // The track of its file: the one "-a" picks, else the file's only one.
+    QString trackId = QStringLiteral("0");
+    for (int i = optionsFrom; i + 1 < fileAt; ++i) {
+        if (isOneOf(arguments.at(i), {"-a", "--audio-tracks"})
+            && QRegularExpression(QStringLiteral("^[0-9]+$")).match(arguments.at(i + 1)).hasMatch())
+            trackId = arguments.at(i + 1);
+    }
+    for (int i = optionsFrom; i + 1 < fileAt; ++i) {
+        if (arguments.at(i) != QLatin1String("--sync") && arguments.at(i) != QLatin1String("-y"))
+            continue;
+        const QString value = arguments.at(i + 1);
+        const int colon = value.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || value.left(colon) != trackId)
+            continue;
+        const int comma = value.indexOf(QLatin1Char(','), colon);
+        bool ok = false;
+        const qint64 delay = value.mid(colon + 1, comma < 0 ? -1 : comma - colon - 1).toLongLong(&ok);
+        if (!ok)
+            return QString();
+        arguments[i + 1] = trackId + QLatin1Char(':') + QString::number(delay + milliseconds)
+                           + (comma < 0 ? QString() : value.mid(comma));
+        return recordCall(arguments);
+    }
+    arguments.insert(fileAt, trackId + QLatin1Char(':') + QString::number(milliseconds));
+    arguments.insert(fileAt, QStringLiteral("--sync"));
+    return recordCall(arguments);
+}
+
+// ffmpeg's "[-][hh:][mm:]ss[.frac]" in seconds.
+bool readDuration(const QString &text, double *seconds)
+{
+    QString value = text.trimmed();
+    const bool negative = value.startsWith(QLatin1Char('-'));
+    if (negative)
+        value.remove(0, 1);
+    double total = 0;
+    const QStringList parts = value.split(QLatin1Char(':'));
+    if (parts.isEmpty() || parts.size() > 3)
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const double number = part.toDouble(&ok);
+        if (!ok || number < 0)
+            return false;
+        total = total * 60 + number;
+    }
+    *seconds = negative ? -total : total;
+    return true;
+}
+
+QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, const QStringList &kinds)
+{
+    // Every "-map" picks one stream: the k-th map is the result's k-th stream.
+    QVector<int> inputs; // argument index of each "-i"
+    QVector<int> mapped; // input of each map
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-i"))
+            inputs << i;
+        else if (arguments.at(i) == QLatin1String("-map")) {
+            static const QRegularExpression stream(QStringLiteral("^([0-9]+):([0-9]+|[av]:[0-9]+)$"));
+            const QRegularExpressionMatch match = stream.match(arguments.at(i + 1));
+            if (!match.hasMatch())
+                return QString();
+            mapped << match.captured(1).toInt();
+        }
+    }
+    if (mapped.size() != kinds.size())
+        return QString();
+    int seen = -1;
+    int input = -1;
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (kinds.at(k) == QLatin1String("audio") && ++seen == audioTrack) {
+            input = mapped.at(k);
+            break;
+        }
+    }
+    if (input < 0 || input >= inputs.size())
+        return QString();
+    // The input's file gives no other stream, or the shift would move it too.
+    if (std::count(mapped.cbegin(), mapped.cend(), input) != 1)
+        return QString();
+    const int inputAt = inputs.at(input);
+    const int optionsFrom = input == 0 ? 1 : inputs.at(input - 1) + 2;
+    for (int i = optionsFrom; i + 1 < inputAt; ++i) {
+        if (arguments.at(i) != QLatin1String("-itsoffset"))
+            continue;
+        double seconds = 0;
+        if (!readDuration(arguments.at(i + 1), &seconds))
+            return QString();
+        arguments[i + 1] = QString::number(seconds + milliseconds / 1000.0, 'f', 3);
+        return recordCall(arguments);
+    }
+    arguments.insert(inputAt, QString::number(milliseconds / 1000.0, 'f', 3));
+    arguments.insert(inputAt, QStringLiteral("-itsoffset"));
+    return recordCall(arguments);
+}
+
+} // namespace
+
+QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, const QStringList &streamKinds)
+{
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return QString();
+    QStringList arguments = CommandText::splitArguments(call);
+    if (arguments.isEmpty() || audioTrack < 0)
+        return QString();
+    const QString tool = QFileInfo(arguments.first()).completeBaseName().toLower();
+    if (tool == QLatin1String("mkvmerge"))
+        return mkvmergeWithAudioMoved(arguments, audioTrack, milliseconds, streamKinds);
+    if (tool == QLatin1String("ffmpeg"))
+        return ffmpegWithAudioMoved(arguments, audioTrack, milliseconds, streamKinds);
+    return QString();
+}
+
+double cutStart(const QString &call)
+{
+    double start = 0;
+    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
+        const QStringList arguments = CommandText::splitArguments(command);
+        for (int i = 1; i < arguments.size(); ++i) {
+            const QString &argument = arguments.at(i);
+            // Ranges given in chapters, bytes or frames.
+            if (isOneOf(argument, {"-chapter", "-sb", "--seek"}))
+                return -1;
+            if (argument == QLatin1String("-ss")) {
+                double seconds = 0;
+                if (i + 1 >= arguments.size() || !readDuration(arguments.at(i + 1), &seconds) || seconds < 0)
+                    return -1;
+                start = seconds;
+            }
+        }
+    }
+    return start;
+}
+
+} // namespace SyncEstimation

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// How far a result's sound and picture lie from where its source has them,
+// from the decoded streams: a few seconds of sound as 16-bit samples, a few
+// seconds of pictures as tiny gray frames on a fixed clock, from both files.
+// What changes (a sound's level, a picture's pixels) is matched between the
+// files; the shift that matches best is how much later the result has that
+// content. Plain functions and small readers, fed as the tool's output
+// arrives.
+namespace SyncEstimation {
+
+// Interleaved signed 16-bit little-endian samples of one or more channels,
+// turned into how each channel's level changes: per block of samples, the
+// mean level of the span blocks up to it against that of the span blocks
+// before them (a wider span keeps a match where the two copies drift a
+// little apart). An incomplete sample at the end of a chunk waits for the
+// next.
+class SoundChanges
+{
+public:
+    SoundChanges(int channels, int samplesPerBlock, int span = 1);
+    void add(const QByteArray &bytes);
+    int channels() const { return m_channels; }
+    // One value per block from block 2 * span on; empty for a channel that
+    // does not exist.
+    QVector<float> changes(int channel) const;
+    // The channel's mean level over all blocks so far.
+    double meanLevel(int channel) const;
+
+private:
+    int m_channels;
+    int m_samplesPerBlock;
+    int m_span;
+    QVector<double> m_sums;
+    int m_inBlock = 0;
+    QVector<QVector<float>> m_recent;
+    QVector<double> m_levelSums;
+    qint64 m_blocks = 0;
+    QVector<QVector<float>> m_changes;
+    QByteArray m_pending;
+};
+
+// Gray pictures of pixels bytes each, back to back, turned into each
+// picture's pixel-wise change from the one before.
+class PictureChanges
+{
+public:
+    explicit PictureChanges(int pixels);
+    void add(const QByteArray &bytes);
+    int pixels() const { return m_pixels; }
+    // pixels values per picture from the second picture on.
+    const QVector<float> &changes() const { return m_changes; }
+
+private:
+    int m_pixels;
+    QByteArray m_last;
+    QByteArray m_pending;
+    QVector<float> m_changes;
+};
+
+// Whether a sequence of changes holds enough to be matched: their root mean
+// square reaches floor and a share (3 %) of the mean level they change.
+bool changes(const QVector<float> &changes, double meanLevel, double floor = 20);
+
+struct Match
+{
+    bool found = false;
+    int lag = 0;           // steps: later[k + lag] matches earlier[k]
+    double strength = 0;   // correlation at lag, -1 .. 1
+    double runnerUp = 0;   // best correlation away from lag
+};
+
+// The shift by which later repeats earlier, both width values per step,
+// within centre - maxLag .. centre + maxLag steps; each shift is judged by
+// the correlation of the steps that overlap (at least half of the shorter
+// sequence). Found only where the content tells: a strong best match (0.5
+// or more) that is clearly better (by 0.15) than every shift more than
+// apart steps from it. Silence, a still picture or unrelated content find
+// nothing.
+Match bestLag(const QVector<float> &earlier, const QVector<float> &later, int width, int centre, int maxLag,
+              int apart);
+
+// One measured stretch of one audio track: how much later (seconds) the
+// result has the sound and the picture than the source has them.
+struct WindowOffsets
+{
+    bool measured = false;
+    double audio = 0;
+    double picture = 0;
+    double error() const { return audio - picture; }
+};
+
+struct TrackVerdict
+{
+    enum Kind { InSync, NotMeasured, Constant, Moving };
+    Kind kind = NotMeasured;
+    double error = 0;       // seconds the sound lies later against the picture than in the source
+    double startError = 0;  // the first stretch measured ...
+    double endError = 0;    // ... and the last
+};
+
+// The verdict on one audio track from its stretches in file order (from the
+// start to near the end): in sync within tolerance seconds; a constant
+// error (the same everywhere it was measured, within limit); or one that
+// moves between them by more than limit (a drift or a gap).
+TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
+
+// "audio 1 starts 400 ms early against the picture; the source has them in
+// sync", or for a moving error how it changes; track counts from 1.
+QString describe(const TrackVerdict &verdict, int track);
+
+// The tolerance for a picture rate: half a frame, never less than 20 ms:
+// an error beyond it is said.
+double tolerance(double frameRate);
+// What a result may be off and still play in sync: a frame, never less
+// than 40 ms (what a player shows as in sync). Beyond it the muxing is
+// corrected where its call can be, else the result fails.
+double limit(double frameRate);
+
+// The muxing call with the sound of the result's audio track (0-based
+// among its audio streams) moved by milliseconds (positive: later), where
+// the call says how that track is placed: mkvmerge's --sync of the file
+// the track comes from, or ffmpeg's -itsoffset of its input. streamKinds
+// lists the result's streams in order ("video", "audio", "subtitle").
+// Empty when the call does not show which input gives the track.
+QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, const QStringList &streamKinds);
+
+// The start of the source range a decoding call cuts ("-ss <time>" of one
+// of its tools), 0 when it cuts nothing from the start; -1 when the cut
+// can't be read from the call (a chapter, byte or frame range).
+double cutStart(const QString &call);
+
+} // namespace SyncEstimation

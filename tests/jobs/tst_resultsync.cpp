@@ -1,0 +1,211 @@
+#include "ParentJobRun.h"
+#include "core/CommandText.h"
+#include "jobs/execution/JobHandler.h"
+#include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
+#include "support/TestNeeds.h"
+#include "support/TestTimeouts.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The muxing step's result measured against the job's source, through the
+// job handler with the real ffmpeg and mkvmerge on clips made here: a result
+// whose sound was muxed off by a constant delay is muxed again with the
+// delay taken back and finishes in sync; a result whose sound drifts or
+// lost a second fails the job with its figures; where the content can't
+// tell (a silent source, a still picture) the check says so and the job
+// finishes.
+class TestResultSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wrongResults_data();
+    void wrongResults();
+    void cutRange_data();
+    void cutRange();
+
+private:
+    QString m_ffmpeg;
+    QString m_mkvmerge;
+};
+
+namespace {
+
+// Sound that starts and stops at irregular times, as speech does.
+QString gatedTone(const QString &level = QStringLiteral("0.5"))
+{
+    return QStringLiteral("aevalsrc='%1*sin(2*PI*700*t)*gt(sin(2*PI*1.3*t)+sin(2*PI*2.9*t)+sin(2*PI*0.53*t),0.7)':"
+                          "s=48000:d=6")
+        .arg(level);
+}
+
+// 6 s of moving picture (or a still one) beside the sound, as a source.
+QString makeSource(const QString &name, bool still, const QString &sound)
+{
+    const QString picture = still ? QStringLiteral("color=c=gray:size=160x120:rate=25:duration=6")
+                                  : QStringLiteral("testsrc2=size=160x120:rate=25:duration=6");
+    return TestMedia::makeClip(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264",
+                                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+bool run(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(TestTimeouts::ms(60000)) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(tool), process.readAll().right(600).constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestResultSync::initTestCase()
+{
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "mkvmerge");
+    m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    m_mkvmerge = QStandardPaths::findExecutable(QStringLiteral("mkvmerge"));
+}
+
+void TestResultSync::wrongResults_data()
+{
+    QTest::addColumn<bool>("still");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("soundFilter"); // how the sound of the result was spoilt
+    QTest::addColumn<int>("muxedDelay");      // ms the muxer adds to the sound
+    QTest::addColumn<bool>("mp4");            // muxed by ffmpeg into mp4, else by mkvmerge into mkv
+    QTest::addColumn<bool>("finishes");
+    QTest::addColumn<QStringList>("said");    // in the row's texts and the log
+
+    QTest::newRow("in sync") << false << false << "" << 0 << false << true << QStringList();
+    QTest::newRow("constant offset: muxed again with the delay taken back")
+        << false << false << "" << 400 << false << true
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"};
+    QTest::newRow("constant offset muxed by ffmpeg into mp4: muxed again")
+        << false << false << "" << 400 << true << true
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"};
+    QTest::newRow("constant offset, early")
+        << false << false << "" << -300 << false << true << QStringList{"audio 1 starts", "early against the picture"};
+    QTest::newRow("drift") << false << false << "atempo=1.02" << 0 << false << false
+                           << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"};
+    QTest::newRow("a second of sound lost")
+        << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << false
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"};
+    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << true << QStringList{"could not be checked"};
+    QTest::newRow("a still picture can't tell")
+        << true << false << "" << 400 << false << true << QStringList{"could not be checked", "too little change"};
+}
+
+void TestResultSync::wrongResults()
+{
+    QFETCH(bool, still);
+    QFETCH(bool, silent);
+    QFETCH(QString, soundFilter);
+    QFETCH(int, muxedDelay);
+    QFETCH(bool, mp4);
+    QFETCH(bool, finishes);
+    QFETCH(QStringList, said);
+
+    const QString source = makeSource(still ? QStringLiteral("sync-still.mkv")
+                                            : silent ? QStringLiteral("sync-silent.mkv")
+                                                     : QStringLiteral("sync-source.mkv"),
+                                      still, silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : gatedTone());
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    // The job's sound as its audio step would have left it.
+    const QString audio = temp.filePath(QStringLiteral("audio.mka"));
+    QStringList arguments{"-v", "error", "-i", source, "-vn", "-c:a", "flac"};
+    if (!soundFilter.isEmpty())
+        arguments << "-af" << soundFilter;
+    QVERIFY(run(m_ffmpeg, arguments << audio));
+
+    const QString result = out.filePath(mp4 ? QStringLiteral("P.mp4") : QStringLiteral("P.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    // The video step that read the source (done already).
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    QString mux;
+    if (mp4) {
+        mux = QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -itsoffset %1 -i ").arg(muxedDelay / 1000.0)
+              + quoted(audio) + QStringLiteral(" -map 0:v:0 -map 1:a:0 -c:v copy -c:a aac ") + quoted(result);
+    } else {
+        mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(source);
+        if (muxedDelay != 0)
+            mux += QStringLiteral(" --sync 0:%1").arg(muxedDelay);
+        mux += QLatin1Char(' ') + quoted(audio);
+    }
+    job.add(QStringLiteral("muxing"), mux).setOutput(result);
+
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    // What the row, the log and the report say of it.
+    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
+                              .join(QLatin1Char('\n'));
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
+             qPrintable(texts));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + texts));
+    // A failed job leaves no result; a finished one a result in sync.
+    QCOMPARE(QFileInfo::exists(result), finishes);
+    if (finishes && muxedDelay != 0 && !silent && !still)
+        QVERIFY2(texts.contains(QLatin1String("is in sync with its source")), qPrintable(texts));
+}
+
+void TestResultSync::cutRange_data()
+{
+    QTest::addColumn<QString>("cut");      // how the video step names the range
+    QTest::addColumn<int>("muxedDelay");
+    QTest::addColumn<bool>("finishes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << true << "is in sync with its source";
+    QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << true << "Muxing again";
+    // A range in chapters: where it starts is not known, nothing is judged.
+    QTest::newRow("a chapter range") << "-chapter 2" << 400 << true << "can't be read";
+}
+
+// A job that converts the source from 2 s on: its result is held against the
+// source from there.
+void TestResultSync::cutRange()
+{
+    QFETCH(QString, cut);
+    QFETCH(int, muxedDelay);
+    QFETCH(bool, finishes);
+    QFETCH(QString, said);
+    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, gatedTone());
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString part = temp.filePath(QStringLiteral("part.mkv"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-ss", "2", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+                           "flac", part}));
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("mencoder ") + cut + QLatin1Char(' ') + quoted(source)
+                                         + QStringLiteral(" -o - | x264 --output out.264 -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("100/25"));
+    job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(part)
+                                          + QStringLiteral(" -D -a 1 --sync 1:%1 ").arg(muxedDelay) + quoted(part))
+        .setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
+                              .join(QLatin1Char('\n'));
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
+             qPrintable(texts));
+    QVERIFY2(texts.contains(said), qPrintable(said + QStringLiteral(" not in:\n") + texts));
+}
+
+QTEST_GUILESS_MAIN(TestResultSync)
+#include "tst_resultsync.moc"

@@ -1,0 +1,323 @@
+#include "core/CommandText.h"
+#include "jobs/execution/SyncEstimation.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+// The shift finder behind the result sync check, on sequences made here:
+// it finds how much later one copy of a content has it than another, and
+// finds nothing where the content can't tell (silence, a still picture,
+// content that repeats within the search, unrelated content). Also the
+// readers that turn decoded bytes into changes, the verdict on a track,
+// and the correction of a muxing call.
+class TestSyncEstimation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsTheShift_data();
+    void findsTheShift();
+    void findsAStretchInAWiderSource();
+    void findsNothingWhereContentCannotTell_data();
+    void findsNothingWhereContentCannotTell();
+    void picturesMatchAcrossPixels();
+    void soundChangesReadChunksSplitAnywhere();
+    void pictureChangesReadChunksSplitAnywhere();
+    void verdict_data();
+    void verdict();
+    void muxingCallCorrected_data();
+    void muxingCallCorrected();
+    void cutStartOfDecodingCalls_data();
+    void cutStartOfDecodingCalls();
+};
+
+namespace {
+
+// Sparse onsets at irregular places with some noise, as the level changes
+// of speech or music look.
+QVector<float> onsets(int length, quint32 seed, double noise = 0.05)
+{
+    QRandomGenerator random(seed);
+    QVector<float> values(length);
+    for (int i = 0; i < length; ++i) {
+        values[i] = float(noise * (random.generateDouble() - 0.5));
+        if (random.bounded(40) == 0)
+            values[i] += float(random.generateDouble() * 2 - 1);
+    }
+    return values;
+}
+
+// later[k + shift] = earlier[k], with fresh noise as an encoder adds it.
+QVector<float> shifted(const QVector<float> &earlier, int shift, quint32 seed, double noise = 0.05)
+{
+    QRandomGenerator random(seed);
+    QVector<float> later(earlier.size());
+    for (int i = 0; i < later.size(); ++i) {
+        const int from = i - shift;
+        later[i] = float((from >= 0 && from < earlier.size() ? earlier.at(from) : 0)
+                         + noise * (random.generateDouble() - 0.5));
+    }
+    return later;
+}
+
+QByteArray samples(const QVector<qint16> &values)
+{
+    QByteArray bytes;
+    for (const qint16 value : values) {
+        bytes.append(char(quint16(value) & 0xff));
+        bytes.append(char(quint16(value) >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+void TestSyncEstimation::findsTheShift_data()
+{
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("maxLag");
+    QTest::newRow("in place") << 0 << 100;
+    QTest::newRow("later") << 37 << 100;
+    QTest::newRow("earlier") << -55 << 100;
+    QTest::newRow("at the edge of the search") << 100 << 100;
+}
+
+void TestSyncEstimation::findsTheShift()
+{
+    QFETCH(int, shift);
+    QFETCH(int, maxLag);
+    const QVector<float> source = onsets(600, 7);
+    const QVector<float> result = shifted(source, shift, 11);
+    const SyncEstimation::Match match = SyncEstimation::bestLag(source, result, 1, 0, maxLag, 5);
+    QVERIFY2(match.found, qPrintable(QStringLiteral("strength %1, runner-up %2").arg(match.strength).arg(match.runnerUp)));
+    QCOMPARE(match.lag, shift);
+}
+
+void TestSyncEstimation::findsAStretchInAWiderSource()
+{
+    // The result's stretch from step 200 lies 30 steps later than the
+    // source has it; the search is centred where it would lie in sync.
+    const QVector<float> source = onsets(1000, 13);
+    const QVector<float> result = shifted(source, 30, 17);
+    const QVector<float> stretch = result.mid(200, 300);
+    const SyncEstimation::Match match = SyncEstimation::bestLag(source, stretch, 1, -200, 100, 5);
+    QVERIFY(match.found);
+    QCOMPARE(match.lag + 200, 30);
+}
+
+void TestSyncEstimation::findsNothingWhereContentCannotTell_data()
+{
+    QTest::addColumn<QVector<float>>("source");
+    QTest::addColumn<QVector<float>>("result");
+    const QVector<float> silence(600, 0.0f);
+    QTest::newRow("silence") << silence << silence;
+    QVector<float> hiss(600);
+    QRandomGenerator random(3);
+    for (float &value : hiss)
+        value = float(0.001 * (random.generateDouble() - 0.5));
+    QTest::newRow("hiss against silence") << hiss << silence;
+    QVector<float> repeating(600, 0.0f);
+    for (int i = 0; i < repeating.size(); i += 30)
+        repeating[i] = 1;
+    QTest::newRow("a beat faster than the search") << repeating << shifted(repeating, 12, 5, 0.01);
+    QTest::newRow("unrelated content") << onsets(600, 21) << onsets(600, 22);
+    QTest::newRow("shifted beyond the search") << onsets(600, 9) << shifted(onsets(600, 9), 250, 2);
+}
+
+void TestSyncEstimation::findsNothingWhereContentCannotTell()
+{
+    QFETCH(QVector<float>, source);
+    QFETCH(QVector<float>, result);
+    const SyncEstimation::Match match = SyncEstimation::bestLag(source, result, 1, 0, 100, 5);
+    QVERIFY2(!match.found, qPrintable(QStringLiteral("lag %1, strength %2, runner-up %3")
+                                          .arg(match.lag)
+                                          .arg(match.strength)
+                                          .arg(match.runnerUp)));
+}
+
+void TestSyncEstimation::picturesMatchAcrossPixels()
+{
+    // Four pixels per step, each with changes of its own.
+    const int width = 4;
+    QVector<float> source;
+    QVector<QVector<float>> channels;
+    for (int pixel = 0; pixel < width; ++pixel)
+        channels << onsets(300, 40 + pixel);
+    for (int step = 0; step < 300; ++step)
+        for (int pixel = 0; pixel < width; ++pixel)
+            source << channels.at(pixel).at(step);
+    QVector<float> result;
+    for (int step = 0; step < 300; ++step)
+        for (int pixel = 0; pixel < width; ++pixel)
+            result << (step >= 8 ? channels.at(pixel).at(step - 8) : 0.0f);
+    const SyncEstimation::Match match = SyncEstimation::bestLag(source, result, width, 0, 50, 3);
+    QVERIFY(match.found);
+    QCOMPARE(match.lag, 8);
+    // A still picture: nothing changes.
+    const QVector<float> still(300 * width, 0.0f);
+    QVERIFY(!SyncEstimation::bestLag(still, still, width, 0, 50, 3).found);
+}
+
+void TestSyncEstimation::soundChangesReadChunksSplitAnywhere()
+{
+    // Two channels, blocks of two samples: levels 100, 300, 200 on the first,
+    // 0, 50, 50 on the second.
+    const QByteArray bytes = samples({100, 0, -100, 0, 300, 50, -300, -50, 200, 50, -200, 50});
+    for (int cut = 0; cut <= bytes.size(); ++cut) {
+        SyncEstimation::SoundChanges changes(2, 2);
+        changes.add(bytes.left(cut));
+        changes.add(bytes.mid(cut));
+        QCOMPARE(changes.changes(0), (QVector<float>{200, -100}));
+        QCOMPARE(changes.changes(1), (QVector<float>{50, 0}));
+    }
+    QVERIFY(SyncEstimation::SoundChanges(2, 2).changes(2).isEmpty());
+    // Over a span of two blocks: the mean of two levels against the two before.
+    SyncEstimation::SoundChanges wide(1, 1, 2);
+    wide.add(samples({10, 10, 30, 50, 50}));
+    QCOMPARE(wide.changes(0), (QVector<float>{30, 30}));
+}
+
+void TestSyncEstimation::pictureChangesReadChunksSplitAnywhere()
+{
+    const QByteArray pictures("\x10\x20\x30\x15\x20\x10\x15\x21\x10", 9);
+    for (int cut = 0; cut <= pictures.size(); ++cut) {
+        SyncEstimation::PictureChanges changes(3);
+        changes.add(pictures.left(cut));
+        changes.add(pictures.mid(cut));
+        QCOMPARE(changes.changes(), (QVector<float>{5, 0, -32, 0, 1, 0}));
+    }
+}
+
+void TestSyncEstimation::verdict_data()
+{
+    QTest::addColumn<bool>("startMeasured");
+    QTest::addColumn<double>("startError");
+    QTest::addColumn<bool>("endMeasured");
+    QTest::addColumn<double>("endError");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+
+    using V = SyncEstimation::TrackVerdict;
+    QTest::newRow("in sync") << true << 0.005 << true << -0.008 << int(V::InSync) << "audio 2 is in sync";
+    QTest::newRow("early throughout") << true << -0.4 << true << -0.39 << int(V::Constant)
+                                      << "audio 2 starts 395 ms early against the picture; the source has them in sync";
+    QTest::newRow("a little off, moving within a frame") << true << -0.025 << true << 0.01 << int(V::InSync)
+                                                          << "audio 2 is in sync";
+    QTest::newRow("late, end not measured") << true << 0.25 << false << 0.0 << int(V::Constant) << "250 ms late";
+    QTest::newRow("a gap closed up") << true << 0.0 << true << -0.961 << int(V::Moving)
+                                     << "0 ms late against the picture at the start and 961 ms early near the end";
+    QTest::newRow("nothing measured") << false << 0.0 << false << 0.0 << int(V::NotMeasured) << "could not be measured";
+}
+
+void TestSyncEstimation::verdict()
+{
+    QFETCH(bool, startMeasured);
+    QFETCH(double, startError);
+    QFETCH(bool, endMeasured);
+    QFETCH(double, endError);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    SyncEstimation::WindowOffsets start;
+    start.measured = startMeasured;
+    start.audio = startError + 0.04; // the picture moved as well: only the difference counts
+    start.picture = 0.04;
+    SyncEstimation::WindowOffsets end;
+    end.measured = endMeasured;
+    end.audio = endError;
+    const SyncEstimation::TrackVerdict verdict = SyncEstimation::judgeTrack({start, end}, SyncEstimation::tolerance(25),
+                                                                          SyncEstimation::limit(25));
+    QCOMPARE(int(verdict.kind), kind);
+    const QString said = SyncEstimation::describe(verdict, 2);
+    QVERIFY2(said.contains(text), qPrintable(said));
+}
+
+void TestSyncEstimation::muxingCallCorrected_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<QString>("corrected");
+
+    const QStringList videoAudio{"video", "audio"};
+    const QStringList twoAudio{"video", "audio", "audio"};
+    // <v>, <a> and <b> stand for files that exist.
+    QTest::newRow("mkvmerge, the audio file's sync changed")
+        << "mkvmerge -o <out> --sync 0:21 -A <v> --sync 0:-67 <a>" << videoAudio << 0
+        << "mkvmerge -o <out> --sync 0:21 -A <v> --sync 0:-467 <a>";
+    QTest::newRow("mkvmerge, a sync with a speed factor keeps it")
+        << "mkvmerge -o <out> <v> --sync 0:10,1001/1000 <a>" << videoAudio << 0
+        << "mkvmerge -o <out> <v> --sync 0:-390,1001/1000 <a>";
+    QTest::newRow("mkvmerge, second audio track gets a sync")
+        << "mkvmerge -o <out> --global-tags <t> <v> <a> --language 0:ger <b>" << twoAudio << 1
+        << "mkvmerge -o <out> --global-tags <t> <v> <a> --language 0:ger --sync 0:-400 <b>";
+    QTest::newRow("mkvmerge, the track an option picks")
+        << "mkvmerge -o <out> -A <v> -a 2 -D <a>" << videoAudio << 0 << "mkvmerge -o <out> -A <v> -a 2 -D --sync 2:-400 <a>";
+    QTest::newRow("mkvmerge, a file with several tracks") << "mkvmerge -o <out> <v>" << twoAudio << 0 << "";
+    QTest::newRow("mkvmerge, tracks reordered")
+        << "mkvmerge -o <out> <v> <a> --track-order 1:0,0:0" << videoAudio << 0 << "";
+    QTest::newRow("ffmpeg, the input's offset changed")
+        << "ffmpeg -y -itsoffset 00:00:00.021 -i <v> -itsoffset -00:00:00.067 -i <a> -map 0:0 -map 1:0 <out>"
+        << videoAudio << 0 << "ffmpeg -y -itsoffset 00:00:00.021 -i <v> -itsoffset -0.467 -i <a> -map 0:0 -map 1:0 <out>";
+    QTest::newRow("ffmpeg, second audio input gets an offset")
+        << "ffmpeg -y -i <v> -i <a> -i <b> -c copy -map 0:0 -map 1:0 -map 2:0 <out>" << twoAudio << 1
+        << "ffmpeg -y -i <v> -i <a> -itsoffset -0.400 -i <b> -c copy -map 0:0 -map 1:0 -map 2:0 <out>";
+    QTest::newRow("ffmpeg, picture and sound from one input") << "ffmpeg -y -i <v> -map 0:0 -map 0:1 <out>"
+                                                             << videoAudio << 0 << "";
+    QTest::newRow("ffmpeg without maps") << "ffmpeg -y -i <v> -i <a> <out>" << videoAudio << 0 << "";
+    QTest::newRow("another muxer") << "mencoder <v> -audiofile <a> -o <out>" << videoAudio << 0 << "";
+}
+
+void TestSyncEstimation::muxingCallCorrected()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, kinds);
+    QFETCH(int, track);
+    QFETCH(QString, corrected);
+    QTemporaryDir folder;
+    QHash<QString, QString> files;
+    for (const char *name : {"v", "a", "b", "t"}) {
+        // A name with a blank: the call quotes it.
+        const QString path = folder.filePath(QStringLiteral("in %1.mkv").arg(QLatin1String(name)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        files.insert(QStringLiteral("<%1>").arg(QLatin1String(name)), CommandText::quote(path));
+    }
+    files.insert(QStringLiteral("<out>"), CommandText::quote(folder.filePath(QStringLiteral("out.mkv"))));
+    const auto expand = [&files](QString text) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            text.replace(it.key(), it.value());
+        return text;
+    };
+    const QString result = SyncEstimation::withAudioMoved(expand(call), track, -400, kinds);
+    if (corrected.isEmpty()) {
+        QVERIFY2(result.isEmpty(), qPrintable(result));
+        return;
+    }
+    QCOMPARE(CommandText::splitArguments(result), CommandText::splitArguments(expand(corrected)));
+}
+
+void TestSyncEstimation::cutStartOfDecodingCalls_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<double>("start");
+    QTest::newRow("no cut") << "mencoder -ovc raw \"/in.mkv\" -o - | x264 --output out.264 -" << 0.0;
+    QTest::newRow("mencoder seconds") << "mencoder -ss 12.5 -endpos 30 \"/in.mkv\" -o - | x264 -" << 12.5;
+    QTest::newRow("ffmpeg clock time") << "ffmpeg -ss 00:01:02.250 -i \"/in.mkv\" -f yuv4mpegpipe -" << 62.25;
+    QTest::newRow("a range up to a time only") << "mencoder -endpos 30 \"/in.mkv\" -o -" << 0.0;
+    QTest::newRow("a chapter range") << "mencoder -chapter 2-3 \"/in.mkv\" -o -" << -1.0;
+    QTest::newRow("frames skipped by the encoder") << "x264 --seek 250 --output out.264 \"/in.y4m\"" << -1.0;
+}
+
+void TestSyncEstimation::cutStartOfDecodingCalls()
+{
+    QFETCH(QString, call);
+    QFETCH(double, start);
+    QCOMPARE(SyncEstimation::cutStart(call), start);
+}
+
+QTEST_GUILESS_MAIN(TestSyncEstimation)
+#include "tst_syncestimation.moc"
