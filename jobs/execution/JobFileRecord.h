@@ -47,6 +47,8 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 // and a first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
 // write them; only those that are not there when it begins become the job's.
 QStringList filesNamedForWriting(const QStringList &commands);
+// A file a command of the chain reads (not the main one's).
+bool isChainInput(const QStringList &commands, const QString &entry);
 
 } // namespace JobFiles
 

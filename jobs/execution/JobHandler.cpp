@@ -347,6 +347,8 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
         reportCrash(exitStatus, m_currentJob.output(), exitCode);
         return;
     }
+    if (m_textSubtitleJob && !saveGrabbedSubtitle())
+        return;
     reportFinished(m_currentJob.output());
     if (shouldBeThere.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));

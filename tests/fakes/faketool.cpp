@@ -740,8 +740,19 @@ int runFake(int argc, char **argv)
         logPath = scenarioPath + FakeToolProtocol::argvLogSuffix;
 
     const QByteArray record = QJsonDocument(run.logRecord()).toJson(QJsonDocument::Compact) + '\n';
-    if (!appendLine(logPath, Bytes(record.constData(), size_t(record.size()))))
-        complain("cannot append to " + logPath + ": " + std::strerror(errno));
+    if (!appendLine(logPath, Bytes(record.constData(), size_t(record.size())))) {
+        const int error = errno;
+        const Bytes journal = environment(FakeToolProtocol::journalVariable);
+        bool journaled = false;
+        if ((error == EACCES || error == EPERM) && !journal.empty()) {
+            QJsonObject entry = run.logRecord();
+            entry.insert(QString::fromLatin1(FakeToolProtocol::logKey), QFile::decodeName(logPath.c_str()));
+            const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+            journaled = writeAll(std::atoi(journal.c_str()), Bytes(line.constData(), size_t(line.size())));
+        }
+        if (!journaled)
+            complain("cannot append to " + logPath + ": " + std::strerror(error));
+    }
 
     Bytes content;
     if (!readFile(scenarioPath, &content)) {
