@@ -17,6 +17,9 @@ constexpr const char *argvLogVariable = "VIDRAX_FAKE_ARGV_LOG";
 // path of that log under logKey.
 constexpr const char *journalVariable = "VIDRAX_FAKE_JOURNAL_FD";
 constexpr const char *logKey = "log";
+// A spawned child's pid that could not go to its pid file, with that file.
+constexpr const char *pidFileKey = "pidFile";
+constexpr const char *pidKey = "pid";
 
 constexpr const char *scenarioSuffix = ".scenario";
 constexpr const char *argvLogSuffix = ".argv.log";

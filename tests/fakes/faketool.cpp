@@ -404,6 +404,8 @@ bool parseScenario(const Bytes &content, std::vector<Section> *sections, Bytes *
     return true;
 }
 
+Bytes environment(const char *name);
+
 class Run
 {
 public:
@@ -681,6 +683,17 @@ private:
                 if (fd >= 0) {
                     writeAll(fd, text);
                     ::close(fd);
+                } else if (errno == EACCES || errno == EPERM) {
+                    // Confined to a job's folders: the pid goes to the journal.
+                    const Bytes journal = environment(FakeToolProtocol::journalVariable);
+                    const QByteArray line =
+                        QJsonDocument(QJsonObject{{QString::fromLatin1(FakeToolProtocol::pidFileKey),
+                                                   QFile::decodeName(pidPath.c_str())},
+                                                  {QString::fromLatin1(FakeToolProtocol::pidKey), double(::getpid())}})
+                            .toJson(QJsonDocument::Compact)
+                        + '\n';
+                    if (!journal.empty())
+                        writeAll(std::atoi(journal.c_str()), Bytes(line.constData(), size_t(line.size())));
                 }
             }
             hang();

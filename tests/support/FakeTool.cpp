@@ -196,8 +196,18 @@ QString FakeTool::binaryPath()
 qint64 FakeTool::spawnedProcess(const QString &pidFile)
 {
     QFile file(pidFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = file.readAll();
-    return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+    }
+    // A fake confined to a job's folders put it in the journal.
+    qint64 pid = 0;
+    for (const QByteArray &line : journalText().split('\n')) {
+        if (!line.contains(FakeToolProtocol::pidFileKey))
+            continue;
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QLatin1String(FakeToolProtocol::pidFileKey)).toString() == pidFile)
+            pid = qint64(entry.value(QLatin1String(FakeToolProtocol::pidKey)).toDouble());
+    }
+    return pid;
 }
