@@ -417,8 +417,8 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
           ends.at(ends.size() / 2), ends.last(), shownBeforeTheSignal, starts);
 }
 
-// SIGKILL in the first half second of a start, while the program forks its
-// first tool checks: a child forked for a tool and not yet running it dies
+// SIGKILL in the first half second of a first start, while the program forks
+// its tool checks: a child forked for a tool and not yet running it dies
 // with the program instead of waiting for it for good (with the settings lock
 // it inherited), so every next start takes the folder and runs; a lock left
 // by a holder that is gone is taken over with a line saying so. The kills
@@ -431,9 +431,6 @@ void TestStartStop::killInTheFirstHalfSecondLeavesEveryNextStartWorking()
     QRandomGenerator random(seed);
     const QStringList arguments{QStringLiteral("-debugLevel"), QStringLiteral("1")};
     const QByteArray shownTrace = "Showing the window,...";
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    QVERIFY(home.isValid() && QDir().mkpath(config));
     // Processes the killed program left that still run (adopted by this
     // process, which reaps them once they end).
     const auto liveLeftovers = [] {
@@ -448,12 +445,17 @@ void TestStartStop::killInTheFirstHalfSecondLeavesEveryNextStartWorking()
         }
         return live;
     };
-    constexpr int kills = 6;
+    constexpr int kills = 8;
     int takenOver = 0;
     for (int i = 0; i < kills; ++i) {
-        const int moment = 50 + int((qint64(i) * 450 + random.bounded(450)) / kills);
+        const int moment = 100 + int((qint64(i) * 400 + random.bounded(400)) / kills);
         const QByteArray context = QByteArrayLiteral("kill after ") + QByteArray::number(moment)
                                    + QByteArrayLiteral(" ms, seed ") + QByteArray::number(seed);
+        // A first start each time: it asks every tool for its version, many
+        // forks at once, where a later start knows them.
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral("config"));
+        QVERIFY(home.isValid() && QDir().mkpath(config));
         {
             QProcess program;
             ProgramRun::prepare(program, config, home.path());
