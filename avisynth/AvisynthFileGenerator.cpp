@@ -54,24 +54,34 @@ AvisynthFileGenerator::AvisynthFileGenerator(const VidraxModel *filteringModel, 
 AvisynthFileGenerator::~AvisynthFileGenerator()
 {
     // Only index files the scripts named (and the companions the DG indexers
-    // write beside them) are removed: the generator chose their names.
+    // write beside them) are removed, and only those made since: what stood
+    // there when a script named it is not the program's.
     QStringList files = m_createdIndexFiles;
     for (const QString &file : qAsConst(m_toIndex)) {
         if (!files.contains(file))
             files << file;
     }
-    for (const QString &file : qAsConst(files)) {
+    for (const QString &index : qAsConst(files)) {
         // A name without a folder would be taken relative to wherever the
         // program runs: that file is not known to be ours.
-        if (!QFileInfo(file).isAbsolute())
+        if (!QFileInfo(index).isAbsolute())
             continue;
-        QFile::remove(file);
-        if (file.endsWith(QLatin1String(".d2v")) || file.endsWith(QLatin1String(".dgi"))) {
-            const QString base = file.left(file.lastIndexOf(QLatin1Char('.')));
-            for (const char *companion : {".d2v.bad", ".fix.txt", ".log"})
-                QFile::remove(base + QLatin1String(companion));
+        for (const QString &file : indexFileAndCompanions(index)) {
+            if (!m_foundStanding.contains(file) && !QFileInfo(file).isSymLink())
+                QFile::remove(file);
         }
     }
+}
+
+QStringList AvisynthFileGenerator::indexFileAndCompanions(const QString &index)
+{
+    QStringList files{index};
+    if (index.endsWith(QLatin1String(".d2v")) || index.endsWith(QLatin1String(".dgi"))) {
+        const QString base = index.left(index.lastIndexOf(QLatin1Char('.')));
+        for (const char *companion : {".d2v.bad", ".fix.txt", ".log"})
+            files << base + QLatin1String(companion);
+    }
+    return files;
 }
 
 void AvisynthFileGenerator::createIndexFiles()

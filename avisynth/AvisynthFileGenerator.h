@@ -20,6 +20,7 @@
 #include "avisynth/sections/AvisynthSubtitleHandler.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -101,6 +102,8 @@ public:
     AvisynthIndexer &indexer() { return m_indexer; }
     // Every index file named since construction (deleted at destruction).
     QStringList createdIndexFiles() const { return m_createdIndexFiles; }
+    // An index file and what the DG indexers write beside it.
+    static QStringList indexFileAndCompanions(const QString &index);
 
     // --- stand-in values (no settings) ---
     void setScript(const QString &script) { m_script = script; }
@@ -201,6 +204,9 @@ private:
     QStringList m_playlistItems;
     QStringList m_createdIndexFiles;
     QHash<QString, QString> m_toIndex;
+    // Index files (and companions) that stood before a script named them:
+    // they are not the program's, and stay.
+    QSet<QString> m_foundStanding;
     QString m_tempFolder;
     QString m_videoFormat;
     QString m_inputColorSampling;

@@ -7,6 +7,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
+#include <QFileInfo>
 #include <QObject>
 
 #include <algorithm>
@@ -153,6 +154,14 @@ QString AvisynthFileGenerator::generateScript(const QString &tempFolder, const Q
 
     m_filesToIndex = m_toIndex.keys();
     std::sort(m_filesToIndex.begin(), m_filesToIndex.end());
+    for (const QString &index : qAsConst(m_toIndex)) {
+        if (m_createdIndexFiles.contains(index))
+            continue;
+        for (const QString &file : indexFileAndCompanions(index)) {
+            if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+                m_foundStanding.insert(file);
+        }
+    }
     if (!m_flags.deinterlaceNeeded && !m_subtitleNeeded && !m_flags.filterNeeded && !m_inputNeedsAvisynth
         && !m_trimmNeeded && !m_avisynthPreview && !m_aviSourceNeeded)
         return QString();

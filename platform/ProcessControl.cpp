@@ -237,6 +237,25 @@ bool terminateProcessGroup(qint64 pid)
     return sent;
 }
 
+bool processExists(qint64 pid)
+{
+    if (!isSingleProcessId(pid))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QString processCommandName(qint64 pid)
+{
+    if (!isSingleProcessId(pid))
+        return QString();
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/comm", static_cast<long long>(pid));
+    char name[64];
+    if (readProcFile(path, name, sizeof name) <= 0)
+        return QString();
+    return QString::fromLocal8Bit(name).trimmed();
+}
+
 bool killProcessGroup(qint64 pid)
 {
     return sendGroupSignal(pid, SIGKILL, "kill");

@@ -42,6 +42,12 @@ bool resumeProcessGroup(qint64 pid);
 // has) is still in the group.
 bool processGroupAlive(qint64 pgid);
 
+// Whether a process of that id runs (of any user; a zombie counts).
+bool processExists(qint64 pid);
+// The name the process runs under (its command name, at most 15
+// characters); empty when it is gone.
+QString processCommandName(qint64 pid);
+
 // What a process and its descendants (through /proc/<pid>/task/*/children)
 // have used: CPU time in clock ticks (user and system, with that of their
 // reaped children), the processes found, and whether one of them is stopped

@@ -356,7 +356,18 @@ bool SubtitleExtractor::skipOrClear(const QStringList &files, const char *skipTr
         exists = exists || QFileInfo::exists(file);
     if (!exists)
         return false;
-    if (m_skipExisting) {
+    // Only a file the program wrote goes; one that is not its own is kept
+    // and taken as it is, as with skipping what exists.
+    QStringList foreign;
+    for (const QString &file : files) {
+        if ((QFileInfo::exists(file) || QFileInfo(file).isSymLink()) && !isOwnFile(file))
+            foreign << file;
+    }
+    for (const QString &file : qAsConst(foreign))
+        sendMessage(LOG, MessageText(tr("%1 is there already and is no file Vidrax wrote; it is left as it is and "
+                                        "used as the extracted subtitle."))
+                             .arg(QDir::toNativeSeparators(file)));
+    if (m_skipExisting || !foreign.isEmpty()) {
         sendMessage(PROCESSING, QLatin1String(skipTrace));
         m_skipped << files;
         return true;
@@ -364,6 +375,25 @@ bool SubtitleExtractor::skipOrClear(const QStringList &files, const char *skipTr
     for (const QString &file : files)
         QFile::remove(file);
     return false;
+}
+
+bool SubtitleExtractor::isOwnFile(const QString &path)
+{
+    return !QFileInfo(path).isSymLink() && ProgramFiles::contains(path);
+}
+
+bool SubtitleExtractor::clearOwnFiles(const QStringList &files)
+{
+    for (const QString &file : files) {
+        if ((QFileInfo::exists(file) || QFileInfo(file).isSymLink()) && !isOwnFile(file)) {
+            refuse(ERROR, MessageText(tr("%1 is there already and is no file Vidrax wrote; it is left as it is."))
+                              .arg(QDir::toNativeSeparators(file)));
+            return false;
+        }
+    }
+    for (const QString &file : files)
+        QFile::remove(file);
+    return true;
 }
 
 void SubtitleExtractor::startTool(const QString &tool, const QStringList &arguments, Completion completion)
@@ -973,8 +1003,8 @@ void SubtitleExtractor::extractVOBSubtitle(const QString &input, const QString &
     const QString base = output.endsWith(QLatin1String(".idx")) ? output.left(output.size() - 4) : output;
     m_currentOutput = base + QStringLiteral(".idx");
     // An old pair would pass as this run's result.
-    QFile::remove(m_currentOutput);
-    QFile::remove(base + QStringLiteral(".sub"));
+    if (!clearOwnFiles({m_currentOutput, base + QStringLiteral(".sub")}))
+        return;
     startTool(QStringLiteral("mencoder"),
               QStringList{argumentPath(input)} + rangeArguments(m_rangeOption ? m_rangeOption() : QString())
                   + QStringList{QStringLiteral("-mc"), QStringLiteral("0"), QStringLiteral("-nosound"),
@@ -1025,7 +1055,8 @@ void SubtitleExtractor::extractDVDSubtitle(StreamNode *stream, int title, const 
         finishSoon(Completion::Single);
         return;
     }
-    QFile::remove(base + QStringLiteral(".sub"));
+    if (!clearOwnFiles({base + QStringLiteral(".sub")}))
+        return;
     arguments << argumentPath(base) << QStringLiteral("-o") << Platform::nullDevice();
     startTool(QStringLiteral("mencoder"), arguments, Completion::Single);
 }
@@ -1040,7 +1071,8 @@ void SubtitleExtractor::extractTeletextSubtitle(StreamNode *stream, const QStrin
         return;
     }
     m_currentOutput = output;
-    QFile::remove(output);
+    if (!clearOwnFiles({output}))
+        return;
     // telxcc reads and writes the files itself (-i, -o).
     startTool(QStringLiteral("telxcc"),
               {QStringLiteral("-t"), trackId, QStringLiteral("-i"), argumentPath(stream->input()), QStringLiteral("-o"),

@@ -102,6 +102,12 @@ private:
     QString intermediateFolderFor(const QString &output) const;
     bool addressesTracksByOrder() const;
     bool skipOrClear(const QStringList &files, const char *skipTrace);
+    // A file the program wrote in this run (and not a link): only such a
+    // file is removed before a tool writes under its name.
+    static bool isOwnFile(const QString &path);
+    // Removes those of files that stand and are the program's; refuses the
+    // request (false) when one stands that is not.
+    bool clearOwnFiles(const QStringList &files);
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
     void finishSoon(Completion completion);
     void toolOutput(ToolProcess::Channel channel, const QString &text);

@@ -183,8 +183,11 @@ bool MainWindowStartUp::lockSettingsFolder()
     if (m_settingsFolder.isEmpty())
         return true;
     const QString folder = relativeToAbsolutePath(m_settingsFolder);
-    if (m_settingsLock.lock(folder))
+    if (m_settingsLock.lock(folder)) {
+        if (!m_settingsLock.takeOverNote().isEmpty())
+            printStartupNotice(m_settingsLock.takeOverNote());
         return true;
+    }
     if (m_settingsLock.holder().isEmpty()) {
         // Nobody else holds it; the folder's own trouble is reported where
         // it is written.

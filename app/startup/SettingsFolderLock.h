@@ -27,6 +27,12 @@ public:
     QString holder() const { return m_holder; }
     // Why the lock failed, for the message.
     QString error() const { return m_error; }
+    // The line that says a lock was taken over from a holder that is gone or
+    // is no Vidrax; empty when lock() found none.
+    QString takeOverNote() const { return m_takeOverNote; }
+    // Why the holder of a lock no longer holds it: gone, or a process of
+    // this machine that runs another program; empty when it may hold it.
+    static QString staleHolder(qint64 pid, const QString &host, const QString &application);
 
     static QString lockFileName();
     // Frees the folder held by this process, for an end that skips taking
@@ -35,7 +41,10 @@ public:
     static void releaseHeld();
 
 private:
+    bool takeOver(const QString &folder);
+
     std::unique_ptr<QLockFile> m_lock;
     QString m_holder;
     QString m_error;
+    QString m_takeOverNote;
 };

@@ -1,5 +1,6 @@
 #include "core/process/ToolProcess.h"
 
+#include "platform/Confinement.h"
 #include "platform/NamedPipes.h"
 #include "platform/TerminationSignals.h"
 
@@ -14,17 +15,35 @@
 #include <atomic>
 #include <climits>
 
+#include <unistd.h>
+
 namespace {
 
 // Makes the tool the leader of a process group of its own before it runs,
-// so that a stop reaches everything it starts.
+// so that a stop reaches everything it starts, and confines its writes when
+// given a ruleset. Runs in the child between fork and exec: system calls
+// only.
 class GroupLeaderProcess : public QProcess
 {
 public:
     using QProcess::QProcess;
+    void setConfinement(int rulesetDescriptor) { m_ruleset = rulesetDescriptor; }
 
 protected:
-    void setupChildProcess() override { Platform::becomeProcessGroupLeader(); }
+    void setupChildProcess() override
+    {
+        Platform::becomeProcessGroupLeader();
+        if (m_ruleset >= 0 && !Platform::restrictSelf(m_ruleset)) {
+            // Never run a tool that was to be confined without its rules.
+            static const char text[] = "The tool could not be confined to the job's folders.\n";
+            (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+            ::_exit(126);
+        }
+        Platform::releaseFromParentBeforeExec();
+    }
+
+private:
+    int m_ruleset = -1;
 };
 
 // How often what is left of a stopped tool's group is looked at, and how long
@@ -197,6 +216,25 @@ QString ToolProcess::programName(int index) const
     return QFileInfo(commands.at(index).program).fileName();
 }
 
+void ToolProcess::setWriteConfinement(const QStringList &folders, const QStringList &files)
+{
+    m_confine = true;
+    m_writableFolders = folders;
+    m_writableFiles = files;
+}
+
+void ToolProcess::clearWriteConfinement()
+{
+    m_confine = false;
+    m_writableFolders.clear();
+    m_writableFiles.clear();
+}
+
+bool ToolProcess::confinementAvailable()
+{
+    return Platform::confinementAbi() > 0;
+}
+
 void ToolProcess::setSilenceTimeout(int milliseconds)
 {
     m_silenceTimeoutMs = qMax(0, milliseconds);
@@ -283,12 +321,29 @@ bool ToolProcess::start()
         }
     }
 
+    m_runConfined = false;
+    if (m_confine && Platform::confinementAbi() > 0) {
+        QString problem;
+        m_rules = std::make_unique<Platform::ConfinementRules>(
+            Platform::ConfinementRules::build(m_writableFolders, m_writableFiles, &problem));
+        if (!m_rules->isValid()) {
+            m_rules.reset();
+            decide(Result::FailedToStart, -1, tr("%1 could not be confined: %2").arg(toolName(), problem), 0);
+            flushAndFinish();
+            return true;
+        }
+        m_runConfined = true;
+    }
+
     for (int i = 0; i < m_runCommands.size(); ++i) {
         auto part = std::make_unique<Part>();
         part->index = i;
         part->side = i < m_sideCount;
         part->last = i == m_runCommands.size() - 1;
-        part->process = new GroupLeaderProcess(this);
+        auto *process = new GroupLeaderProcess(this);
+        if (m_rules)
+            process->setConfinement(m_rules->descriptor());
+        part->process = process;
         part->process->setObjectName(programName(i));
         part->process->setProcessChannelMode(QProcess::SeparateChannels);
         m_parts.push_back(std::move(part));
@@ -310,6 +365,8 @@ bool ToolProcess::start()
         else
             startPart(i);
     }
+    // Every child has its copy of the ruleset now.
+    m_rules.reset();
     if (m_state == State::Running) {
         bool allEnded = true;
         for (const auto &part : m_parts)
@@ -362,7 +419,10 @@ void ToolProcess::startPart(int index)
 
     part->counted = true;
     ToolProcessRegistry::instance()->processStarted();
-    process->start(QIODevice::ReadWrite);
+    {
+        const Platform::ToolForkGuard forking;
+        process->start(QIODevice::ReadWrite);
+    }
     if (part->ended)
         return; // failed at once
     const qint64 pid = process->processId();

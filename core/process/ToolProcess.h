@@ -19,6 +19,10 @@
 
 class QTimer;
 
+namespace Platform {
+class ConfinementRules;
+}
+
 // The exit status and error kinds of a tool, for code outside this folder
 // that reports them by these names.
 using ToolExitStatus = QProcess::ExitStatus;
@@ -142,6 +146,18 @@ public:
     // only as bytesRead() chunks, never decoded as text.
     void setBinaryStandardOutput(bool binary) { m_binaryStandardOutput = binary; }
 
+    // The tools of the next runs, and all they start, may create, write and
+    // remove files only beneath folders and write only the existing files
+    // of files (and the null device); they read what they like. The kernel
+    // enforces it where it offers a way (confinementAvailable); a run whose
+    // rules the kernel refuses ends as FailedToStart, and a tool that could
+    // not restrict itself exits with code 126 before it runs.
+    void setWriteConfinement(const QStringList &folders, const QStringList &files);
+    void clearWriteConfinement();
+    // Whether the last start() ran its tools confined.
+    bool ranConfined() const { return m_runConfined; }
+    static bool confinementAvailable();
+
     // Silence that ends the run as TimedOut; 0 (the default) disables.
     void setSilenceTimeout(int milliseconds);
     int silenceTimeout() const { return m_silenceTimeoutMs; }
@@ -163,6 +179,9 @@ public:
     // FailedToStart with its finished() from the event loop.
     bool start();
     bool isRunning() const { return m_state != State::Idle; }
+    // The run's result is decided (a tool failed, or stop() was called);
+    // what the tools print from then on is their way out, not the reason.
+    bool isDecided() const { return m_state != State::Idle && m_decided; }
     // Terminates, then kills after the grace period; the run ends with
     // Stopped (unless it had already decided another result). Never blocks.
     void stop();
@@ -259,6 +278,12 @@ private:
     int m_silenceTimeoutMs = 0;
     int m_silenceNoticeMs = defaultSilenceNoticeMs;
     int m_stopGraceMs = defaultStopGraceMs;
+    bool m_confine = false;
+    QStringList m_writableFolders;
+    QStringList m_writableFiles;
+    bool m_runConfined = false;
+    // The run's ruleset while its tools are being started.
+    std::unique_ptr<Platform::ConfinementRules> m_rules;
 
     State m_state = State::Idle;
     std::vector<std::unique_ptr<Part>> m_parts;

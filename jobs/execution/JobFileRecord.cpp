@@ -159,6 +159,16 @@ bool readCarriedContent(const QString &path, QString *content)
     return true;
 }
 
+bool isChainInput(const QStringList &commands, const QString &entry)
+{
+    const QString file = unquotePath(entry);
+    for (int i = 0; i + 1 < commands.size(); ++i) {
+        if (CommandText::splitArguments(commands.at(i)).contains(file))
+            return true;
+    }
+    return false;
+}
+
 QStringList filesNamedForWriting(const QStringList &commands)
 {
     QStringList files;

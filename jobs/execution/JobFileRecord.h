@@ -48,6 +48,8 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 // and a first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
 // write them; only those that are not there when it begins become the job's.
 QStringList filesNamedForWriting(const QStringList &commands);
+// A file a command of the chain reads (not the main one's).
+bool isChainInput(const QStringList &commands, const QString &entry);
 
 // A create step's content too bulky for its record (a long variable-rate
 // input's frame times) is kept in a data file in the job's temporary folder;

@@ -379,6 +379,8 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
         failWithoutFrames(program);
         return;
     }
+    if (m_textSubtitleJob && !saveGrabbedSubtitle())
+        return;
     reportFinished(m_currentJob.output());
     if (shouldBeThere.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/process/ToolProcess.h"
+#include "platform/FileIdentity.h"
 #include "platform/NamedPipes.h"
 #include "platform/ProcessControl.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -201,7 +202,8 @@ public:
     void noteSyncSource(const QList<Job> &jobs);
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
-    void saveGrabbedSubtitle();
+    // False when the step was failed: its target is no file the job may write.
+    bool saveGrabbedSubtitle();
     // Non-zero exit codes a tool gives on success (with warnings).
     static bool isToleratedExitCode(const QString &program, int exitCode);
 
@@ -327,6 +329,12 @@ private:
     QString refusalOfStoredRecords() const;
     QString refusalToWrite(const QString &path) const;
     QString refusalToDelete(const QString &path) const;
+    // A file the program itself writes for the step at path: inside the
+    // job's folders, no link, and where a file stands, one the job owns (or
+    // the user agreed to have written over), which then goes first when
+    // replace is set. Empty, with the name noted as the step's, when it may;
+    // otherwise the refusal, said where the user looks.
+    QString claimForProgramWrite(const QString &path, bool replace);
     bool deleteOwnFolder(const QString &path);
     void failCopy(const QString &text);
     void failRename(const QString &text, const QString &progress, JobState);
@@ -342,6 +350,18 @@ private:
     // failed for that (whatever the tools made of it); true when it was.
     bool failedForLackOfSpace(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
+    // The tools of the step may create, write and remove files only beneath
+    // the job's temporary folders (and the folder of its FIFOs), and write
+    // only the files of outputs that lie elsewhere (its reserved outputs):
+    // those missing are made empty first, as the job's, so that a rule can
+    // name them. With outputFolders (a muxer that splits its output into
+    // names of its own) new files may be made there too. Where the kernel
+    // offers no confinement, the write checks of the records stand alone.
+    void confineTools(ToolProcess *process, const QStringList &outputs, const QStringList &outputFolders = {});
+    // The empty files confineTools made that the step's tools never opened
+    // to write go before its results are looked at: a tool that wrote
+    // nothing made nothing.
+    void dropUnwrittenOutputs();
     // Ends the running chain; unfinished outputs go once its tools are gone.
     void dropProcess(const QStringList &unfinishedOutputs = QStringList());
 
@@ -456,6 +476,9 @@ private:
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;
     bool m_folderCheckDue = false;
+    // Outputs of the running step made empty for its confinement, as they
+    // were made.
+    QHash<QString, Platform::FileIdentity> m_madeForConfinement;
     // The indexer's log file, and whether it was there before the indexer ran.
     QString m_indexerLog;
     bool m_indexerLogExisted = true;

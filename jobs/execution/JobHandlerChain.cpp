@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
@@ -185,6 +186,64 @@ void JobHandler::runChain(const QString &call)
         }
     }
     startProcesses(m_namedPipe, m_helperCall, m_helper2Call);
+}
+
+void JobHandler::confineTools(ToolProcess *process, const QStringList &outputs, const QStringList &outputFolders)
+{
+    if (!ToolProcess::confinementAvailable()) {
+        static bool said = false;
+        if (!said) {
+            said = true;
+            sendMessage(JOBS, QStringLiteral("The kernel offers no file confinement: the tools of jobs are held to "
+                                             "their folders by the checks of their records only."));
+        }
+        return;
+    }
+    QStringList folders;
+    for (const QString &folder : qAsConst(m_folders.temp)) {
+        // A temporary folder still to be made is the job's to make.
+        if (!QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+            QDir().mkpath(folder);
+        folders << folder;
+    }
+    if (m_pipes && m_pipes->isValid())
+        folders << m_pipes->path();
+    for (const QString &folder : outputFolders) {
+        if (!folder.isEmpty() && !folders.contains(folder) && insideJobFolders(folder, true))
+            folders << folder;
+    }
+    QStringList files;
+    m_madeForConfinement.clear();
+    for (const QString &output : outputs) {
+        if (output.isEmpty() || QDir::isRelativePath(output) || m_folders.inTempFolder(output))
+            continue;
+        const QFileInfo info(output);
+        if (!info.exists() && !info.isSymLink()) {
+            // Made only where nothing stands, and known as the job's from now.
+            m_written.noteCreating(m_currentJobId, output, m_stepSinceMs);
+            QFile file(output);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                file.close();
+                m_madeForConfinement.insert(output, Platform::fileIdentity(output));
+            }
+        }
+        if (!files.contains(output))
+            files << output;
+    }
+    sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("-> the tools may write only in: %1"))
+                          .arg(QDir::toNativeSeparators((folders + files).join(QStringLiteral(", ")))));
+    process->setWriteConfinement(folders, files);
+}
+
+void JobHandler::dropUnwrittenOutputs()
+{
+    const QHash<QString, Platform::FileIdentity> made = m_madeForConfinement;
+    m_madeForConfinement.clear();
+    // Opening it to write (and truncate) would have stamped it anew.
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        if (Platform::fileIdentity(it.key()).sameFileAs(it.value()) && m_written.owns(it.key()))
+            QFile::remove(it.key());
+    }
 }
 
 void JobHandler::takeCountPrefix(QString &command)
@@ -531,6 +590,21 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         m_process->setFifoWriter(m_chain.first(), m_fifo);
         m_process->setChain(m_chain.mid(1));
     }
+    // What the step may write: its outputs, and what its calls name for
+    // writing where the checks above let them.
+    // A file a tool of the chain also reads was spared the write-over check:
+    // it is granted only where that check would let the step write it.
+    QStringList outputs;
+    for (const QString &file : splitExpectedOutputs(shouldBeThere) + JobFiles::filesNamedForWriting(m_chainCommands)) {
+        if (!JobFiles::isChainInput(m_chainCommands, file) || refusalToWriteOver(unquotePath(file)).isEmpty())
+            outputs << unquotePath(file);
+    }
+    QStringList outputFolders;
+    if (m_split) {
+        for (const QString &output : splitExpectedOutputs(shouldBeThere))
+            outputFolders << JobFiles::resolvedPath(QFileInfo(output).path());
+    }
+    confineTools(m_process, outputs, outputFolders);
     m_stepEnded = false;
     m_fileWatch->start();
     m_process->start();
@@ -591,6 +665,7 @@ void JobHandler::endAfterFailure()
 
 void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
 {
+    dropUnwrittenOutputs();
     if (m_stopped) {
         sendMessage(JOBS, QStringLiteral("stopped chain ended"), outcome.text);
         return;

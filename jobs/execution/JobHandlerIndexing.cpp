@@ -6,6 +6,7 @@
 #include "jobs/execution/ResultRules.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -42,6 +43,9 @@ void JobHandler::noteIndexerLog(const CommandText::Command &command)
     const int dot = input.lastIndexOf(QLatin1Char('.'));
     m_indexerLog = (dot > input.lastIndexOf(QLatin1Char('/')) ? input.left(dot) : input) + QStringLiteral(".log");
     m_indexerLogExisted = QFileInfo::exists(m_indexerLog) || QFileInfo(m_indexerLog).isSymLink();
+    // Only a log this step brings into being is the job's to remove.
+    if (!m_indexerLogExisted)
+        m_written.noteCreating(m_currentJobId, m_indexerLog, m_stepSinceMs);
 }
 
 void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
@@ -58,7 +62,9 @@ void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
         return;
     }
     killProcess();
-    if (shouldBeThere.isEmpty() || !QFileInfo::exists(shouldBeThere)) {
+    // An index outside the temporary folders stands empty from before the
+    // indexer ran.
+    if (shouldBeThere.isEmpty() || !QFileInfo::exists(shouldBeThere) || QFileInfo(shouldBeThere).size() == 0) {
         const QString text = QStringLiteral("Indexer didn't create: %1!").arg(shouldBeThere);
         sendMessage(REPORT, m_reportPrefix + text);
         abort(text);
@@ -66,7 +72,7 @@ void JobHandler::indexerFinished(int exitCode, ToolExitStatus exitStatus)
     }
     sendMessage(JOBS, QStringLiteral(" checking for .log file"), m_mainCall);
     if (!m_indexerLog.isEmpty() && !m_indexerLogExisted && QFileInfo(m_indexerLog).isFile()
-        && !QFileInfo(m_indexerLog).isSymLink()) {
+        && !QFileInfo(m_indexerLog).isSymLink() && ownsFile(m_indexerLog, false)) {
         sendMessage(JOBS, QStringLiteral(" removing"), m_indexerLog);
         QFile::remove(m_indexerLog);
     }
@@ -87,7 +93,11 @@ bool JobHandler::useBadIndex()
     sendMessage(JOBS, QStringLiteral("Handling "), bad);
     sendMessage(JOBS, QStringLiteral("Deleting"), shouldBeThere);
     QString text;
-    if (!QFile::remove(shouldBeThere))
+    // The index the bad one replaces goes only when it is the job's.
+    if (QFileInfo(shouldBeThere).isSymLink() || !ownsFile(shouldBeThere, false)) {
+        text = tr("Refusing to delete: %1").arg(tr("%1 was not written by job %2").arg(shouldBeThere, m_parentJobId));
+        reportRefusal(text);
+    } else if (!QFile::remove(shouldBeThere))
         text = tr("Couldn't delete %1!").arg(shouldBeThere);
     else if (!QFile::rename(bad, shouldBeThere))
         text = tr("Couldn't rename %1 to %2!").arg(bad, shouldBeThere);
@@ -158,7 +168,22 @@ void JobHandler::indexJob(const QString &call)
     shouldBeThere = ResultRules::indexOutput(call, indexer);
     if (shouldBeThere.isEmpty())
         sendMessage(POPUP, MessageText(QStringLiteral("%1")).arg(call));
+    // An index of a stored record never takes the place of a file that is
+    // not the job's.
+    const QString refusal = refusalToWriteOver(shouldBeThere);
+    if (!refusal.isEmpty()) {
+        const QString text = tr("Refusing to write: %1").arg(refusal);
+        reportRefusal(text);
+        failRunStep(text);
+        return;
+    }
     noteIndexerLog(command);
+    // What the indexer brings into being is the job's: the index, and the
+    // ".bad" one that may take its place.
+    if (!shouldBeThere.isEmpty() && QDir::isAbsolutePath(shouldBeThere)) {
+        m_written.noteCreating(m_currentJobId, shouldBeThere, m_stepSinceMs);
+        m_written.noteCreating(m_currentJobId, shouldBeThere + QStringLiteral(".bad"), m_stepSinceMs);
+    }
 
     m_startTime = QTime::currentTime().msecsSinceStartOfDay();
     emitUpdate(QStringLiteral("STARTED ")
@@ -169,6 +194,7 @@ void JobHandler::indexJob(const QString &call)
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     process->setPriority(known ? priority : Platform::ProcessPriority::Normal);
     process->setCommand(command);
+    confineTools(process, {shouldBeThere, m_indexerLog});
     // A failed start ends the run through finished() like any other end.
     process->start();
 }

@@ -174,8 +174,6 @@ bool JobHandler::checkOutputSize(const QString &name)
 
 void JobHandler::reportFinished(const QString &jobOutput)
 {
-    if (m_textSubtitleJob)
-        saveGrabbedSubtitle();
     if (!jobOutput.isEmpty())
         sendMessage(REPORT, MessageText(QStringLiteral("%1")).arg(m_reportPrefix) + QStringLiteral("finished...\r\n"));
     m_currentJob.setState(JobState::FINISHED);
@@ -185,7 +183,10 @@ void JobHandler::reportFinished(const QString &jobOutput)
 void JobHandler::noteToolLine(const QString &line)
 {
     const QString text = line.trimmed();
-    if (text.isEmpty())
+    // Once a tool of the chain has failed, what the others print as they
+    // are ended (a write refused after the failed step's files went) is no
+    // reason of the failure.
+    if (text.isEmpty() || (m_process && m_process->isDecided()))
         return;
     // Progress lines and the like say nothing of why a tool failed; a line
     // that names an error or a refusal does.
@@ -364,6 +365,7 @@ bool JobHandler::startResultLengthCheck()
     // ffprobe reads headers only; one that hangs ends as a probe that could
     // not run.
     process->setSilenceTimeout(60000);
+    confineTools(process, {});
     const quint64 step = m_stepNumber;
     connect(process, &ToolProcess::finished, this, [this, process, result, step](const ToolProcess::Outcome &outcome) {
         if (m_stopped || m_crashed || step != m_stepNumber)
@@ -409,20 +411,26 @@ qint64 JobHandler::videoOverhead(const QString &container, double frameCount, do
     return overhead;
 }
 
-void JobHandler::saveGrabbedSubtitle()
+bool JobHandler::saveGrabbedSubtitle()
 {
     // The sub-job's own output names the file unless a target was set.
     const QString target = m_subtitleTarget.isEmpty() ? unquotePath(m_currentJob.subJobOutput()) : m_subtitleTarget;
     if (target.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("no target for the grabbed subtitles"));
-        return;
+        return true;
     }
     const int first = m_grabbedSubtitle.indexOf(QLatin1Char('<'));
     const int last = m_grabbedSubtitle.lastIndexOf(QLatin1Char('>'));
     const QString content = first >= 0 && last >= first ? m_grabbedSubtitle.mid(first, last - first + 1) : QString();
     m_grabbedSubtitle.clear();
+    const QString refusal = claimForProgramWrite(target, false);
+    if (!refusal.isEmpty()) {
+        failRunStep(refusal);
+        return false;
+    }
     if (saveTextTo(content, target) != 0)
         sendMessage(ERROR, MessageText(tr("Couldn't create %1")).arg(target));
+    return true;
 }
 
 void JobHandler::convertTextSubtitles(const QStringList &parts)
@@ -444,6 +452,14 @@ void JobHandler::convertTextSubtitles(const QStringList &parts)
     // 1 input, then the entry's own fields, and the video width, height,
     // frame rate and iTunes flag that job creation appended behind them.
     const QString output = unquotePath(parts.at(0));
+    // The converters replace what stands at their output: only a file of
+    // the job's, and the job removes it itself.
+    const QString refusal = claimForProgramWrite(output, true);
+    if (!refusal.isEmpty()) {
+        emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+        abort(refusal);
+        return;
+    }
     const int width = parts.value(23).toInt();
     const int height = parts.value(24).toInt();
     const bool reducedBox = parts.value(26) == QLatin1String("true");

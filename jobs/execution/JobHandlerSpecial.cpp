@@ -25,6 +25,7 @@
 namespace {
 
 using JobFiles::isBelowOrEqual;
+using JobFiles::isChainInput;
 using JobFiles::isProtectedFolder;
 using JobFiles::resolvedPath;
 
@@ -32,17 +33,6 @@ using JobFiles::resolvedPath;
 QString piece(const QStringList &pieces, int index)
 {
     return unquotePath(pieces.value(index).trimmed());
-}
-
-// A file a command of the chain reads (not the main one's).
-bool isChainInput(const QStringList &commands, const QString &entry)
-{
-    const QString file = unquotePath(entry);
-    for (int i = 0; i + 1 < commands.size(); ++i) {
-        if (CommandText::splitArguments(commands.at(i)).contains(file))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -168,6 +158,26 @@ QString JobHandler::refusalToDelete(const QString &path) const
     // analysing the input) is its own as well, while it is unchanged.
     if (!ownsFile(path))
         return tr("%1 was not written by job %2").arg(path, m_parentJobId);
+    return QString();
+}
+
+QString JobHandler::claimForProgramWrite(const QString &path, bool replace)
+{
+    QString refusal = refusalToWrite(path);
+    const QFileInfo info(path);
+    if (refusal.isEmpty() && (info.exists() || info.isSymLink()) && !ownsFile(path)
+        && !OutputReservations::mayWriteOver(path))
+        refusal = tr("%1 is there already and is no file of job %2; it is left as it is")
+                      .arg(QDir::toNativeSeparators(path), m_parentJobId);
+    if (refusal.isEmpty() && replace && info.exists() && !QFile::remove(path))
+        refusal = tr("%1 is there already and couldn't be deleted").arg(QDir::toNativeSeparators(path));
+    if (!refusal.isEmpty()) {
+        const QString text = tr("Refusing to write: %1").arg(refusal);
+        reportRefusal(text);
+        return text;
+    }
+    m_written.noteCreating(m_currentJobId, path, m_stepSinceMs, true);
+    publishFileRecord();
     return QString();
 }
 

@@ -7,9 +7,12 @@
 #include "core/gui/Presenter.h"
 #include "core/models/GlobalDataModel.h"
 #include "platform/MemoryCredentialStore.h"
+#include "platform/ProcessControl.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -278,6 +281,66 @@ private slots:
         SettingsFolderLock::releaseHeld();
         QVERIFY(!other.isLocked());
     }
+
+    // A lock left by a program that is gone, or that names a process which
+    // runs another program, is taken over with a line saying so, even while
+    // another process still holds the lock file open and locked (a child
+    // that inherited it); one held by a live Vidrax is not.
+    void leftLockIsTakenOver_data()
+    {
+        QTest::addColumn<QString>("holder"); // "gone", "other program", "this process"
+        QTest::addColumn<bool>("takenOver");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("its holder is gone") << "gone" << true << "no longer runs";
+        QTest::newRow("its holder runs another program") << "other program" << true << "is no Vidrax but sleep";
+        QTest::newRow("its holder is a live Vidrax") << "this process" << false << QString();
+    }
+
+    void leftLockIsTakenOver()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, takenOver);
+        QFETCH(QString, says);
+        const QString folder = path(QStringLiteral("left") + QString(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(QDir().mkpath(folder));
+        const QString lockFile = QDir(folder).filePath(SettingsFolderLock::lockFileName());
+        // A process that keeps the lock file open and flock()ed, as a child
+        // stuck between fork and exec kept it.
+        QProcess keeper;
+        keeper.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\" && flock 9 && exec sleep 60"),
+                                           lockFile});
+        QVERIFY(keeper.waitForStarted());
+        QTRY_COMPARE(Platform::processCommandName(keeper.processId()), QStringLiteral("sleep"));
+        qint64 pid = QCoreApplication::applicationPid();
+        if (holder == QLatin1String("gone")) {
+            QProcess gone;
+            gone.start(QStringLiteral("true"), QStringList());
+            QVERIFY(gone.waitForStarted());
+            pid = gone.processId();
+            QVERIFY(gone.waitForFinished());
+        } else if (holder == QLatin1String("other program")) {
+            pid = keeper.processId();
+        }
+        {
+            QFile file(lockFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::number(pid) + "\nVidrax\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        SettingsFolderLock lock;
+        const bool locked = lock.lock(folder);
+        keeper.kill();
+        keeper.waitForFinished();
+        QCOMPARE(locked, takenOver);
+        if (takenOver) {
+            QVERIFY2(lock.takeOverNote().contains(says), qPrintable(lock.takeOverNote()));
+            QVERIFY(lock.isLocked());
+            SettingsFolderLock::releaseHeld();
+        } else {
+            QVERIFY(!lock.holder().isEmpty());
+            QVERIFY(lock.takeOverNote().isEmpty());
+        }
+    }
+
 };
 
 QTEST_MAIN(TestSettingsFolder)

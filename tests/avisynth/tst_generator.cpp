@@ -136,6 +136,7 @@ private slots:
     void unsafeValuesAreRefused();
     void keyFrameScript();
     void namedIndexFilesAreRemovedWithTheGenerator();
+    void indexNameAUsersFileHeldStaysWithTheGenerator();
     void theScriptsIndexFileIsMadeByTheRealIndexer();
 
 private:
@@ -1051,6 +1052,27 @@ void TestGenerator::namedIndexFilesAreRemovedWithTheGenerator()
     m_generator = nullptr;
     QVERIFY(!QFileInfo::exists(indexFile));
     QVERIFY(QFileInfo::exists(userFile));
+}
+
+// A file that stood where a script names its index (an index of the user's
+// own under that name) is not the program's: it stays when the generator
+// goes, and so do the companions that stood beside it.
+void TestGenerator::indexNameAUsersFileHeldStaysWithTheGenerator()
+{
+    QVERIFY(!run(call({{"avisynthPreview", true}})).isEmpty());
+    const QString indexFile = m_generator->getCacheFileFor(m_generator->filesToIndex().first());
+    delete m_generator;
+    m_generator = new AvisynthFileGenerator(m_filtering, m_mainTab, m_subtitles, m_global, m_plugins.path());
+    QVERIFY(writeFile(indexFile, "the user's index"));
+    QVERIFY(!run(call({{"avisynthPreview", true}})).isEmpty());
+    QCOMPARE(m_generator->getCacheFileFor(m_generator->filesToIndex().first()), indexFile);
+    QVERIFY(!run(call({{"input", "~/other.mkv"}, {"avisynthPreview", true}})).isEmpty());
+    QVERIFY(m_generator->createdIndexFiles().contains(indexFile));
+    delete m_generator;
+    m_generator = nullptr;
+    QFile file(indexFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's index"));
 }
 
 void TestGenerator::theScriptsIndexFileIsMadeByTheRealIndexer()

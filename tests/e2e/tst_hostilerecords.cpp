@@ -109,19 +109,9 @@ struct Run
     int exitCode = -1;
 };
 
-// The program started in home on the inputs, unattended, until it closes
-// itself.
 bool runProgram(const QString &home, const QStringList &inputs, Run &run)
 {
-    QProcess process;
-    ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
-    process.start(ProgramRun::programPath(),
-                  QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")} + inputs);
-    if (!process.waitForStarted(TestTimeouts::ms(10000)))
-        return false;
-    const bool ended = ProgramRun::endsWithin(process, 120000, &run.exitCode);
-    run.console = process.readAll();
-    return ended;
+    return ProgramRun::runUnattended(home, inputs, &run.console, &run.exitCode);
 }
 
 } // namespace

@@ -296,6 +296,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void terminationAtRandomMomentsOfAFirstStart();
+    void killInTheFirstHalfSecondLeavesEveryNextStartWorking();
     void stoppedAnalysisIsSaidOnceFakeTool();
     void noDisplayEndsWithOneLine_data();
     void noDisplayEndsWithOneLine();
@@ -414,6 +415,83 @@ void TestStartStop::terminationAtRandomMomentsOfAFirstStart()
     std::sort(ends.begin(), ends.end());
     qInfo("ends after the signal: median %lld ms, longest %lld ms; %d of %d starts had shown their window",
           ends.at(ends.size() / 2), ends.last(), shownBeforeTheSignal, starts);
+}
+
+// SIGKILL in the first half second of a first start, while the program forks
+// its tool checks: a child forked for a tool and not yet running it dies
+// with the program instead of waiting for it for good (with the settings lock
+// it inherited), so every next start takes the folder and runs; a lock left
+// by a holder that is gone is taken over with a line saying so. The kills
+// fall at moments spread over the first half second, each followed by a
+// start that must show its window.
+void TestStartStop::killInTheFirstHalfSecondLeavesEveryNextStartWorking()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator random(seed);
+    const QStringList arguments{QStringLiteral("-debugLevel"), QStringLiteral("1")};
+    const QByteArray shownTrace = "Showing the window,...";
+    // Processes the killed program left that still run (adopted by this
+    // process, which reaps them once they end).
+    const auto liveLeftovers = [] {
+        QStringList live;
+        for (const qint64 pid : childrenOf(QCoreApplication::applicationPid())) {
+            if (statField(pid, 3) == QLatin1String("Z")) {
+                int status = 0;
+                ::waitpid(pid_t(pid), &status, WNOHANG);
+            } else {
+                live << commandOf(pid) + QStringLiteral(" (") + statField(pid, 3) + QLatin1Char(')');
+            }
+        }
+        return live;
+    };
+    constexpr int kills = 8;
+    int takenOver = 0;
+    for (int i = 0; i < kills; ++i) {
+        const int moment = 100 + int((qint64(i) * 400 + random.bounded(400)) / kills);
+        const QByteArray context = QByteArrayLiteral("kill after ") + QByteArray::number(moment)
+                                   + QByteArrayLiteral(" ms, seed ") + QByteArray::number(seed);
+        // A first start each time: it asks every tool for its version, many
+        // forks at once, where a later start knows them.
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral("config"));
+        QVERIFY(home.isValid() && QDir().mkpath(config));
+        {
+            QProcess program;
+            ProgramRun::prepare(program, config, home.path());
+            withoutLeakCheck(program);
+            program.start(ProgramRun::programPath(), arguments);
+            QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+            QTest::qWait(moment);
+            ::kill(pid_t(program.processId()), SIGKILL);
+            QVERIFY(program.waitForFinished(TestTimeouts::ms(10000)));
+        }
+        // Tools it had started end by themselves; nothing waits for it.
+        QVERIFY2(QTest::qWaitFor([&] { return liveLeftovers().isEmpty(); }, TestTimeouts::ms(10000)),
+                 qPrintable(liveLeftovers().join(QLatin1Char('\n')) + QLatin1Char('\n') + context));
+
+        QProcess next;
+        ProgramRun::prepare(next, config, home.path());
+        withoutLeakCheck(next);
+        Console console(next);
+        next.start(ProgramRun::programPath(), arguments);
+        QVERIFY(next.waitForStarted(TestTimeouts::ms(10000)));
+        const bool shownWindow = QTest::qWaitFor(
+            [&] { return console.text().contains(shownTrace) || next.state() == QProcess::NotRunning; },
+            TestTimeouts::ms(120000));
+        const QByteArray printed = console.text();
+        ::kill(pid_t(next.processId()), SIGTERM);
+        if (!next.waitForFinished(TestTimeouts::ms(10000))) {
+            next.kill();
+            next.waitForFinished(TestTimeouts::ms(10000));
+        }
+        adoptedLeftovers();
+        QVERIFY2(shownWindow && printed.contains(shownTrace), (context + '\n' + shown(printed)).constData());
+        QVERIFY2(!printed.contains("is in use by another Vidrax"), (context + '\n' + shown(printed)).constData());
+        if (printed.contains("its lock was taken over"))
+            ++takenOver;
+    }
+    qInfo("%d of %d next starts took over the lock the killed one left", takenOver, kills);
 }
 
 // A user who stops the program while an input is analysed reads one line

@@ -11,6 +11,16 @@ constexpr const char *scenarioVariable = "VIDRAX_FAKE_SCENARIO";
 // Overrides "<scenario>.argv.log".
 constexpr const char *argvLogVariable = "VIDRAX_FAKE_ARGV_LOG";
 
+// The number of a descriptor, open for appending, that the test process
+// passes down to every fake: a fake whose argv log it may not write (a tool
+// confined to a job's folders) appends its record there instead, with the
+// path of that log under logKey.
+constexpr const char *journalVariable = "VIDRAX_FAKE_JOURNAL_FD";
+constexpr const char *logKey = "log";
+// A spawned child's pid that could not go to its pid file, with that file.
+constexpr const char *pidFileKey = "pidFile";
+constexpr const char *pidKey = "pid";
+
 constexpr const char *scenarioSuffix = ".scenario";
 constexpr const char *argvLogSuffix = ".argv.log";
 

@@ -404,6 +404,8 @@ bool parseScenario(const Bytes &content, std::vector<Section> *sections, Bytes *
     return true;
 }
 
+Bytes environment(const char *name);
+
 class Run
 {
 public:
@@ -681,6 +683,17 @@ private:
                 if (fd >= 0) {
                     writeAll(fd, text);
                     ::close(fd);
+                } else if (errno == EACCES || errno == EPERM) {
+                    // Confined to a job's folders: the pid goes to the journal.
+                    const Bytes journal = environment(FakeToolProtocol::journalVariable);
+                    const QByteArray line =
+                        QJsonDocument(QJsonObject{{QString::fromLatin1(FakeToolProtocol::pidFileKey),
+                                                   QFile::decodeName(pidPath.c_str())},
+                                                  {QString::fromLatin1(FakeToolProtocol::pidKey), double(::getpid())}})
+                            .toJson(QJsonDocument::Compact)
+                        + '\n';
+                    if (!journal.empty())
+                        writeAll(std::atoi(journal.c_str()), Bytes(line.constData(), size_t(line.size())));
                 }
             }
             hang();
@@ -740,8 +753,19 @@ int runFake(int argc, char **argv)
         logPath = scenarioPath + FakeToolProtocol::argvLogSuffix;
 
     const QByteArray record = QJsonDocument(run.logRecord()).toJson(QJsonDocument::Compact) + '\n';
-    if (!appendLine(logPath, Bytes(record.constData(), size_t(record.size()))))
-        complain("cannot append to " + logPath + ": " + std::strerror(errno));
+    if (!appendLine(logPath, Bytes(record.constData(), size_t(record.size())))) {
+        const int error = errno;
+        const Bytes journal = environment(FakeToolProtocol::journalVariable);
+        bool journaled = false;
+        if ((error == EACCES || error == EPERM) && !journal.empty()) {
+            QJsonObject entry = run.logRecord();
+            entry.insert(QString::fromLatin1(FakeToolProtocol::logKey), QFile::decodeName(logPath.c_str()));
+            const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+            journaled = writeAll(std::atoi(journal.c_str()), Bytes(line.constData(), size_t(line.size())));
+        }
+        if (!journaled)
+            complain("cannot append to " + logPath + ": " + std::strerror(error));
+    }
 
     Bytes content;
     if (!readFile(scenarioPath, &content)) {

@@ -10,10 +10,55 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// One journal per test process, open from its start so that every program
+// and tool it starts inherits it: an unlinked file, appended to by fakes
+// that may not write their own log.
+int journalDescriptor()
+{
+    static const int fd = [] {
+        char name[] = "/tmp/vidrax-fake-journal-XXXXXX";
+        const int made = ::mkstemp(name);
+        if (made < 0)
+            return -1;
+        ::unlink(name);
+        ::fcntl(made, F_SETFL, ::fcntl(made, F_GETFL) | O_APPEND);
+        qputenv(FakeToolProtocol::journalVariable, QByteArray::number(made));
+        return made;
+    }();
+    return fd;
+}
+
+[[maybe_unused]] const int journalAtStart = journalDescriptor();
+
+QByteArray journalText()
+{
+    const int fd = journalDescriptor();
+    QByteArray text;
+    if (fd < 0)
+        return text;
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0)
+            break;
+        text.append(buffer, int(n));
+        at += n;
+    }
+    return text;
+}
+
+} // namespace
 
 FakeTool::FakeTool(const QString &toolName, const QString &scenario)
     : m_ownFolder(std::make_unique<QTemporaryDir>())
+    , m_journalFrom(journalText().size())
 {
     if (!m_ownFolder->isValid()) {
         m_error = QStringLiteral("cannot create a temporary folder: %1").arg(m_ownFolder->errorString());
@@ -25,6 +70,7 @@ FakeTool::FakeTool(const QString &toolName, const QString &scenario)
 
 FakeTool::FakeTool(const QString &toolName, const QString &scenario, const QString &folder)
     : m_folder(QDir(folder).absolutePath())
+    , m_journalFrom(journalText().size())
 {
     place(toolName, scenario);
 }
@@ -100,9 +146,16 @@ QVector<FakeTool::Invocation> FakeTool::invocations() const
 {
     QVector<Invocation> result;
     QFile log(argvLogPath());
-    if (!log.open(QIODevice::ReadOnly))
-        return result;
-    const QList<QByteArray> lines = log.readAll().split('\n');
+    QList<QByteArray> lines = log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
+    // Runs that could not write the log (confined to a job's folders) are in
+    // the journal, after the point the last clearInvocations() left.
+    const QList<QByteArray> journal = journalText().mid(int(m_journalFrom)).split('\n');
+    for (const QByteArray &line : journal) {
+        if (line.contains(FakeToolProtocol::logKey)
+            && QJsonDocument::fromJson(line).object().value(QLatin1String(FakeToolProtocol::logKey)).toString()
+                   == argvLogPath())
+            lines << line;
+    }
     for (const QByteArray &line : lines) {
         if (line.isEmpty())
             continue;
@@ -126,6 +179,7 @@ QVector<FakeTool::Invocation> FakeTool::invocations() const
 void FakeTool::clearInvocations()
 {
     QFile::remove(argvLogPath());
+    m_journalFrom = journalText().size();
 }
 
 QString FakeTool::binaryPath()
@@ -142,8 +196,18 @@ QString FakeTool::binaryPath()
 qint64 FakeTool::spawnedProcess(const QString &pidFile)
 {
     QFile file(pidFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = file.readAll();
-    return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+    }
+    // A fake confined to a job's folders put it in the journal.
+    qint64 pid = 0;
+    for (const QByteArray &line : journalText().split('\n')) {
+        if (!line.contains(FakeToolProtocol::pidFileKey))
+            continue;
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QLatin1String(FakeToolProtocol::pidFileKey)).toString() == pidFile)
+            pid = qint64(entry.value(QLatin1String(FakeToolProtocol::pidKey)).toDouble());
+    }
+    return pid;
 }

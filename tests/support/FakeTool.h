@@ -72,6 +72,7 @@ private:
     QString m_path;
     QString m_error;
     QStringList m_created; // removed on destruction, deepest first
+    qint64 m_journalFrom = 0; // of the process's journal, what is older than this object's runs
 };
 
 // Fails the running test function when the fake could not be placed.

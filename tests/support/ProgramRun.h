@@ -94,4 +94,24 @@ inline bool endsWithin(QProcess &process, int limitMs, int *exitCode)
     return ended;
 }
 
+// The program started in home (its settings in home/config) as
+// "Vidrax <options> -autoAdd addStart -- <inputs>", unattended, until it
+// closes itself (or the limit passes): what it printed and its exit code
+// (as endsWithin gives it). False when it did not start or end by itself.
+inline bool runUnattended(const QString &home, const QStringList &inputs, QByteArray *console, int *exitCode,
+                          const QStringList &options = {}, int limitMs = 120000)
+{
+    QProcess process;
+    prepare(process, home + QStringLiteral("/config"), home);
+    process.start(programPath(), options
+                                     + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                                   QStringLiteral("--")}
+                                     + inputs);
+    if (!process.waitForStarted(TestTimeouts::ms(10000)))
+        return false;
+    const bool ended = endsWithin(process, limitMs, exitCode);
+    *console = process.readAll();
+    return ended;
+}
+
 } // namespace ProgramRun

@@ -35,3 +35,11 @@ inline QStringList filesBelow(const QString &folder)
     files.sort();
     return files;
 }
+
+// The names in the folder itself (hidden ones and links too), sorted.
+inline QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}

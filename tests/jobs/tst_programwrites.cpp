@@ -1,0 +1,94 @@
+// What the program itself writes or removes for a job of a stored list goes
+// through the one rule of which files the job owns: a timed-text conversion
+// whose stored output is a user's file, or a name outside the job's folders,
+// and a grabbed timed text (from MP4Box, a fake here: Debian lacks it) whose
+// target is one, fail the job naming the file, and the file stays as it was.
+#include "jobs/execution/JobHandler.h"
+#include "support/FakeTool.h"
+#include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
+#include "ParentJobRun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+const QByteArray usersBytes("the user's own subtitles\n");
+
+// The queue entry of a timed-text conversion: output, input, then the
+// entry's fields, with the video's width and height at 23 and 24.
+QString conversionCall(const QString &output, const QString &input)
+{
+    QStringList fields{output, input, QStringLiteral("false"), QStringLiteral("UTF-8")};
+    while (fields.size() < 23)
+        fields << QString();
+    fields << QStringLiteral("320") << QStringLiteral("240") << QStringLiteral("25") << QStringLiteral("false");
+    return fields.join(QStringLiteral(":*,*:"));
+}
+
+} // namespace
+
+class TestProgramWrites : public QObject
+{
+    Q_OBJECT
+private slots:
+    void storedNameThatIsNotTheJobsIsRefused_data();
+    void storedNameThatIsNotTheJobsIsRefused();
+};
+
+void TestProgramWrites::storedNameThatIsNotTheJobsIsRefused_data()
+{
+    QTest::addColumn<bool>("grabbed"); // the timed text comes from MP4Box's standard output
+    QTest::addColumn<bool>("inJobFolder");
+    QTest::addColumn<bool>("userFileThere");
+    QTest::newRow("conversion into a user's file in the job's folder") << false << true << true;
+    QTest::newRow("conversion into a user's file outside the job's folders") << false << false << true;
+    QTest::newRow("conversion into a free name outside the job's folders") << false << false << false;
+    QTest::newRow("grabbed text into a user's file in the job's folder") << true << true << true;
+    QTest::newRow("grabbed text into a free name outside the job's folders") << true << false << false;
+}
+
+void TestProgramWrites::storedNameThatIsNotTheJobsIsRefused()
+{
+    QFETCH(bool, grabbed);
+    QFETCH(bool, inJobFolder);
+    QFETCH(bool, userFileThere);
+    QTemporaryDir job;
+    QTemporaryDir elsewhere;
+    QVERIFY(job.isValid() && elsewhere.isValid());
+    const QString input = job.filePath(QStringLiteral("in.srt"));
+    QVERIFY(writeFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    const QString user = (inJobFolder ? job.path() : elsewhere.path()) + QStringLiteral("/mine.ttxt");
+    if (userFileThere)
+        QVERIFY(writeFile(user, usersBytes));
+    const QStringList namesBefore = namesIn(QFileInfo(user).path());
+
+    FakeTool mp4box(QStringLiteral("MP4Box"),
+                    QStringLiteral("out <?xml version=\"1.0\"?><TextStream><TextSample>hi</TextSample></TextStream>\n"));
+    VERIFY_FAKE_TOOL(mp4box);
+    ParentJobRun run(job.path(), job.path(), {{QStringLiteral("MP4Box"), mp4box.path()}});
+    run.handler.setRecordsFromList(true);
+    const QString call = grabbed ? CommandText::quote(user) + QStringLiteral(" ### MP4Box -ttxt ")
+                                       + CommandText::quote(input) + QStringLiteral(" -std")
+                                 : conversionCall(user, input);
+    run.add(QStringLiteral("subs"), call);
+    MessageRecorder messages;
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
+    QVERIFY2(messages.contains(LOG, QStringLiteral("Refusing to write")), qPrintable(messages.texts(LOG).join('\n')));
+    if (userFileThere)
+        QCOMPARE(readFile(user), usersBytes);
+    QCOMPARE(namesIn(QFileInfo(user).path()), namesBefore);
+}
+
+QTEST_MAIN(TestProgramWrites)
+#include "tst_programwrites.moc"
