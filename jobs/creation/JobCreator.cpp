@@ -102,9 +102,12 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     setJobInput(inputList, sourceIndex, sourceCalls, bluray);
     const QString chapters = chaptersForSource(context.chapters, main);
     QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
+    // The job takes the subtitles the program extracted for it: kept with
+    // the intermediate files, or deleted after muxing.
     QStringList programSubtitles;
+    const QString deletedAfterMuxing = withProgramFilesDeletedAfterMuxing(subtitles, &programSubtitles);
     if (!context.miscElement.keepIntermediate)
-        subtitles = withProgramFilesDeletedAfterMuxing(subtitles, &programSubtitles);
+        subtitles = deletedAfterMuxing;
     const QString audio =
         withoutOtherPrograms(audioQueueForSource(context.audioQueue, inputList.size()), context.videoStream);
     m_audioEntryCount = nonEmptyEntries(audio).size();

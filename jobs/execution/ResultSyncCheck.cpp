@@ -528,7 +528,12 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                 // matches best.
                 SyncEstimation::Match best;
                 int bestStream = -1;
-                for (int stream = 0; stream < sourceStreams && changing; ++stream) {
+                // With as many tracks as the source, each is its source's
+                // track of the same place: a sound that merely starts (a
+                // tone's onset) would match the onset of any other track.
+                const bool sameOrder = sourceStreams == in.resultAudio.size();
+                for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams) && changing;
+                     ++stream) {
                     const SyncEstimation::Match match =
                         SyncEstimation::bestLag(in.sound[0].at(window)->changes(stream), stretch, 1, -(first + lead),
                                                 maxSoundLag, 15);

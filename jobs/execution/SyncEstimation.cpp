@@ -200,6 +200,10 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
         sum += error;
     verdict.error = sum / errors.size();
     verdict.kind = std::abs(verdict.error) > tolerance ? TrackVerdict::Constant : TrackVerdict::InSync;
+    // One stretch alone (a single onset) may have matched the wrong thing:
+    // it is no ground to move or refuse a result.
+    if (verdict.kind == TrackVerdict::Constant && errors.size() < 2)
+        verdict.kind = TrackVerdict::NotMeasured;
     return verdict;
 }
 

@@ -107,7 +107,8 @@ struct TrackVerdict
 // The verdict on one audio track from its stretches in file order (from the
 // start to near the end): in sync within tolerance seconds; a constant
 // error (the same everywhere it was measured, within limit); or one that
-// moves between them by more than limit (a drift or a gap).
+// moves between them by more than limit (a drift or a gap). A constant
+// error seen in one stretch alone is not measured.
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in

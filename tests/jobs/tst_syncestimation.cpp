@@ -207,7 +207,9 @@ void TestSyncEstimation::verdict_data()
                                       << "audio 2 starts 395 ms early against the picture; the source has them in sync";
     QTest::newRow("a little off, moving within a frame") << true << -0.025 << true << 0.01 << int(V::InSync)
                                                           << "audio 2 is in sync";
-    QTest::newRow("late, end not measured") << true << 0.25 << false << 0.0 << int(V::Constant) << "250 ms late";
+    // One stretch alone may have matched the wrong onset: no ground to move or refuse the result.
+    QTest::newRow("late in one stretch alone") << true << 0.25 << false << 0.0 << int(V::NotMeasured)
+                                               << "could not be measured";
     QTest::newRow("a gap closed up") << true << 0.0 << true << -0.961 << int(V::Moving)
                                      << "0 ms late against the picture at the start and 961 ms early near the end";
     QTest::newRow("nothing measured") << false << 0.0 << false << 0.0 << int(V::NotMeasured) << "could not be measured";
