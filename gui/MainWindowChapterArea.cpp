@@ -72,6 +72,10 @@ void VidraxMainWindow::connectChapterAreaToMainTab()
         checkedConnect(m_mainTabModel, modelChanged, m_tagModel, modelUpdate);
         m_tagModel->adjustToModel(m_mainTabModel);
     }
+    // A subtitle taken out of the input keeps its name as its tag.
+    if (m_tagMediator && m_mainTab)
+        checkedConnect(m_mainTab, SIGNAL(subtitleTrackNamed(QString, QString)), m_tagMediator,
+                       SLOT(nameSubtitleTrack(QString, QString)));
     if (m_chapterTab && m_mainTab)
         checkedConnect(m_mainTab, SIGNAL(currentInputs(QList<ContainerNode *> *)), m_chapterTab,
                        SLOT(setInputs(QList<ContainerNode *> *)));

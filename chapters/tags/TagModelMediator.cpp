@@ -1,9 +1,12 @@
 #include "chapters/tags/TagModelMediator.h"
 
+#include "chapters/tags/TagModel.h"
 #include "core/CommandText.h"
 #include "core/gui/Presenter.h"
 #include "core/helpers/EscapedText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 
 #include <QDir>
 
@@ -77,6 +80,34 @@ void TagModelMediator::addStreamTag(const QString &kind)
         entry.prepend(CommandText::listSeparator());
     setValue(taggingListField, current + entry);
     sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
+}
+
+void TagModelMediator::nameSubtitleTrack(const QString &subtitleFile, const QString &name)
+{
+    const auto *tags = qobject_cast<const TagModel *>(model());
+    const QString title = name.trimmed();
+    if (!tags || title.isEmpty() || subtitleFile.isEmpty())
+        return;
+    if (!isAllowedTagValue(title)) {
+        sendMessage(LOG, MessageText(tr("The name %1 of the subtitle %2 holds \";\", \"%3\" or a line break and "
+                                        "cannot be passed on; the subtitle is muxed without it."))
+                             .arg(title, subtitleFile, CommandText::listSeparator().trimmed()));
+        return;
+    }
+    const QString current = getString(taggingListField);
+    const QStringList lines = current.split(CommandText::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString &stream : tags->subtitleStreams()) {
+        if (unquotePath(SubtitleQueue::valueAt(stream, SubtitleQueue::SubtitleFile)) != subtitleFile)
+            continue;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("Subtitle;")) && line.section(QLatin1Char(';'), 3) == stream)
+                return;
+        }
+        const QString entry = QStringLiteral("Subtitle;") + title + QStringLiteral(";;") + stream;
+        setValue(taggingListField, current.isEmpty() ? entry : current + CommandText::listSeparator() + entry);
+        sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
+        return;
+    }
 }
 
 void TagModelMediator::addContainerTag()

@@ -26,6 +26,14 @@ public:
 
     QString currentUntaggedStream(const QString &kind) const;
 
+public slots:
+    // The name the input gives the subtitle in that file, as the tag of its
+    // queue entry, unless the entry has a tag already (the user's stays).
+    // A name the list can't hold is left out, which the log says.
+    void nameSubtitleTrack(const QString &subtitleFile, const QString &name);
+
+public:
+
     // Whether a tag value can stand in the list unchanged.
     static bool isAllowedTagValue(const QString &value);
     // The two-letter code of a language list entry ("German (ger/deu - de)").

@@ -19,7 +19,8 @@
 // times and transport stream clocks are applied alike.
 //
 // Beside the times it reads each stream's default and forced flags, as the
-// container marks them (whatever the container).
+// container marks them (whatever the container), and its name: the title,
+// else (mp4) a handler name that is no muxer's own.
 //
 // A stream none of whose packets came within the read span keeps no start.
 // The run fails (runFailed) when ffprobe is missing, fails or prints no
@@ -35,6 +36,7 @@ struct StreamTimings
         double start = 0; // seconds
         bool isDefault = false;
         bool forced = false;
+        QString title;
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)

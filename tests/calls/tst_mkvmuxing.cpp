@@ -424,6 +424,17 @@ private slots:
                    + " --track-name 0:\"Signs & \\\"songs\\\"\" --language 0:he --sub-charset 0:UTF-8"
                      " \"/t/s_lang_iw.srt\""
             << QStringList();
+        // Job creation marks an extracted file to be deleted after muxing
+        // and appends the video's size and rate: the tag made for the
+        // queue entry still names it.
+        QStringList marked = srt.split(":*,*:");
+        marked[4] = QStringLiteral("true");
+        marked << QStringList{"320", "240", "25", "false"};
+        QTest::newRow("tag of an entry marked for deletion")
+            << marked.join(":*,*:") << QStringList{"Subtitle;English SDH;;" + srt}
+            << " --forced-track 0:yes --default-track 0:no" + tail
+                   + " --track-name 0:\"English SDH\" --language 0:he --sub-charset 0:UTF-8 \"/t/s_lang_iw.srt\""
+            << QStringList{"\"/t/s_lang_iw.srt\""};
     }
     void subtitleTrackParts()
     {

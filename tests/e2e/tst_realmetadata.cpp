@@ -19,7 +19,9 @@
 // mp4 with two timed-text subtitles, the second flagged default, as phones
 // and stores write them; a Matroska file with a SubRip subtitle and
 // chapters; an mp4 with two named audio tracks, AAC (default) and E-AC-3,
-// as streaming downloads have them. The runs of all rows start together, a
+// as streaming downloads have them; a Matroska file with two named SubRip
+// subtitles (one name holding quotes and "$(x)"), the second forced; an mp4
+// with a named timed-text subtitle. The runs of all rows start together, a
 // few at a time, before the rows are checked.
 class TestRealMetadata : public EndToEndFixture
 {
@@ -61,6 +63,10 @@ const Row rows[] = {
     {"Matroska with a SubRip subtitle and chapters, into mkv", "chapters.mkv", "mkv"},
     {"mp4 with named AAC (default) and E-AC-3 tracks, into mp4", "named.mp4", "mp4"},
     {"mp4 with named AAC (default) and E-AC-3 tracks, into mkv", "named.mp4", "mkv"},
+    {"Matroska with two named subtitles, the second forced, into mkv", "namedsubtitles.mkv", "mkv"},
+    {"Matroska with two named subtitles, the second forced, into mp4", "namedsubtitles.mkv", "mp4"},
+    {"mp4 with a named timed-text subtitle, into mkv", "namedsubtitle.mp4", "mkv"},
+    {"mp4 with a named timed-text subtitle, into mp4", "namedsubtitle.mp4", "mp4"},
 };
 
 QStringList words(const QString &text)
@@ -181,6 +187,38 @@ QString TestRealMetadata::makeInput(const QString &name)
                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Español 5.1"),
                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=spa")}
                       + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
+    }
+    if (name == QLatin1String("namedsubtitles.mkv")) {
+        const QString english = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_sdh.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\n[door opens]\n\n2\n00:00:02,000 --> 00:00:03,000\nHello\n");
+        const QString german = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_signs.srt"),
+            "1\n00:00:01,000 --> 00:00:02,000\nAusgang\n");
+        if (english.isEmpty() || german.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, picture + sound + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german}
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map 3:s")) + h264
+                      + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng "
+                                             "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+                                             "-disposition:s:0 default -disposition:s:1 forced"))
+                      + QStringList{QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English SDH"),
+                                    QStringLiteral("-metadata:s:s:1"), QStringLiteral("title=Schilder \"Deutsch\" $(x)")});
+    }
+    if (name == QLatin1String("namedsubtitle.mp4")) {
+        const QString english = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_named.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+        if (english.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, picture + sound + QStringList{QStringLiteral("-i"), english}
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s")) + h264
+                      + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
+                                             "-metadata:s:s:0 language=eng -disposition:s:0 default"))
+                      + QStringList{QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English CC"),
+                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("handler_name=English CC")});
     }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
