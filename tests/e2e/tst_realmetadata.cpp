@@ -21,7 +21,8 @@
 // chapters; an mp4 with two named audio tracks, AAC (default) and E-AC-3,
 // as streaming downloads have them; a Matroska file with two named SubRip
 // subtitles (one name holding quotes and "$(x)"), the second forced; an mp4
-// with a named timed-text subtitle. The runs of all rows start together, a
+// with a named timed-text subtitle; an m4a (sound alone) with a named track
+// and chapters. The runs of all rows start together, a
 // few at a time, before the rows are checked.
 class TestRealMetadata : public EndToEndFixture
 {
@@ -67,6 +68,7 @@ const Row rows[] = {
     {"Matroska with two named subtitles, the second forced, into mp4", "namedsubtitles.mkv", "mp4"},
     {"mp4 with a named timed-text subtitle, into mkv", "namedsubtitle.mp4", "mkv"},
     {"mp4 with a named timed-text subtitle, into mp4", "namedsubtitle.mp4", "mp4"},
+    {"m4a with a named track and chapters, into mp4", "chapters.m4a", "mp4"},
 };
 
 QStringList words(const QString &text)
@@ -205,6 +207,19 @@ QString TestRealMetadata::makeInput(const QString &name)
                                              "-disposition:s:0 default -disposition:s:1 forced"))
                       + QStringList{QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English SDH"),
                                     QStringLiteral("-metadata:s:s:1"), QStringLiteral("title=Schilder \"Deutsch\" $(x)")});
+    }
+    if (name == QLatin1String("chapters.m4a")) {
+        const QString chapters = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_m4a.txt"),
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Verse\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Chorus\n");
+        if (chapters.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, sound + QStringList{QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), chapters}
+                      + words(QStringLiteral("-map 0:a -map_chapters 1 -c:a aac -metadata:s:a:0 language=eng"))
+                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Song"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Song")});
     }
     if (name == QLatin1String("namedsubtitle.mp4")) {
         const QString english = TestMedia::auxiliaryFile(
