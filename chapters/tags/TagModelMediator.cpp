@@ -110,6 +110,28 @@ void TagModelMediator::nameSubtitleTrack(const QString &subtitleFile, const QStr
     }
 }
 
+void TagModelMediator::nameVideoTrack(const QString &input, const QString &name)
+{
+    const auto *tags = qobject_cast<const TagModel *>(model());
+    const QString title = name.trimmed();
+    if (!tags || title.isEmpty() || !tags->videoInputs().contains(input))
+        return;
+    if (!isAllowedTagValue(title) || !isAllowedTagValue(input)) {
+        sendMessage(LOG, MessageText(tr("The name %1 of the video of %2 holds \";\", \"%3\" or a line break and "
+                                        "cannot be passed on; the video is muxed without it."))
+                             .arg(title, input, CommandText::listSeparator().trimmed()));
+        return;
+    }
+    const QString current = getString(taggingListField);
+    for (const QString &line : current.split(CommandText::listSeparator(), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("Video;")) && line.section(QLatin1Char(';'), 3) == input)
+            return;
+    }
+    const QString entry = QStringLiteral("Video;") + title + QStringLiteral(";;") + input;
+    setValue(taggingListField, current.isEmpty() ? entry : current + CommandText::listSeparator() + entry);
+    sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
+}
+
 void TagModelMediator::addContainerTag()
 {
     const QString current = getString(taggingListField);

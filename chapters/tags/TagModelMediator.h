@@ -31,6 +31,8 @@ public slots:
     // queue entry, unless the entry has a tag already (the user's stays).
     // A name the list can't hold is left out, which the log says.
     void nameSubtitleTrack(const QString &subtitleFile, const QString &name);
+    // The same for the video of an input: its name as the input's video tag.
+    void nameVideoTrack(const QString &input, const QString &name);
 
 public:
 

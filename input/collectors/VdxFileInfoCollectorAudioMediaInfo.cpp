@@ -251,11 +251,17 @@ void VdxFileInfoCollector::addFlaggedStreams(const QString &input)
     }
     addOrOverwriteValue(inputNode, QStringLiteral("defaultStreams"), defaults.join(QLatin1Char(',')));
     addOrOverwriteValue(inputNode, QStringLiteral("forcedStreams"), forced.join(QLatin1Char(',')));
-    // Subtitle names by ffmpeg number, for the subtitles the main tab lists.
+    // Subtitle names by ffmpeg number, for the subtitles the main tab lists;
+    // the name of the video where the input has one video stream.
+    QStringList videoNames;
     for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
         if (stream->type == QLatin1String("subtitle") && !stream->title.isEmpty())
             addOrOverwriteValue(inputNode, QStringLiteral("streamTitle_") + QString::number(stream.key()), stream->title);
+        if (stream->type == QLatin1String("video"))
+            videoNames << stream->title;
     }
+    if (videoNames.size() == 1 && !videoNames.constFirst().isEmpty())
+        addOrOverwriteValue(inputNode, QStringLiteral("videoTrackName"), videoNames.constFirst());
 }
 
 bool VdxFileInfoCollector::countsTracksFromZero() const

@@ -118,6 +118,10 @@ StreamNode *MainTabMediator::addVideoStreams(ContainerNode *container, DataNode 
 {
     const QList<DataNode *> videoIds = findNodes(input, QStringLiteral("VideoID"));
     sendMessage(MAINTAB, QStringLiteral("   video ID count"), int(videoIds.size()));
+    // The name of an input's one video stream, as ffprobe read it.
+    const QString videoName = videoIds.size() == 1 ? valueOf(input, QStringLiteral("videoTrackName")) : QString();
+    if (!videoName.isEmpty() && !findNode(videoIds.constFirst(), QStringLiteral("Track name")))
+        new DataNode(QStringLiteral("Track name"), videoName, videoIds.constFirst());
     StreamNode *last = nullptr;
     // A container lists the streams added last first: walk backwards so that
     // it lists them in tree order.

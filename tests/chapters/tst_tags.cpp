@@ -195,6 +195,27 @@ private slots:
         QCOMPARE(area.list(), QString());
     }
 
+    // An input's video gets its name as its tag, once, while the input is
+    // one of the video inputs; the user's tag stays.
+    void videoTakesTheNameOfItsStream()
+    {
+        TagArea area;
+        area.main.setValue("input", "/in/a.mkv :*: /in/b.mkv");
+        area.mediator->nameVideoTrack("/in/a.mkv", "Main \"feature\" $(x)");
+        area.mediator->nameVideoTrack("/in/a.mkv", "Again");
+        area.mediator->nameVideoTrack("/in/elsewhere.mkv", "None");
+        QCOMPARE(area.list(), QStringLiteral("Video;Main \"feature\" $(x);;/in/a.mkv"));
+        MessageRecorder messages;
+        area.mediator->nameVideoTrack("/in/b.mkv", "Part 1; Part 2");
+        QCOMPARE(area.list(), QStringLiteral("Video;Main \"feature\" $(x);;/in/a.mkv"));
+        QCOMPARE(messages.containing(LOG, "Part 1; Part 2").size(), 1);
+        area.model.setValue("videoName", true);
+        area.model.setValue("videoNameTag", "Mine");
+        area.mediator->addStreamTag("Video");
+        area.mediator->nameVideoTrack("/in/b.mkv", "Theirs");
+        QCOMPARE(area.list(), QStringLiteral("Video;Main \"feature\" $(x);;/in/a.mkv ### Video;Mine;;/in/b.mkv"));
+    }
+
     void queuesAndHandlingDropTags_data()
     {
         QTest::addColumn<QString>("field");
