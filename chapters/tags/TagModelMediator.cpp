@@ -94,19 +94,11 @@ void TagModelMediator::nameSubtitleTrack(const QString &subtitleFile, const QStr
                              .arg(title, subtitleFile, CommandText::listSeparator().trimmed()));
         return;
     }
-    const QString current = getString(taggingListField);
-    const QStringList lines = current.split(CommandText::listSeparator(), Qt::SkipEmptyParts);
     for (const QString &stream : tags->subtitleStreams()) {
-        if (unquotePath(SubtitleQueue::valueAt(stream, SubtitleQueue::SubtitleFile)) != subtitleFile)
-            continue;
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1String("Subtitle;")) && line.section(QLatin1Char(';'), 3) == stream)
-                return;
+        if (unquotePath(SubtitleQueue::valueAt(stream, SubtitleQueue::SubtitleFile)) == subtitleFile) {
+            appendNamedTag(QStringLiteral("Subtitle"), title, stream);
+            return;
         }
-        const QString entry = QStringLiteral("Subtitle;") + title + QStringLiteral(";;") + stream;
-        setValue(taggingListField, current.isEmpty() ? entry : current + CommandText::listSeparator() + entry);
-        sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
-        return;
     }
 }
 
@@ -122,12 +114,18 @@ void TagModelMediator::nameVideoTrack(const QString &input, const QString &name)
                              .arg(title, input, CommandText::listSeparator().trimmed()));
         return;
     }
+    appendNamedTag(QStringLiteral("Video"), title, input);
+}
+
+void TagModelMediator::appendNamedTag(const QString &kind, const QString &title, const QString &stream)
+{
     const QString current = getString(taggingListField);
+    const QString prefix = kind + QLatin1Char(';');
     for (const QString &line : current.split(CommandText::listSeparator(), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QLatin1String("Video;")) && line.section(QLatin1Char(';'), 3) == input)
+        if (line.startsWith(prefix) && line.section(QLatin1Char(';'), 3) == stream)
             return;
     }
-    const QString entry = QStringLiteral("Video;") + title + QStringLiteral(";;") + input;
+    const QString entry = prefix + title + QStringLiteral(";;") + stream;
     setValue(taggingListField, current.isEmpty() ? entry : current + CommandText::listSeparator() + entry);
     sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
 }

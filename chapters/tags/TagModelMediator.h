@@ -42,6 +42,8 @@ public:
     static QString shortLanguageOf(const QString &entry);
 
 private:
+    // "kind;title;;stream", unless a tag of that kind names the stream.
+    void appendNamedTag(const QString &kind, const QString &title, const QString &stream);
     void appendContainerEntry(const QString &cover, const QString &title, const QString &comment,
                               const QString &genre, const QString &kind, const QString &current);
 };
