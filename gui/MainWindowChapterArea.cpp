@@ -9,6 +9,7 @@
 #include "chapters/tags/TagModelMediator.h"
 #include "chapters/tags/VdxTagTab.h"
 #include "core/CommandText.h"
+#include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
 #include "input/maintab/MainTabMediator.h"
@@ -72,6 +73,10 @@ void VidraxMainWindow::connectChapterAreaToMainTab()
         checkedConnect(m_mainTabModel, modelChanged, m_tagModel, modelUpdate);
         m_tagModel->adjustToModel(m_mainTabModel);
     }
+    // A subtitle taken out of the input keeps its name as its tag.
+    if (m_tagMediator && m_mainTab)
+        checkedConnect(m_mainTab, SIGNAL(subtitleTrackNamed(QString, QString)), m_tagMediator,
+                       SLOT(nameSubtitleTrack(QString, QString)));
     if (m_chapterTab && m_mainTab)
         checkedConnect(m_mainTab, SIGNAL(currentInputs(QList<ContainerNode *> *)), m_chapterTab,
                        SLOT(setInputs(QList<ContainerNode *> *)));
@@ -84,6 +89,9 @@ void VidraxMainWindow::handVideoStreamToChapterArea(StreamNode *stream)
 {
     if (m_chapterTab)
         m_chapterTab->setVideoStream(stream);
+    // The input's name of its video becomes the video's tag.
+    if (m_tagMediator && stream && stream->type() == QLatin1String("Video"))
+        m_tagMediator->nameVideoTrack(stream->input(), stream->getValue(QStringLiteral("Track name")));
 }
 
 void VidraxMainWindow::clearTagArea()

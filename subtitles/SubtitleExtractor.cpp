@@ -936,6 +936,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         m_currentOutput = target;
         arguments << id + QLatin1Char(':') + argumentPath(target);
         m_outputs << target;
+        noteTrackName(target, value(stream, "Track name"));
         m_remakeCalls.insert(target, mkvextractJobCall(input, id, target));
         if (!skipOrClear({target}, "SKIPPING(5)!"))
             ++count;

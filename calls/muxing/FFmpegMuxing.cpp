@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <cstdlib>
@@ -479,11 +480,24 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
         const int delay =
             state.movOutput ? grabDelayFromFilename(file.path).toInt() + state.movLeadIn : state.audioDelay;
         state.audioInputs += ffmpegInputOffset(-delay) + QStringLiteral(" -i ") + quoted;
-        if (state.inputCount != 0) {
+        // Unmapped, ffmpeg would take one audio stream only; the mov family
+        // maps every one, also without a video.
+        if (state.inputCount != 0 || state.movOutput) {
             state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
             ++state.inputCount;
         }
     }
+}
+
+bool ffmpegVideoTrackMetadata(FFmpegMuxState &state)
+{
+    if (!state.movOutput || state.videoTags.isEmpty() || state.inputCount == 0 || state.videoInputs.isEmpty())
+        return true;
+    const QString tag = state.videoTags.constFirst();
+    const QString language = movLanguage(QString(), tag, false);
+    if (!language.isEmpty())
+        state.videoMetadata += QStringLiteral(" -metadata:s:v:0 language=") + language;
+    return appendTrackName(QStringLiteral("s:v:0"), tag.section(QLatin1Char(';'), 1, 1), state.videoMetadata);
 }
 
 QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &state)
@@ -532,7 +546,20 @@ bool ffmpegChapterInput(const QString &chapters, const QString &output, const Mi
 {
     if (chapters.trimmed().isEmpty())
         return true;
-    QStringList sourceChapters = chaptersForSource(chapters, state.information.value(CallInfo::SourceTitle).trimmed());
+    QString source = state.information.value(CallInfo::SourceTitle).trimmed();
+    if (state.information.isEmpty()) {
+        // Audio alone has no information entry naming its source: the
+        // chapters are its own when they all belong to one source.
+        QSet<QString> sources;
+        for (const QString &entry : chapters.split(CommandText::listSeparator(), Qt::SkipEmptyParts))
+            sources.insert(entry.section(CommandText::fieldSeparator(), 0, 0).trimmed());
+        if (sources.size() != 1) {
+            sendMessage(LOG, QObject::tr("The chapters are left out: they belong to several sources."));
+            return true;
+        }
+        source = *sources.cbegin();
+    }
+    QStringList sourceChapters = chaptersForSource(chapters, source);
     shiftChapterTimesToSelection(state.information.value(CallInfo::ChapterSelection), sourceChapters);
     QString text = ffmetadataChapters(sourceChapters, sourceDuration);
     if (text.isEmpty())
@@ -569,7 +596,7 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
         call += QStringLiteral(" -acodec copy");
     if (state.timedTextCount > 0)
         call += QStringLiteral(" -scodec mov_text");
-    call += state.maps + state.audioMetadata + state.subtitleMetadata;
+    call += state.maps + state.videoMetadata + state.audioMetadata + state.subtitleMetadata;
     if (state.chapterInputIndex >= 0)
         call += QStringLiteral(" -map_chapters ") + QString::number(state.chapterInputIndex);
     if (!state.videoOptions.isEmpty())
@@ -656,18 +683,20 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
     state.tempFolder = misc.defaultTempPath;
     state.languageFromFileName = misc.audioLangPassthrough;
     if (state.movOutput && !tagList.isEmpty()) {
-        QStringList videoTags, containerTags;
-        splitTags(false, tagList.split(CommandText::listSeparator()), videoTags, state.subtitleTags, state.audioTags,
-                  containerTags);
+        QStringList containerTags;
+        splitTags(false, tagList.split(CommandText::listSeparator()), state.videoTags, state.subtitleTags,
+                  state.audioTags, containerTags);
     }
     if (!videoStreamsToMux.isEmpty())
         ffmpegVideoInputs(videoStreamsToMux, delay, state);
+    if (!state.failed && !ffmpegVideoTrackMetadata(state))
+        state.failed = true;
     if (!state.failed)
         ffmpegAudioInputs(audioStreamsToMux, state);
     if (state.failed)
         return {};
-    // Timed text and chapters need the streams mapped, which they are
-    // beside a video.
+    // Timed text and chapters need the streams mapped, which they are in
+    // the mov family, with or without a video.
     const bool timedText = state.movOutput && state.inputCount > 0;
     QString besideQueue = subtitleQueue;
     if (timedText && !subtitleQueue.isEmpty()) {

@@ -13,7 +13,9 @@ struct MiscModelJobElement;
 // written. For the mov family
 // and m2ts a raw H.264/HEVC stream is first put into Matroska by mkvmerge
 // (ffmpeg gives it no presentation times); in the mov family each audio
-// stream carries its own delay, language, name and default/forced flags, text
+// stream carries its own delay, language, name and default/forced flags (the
+// video its tag's name and language), every audio stream is mapped also
+// without a video, text
 // subtitles go in as timed text with theirs (picture subtitles are copied
 // next to the output) and the chapters are written from an ffmetadata file. A mov that is already the
 // only stream and has no audio to join is handed over as a file instead of
@@ -41,6 +43,8 @@ struct FFmpegMuxState
     bool aviOutput = false;     // avi: frame times become a constant rate with empty frames in the gaps
     QString tempFolder;         // where that Matroska file of a kept (the user's own) stream is written
     bool languageFromFileName = false;
+    QStringList videoTags;      // the tag list's video entries (mov family)
+    QString videoMetadata;      // the video track's name and language (mov family)
     QStringList audioTags;      // the tag list's audio entries (mov family)
     QString audioMetadata;      // " -metadata:s:a:n language=..." per audio stream that names one, its name and flags
     QStringList subtitleTags;   // the tag list's subtitle entries (mov family)
@@ -74,6 +78,9 @@ int smallestAudioDelay(const QStringList &audioStreamsToMux);
 
 void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMuxState &state);
 void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &state);
+// The mov family: the first video tag's name and language for the first
+// video track, as Matroska takes them.
+bool ffmpegVideoTrackMetadata(FFmpegMuxState &state);
 // The mov family: the queue's text subtitles as timed-text inputs, each
 // with its language, name and flags. Returns the rest of the queue (picture
 // subtitles), which is copied next to the output.

@@ -364,7 +364,9 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
         }
         if (compressionOff)
             part += QStringLiteral(" --compression -1:none");
-        part += QStringLiteral(" --forced-track ") + id + QStringLiteral(":yes");
+        // A picture is never a forced track: the flag would show on the
+        // result's video, which no source has.
+        part += QStringLiteral(" --forced-track ") + id + QStringLiteral(":no");
         part += QStringLiteral(" --no-audio --no-subtitles");
         if (!pendingTimecodes.isEmpty()) {
             if (!appendQuotedPath(part, QStringLiteral(" --timecodes ") + id + QLatin1Char(':'), pendingTimecodes))

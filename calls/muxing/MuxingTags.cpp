@@ -45,10 +45,18 @@ QString subtitleTagFor(const QStringList &subtitleTags, const QString &file, con
 {
     const QString fileName = getWholeFileName(file);
     const int compared = qMax(0, values.size() - 4);
+    // Job creation marks a file the program extracted to be deleted after
+    // muxing: that mark says nothing of which subtitle it is.
+    const auto identifying = [compared](QStringList entryValues) {
+        entryValues = entryValues.mid(0, compared);
+        if (entryValues.size() >= SubtitleQueue::DeleteAfterMux)
+            entryValues[SubtitleQueue::DeleteAfterMux - 1].clear();
+        return entryValues;
+    };
     for (const QString &tag : subtitleTags) {
         // The stream part, after kind, title and language, is the queue entry.
         const QStringList tagValues = SubtitleQueue::valuesOf(tag.section(QLatin1Char(';'), 3));
-        if (getWholeFileName(tagValues.value(0)) == fileName && tagValues.mid(1, compared) == values.mid(0, compared))
+        if (getWholeFileName(tagValues.value(0)) == fileName && identifying(tagValues.mid(1)) == identifying(values))
             return tag;
     }
     return QString();

@@ -22,8 +22,8 @@ QString getTagForStream(const QString &streamPath, const QStringList &tagEntries
 // The subtitle tag entry of one subtitle: the first "Subtitle" entry made
 // for a queue entry of the same file name (the file may since have been
 // converted next to another folder) with the same queue values, the last four
-// aside. values: the subtitle's queue values after its file. Empty when none
-// matches.
+// and the mark to delete it after muxing aside. values: the subtitle's queue
+// values after its file. Empty when none matches.
 QString subtitleTagFor(const QStringList &subtitleTags, const QString &file, const QStringList &values);
 
 // The chapter entries (" ### "-joined, fields " :*: ") whose source field is

@@ -1,9 +1,12 @@
 #include "chapters/tags/TagModelMediator.h"
 
+#include "chapters/tags/TagModel.h"
 #include "core/CommandText.h"
 #include "core/gui/Presenter.h"
 #include "core/helpers/EscapedText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/subtitles/SubtitleQueueEntry.h"
 
 #include <QDir>
 
@@ -76,6 +79,54 @@ void TagModelMediator::addStreamTag(const QString &kind)
     if (!current.isEmpty())
         entry.prepend(CommandText::listSeparator());
     setValue(taggingListField, current + entry);
+    sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
+}
+
+void TagModelMediator::nameSubtitleTrack(const QString &subtitleFile, const QString &name)
+{
+    const auto *tags = qobject_cast<const TagModel *>(model());
+    const QString title = name.trimmed();
+    if (!tags || title.isEmpty() || subtitleFile.isEmpty())
+        return;
+    if (!isAllowedTagValue(title)) {
+        sendMessage(LOG, MessageText(tr("The name %1 of the subtitle %2 holds \";\", \"%3\" or a line break and "
+                                        "cannot be passed on; the subtitle is muxed without it."))
+                             .arg(title, subtitleFile, CommandText::listSeparator().trimmed()));
+        return;
+    }
+    for (const QString &stream : tags->subtitleStreams()) {
+        if (unquotePath(SubtitleQueue::valueAt(stream, SubtitleQueue::SubtitleFile)) == subtitleFile) {
+            appendNamedTag(QStringLiteral("Subtitle"), title, stream);
+            return;
+        }
+    }
+}
+
+void TagModelMediator::nameVideoTrack(const QString &input, const QString &name)
+{
+    const auto *tags = qobject_cast<const TagModel *>(model());
+    const QString title = name.trimmed();
+    if (!tags || title.isEmpty() || !tags->videoInputs().contains(input))
+        return;
+    if (!isAllowedTagValue(title) || !isAllowedTagValue(input)) {
+        sendMessage(LOG, MessageText(tr("The name %1 of the video of %2 holds \";\", \"%3\" or a line break and "
+                                        "cannot be passed on; the video is muxed without it."))
+                             .arg(title, input, CommandText::listSeparator().trimmed()));
+        return;
+    }
+    appendNamedTag(QStringLiteral("Video"), title, input);
+}
+
+void TagModelMediator::appendNamedTag(const QString &kind, const QString &title, const QString &stream)
+{
+    const QString current = getString(taggingListField);
+    const QString prefix = kind + QLatin1Char(';');
+    for (const QString &line : current.split(CommandText::listSeparator(), Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix) && line.section(QLatin1Char(';'), 3) == stream)
+            return;
+    }
+    const QString entry = prefix + title + QStringLiteral(";;") + stream;
+    setValue(taggingListField, current.isEmpty() ? entry : current + CommandText::listSeparator() + entry);
     sendMessage(TAGS, QStringLiteral("taggingList changed to"), getString(taggingListField));
 }
 

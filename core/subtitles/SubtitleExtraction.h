@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,9 +56,13 @@ public:
     // while every stream asked for was written whole. Set before aborted,
     // or before subtitleExtracted of a list that lacks a stream.
     QString failure() const { return m_failure; }
+    // The name the input gives the stream written into that output of a
+    // run for several streams; empty when it has none.
+    QString trackNameOf(const QString &output) const { return m_trackNames.value(output); }
 
 protected:
     void setFailure(const QString &reason) { m_failure = reason; }
+    void noteTrackName(const QString &output, const QString &name) { m_trackNames.insert(output, name); }
 
 signals:
     void startingSubtitleExtraction();
@@ -68,6 +73,7 @@ signals:
 
 private:
     QString m_failure;
+    QMap<QString, QString> m_trackNames;
     int m_streamIndex = -1;
     int m_titleIndex = -1;
 };

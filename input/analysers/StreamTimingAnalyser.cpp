@@ -31,6 +31,31 @@ bool readTime(const QJsonObject &packet, const char *key, double &seconds)
     return true;
 }
 
+// Handler names muxers write for every track ("SoundHandler", "Core Media
+// Video", "Vidrax 1.0", ...), which name no track.
+bool isMuxersHandlerName(const QString &name)
+{
+    static const QStringList prefixes{QStringLiteral("Core Media"), QStringLiteral("ISO Media"),
+                                      QStringLiteral("Vidrax ")};
+    if (name.endsWith(QLatin1String("Handler"), Qt::CaseInsensitive))
+        return true;
+    for (const QString &prefix : prefixes) {
+        if (name.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QString trackTitle(const QJsonObject &stream)
+{
+    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
+    const QString title = tags.value(QStringLiteral("title")).toString().trimmed();
+    if (!title.isEmpty())
+        return title;
+    const QString handler = tags.value(QStringLiteral("handler_name")).toString().trimmed();
+    return isMuxersHandlerName(handler) ? QString() : handler;
+}
+
 } // namespace
 
 StreamTimingAnalyser::StreamTimingAnalyser(QObject *parent)
@@ -64,7 +89,8 @@ QString StreamTimingAnalyser::createCall(QString input)
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced:program=program_id:"
+         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced:stream_tags=title,handler_name:"
+                        "program=program_id:"
                         "program_stream=index:"
                         "packet=stream_index,pts_time,dts_time,flags"),
          QStringLiteral("-read_intervals"), readSpan,
@@ -89,6 +115,7 @@ void StreamTimingAnalyser::analyseData()
         const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
         entry.isDefault = disposition.value(QStringLiteral("default")).toInt() == 1;
         entry.forced = disposition.value(QStringLiteral("forced")).toInt() == 1;
+        entry.title = trackTitle(stream);
         known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
     }
     const QJsonArray programs = probe.value(QStringLiteral("programs")).toArray();

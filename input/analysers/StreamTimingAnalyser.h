@@ -26,7 +26,8 @@
 // times and transport stream clocks are applied alike.
 //
 // Beside the times it reads each stream's default and forced flags, as the
-// container marks them (whatever the container).
+// container marks them (whatever the container), and its name: the title,
+// else (mp4) a handler name that is no muxer's own.
 //
 // A stream none of whose packets came within the read span keeps no start.
 // The run fails (runFailed) when ffprobe is missing, fails or prints no
@@ -46,6 +47,7 @@ struct StreamTimings
         // A video's presentation times in milliseconds, of the packets read,
         // in reading order: the first seconds of its frame times.
         std::vector<double> packetTimes;
+        QString title;
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)

@@ -304,11 +304,12 @@ private:
     // "Program" = the transport stream program of the stream, for inputs of
     // several programs.
     void addStreamProgram(DataNode *streamNode, int ffmpegIndex);
-    // The stream's default and forced flags as its container marks them,
-    // where mkvmerge has not named them already.
+    // The stream's default and forced flags as its container marks them
+    // (over mkvmerge's one default and one forced track of a kind).
     void addStreamFlags(DataNode *streamNode, int ffmpegIndex);
-    // The ffmpeg numbers of the input's flagged streams, for the subtitles
-    // that the main tab lists later.
+    // The ffmpeg numbers of the input's flagged streams, and the names of
+    // its subtitles ("streamTitle_" + number), for the subtitles that the
+    // main tab lists later.
     void addFlaggedStreams(const QString &input);
     bool videoDelayOfAudioTrack(const QList<DataNode *> &nodes, int trackId, int &delay);
     DataNode *findStreamByMkvTrackId(const QList<DataNode *> &nodes, int trackId) const;

@@ -227,7 +227,9 @@ void VdxFileInfoCollector::addStreamProgram(DataNode *stream, int ffmpegIndex)
 void VdxFileInfoCollector::addStreamFlags(DataNode *stream, int ffmpegIndex)
 {
     const auto found = m_streamTimings.streams.constFind(ffmpegIndex);
-    if (found == m_streamTimings.streams.cend() || childOf(stream, QStringLiteral("default")))
+    // ffprobe reads every stream's own flags, also where mkvmerge named
+    // only one default and one forced track of a kind.
+    if (found == m_streamTimings.streams.cend())
         return;
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     addOrOverwriteValue(stream, QStringLiteral("default"), flag(found->isDefault));
@@ -249,6 +251,17 @@ void VdxFileInfoCollector::addFlaggedStreams(const QString &input)
     }
     addOrOverwriteValue(inputNode, QStringLiteral("defaultStreams"), defaults.join(QLatin1Char(',')));
     addOrOverwriteValue(inputNode, QStringLiteral("forcedStreams"), forced.join(QLatin1Char(',')));
+    // Subtitle names by ffmpeg number, for the subtitles the main tab lists;
+    // the name of the video where the input has one video stream.
+    QStringList videoNames;
+    for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
+        if (stream->type == QLatin1String("subtitle") && !stream->title.isEmpty())
+            addOrOverwriteValue(inputNode, QStringLiteral("streamTitle_") + QString::number(stream.key()), stream->title);
+        if (stream->type == QLatin1String("video"))
+            videoNames << stream->title;
+    }
+    if (videoNames.size() == 1 && !videoNames.constFirst().isEmpty())
+        addOrOverwriteValue(inputNode, QStringLiteral("videoTrackName"), videoNames.constFirst());
 }
 
 bool VdxFileInfoCollector::countsTracksFromZero() const

@@ -118,6 +118,10 @@ StreamNode *MainTabMediator::addVideoStreams(ContainerNode *container, DataNode 
 {
     const QList<DataNode *> videoIds = findNodes(input, QStringLiteral("VideoID"));
     sendMessage(MAINTAB, QStringLiteral("   video ID count"), int(videoIds.size()));
+    // The name of an input's one video stream, as ffprobe read it.
+    const QString videoName = videoIds.size() == 1 ? valueOf(input, QStringLiteral("videoTrackName")) : QString();
+    if (!videoName.isEmpty() && !findNode(videoIds.constFirst(), QStringLiteral("Track name")))
+        new DataNode(QStringLiteral("Track name"), videoName, videoIds.constFirst());
     StreamNode *last = nullptr;
     // A container lists the streams added last first: walk backwards so that
     // it lists them in tree order.
@@ -216,8 +220,10 @@ void MainTabMediator::addSubtitleStreams(DataNode *input, ContainerNode *contain
         defaultId = valueOf(input, QStringLiteral("subtitleDefault"));
         forcedId = valueOf(input, QStringLiteral("subtitleForced"));
     }
-    // Other containers mark their flags per stream, as ffprobe read them;
-    // a subtitle's stream order is its ffmpeg number there.
+    // Containers mark their flags per stream, as ffprobe read them; a
+    // subtitle's stream order is its ffmpeg number. Without ffprobe's
+    // reading a Matroska input has mkvmerge's one track of each flag.
+    const bool perStream = findNode(input, QStringLiteral("defaultStreams")) != nullptr;
     const QStringList defaultStreams = valueOf(input, QStringLiteral("defaultStreams")).split(QLatin1Char(','));
     const QStringList forcedStreams = valueOf(input, QStringLiteral("forcedStreams")).split(QLatin1Char(','));
     const QStringList entries = subtitles.split(listSeparator);
@@ -229,14 +235,16 @@ void MainTabMediator::addSubtitleStreams(DataNode *input, ContainerNode *contain
         const QString order = fields.value(3).trimmed();
         bool numbered = false;
         numbered = order.toInt(&numbered) >= 0 && numbered; // ffmpeg numbers streams from 0
-        const bool isDefault = matroska ? !id.isEmpty() && id == defaultId : numbered && defaultStreams.contains(order);
-        const bool isForced = matroska ? !id.isEmpty() && id == forcedId : numbered && forcedStreams.contains(order);
-        addSubtitleStream(input, container, entry, e, isDefault, isForced);
+        const bool byId = matroska && !perStream;
+        const bool isDefault = byId ? !id.isEmpty() && id == defaultId : numbered && defaultStreams.contains(order);
+        const bool isForced = byId ? !id.isEmpty() && id == forcedId : numbered && forcedStreams.contains(order);
+        const QString title = numbered ? valueOf(input, QStringLiteral("streamTitle_") + order) : QString();
+        addSubtitleStream(input, container, entry, e, isDefault, isForced, title);
     }
 }
 
 void MainTabMediator::addSubtitleStream(DataNode *input, ContainerNode *container, const QString &entry,
-                                        int index, bool isDefault, bool isForced)
+                                        int index, bool isDefault, bool isForced, const QString &title)
 {
     sendMessage(ANALYSIS, QStringLiteral("   setting subtitle"), index);
     const QString trimmed = entry.trimmed();
@@ -258,6 +266,8 @@ void MainTabMediator::addSubtitleStream(DataNode *input, ContainerNode *containe
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     new DataNode(QStringLiteral("default"), flag(isDefault), subtitleId);
     new DataNode(QStringLiteral("forced"), flag(isForced), subtitleId);
+    if (!title.isEmpty())
+        new DataNode(QStringLiteral("Track name"), title, subtitleId);
     new DataNode(QStringLiteral("Language"), fields.at(1).isEmpty() ? QStringLiteral("und") : fields.at(1),
                  subtitleId);
     QString typ = fields.at(4);

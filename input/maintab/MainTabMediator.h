@@ -79,7 +79,7 @@ private:
     void setStretch(StreamNode *stream, DataNode *stretching, const QString &trackId);
     void addSubtitleStreams(DataNode *input, ContainerNode *container);
     void addSubtitleStream(DataNode *input, ContainerNode *container, const QString &entry, int index,
-                           bool isDefault, bool isForced);
+                           bool isDefault, bool isForced, const QString &title);
     bool setDvdVideoStream(DataNode *title, ContainerNode *container, StreamNode *stream);
     StreamNode *currentVideoStream(ContainerNode *container) const;
     void enableOutputNameGeneration();

@@ -240,6 +240,9 @@ signals:
     void addJobToQueue();
     void currentInputs(QList<ContainerNode *> *inputs);
     void addToSubtitleQueue(QString subtitle, bool embed);
+    // After addToSubtitleQueue: the name the input gives the subtitle
+    // stream taken out into that file.
+    void subtitleTrackNamed(QString subtitle, QString name);
     void extractingSubtitleFrom(QString input);
     void restrictTo(QString name);
     void startQueue();

@@ -514,6 +514,10 @@ void VdxMainTab::extractingSubtitleEnd(const QString &outputName, bool embed)
     const int index = m_subtitleExtractor ? m_subtitleExtractor->streamIndex() : -1;
     sendMessage(GUI, QStringLiteral(" currentIndex"), index);
     releaseExtractor(m_subtitleExtractor);
+    const QList<StreamNode *> streams =
+        m_currentContainer ? m_currentContainer->subtitleStreams() : QList<StreamNode *>();
+    const QString trackName =
+        index >= 0 && index < streams.size() ? streams.at(index)->getValue(QStringLiteral("Track name")) : QString();
     if (outputName.isEmpty()) {
         sendMessage(GUI, QStringLiteral("Nothing to do,.. outpuName is empty,.."));
         giveUpSubtitleExtraction(20);
@@ -530,6 +534,8 @@ void VdxMainTab::extractingSubtitleEnd(const QString &outputName, bool embed)
     if (m_extractAddSubtitle) {
         sendMessage(LOG, QLatin1String(" -> ") + MessageText(tr("adding %1 subtitle to queue")).arg(outputName));
         emit addToSubtitleQueue(outputName, embed);
+        if (!trackName.trimmed().isEmpty() && !embed)
+            emit subtitleTrackNamed(outputName, trackName.trimmed());
     } else {
         sendMessage(LOG, htmlBold(tr("subtitle(s) were (only) extracted,..")));
     }
@@ -599,11 +605,18 @@ void VdxMainTab::extractingSubtitleEnd(const QStringList &outputNames)
     sendProgress(0, QString());
     if (m_extractAddSubtitle && extractor)
         noteSubtitleFailure(extractor->failure());
+    QStringList trackNames;
+    for (const QString &output : outputNames)
+        trackNames << (extractor ? extractor->trackNameOf(output).trimmed() : QString());
     releaseExtractor(m_subtitleExtractor);
     if (m_extractAddSubtitle) {
         const bool embedFirst = m_mediator->getBool(QStringLiteral("autoEmbedSubtitle"));
-        for (int i = 0; i < outputNames.size(); ++i)
-            emit addToSubtitleQueue(outputNames.at(i), i == 0 && embedFirst);
+        for (int i = 0; i < outputNames.size(); ++i) {
+            const bool embed = i == 0 && embedFirst;
+            emit addToSubtitleQueue(outputNames.at(i), embed);
+            if (!trackNames.at(i).isEmpty() && !embed)
+                emit subtitleTrackNamed(outputNames.at(i), trackNames.at(i));
+        }
     }
     unlockAfterExtraction(QStringLiteral("VdxMainTab enable GUI(14),...   SUBTITLE EXTRACTION END"));
     m_extractAllNoSpecial = false;

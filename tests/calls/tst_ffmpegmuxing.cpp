@@ -158,6 +158,8 @@ private slots:
     void subtitleMarkedForDeletionGoesOnceCopied();
     void textSubtitlesAndChaptersGoIntoMp4();
     void audioNamesAndFlagsGoIntoMp4();
+    void videoNameAndLanguageGoIntoMp4();
+    void audioOnlyMp4TakesSubtitlesAndChapters();
     void splitRecordComesLast();
     void timecodeFileIsNoInput();
     void namesWithSeparatorsStayWhole();
@@ -278,21 +280,30 @@ void TestFFmpegMuxing::streamMaps_data()
 {
     QTest::addColumn<QStringList>("video");
     QTest::addColumn<QStringList>("audio");
+    QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("maps");
 
     QTest::newRow("video and two audio") << QStringList{information(), "/t/v.mkv"}
-                                         << QStringList{"/t/a.ac3", "/t/b.aac"}
+                                         << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringLiteral("/out/o.avi")
                                          << QStringList{"0:0", "1:0", "2:0"};
     // Without a video input ffmpeg's own stream choice applies.
-    QTest::newRow("audio only") << QStringList{} << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringList{};
+    QTest::newRow("audio only") << QStringList{} << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringLiteral("/out/o.avi")
+                                << QStringList{};
+    // mp4 keeps every audio track, with or without a video.
+    QTest::newRow("audio only into mp4") << QStringList{} << QStringList{"/t/a.ac3", "/t/b.aac"}
+                                         << QStringLiteral("/out/o.mp4") << QStringList{"0:0", "1:0"};
+    QTest::newRow("video and two audio into mp4") << QStringList{information(), "/t/v.mkv"}
+                                                  << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringLiteral("/out/o.mp4")
+                                                  << QStringList{"0:0", "1:0", "2:0"};
 }
 
 void TestFFmpegMuxing::streamMaps()
 {
     QFETCH(QStringList, video);
     QFETCH(QStringList, audio);
+    QFETCH(QString, output);
     QFETCH(QStringList, maps);
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall(video, audio, QString(), QString(), QString(), "/out/o.avi",
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall(video, audio, QString(), QString(), QString(), output,
                                                          MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-map"), maps);
     QCOMPARE(call.arguments.contains("-acodec"), !audio.isEmpty());
@@ -564,6 +575,50 @@ void TestFFmpegMuxing::audioNamesAndFlagsGoIntoMp4()
                                               QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:0"), QStringList{"default"});
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:1"), QStringList{"0"});
+}
+
+// Into mp4 the video track takes its tag's name and language, as in
+// Matroska; the name stays one argument whatever it holds.
+void TestFFmpegMuxing::videoNameAndLanguageGoIntoMp4()
+{
+    const QString hostile = QStringLiteral("Main \"cut\" -map 0 $(x)");
+    const QString tags = QStringLiteral("Video;%1;de;/in/f.mkv ### Audio;Stereo;eng;/t/a.aac").arg(hostile);
+    Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(),
+                                                   tags, "/out/o.mp4", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:v:0"),
+             (QStringList{"language=ger", "title=" + hostile, "handler_name=" + hostile}));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:a:0"),
+             (QStringList{"language=eng", "title=Stereo", "handler_name=Stereo"}));
+    QVERIFY(!call.arguments.contains("$(x)"));
+    // Without a video tag, and outside the mov family, the video takes none.
+    call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(),
+                                              QStringLiteral("Audio;Stereo;eng;/t/a.aac"), "/out/o.mp4",
+                                              MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:v:0"), QStringList());
+    call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(), tags,
+                                              "/out/o.avi", MiscModelJobElement(), 0));
+    QCOMPARE(valuesOf(call.arguments, "-metadata:s:v:0"), QStringList());
+}
+
+// An mp4 of audio alone takes its text subtitles and chapters as one with
+// a video does: its streams are mapped.
+void TestFFmpegMuxing::audioOnlyMp4TakesSubtitlesAndChapters()
+{
+    const QString queue = QStringLiteral("/t/x_id_3_lang_eng.srt:*,*:false:*,*:utf8:*,*:false:*,*:true:*,*:/in/f.mka:*,*:true");
+    const QString chapters =
+        QStringLiteral("Source_1 :*: 00:00:00.000 :*: Opening ### Source_1 :*: 00:00:02.500 :*: Closing");
+    MiscModelJobElement misc;
+    misc.defaultTempPath = QStringLiteral("/tmp/work");
+    const QStringList calls = generateFFmpegMuxCall({}, {"/t/a.aac", "/t/b.ac3"}, chapters, queue, QString(),
+                                                    "/out/song.mp4", misc, 5);
+    QCOMPARE(calls.size(), 2);
+    QVERIFY2(calls.at(0).startsWith("GENERATE"), qPrintable(calls.at(0)));
+    const Call call = ffmpegCallOf(calls);
+    QCOMPARE(valuesOf(call.arguments, "-i").mid(0, 3), (QStringList{"/t/a.aac", "/t/b.ac3", "/t/x_id_3_lang_eng.srt"}));
+    QCOMPARE(valuesOf(call.arguments, "-map"), (QStringList{"0:0", "1:0", "2:0"}));
+    QCOMPARE(valuesOf(call.arguments, "-map_chapters"), QStringList{"3"});
+    QCOMPARE(valuesOf(call.arguments, "-scodec"), QStringList{"mov_text"});
+    QCOMPARE(valuesOf(call.arguments, "-disposition:s:0"), QStringList{"default"});
 }
 
 void TestFFmpegMuxing::splitRecordComesLast()

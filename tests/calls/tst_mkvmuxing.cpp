@@ -113,7 +113,7 @@ private slots:
         QTest::addColumn<QStringList>("cleanup");
 
         const QString raw = QStringLiteral(" -d 0 --default-track 0:yes --default-duration 0:");
-        const QString rawTail = QStringLiteral(" --no-chapters --compression -1:none --forced-track 0:yes"
+        const QString rawTail = QStringLiteral(" --no-chapters --compression -1:none --forced-track 0:no"
                                                " --no-audio --no-subtitles \"/t/v.264\"");
         QTest::newRow("raw H.264") << QStringList{infoEntry(), "/t/v.264"} << QStringList() << QString()
                                    << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
@@ -133,17 +133,17 @@ private slots:
             << QStringList{infoEntry({"4=2", "7=100/23.976023"}), "KEEP:\"/t/my film.mp4\""} << QStringList()
             << QString()
             << " --default-track 2:yes --default-duration 2:24000/1001fps --no-chapters --compression -1:none"
-               " --forced-track 2:yes --no-audio --no-subtitles \"/t/my film.mp4\""
+               " --forced-track 2:no --no-audio --no-subtitles \"/t/my film.mp4\""
             << QStringList();
         QTest::newRow("interlaced MPEG-4 in Matroska")
             << QStringList{infoEntry({"20=true", "7=50/29.970"}), "/t/v.mkv"} << QStringList() << QString()
             << " --default-track 1:yes --default-duration 1:59.94i --no-chapters --compression -1:none"
-               " --forced-track 1:yes --no-audio --no-subtitles \"/t/v.mkv\""
+               " --forced-track 1:no --no-audio --no-subtitles \"/t/v.mkv\""
             << QStringList{"\"/t/v.mkv\""};
         QTest::newRow("header compression allowed, PAR shown")
             << QStringList{infoEntry({"16=true", "1=64:45"}), "/t/v.m4v"} << QStringList() << QString()
             << " --default-track 0:yes --default-duration 0:25000/1000fps --aspect-ratio-factor 0:64/45"
-               " --fourcc 0:MP4V --no-chapters --forced-track 0:yes --no-audio --no-subtitles \"/t/v.m4v\""
+               " --fourcc 0:MP4V --no-chapters --forced-track 0:no --no-audio --no-subtitles \"/t/v.m4v\""
             << QStringList{"\"/t/v.m4v\""};
         QTest::newRow("PAR one signalled")
             << QStringList{infoEntry({"1=1:1"}), "/t/v.264"} << QStringList{"signalPAROne"} << QString()
@@ -154,7 +154,7 @@ private slots:
             << QStringList{"disableMkvHeadCompression"} << "Video;the \"best\" | cut;iw"
             << " -d 0 --default-track 0:yes --track-name 0:\"the \\\"best\\\" | cut\" --language 0:he"
                " --sync 0:0,24/25 --default-duration 0:25fps --fourcc 0:MP4V --no-chapters --compression -1:none"
-               " --forced-track 0:yes --no-audio --no-subtitles --timecodes 0:\"/t/tc file.txt\""
+               " --forced-track 0:no --no-audio --no-subtitles --timecodes 0:\"/t/tc file.txt\""
                " \"/t/v__VdxMkvStretch_25-24V.264\""
             << QStringList{"\"/t/tc file.txt\"", "\"/t/v.qp\"", "\"/t/v__VdxMkvStretch_25-24V.264\"",
                            "\"/t/late.tc\""};
@@ -175,9 +175,9 @@ private slots:
         QTest::newRow("second track is no default")
             << QStringList{infoEntry(), "KEEP:/t/a.mkv", "/t/b.mkv"} << QStringList() << QString()
             << " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters --compression -1:none"
-               " --forced-track 1:yes --no-audio --no-subtitles \"/t/a.mkv\""
+               " --forced-track 1:no --no-audio --no-subtitles \"/t/a.mkv\""
                " --default-track 1:no --default-duration 1:25000/1000fps --no-chapters --compression -1:none"
-               " --forced-track 1:yes --no-audio --no-subtitles \"/t/b.mkv\""
+               " --forced-track 1:no --no-audio --no-subtitles \"/t/b.mkv\""
             << QStringList{"\"/t/b.mkv\""};
     }
     void videoTrackPart()
@@ -424,6 +424,17 @@ private slots:
                    + " --track-name 0:\"Signs & \\\"songs\\\"\" --language 0:he --sub-charset 0:UTF-8"
                      " \"/t/s_lang_iw.srt\""
             << QStringList();
+        // Job creation marks an extracted file to be deleted after muxing
+        // and appends the video's size and rate: the tag made for the
+        // queue entry still names it.
+        QStringList marked = srt.split(":*,*:");
+        marked[4] = QStringLiteral("true");
+        marked << QStringList{"320", "240", "25", "false"};
+        QTest::newRow("tag of an entry marked for deletion")
+            << marked.join(":*,*:") << QStringList{"Subtitle;English SDH;;" + srt}
+            << " --forced-track 0:yes --default-track 0:no" + tail
+                   + " --track-name 0:\"English SDH\" --language 0:he --sub-charset 0:UTF-8 \"/t/s_lang_iw.srt\""
+            << QStringList{"\"/t/s_lang_iw.srt\""};
     }
     void subtitleTrackParts()
     {
@@ -618,7 +629,7 @@ private slots:
             << QStringList{"mkvmerge --ui-language en_US -o \"/o/a.b.webm\" --disable-lacing"
                            " --engage no_cue_relative_position --webm --split 700M --link"
                            " -d 0 --default-track 0:yes --default-duration 0:25000/1000fps --no-chapters"
-                           " --compression -1:none --forced-track 0:yes --no-audio --no-subtitles \"/t/v.ivf\""
+                           " --compression -1:none --forced-track 0:no --no-audio --no-subtitles \"/t/v.ivf\""
                            " --default-track 0:yes --forced-track 0:no -a 0 --no-video --no-subtitles --no-chapters"
                            " \"/t/a.ogg\" ### \"/t/v.ivf\" :*: \"/t/a.ogg\"",
                            "mkvmerge --ui-language en_US -o \"/o/a.b_sample.webm\" --split parts:00:01:00-00:02:00"
@@ -629,7 +640,7 @@ private slots:
             << QStringList{tagXmlRecord("/o/film_JOBID.tag.xml", {"Encoding Gui", "Vidrax 2014.02.25.2"}),
                            "mkvmerge --ui-language en_US -o \"/o/film.mkv\" --global-tags \"/o/film_JOBID.tag.xml\""
                            " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters"
-                           " --compression -1:none --forced-track 1:yes --no-audio --no-subtitles \"/in/v.mkv\""
+                           " --compression -1:none --forced-track 1:no --no-audio --no-subtitles \"/in/v.mkv\""
                            " ### \"/o/film_JOBID.tag.xml\""};
     }
     void wholeCall()
@@ -769,7 +780,7 @@ private slots:
                                   QString::number(p.value("minimum_timestamp").toDouble() / 1e6)}
                           .join('|');
         }
-        QCOMPARE(tracks, (QStringList{"video|V_MPEG4/ISO/AVC|Main \"video\"|eng|default|forced|0",
+        QCOMPARE(tracks, (QStringList{"video|V_MPEG4/ISO/AVC|Main \"video\"|eng|default|-|0",
                                       "audio|A_AC3|Commentary \"x\" | y|ger|-|-|200",
                                       "audio|A_AAC|Main|eng|default|-|0",
                                       "subtitles|S_TEXT/UTF8||fre|default|-|0"}));

@@ -173,6 +173,49 @@ private slots:
         QCOMPARE(area.list(), "Video;Old;;/in/a.mkv.old ### Audio;Sound;;" + audio);
     }
 
+    // A subtitle taken out of its input gets its name as its tag, once;
+    // the user's tag stays, and a name the list can't hold is left out.
+    void subtitleTakesTheNameOfItsStream()
+    {
+        TagArea area;
+        const QString english = subtitleEntry("/t/f_id_2_lang_eng.srt", "false");
+        const QString german = subtitleEntry("/t/f_id_3_lang_ger.srt", "false");
+        area.subtitles.setValue("subtitleQueue", english + " ### " + german);
+        area.mediator->nameSubtitleTrack("/t/f_id_2_lang_eng.srt", " English \"SDH\" $(x) ");
+        QCOMPARE(area.list(), "Subtitle;English \"SDH\" $(x);;" + english);
+        QCOMPARE(area.model.getElements("untaggedSubtitleStreams"), QStringList{german});
+        area.mediator->nameSubtitleTrack("/t/f_id_2_lang_eng.srt", "Again");
+        area.mediator->nameSubtitleTrack("/t/elsewhere.srt", "None");
+        MessageRecorder messages;
+        area.mediator->nameSubtitleTrack("/t/f_id_3_lang_ger.srt", "Signs; songs");
+        QCOMPARE(area.list(), "Subtitle;English \"SDH\" $(x);;" + english);
+        QCOMPARE(messages.containing(LOG, "Signs; songs").size(), 1);
+        // The queue entry leaves: its tag goes with it.
+        area.subtitles.setValue("subtitleQueue", german);
+        QCOMPARE(area.list(), QString());
+    }
+
+    // An input's video gets its name as its tag, once, while the input is
+    // one of the video inputs; the user's tag stays.
+    void videoTakesTheNameOfItsStream()
+    {
+        TagArea area;
+        area.main.setValue("input", "/in/a.mkv :*: /in/b.mkv");
+        area.mediator->nameVideoTrack("/in/a.mkv", "Main \"feature\" $(x)");
+        area.mediator->nameVideoTrack("/in/a.mkv", "Again");
+        area.mediator->nameVideoTrack("/in/elsewhere.mkv", "None");
+        QCOMPARE(area.list(), QStringLiteral("Video;Main \"feature\" $(x);;/in/a.mkv"));
+        MessageRecorder messages;
+        area.mediator->nameVideoTrack("/in/b.mkv", "Part 1; Part 2");
+        QCOMPARE(area.list(), QStringLiteral("Video;Main \"feature\" $(x);;/in/a.mkv"));
+        QCOMPARE(messages.containing(LOG, "Part 1; Part 2").size(), 1);
+        area.model.setValue("videoName", true);
+        area.model.setValue("videoNameTag", "Mine");
+        area.mediator->addStreamTag("Video");
+        area.mediator->nameVideoTrack("/in/b.mkv", "Theirs");
+        QCOMPARE(area.list(), QStringLiteral("Video;Main \"feature\" $(x);;/in/a.mkv ### Video;Mine;;/in/b.mkv"));
+    }
+
     void queuesAndHandlingDropTags_data()
     {
         QTest::addColumn<QString>("field");

@@ -11,15 +11,18 @@
 
 #include <cmath>
 
-// What the source carries about its tracks reaches the result: each audio
-// and subtitle track's name, language and default and forced flags, and the
+// What the source carries about its tracks reaches the result: each video,
+// audio and subtitle track's name, language and default and forced flags, and the
 // chapters, through the real program as a user starts it (the settings
 // scripts/run.sh writes: audio "auto add (all)", subtitles passed through),
 // into mkv and into mp4 (which ffmpeg muxes, Debian having no MP4Box): an
 // mp4 with two timed-text subtitles, the second flagged default, as phones
 // and stores write them; a Matroska file with a SubRip subtitle and
 // chapters; an mp4 with two named audio tracks, AAC (default) and E-AC-3,
-// as streaming downloads have them. The runs of all rows start together, a
+// as streaming downloads have them; a Matroska file with a named video and
+// two named SubRip subtitles (one name holding quotes and "$(x)"), the
+// second forced; an mp4 with a named video and a named timed-text subtitle; an m4a (sound alone) with a named track
+// and chapters. The runs of all rows start together, a
 // few at a time, before the rows are checked.
 class TestRealMetadata : public EndToEndFixture
 {
@@ -61,6 +64,11 @@ const Row rows[] = {
     {"Matroska with a SubRip subtitle and chapters, into mkv", "chapters.mkv", "mkv"},
     {"mp4 with named AAC (default) and E-AC-3 tracks, into mp4", "named.mp4", "mp4"},
     {"mp4 with named AAC (default) and E-AC-3 tracks, into mkv", "named.mp4", "mkv"},
+    {"Matroska with two named subtitles, the second forced, into mkv", "namedsubtitles.mkv", "mkv"},
+    {"Matroska with two named subtitles, the second forced, into mp4", "namedsubtitles.mkv", "mp4"},
+    {"mp4 with a named timed-text subtitle, into mkv", "namedsubtitle.mp4", "mkv"},
+    {"mp4 with a named timed-text subtitle, into mp4", "namedsubtitle.mp4", "mp4"},
+    {"m4a with a named track and chapters, into mp4", "chapters.m4a", "mp4"},
 };
 
 QStringList words(const QString &text)
@@ -102,12 +110,13 @@ QStringList trackFacts(const QJsonObject &probe, const QString &type)
 // What the result's tracks of a kind should show: the input's, except that
 // a kind without a default track gets its first marked default where the
 // result has no other way: ffmpeg's mov muxer enables the first track of
-// each kind then, and a Matroska result plays its first audio track.
+// each kind then, and a Matroska result plays its first video and audio
+// track.
 QStringList expectedFacts(QStringList facts, const QString &type, const QString &output)
 {
     const bool anyDefault = !facts.filter(QStringLiteral(" default=1 ")).isEmpty();
     const bool mp4 = output.endsWith(QLatin1String(".mp4"));
-    if (!facts.isEmpty() && !anyDefault && (mp4 || type == QLatin1String("audio")))
+    if (!facts.isEmpty() && !anyDefault && (mp4 || type != QLatin1String("subtitle")))
         facts[0].replace(QStringLiteral(" default=0 "), QStringLiteral(" default=1 "));
     return facts;
 }
@@ -182,6 +191,54 @@ QString TestRealMetadata::makeInput(const QString &name)
                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=spa")}
                       + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
     }
+    if (name == QLatin1String("namedsubtitles.mkv")) {
+        const QString english = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_sdh.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\n[door opens]\n\n2\n00:00:02,000 --> 00:00:03,000\nHello\n");
+        const QString german = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_signs.srt"),
+            "1\n00:00:01,000 --> 00:00:02,000\nAusgang\n");
+        if (english.isEmpty() || german.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, picture + sound + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german}
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map 3:s")) + h264
+                      + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng "
+                                             "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+                                             "-disposition:s:0 default -disposition:s:1 forced"))
+                      + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Main feature"),
+                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English SDH"),
+                                    QStringLiteral("-metadata:s:s:1"), QStringLiteral("title=Schilder \"Deutsch\" $(x)")});
+    }
+    if (name == QLatin1String("chapters.m4a")) {
+        const QString chapters = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_m4a.txt"),
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Verse\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Chorus\n");
+        if (chapters.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, sound + QStringList{QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), chapters}
+                      + words(QStringLiteral("-map 0:a -map_chapters 1 -c:a aac -metadata:s:a:0 language=eng"))
+                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Song"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Song")});
+    }
+    if (name == QLatin1String("namedsubtitle.mp4")) {
+        const QString english = TestMedia::auxiliaryFile(
+            QStringLiteral("realmetadata_named.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+        if (english.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            name, picture + sound + QStringList{QStringLiteral("-i"), english}
+                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s")) + h264
+                      + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
+                                             "-metadata:s:s:0 language=eng -disposition:s:0 default"))
+                      + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Camera 1"),
+                                    QStringLiteral("-metadata:s:v:0"), QStringLiteral("handler_name=Camera 1"),
+                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English CC"),
+                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("handler_name=English CC")});
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -224,7 +281,7 @@ void TestRealMetadata::tracksKeepWhatTheyCarry()
     const QJsonObject input = TestMedia::probe(run.reference);
     const QJsonObject result = TestMedia::probe(output);
     QVERIFY(!input.isEmpty() && !result.isEmpty());
-    for (const QString &type : {QStringLiteral("audio"), QStringLiteral("subtitle")})
+    for (const QString &type : {QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("subtitle")})
         QCOMPARE(trackFacts(result, type), expectedFacts(trackFacts(input, type), type, output));
     QCOMPARE(InputComparison::subtitleFilesBeside(output), QStringList());
     QCOMPARE(chapterFacts(result), chapterFacts(input));

@@ -183,7 +183,8 @@ private slots:
     void subtitleEntriesThatCannotBeRead();
     void playlistAndSubtitleKinds_data();
     void playlistAndSubtitleKinds();
-    void subtitleFlagsOfOtherContainers();
+    void subtitleFlagsPerStream_data();
+    void subtitleFlagsPerStream();
     void dvdTreeGivesOneSourcePerUsableTitle();
     void dvdTreeWithoutInputGivesNothing();
 
@@ -394,34 +395,54 @@ void TestMainTabQueue::playlistAndSubtitleKinds()
     QCOMPARE(subtitles.at(1)->getValue("default"), defaultFlag);
 }
 
-// Outside Matroska a subtitle's default and forced flags are those ffprobe
-// read for its stream, found by its stream number; the Matroska track ids
-// count for nothing there.
-void TestMainTabQueue::subtitleFlagsOfOtherContainers()
+void TestMainTabQueue::subtitleFlagsPerStream_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("defaultStreams"); // null: ffprobe read nothing
+    QTest::addColumn<QString>("forcedStreams");
+    QTest::addColumn<QStringList>("defaults");
+    QTest::addColumn<QStringList>("forced");
+    // The Matroska track ids count for nothing outside Matroska.
+    QTest::newRow("mp4") << "/in/film.mp4" << "0,1,3" << "10" << QStringList{"true", "true"}
+                         << QStringList{"false", "false"};
+    QTest::newRow("mp4 without ffprobe's reading") << "/in/film.mp4" << QString() << QString()
+                                                   << QStringList{"false", "false"} << QStringList{"false", "false"};
+    // Matroska too takes each stream's own flags, over mkvmerge's one
+    // default and one forced track; without them it keeps mkvmerge's.
+    QTest::newRow("Matroska") << "/in/film.mkv" << "0" << "1" << QStringList{"true", "false"}
+                              << QStringList{"false", "true"};
+    QTest::newRow("Matroska without ffprobe's reading") << "/in/film.mkv" << QString() << QString()
+                                                        << QStringList{"false", "true"} << QStringList{"true", "false"};
+}
+
+// A subtitle's default and forced flags are those ffprobe read for its
+// stream, and so is its name, found by its stream number.
+void TestMainTabQueue::subtitleFlagsPerStream()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, defaultStreams);
+    QFETCH(QString, forcedStreams);
+    QFETCH(QStringList, defaults);
+    QFETCH(QStringList, forced);
     MainTabModel model;
     MainTabMediator mediator(nullptr, &model);
-    auto tree = fileTree(QStringLiteral("/in/film.mp4"));
+    auto tree = fileTree(path);
     DataNode *input = tree->findChild<DataNode *>(QStringLiteral("Input"));
     QVERIFY(input);
-    node(QStringLiteral("defaultStreams"), QStringLiteral("0,1,3"), input);
-    node(QStringLiteral("forcedStreams"), QStringLiteral("10"), input);
-    QList<ContainerNode *> containers = mediator.insertFileData(tree.get());
+    if (!defaultStreams.isNull()) {
+        node(QStringLiteral("defaultStreams"), defaultStreams, input);
+        node(QStringLiteral("forcedStreams"), forcedStreams, input);
+        node(QStringLiteral("streamTitle_1"), QStringLiteral("Signs \"&\" songs"), input);
+    }
+    const QList<ContainerNode *> containers = mediator.insertFileData(tree.get());
     QCOMPARE(containers.size(), 1);
     std::unique_ptr<ContainerNode> container(containers.first());
-    QList<StreamNode *> subtitles = container->subtitleStreams();
+    const QList<StreamNode *> subtitles = container->subtitleStreams();
     QCOMPARE(valuesOf(subtitles, "SubtitleOrder"), QStringList({"0", "1"}));
-    QCOMPARE(valuesOf(subtitles, "default"), QStringList({"true", "true"}));
-    QCOMPARE(valuesOf(subtitles, "forced"), QStringList({"false", "false"}));
-
-    // Without what ffprobe read, no flag.
-    auto plain = fileTree(QStringLiteral("/in/film.mp4"));
-    containers = mediator.insertFileData(plain.get());
-    QCOMPARE(containers.size(), 1);
-    container.reset(containers.first());
-    subtitles = container->subtitleStreams();
-    QCOMPARE(valuesOf(subtitles, "default"), QStringList({"false", "false"}));
-    QCOMPARE(valuesOf(subtitles, "forced"), QStringList({"false", "false"}));
+    QCOMPARE(valuesOf(subtitles, "default"), defaults);
+    QCOMPARE(valuesOf(subtitles, "forced"), forced);
+    QCOMPARE(valuesOf(subtitles, "Track name"),
+             defaultStreams.isNull() ? QStringList({"", ""}) : QStringList({"", "Signs \"&\" songs"}));
 }
 
 void TestMainTabQueue::dvdTreeGivesOneSourcePerUsableTitle()

@@ -127,18 +127,21 @@ void TestStreamTiming::soundBelongsToItsVideosProgram()
 void TestStreamTiming::flagsOfEveryStream_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("mp4") << QStringLiteral("streamtiming_flags.mp4");
-    QTest::newRow("Matroska") << QStringLiteral("streamtiming_flags.mkv");
+    QTest::newRow("mp4") << QStringLiteral("streamtiming_named.mp4");
+    QTest::newRow("Matroska") << QStringLiteral("streamtiming_named.mkv");
 }
 
-// Each stream's default and forced flags, as the container marks them.
+// Each stream's default and forced flags, as the container marks them, and
+// its name (an mp4 muxer's own handler name is none).
 void TestStreamTiming::flagsOfEveryStream()
 {
     QFETCH(QString, name);
     const QString clip = TestMedia::makeClip(
         name, sources() + sources()
                   + split("-map 0:v -map 1:a -map 3:a -c:v libx264 -preset veryfast -c:a aac "
-                          "-disposition:a:0 0 -disposition:a:1 default+forced"));
+                          "-disposition:a:0 0 -disposition:a:1 default+forced")
+                  + QStringList{"-metadata:s:a:1", "title=Director's \"cut\"", "-metadata:s:a:1",
+                                "handler_name=Director's \"cut\""});
     QVERIFY(!clip.isEmpty());
     const StreamTimings timings = measure(clip);
     QCOMPARE(timings.streams.size(), 3);
@@ -146,6 +149,8 @@ void TestStreamTiming::flagsOfEveryStream()
     QCOMPARE(timings.streams.value(2).isDefault, true);
     QCOMPARE(timings.streams.value(2).forced, true);
     QCOMPARE(timings.streams.value(1).forced, false);
+    QCOMPARE(timings.streams.value(1).title, QString());
+    QCOMPARE(timings.streams.value(2).title, QStringLiteral("Director's \"cut\""));
 }
 
 // A transport stream cut at a third of its bytes starts with pictures that
