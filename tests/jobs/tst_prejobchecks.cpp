@@ -254,7 +254,7 @@ void PreJobChecksTest::chain_data()
                                                 "the Main tab, or tick \"Generate:\" to name each output after its "
                                                 "input.";
     // Every path made in it would split into several.
-    row("output folder holding the list separator") << "separatorOutputDir" << false << uint(LOG)
+    row("output folder holding the list separator") << "separatorOutputDir" << false << refused
         << "The folder %R/a :*: b holds control characters or \" :*: \" in its name; no job can be made in it: "
            "choose another under Config → Path.";
     row("empty output") << "emptyOutput" << false << uint(INFO) << " -> Empty video output -> nothing to do";
