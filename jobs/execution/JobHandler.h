@@ -184,6 +184,7 @@ public:
     // A muxed result is probed for the length of its streams, compared with
     // what the job's records expect (ResultRules::lengthRefusal). True when
     // the probe started: it goes on with the job, or ends it, when done.
+    bool analysisGaveUpOn(const QString &tool) const;
     bool startResultLengthCheck();
     // A single media file the result checks can probe.
     static bool isProbedResult(const QString &result);

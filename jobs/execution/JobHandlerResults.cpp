@@ -338,6 +338,17 @@ QString JobHandler::ffprobePath() const
     return ffprobe;
 }
 
+// A tool that stopped answering on one of the job's inputs while it was
+// analysed is not waited on again for the job's checks.
+bool JobHandler::analysisGaveUpOn(const QString &tool) const
+{
+    for (auto it = m_jobInputs.constBegin(); it != m_jobInputs.constEnd(); ++it) {
+        if (ToolStalls::gaveUpOn(tool, it.key()))
+            return true;
+    }
+    return false;
+}
+
 bool JobHandler::startResultLengthCheck()
 {
     if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_expectedLengths.video > 0))
@@ -350,10 +361,7 @@ bool JobHandler::startResultLengthCheck()
         sendMessage(LOG, tr("No ffprobe: the length of %1 is not checked.").arg(QDir::toNativeSeparators(result)));
         return false;
     }
-    bool gaveUp = false;
-    for (auto it = m_jobInputs.constBegin(); it != m_jobInputs.constEnd(); ++it)
-        gaveUp = gaveUp || ToolStalls::gaveUpOn(ffprobe, it.key());
-    if (gaveUp) {
+    if (analysisGaveUpOn(ffprobe)) {
         sendMessage(LOG | REPORT, m_reportPrefix + tr("ffprobe stopped answering on the job's input in its analysis: the length of %1 is not checked.")
                                                        .arg(QDir::toNativeSeparators(result)));
         return false;

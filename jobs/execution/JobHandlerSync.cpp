@@ -83,6 +83,11 @@ bool JobHandler::startResultSyncCheck()
         sendMessage(LOG, tr("No ffmpeg and ffprobe: the sync of %1 is not checked.").arg(QDir::toNativeSeparators(result)));
         return false;
     }
+    if (analysisGaveUpOn(ffprobe) || analysisGaveUpOn(ffmpeg)) {
+        sendMessage(LOG | REPORT, m_reportPrefix + tr("A tool stopped answering on the job's input in its analysis: the sync of %1 is not checked.")
+                                                       .arg(QDir::toNativeSeparators(result)));
+        return false;
+    }
     ResultSyncCheck::Request request;
     request.ffmpeg = ffmpeg;
     request.ffprobe = ffprobe;

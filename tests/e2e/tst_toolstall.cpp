@@ -277,8 +277,9 @@ void TestToolStall::inputChangedWhileTheJobRunsFailsIt()
     UnattendedRun run;
     QVERIFY(run.make({}));
     // The encode waits until the test has seen it begin and changed the
-    // input, then the real x264 runs.
-    const QByteArray begun = QFile::encodeName(run.path() + QStringLiteral("/encode.begun"));
+    // input, then the real x264 runs. A job's tools write only in its own
+    // folders, so the sign that it began is left in the temporary folder.
+    const QByteArray begun = QFile::encodeName(run.temp + QStringLiteral("/encode.begun"));
     const QByteArray changed = QFile::encodeName(run.path() + QStringLiteral("/input.changed"));
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = run.tools + QStringLiteral("/x264");
