@@ -34,6 +34,13 @@ bool isBluraySubtitle(const QString &type)
     return type.contains(QLatin1String("PGS"), Qt::CaseInsensitive) || type.trimmed() == QLatin1String("144");
 }
 
+// The analysis names a DVB subtitle by its format ("DVB Subtitle"); a
+// teletext one never goes this way.
+bool isDvbSubtitle(const QString &type)
+{
+    return type.trimmed().startsWith(QLatin1String("DVB"), Qt::CaseInsensitive);
+}
+
 QString subtitleKindName(const QString &type)
 {
     const QString trimmed = type.trimmed();
@@ -213,6 +220,18 @@ QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString
         return QString();
     return QStringLiteral("mkvextract tracks ") + quotedInput + QLatin1Char(' ') + QString::number(trackNumber(trackId))
            + QLatin1Char(':') + quotedOutput;
+}
+
+QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output)
+{
+    // ffmpeg copies the stream as it is into a Matroska file of its own,
+    // which mkvmerge reads as a track like any other.
+    const QString quotedInput = quotePath(argumentPath(input));
+    const QString quotedOutput = quotePath(argumentPath(output));
+    if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
+        return QString();
+    return QStringLiteral("ffmpeg -y -i ") + quotedInput + QStringLiteral(" -map 0:i:")
+           + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
 }
 
 bool SubtitleExtractor::isValidLanguage(const QString &language, const QStringList &languages)
@@ -543,6 +562,9 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
     }
     if (!m_renames.isEmpty())
         renameExtractedOutputs();
+    // Named now, written by the job before it muxes them.
+    m_outputs << m_jobOutputs;
+    m_jobOutputs.clear();
     emit subtitleExtracted(m_outputs);
 }
 
@@ -1182,6 +1204,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     }
     const QString input = streams.first()->input();
     m_outputs.clear();
+    m_jobOutputs.clear();
     if (!pathsAreLatin1(input, output))
         return;
     bool numeric = false;
@@ -1191,7 +1214,8 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
     const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
     // Without tsMuxeR, ffmpeg copies Blu-ray subtitles out as they are.
-    const bool byFFmpeg = !tsMuxeRInstalled && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    const bool ffmpegInstalled = !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    const bool byFFmpeg = !tsMuxeRInstalled && ffmpegInstalled;
     QStringList ffmpegOutputs;
     int count = 0;
     for (StreamNode *stream : streams) {
@@ -1210,6 +1234,22 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         // converts.
         const QString type = value(stream, "Typ");
         const bool pgs = isBluraySubtitle(type);
+        // A DVB subtitle is copied out by ffmpeg in the job that muxes it: a
+        // pass over the whole recording belongs to the job, not to opening.
+        if (isDvbSubtitle(type) && ffmpegInstalled && trackNumber(id) >= 0) {
+            const QString target = uniqueRenameTarget(
+                inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
+                                                            + QStringLiteral("_lang_") + safeNamePart(language)
+                                                            + QStringLiteral(".mks")));
+            const QString call = matroskaCopyJobCall(input, id, target);
+            if (!call.isEmpty()) {
+                ProgramFiles::setRemakeCall(target, call);
+                m_jobOutputs << target;
+                sendMessage(LOG, MessageText(tr("Subtitle %1 (%2) of %3 is taken out by the job that converts it."))
+                                     .arg(id, subtitleKindName(type), input));
+                continue;
+            }
+        }
         if (pgs && byFFmpeg && trackNumber(id) >= 0) {
             const QString toolOutputFile =
                 inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral(".copy.sup"));

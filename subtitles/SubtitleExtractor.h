@@ -63,6 +63,9 @@ public:
     // The job call that extracts one Matroska track into output, as the
     // queue's jobs run it; empty when a path cannot be carried.
     static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
+    // The job call that copies a stream of the input as it is into a
+    // Matroska file of its own.
+    static QString matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
     // Why the VobSub pair of an index is not whole; empty when it is.
@@ -126,6 +129,7 @@ private:
     bool m_embed = false;
     QStringList m_outputs;
     QStringList m_skipped; // outputs that existed and were kept as they were
+    QStringList m_jobOutputs; // files only the job that converts the input writes
     QHash<QString, QString> m_renames;
     QHash<QString, QString> m_remakeCalls; // output -> the job call that writes it again
     QString m_toolName;
