@@ -1237,9 +1237,15 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         // A DVB subtitle is copied out by ffmpeg in the job that muxes it: a
         // pass over the whole recording belongs to the job, not to opening.
         if (isDvbSubtitle(type) && ffmpegInstalled && trackNumber(id) >= 0) {
+            // The stream's flags end the name, as the queue entry reads them.
+            QString flags;
+            if (value(stream, "default") == QLatin1String("true"))
+                flags += QStringLiteral("_default");
+            if (value(stream, "forced") == QLatin1String("true"))
+                flags += QStringLiteral("_forced");
             const QString target = uniqueRenameTarget(
                 inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
-                                                            + QStringLiteral("_lang_") + safeNamePart(language)
+                                                            + QStringLiteral("_lang_") + safeNamePart(language) + flags
                                                             + QStringLiteral(".mks")));
             const QString call = matroskaCopyJobCall(input, id, target);
             if (!call.isEmpty()) {

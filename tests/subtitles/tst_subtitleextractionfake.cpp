@@ -145,9 +145,11 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob_data()
 {
     QTest::addColumn<bool>("tsMuxeR");
     QTest::addColumn<bool>("intermediate");
-    QTest::newRow("ffmpeg alone") << false << false;
-    QTest::newRow("ffmpeg alone, into the intermediate folder") << false << true;
-    QTest::newRow("tsMuxeR beside ffmpeg") << true << false;
+    QTest::addColumn<QString>("flags"); // the stream's, as they end the name
+    QTest::newRow("ffmpeg alone") << false << false << "";
+    QTest::newRow("ffmpeg alone, into the intermediate folder") << false << true << "";
+    QTest::newRow("tsMuxeR beside ffmpeg") << true << false << "";
+    QTest::newRow("default and forced") << false << false << "_default_forced";
 }
 
 // A DVB subtitle is named now and copied by ffmpeg into a Matroska file of
@@ -157,6 +159,7 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
 {
     QFETCH(bool, tsMuxeR);
     QFETCH(bool, intermediate);
+    QFETCH(QString, flags);
     QTemporaryDir dir;
     const QString input = dir.filePath("recording.ts");
     touch(input);
@@ -164,7 +167,11 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
     VERIFY_FAKE_TOOL(ffmpeg);
     FakeTool fakeTsMuxeR("tsMuxeR", "exit 0\n");
     VERIFY_FAKE_TOOL(fakeTsMuxeR);
-    auto dvb = subtitleStream(input, {{"SubtitleID", "258"}, {"Typ", "DVB Subtitle"}, {"Language", "ger"}});
+    auto dvb = subtitleStream(input, {{"SubtitleID", "258"},
+                                      {"Typ", "DVB Subtitle"},
+                                      {"Language", "ger"},
+                                      {"default", flags.isEmpty() ? "false" : "true"},
+                                      {"forced", flags.isEmpty() ? "false" : "true"}});
     auto teletext = subtitleStream(input, {{"SubtitleID", "259"}, {"Typ", "Teletext Subtitle"}, {"Language", "ger"}});
     MessageRecorder messages;
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
@@ -177,7 +184,7 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
         extractor.setTool("intermediateFolder", folder);
     }
     // A file already at the name is not the job's: the job's gets another.
-    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger.mks");
+    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger" + flags + ".mks");
     touch(existing);
     QSignalSpy extracted(&extractor, QOverload<QStringList>::of(&SubtitleExtraction::subtitleExtracted));
     QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
@@ -188,7 +195,8 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
     QCOMPARE(outputs.size(), 1);
     const QString copy = outputs.first();
     QCOMPARE(QFileInfo(copy).path(), folder);
-    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger.") && copy.endsWith(".mks") && copy != existing,
+    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger" + flags + ".") && copy.endsWith(".mks")
+                 && copy != existing,
              qPrintable(copy));
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + input + "\" -map 0:i:258 -c copy -f matroska \"" + copy + "\"");
