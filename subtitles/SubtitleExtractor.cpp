@@ -34,11 +34,12 @@ bool isBluraySubtitle(const QString &type)
     return type.contains(QLatin1String("PGS"), Qt::CaseInsensitive) || type.trimmed() == QLatin1String("144");
 }
 
-// The analysis names a DVB subtitle by its format ("DVB Subtitle"); a
-// teletext one never goes this way.
+// The analysis names a DVB subtitle by its format ("DVB Subtitle") or its
+// Matroska codec id; a teletext one never goes this way.
 bool isDvbSubtitle(const QString &type)
 {
-    return type.trimmed().startsWith(QLatin1String("DVB"), Qt::CaseInsensitive);
+    const QString trimmed = type.trimmed();
+    return trimmed.startsWith(QLatin1String("DVB"), Qt::CaseInsensitive) || trimmed == QLatin1String("S_DVBSUB");
 }
 
 QString subtitleKindName(const QString &type)
@@ -222,7 +223,8 @@ QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString
            + QLatin1Char(':') + quotedOutput;
 }
 
-QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output)
+QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                               bool byIndex)
 {
     // ffmpeg copies the stream as it is into a Matroska file of its own,
     // which mkvmerge reads as a track like any other.
@@ -230,7 +232,8 @@ QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QStri
     const QString quotedOutput = quotePath(argumentPath(output));
     if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
         return QString();
-    return QStringLiteral("ffmpeg -y -i ") + quotedInput + QStringLiteral(" -map 0:i:")
+    return QStringLiteral("ffmpeg -y -i ") + quotedInput
+           + (byIndex ? QStringLiteral(" -map 0:") : QStringLiteral(" -map 0:i:"))
            + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
 }
 
@@ -883,6 +886,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     m_ended = false;
     m_skipped.clear();
     m_remakeCalls.clear();
+    m_jobOutputs.clear();
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
@@ -924,6 +928,19 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
             file += QStringLiteral("_default");
         if (value(stream, "forced") == QLatin1String("true"))
             file += QStringLiteral("_forced");
+        // mkvextract takes no DVB subtitle out: ffmpeg copies it, addressed
+        // by its place in the file, in the job that muxes it.
+        if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
+            const QString copy = inFolder(folder, file + QStringLiteral(".mks"));
+            const QString call = matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true);
+            if (!call.isEmpty()) {
+                ProgramFiles::setRemakeCall(copy, call);
+                m_jobOutputs << copy;
+                sendMessage(LOG, MessageText(tr("Subtitle %1 (%2) of %3 is taken out by the job that converts it."))
+                                     .arg(id, subtitleKindName(value(stream, "Typ")), input));
+                continue;
+            }
+        }
         const QString target = inFolder(folder, file + extensionForType(value(stream, "Typ")));
         m_currentOutput = target;
         arguments << id + QLatin1Char(':') + argumentPath(target);

@@ -64,8 +64,10 @@ public:
     // queue's jobs run it; empty when a path cannot be carried.
     static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
     // The job call that copies a stream of the input as it is into a
-    // Matroska file of its own.
-    static QString matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output);
+    // Matroska file of its own; the stream named by its id (a transport
+    // stream's PID) or, byIndex, by its place in the file.
+    static QString matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                       bool byIndex = false);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
     // Why the VobSub pair of an index is not whole; empty when it is.

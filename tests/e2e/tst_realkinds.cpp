@@ -21,10 +21,10 @@
 // opened, named as what they are), an HDR10 10-bit HEVC file (8-bit x264
 // can't keep HDR: the picture is tone-mapped to BT.709, which is said and
 // flagged; 10-bit x265 keeps its colours and HDR metadata), and a broadcast
-// recording with a DVB subtitle beside its video and two audio tracks (into
-// mkv the subtitle goes as it is, copied out by ffmpeg in the job; mp4 can't
-// hold it, so it is named and left out; the rest converts and stays in
-// sync).
+// recording with a DVB subtitle beside its video and two audio tracks, as a
+// transport stream and kept in Matroska (into mkv the subtitle goes as it
+// is, copied out by ffmpeg in the job; mp4 can't hold it, so it is named and
+// left out; the rest converts and stays in sync).
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -90,6 +90,8 @@ const Row rows[] = {
     {"HDR10 10-bit HEVC by 10-bit x265, mp4", "hdr10.mkv", "mp4", 1, "", "smpte2084", x265TenBits},
     {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
+    // The same recording kept in Matroska: mkvextract can't take DVB out.
+    {"Matroska with a DVB subtitle, mkv", "dvb.mkv", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
 };
 
 constexpr double clipSeconds = 6;
@@ -225,6 +227,13 @@ QString TestRealKinds::makeInput(const QString &name)
                 + split("-map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "
                         "-c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
                         "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng"));
+    }
+    if (name == QLatin1String("dvb.mkv")) {
+        const QString recording = makeInput(QStringLiteral("dvb.ts"));
+        if (recording.isEmpty())
+            return QString();
+        return TestMedia::makeClip(QStringLiteral("realkinds-dvb.mkv"),
+                                   QStringList{QStringLiteral("-i"), recording} + split("-map 0 -c copy"));
     }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
