@@ -237,6 +237,19 @@ QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QStri
            + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
 }
 
+bool SubtitleExtractor::leaveToTheJob(const QString &file, const QString &call, const QString &id,
+                                      const QString &type, const QString &input)
+{
+    if (call.isEmpty())
+        return false;
+    // Named now; the job runs the call before it muxes the file.
+    ProgramFiles::setRemakeCall(file, call);
+    m_jobOutputs << file;
+    sendMessage(LOG, MessageText(tr("Subtitle %1 (%2) of %3 is taken out by the job that converts it."))
+                         .arg(id, subtitleKindName(type), input));
+    return true;
+}
+
 bool SubtitleExtractor::isValidLanguage(const QString &language, const QStringList &languages)
 {
     if (languages.isEmpty())
@@ -932,14 +945,9 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         // by its place in the file, in the job that muxes it.
         if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
             const QString copy = inFolder(folder, file + QStringLiteral(".mks"));
-            const QString call = matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true);
-            if (!call.isEmpty()) {
-                ProgramFiles::setRemakeCall(copy, call);
-                m_jobOutputs << copy;
-                sendMessage(LOG, MessageText(tr("Subtitle %1 (%2) of %3 is taken out by the job that converts it."))
-                                     .arg(id, subtitleKindName(value(stream, "Typ")), input));
+            if (leaveToTheJob(copy, matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
+                              id, value(stream, "Typ"), input))
                 continue;
-            }
         }
         const QString target = inFolder(folder, file + extensionForType(value(stream, "Typ")));
         m_currentOutput = target;
@@ -1264,14 +1272,8 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
                 inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
                                                             + QStringLiteral("_lang_") + safeNamePart(language) + flags
                                                             + QStringLiteral(".mks")));
-            const QString call = matroskaCopyJobCall(input, id, target);
-            if (!call.isEmpty()) {
-                ProgramFiles::setRemakeCall(target, call);
-                m_jobOutputs << target;
-                sendMessage(LOG, MessageText(tr("Subtitle %1 (%2) of %3 is taken out by the job that converts it."))
-                                     .arg(id, subtitleKindName(type), input));
+            if (leaveToTheJob(target, matroskaCopyJobCall(input, id, target), id, type, input))
                 continue;
-            }
         }
         if (pgs && byFFmpeg && trackNumber(id) >= 0) {
             const QString toolOutputFile =

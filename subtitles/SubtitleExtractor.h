@@ -107,6 +107,10 @@ private:
     QString intermediateFolderFor(const QString &output) const;
     bool addressesTracksByOrder() const;
     bool skipOrClear(const QStringList &files, const char *skipTrace);
+    // A stream the job that converts the input copies out with call: true
+    // when it can (the call is not empty).
+    bool leaveToTheJob(const QString &file, const QString &call, const QString &id, const QString &type,
+                       const QString &input);
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
     void finishSoon(Completion completion);
     void toolOutput(ToolProcess::Channel channel, const QString &text);
