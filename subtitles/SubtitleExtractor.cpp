@@ -34,6 +34,14 @@ bool isBluraySubtitle(const QString &type)
     return type.contains(QLatin1String("PGS"), Qt::CaseInsensitive) || type.trimmed() == QLatin1String("144");
 }
 
+// The analysis names a DVB subtitle by its format ("DVB Subtitle") or its
+// Matroska codec id; a teletext one never goes this way.
+bool isDvbSubtitle(const QString &type)
+{
+    const QString trimmed = type.trimmed();
+    return trimmed.startsWith(QLatin1String("DVB"), Qt::CaseInsensitive) || trimmed == QLatin1String("S_DVBSUB");
+}
+
 QString subtitleKindName(const QString &type)
 {
     const QString trimmed = type.trimmed();
@@ -213,6 +221,33 @@ QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString
         return QString();
     return QStringLiteral("mkvextract tracks ") + quotedInput + QLatin1Char(' ') + QString::number(trackNumber(trackId))
            + QLatin1Char(':') + quotedOutput;
+}
+
+QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                               bool byIndex)
+{
+    // ffmpeg copies the stream as it is into a Matroska file of its own,
+    // which mkvmerge reads as a track like any other.
+    const QString quotedInput = quotePath(argumentPath(input));
+    const QString quotedOutput = quotePath(argumentPath(output));
+    if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
+        return QString();
+    return QStringLiteral("ffmpeg -y -i ") + quotedInput
+           + (byIndex ? QStringLiteral(" -map 0:") : QStringLiteral(" -map 0:i:"))
+           + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
+}
+
+bool SubtitleExtractor::leaveToTheJob(const QString &file, const QString &call, const QString &id,
+                                      const QString &type, const QString &input)
+{
+    if (call.isEmpty())
+        return false;
+    // Named now; the job runs the call before it muxes the file.
+    ProgramFiles::setRemakeCall(file, call);
+    m_jobOutputs << file;
+    sendMessage(LOG, MessageText(tr("Subtitle %1 (%2) of %3 is taken out by the job that converts it."))
+                         .arg(id, subtitleKindName(type), input));
+    return true;
 }
 
 bool SubtitleExtractor::isValidLanguage(const QString &language, const QStringList &languages)
@@ -573,6 +608,9 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
     }
     if (!m_renames.isEmpty())
         renameExtractedOutputs();
+    // Named now, written by the job before it muxes them.
+    m_outputs << m_jobOutputs;
+    m_jobOutputs.clear();
     emit subtitleExtracted(m_outputs);
 }
 
@@ -891,6 +929,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
     m_ended = false;
     m_skipped.clear();
     m_remakeCalls.clear();
+    m_jobOutputs.clear();
     m_subtitleId.clear();
     sendMessage(PROCESSING, QStringLiteral("SubtitleExtractor->extractAllMkvSubtitle,.."));
     if (streams.isEmpty() || !streams.first()) {
@@ -932,6 +971,14 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
             file += QStringLiteral("_default");
         if (value(stream, "forced") == QLatin1String("true"))
             file += QStringLiteral("_forced");
+        // mkvextract takes no DVB subtitle out: ffmpeg copies it, addressed
+        // by its place in the file, in the job that muxes it.
+        if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
+            const QString copy = inFolder(folder, file + QStringLiteral(".mks"));
+            if (leaveToTheJob(copy, matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
+                              id, value(stream, "Typ"), input))
+                continue;
+        }
         const QString target = inFolder(folder, file + extensionForType(value(stream, "Typ")));
         m_currentOutput = target;
         arguments << id + QLatin1Char(':') + argumentPath(target);
@@ -1215,6 +1262,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     }
     const QString input = streams.first()->input();
     m_outputs.clear();
+    m_jobOutputs.clear();
     if (!pathsAreLatin1(input, output))
         return;
     bool numeric = false;
@@ -1224,7 +1272,8 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
     const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
     // Without tsMuxeR, ffmpeg copies Blu-ray subtitles out as they are.
-    const bool byFFmpeg = !tsMuxeRInstalled && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    const bool ffmpegInstalled = !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    const bool byFFmpeg = !tsMuxeRInstalled && ffmpegInstalled;
     QStringList ffmpegOutputs;
     int count = 0;
     for (StreamNode *stream : streams) {
@@ -1243,6 +1292,22 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         // converts.
         const QString type = value(stream, "Typ");
         const bool pgs = isBluraySubtitle(type);
+        // A DVB subtitle is copied out by ffmpeg in the job that muxes it: a
+        // pass over the whole recording belongs to the job, not to opening.
+        if (isDvbSubtitle(type) && ffmpegInstalled && trackNumber(id) >= 0) {
+            // The stream's flags end the name, as the queue entry reads them.
+            QString flags;
+            if (value(stream, "default") == QLatin1String("true"))
+                flags += QStringLiteral("_default");
+            if (value(stream, "forced") == QLatin1String("true"))
+                flags += QStringLiteral("_forced");
+            const QString target = uniqueRenameTarget(
+                inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
+                                                            + QStringLiteral("_lang_") + safeNamePart(language) + flags
+                                                            + QStringLiteral(".mks")));
+            if (leaveToTheJob(target, matroskaCopyJobCall(input, id, target), id, type, input))
+                continue;
+        }
         if (pgs && byFFmpeg && trackNumber(id) >= 0) {
             const QString toolOutputFile =
                 inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral(".copy.sup"));

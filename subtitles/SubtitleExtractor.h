@@ -63,6 +63,11 @@ public:
     // The job call that extracts one Matroska track into output, as the
     // queue's jobs run it; empty when a path cannot be carried.
     static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
+    // The job call that copies a stream of the input as it is into a
+    // Matroska file of its own; the stream named by its id (a transport
+    // stream's PID) or, byIndex, by its place in the file.
+    static QString matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                       bool byIndex = false);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
     // Why the VobSub pair of an index is not whole; empty when it is.
@@ -108,6 +113,10 @@ private:
     // Removes those of files that stand and are the program's; refuses the
     // request (false) when one stands that is not.
     bool clearOwnFiles(const QStringList &files);
+    // A stream the job that converts the input copies out with call: true
+    // when it can (the call is not empty).
+    bool leaveToTheJob(const QString &file, const QString &call, const QString &id, const QString &type,
+                       const QString &input);
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
     void finishSoon(Completion completion);
     void toolOutput(ToolProcess::Channel channel, const QString &text);
@@ -132,6 +141,7 @@ private:
     bool m_embed = false;
     QStringList m_outputs;
     QStringList m_skipped; // outputs that existed and were kept as they were
+    QStringList m_jobOutputs; // files only the job that converts the input writes
     QHash<QString, QString> m_renames;
     QHash<QString, QString> m_remakeCalls; // output -> the job call that writes it again
     QString m_toolName;

@@ -196,7 +196,9 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
             return false;
 
         const QString charset = fields.value(2).trimmed();
-        if (!charset.isEmpty() && !sub.endsWith(QLatin1String(".idx"))
+        // Pictures carry no character set: neither a VobSub nor a stream in a
+        // Matroska file of its own.
+        if (!charset.isEmpty() && !sub.endsWith(QLatin1String(".idx")) && !sub.endsWith(QLatin1String(".mks"))
             && !appendPlainValue(part, QStringLiteral(" --sub-charset 0:"), charset))
             return false;
         if (fields.value(4) == trueText) {

@@ -292,10 +292,14 @@ void MediaInfoAnalyser::readSubtitles(const QString &recordText)
         fields.insert(1, language);
         sendMessage(INFO, QStringLiteral("tmp(4)"), fields);
         // Today's MediaInfo leaves the codec field empty and names the codec
-        // id in the field after it.
+        // id in the field after it. A transport stream sends DVB and teletext
+        // subtitles alike as private data (id 6): their format tells them
+        // apart.
         if (fields.size() > 5) {
-            if (fields.at(4).trimmed().isEmpty())
-                fields[4] = fields.at(5);
+            if (fields.at(4).trimmed().isEmpty()) {
+                const bool privateData = fields.at(5).trimmed() == QLatin1String("6");
+                fields[4] = privateData && !fields.value(6).trimmed().isEmpty() ? fields.at(6).trimmed() : fields.at(5);
+            }
             fields = fields.mid(0, 5);
         }
         while (fields.size() < 5)

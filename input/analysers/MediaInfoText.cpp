@@ -66,7 +66,7 @@ QString textStreamRecords(const QString &fullReport)
     // The template's fields in its order, under their names in the report.
     static const QStringList names{QStringLiteral("Stream identifier"), QStringLiteral("Language"),
                                    QStringLiteral("ID"), QStringLiteral("StreamOrder"), QStringLiteral("Codec"),
-                                   QStringLiteral("Codec ID")};
+                                   QStringLiteral("Codec ID"), QStringLiteral("Format")};
     static const QRegularExpression section(
         QStringLiteral("^\\s*(General|Video|Audio|Text|Menu|Image|Other)( #\\d+)?\\s*$"));
     QString records;

@@ -35,7 +35,7 @@ bool hasReportSection(const QString &output);
 bool startsMenuSection(const QString &line);
 
 // The subtitle records that the template
-// "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%###"
+// "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%%%Format%###"
 // prints, read from the text stream sections of the full report (--Full),
 // so that one run of MediaInfo answers both. A parameter's own value is the
 // first line of its name in a section (the lines after it are its readable

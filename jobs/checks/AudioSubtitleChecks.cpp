@@ -339,6 +339,10 @@ QString AudioSubtitleChecks::checkSubtitleEntry(const SubtitleKinds &kinds, cons
             return refusal;
     }
     if (burnInFlag == QLatin1String("false")) {
+        // Matroska takes it as it is; any other container leaves it out,
+        // said when the job is made, and the rest of the input converts.
+        if (kinds.mks)
+            return QString();
         if (aviOutput || movOutput || container == QLatin1String("webm"))
             return MessageText(tr("Vidrax doesn't support subtitles inside a .%1 container!"))
                 .arg(container)
@@ -371,6 +375,8 @@ QString AudioSubtitleChecks::checkSubtitleEntry(const SubtitleKinds &kinds, cons
     }
     if (kinds.sup && (!avisynthAvailable || !avisynthSubTilePresent))
         return tr("Hardcoding .sup subtitles is not supported!");
+    if (kinds.mks)
+        return tr("Hardcoding .mks subtitles is not supported!");
     if (filteringModel.getBool(QStringLiteral("enforceFFmpegAsDecoder")))
         return tr("Hardcoded subtitles need mencoder as decoder, but input needs ffmpeg!");
     return QString();
@@ -416,6 +422,7 @@ AudioSubtitleChecks::SubtitleKinds AudioSubtitleChecks::subtitleKinds(const QStr
     kinds.sup = endsWith(".sup") && !supToIdx;
     kinds.srt = endsWith(".srt");
     kinds.ttxtTx3g = endsWith(".ttxt") || endsWith(".tx3g");
+    kinds.mks = endsWith(".mks");
     return kinds;
 }
 

@@ -28,6 +28,7 @@ public:
         bool sup = false;
         bool srt = false;
         bool ttxtTx3g = false;
+        bool mks = false; // a stream copied as it is into a Matroska file of its own
     };
 
     // audioModel "audioQueue"; mainTabModel "output", "input", "generateStructure",

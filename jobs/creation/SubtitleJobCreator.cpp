@@ -6,11 +6,14 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
 #include "subtitles/SubtitleQueueConverter.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -67,6 +70,29 @@ void replaceField(QString &text, const QString &from, const QString &to, bool en
 
 } // namespace
 
+QString SubtitleJobCreator::withoutStreamsOtherContainersCantHold(const QString &subtitleQueue, const QString &output)
+{
+    // A stream copied as it is into a Matroska file of its own (a DVB
+    // subtitle) goes into Matroska only: elsewhere it is left out, said
+    // once, and its extraction never runs.
+    if (isMatroskaFile(output) && !output.endsWith(QLatin1String(".webm"), Qt::CaseInsensitive))
+        return subtitleQueue;
+    QStringList kept;
+    bool dropped = false;
+    for (const QString &entry : SubtitleQueue::entries(subtitleQueue)) {
+        const QString file = unquotePath(SubtitleQueue::valueAt(entry, SubtitleQueue::SubtitleFile));
+        if (!file.endsWith(QLatin1String(".mks"), Qt::CaseInsensitive)) {
+            kept << entry;
+            continue;
+        }
+        dropped = true;
+        sendMessage(LOG | CONSOLE, MessageText(tr("Subtitle %1 is left out: a .%2 file can't hold it as it is, an .mkv "
+                                                  "file can."))
+                                       .arg(QFileInfo(file).completeBaseName(), getFileSuffix(output)));
+    }
+    return dropped ? SubtitleQueue::joinEntries(kept) : subtitleQueue;
+}
+
 SubtitleJobCreator::SubtitleJobCreator(QObject *parent, const QString &jobOutput, int subJobCounter)
     : QObject(parent), m_jobOutput(jobOutput), m_subJobCounter(subJobCounter)
 {
@@ -88,6 +114,7 @@ void SubtitleJobCreator::createJob(const MiscModelJobElement &misc, QStringList 
     const QStringList infoFields = splitFields(info, CommandText::listSeparator());
     frameRate = infoFields.value(7).split(QLatin1Char('/')).value(1).toDouble();
 
+    subtitleQueue = withoutStreamsOtherContainersCantHold(subtitleQueue, output);
     if (!subtitleQueue.isEmpty())
         selectCurrentSubtitles(misc, info, subtitleQueue, subtitleFiles);
     createExtractionCalls(subtitleQueue, tempPath, outputPath, parentJobId);

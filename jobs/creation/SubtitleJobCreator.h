@@ -31,6 +31,9 @@ public:
                    const QString &tempPath, const QString &outputPath, const QString &parentJobId,
                    QStringList &subtitleFiles);
 
+    // The queue without the entries the output's container can't hold.
+    static QString withoutStreamsOtherContainersCantHold(const QString &subtitleQueue, const QString &output);
+
 signals:
     void newSubJobCounter(int subJobCounter);
     void newSubtitleJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,

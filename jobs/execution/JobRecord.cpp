@@ -174,7 +174,7 @@ QString Job::parentIdOf(const QString &subJobId)
 bool Job::isTextSubtitleConversion(const QString &subJobId, const QString &call)
 {
     return subJobId.endsWith(QStringLiteral("subs")) && !call.startsWith(QStringLiteral("bdsup2sub"))
-           && !call.startsWith(QStringLiteral("mkvextract "));
+           && !call.startsWith(QStringLiteral("mkvextract ")) && !call.startsWith(QStringLiteral("ffmpeg "));
 }
 
 QString Job::kindOf(const QString &subJobId)

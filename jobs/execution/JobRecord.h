@@ -94,7 +94,8 @@ public:
     // True for a subtitle sub-job that converts text subtitles (the program's
     // own converters, or MP4Box writing timed text to its standard output);
     // false for one whose tool writes its files itself (BDSup2Sub, or
-    // mkvextract taking a subtitle track out of the input again).
+    // mkvextract taking a subtitle track out of the input again, ffmpeg
+    // copying one into a Matroska file of its own).
     static bool isTextSubtitleConversion(const QString &subJobId, const QString &call);
 
 private:

@@ -416,6 +416,15 @@ private slots:
             << idx + " ### " + burned << QStringList()
             << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail + " \"/t/v.idx\""
             << QStringList{"\"/t/v.idx\"", "\"/t/v.sub\""};
+        // A DVB subtitle the job copied into a Matroska file: its language
+        // and flags, no character set, and it goes once muxed.
+        const QString mks = entry({"/t/rec.track_258_lang_ger.mks", "false", "UTF-8", "false", "true", "/in/rec.ts",
+                                   "true", "false"});
+        QTest::newRow("stream copied into a Matroska file")
+            << mks << QStringList()
+            << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
+                   + " --language 0:ger \"/t/rec.track_258_lang_ger.mks\""
+            << QStringList{"\"/t/rec.track_258_lang_ger.mks\""};
         QStringList keyFields = srt.split(":*,*:").mid(0, 18);
         keyFields[0] = QStringLiteral("s_lang_iw.srt");
         QTest::newRow("tag by identification")

@@ -21,9 +21,10 @@
 // opened, named as what they are), an HDR10 10-bit HEVC file (8-bit x264
 // can't keep HDR: the picture is tone-mapped to BT.709, which is said and
 // flagged; 10-bit x265 keeps its colours and HDR metadata), and a broadcast
-// recording with a DVB subtitle beside its video and two audio tracks (the
-// subtitle, which no installed tool takes out, is named and left out; the
-// rest converts and stays in sync).
+// recording with a DVB subtitle beside its video and two audio tracks, as a
+// transport stream and kept in Matroska (into mkv the subtitle goes as it
+// is, copied out by ffmpeg in the job; mp4 can't hold it, so it is named and
+// left out; the rest converts and stays in sync).
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -67,6 +68,7 @@ struct Row
     const char *transfer;
     const char *settings = "";
     bool refused = false; // when opened, with the text said
+    const char *subtitle = ""; // "codec language" of the one subtitle stream the result holds
 };
 
 const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/videoInputDepth=10-bit";
@@ -86,8 +88,10 @@ const Row rows[] = {
     {"HLG 10-bit HEVC, mkv", "hlg.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
     {"HLG 10-bit HEVC by 10-bit x265, mkv", "hlg.mkv", "mkv", 1, "", "arib-std-b67", x265TenBits},
     {"HDR10 10-bit HEVC by 10-bit x265, mp4", "hdr10.mkv", "mp4", 1, "", "smpte2084", x265TenBits},
-    {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "is left out: ", ""},
+    {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
+    // The same recording kept in Matroska: mkvextract can't take DVB out.
+    {"Matroska with a DVB subtitle, mkv", "dvb.mkv", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
 };
 
 constexpr double clipSeconds = 6;
@@ -120,6 +124,26 @@ QList<double> frameTimes(const QString &path)
             time -= first;
     }
     return times;
+}
+
+// The earliest packet time of the first stream of a kind ("v", "s"), in
+// seconds; -1 when there is none.
+double firstPacketTime(const QString &path, const char *kind)
+{
+    const QByteArray text = InputComparison::toolOutput(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QLatin1String(kind) + QStringLiteral(":0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                    path});
+    double first = -1;
+    for (const QByteArray &line : text.split('\n')) {
+        bool ok = false;
+        // Side data follows the time on the packet's line.
+        const double time = line.split(',').value(0).trimmed().toDouble(&ok);
+        if (ok && (first < 0 || time < first))
+            first = time;
+    }
+    return first;
 }
 
 QString videoValue(const QString &path, const char *entry)
@@ -204,6 +228,13 @@ QString TestRealKinds::makeInput(const QString &name)
                         "-c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
                         "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng"));
     }
+    if (name == QLatin1String("dvb.mkv")) {
+        const QString recording = makeInput(QStringLiteral("dvb.ts"));
+        if (recording.isEmpty())
+            return QString();
+        return TestMedia::makeClip(QStringLiteral("realkinds-dvb.mkv"),
+                                   QStringList{QStringLiteral("-i"), recording} + split("-map 0 -c copy"));
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -227,10 +258,12 @@ void TestRealKinds::convertsAsTheSourceIs_data()
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("transfer");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("subtitle");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks
-                                << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer) << row.refused;
+                                << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer) << row.refused
+                                << QString::fromLatin1(row.subtitle);
 }
 
 void TestRealKinds::convertsAsTheSourceIs()
@@ -241,6 +274,7 @@ void TestRealKinds::convertsAsTheSourceIs()
     QFETCH(QString, said);
     QFETCH(QString, transfer);
     QFETCH(bool, refused);
+    QFETCH(QString, subtitle);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
     if (refused) {
@@ -260,6 +294,20 @@ void TestRealKinds::convertsAsTheSourceIs()
     QVERIFY2(result.valid(), qPrintable(result.problem));
     QCOMPARE(result.ofType(QStringLiteral("video")).size(), 1);
     QCOMPARE(int(result.ofType(QStringLiteral("audio")).size()), audioTracks);
+    // The subtitle as the source has it, in the file itself; none where the
+    // container can't hold it.
+    const QList<InputComparison::StreamFacts> subtitles = result.ofType(QStringLiteral("subtitle"));
+    QStringList held;
+    for (const InputComparison::StreamFacts &stream : subtitles)
+        held << stream.codec + QLatin1Char(' ') + stream.language;
+    QCOMPARE(held, subtitle.isEmpty() ? QStringList() : QStringList{subtitle});
+    if (!subtitle.isEmpty()) {
+        // Shown when the source shows it, against the picture.
+        const double wanted = firstPacketTime(run.input, "s") - firstPacketTime(run.input, "v");
+        const double got = firstPacketTime(output, "s") - firstPacketTime(output, "v");
+        QVERIFY2(std::abs(got - wanted) <= 0.1,
+                 qPrintable(QStringLiteral("subtitle at %1 s after the picture, the input's at %2 s").arg(got).arg(wanted)));
+    }
     QVERIFY2(std::abs(result.duration - expected.duration) <= 0.2,
              qPrintable(QStringLiteral("%1 s against the input's %2 s").arg(result.duration).arg(expected.duration)));
 

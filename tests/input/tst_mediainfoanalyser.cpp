@@ -342,7 +342,7 @@ void TestMediaInfoAnalyser::realSubtitleRecordsOfTheFullReport()
                    : QStringLiteral("mediainfo failed");
     };
     const QString templated = run(QStringLiteral(
-        "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%###")).trimmed();
+        "--Inform=Text;%StreamKindID%%%Language%%%ID%%%StreamOrder%%%Codec%%%CodecID%%%Format%###")).trimmed();
     QCOMPARE(templated.count(QStringLiteral("###")), records);
     QCOMPARE(MediaInfoText::textStreamRecords(run(QStringLiteral("--Full"))), templated);
 }
@@ -871,6 +871,13 @@ void TestMediaInfoAnalyser::subtitles_data()
                                    << "0,English,3,2,S_TEXT/UTF8";
     QTest::newRow("today: codec id field") << "/m/a.mkv" << "0%en%4%3%%S_TEXT/UTF8###1%de%5%4%%S_TEXT/ASS###" << "2"
                                            << "0,en,4,3,S_TEXT/UTF8 ### 1,de,5,4,S_TEXT/ASS";
+    // A transport stream sends DVB and teletext subtitles alike as private
+    // data (6): the format tells them apart; other ids stay as they are.
+    QTest::newRow("today: private data named by its format")
+        << "/m/a.ts" << "0%en%258%0-2%%6%DVB Subtitle###1%de%259%0-3%%6%Teletext Subtitle###2%en%260%0-4%%144%PGS###"
+        << "3" << "0,en,258,0-2,DVB Subtitle ### 1,de,259,0-3,Teletext Subtitle ### 2,en,260,0-4,144";
+    QTest::newRow("today: private data without a format") << "/m/a.ts" << "0%en%258%0-2%%6%###" << "1"
+                                                          << "0,en,258,0-2,6";
     QTest::newRow("older codec field kept") << "/m/a.mkv" << "0%en%4%3%UTF-8%S_TEXT/UTF8###" << "1"
                                             << "0,en,4,3,UTF-8";
     QTest::newRow("no kind id, no id, short records") << "/m/a.mkv" << "%en%4%3%x###1%en###2%fr%9###" << "1"

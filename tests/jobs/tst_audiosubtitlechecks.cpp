@@ -98,6 +98,11 @@ void AudioSubtitleChecksTest::initTestCase()
     // clean-up has deleted it since.
     const QString extracted = subtitleFile(QStringLiteral("in_id_3_lang_en.srt"));
     ProgramFiles::setRemakeCall(extracted, QStringLiteral("mkvextract tracks \"/in/in.mkv\" 3:\"%1\"").arg(extracted));
+    // A stream the job copies out before it muxes it.
+    const QString copied = subtitleFile(QStringLiteral("a.mks"));
+    ProgramFiles::setRemakeCall(copied,
+                                QStringLiteral("ffmpeg -y -i \"/in/in.ts\" -map 0:i:258 -c copy -f matroska \"%1\"")
+                                    .arg(copied));
 }
 
 void AudioSubtitleChecksTest::writeFile(const QString &name, const QByteArray &content)
@@ -465,6 +470,20 @@ void AudioSubtitleChecksTest::subtitleRules_data()
                                    << QString();
     row("no styles section") << mkv << QStringList{muxed("nostyles.ass")} << QStringList() << QStringList()
                              << QString();
+    // A DVB subtitle the job copies into a Matroska file: Matroska takes it,
+    // elsewhere it is left out when the job is made, never refusing the rest.
+    row("mks into mkv") << mkv << QStringList{muxed("a.mks")} << QStringList() << QStringList() << QString();
+    row("mks into mp4") << mp4 << QStringList{muxed("a.mks")} << QStringList() << QStringList() << QString();
+    row("mks into mp4 muxed by ffmpeg") << mp4 << QStringList{muxed("a.mks")} << QStringList{"ffmpegMp4"}
+                                        << QStringList() << QString();
+    row("mks into m2ts") << m2ts << QStringList{muxed("a.mks")} << QStringList() << QStringList() << QString();
+    row("mks into avi") << "/out/a.avi" << QStringList{muxed("a.mks")} << QStringList() << QStringList() << QString();
+    row("mks into webm") << "/out/a.webm" << QStringList{muxed("a.mks")} << QStringList() << QStringList()
+                         << QString();
+    row("mks, then a file the check refuses") << mkv << QStringList{muxed("a.mks"), muxed("a.pgs")} << QStringList()
+                                              << QStringList() << unknown + "a.pgs";
+    row("burned mks") << mkv << QStringList{burned("a.mks")} << QStringList{"avisynth", "subtile"} << QStringList()
+                      << "Hardcoding .mks subtitles is not supported!";
     row("second of two outputs refuses") << "/out/a.mkv :*: /out/b.avi" << QStringList{muxed("a.srt")}
                                          << QStringList() << QStringList()
                                          << "Vidrax doesn't support subtitles inside a .avi container!";

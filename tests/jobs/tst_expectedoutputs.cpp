@@ -73,6 +73,9 @@ void TestExpectedOutputs::expectedOutput_data()
         << QStringList{R"(ffmpeg -y -i "/in.mkv" -c:v libx264 "/t/a ### b.mkv")"} << none << "/t/a ### b.mkv";
     QTest::newRow("ffmpeg plain") << QStringList{R"(ffmpeg -y -i "/in.mkv" -c:v libx264 "/t/o.mp4")"} << none
                                   << "/t/o.mp4";
+    QTest::newRow("ffmpeg stream copied into a Matroska file")
+        << QStringList{R"(ffmpeg -y -i "/in.ts" -map 0:i:258 -c copy -f matroska "/t/r.track_258_lang_ger.mks")"} << none
+        << "/t/r.track_258_lang_ger.mks";
     QTest::newRow("ffmpeg vcodec copy avi")
         << QStringList{R"(ffmpeg -y -i "/in.mkv" -vcodec copy -f avi "/t/o.avi")"} << none << "/t/o.avi";
     QTest::newRow("ffmpeg acodec copy")

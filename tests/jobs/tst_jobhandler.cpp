@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -66,6 +67,7 @@ private slots:
     void textSubtitlesConvertedByTheProgram_data();
     void textSubtitlesConvertedByTheProgram();
     void subtitleTrackExtractedAgainByASubtitleSubJob();
+    void streamCopiedIntoMatroskaByASubtitleSubJob();
     void postponedHandlerRunsNothing();
     void fakeToolOutputElsewhereIsTheJobsToCleanUp();
     void fakeMuxerSplitFlag_data();
@@ -536,6 +538,33 @@ void TestJobHandler::subtitleTrackExtractedAgainByASubtitleSubJob()
     QFile file(subtitle);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("-->"));
+}
+
+// A transport stream's subtitle the job copies as it is: the subtitle
+// sub-job runs the real ffmpeg itself (here on the stream of the sound, the
+// call being the same) and its Matroska file is there afterwards.
+void TestJobHandler::streamCopiedIntoMatroskaByASubtitleSubJob()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    REQUIRE_TOOLS("ffmpeg", "ffprobe");
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("jobhandler-copy.ts"),
+        {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=1", "-f", "lavfi", "-i", "sine=duration=1", "-c:v",
+         "mpeg2video", "-c:a", "mp2"});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    const QString copy = QDir(dir.path()).filePath(QStringLiteral("clip.track_257_lang_en.mks"));
+    const QString call = SubtitleExtractor::matroskaCopyJobCall(clip, QStringLiteral("257"), copy);
+    QVERIFY(!call.isEmpty());
+    ParentRun run(dir.path(), {{QStringLiteral("ffmpeg"), ffmpeg}});
+    run.add(QStringLiteral("subs"), call);
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), FINISHED);
+    QProcess probe;
+    probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", copy});
+    QVERIFY(probe.waitForFinished(TestTimeouts::ms(20000)));
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("mp2"));
 }
 
 void TestJobHandler::postponedHandlerRunsNothing()

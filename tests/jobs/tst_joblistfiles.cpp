@@ -388,6 +388,9 @@ void TestJobListFiles::recordRefusal_data()
                                 << QStringList{"ffmpeg"} << true;
     QTest::newRow("subtitle grab") << "J_07_subs" << "mkvextract a.mkv tracks 3:- ### b.srt"
                                    << QStringList{"mkvextract"} << true;
+    QTest::newRow("subtitle copied by ffmpeg")
+        << "J_07_subs" << "ffmpeg -y -i \"a.ts\" -map 0:i:258 -c copy -f matroska \"b.mks\"" << QStringList{"ffmpeg"}
+        << true;
     QTest::newRow("clean-up is a file operation") << "J_08_cleanUp" << "\"/tmp/x\" ### \"/tmp/y\"" << QStringList{}
                                                   << true;
     QTest::newRow("index with ffmsindex") << "J_09_index" << "ffmsindex -f a.mkv a.ffindex" << QStringList{} << true;

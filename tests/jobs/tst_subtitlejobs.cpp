@@ -1,6 +1,7 @@
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
 #include "core/helpers/ProgramFiles.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/SubtitleJobCreator.h"
@@ -112,6 +113,8 @@ private slots:
     void uncarriableNameRefused();
     void goneExtractedSubtitleExtractedFirst_data();
     void goneExtractedSubtitleExtractedFirst();
+    void streamCopyOnlyIntoMatroska_data();
+    void streamCopyOnlyIntoMatroska();
 };
 
 void TestSubtitleJobs::frameRateWithoutSubtitles_data()
@@ -344,6 +347,49 @@ void TestSubtitleJobs::goneExtractedSubtitleExtractedFirst()
         QVERIFY2(run.jobs.at(i).startsWith(jobs.at(i)), qPrintable(run.jobs.at(i)));
     // The job's entry names the file where the extraction writes it.
     QCOMPARE(run.subtitleFiles.contains(QStringLiteral("/in/movie_id_3_lang_en.srt")), !jobs.isEmpty());
+}
+
+// A DVB subtitle the job copies into a Matroska file of its own goes into
+// Matroska as it is; any other container leaves it out, said once, and its
+// extraction never runs, while the other subtitles stay.
+void TestSubtitleJobs::streamCopyOnlyIntoMatroska_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("mp4FFmpegMuxing");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("mkv") << "/out/movie.mkv" << false << true;
+    QTest::newRow("MKV") << "/out/movie.MKV" << false << true;
+    QTest::newRow("mp4 by MP4Box") << "/out/movie.mp4" << false << false;
+    QTest::newRow("mp4 by ffmpeg") << "/out/movie.mp4" << true << false;
+    QTest::newRow("m2ts") << "/out/movie.m2ts" << false << false;
+    QTest::newRow("avi") << "/out/movie.avi" << false << false;
+    QTest::newRow("webm") << "/out/movie.webm" << false << false;
+}
+
+void TestSubtitleJobs::streamCopyOnlyIntoMatroska()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, mp4FFmpegMuxing);
+    QFETCH(bool, kept);
+    const QString copy = QStringLiteral("/tmp/work/rec.track_258_lang_ger.mks");
+    const QString call = QStringLiteral("ffmpeg -y -i \"/in/movie.mkv\" -map 0:i:258 -c copy -f matroska \"") + copy
+                         + QLatin1Char('"');
+    ProgramFiles::setRemakeCall(copy, call);
+    MessageRecorder messages;
+    const QString user = QStringLiteral("/in/film.sup");
+    const Run run = createJob(subtitle(copy, true) + QStringLiteral(" ### ") + subtitle(user), output, {infoEntry()},
+                              false, 3, mp4FFmpegMuxing);
+    QCOMPARE(run.jobs, kept ? QStringList{QStringLiteral("P_04: ") + call} : QStringList());
+    QCOMPARE(run.queue.contains(copy), kept);
+    QVERIFY(run.queue.contains(user) || output.endsWith(QLatin1String(".mp4")));
+    const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");
+    QCOMPARE(leftOut.size(), kept ? 0 : 1);
+    if (!kept)
+        QVERIFY2(leftOut.first().contains(QStringLiteral("rec.track_258_lang_ger is left out: a .")
+                                          + QFileInfo(output).suffix() + QStringLiteral(" file can't hold it")),
+                 qPrintable(leftOut.first()));
+    ProgramFiles::setRemakeCall(copy, QString());
 }
 
 QTEST_GUILESS_MAIN(TestSubtitleJobs)

@@ -1,6 +1,7 @@
 #include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/ProgramFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
@@ -11,6 +12,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,6 +40,8 @@ private slots:
     void fakeTsMuxeRSingleStream();
     void fakeTsMuxeRAllStreams();
     void fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb();
+    void dvbSubtitleLeftToTheJob_data();
+    void dvbSubtitleLeftToTheJob();
     void fakeMp4BoxTrack();
     void fakeTelxccTeletext();
     void fakeMkvextractFaults_data();
@@ -98,8 +102,9 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRAllStreams()
 }
 
 // Debian has no tsMuxeR: ffmpeg copies a Blu-ray subtitle out of a
-// transport stream as it is, and a DVB subtitle, which no installed tool
-// takes out, is named once and left out without failing the rest.
+// transport stream as it is, and a subtitle sent as private data whose
+// format is not known (DVB or teletext) is named once and left out without
+// failing the rest.
 void SubtitleExtractionFakeTest::fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb()
 {
     QTemporaryDir dir;
@@ -134,6 +139,74 @@ void SubtitleExtractionFakeTest::fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb
     const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");
     QCOMPARE(leftOut.size(), 1);
     QVERIFY2(leftOut.first().contains("Subtitle 259 (DVB or teletext, ger)"), qPrintable(leftOut.first()));
+}
+
+void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob_data()
+{
+    QTest::addColumn<bool>("tsMuxeR");
+    QTest::addColumn<bool>("intermediate");
+    QTest::addColumn<QString>("flags"); // the stream's, as they end the name
+    QTest::newRow("ffmpeg alone") << false << false << "";
+    QTest::newRow("ffmpeg alone, into the intermediate folder") << false << true << "";
+    QTest::newRow("tsMuxeR beside ffmpeg") << true << false << "";
+    QTest::newRow("default and forced") << false << false << "_default_forced";
+}
+
+// A DVB subtitle is named now and copied by ffmpeg into a Matroska file of
+// its own by the job that muxes it: nothing runs while the input is opened.
+// A teletext subtitle is still left out, named once.
+void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
+{
+    QFETCH(bool, tsMuxeR);
+    QFETCH(bool, intermediate);
+    QFETCH(QString, flags);
+    QTemporaryDir dir;
+    const QString input = dir.filePath("recording.ts");
+    touch(input);
+    FakeTool ffmpeg("ffmpeg", "exit 0\n");
+    VERIFY_FAKE_TOOL(ffmpeg);
+    FakeTool fakeTsMuxeR("tsMuxeR", "exit 0\n");
+    VERIFY_FAKE_TOOL(fakeTsMuxeR);
+    auto dvb = subtitleStream(input, {{"SubtitleID", "258"},
+                                      {"Typ", "DVB Subtitle"},
+                                      {"Language", "ger"},
+                                      {"default", flags.isEmpty() ? "false" : "true"},
+                                      {"forced", flags.isEmpty() ? "false" : "true"}});
+    auto teletext = subtitleStream(input, {{"SubtitleID", "259"}, {"Typ", "Teletext Subtitle"}, {"Language", "ger"}});
+    MessageRecorder messages;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("ffmpeg", ffmpeg.path());
+    if (tsMuxeR)
+        extractor.setTool("tsMuxeR", fakeTsMuxeR.path());
+    const QString folder = intermediate ? dir.filePath("work") : dir.path();
+    if (intermediate) {
+        QVERIFY(QDir(dir.path()).mkdir("work"));
+        extractor.setTool("intermediateFolder", folder);
+    }
+    // A file already at the name is not the job's: the job's gets another.
+    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger" + flags + ".mks");
+    touch(existing);
+    QSignalSpy extracted(&extractor, QOverload<QStringList>::of(&SubtitleExtraction::subtitleExtracted));
+    QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
+    extractor.extractAllTsSubtitle({dvb.get(), teletext.get()}, "25", dir.filePath("x.mkv"), {}, QString());
+    QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
+    QCOMPARE(aborted.count(), 0);
+    const QStringList outputs = extracted.first().first().toStringList();
+    QCOMPARE(outputs.size(), 1);
+    const QString copy = outputs.first();
+    QCOMPARE(QFileInfo(copy).path(), folder);
+    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger" + flags + ".") && copy.endsWith(".mks")
+                 && copy != existing,
+             qPrintable(copy));
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + input + "\" -map 0:i:258 -c copy -f matroska \"" + copy + "\"");
+    QCOMPARE(ProgramFiles::remakeCall(copy), SubtitleExtractor::matroskaCopyJobCall(input, "258", copy));
+    QCOMPARE(ffmpeg.invocations().size(), 0);
+    QCOMPARE(fakeTsMuxeR.invocations().size(), 0);
+    const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");
+    QCOMPARE(leftOut.size(), 1);
+    QVERIFY2(leftOut.first().contains("Subtitle 259 (Teletext Subtitle, ger)"), qPrintable(leftOut.first()));
+    ProgramFiles::setRemakeCall(copy, QString());
 }
 
 void SubtitleExtractionFakeTest::fakeMp4BoxTrack()

@@ -96,6 +96,7 @@ private slots:
     void singleTracksReadBackEqual();
     void allTracksOfAWantedLanguage_data();
     void allTracksOfAWantedLanguage();
+    void dvbTrackOfMatroskaLeftToTheJob();
     void existingOutputKept();
     void streamOfAnotherFile_data();
     void streamOfAnotherFile();
@@ -284,6 +285,33 @@ void SubtitleExtractorTest::allTracksOfAWantedLanguage()
     QVERIFY(ProgramFiles::contains(file));
     QVERIFY(QFile::remove(file));
     QCOMPARE(ProgramFiles::remakeCall(file), SubtitleExtractor::mkvextractJobCall(m_mkv, "0", file));
+}
+
+// mkvextract takes no DVB subtitle out: the real one extracts the text
+// track, while the DVB track is named for the job, which copies it with
+// ffmpeg by its place in the file.
+void SubtitleExtractorTest::dvbTrackOfMatroskaLeftToTheJob()
+{
+    REQUIRE_TOOLS("mkvmerge", "mkvextract", "ffmpeg");
+    QTemporaryDir out;
+    auto srt = subtitleStream(m_mkv, {{"SubtitleID", "1"}, {"SubtitleOrder", "0"}, {"Typ", "S_TEXT/UTF8"},
+                              {"Language", "eng"}, {"default", "false"}, {"forced", "false"}});
+    auto dvb = subtitleStream(m_mkv, {{"SubtitleID", "6"}, {"SubtitleOrder", "5"}, {"Typ", "S_DVBSUB"},
+                              {"Language", "ger"}, {"default", "true"}, {"forced", "false"}});
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", m_mkvextract);
+    extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
+    Ends ends(extractor);
+    extractor.extractAllMkvSubtitle({srt.get(), dvb.get()}, out.filePath("x.mkv"), {});
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.multi.count(), 1);
+    const QString text = out.filePath("with subs_id_0_lang_eng.srt");
+    const QString copy = out.filePath("with subs_id_5_lang_ger_default.mks");
+    QCOMPARE(ends.multi.first().at(0).toStringList(), (QStringList{text, copy}));
+    QVERIFY(QFileInfo::exists(text));
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + m_mkv + "\" -map 0:5 -c copy -f matroska \"" + copy + "\"");
+    ProgramFiles::setRemakeCall(copy, QString());
 }
 
 void SubtitleExtractorTest::existingOutputKept()
