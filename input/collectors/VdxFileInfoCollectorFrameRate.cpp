@@ -351,6 +351,19 @@ bool VdxFileInfoCollector::leaveFrameTimesToJob(DataNode *stream, const QString 
     // A variable rate stands as the top rate the sampled frames run at.
     if (variable && !m_adjustMKVFPStoAverage)
         takeTopFrameRate(m_sampledStream.topRate, stream);
+    // Without a count of its own the stream holds the frames its length
+    // gives at that rate: the frames a constant rate made of it has, and
+    // no fewer than the times the job reads.
+    if (!childOf(stream, QStringLiteral("Frame count"))) {
+        const double seconds = m_containerSeconds > 0 ? m_containerSeconds
+                                                      : timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+        const double rate = valueOf(stream, QStringLiteral("Frame rate")).toDouble();
+        if (seconds > 0 && rate > 0 && std::isfinite(seconds * rate) && seconds * rate < 1e9) {
+            const QString frames = QString::number(qint64(std::llround(seconds * rate)));
+            sendMessage(ANALYSIS, QStringLiteral(" frame count from the length and the rate"), frames);
+            addOrOverwriteValue(stream, QStringLiteral("Frame count"), frames);
+        }
+    }
     return true;
 }
 
