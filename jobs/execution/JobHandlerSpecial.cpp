@@ -429,12 +429,20 @@ void JobHandler::writeFrameTimes()
     emitUpdate(QStringLiteral("99 ### ") + tr("creating %1,...").arg(target), m_currentJob.state());
     auto *watcher = new QFutureWatcher<QString>(this);
     const int step = m_stepNumber;
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, step, target]() {
+    const QString stepId = m_currentJobId;
+    const qint64 since = m_stepSinceMs;
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, step, stepId, since, target]() {
         watcher->deleteLater();
         const QString failure = watcher->result();
-        // A step stopped or replaced meanwhile has ended already.
-        if (step != m_stepNumber || m_stopped || m_crashed)
+        // A step stopped or replaced meanwhile has ended already; a file it
+        // wrote stays recorded as its own, so a new start may replace it.
+        if (step != m_stepNumber || m_stopped || m_crashed) {
+            if (failure.isEmpty()) {
+                m_written.noteWritten(stepId, target, since);
+                publishFileRecord();
+            }
             return;
+        }
         if (!failure.isEmpty()) {
             sendMessage(ERROR, failure);
             failRunStep(failure);
