@@ -201,6 +201,8 @@ bool VideoJobCreator::newFrameTimesStep(const QString &path, const QString &requ
     emit newTimecodeJob(call + CommandText::listSeparator() + target + CommandText::listSeparator()
                             + request.toText(),
                         tempPath, outputPath, newSubJobId(parentJobId));
+    // The reader's own list is needed no longer once the file is written.
+    emit newCleanUpJob(quotePath(raw), tempPath, outputPath, newSubJobId(parentJobId));
     return true;
 }
 

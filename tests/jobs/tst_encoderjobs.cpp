@@ -289,6 +289,7 @@ private slots:
         Encode encode;
         const QStringList result = encode.run(list, QStringLiteral("/work/temp"));
         QStringList streams = result.mid(1);
+        streams.removeAll("/work/temp/film_P_07.264"); // after the frame times step and its clean-up
         streams.removeAll("/work/temp/film_P_06.264");
         streams.removeAll("/work/temp/film_P_05.264");
         QCOMPARE(streams, entries);
@@ -305,6 +306,9 @@ private slots:
                             + quotePath("/work/temp/timecodeV2_P.tc.read") + " ### "
                             + quotePath("/work/temp/timecodeV2_P.tc") + " ### " + timecodes
                       : QString());
+        // What the reader wrote goes once the file is written.
+        if (read)
+            QCOMPARE(encode.jobs.text("P_06_cleanUp"), quotePath("/work/temp/timecodeV2_P.tc.read"));
     }
 
     // A target size asks for the bitrate to be recalculated before pass 1.

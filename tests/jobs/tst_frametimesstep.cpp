@@ -155,13 +155,16 @@ void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem()
         run.add(QStringLiteral("tc"), reader + QStringLiteral(" ### ") + q(timecodes) + QStringLiteral(" ### ")
                                           + wanted.toText())
             .id();
+    // As job creation orders them: the reader's list goes once the file is written.
+    run.add(QStringLiteral("cleanUp"), q(timecodes + QStringLiteral(".read")));
     run.add(QStringLiteral("muxing"),
             QStringLiteral("mkvmerge -o %1 --timestamps 0:%2 %3").arg(q(result), q(timecodes), q(source)));
     QVERIFY(run.run(60000));
     QCOMPARE(run.lastState(step), FINISHED);
     QVERIFY(run.textsOf(step).contains(QStringLiteral("99 ### creating %1,...").arg(timecodes)));
-    // The file is the job's own, beside what its reader wrote.
+    // The file is the job's own; what its reader wrote is gone.
     QVERIFY(run.handler.tempFiles().values(QStringLiteral("P")).contains(timecodes));
+    QVERIFY(!QFileInfo::exists(timecodes + QStringLiteral(".read")));
 
     const QVector<qint64> sourceTimes = videoTimes(source);
     const QVector<qint64> resultTimes = videoTimes(result);
