@@ -59,7 +59,9 @@ bool convertsToConstantRate(const VideoCallContext &context)
     }
     if (streamValue(context, "Frame rate mode") != QLatin1String("VFR"))
         return false;
-    const bool timesKnown = isVfrTimecodes(streamValue(context, "timecode"));
+    // Times a job reads itself are known as well as those read at opening.
+    const bool timesKnown =
+        isVfrTimecodes(streamValue(context, "timecode")) || !streamValue(context, "Frame times").isEmpty();
     const bool converts = context.miscElement.forceDecoderCFR || !timesKnown || !keepsFrameTimes(context);
     sendMessage(JOBS, QStringLiteral(" variable frame rate made constant"), converts);
     return converts;

@@ -1,5 +1,7 @@
 #include "calls/video/QpFile.h"
 
+#include "calls/video/FrameTimesRequest.h"
+
 #include "calls/muxing/MuxingCalls.h"
 #include "calls/records/VideoCallContext.h"
 #include "core/CommandText.h"
@@ -167,7 +169,14 @@ void adjustTimecodes(const VideoCallContext &context, QStringList &information)
     sendMessage(JOBS, QStringLiteral("cfrMode"), context.miscElement.forceDecoderCFR);
     const StreamNode *stream = context.videoStream;
     const QString tc = stream ? stream->getValue(QStringLiteral("timecode")) : QString();
-    if (tc.isEmpty()) {
+    // Times the job reads itself: the request says which part it keeps.
+    FrameTimesRequest request;
+    if (tc.isEmpty() && stream) {
+        const QString reader = stream->getValue(QStringLiteral("Frame times"));
+        request.reader = reader.section(QLatin1Char(':'), 0, 0);
+        request.track = reader.section(QLatin1Char(':'), 1);
+    }
+    if (tc.isEmpty() && !request.isValid()) {
         information << QString();
         return;
     }
@@ -202,7 +211,14 @@ void adjustTimecodes(const VideoCallContext &context, QStringList &information)
 
     QString result = tc;
     if (cutSupport || chapterSelected || std::trunc(start) != 0 || wholeSecondsDiffer(end, length)) {
-        if (!startText.isEmpty() && !endText.isEmpty() && startText != endText) {
+        if (!startText.isEmpty() && !endText.isEmpty() && startText != endText && request.isValid()) {
+            request.window = FrameTimesRequest::Window::Cut;
+            request.startMs = qint64(start * 1000);
+            request.endMs = qint64(end * 1000);
+            sendMessage(JOBS, QStringLiteral("Frame times read by the job, kept from %1 to %2")
+                                  .arg(request.startMs)
+                                  .arg(request.endMs));
+        } else if (!startText.isEmpty() && !endText.isEmpty() && startText != endText) {
             const QStringList lines = tc.split(QLatin1Char('\n'));
             result = lines.first();
             const qint64 startMs = qint64(start * 1000);
@@ -222,7 +238,12 @@ void adjustTimecodes(const VideoCallContext &context, QStringList &information)
         }
     } else {
         sendMessage(JOBS, QStringLiteral("Keeping input time codes 1:1,...(1)"));
-        result = timecodesFromZero(tc);
+        request.window = FrameTimesRequest::Window::FromZero;
+        if (!request.isValid())
+            result = timecodesFromZero(tc);
     }
-    information << (isVfrTimecodes(result) ? result : QString());
+    if (request.isValid())
+        information << request.toText();
+    else
+        information << (isVfrTimecodes(result) ? result : QString());
 }

@@ -176,7 +176,10 @@ void appendX264InputAndTimecodes(const VidraxModel &model, QStringList &args, co
     const bool fromInput = flag(model, "timeCodesFromInput");
     const bool variableRate =
         input && input->getValue(QStringLiteral("Frame rate mode")) == QLatin1String("VFR");
-    const QString inputTimecodes = input ? input->getValue(QStringLiteral("timecode")) : QString();
+    // The source's times, read at opening or by the job's own step.
+    QString inputTimecodes = input ? input->getValue(QStringLiteral("timecode")) : QString();
+    if (inputTimecodes.isEmpty() && input)
+        inputTimecodes = input->getValue(QStringLiteral("Frame times"));
     const bool inputTimecodesUsed = fromInput && !inputTimecodes.isEmpty();
     const bool forceCfr = flag(model, "forceCfr");
 

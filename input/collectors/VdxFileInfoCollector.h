@@ -377,7 +377,10 @@ private:
     void setTimeCodeData(DataNode *streamNode, const TimeCodeGrabber &grabber, const QString &tag);
     void checkTimeCodesVfr(bool variable, DataNode *streamNode);
     void checkAverageFps(const QString &tag, DataNode *streamNode);
-    bool takeTopFrameRate(const std::vector<double> &times, DataNode *streamNode);
+    bool takeTopFrameRate(double rate, DataNode *streamNode);
+    // Where a job keeps the variable rate of a Matroska video, it reads the
+    // whole frame times itself: the stream names their reader and track.
+    bool leaveFrameTimesToJob(DataNode *streamNode, const QString &mkvTrackId);
     // Sets the stream's "Frame rate mode" from its Matroska frame times (and,
     // for a variable rate, the frame count from their number); false when
     // the times are constant and were not asked for, so they are not kept.
@@ -501,6 +504,7 @@ private:
         QString mkvTrackId;
         bool mp4 = false;
         bool decided = false; // the mode is the bounded reads' verdict
+        double topRate = 0;   // the top rate the sampled frames run at
         std::vector<double> firstSeconds; // the timing stage's run
     };
     SampledStream m_sampledStream;

@@ -13,6 +13,7 @@
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FrameTimeSampler.h"
 #include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/MkvToolnixVersion.h"
 #include "input/analysers/TimeCodeGrabber.h"
 
 #include <QtMath>
@@ -189,7 +190,9 @@ bool VdxFileInfoCollector::sampleFrameRateMode(const QString &input, DataNode *s
     if (whole || !known || StreamTimingAnalyser::ffprobeFor(toolPath(QStringLiteral("ffmpeg"))).isEmpty()) {
         if (!whole)
             sendMessage(ANALYSIS, QStringLiteral("frame rate mode from the first seconds only"));
+        const double top = topFrameRate(m_sampledStream.firstSeconds);
         takeSampledFrameRateMode(stream, isVariableFrameTimes(m_sampledStream.firstSeconds));
+        m_sampledStream.topRate = top;
         return false;
     }
     newAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"), {QStringLiteral("ffmpeg")},
@@ -218,7 +221,11 @@ void VdxFileInfoCollector::frameTimesSampled()
                                                    .arg(sampler->failureReason()));
     else
         runs.insert(runs.end(), sampler->runs().begin(), sampler->runs().end());
+    double top = 0;
+    for (const std::vector<double> &run : runs)
+        top = std::max(top, topFrameRate(run));
     takeSampledFrameRateMode(stream, isVariableFrameTimes(runs));
+    m_sampledStream.topRate = top;
     extractTimeCodes(sampled.input, stream, sampled.mp4, true, sampled.mp4TrackId, sampled.mkvTrackId,
                      sampled.videoId);
 }
@@ -253,6 +260,8 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
         sendMessage(LOG, QStringLiteral("-> ") + tr("Forcing time code extraction, since input is detected as vfr!"));
         extract = true;
     }
+    // What the times are needed for: a variable rate, or the user's ask.
+    const bool wanted = extract;
     // Times that turn out constant are kept only where they were asked for
     // (a variable rate the bounded reads saw is no such ask: the whole list
     // has the last word).
@@ -264,25 +273,33 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
     // track number may name the next track (an audio track's times would make
     // a constant video variable and give it that track's frame count).
     const bool trackCertain = !m_mkvVersion.trimmed().isEmpty();
-    // Where the bounded reads found a variable rate, or read nothing, the
-    // whole list has the last word (and gives the frames the file holds).
-    m_modeFromTimeCodes = matroska && !m_originalRateChosen && m_mkvTimeCodeGrabber && !mkvTrackId.trimmed().isEmpty()
-                          && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty()
-                          && (!sampled || sampledVariable);
+    // The mode stands as the bounded reads gave it (MediaInfo's where they
+    // read nothing): no pass over the whole file decides it at opening.
+    m_modeFromTimeCodes = false;
     if (!matroska && timesFromOwnDelays(stream)) {
         m_modeFromTimeCodes = true;
         extract = true;
     }
     if (matroska && !trackCertain)
         sendMessage(ANALYSIS, QStringLiteral("mkvtoolnix version unknown: the frame times do not decide the frame rate mode"));
-    if (m_modeFromTimeCodes)
-        extract = true;
     const auto usable = [this, extract](bool container, TimeCodeGrabber *grabber, const QString &tool) {
         return extract && container && grabber && !toolPath(tool).isEmpty();
     };
     TimeCodeGrabber *grabber = nullptr;
     QString track;
     QString stage;
+    // Opening never reads a Matroska file whole: a job that keeps its times
+    // reads them as one of its steps.
+    if (wanted && matroska && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty()
+        && leaveFrameTimesToJob(stream, mkvTrackId)) {
+        m_modeFromTimeCodes = false;
+        m_timeCodesRequested = false;
+        if (m_mediaInfoVideoAnalyser && m_mediaInfoVideoAnalyser->needsFfmpeg())
+            redoVideoAnalysisWithFfmpeg(input, videoId);
+        else
+            afterVideoStream(input, stream);
+        return;
+    }
     if (usable(matroska, m_mkvTimeCodeGrabber, QStringLiteral("mkvextract"))) {
         sendMessage(LOG, MessageText(tr("Extracting time codes from mkv for track: %1")).arg(mkvTrackId));
         grabber = m_mkvTimeCodeGrabber;
@@ -328,6 +345,38 @@ bool VdxFileInfoCollector::timesFromOwnDelays(DataNode *stream) const
     // ffmpeg lists the frames' times and they decide the mode.
     return valueOf(stream, QStringLiteral("Format")).trimmed().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0
            && !m_originalRateChosen && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+}
+
+bool VdxFileInfoCollector::leaveFrameTimesToJob(DataNode *stream, const QString &mkvTrackId)
+{
+    bool numeric = false;
+    int number = mkvTrackId.trimmed().toInt(&numeric);
+    if (numeric && number >= 0 && mkvToolsCountTracksFromZero(m_mkvVersion))
+        number -= 1;
+    if (!stream || !numeric || number < 0)
+        return false;
+    addOrOverwriteValue(stream, QStringLiteral("Frame times"),
+                        QStringLiteral("mkvextract:") + QString::number(number));
+    const bool variable = valueOf(stream, QStringLiteral("Frame rate mode")) == QLatin1String("VFR");
+    sendMessage(LOG,
+                MessageText(tr("The frame times of track %1 are read by the job that keeps them.")).arg(mkvTrackId));
+    // A variable rate stands as the top rate the sampled frames run at.
+    if (variable && !m_adjustMKVFPStoAverage)
+        takeTopFrameRate(m_sampledStream.topRate, stream);
+    // Without a count of its own the stream holds the frames its length
+    // gives at that rate: the frames a constant rate made of it has, and
+    // no fewer than the times the job reads.
+    if (!childOf(stream, QStringLiteral("Frame count"))) {
+        const double seconds = m_containerSeconds > 0 ? m_containerSeconds
+                                                      : timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+        const double rate = valueOf(stream, QStringLiteral("Frame rate")).toDouble();
+        if (seconds > 0 && rate > 0 && std::isfinite(seconds * rate) && seconds * rate < 1e9) {
+            const QString frames = QString::number(qint64(std::llround(seconds * rate)));
+            sendMessage(ANALYSIS, QStringLiteral(" frame count from the length and the rate"), frames);
+            addOrOverwriteValue(stream, QStringLiteral("Frame count"), frames);
+        }
+    }
+    return true;
 }
 
 void VdxFileInfoCollector::giveUpPendingGrabber()
@@ -441,7 +490,7 @@ void VdxFileInfoCollector::setTimeCodeData(DataNode *stream, const TimeCodeGrabb
         sendMessage(ANALYSIS, QStringLiteral("No time code data -> nothing to do,..."));
         return;
     }
-    if (!m_adjustMKVFPStoAverage && variable && takeTopFrameRate(grabber.frameTimes(), stream))
+    if (!m_adjustMKVFPStoAverage && variable && takeTopFrameRate(topFrameRate(grabber.frameTimes()), stream))
         return;
     checkAverageFps(tag, stream);
 }
@@ -470,9 +519,8 @@ bool VdxFileInfoCollector::takeFrameRateModeFromTimeCodes(bool variable, DataNod
 // clip) would make a chain that can't keep the frame times drop the frames
 // of the faster parts, and a stream without a rate is left out. The user's
 // choice of the average ('Check average fps') still wins.
-bool VdxFileInfoCollector::takeTopFrameRate(const std::vector<double> &times, DataNode *stream)
+bool VdxFileInfoCollector::takeTopFrameRate(double rate, DataNode *stream)
 {
-    const double rate = topFrameRate(times);
     if (!(rate > 0))
         return false;
     const QString text = rate == std::floor(rate) ? QString::number(qint64(rate)) : QString::number(rate, 'f', 6);

@@ -113,7 +113,8 @@ QString checkPassthroughContainer(const QString &format, const QString &containe
     if (container == QLatin1String("webm"))
         return checkWebmPassthrough(format, mkvmergeVersion);
     // ffmpeg, which then muxes the avi, keeps the frames in sync.
-    if (container == QLatin1String("avi") && !streamValue(videoStream, "timecode").isEmpty())
+    if (container == QLatin1String("avi")
+        && !(streamValue(videoStream, "timecode").isEmpty() && streamValue(videoStream, "Frame times").isEmpty()))
         sendMessage(LOG, tr("avi holds no frame times: each passed-through frame is shown until the next, at a "
                             "constant rate."));
     if (isDv(format) && container != QLatin1String("mov") && container != QLatin1String("avi"))

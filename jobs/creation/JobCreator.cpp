@@ -426,6 +426,7 @@ void JobCreator::prepareVideoJobCreator()
         connect(c, &VideoJobCreator::newIndexingJob, this, &JobCreator::newIndexingJob);
         connect(c, &VideoJobCreator::newVideoJob, this, &JobCreator::newVideoJob);
         connect(c, &VideoJobCreator::newExtractAttachmentJob, this, &JobCreator::newExtractAttachmentJob);
+        connect(c, &VideoJobCreator::newTimecodeJob, this, &JobCreator::newTimecodeJob);
         return;
     }
     m_videoJobCreator->setSubJobCounter(m_subJobCounter);

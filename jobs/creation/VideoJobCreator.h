@@ -108,6 +108,11 @@ public:
                          const QStringList &infos, const QString &parentJobId);
     void createAdjustSizeJob(const QStringList &fileList, const QStringList &infos, const QString &tempPath,
                              const QString &outputPath, const QString &parentJobId);
+    // The step that reads the source's frame times into the job's timecode
+    // file (path), with the request's window and shiftMs; false when the
+    // source was refused.
+    bool newFrameTimesStep(const QString &path, const QString &requestText, int shiftMs, const QStringList &infos,
+                           const QString &tempPath, const QString &outputPath, const QString &parentJobId);
     // The path of the job's timecode file (written by setTimecodeFile).
     static QString timecodeFilePath(const QString &tempPath, const QString &parentJobId);
     // The content of the create step that writes file: the text itself, or,
@@ -208,6 +213,8 @@ signals:
                      const QString &outputPath, const QString &id, const QString &output = QString());
     void newRenameJob(const QString &from, const QString &to, const QString &tempPath, const QString &outputPath,
                       const QString &id);
+    void newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                        const QString &id);
 
 private:
     // State of one extraction list, carried from entry to entry.

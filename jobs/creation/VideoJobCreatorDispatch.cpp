@@ -1,7 +1,9 @@
 #include "jobs/creation/VideoJobCreator.h"
 
 #include "calls/muxing/MatroskaTracks.h"
+#include "calls/video/FrameTimesRequest.h"
 #include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/ProgramFiles.h"
@@ -194,15 +196,47 @@ void VideoJobCreator::setTimecodeFile(const QString &tempPath, const QString &ou
     // (it takes no --sync for it): a sound that starts before the picture
     // moves the picture later through the times themselves.
     const QString container = infos.value(CallInfo::Container);
-    if (container == QLatin1String("mkv") || container == QLatin1String("webm"))
-        timecodes = timecodesShiftedBy(timecodes, mkvAudioLeadIn(m_audioStreams));
-    const QString carried = carriedContent(path, timecodes);
-    if (sourceRefused())
-        return;
-    emit newCreateJob(path + QStringLiteral(" ### ") + carried, tempPath, outputPath, newSubJobId(parentJobId));
-    const bool convert = timecodes.startsWith(QLatin1String("# timecode format"))
+    const int leadIn =
+        container == QLatin1String("mkv") || container == QLatin1String("webm") ? mkvAudioLeadIn(m_audioStreams) : 0;
+    if (isFrameTimesRequest(timecodes)) {
+        if (!newFrameTimesStep(path, timecodes, leadIn, infos, tempPath, outputPath, parentJobId))
+            return;
+    } else {
+        timecodes = timecodesShiftedBy(timecodes, leadIn);
+        const QString carried = carriedContent(path, timecodes);
+        if (sourceRefused())
+            return;
+        emit newCreateJob(path + QStringLiteral(" ### ") + carried, tempPath, outputPath, newSubJobId(parentJobId));
+    }
+    // The job's own step writes a version 2 file as well.
+    const bool convert = (isFrameTimesRequest(timecodes) || timecodes.startsWith(QLatin1String("# timecode format")))
                          && infos.value(CallInfo::Container) == QLatin1String("mp4");
     result << QStringLiteral("TIMECODE:") + (convert ? QStringLiteral("CONVERT:") : QString()) + path;
+}
+
+bool VideoJobCreator::newFrameTimesStep(const QString &path, const QString &requestText, int shiftMs,
+                                        const QStringList &infos, const QString &tempPath,
+                                        const QString &outputPath, const QString &parentJobId)
+{
+    FrameTimesRequest request = FrameTimesRequest::fromText(requestText);
+    request.shiftMs = shiftMs;
+    // The reader writes the raw list beside the file the job's calls name;
+    // the step then rewrites it into that file.
+    const QString raw = path + QStringLiteral(".read");
+    const QString call = request.readerCall(unquotePath(infos.value(CallInfo::Input)), raw);
+    const QString target = quotePath(path);
+    if (call.isEmpty() || target.isEmpty()) {
+        sendMessage(ERROR, tr("The frame times of %1 can't be read by the job.").arg(infos.value(CallInfo::Input)));
+        refuseSource();
+        return false;
+    }
+    sendMessage(JOBS, QStringLiteral("  frame times read by the job"), request.toText());
+    emit newTimecodeJob(call + CommandText::listSeparator() + target + CommandText::listSeparator()
+                            + request.toText(),
+                        tempPath, outputPath, newSubJobId(parentJobId));
+    // The reader's own list is needed no longer once the file is written.
+    emit newCleanUpJob(quotePath(raw), tempPath, outputPath, newSubJobId(parentJobId));
+    return true;
 }
 
 void VideoJobCreator::createAdjustSizeJob(const QStringList &fileList, const QStringList &infos,

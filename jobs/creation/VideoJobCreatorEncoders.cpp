@@ -3,6 +3,7 @@
 #include "jobs/creation/VideoJobCreator.h"
 
 #include "calls/mencoder/MencoderDecoderCall.h"
+#include "calls/video/FrameTimesRequest.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
@@ -68,6 +69,13 @@ void framesOfSource(QStringList &args, const QStringList &infos)
     if (at < 0 || at + 1 >= args.size())
         return;
     const QString timecodes = infos.value(CallInfo::Timecodes);
+    if (isFrameTimesRequest(timecodes)) {
+        // The job reads the times itself: no count known here may cut the
+        // frames short, so the encoder takes all the decoder hands on.
+        args.removeAt(at + 1);
+        args.removeAt(at);
+        return;
+    }
     int frames = -1; // the header line is no time
     if (timecodes.isEmpty()) {
         frames = infos.value(CallInfo::FrameCountAndRate).section(QLatin1Char('/'), 0, 0).trimmed().toInt();

@@ -175,6 +175,8 @@ QString JobHandler::prepareCurrentJob()
     m_indexing = false;
     m_grabbedSubtitle.clear();
     m_subtitleTarget.clear();
+    m_frameTimesTarget.clear();
+    m_frameTimesRequest.clear();
     m_stepEnded = true;
     ++m_stepNumber;
     m_stepSinceMs = QDateTime::currentMSecsSinceEpoch();
@@ -291,6 +293,18 @@ bool JobHandler::branchForJobTyp(const QString &call)
         createJob(call);
         return true;
     }
+    if (id.endsWith(QStringLiteral("_tc"))) {
+        // "<reader call> ### <time code file> ### <request>": the reader runs
+        // as the step's tool and writes its raw list; the step then writes
+        // the file the job's calls name.
+        const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
+        if (parts.size() == 3) {
+            m_frameTimesTarget = unquotePath(parts.at(1));
+            m_frameTimesRequest = parts.at(2).trimmed();
+            m_currentJob.setCall(parts.at(0).trimmed());
+        }
+        return false;
+    }
     if (id.endsWith(QStringLiteral("_muxing"))) {
         m_split = (call.contains(QStringLiteral(" --split ")) && !call.contains(QStringLiteral(" --split parts")))
                   || call.contains(QStringLiteral(" -splits "));
@@ -382,6 +396,10 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     if (m_textSubtitleJob && !saveGrabbedSubtitle())
         return;
     reportFinished(m_currentJob.output());
+    if (!m_frameTimesTarget.isEmpty()) {
+        writeFrameTimes();
+        return;
+    }
     if (shouldBeThere.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("should be there is empty -> nothing to do, going to next job,..."));
         endStepWhole();

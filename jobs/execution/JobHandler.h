@@ -210,6 +210,9 @@ public:
 
     // --- special sub-jobs (JobHandlerSpecial.cpp) ------------------------
     void createJob(const QString &call);
+    // The frame times step: its reader has written the source's times; they
+    // are rewritten into the job's time code file off the GUI thread.
+    void writeFrameTimes();
     void copyJob(const QString &call);
     void renameJob(const QString &call);
     void cleanUpJob();
@@ -407,6 +410,8 @@ private:
     bool m_textSubtitleJob = false;
     QString m_grabbedSubtitle;
     QString m_subtitleTarget;
+    QString m_frameTimesTarget;  // the time code file the frame times step writes
+    QString m_frameTimesRequest; // how it adjusts what its reader wrote
     QString m_toolOutput;
     QString m_lastErrorLine;  // of the running step's tools
     QString m_lastOutputLine; // the last line at all, where none read as an error

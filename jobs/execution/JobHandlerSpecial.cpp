@@ -1,5 +1,6 @@
 #include "jobs/execution/JobHandler.h"
 
+#include "calls/video/FrameTimesRequest.h"
 #include "core/CommandText.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
@@ -18,6 +19,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSaveFile>
+#include <QtConcurrent>
 #include <QTimer>
 
 #include <cstdio>
@@ -443,6 +447,74 @@ QString JobHandler::carriedContent(const QString &dataFile, QString *problem) co
     if (!JobFiles::readCarriedContent(dataFile, &content))
         *problem = tr("Couldn't read %1").arg(QDir::toNativeSeparators(dataFile));
     return content.trimmed();
+}
+
+namespace {
+
+// Off the GUI thread: the reader's list into the job's time code file.
+QString writeAdjustedFrameTimes(const QString &raw, const QString &target, const FrameTimesRequest &request)
+{
+    QFile in(raw);
+    if (!in.open(QIODevice::ReadOnly))
+        return JobHandler::tr("Couldn't read the frame times %1").arg(raw);
+    const QByteArray text = adjustedFrameTimes(in.readAll(), request);
+    in.close();
+    if (text.count('\n') < 2)
+        return JobHandler::tr("No frame times were read into %1").arg(raw);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return JobHandler::tr("Couldn't create %1").arg(target);
+    return QString();
+}
+
+} // namespace
+
+void JobHandler::writeFrameTimes()
+{
+    const QString target = m_frameTimesTarget;
+    const FrameTimesRequest request = FrameTimesRequest::fromText(m_frameTimesRequest);
+    const QStringList read = splitExpectedOutputs(shouldBeThere);
+    QString refusal = request.isValid() && read.size() == 1
+                          ? QString()
+                          : tr("Unusable frame times step: %1").arg(m_frameTimesRequest);
+    if (refusal.isEmpty())
+        refusal = refusalToWrite(target);
+    if (refusal.isEmpty())
+        refusal = refusalToWriteOver(target);
+    if (!refusal.isEmpty()) {
+        reportRefusal(refusal);
+        failRunStep(refusal);
+        return;
+    }
+    emitUpdate(QStringLiteral("99 ### ") + tr("creating %1,...").arg(target), m_currentJob.state());
+    auto *watcher = new QFutureWatcher<QString>(this);
+    const int step = m_stepNumber;
+    const QString stepId = m_currentJobId;
+    const qint64 since = m_stepSinceMs;
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, step, stepId, since, target]() {
+        watcher->deleteLater();
+        const QString failure = watcher->result();
+        // A step stopped or replaced meanwhile has ended already; a file it
+        // wrote stays recorded as its own, so a new start may replace it.
+        if (step != m_stepNumber || m_stopped || m_crashed) {
+            if (failure.isEmpty()) {
+                m_written.noteWritten(stepId, target, since);
+                publishFileRecord();
+            }
+            return;
+        }
+        if (!failure.isEmpty()) {
+            sendMessage(ERROR, failure);
+            failRunStep(failure);
+            return;
+        }
+        sendMessage(JOBS, QStringLiteral(" frame times written"), target);
+        m_tempFiles.insert(m_parentJobId, target);
+        m_written.noteWritten(m_currentJobId, target, m_stepSinceMs);
+        endStepWhole();
+        startNextJob();
+    });
+    watcher->setFuture(QtConcurrent::run(writeAdjustedFrameTimes, read.first(), target, request));
 }
 
 void JobHandler::failCopy(const QString &text)

@@ -1,5 +1,6 @@
 #include "jobs/queue/SubJobDescriptions.h"
 
+#include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 
@@ -340,6 +341,12 @@ QString describeCall(const QString &call, const QString &id)
         return ofTab("deleting %1").arg(getWholeFileName(call));
     if (kind("_index"))
         return indexRule(call);
+    if (kind("_tc")) {
+        // "<reader call> ### <time code file> ### <request>"
+        const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
+        if (parts.size() == 3)
+            return general("reading frame times into %1").arg(getWholeFileName(unquotePath(parts.at(1))));
+    }
 
     // The rest is described by the chain's main process, its last command.
     QString text = call;

@@ -181,6 +181,8 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
                                   : nullptr;
     const QString mode = video ? video->getValue(QStringLiteral("Frame rate mode")) : QStringLiteral("?");
     const int timesKept = video ? qMax(0, video->getValue(QStringLiteral("timecode")).count(QLatin1Char('\n'))) : 0;
+    // Times a job reads itself: the stream names their reader.
+    const QString readByJob = video ? video->getValue(QStringLiteral("Frame times")) : QString();
     const qint64 analysisMs = clock.elapsed();
 
     MainTabModel &model = *window->mainTabModel();
@@ -207,6 +209,9 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
         out << "no job was queued\n";
         return false;
     }
+    int largestRecord = 0;
+    for (const QString &id : ids)
+        largestRecord = qMax(largestRecord, int(window->jobManager()->job(id)->toString().size()));
     QStringList parents;
     for (const QString &id : ids)
         if (!parents.contains(Job::parentIdOf(id)))
@@ -227,9 +232,10 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
     }, 30000);
 
     out << (variable ? "variable" : "constant") << " rate, " << length << " at 60 fps: analysis " << analysisMs
-        << " ms (" << mode << ", " << timesKept << " frame times kept), longest stall "
+        << " ms (" << mode << ", " << timesKept << " frame times kept"
+        << (readByJob.isEmpty() ? QString() : QStringLiteral(", read by the job: ") + readByJob) << "), longest stall "
         << QString::number(analysisStall, 'f', 1) << " ms; queueing: longest stall "
-        << QString::number(queueStall, 'f', 1) << " ms; job (" << jobSeconds << " s watched"
+        << QString::number(queueStall, 'f', 1) << " ms, largest record " << largestRecord << " characters; job (" << jobSeconds << " s watched"
         << (finished ? ", finished" : "") << "): longest stall " << QString::number(jobStall, 'f', 1) << " ms\n";
     out << "  in the analysis' longest stall: " << analysisStallAt << "\n  in the queueing's: " << queueStallAt
         << "\n  in the job's: " << jobStallAt << "\n";

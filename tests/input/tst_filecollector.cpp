@@ -390,15 +390,12 @@ void TestFileCollector::timeCodesOfMatroskaInput()
     QVERIFY(root);
     DataNode *video = child(root, QStringLiteral("VideoID"));
     QVERIFY(video);
-    const QStringList lines = valueOf(video, QStringLiteral("timecode")).split(QLatin1Char('\n'));
-    QCOMPARE(lines.first(), QStringLiteral("# timecode format v2"));
-    // One time per frame, rising by 40 ms (mkvextract also lists the
-    // stream's last, 51st timestamp).
-    QVERIFY(lines.size() - 1 >= 50);
-    for (int i = 2; i < lines.size(); ++i)
-        QCOMPARE(lines.at(i).toInt() - lines.at(i - 1).toInt(), 40);
+    // The times asked for are read by the job that keeps them: the stream
+    // names mkvextract and the video's own track (0 from mkvtoolnix 74 on).
+    QCOMPARE(valueOf(video, QStringLiteral("Frame times")), QStringLiteral("mkvextract:0"));
+    QVERIFY(valueOf(video, QStringLiteral("timecode")).isEmpty());
+    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("MKV-Timecodegrabber call")).isEmpty());
     QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
-    // The time codes' average matches the stream's rate: nothing is adjusted.
     QCOMPARE(valueOf(video, QStringLiteral("Frame rate")), QStringLiteral("25"));
     QVERIFY(owner.messages.containing(LOG, QStringLiteral("Adjusted current")).isEmpty());
 }
@@ -409,9 +406,8 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
     QTest::addColumn<QStringList>("recipe");
     QTest::addColumn<bool>("extractAsked"); // the setting asks for the time codes
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("frames");       // the frames the file holds; -1: the whole list's count, not checked
-    QTest::addColumn<bool>("timesKept");
-    QTest::addColumn<bool>("wholeListRead"); // mkvextract read all frame times at opening
+    QTest::addColumn<int>("frames");       // the frames the file holds; -1: not checked
+    QTest::addColumn<bool>("timesKept");   // the job reads the frame times
 
     // Written at a nominal 60 fps with frames only after 1 s every half
     // second: MediaInfo reports a constant 60 fps and frames that are not
@@ -429,15 +425,15 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
     const QStringList longConstant{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=30", "-c:v", "libx264",
                                    "-preset", "ultrafast"};
     QTest::newRow("nominal rate with frames missing")
-        << "collector_nominal.mkv" << nominal << false << "VFR" << 64 << true << true;
+        << "collector_nominal.mkv" << nominal << false << "VFR" << -1 << true;
     QTest::newRow("constant rate, times not asked for")
-        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false << false;
+        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false;
     QTest::newRow("constant rate, times asked for")
-        << "collector_constant.mkv" << constant << true << "CFR" << 50 << true << true;
+        << "collector_constant.mkv" << constant << true << "CFR" << 50 << true;
     QTest::newRow("rate changes after the first seconds")
-        << "collector_latechange.mkv" << lateChange << false << "VFR" << -1 << true << true;
+        << "collector_latechange.mkv" << lateChange << false << "VFR" << -1 << true;
     QTest::newRow("constant rate past the first seconds")
-        << "collector_longconstant.mkv" << longConstant << false << "CFR" << 750 << false << false;
+        << "collector_longconstant.mkv" << longConstant << false << "CFR" << 750 << false;
 }
 
 void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
@@ -448,7 +444,6 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     QFETCH(QString, mode);
     QFETCH(int, frames);
     QFETCH(bool, timesKept);
-    QFETCH(bool, wholeListRead);
     const QString clip = TestMedia::makeClip(name, recipe);
     QVERIFY(!clip.isEmpty());
     Owner owner;
@@ -461,9 +456,15 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), mode);
     if (frames >= 0)
         QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QString::number(frames));
-    QCOMPARE(!valueOf(video, QStringLiteral("timecode")).isEmpty(), timesKept);
-    // Opening reads the whole list only where it is kept or has the last word.
-    QCOMPARE(!owner.messages.containing(ANALYSIS, QStringLiteral("MKV-Timecodegrabber call")).isEmpty(), wholeListRead);
+    QCOMPARE(valueOf(video, QStringLiteral("Frame times")), timesKept ? QStringLiteral("mkvextract:0") : QString());
+    // Opening never reads the whole list, whatever the rate: the job that
+    // keeps the times reads them.
+    QVERIFY(valueOf(video, QStringLiteral("timecode")).isEmpty());
+    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("MKV-Timecodegrabber call")).isEmpty());
+    // A variable rate stands as the top rate the sampled frames run at.
+    if (mode == QLatin1String("VFR"))
+        QCOMPARE(valueOf(video, QStringLiteral("Frame rate")),
+                 name.contains(QLatin1String("nominal")) ? QStringLiteral("60") : QStringLiteral("50"));
 }
 
 void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames_data()
@@ -500,11 +501,10 @@ void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames()
     QVERIFY2(valueOf(video, QStringLiteral("Frame rate")).startsWith(QLatin1String("25")),
              qPrintable(valueOf(video, QStringLiteral("Frame rate"))));
     QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
-    const QStringList times = valueOf(video, QStringLiteral("timecode")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(!times.isEmpty(), extractAsked);
-    // The times kept are the video's: 40 ms apart.
-    for (int i = 2; i < times.size(); ++i)
-        QCOMPARE(times.at(i).toInt() - times.at(i - 1).toInt(), 40);
+    // The times asked for are the video track's own (the job reads them);
+    // without the version no track number is certain and none is named.
+    QCOMPARE(valueOf(video, QStringLiteral("Frame times")),
+             extractAsked && !mkvVersion.isEmpty() ? QStringLiteral("mkvextract:0") : QString());
 }
 
 void TestFileCollector::matroskaFlagsAndStretchScan()
@@ -692,7 +692,10 @@ void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
 {
     FakeTool fake(QStringLiteral("mkvextract"), QStringLiteral("hang\n"));
     VERIFY_FAKE_TOOL(fake);
-    Owner owner;
+    // Only without the mkvtoolnix version does opening still ask the
+    // grabber (no track number the job could read is certain).
+    Owner owner{QString()};
+    owner.collector->setExtractTimeCodes(true);
     auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
     grabber->setTimeout(0); // only the collector can end it
     owner.collector->setMkvTimeCodeGrabber(grabber);

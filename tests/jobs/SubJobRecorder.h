@@ -32,6 +32,10 @@ struct SubJobRecorder : SubJobLog
                          [this](const QString &file, const QString &, const QString &, const QString &id) {
                              add(id, "cleanUp", file);
                          });
+        QObject::connect(&creator, &VideoJobCreator::newTimecodeJob,
+                         [this](const QString &call, const QString &, const QString &, const QString &id) {
+                             add(id, "tc", call);
+                         });
         QObject::connect(&creator, &VideoJobCreator::newRenameJob,
                          [this](const QString &from, const QString &to, const QString &, const QString &,
                                 const QString &id) { add(id, "rename", from + " -> " + to); });

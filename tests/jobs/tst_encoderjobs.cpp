@@ -256,6 +256,14 @@ private slots:
             << "--tcfile-in INPUTTIMECODES" << tc << "mp4" << "/work/temp/timecodeV2_P.tc"
             << QStringList{"TIMECODE:CONVERT:/work/temp/timecodeV2_P.tc"} << true;
         QTest::newRow("none to read") << "--tcfile-in INPUTTIMECODES" << "" << "mkv" << "" << QStringList{} << false;
+        // Times the job reads itself: its own step writes the same file.
+        const QString request = "FRAMETIMES mkvextract 0 zero 0 0 0";
+        QTest::newRow("read by the job")
+            << "--tcfile-in INPUTTIMECODES" << request << "mkv" << "/work/temp/timecodeV2_P.tc"
+            << QStringList{"TIMECODE:/work/temp/timecodeV2_P.tc"} << false;
+        QTest::newRow("read by the job, into mp4")
+            << "--tcfile-in INPUTTIMECODES" << request << "mp4" << "/work/temp/timecodeV2_P.tc"
+            << QStringList{"TIMECODE:CONVERT:/work/temp/timecodeV2_P.tc"} << false;
         QTest::newRow("written by x264, mkv")
             << "--tcfile-out \"/t/tc a.txt\"" << "" << "mkv" << "" << QStringList{"TIMECODE:/t/tc a.txt"} << false;
         QTest::newRow("written by x264, mp4") << "--tcfile-out /t/tc.txt" << "" << "mp4" << ""
@@ -281,6 +289,7 @@ private slots:
         Encode encode;
         const QStringList result = encode.run(list, QStringLiteral("/work/temp"));
         QStringList streams = result.mid(1);
+        streams.removeAll("/work/temp/film_P_07.264"); // after the frame times step and its clean-up
         streams.removeAll("/work/temp/film_P_06.264");
         streams.removeAll("/work/temp/film_P_05.264");
         QCOMPARE(streams, entries);
@@ -289,6 +298,17 @@ private slots:
         QCOMPARE(EncoderSubJobTexts::valueOf(call, "--tcfile-in"), tcfileIn);
         QCOMPARE(encode.jobs.text("P_05_create"),
                  created ? "/work/temp/timecodeV2_P.tc ### " + timecodes : QString());
+        // The times never enter a record: the step that reads them names
+        // the source, its track and the file the job's calls name.
+        const bool read = timecodes.startsWith("FRAMETIMES");
+        QCOMPARE(encode.jobs.text("P_05_tc"),
+                 read ? "mkvextract " + quotePath("/media/clip.mkv") + " timestamps_v2 0:"
+                            + quotePath("/work/temp/timecodeV2_P.tc.read") + " ### "
+                            + quotePath("/work/temp/timecodeV2_P.tc") + " ### " + timecodes
+                      : QString());
+        // What the reader wrote goes once the file is written.
+        if (read)
+            QCOMPARE(encode.jobs.text("P_06_cleanUp"), quotePath("/work/temp/timecodeV2_P.tc.read"));
     }
 
     // A target size asks for the bitrate to be recalculated before pass 1.

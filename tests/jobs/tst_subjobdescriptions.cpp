@@ -61,6 +61,9 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
     QTest::newRow("x265 cq") << "x265 --qp 20 x" << "P_01_video" << "encoding video to MPEG-4 HEVC with x265 (1pass constant quantizer)";
     QTest::newRow("vpxenc 2nd") << "vpxenc --passes=2 --pass=2 -o x" << "P_01_video"
                                 << "encoding video to vp8/vp9 with vpxenc (2pass 2nd pass)";
+    QTest::newRow("frame times step")
+        << R"(mkvextract "/i/in ### x.mkv" timestamps_v2 0:"/t/timecodeV2_P.tc.read" ### "/t/timecodeV2_P.tc" ### FRAMETIMES mkvextract 0 zero 0 0 0)"
+        << "P_01_tc" << "reading frame times into timecodeV2_P.tc";
     QTest::newRow("kvazaar") << "kvazaar -i x" << "P_01_video"
                              << "encoding video to MPEG-4 HEVC with Kvazaar (1pass constant quantizer)";
     QTest::newRow("ffmpeg video copy") << "ffmpeg -i x -vcodec copy -an y" << "P_01_video" << "extracting video with ffmpeg";

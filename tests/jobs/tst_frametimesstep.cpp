@@ -1,0 +1,208 @@
+#include "ParentJobRun.h"
+#include "calls/video/FrameTimesRequest.h"
+#include "support/InputComparison.h"
+#include "support/TestMedia.h"
+#include "support/TestNeeds.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString q(const QString &path)
+{
+    return quoted(path);
+}
+
+// The video's presentation times in whole milliseconds, ascending.
+QVector<qint64> videoTimes(const QString &file)
+{
+    const QByteArray out = InputComparison::toolOutput(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                    file});
+    QVector<qint64> times;
+    for (const QByteArray &line : out.split('\n')) {
+        bool ok = false;
+        const double seconds = line.trimmed().toDouble(&ok);
+        if (ok)
+            times << qint64(std::llround(seconds * 1000));
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+FrameTimesRequest request(FrameTimesRequest::Window window, qint64 startMs, qint64 endMs, qint64 shiftMs)
+{
+    FrameTimesRequest r;
+    r.reader = QStringLiteral("mkvextract");
+    r.track = QStringLiteral("0");
+    r.window = window;
+    r.startMs = startMs;
+    r.endMs = endMs;
+    r.shiftMs = shiftMs;
+    return r;
+}
+
+} // namespace
+
+class TestFrameTimesStep : public QObject
+{
+    Q_OBJECT
+private slots:
+    void adjustsWhatTheReaderWrote_data();
+    void adjustsWhatTheReaderWrote();
+    void requestTextReadsBack();
+    void stepReadsTimesAndResultKeepsThem_data();
+    void stepReadsTimesAndResultKeepsThem();
+    void stepWithoutTimesFailsTheJob();
+};
+
+void TestFrameTimesStep::adjustsWhatTheReaderWrote_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<qint64>("startMs");
+    QTest::addColumn<qint64>("endMs");
+    QTest::addColumn<qint64>("shiftMs");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray raw("# timestamp format v2\n120\n153.366667\n200\n\n280.5\n");
+    const auto asRead = int(FrameTimesRequest::Window::AsRead);
+    const auto fromZero = int(FrameTimesRequest::Window::FromZero);
+    const auto cut = int(FrameTimesRequest::Window::Cut);
+    QTest::newRow("as read") << raw << asRead << qint64(0) << qint64(0) << qint64(0)
+                             << QByteArray("# timecode format v2\n120\n153\n200\n281\n");
+    QTest::newRow("from zero") << raw << fromZero << qint64(0) << qint64(0) << qint64(0)
+                               << QByteArray("# timecode format v2\n0\n33\n80\n161\n");
+    QTest::newRow("from zero, sound leads by 300 ms") << raw << fromZero << qint64(0) << qint64(0) << qint64(300)
+                                                       << QByteArray("# timecode format v2\n300\n333\n380\n461\n");
+    // Ten milliseconds either side are kept for rounding.
+    QTest::newRow("cut") << raw << cut << qint64(160) << qint64(271) << qint64(0)
+                         << QByteArray("# timecode format v2\n-7\n40\n121\n");
+    QTest::newRow("presentation order unsorted, damage dropped")
+        << QByteArray("# timestamp format v2\n80\n0\nx\n1e300\n40\r\n") << asRead << qint64(0) << qint64(0)
+        << qint64(0) << QByteArray("# timecode format v2\n0\n40\n80\n");
+}
+
+void TestFrameTimesStep::adjustsWhatTheReaderWrote()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(int, window);
+    QFETCH(qint64, startMs);
+    QFETCH(qint64, endMs);
+    QFETCH(qint64, shiftMs);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(adjustedFrameTimes(raw, request(FrameTimesRequest::Window(window), startMs, endMs, shiftMs)), expected);
+}
+
+void TestFrameTimesStep::requestTextReadsBack()
+{
+    const FrameTimesRequest cut = request(FrameTimesRequest::Window::Cut, 1500, 9000, 120);
+    const FrameTimesRequest back = FrameTimesRequest::fromText(cut.toText());
+    QVERIFY(back.isValid());
+    QCOMPARE(back.toText(), cut.toText());
+    QVERIFY(isFrameTimesRequest(cut.toText()));
+    // Times, other readers and damaged texts are no request.
+    QVERIFY(!isFrameTimesRequest(QStringLiteral("# timecode format v2\n0\n40")));
+    QVERIFY(!FrameTimesRequest::fromText(QStringLiteral("FRAMETIMES sh 0 read 0 0 0")).isValid());
+    QVERIFY(!FrameTimesRequest::fromText(QStringLiteral("FRAMETIMES mkvextract 0;x read 0 0 0")).isValid());
+    QVERIFY(!FrameTimesRequest::fromText(QStringLiteral("FRAMETIMES mkvextract 0 sideways 0 0 0")).isValid());
+    // A track is a number: nothing else reaches the reader's call.
+    FrameTimesRequest odd = cut;
+    odd.track = QStringLiteral("0:/etc/passwd");
+    QVERIFY(odd.readerCall(QStringLiteral("/in.mkv"), QStringLiteral("/t/raw")).isEmpty());
+}
+
+void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem_data()
+{
+    QTest::addColumn<qint64>("shiftMs");
+    QTest::newRow("times as the source has them") << qint64(0);
+    QTest::newRow("picture later by a sound lead-in") << qint64(300);
+}
+
+// The job's own step reads a variable rate's frame times with mkvextract
+// into its time code file, and mkvmerge gives the result exactly those times.
+void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem()
+{
+    QFETCH(qint64, shiftMs);
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "mkvextract", "mkvmerge");
+    // 25 fps for 2 s, then 50 fps.
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("frametimes_step.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=50:duration=4", "-vf",
+         "select='lt(t,2)*not(mod(n,2))+gte(t,2)'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/frame times XXXXXX"));
+    QVERIFY(temp.isValid());
+    const QString timecodes = temp.filePath(QStringLiteral("timecodeV2_P.tc"));
+    const QString result = temp.filePath(QStringLiteral("result.mkv"));
+    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::FromZero, 0, 0, shiftMs);
+    const QString reader = wanted.readerCall(source, timecodes + QStringLiteral(".read"));
+    QVERIFY(!reader.isEmpty());
+
+    QHash<QString, QString> tools;
+    for (const QString &tool : {QStringLiteral("mkvextract"), QStringLiteral("mkvmerge")})
+        tools.insert(tool, QStandardPaths::findExecutable(tool));
+    ParentJobRun run(temp.path(), temp.path(), tools);
+    const QString step =
+        run.add(QStringLiteral("tc"), reader + QStringLiteral(" ### ") + q(timecodes) + QStringLiteral(" ### ")
+                                          + wanted.toText())
+            .id();
+    // As job creation orders them: the reader's list goes once the file is written.
+    run.add(QStringLiteral("cleanUp"), q(timecodes + QStringLiteral(".read")));
+    run.add(QStringLiteral("muxing"),
+            QStringLiteral("mkvmerge -o %1 --timestamps 0:%2 %3").arg(q(result), q(timecodes), q(source)));
+    QVERIFY(run.run(60000));
+    QCOMPARE(run.lastState(step), FINISHED);
+    QVERIFY(run.textsOf(step).contains(QStringLiteral("99 ### creating %1,...").arg(timecodes)));
+    // The file is the job's own; what its reader wrote is gone.
+    QVERIFY(run.handler.tempFiles().values(QStringLiteral("P")).contains(timecodes));
+    QVERIFY(!QFileInfo::exists(timecodes + QStringLiteral(".read")));
+
+    const QVector<qint64> sourceTimes = videoTimes(source);
+    const QVector<qint64> resultTimes = videoTimes(result);
+    QVERIFY(sourceTimes.size() > 100);
+    QCOMPARE(resultTimes.size(), sourceTimes.size());
+    for (int i = 0; i < sourceTimes.size(); ++i) {
+        const qint64 expected = sourceTimes.at(i) - sourceTimes.first() + shiftMs;
+        QVERIFY2(std::abs(resultTimes.at(i) - expected) <= 1,
+                 qPrintable(QStringLiteral("frame %1: %2 ms, source %3 ms")
+                                .arg(i)
+                                .arg(resultTimes.at(i))
+                                .arg(expected)));
+    }
+}
+
+// A reader that leaves no times fails the step: no job goes on with an
+// empty time code file.
+void TestFrameTimesStep::stepWithoutTimesFailsTheJob()
+{
+    REQUIRE_TOOLS("mkvextract");
+    QTemporaryDir temp;
+    const QString timecodes = temp.filePath(QStringLiteral("timecodeV2_P.tc"));
+    const QString notMatroska = temp.filePath(QStringLiteral("plain.mkv"));
+    QFile file(notMatroska);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a Matroska file") > 0);
+    file.close();
+    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::FromZero, 0, 0, 0);
+    const QString mkvextract = QStandardPaths::findExecutable(QStringLiteral("mkvextract"));
+    ParentJobRun run(temp.path(), temp.path(), {{QStringLiteral("mkvextract"), mkvextract}});
+    const QString reader = wanted.readerCall(notMatroska, timecodes + QStringLiteral(".read"));
+    const QString step =
+        run.add(QStringLiteral("tc"), reader + QStringLiteral(" ### ") + q(timecodes) + QStringLiteral(" ### ")
+                                          + wanted.toText())
+            .id();
+    QVERIFY(run.run(30000));
+    QVERIFY(run.lastState(step) != FINISHED);
+    QVERIFY(!QFileInfo::exists(timecodes));
+}
+
+QTEST_GUILESS_MAIN(TestFrameTimesStep)
+#include "tst_frametimesstep.moc"
