@@ -124,10 +124,11 @@ void TestLongVfr::killedLongVariableRateJobIsLoadedAndFinishes()
     QVERIFY2(encodeRecorded(), console.constData());
     first.kill();
     QVERIFY(first.waitForFinished(TestTimeouts::ms(10000)));
-    // The frame times are kept beside the job, not in its records.
+    // The frame times are read by the job into a file of its own, never
+    // into its records.
     QVERIFY2(longestRecord(list) < JobListText::maxRecordLength / 8, qPrintable(QString::number(longestRecord(list))));
-    QStringList kept = QDir(temp).entryList({QStringLiteral("*.data")}, QDir::Files);
-    QCOMPARE(kept.size(), 1);
+    QStringList kept = QDir(temp).entryList({QStringLiteral("*.tc")}, QDir::Files);
+    QVERIFY2(kept.size() == 1, qPrintable(QDir(temp).entryList(QDir::Files).join(QLatin1Char(' '))));
     const qint64 keptSize = QFileInfo(QDir(temp).filePath(kept.first())).size();
     QVERIFY2(keptSize > JobListText::maxRecordLength, qPrintable(QString::number(keptSize)));
 
