@@ -1,5 +1,6 @@
 #include "calls/video/FrameTimesRequest.h"
 
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 
 #include <QStringList>
@@ -28,13 +29,7 @@ QString windowWord(FrameTimesRequest::Window window)
 // Digits only: the track becomes part of the reader's "<track>:<file>".
 bool isTrackNumber(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    return text.size() <= 9 && isDigitsOnly(text);
 }
 
 } // namespace

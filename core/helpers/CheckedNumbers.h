@@ -109,6 +109,19 @@ inline bool readWholeNumber(const QString &text, qint64 minimum, qint64 maximum,
     return true;
 }
 
+// Whether the text is one or more ASCII digits and nothing else (no sign,
+// no blanks): what goes into a tool's "<track>:<file>" as a track number.
+inline bool isDigitsOnly(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 // Whether the text (blanks around it aside) is a finite decimal number;
 // "nan", "inf" and "1e309" are none.
 inline bool isFiniteNumber(const QString &text)

@@ -5,6 +5,7 @@
 #include "calls/muxing/MatroskaTagXml.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
+#include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
@@ -72,17 +73,6 @@ QString attachmentBaseName(const QString &stored)
     if (cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return QString();
     return cleaned;
-}
-
-bool isNonNegativeInteger(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -381,7 +371,7 @@ void VideoJobCreator::createAttachmentExtractionJob(QStringList &attachmentsToMu
         const QString name = attachmentBaseName(fields.value(1));
         const QString path = QDir::cleanPath(joinPath(folder, name));
         const QString quoted = name.isEmpty() ? QString() : quotePath(path);
-        if (!isNonNegativeInteger(attachmentId) || quoted.isEmpty()
+        if (!isDigitsOnly(attachmentId) || quoted.isEmpty()
             || !path.startsWith(QDir::cleanPath(tempPath) + QLatin1Char('/'))) {
             sendMessage(ERROR, MessageText(tr("The attachment %1 cannot be extracted; the input's attachments "
                                               "are left out."))
