@@ -852,8 +852,13 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
 
     if (isTs && type == QLatin1String("Teletext")) {
         extractTeletextSubtitle(stream, m_subtitleId, target);
-    } else if (isTs && type.startsWith(QLatin1String("DVB"))) {
-        refuse(POPUP, MessageText(tr("Vidrax can't extract DVB subtitles.")));
+    } else if ((isTs || isMkv) && isDvbSubtitle(type)) {
+        // A transport stream's stream by its id, a Matroska track by its
+        // place in the file, as the jobs address them.
+        const QString id = isTs ? m_subtitleId : value(stream, "SubtitleOrder").trimmed();
+        m_currentOutput = inFolder(folder, name + flags + QStringLiteral(".mks"));
+        extractDvbSubtitle(input, (isTs ? QStringLiteral("0:i:") : QStringLiteral("0:")) + QString::number(trackNumber(id)),
+                           m_subtitleId, m_currentOutput);
     } else if (isMkv) {
         extractMKVSubtitle(input, m_subtitleId, target);
     } else if (isMp4) {
@@ -1125,6 +1130,24 @@ void SubtitleExtractor::extractTeletextSubtitle(StreamNode *stream, const QStrin
     startTool(QStringLiteral("telxcc"),
               {QStringLiteral("-t"), trackId, QStringLiteral("-i"), argumentPath(stream->input()), QStringLiteral("-o"),
                argumentPath(output)},
+              Completion::Single);
+}
+
+void SubtitleExtractor::extractDvbSubtitle(const QString &input, const QString &map, const QString &trackId,
+                                           const QString &output)
+{
+    // Neither mkvextract nor tsMuxeR takes a DVB subtitle out: ffmpeg copies
+    // it as it is into a Matroska file of its own, which mkvmerge reads.
+    if (toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
+        refuse(ERROR, toolMissing(QStringLiteral("ffmpeg"), trackId, input));
+        return;
+    }
+    if (!clearOwnFiles({output}))
+        return;
+    startTool(QStringLiteral("ffmpeg"),
+              {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+               QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map, QStringLiteral("-c"),
+               QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"), argumentPath(output)},
               Completion::Single);
 }
 

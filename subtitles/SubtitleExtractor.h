@@ -94,6 +94,7 @@ private:
     void extractDVDSubtitle(StreamNode *stream, int title, const QString &output, bool dvdNav);
     void extractVOBSubtitle(const QString &input, const QString &trackId, const QString &output);
     void extractTeletextSubtitle(StreamNode *stream, const QString &trackId, const QString &output);
+    void extractDvbSubtitle(const QString &input, const QString &map, const QString &trackId, const QString &output);
     void extractMP4Subtitle(const QString &input, const QString &trackId, const QString &output);
     void extractMKVSubtitle(const QString &input, const QString &trackId, const QString &output);
     void extractTsSubtitle(StreamNode *stream, const QString &trackId, const QString &frameRate,

@@ -201,23 +201,8 @@ QString TestRealKinds::makeInput(const QString &name)
     }
     if (name == QLatin1String("dvb.ts")) {
         // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg.
-        const QString picture = folder.filePath(QStringLiteral("subtitle.png"));
-        const QString base = folder.filePath(QStringLiteral("subtitle-base.mpg"));
-        const QString spu = folder.filePath(QStringLiteral("subtitle.xml"));
-        const QString withSubtitle = folder.filePath(QStringLiteral("subtitle.mpg"));
-        if (!runTool(QStringLiteral("ffmpeg"),
-                     QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
-                         + lavfi(QStringLiteral("color=c=black:s=320x180,drawbox=x=40:y=140:w=240:h=24:color=white:t=fill"))
-                         + split("-frames:v 1 -pix_fmt rgb24") + QStringList{picture})
-            || !runTool(QStringLiteral("ffmpeg"),
-                        QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
-                            + lavfi(QStringLiteral("testsrc2=size=320x180:rate=25:duration=6"))
-                            + split("-c:v mpeg2video -f vob") + QStringList{base})
-            || !ProgramRun::writeFile(spu, "<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:03.00\" image=\""
-                                               + picture.toUtf8()
-                                               + "\" transparent=\"000000\" force=\"yes\"/></stream></subpictures>\n")
-            || !runTool(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), spu}, {}, base,
-                        withSubtitle))
+        const QString withSubtitle = TestMedia::dvdSubtitleProgramStream(QStringLiteral("320x180"), 6);
+        if (withSubtitle.isEmpty())
             return QString();
         return TestMedia::makeClip(
             QStringLiteral("realkinds-dvb.ts"),

@@ -13,6 +13,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -107,6 +108,8 @@ private slots:
     void refusals();
     void mp4TextTrackByFFmpeg_data();
     void mp4TextTrackByFFmpeg();
+    void dvbSubtitleByFFmpeg_data();
+    void dvbSubtitleByFFmpeg();
     void idxRepair_data();
     void idxRepair();
     void vobSubPairJudgedByItsFiles_data();
@@ -439,7 +442,8 @@ void SubtitleExtractorTest::refusals_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("message");
-    QTest::newRow("DVB") << "/m/a.ts" << "DVB Subtitle" << "1" << "Vidrax can't extract DVB subtitles.";
+    QTest::newRow("DVB without ffmpeg") << "/m/a.ts" << "DVB Subtitle" << "1"
+                                        << "ffmpeg, which takes it out, is not installed.";
     // Today's MediaInfo gives the codec id: no Blu-ray subtitle, no meta file.
     QTest::newRow("DVB or teletext by codec id") << "/m/a.ts" << "6" << "259"
                                                  << "Vidrax takes no DVB or teletext subtitles out of a transport stream.";
@@ -518,6 +522,51 @@ void SubtitleExtractorTest::mp4TextTrackByFFmpeg()
     QVERIFY2(text.contains("00:00:00,200 --> 00:00:00,900\nFirst line")
                  && text.contains("00:00:01,100 --> 00:00:01,800\nSecond line"),
              text.constData());
+    QVERIFY(ProgramFiles::contains(file));
+}
+
+void SubtitleExtractorTest::dvbSubtitleByFFmpeg_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::newRow("transport stream") << "ts";
+    QTest::newRow("Matroska") << "mkv";
+}
+
+// A user's single extraction of a DVB subtitle: ffmpeg copies it into a
+// Matroska file of its own, as the jobs do, where mkvextract and tsMuxeR
+// take none out.
+void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
+{
+    QFETCH(QString, container);
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "spumux");
+    const QString dvd = TestMedia::dvdSubtitleProgramStream("160x120", 4);
+    QVERIFY(!dvd.isEmpty());
+    const QString input =
+        TestMedia::makeClip("dvb." + container, {"-i", dvd, "-map", "0:v", "-map", "0:s", "-c:v", "copy", "-c:s", "dvbsub",
+                                                 "-metadata:s:s:0", "language=ger"});
+    QVERIFY(!input.isEmpty());
+    // The transport stream's subtitle by its stream id, as the analysis
+    // gives it; the Matroska one by its place.
+    const QJsonObject subtitle = TestMedia::probe(input).value("streams").toArray().at(1).toObject();
+    QCOMPARE(subtitle.value("codec_name").toString(), QString("dvb_subtitle"));
+    const QString id = container == "ts" ? QString::number(subtitle.value("id").toString().toInt(nullptr, 16)) : "2";
+    auto node = subtitleStream(input, {{"SubtitleID", id}, {"SubtitleOrder", "1"}, {"Typ", "DVB Subtitle"},
+                                       {"Language", "ger"}, {"default", "false"}, {"forced", "false"}});
+    QTemporaryDir out;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
+    extractor.setTool("mkvextract", "/bin/false");
+    extractor.setTool("skipSubtitle", "false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), true, QString(), false);
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.single.count(), 1);
+    // A Matroska track is named by its place, as mkvextract addresses it.
+    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger.mks");
+    QCOMPARE(ends.single.first().at(0).toString(), file);
+    const QJsonArray streams = TestMedia::probe(file).value("streams").toArray();
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams.at(0).toObject().value("codec_name").toString(), QString("dvb_subtitle"));
     QVERIFY(ProgramFiles::contains(file));
 }
 

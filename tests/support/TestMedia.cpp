@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <QtDebug>
 
+#include <functional>
+
 namespace TestMedia {
 
 namespace {
@@ -32,7 +34,10 @@ QString cachedName(const QString &fileName, const QString &key)
 }
 
 // Runs a tool to its end; false (with *problem filled) unless it exited with 0.
-bool runTool(const QString &name, const QStringList &arguments, QByteArray *output, QString *problem)
+// stdin comes from inputFile (the null device when empty); stdout goes into
+// outputFile when one is given.
+bool runTool(const QString &name, const QStringList &arguments, QByteArray *output, QString *problem,
+             const QString &inputFile = QString(), const QString &outputFile = QString())
 {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
@@ -40,7 +45,9 @@ bool runTool(const QString &name, const QStringList &arguments, QByteArray *outp
         return false;
     }
     QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardInputFile(inputFile.isEmpty() ? QProcess::nullDevice() : inputFile);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         *problem = QStringLiteral("%1 did not start: %2").arg(name, process.errorString());
@@ -128,14 +135,18 @@ QString auxiliaryFile(const QString &fileName, const QByteArray &content)
     return path;
 }
 
-QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
+namespace {
+
+// Makes a cached file once: write fills the partial file it is given, which
+// then takes the file's name by an atomic rename, so one that exists is
+// complete.
+QString makeCached(const QString &fileName, const QString &key,
+                   const std::function<bool(const QString &partial, QString *problem)> &write)
 {
     const QString dir = folder();
     if (dir.isEmpty())
         return fail(fileName, QStringLiteral("no media folder"));
-    const QString target = QDir(dir).filePath(cachedName(fileName, digest(ffmpegArgs.join(QChar(0)).toUtf8())));
-    // A clip only ever appears under its name by an atomic rename, so one that
-    // exists is complete.
+    const QString target = QDir(dir).filePath(cachedName(fileName, key));
     if (QFileInfo::exists(target))
         return target;
 
@@ -156,17 +167,52 @@ QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
     partial.close();
 
     QString problem;
-    const QStringList arguments = QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"}
-                                  + ffmpegArgs + QStringList{partial.fileName()};
-    if (!runTool(QStringLiteral("ffmpeg"), arguments, nullptr, &problem))
+    if (!write(partial.fileName(), &problem))
         return fail(fileName, problem);
     if (QFileInfo(partial.fileName()).size() == 0)
-        return fail(fileName, QStringLiteral("ffmpeg wrote nothing"));
+        return fail(fileName, QStringLiteral("nothing was written"));
     if (!partial.rename(target))
         return fail(fileName, QStringLiteral("cannot rename to %1: %2").arg(target, partial.errorString()));
     // The file now carries the clip's name; it must outlive this object.
     partial.setAutoRemove(false);
     return target;
+}
+
+} // namespace
+
+QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
+{
+    return makeCached(fileName, digest(ffmpegArgs.join(QChar(0)).toUtf8()),
+                      [&ffmpegArgs](const QString &partial, QString *problem) {
+                          const QStringList arguments = QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"}
+                                                        + ffmpegArgs + QStringList{partial};
+                          return runTool(QStringLiteral("ffmpeg"), arguments, nullptr, problem);
+                      });
+}
+
+QString dvdSubtitleProgramStream(const QString &size, int seconds)
+{
+    const QString picture = makeClip(QStringLiteral("subtitle-picture.png"),
+                                     {"-f", "lavfi", "-i",
+                                      QStringLiteral("color=c=black:s=%1,drawbox=x=40:y=ih-40:w=iw-80:h=24:color=white:t=fill")
+                                          .arg(size),
+                                      "-frames:v", "1", "-pix_fmt", "rgb24"});
+    const QString base = makeClip(QStringLiteral("subtitle-base.mpg"),
+                                  {"-f", "lavfi", "-i",
+                                   QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-c:v",
+                                   "mpeg2video", "-f", "vob"});
+    if (picture.isEmpty() || base.isEmpty())
+        return QString();
+    const QByteArray spu = "<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:03.00\" image=\""
+                           + picture.toUtf8() + "\" transparent=\"000000\" force=\"yes\"/></stream></subpictures>\n";
+    const QString description = auxiliaryFile(QStringLiteral("subtitle.xml"), spu);
+    if (description.isEmpty())
+        return QString();
+    return makeCached(QStringLiteral("subtitled.mpg"), digest(base.toUtf8() + spu),
+                      [&](const QString &partial, QString *problem) {
+                          return runTool(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), description},
+                                         nullptr, problem, base, partial);
+                      });
 }
 
 QString mkvClip()

@@ -36,6 +36,11 @@ QString interlacedClip();
 // stem, so a changed recipe never reads a stale clip.
 QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 
+// An MPEG program stream (MPEG-2 video of the given size, 25 fps, seconds
+// long) with one DVD subtitle made by spumux, a white bar shown from 1 s to
+// 3 s: what ffmpeg turns into a DVB subtitle with "-c:s dvbsub".
+QString dvdSubtitleProgramStream(const QString &size, int seconds);
+
 // Writes a small input file (subtitles, chapter metadata) into the cache
 // folder, named from fileName plus a digest of its content, and returns its path.
 QString auxiliaryFile(const QString &fileName, const QByteArray &content);
