@@ -101,6 +101,13 @@ QString ffmpegNoAudioNoSubtitles()
     return QStringLiteral(" -an -sn");
 }
 
+QString ffmpegAudioGapFilling()
+{
+    // Only gaps past aresample's hard-compensation limit (0.1 s) are filled;
+    // the start stays where the stream's first sample is.
+    return QStringLiteral("-af aresample=async=1");
+}
+
 void appendTrimmedIfNotEmpty(QStringList &arguments, const QString &text)
 {
     const QString trimmed = text.trimmed();

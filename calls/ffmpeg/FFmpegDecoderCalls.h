@@ -62,6 +62,10 @@ bool isUsableFFmpegId(const QString &ffmpegID);
 QString ffmpegThreadsOption(const MiscModelJobElement &misc);
 QString ffmpegProbeOptions(const QString &path);
 QString ffmpegNoAudioNoSubtitles();
+// The audio filter that keeps a decoded stream on its packet times: a gap
+// inside the stream (a lost signal in a recording) comes out as silence of
+// its length instead of closing up, so the sound after it stays in sync.
+QString ffmpegAudioGapFilling();
 
 // Appends the trimmed text as one element when it is not empty.
 void appendTrimmedIfNotEmpty(QStringList &arguments, const QString &text);

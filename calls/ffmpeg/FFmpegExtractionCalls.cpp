@@ -237,6 +237,7 @@ QString ffmpegRawDecode(const QStringList &audioEntry, const MainModelJobElement
     arguments << QStringLiteral("-i ") + quotedInput;
     appendTrimmedIfNotEmpty(arguments, streamMap);
     appendTrimmedIfNotEmpty(arguments, selection);
+    arguments << ffmpegAudioGapFilling();
     arguments << QStringLiteral("-ac ") + channels << QStringLiteral("-ar ") + sampleRate;
     if (soxOutput) {
         arguments << QStringLiteral("-f sox");

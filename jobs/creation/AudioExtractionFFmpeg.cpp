@@ -113,12 +113,19 @@ void adjustWmaOutputForMatroska(const QString &jobOutput, const QString &format,
 // the one offset the muxer applies, whatever start the container kept.
 // Only where the muxer reads Matroska (mkvmerge, or ffmpeg for mp4) and no
 // step after the copy reads the file as an elementary stream.
+// A stream copied to be encoded anew goes into such a file too: the decoder
+// (ffmpeg or mplayer) reads Matroska, and ffmpeg fills the gap with silence
+// from the packets' times.
 bool copiesIntoTimedFile(const QString &jobOutput, const MiscModelJobElement &misc, bool passthrough,
                          bool delayCut, const QString &format)
 {
     // TrueHD and DTS-HD may go on to a step that takes their core out.
-    if (!passthrough || delayCut || misc.noMuxAndSplit || isPcmLikeFormat(format)
-        || format.contains(QLatin1String("true"), Qt::CaseInsensitive) || format == QLatin1String("dts-hd"))
+    if (delayCut || isPcmLikeFormat(format) || format.contains(QLatin1String("true"), Qt::CaseInsensitive)
+        || format == QLatin1String("dts-hd"))
+        return false;
+    if (!passthrough)
+        return true;
+    if (misc.noMuxAndSplit)
         return false;
     return isMatroskaFile(jobOutput) || (isMp4File(jobOutput) && misc.mp4FFmpegMuxing);
 }
@@ -356,6 +363,12 @@ QString AudioJobCreator::continueAfterFFmpegExtraction(QString &input, QStringLi
     }
     input = entry.value(Input);
     replaceEntryInput(entry, extracted);
+    // The Matroska copy that is decoded next holds the one stream: the
+    // source's stream id would select nothing in it.
+    if (!passthrough && extracted.endsWith(QLatin1String(".mka"), Qt::CaseInsensitive)) {
+        setValue(entry, FFmpegId, QString());
+        setValue(entry, StreamIndex, QStringLiteral("0"));
+    }
     extractionHelper(mainElement, miscElement, entry, extracted, workingFolder, outputFolder, cutApplied,
                      parentJobId);
     return extracted;

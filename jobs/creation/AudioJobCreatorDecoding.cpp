@@ -189,7 +189,7 @@ void AudioJobCreator::ffmpegTo(const MainModelJobElement &mainElement, QStringLi
             output.clear();
             return;
         }
-        arguments << QStringLiteral("-i ") + quotedInput;
+        arguments << QStringLiteral("-i ") + quotedInput << ffmpegAudioGapFilling();
     }
     const int before = arguments.size();
     addFfmpegCodecOptions(miscElement, entry, arguments, channels);

@@ -93,6 +93,7 @@ QString AudioJobCreator::createFFmpegAudioEncodingJob(const MainModelJobElement 
             appendTrimmedIfNotEmpty(arguments,
                                     ffmpegSetSelection(mainElement, Entry::value(entry, Entry::Length).toDouble(),
                                                        cutApplied));
+        arguments << ffmpegAudioGapFilling();
     }
     const int before = arguments.size();
     addFfmpegEncodingOptions(miscElement, format, entry, arguments, output);

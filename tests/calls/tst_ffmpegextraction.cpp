@@ -404,17 +404,17 @@ private slots:
         QTest::addColumn<bool>("lavThreads");
         QTest::addColumn<QString>("expected");
         QTest::newRow("sox format") << "/m/a b.ac3" << false << true << false
-                                    << "ffmpeg -y -threads 1 -v -10 -i \"/m/a b.ac3\" -ac 6 -ar 48000 -f sox -";
+                                    << "ffmpeg -y -threads 1 -v -10 -i \"/m/a b.ac3\" -af aresample=async=1 -ac 6 -ar 48000 -f sox -";
         QTest::newRow("sox wins over wav") << "/m/a.ac3" << true << true << false
-                                           << "ffmpeg -y -threads 1 -v -10 -i \"/m/a.ac3\" -ac 6 -ar 48000 -f sox -";
+                                           << "ffmpeg -y -threads 1 -v -10 -i \"/m/a.ac3\" -af aresample=async=1 -ac 6 -ar 48000 -f sox -";
         QTest::newRow("wav") << "/m/a.ac3" << true << false << false
-                             << "ffmpeg -y -threads 1 -v -10 -i \"/m/a.ac3\" -ac 6 -ar 48000 -acodec pcm_s16le -f wav -";
+                             << "ffmpeg -y -threads 1 -v -10 -i \"/m/a.ac3\" -af aresample=async=1 -ac 6 -ar 48000 -acodec pcm_s16le -f wav -";
         QTest::newRow("raw pcm") << " /m/a.ac3 " << false << false << true
-                                 << "ffmpeg -y -threads 4 -v -10 -i \"/m/a.ac3\" -ac 6 -ar 48000 -acodec pcm_s16le "
+                                 << "ffmpeg -y -threads 4 -v -10 -i \"/m/a.ac3\" -af aresample=async=1 -ac 6 -ar 48000 -acodec pcm_s16le "
                                     "-f s16le -";
         QTest::newRow("transport stream is probed longer")
             << "/m/a.m2ts" << false << true << false
-            << "ffmpeg -y -analyzeduration 100M -probesize 100M -threads 1 -v -10 -i \"/m/a.m2ts\" -ac 6 -ar 48000 "
+            << "ffmpeg -y -analyzeduration 100M -probesize 100M -threads 1 -v -10 -i \"/m/a.m2ts\" -af aresample=async=1 -ac 6 -ar 48000 "
                "-f sox -";
     }
     void rawDecodeTexts()
@@ -447,7 +447,7 @@ private slots:
         bool cutUsed = false;
         const QString call = ffmpegRawDecode(audioEntry(QStringLiteral("/m/a.ac3"), "2", "48000", "120"), main,
                                              MiscModelJobElement(), false, true, cutUsed);
-        QCOMPARE(call, QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/a.ac3\" -ss 10 -t 50 -ac 2 -ar 48000 -f sox -"));
+        QCOMPARE(call, QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/a.ac3\" -ss 10 -t 50 -af aresample=async=1 -ac 2 -ar 48000 -f sox -"));
         QVERIFY(cutUsed);
 
         // Without a cut nothing is added, and a cut flag already set stays set.

@@ -56,6 +56,7 @@ struct Row
     const char *name;
     const char *input;
     const char *container;
+    const char *settings = ""; // beyond the run's own, "; "-separated
 };
 
 const Row rows[] = {
@@ -72,6 +73,9 @@ const Row rows[] = {
     {"Vorbis started late by WebM, mp4", "late-vorbis.webm", "mp4"},
     {"transport stream whose sound drops out for a second, mkv", "sound-gap.ts", "mkv"},
     {"transport stream whose sound drops out for a second, mp4", "sound-gap.ts", "mp4"},
+    // Decoded for the encoder, the gap comes out as silence of its length.
+    {"transport stream whose sound drops out for a second, sound made AAC, mkv", "sound-gap.ts", "mkv",
+     "AudioModel/reencodeAudio=true; AudioModel/audioTargetFormat=aac"},
 };
 
 constexpr double clipSeconds = 6;
@@ -171,7 +175,7 @@ void TestRealTiming::initTestCase()
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     for (const Row &row : rows)
-        m_table.addRun(row.name, row.input, row.container, "").subtitlesPassedThrough = false;
+        m_table.addRun(row.name, row.input, row.container, row.settings).subtitlesPassedThrough = false;
     m_table.runAll();
 }
 
@@ -199,7 +203,8 @@ void TestRealTiming::keepsTime()
     const QString reference = m_table.references.value(inputName, run.input);
     const QStringList differences = RealInputRuns::markedResultDifferences(InputComparison::read(reference),
                                                                            InputComparison::read(output));
-    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
+    QVERIFY2(differences.isEmpty(),
+             qPrintable(differences.join(QStringLiteral("\n")) + QStringLiteral("\n") + run.console.right(3000)));
 }
 
 QTEST_GUILESS_MAIN(TestRealTiming)

@@ -469,12 +469,12 @@ private slots:
         const QStringList entry = entryWith({"12=120"});
         bool cutApplied = false;
         QCOMPARE(creator.rawDecodeCall(false, entry, main, miscFor(folder()), true, false, cutApplied),
-                 QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -ss 10 -t 50 -ac 2 -ar 48000 "
+                 QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -ss 10 -t 50 -af aresample=async=1 -ac 2 -ar 48000 "
                                 "-acodec pcm_s16le -f wav - | "));
         QVERIFY(cutApplied);
         // A second head of the same entry reads what was already cut.
         QCOMPARE(creator.rawDecodeCall(false, entry, main, miscFor(folder()), false, true, cutApplied),
-                 QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -ac 2 -ar 48000 -f sox - | "));
+                 QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -af aresample=async=1 -ac 2 -ar 48000 -f sox - | "));
         QVERIFY(cutApplied);
     }
 
@@ -506,7 +506,7 @@ private slots:
             return;
         }
         QCOMPARE(head, "ffmpeg -y -threads 1 -v -10 -i " + CommandText::quote(entry.at(0)) + ' ' + map
-                           + "-ac 2 -ar 48000 -f sox - | ");
+                           + "-af aresample=async=1 -ac 2 -ar 48000 -f sox - | ");
     }
 
     // ---- sox -------------------------------------------------------------------------------
@@ -581,7 +581,7 @@ private slots:
         MiscModelJobElement misc = miscFor(QString());
         const QStringList plain = entryWith({});
         const QStringList downmix = entryWith({"3=6", "16=toStereo"});
-        const QString decode = QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -ac 6 -ar 48000 -f sox -");
+        const QString decode = QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -af aresample=async=1 -ac 6 -ar 48000 -f sox -");
         const QString sox = QStringLiteral("sox --ignore-length --buffer 524288 -S -t sox -");
         const QString remix = QStringLiteral(" remix -m 1v0.3694,3v0.2612,5v0.3694 2v0.3694,3v0.2612,6v0.3694");
         bool cutApplied = false;
@@ -590,7 +590,7 @@ private slots:
         creator.createRawToXfromSox(main, misc, downmix, cutApplied, call);
         QCOMPARE(call, decode + " | " + sox + " -b 16 -t wav -" + remix + " | ");
         creator.createRawToXfromSox(main, misc, plain, cutApplied, call);
-        QCOMPARE(call, QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -ac 2 -ar 48000 -acodec pcm_s16le "
+        QCOMPARE(call, QStringLiteral("ffmpeg -y -threads 1 -v -10 -i \"/m/in.ac3\" -af aresample=async=1 -ac 2 -ar 48000 -acodec pcm_s16le "
                                       "-f wav - | "));
 
         QStringList arguments;
@@ -775,17 +775,17 @@ private slots:
 
         const QString mkv = QStringLiteral("/o/movie.mkv");
         QTest::newRow("mp3 straight") << QStringList{"7=true"} << mkv << false << "/w/a.mp3" << QStringList{"J_01_audio"}
-                                      << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -c:a libmp3lame -b:a 192k -minrate "
+                                      << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -af aresample=async=1 -c:a libmp3lame -b:a 192k -minrate "
                                          "192k -maxrate 192k -ac 2 -ar 48000 -f mp3 -write_xing 0 \"/w/a.mp3\""
                                       << "/w/a.mp3";
         QTest::newRow("pcm gets wav") << QStringList{"2=pcm", "4=quality", "5=16bit Little Endian"} << mkv << true
                                       << "/w/a.pcm" << QStringList{"J_01_audio", "J_02_cleanUp"}
-                                      << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -acodec pcm_s16le -ac 2 -ar 48000 "
+                                      << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -af aresample=async=1 -acodec pcm_s16le -ac 2 -ar 48000 "
                                          "\"/w/a.wav\""
                                       << "/w/a.wav";
         QTest::newRow("alac gets m4a") << QStringList{"2=aac", "34=alac", "6="} << mkv << false << "/w/a.aac"
                                        << QStringList{"J_01_audio"}
-                                       << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -c:a alac -ac 2 -ar 48000 \"/w/a.m4a\""
+                                       << "ffmpeg -y -threads 1 -i \"/m/in.ac3\" -af aresample=async=1 -c:a alac -ac 2 -ar 48000 \"/w/a.m4a\""
                                        << "/w/a.m4a";
         QTest::newRow("downmix through sox: ffmpeg writes the downmixed count")
             << QStringList{"2=ogg", "4=quality", "5=3", "6=ogg", "3=6", "16=toStereo"} << mkv << false << "/w/a.ogg"

@@ -250,8 +250,9 @@ private slots:
 
     // A copied stream that the muxer takes as it is keeps its packets'
     // times (a gap inside it, a jump after a priming packet) in a Matroska
-    // audio file that starts at 0, where the muxer reads Matroska; where a
-    // later step or muxer needs the elementary stream it stays one.
+    // audio file that starts at 0, where the muxer reads Matroska, and so
+    // does one copied to be decoded and encoded anew; where a later step or
+    // muxer needs the elementary stream it stays one.
     void copiedStreamKeepsItsTimes_data()
     {
         QTest::addColumn<QString>("jobOutput");
@@ -264,7 +265,7 @@ private slots:
         QTest::newRow("into mp4 muxed by ffmpeg") << "movie.mp4" << true << QStringList{"13=aac"} << ".mka";
         QTest::newRow("into mp4 muxed by MP4Box") << "movie.mp4" << false << QStringList{"13=aac"} << ".aac";
         QTest::newRow("into m2ts") << "movie.m2ts" << false << QStringList() << ".ac3";
-        QTest::newRow("re-encoded") << "movie.mkv" << false << QStringList{"2=mp3", "4=bitrate"} << ".ac3";
+        QTest::newRow("re-encoded") << "movie.m2ts" << false << QStringList{"2=mp3", "4=bitrate"} << ".mka";
         QTest::newRow("dts-hd whose core may be taken out") << "movie.mkv" << false << QStringList{"13=dts-hd"}
                                                             << ".dts";
     }
