@@ -73,6 +73,8 @@ const Row rows[] = {
     {"Vorbis started late by WebM, mp4", "late-vorbis.webm", "mp4"},
     {"transport stream whose sound drops out for a second, mkv", "sound-gap.ts", "mkv"},
     {"transport stream whose sound drops out for a second, mp4", "sound-gap.ts", "mp4"},
+    // LAME's encoder delay, which the mp4's edit list skips, counted once.
+    {"mp4 with primed MP3, mkv", "mp3.mp4", "mkv"},
     // Decoded for the encoder, the gap comes out as silence of its length.
     {"transport stream whose sound drops out for a second, sound made AAC, mkv", "sound-gap.ts", "mkv",
      "AudioModel/reencodeAudio=true; AudioModel/audioTargetFormat=aac"},
@@ -130,6 +132,10 @@ QString TestRealTiming::makeInput(const QString &name)
         return clip(QStringLiteral("realtiming-fragmented.mp4"),
                     markedSources(QStringLiteral("30"), 44100) + split(h264)
                         + split("-c:a aac -movflags frag_keyframe+empty_moov+default_base_moof"));
+    }
+    if (name == QLatin1String("mp3.mp4")) {
+        return clip(QStringLiteral("realtiming-mp3.mp4"),
+                    markedSources(QStringLiteral("25"), 44100) + split(h264) + split("-c:a libmp3lame -b:a 128k"));
     }
     if (name == QLatin1String("camera.wmv")) {
         return clip(QStringLiteral("realtiming-camera.wmv"),
