@@ -465,7 +465,10 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
                                                      file.isDefault || (audioIndex == 0 && !defaultSet), file.forced);
         }
         ++audioIndex;
-        if (state.movOutput && file.path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
+        // A Matroska copy of a track may hold FLAC as well.
+        if (state.movOutput
+            && (file.path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive)
+                || file.path.endsWith(QLatin1String(".mka"), Qt::CaseInsensitive)))
             state.experimentalAudio = true;
         if (!file.keep)
             state.cleanUp << file.path;

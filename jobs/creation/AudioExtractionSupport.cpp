@@ -157,3 +157,28 @@ QString dvdAudioIdOption(const QStringList &entry)
 {
     return mplayerAudioIdOption(withPlainDvdAudioId(entry), false);
 }
+
+// A copied stream that goes into the result as it is keeps its packets'
+// times in a Matroska audio file: a bare elementary stream would close up
+// a gap inside the stream (a loss of signal, the jump after an encoder's
+// priming packet) and the muxer would place every packet after it too
+// early. The file starts at 0 on its own clock, so the delay in its name is
+// the one offset the muxer applies, whatever start the container kept.
+// Only where the muxer reads Matroska (mkvmerge, or ffmpeg for mp4) and no
+// step after the copy reads the file as an elementary stream.
+// A stream copied to be encoded anew goes into such a file too: the decoder
+// (ffmpeg or mplayer) reads Matroska, and ffmpeg fills the gap with silence
+// from the packets' times.
+bool copiesIntoTimedFile(const QString &jobOutput, const MiscModelJobElement &misc, bool passthrough,
+                         bool delayCut, const QString &format)
+{
+    // TrueHD and DTS-HD may go on to a step that takes their core out.
+    if (delayCut || isPcmLikeFormat(format) || format.contains(QLatin1String("true"), Qt::CaseInsensitive)
+        || format == QLatin1String("dts-hd"))
+        return false;
+    if (!passthrough)
+        return true;
+    if (misc.noMuxAndSplit)
+        return false;
+    return isMatroskaFile(jobOutput) || (isMp4File(jobOutput) && misc.mp4FFmpegMuxing);
+}

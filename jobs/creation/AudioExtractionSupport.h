@@ -27,6 +27,14 @@ QString emitExtractionAndContinue(AudioJobCreator &creator, const MainModelJobEl
 // replaced; extension holds its "." or is empty.
 QString withExtension(const QString &path, const QString &extension);
 
+// Whether a copied stream goes into a Matroska audio file of its own, which
+// keeps its packets' times (a gap inside it, the jump after a priming
+// packet) and starts at 0, instead of a bare elementary stream: where the
+// muxer takes it as it is and reads Matroska, or where it is decoded to be
+// encoded anew; never where a later step needs the elementary stream.
+bool copiesIntoTimedFile(const QString &jobOutput, const MiscModelJobElement &misc, bool passthrough,
+                         bool delayCut, const QString &format);
+
 // Replaces the entry's input (position 0) with the extracted file.
 void replaceEntryInput(QStringList &entry, const QString &output);
 

@@ -5,6 +5,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
+#include "jobs/creation/AudioExtractionSupport.h"
 #include "jobs/creation/AudioQueueEntry.h"
 
 using namespace AudioQueueEntry;
@@ -138,6 +139,13 @@ QString AudioJobCreator::extractAudio(bool mpls, bool decodeToPCMNeeded, bool ch
     }
     if (matroskaCut)
         return cutAudioWithMkvmerge(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
+    // mkvextract writes bare elementary streams, which close up a gap inside
+    // a track: ffmpeg copies such a track into a timed Matroska file.
+    if (mkvextract && value(entry, Latm) != QLatin1String("true")
+        && copiesIntoTimedFile(jobOutput(), miscElement, value(entry, EncodingMode) == passthroughText(),
+                               checkUseDelayCut(entry, miscElement), value(entry, InputFormat).trimmed().toLower())
+        && (!value(entry, FFmpegId).trimmed().isEmpty() || !value(entry, StreamIndex).trimmed().isEmpty()))
+        return extractAudioWithFFmpeg(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
     if (mkvextract)
         return extractAudioWithMkvextract(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
     if (needsFFmpeg)

@@ -75,6 +75,9 @@ const Row rows[] = {
     {"transport stream whose sound drops out for a second, mp4", "sound-gap.ts", "mp4"},
     // LAME's encoder delay, which the mp4's edit list skips, counted once.
     {"mp4 with primed MP3, mkv", "mp3.mp4", "mkv"},
+    // The same recording kept in Matroska, whose tracks mkvextract would
+    // take out as bare streams.
+    {"Matroska whose sound drops out for a second, mp4", "sound-gap.mkv", "mp4"},
     // Decoded for the encoder, the gap comes out as silence of its length.
     {"transport stream whose sound drops out for a second, sound made AAC, mkv", "sound-gap.ts", "mkv",
      "AudioModel/reencodeAudio=true; AudioModel/audioTargetFormat=aac"},
@@ -136,6 +139,12 @@ QString TestRealTiming::makeInput(const QString &name)
     if (name == QLatin1String("mp3.mp4")) {
         return clip(QStringLiteral("realtiming-mp3.mp4"),
                     markedSources(QStringLiteral("25"), 44100) + split(h264) + split("-c:a libmp3lame -b:a 128k"));
+    }
+    if (name == QLatin1String("sound-gap.mkv")) {
+        const QString recording = makeInput(QStringLiteral("sound-gap.ts"));
+        return recording.isEmpty() ? QString()
+                                   : clip(QStringLiteral("realtiming-gap.mkv"),
+                                          QStringList{QStringLiteral("-i"), recording} + split("-map 0 -c copy"));
     }
     if (name == QLatin1String("camera.wmv")) {
         return clip(QStringLiteral("realtiming-camera.wmv"),

@@ -311,13 +311,18 @@ private slots:
         QTest::addColumn<QString>("misc");
         QTest::addColumn<QStringList>("programs");
         const Values mp3{{TargetFormat, "mp3"}, {Encoder, "LAME"}, {EncodingMode, "bitrate"}, {BitrateOrQuality, "128"}};
-        QTest::newRow("Matroska pass-through: mkvextract only")
+        // ffmpeg copies a Matroska track into a Matroska audio file that keeps
+        // its packets' times; mkvextract would write a bare stream.
+        QTest::newRow("Matroska pass-through: ffmpeg's timed copy only")
             << "/in/a.mkv" << Values{{EncodingMode, AudioJobCreator::passthroughText()}, {Encoder, ""}} << ""
+            << QStringList{"audio: ffmpeg"};
+        QTest::newRow("Matroska TrueHD pass-through: mkvextract only")
+            << "/in/a.mkv" << Values{{EncodingMode, AudioJobCreator::passthroughText()}, {InputFormat, "TrueHD"}} << ""
             << QStringList{"audio: mkvextract"};
         QTest::newRow("Matroska to mp3 with lame: extract, decode, encode, clean up")
-            << "/in/a.mkv" << mp3 << "lame" << QStringList{"audio: mkvextract", "audio: ffmpeg | lame", "cleanUp"};
+            << "/in/a.mkv" << mp3 << "lame" << QStringList{"audio: ffmpeg", "audio: ffmpeg | lame", "cleanUp"};
         QTest::newRow("lame missing: ffmpeg encodes")
-            << "/in/a.mkv" << mp3 << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
+            << "/in/a.mkv" << mp3 << "" << QStringList{"audio: ffmpeg", "audio: ffmpeg", "cleanUp"};
         QTest::newRow("Matroska from chapter 2: mkvmerge cut")
             << "/in/a.mkv" << mp3 << "lame chapter"
             << QStringList{"audio: mkvmerge", "audio: mkvextract", "audio: ffmpeg | lame", "cleanUp", "cleanUp"};
@@ -342,10 +347,10 @@ private slots:
             << QStringList{"audio: ffmpeg"};
         QTest::newRow("ogg without oggenc: ffmpeg")
             << "/in/a.mkv" << Values{{TargetFormat, "ogg"}, {Encoder, "ogg"}, {EncodingMode, "quality"}, {BitrateOrQuality, "3"}}
-            << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
+            << "" << QStringList{"audio: ffmpeg", "audio: ffmpeg", "cleanUp"};
         QTest::newRow("AAC with FDK in quality mode: ffmpeg encodes")
             << "/in/a.mkv" << Values{{TargetFormat, "aac"}, {Encoder, "FDK"}, {EncodingMode, "quality"}, {BitrateOrQuality, "3"}}
-            << "" << QStringList{"audio: mkvextract", "audio: ffmpeg", "cleanUp"};
+            << "" << QStringList{"audio: ffmpeg", "audio: ffmpeg", "cleanUp"};
         QTest::newRow("AC-3 target with lavc: ffmpeg reads the container")
             << "/in/a.AVI" << Values{{TargetFormat, "ac3"}, {Encoder, ""}, {EncodingMode, "bitrate"}, {BitrateOrQuality, "384"}}
             << "lavc" << QStringList{"audio: ffmpeg"};
