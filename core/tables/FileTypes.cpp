@@ -316,6 +316,12 @@ bool isRawAudioFile(const QString &path)
     return endsWithEntryOf(unquotePath(path), rawAudioFiles) && !oggFileHoldsVideo(path)
            && !fileHoldsSeveralSoundTracks(path);
 }
+bool isAnimatedPictureFormat(const QString &format)
+{
+    const QString name = format.trimmed();
+    return name.compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("APNG"), Qt::CaseInsensitive) == 0;
+}
 bool isRawSubtitleFile(const QString &path) { return endsWithEntryOf(path, rawSubtitleFiles); }
 
 QStringList collectFontFiles(const QString &folder)
