@@ -5,14 +5,24 @@
 
 #include "audio/AudioModel.h"
 #include "audio/AudioQueueEntry.h"
+#include "calls/decoder/DecoderChoice.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/ContainerNode.h"
+#include "core/inputtree/StreamNode.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/models/GlobalDataModel.h"
+#include "encoders/cuda/cudaH264Model.h"
+#include "encoders/divx265/DivX265Model.h"
+#include "encoders/kvazaar/KvazaarModel.h"
+#include "encoders/prores/ProResModel.h"
+#include "encoders/vpx/VP8Model.h"
+#include "encoders/x264/x264Model.h"
+#include "encoders/x265/x265Model.h"
+#include "encoders/xvid/XvidModel.h"
 #include "gui/simplemode/SimpleModeTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -278,6 +288,22 @@ QString VidraxMainWindow::missingSubtitleNotice(const QList<ContainerNode *> &in
         .arg(result);
 }
 
+QString VidraxMainWindow::hdrNotice() const
+{
+    const StreamNode *stream = currentVideoStream();
+    const QString handling = m_mainTabModel->getString(QStringLiteral("videoHandling"));
+    const QHash<QString, const VidraxModel *> encoders{
+        {QStringLiteral("x264"), m_x264Model},     {QStringLiteral("Xvid"), m_xvidModel},
+        {QStringLiteral("VP8/9"), m_vp8Model},     {QStringLiteral("x265"), m_x265Model},
+        {QStringLiteral("Kvazaar"), m_kvazaarModel}, {QStringLiteral("ProRes"), m_proResModel},
+        {QStringLiteral("CUDA H.264"), m_cudaH264Model}, {QStringLiteral("DivX265"), m_divX265Model}};
+    const VidraxModel *encoder = encoders.value(handling);
+    if (!stream || !encoder)
+        return QString();
+    return hdrRouteNotice(hdrRoute(encoder, stream), stream->input(),
+                          stream->getValue(QStringLiteral("Color Transfer")), handling);
+}
+
 void VidraxMainWindow::noticeWhatJobsLeaveOut()
 {
     ContainerNode *current = m_mainTab ? m_mainTab->currentContainerNode() : nullptr;
@@ -286,7 +312,7 @@ void VidraxMainWindow::noticeWhatJobsLeaveOut()
     QList<ContainerNode *> inputs = jobInputContainers();
     if (inputs.isEmpty())
         inputs << current;
-    QStringList notices{missingAudioNotice(inputs), missingSubtitleNotice(inputs)};
+    QStringList notices{hdrNotice(), missingAudioNotice(inputs), missingSubtitleNotice(inputs)};
     notices.removeAll(QString());
     if (notices.isEmpty())
         return;

@@ -747,6 +747,9 @@ private:
     void noticeWhatJobsLeaveOut();
     QString missingAudioNotice(const QList<ContainerNode *> &inputs) const;
     QString missingSubtitleNotice(const QList<ContainerNode *> &inputs) const;
+    // Whether the encoder keeps an HDR source's picture as HDR or it is
+    // tone-mapped to SDR; empty for SDR sources and passthrough.
+    QString hdrNotice() const;
     // The audio queue holds something the container's job takes.
     bool jobTakesAudioOf(const ContainerNode *container) const;
     bool jobTakesSubtitlesOf(const ContainerNode *container) const;

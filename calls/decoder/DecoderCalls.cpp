@@ -14,7 +14,6 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 
-#include <QDir>
 #include <QObject>
 
 namespace {
@@ -227,14 +226,11 @@ QString generateDecoderCall(VideoCallContext &context)
         sendMessage(ERROR, QObject::tr("Problem generating decoder call!"), decoder);
         return QString();
     }
-    if (decoder == QLatin1String("ffmpeg") && toneMapsToSdr(context)) {
-        const QString transfer = context.videoStream->getValue(QStringLiteral("Color Transfer")).trimmed();
-        sendMessage(LOG | CONSOLE,
-                    MessageText(QObject::tr("%1 is HDR video (%2); %3 writes 8-bit SDR here, so the picture is "
-                                            "converted to SDR (BT.709) by tone mapping."))
-                        .arg(QDir::toNativeSeparators(context.videoStream->input()), transfer,
-                             name == QLatin1String("x265Model") ? QStringLiteral("x265") : QStringLiteral("x264")));
-    }
+    // The window says at "Add to Queue" what becomes of an HDR picture; the
+    // job's trace keeps it beside the call.
+    sendMessage(JOBS, QStringLiteral(" HDR route"),
+                hdrRouteNotice(hdrRoute(encoder, context.videoStream), context.videoStream->input(),
+                               context.videoStream->getValue(QStringLiteral("Color Transfer")), name));
     if (decoder == QLatin1String("x264") || name == QLatin1String("x264Model")) {
         // A mencoder call piped through ffmpeg's pixel-format conversion hands x264 ffmpeg's output.
         const QString decodedBy = convertsPixelFormat(call) ? QStringLiteral("ffmpeg") : decoder;

@@ -10,6 +10,7 @@
 #include "encoders/VuiColorRules.h"
 #include "filtering/FilteringModel.h"
 
+#include <QDir>
 #include <QObject>
 
 namespace {
@@ -34,10 +35,11 @@ bool hasSubtitleToEmbed(const VidraxModel *subtitleModel)
 }
 
 // Pictures mencoder's demuxers hand on as nothing: palette GIFs, whose
-// frames it drops as too small, so only ffmpeg reads them with their times.
+// frames it drops as too small, and animated PNGs, so only ffmpeg reads them
+// with their times.
 bool onlyFFmpegReads(const StreamNode *stream)
 {
-    return stream->getValue(QStringLiteral("Format")).trimmed().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0;
+    return isAnimatedPictureFormat(stream->getValue(QStringLiteral("Format")));
 }
 
 bool needsMencoder(const VideoCallContext &context, const QString &input, bool ffmpeg32, bool usesAvisynth,
@@ -205,16 +207,34 @@ bool isFFmpegDeinterlacer(const QString &deinterlacer)
     return ffmpegDeinterlacers.contains(deinterlacer);
 }
 
+HdrRoute hdrRoute(const VidraxModel *encoder, const StreamNode *stream)
+{
+    if (!encoder || !stream || !isHdrTransfer(stream->getValue(QStringLiteral("Color Transfer"))))
+        return HdrRoute::NotHdr;
+    const QString name = encoder->objectName();
+    const bool keeps = name == QLatin1String("ProResModel")
+                       || (name == QLatin1String("x265Model")
+                           && encoder->getString(QStringLiteral("videoInputDepth")) != QLatin1String("8-bit"));
+    return keeps ? HdrRoute::Kept : HdrRoute::ToneMapped;
+}
+
+QString hdrRouteNotice(HdrRoute route, const QString &input, const QString &transfer, const QString &encoderLabel)
+{
+    const QString name = QDir::toNativeSeparators(input);
+    if (route == HdrRoute::Kept)
+        return QObject::tr("%1 is HDR video (%2); %3 keeps its HDR: the result is flagged with the source's "
+                           "colours.")
+            .arg(name, transfer.trimmed(), encoderLabel);
+    if (route == HdrRoute::ToneMapped)
+        return QObject::tr("%1 is HDR video (%2); %3 writes 8-bit SDR here, so the picture is converted to SDR "
+                           "(BT.709) by tone mapping.")
+            .arg(name, transfer.trimmed(), encoderLabel);
+    return QString();
+}
+
 bool toneMapsToSdr(const VideoCallContext &context)
 {
-    if (!context.model || !context.videoStream)
-        return false;
-    // x264 here writes 8 bits only; x265 keeps HDR at 10 bits and more.
-    const QString encoder = context.model->objectName();
-    const bool eightBits = encoder == QLatin1String("x264Model")
-                           || (encoder == QLatin1String("x265Model")
-                               && context.model->getString(QStringLiteral("videoInputDepth")) == QLatin1String("8-bit"));
-    return eightBits && isHdrTransfer(context.videoStream->getValue(QStringLiteral("Color Transfer")));
+    return hdrRoute(context.model, context.videoStream) == HdrRoute::ToneMapped;
 }
 
 bool isCutting(const VidraxModel *filteringModel)
@@ -260,8 +280,15 @@ QString getDecoderName(const VideoCallContext &context, bool usesAvisynth, bool 
         sendMessage(JOBS, QStringLiteral(" needs ffmpeg since only it reads the input's pictures,.."));
         ffmpegNeeded = true;
     }
-    if (!usesAvisynth && toneMapsToSdr(context)) {
+    // mencoder encodes Xvid itself: an ffmpeg in front of it tone-maps.
+    const HdrRoute hdr = hdrRoute(context.model, context.videoStream);
+    if (!usesAvisynth && hdr == HdrRoute::ToneMapped && context.model->objectName() != QLatin1String("xvidModel")) {
         sendMessage(JOBS, QStringLiteral(" needs ffmpeg for tone mapping,.."));
+        ffmpegNeeded = true;
+    }
+    // mencoder's raw output is 8 bits; ffmpeg hands ProRes the 10 bits.
+    if (!usesAvisynth && hdr == HdrRoute::Kept && context.model->objectName() == QLatin1String("ProResModel")) {
+        sendMessage(JOBS, QStringLiteral(" needs ffmpeg to keep HDR,.."));
         ffmpegNeeded = true;
     }
     if (!usesAvisynth && endsWithNoCase(input, ".y4m")) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class StreamNode;
 struct VideoCallContext;
 class VidraxModel;
 
@@ -16,8 +17,20 @@ QString getDecoderName(const VideoCallContext &context, bool usesAvisynth, bool 
 // The deinterlacers ffmpeg can run as decoder; every other one needs mencoder.
 bool isFFmpegDeinterlacer(const QString &deinterlacer);
 
-// Whether the picture of a PQ or HLG source is tone-mapped to BT.709 SDR on
-// its way to an encoder that writes 8 bits (x264 here, x265 set to 8 bits).
+// What becomes of a PQ or HLG source's picture with an encoder and its
+// settings: none for an SDR source or no encoder (passthrough copies it);
+// kept where the encoder takes 10 bits and the colour description (x265 at
+// 10 bits and more, ProRes through ffmpeg); every other encoder here writes
+// 8 bits, so the picture is tone-mapped to BT.709 SDR on its way.
+enum class HdrRoute { NotHdr, Kept, ToneMapped };
+HdrRoute hdrRoute(const VidraxModel *encoder, const StreamNode *stream);
+
+// The line "Add to Queue" says of the route: which was done and why; empty
+// for NotHdr. encoderLabel is the encoder as the window names it.
+QString hdrRouteNotice(HdrRoute route, const QString &input, const QString &transfer, const QString &encoderLabel);
+
+// Whether the picture of the context's source is tone-mapped to BT.709 SDR
+// on its way to the encoder.
 bool toneMapsToSdr(const VideoCallContext &context);
 
 // True when the filtering model asks for a cut that differs from the

@@ -286,7 +286,7 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
 QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
                           const VidraxModel *filteringModel, bool cutting, bool ffmpegHasLibBluray,
                           bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator,
-                          const QString &constantRate)
+                          const QString &constantRate, bool toneMapToSdr)
 {
     const QString input = stream->input();
     const QString threads = ffmpegThreadsOption(misc);
@@ -299,7 +299,15 @@ QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const M
     if (constantRate.isEmpty())
         call += inputRateOption(stream);
     call += inputPart + ffmpegNoAudioNoSubtitles();
-    call += constantRate.isEmpty() ? QStringLiteral(" -vsync 0") : QStringLiteral(" -vf fps=") + constantRate;
+    QStringList filters;
+    if (toneMapToSdr)
+        filters << ffmpegToneMappingToSdr();
+    if (!constantRate.isEmpty())
+        filters << QStringLiteral("fps=") + constantRate;
+    if (!filters.isEmpty())
+        call += QStringLiteral(" -vf ") + filters.join(QLatin1Char(','));
+    if (constantRate.isEmpty())
+        call += QStringLiteral(" -vsync 0");
     if (!scriptCutsItself(avisynthFileGenerator))
         call += ffmpegChapterCut(stream, filteringModel, cutting);
     call += pixelFormat + QStringLiteral(" -f rawvideo -");

@@ -28,11 +28,12 @@ QString generateFFmpegVideoDecoderCall(const StreamNode *stream, const MiscModel
 // The decoder of a Blu-ray playlist that mencoder cannot read; with a
 // constant rate, the decoder in front of mencoder that makes a variable rate
 // constant (mencoder, reading a stream with B-frames, can't place its frames
-// by their times).
+// by their times); with toneMapToSdr, the decoder in front of mencoder that
+// tone-maps an HDR picture to SDR.
 QString ffmpegMplsDecoder(const StreamNode *stream, int videoTitleCount, const MiscModelJobElement &misc,
                           const VidraxModel *filteringModel, bool cutting, bool ffmpegHasLibBluray,
                           bool usesAvisynth, const AvisynthFileGenerator *avisynthFileGenerator,
-                          const QString &constantRate = QString());
+                          const QString &constantRate = QString(), bool toneMapToSdr = false);
 
 // The second process of a mencoder | ffmpeg pipe: reads mencoder's raw frames
 // on standard input and writes them in the encoder's format. mencoder has

@@ -1,6 +1,7 @@
 #include "calls/mencoder/MencoderDecoderCall.h"
 
 #include "avisynth/AvisynthFileGenerator.h"
+#include "calls/decoder/DecoderChoice.h"
 #include "calls/ffmpeg/FFmpegDecoderCalls.h"
 #include "calls/mencoder/MencoderCutSelection.h"
 #include "calls/mencoder/MencoderFilterChain.h"
@@ -57,6 +58,7 @@ struct MencoderCall
     bool dvdCutByFrames = false;                 // mencoder reads the DVD title from its start
     QString playlistDecoderCall;
     QString constantRate;                        // a variable rate made constant in front of mencoder
+    bool toneMapToSdr = false;                   // an HDR picture tone-mapped in front of mencoder
     QString titleText;
     int titleNumber = 0;
     QString format;
@@ -156,18 +158,21 @@ bool mencoderSetVariables(MencoderCall &call, bool cutting)
         && call.main.ffmpegHasLibBluray && !call.misc.mplayerHasLibBluray) {
         sendMessage(JOBS, QStringLiteral(" Generating main decoder call with ffmpeg"));
         call.playlistDecoderCall = ffmpegMplsDecoder(call.stream, call.main.videoStreamCount, call.misc, call.filtering,
-                                                     cutting, call.main.ffmpegHasLibBluray, false, nullptr);
+                                                     cutting, call.main.ffmpegHasLibBluray, false, nullptr, QString(),
+                                                     call.toneMapToSdr);
         if (call.playlistDecoderCall.isEmpty())
             return false;
-    } else if (!call.constantRate.isEmpty() && !call.main.DVDSupport) {
+    } else if ((!call.constantRate.isEmpty() || call.toneMapToSdr) && !call.main.DVDSupport) {
         // mencoder places the frames of a stream with B-frames by their
         // decoding order, so its own repeating and dropping misses the
         // frame times: ffmpeg makes the rate constant and mencoder takes the
-        // frames one for one.
+        // frames one for one. mencoder has no tone mapping: ffmpeg in front
+        // turns an HDR picture into SDR.
         sendMessage(JOBS, QStringLiteral(" Making the variable frame rate constant with ffmpeg"), call.constantRate);
+        sendMessage(JOBS, QStringLiteral(" Tone mapping with ffmpeg"), call.toneMapToSdr);
         call.playlistDecoderCall = ffmpegMplsDecoder(call.stream, call.main.videoStreamCount, call.misc, call.filtering,
                                                      cutting, call.main.ffmpegHasLibBluray, false, nullptr,
-                                                     call.constantRate);
+                                                     call.constantRate, call.toneMapToSdr);
         if (call.playlistDecoderCall.isEmpty())
             return false;
     }
@@ -325,10 +330,13 @@ QString rawInputOptions(const MencoderCall &call)
                                .arg(width, height));
         return QString();
     }
-    // The frames come at the constant rate they were made to.
-    const QString ratePart = call.constantRate.isEmpty()
-        ? QString()
-        : QStringLiteral(":fps=") + QString::number(fractionToDouble(call.constantRate), 'g', 8);
+    // The frames come at the constant rate they were made to, or at the
+    // source's own, which the raw frames don't carry.
+    QString rate = call.constantRate;
+    if (rate.isEmpty() && call.toneMapToSdr)
+        rate = call.stream->getValue(QStringLiteral("Frame rate")).trimmed();
+    const double fps = rate.isEmpty() ? 0 : fractionToDouble(rate);
+    const QString ratePart = fps > 0 ? QStringLiteral(":fps=") + QString::number(fps, 'g', 8) : QString();
     return QStringLiteral(" -cache 102400 -demuxer rawvideo -rawvideo w=") + QString::number(width.trimmed().toInt())
         + QStringLiteral(":h=") + QString::number(height.trimmed().toInt()) + formatPart + ratePart;
 }
@@ -531,6 +539,7 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
             sendMessage(JOBS, QStringLiteral(" no usable rate to make the variable frame rate constant"));
     }
 
+    call.toneMapToSdr = toneMapsToSdr(context);
     if (!usesAvisynth) {
         if (!mencoderSetVariables(call, cutting))
             return QString();

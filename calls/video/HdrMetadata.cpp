@@ -1,5 +1,6 @@
 #include "calls/video/HdrMetadata.h"
 
+#include "core/CommandText.h"
 #include "core/inputtree/StreamNode.h"
 #include "encoders/VuiColorRules.h"
 
@@ -175,6 +176,51 @@ QStringList x265ColourArguments(const StreamNode *stream, bool toneMappedToSdr)
         arguments << QStringLiteral("--hdr10");
     }
     return arguments;
+}
+
+QStringList sdrColourArguments(const QString &encoderName, bool vp9)
+{
+    if (encoderName == QLatin1String("KvazaarModel"))
+        return {QStringLiteral("--colorprim"), QStringLiteral("bt709"),   QStringLiteral("--transfer"),
+                QStringLiteral("bt709"),       QStringLiteral("--colormatrix"), QStringLiteral("bt709")};
+    // VP9 signals only the matrix; VP8 nothing.
+    if (encoderName == QLatin1String("VP8Model") && vp9)
+        return {QStringLiteral("--color-space=bt709")};
+    return {};
+}
+
+QString withColourArguments(const QString &call, const QStringList &arguments, QString *error)
+{
+    QString problem;
+    QStringList args = CommandText::splitArguments(call, &problem);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return QString();
+    }
+    const auto optionName = [](const QString &argument) { return argument.section(QLatin1Char('='), 0, 0); };
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (!arguments.at(i).startsWith(QLatin1String("--")))
+            continue;
+        const bool joined = arguments.at(i).contains(QLatin1Char('='));
+        const QString name = optionName(arguments.at(i));
+        for (int j = args.size() - 1; j >= 0; --j) {
+            if (optionName(args.at(j)) != name || joined != args.at(j).contains(QLatin1Char('=')))
+                continue;
+            args.erase(args.begin() + j, args.begin() + qMin(args.size(), j + (joined ? 1 : 2)));
+        }
+    }
+    int output = args.indexOf(QStringLiteral("-o"));
+    if (output < 0)
+        output = args.indexOf(QStringLiteral("--output"));
+    if (output < 0)
+        return call;
+    for (int j = 0; j < arguments.size(); ++j)
+        args.insert(output + j, arguments.at(j));
+    const QString joined = CommandText::join(args, &problem);
+    if (joined.isEmpty() && error)
+        *error = problem;
+    return joined;
 }
 
 } // namespace HdrMetadata

@@ -28,4 +28,17 @@ QString x265MaxCll(const QString &maxCll, const QString &maxFall);
 // to SDR on its way, BT.709 throughout.
 QStringList x265ColourArguments(const StreamNode *stream, bool toneMappedToSdr);
 
+// The options that flag a tone-mapped picture as BT.709 for an encoder
+// (model object name) that says colours in options of its own, in the form
+// it takes them: Kvazaar's VUI, vpxenc's VP9 colour space. Empty where the
+// encoder writes no colour description (VP8, Xvid, the hardware encoders)
+// or describes the picture itself (x264, x265).
+QStringList sdrColourArguments(const QString &encoderName, bool vp9);
+
+// An encoder call with arguments in place of the options of the same names
+// it held ("--x v" and "--x=v" forms), set in front of its output option
+// ("-o" or "--output"). Empty, with error set, when the call can't be read
+// or stored again; unchanged when it has no output option.
+QString withColourArguments(const QString &call, const QStringList &arguments, QString *error);
+
 } // namespace HdrMetadata

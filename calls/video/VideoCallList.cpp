@@ -423,9 +423,32 @@ QStringList generateX265Call(VideoCallContext &context, bool &flag)
     return calls;
 }
 
+namespace {
+
+// A picture tone-mapped on its way is flagged BT.709, whatever the
+// encoder's colour settings say of the source.
+QStringList flaggedAsSdr(const VideoCallContext &context, QStringList calls)
+{
+    if (calls.isEmpty() || !toneMapsToSdr(context))
+        return calls;
+    const QStringList colour = HdrMetadata::sdrColourArguments(
+        modelName(context), context.model->getString(QStringLiteral("codecChoice")) == QLatin1String("VP9"));
+    for (int i = 2; !colour.isEmpty() && i < calls.size(); ++i) {
+        QString error;
+        calls[i] = HdrMetadata::withColourArguments(calls.at(i), colour, &error);
+        if (calls.at(i).isEmpty()) {
+            sendMessage(ERROR, MessageText(QObject::tr("The encoder call cannot be stored: %1")).arg(error));
+            return {};
+        }
+    }
+    return calls;
+}
+
+} // namespace
+
 QStringList generateKvazaarCall(VideoCallContext &context, bool &flag)
 {
-    return pipedEncoderCallList(context, flag, generateKvazaarCommandLine, false, false);
+    return flaggedAsSdr(context, pipedEncoderCallList(context, flag, generateKvazaarCommandLine, false, false));
 }
 
 QStringList generateDivX265Call(VideoCallContext &context, bool &flag)
@@ -436,7 +459,7 @@ QStringList generateDivX265Call(VideoCallContext &context, bool &flag)
 QStringList generateVP8Call(VideoCallContext &context, bool &flag)
 {
     sendMessage(JOBS, QStringLiteral("generate VP8-/VP9-call,..."));
-    return pipedEncoderCallList(context, flag, generateVP8CommandLine, false, true);
+    return flaggedAsSdr(context, pipedEncoderCallList(context, flag, generateVP8CommandLine, false, true));
 }
 
 QStringList generateCudaH264Call(VideoCallContext &context, bool &flag)

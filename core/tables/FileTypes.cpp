@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 bool endsWithEntryOf(const QString &text, const QStringList &extensions)
@@ -165,20 +167,20 @@ bool isFlvFile(const QString &path) { return isKindOf(path, flvExtensions, {Cont
 bool isRawOutputFile(const QString &path) { return hasExtensionIn(path, rawOutputExtensions); }
 
 bool isRawVideoFile(const QString &path) { return endsWithEntryOf(unquotePath(path), rawVideoFiles); }
-bool oggFileHoldsVideo(const QString &path)
+namespace {
+
+// The packets on the first pages of an Ogg file's streams, which name their
+// codecs: every stream begins with a page marked as its first (bit 2 of the
+// header type) ahead of all other pages.
+QList<QByteArray> oggFirstPackets(const QString &file)
 {
-    const QString file = unquotePath(path);
     if (containerSignatureOf(file) != ContainerSignature::Ogg)
-        return false;
+        return {};
     QFile reader(file);
     if (!reader.open(QIODevice::ReadOnly))
-        return false;
-    // Every stream of an Ogg file begins with a page marked as its first
-    // (bit 2 of the header type) ahead of all other pages; the packet on it
-    // names the codec.
+        return {};
     const QByteArray head = reader.read(64 * 1024);
-    static const QByteArray videoCodecs[] = {QByteArray("\x80theora"), QByteArray("OVP80"), QByteArray("BBCD"),
-                                             QByteArray("\x80" "daala"), QByteArray("\x01video")};
+    QList<QByteArray> packets;
     int page = 0;
     while (page + 27 <= head.size() && head.mid(page, 4) == "OggS") {
         const bool first = (quint8(head.at(page + 5)) & 0x02) != 0;
@@ -189,20 +191,136 @@ bool oggFileHoldsVideo(const QString &path)
         const int body = page + 27 + segments;
         if (!first)
             break;
+        packets << head.mid(body, qMin(bodySize, 16));
+        page = body + bodySize;
+    }
+    return packets;
+}
+
+// The size and type of the ISO media box at offset; false past the end or
+// for a size that can't be.
+bool readIsoBox(QFile &reader, qint64 offset, qint64 end, qint64 &size, QByteArray &type, int &header)
+{
+    if (offset + 8 > end || !reader.seek(offset))
+        return false;
+    const QByteArray bytes = reader.read(16);
+    if (bytes.size() < 8)
+        return false;
+    const auto number = [&bytes](int at, int length) {
+        qint64 value = 0;
+        for (int i = 0; i < length; ++i)
+            value = (value << 8) | quint8(bytes.at(at + i));
+        return value;
+    };
+    size = number(0, 4);
+    type = bytes.mid(4, 4);
+    header = 8;
+    if (size == 1) {
+        if (bytes.size() < 16)
+            return false;
+        size = number(8, 8);
+        header = 16;
+    } else if (size == 0) {
+        size = end - offset;
+    }
+    return size >= header && offset + size <= end;
+}
+
+// The sound tracks of an ISO media file: the "trak" boxes of its movie box
+// whose handler is "soun". Only box headers and the handlers are read,
+// wherever the movie box lies.
+int isoSoundTrackCount(const QString &file)
+{
+    if (containerSignatureOf(file) != ContainerSignature::IsoMedia)
+        return 0;
+    QFile reader(file);
+    if (!reader.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 fileEnd = reader.size();
+    qint64 size = 0;
+    QByteArray type;
+    int header = 0;
+    qint64 movie = 0;
+    while (readIsoBox(reader, movie, fileEnd, size, type, header) && type != "moov")
+        movie += size;
+    if (type != "moov")
+        return 0;
+    const qint64 movieEnd = movie + size;
+    // Each level keeps its own box: the walk below reads the boxes inside.
+    struct Box
+    {
+        qint64 size = 0;
+        QByteArray type;
+        int header = 0;
+    };
+    const auto walk = [&reader](qint64 from, qint64 end, const std::function<bool(qint64, const Box &)> &each) {
+        Box box;
+        for (qint64 at = from; readIsoBox(reader, at, end, box.size, box.type, box.header); at += box.size) {
+            if (!each(at, box))
+                return;
+        }
+    };
+    int tracks = 0;
+    walk(movie + header, movieEnd, [&](qint64 track, const Box &trak) {
+        if (trak.type != "trak")
+            return true;
+        walk(track + trak.header, track + trak.size, [&](qint64 media, const Box &mdia) {
+            if (mdia.type != "mdia")
+                return true;
+            walk(media + mdia.header, media + mdia.size, [&](qint64 at, const Box &box) {
+                // version and flags, pre_defined, then the handler type
+                if (box.type == "hdlr" && reader.seek(at + box.header + 8) && reader.read(4) == "soun")
+                    ++tracks;
+                return true;
+            });
+            return false;
+        });
+        return true;
+    });
+    return tracks;
+}
+
+} // namespace
+
+bool oggFileHoldsVideo(const QString &path)
+{
+    static const QByteArray videoCodecs[] = {QByteArray("\x80theora"), QByteArray("OVP80"), QByteArray("BBCD"),
+                                             QByteArray("\x80" "daala"), QByteArray("\x01video")};
+    for (const QByteArray &packet : oggFirstPackets(unquotePath(path))) {
         for (const QByteArray &codec : videoCodecs) {
-            if (head.mid(body, codec.size()) == codec)
+            if (packet.startsWith(codec))
                 return true;
         }
-        page = body + bodySize;
     }
     return false;
 }
 
+bool fileHoldsSeveralSoundTracks(const QString &path)
+{
+    const QString file = unquotePath(path);
+    if (isoSoundTrackCount(file) > 1)
+        return true;
+    // A skeleton stream describes the others and holds no sound.
+    int streams = 0;
+    for (const QByteArray &packet : oggFirstPackets(file))
+        streams += packet.startsWith("fishead") || packet.startsWith("fisbone") ? 0 : 1;
+    return streams > 1;
+}
+
 // A name of the audio files' table says raw audio, unless the file is an Ogg
-// file that carries a picture (Theora or VP8 beside its sound).
+// file that carries a picture (Theora or VP8 beside its sound) or a file of
+// several sound tracks (an m4a or Ogg file of two languages), which is read
+// as the container it is.
 bool isRawAudioFile(const QString &path)
 {
-    return endsWithEntryOf(unquotePath(path), rawAudioFiles) && !oggFileHoldsVideo(path);
+    return endsWithEntryOf(unquotePath(path), rawAudioFiles) && !oggFileHoldsVideo(path)
+           && !fileHoldsSeveralSoundTracks(path);
+}
+bool isAnimatedPictureFormat(const QString &format)
+{
+    const QString name = format.trimmed();
+    return name.compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("APNG"), Qt::CaseInsensitive) == 0;
 }
 bool isRawSubtitleFile(const QString &path) { return endsWithEntryOf(path, rawSubtitleFiles); }
 

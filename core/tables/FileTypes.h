@@ -50,7 +50,12 @@ bool isRawVideoFile(const QString &path);
 bool isRawAudioFile(const QString &path);
 // An existing Ogg file one of whose streams is a video stream.
 bool oggFileHoldsVideo(const QString &path);
+// An existing ISO media (mp4, m4a) or Ogg file of more than one sound track.
+bool fileHoldsSeveralSoundTracks(const QString &path);
 bool isRawSubtitleFile(const QString &path);
+// A stream format (as the analysis names it) of animated pictures whose
+// frames carry their own delays and only ffmpeg reads: GIF and APNG.
+bool isAnimatedPictureFormat(const QString &format);
 
 // Names of the .ttf, then .otf, then .ttc files of the folder.
 QStringList collectFontFiles(const QString &folder);

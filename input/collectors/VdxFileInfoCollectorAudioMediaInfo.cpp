@@ -214,6 +214,12 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_delayOnly"), QStringLiteral("Audio only delay"));
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("video_delay"), QStringLiteral("Video only delay"));
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_title"), QStringLiteral("Title"));
+    // MediaInfo names no track of some containers (an Ogg file's): the name
+    // ffprobe read for the stream stands then.
+    const auto probed = numbered ? m_streamTimings.streams.constFind(ffmpegIndex) : m_streamTimings.streams.cend();
+    if (valueOf(stream, QStringLiteral("Title")).trimmed().isEmpty() && probed != m_streamTimings.streams.cend()
+        && !probed->title.isEmpty())
+        addOrOverwriteValue(stream, QStringLiteral("Title"), probed->title);
 }
 
 void VdxFileInfoCollector::addStreamProgram(DataNode *stream, int ffmpegIndex)

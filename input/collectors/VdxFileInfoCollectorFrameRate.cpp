@@ -341,10 +341,10 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
 
 bool VdxFileInfoCollector::timesFromOwnDelays(DataNode *stream) const
 {
-    // Every GIF frame carries its own delay, which no analyser's rate tells:
-    // ffmpeg lists the frames' times and they decide the mode.
-    return valueOf(stream, QStringLiteral("Format")).trimmed().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0
-           && !m_originalRateChosen && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
+    // Every GIF or APNG frame carries its own delay, which no analyser's rate
+    // tells: ffmpeg lists the frames' times and they decide the mode.
+    return isAnimatedPictureFormat(valueOf(stream, QStringLiteral("Format"))) && !m_originalRateChosen
+           && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
 }
 
 bool VdxFileInfoCollector::leaveFrameTimesToJob(DataNode *stream, const QString &mkvTrackId)

@@ -390,6 +390,10 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
         sendMessage(ANALYSIS, QStringLiteral("ffmpeg, set mkvID(1): ") + mkvId + QStringLiteral(" for videoID: ") + id);
     }
     overwriteValueIfNull(analyser, QStringLiteral("Format"), QStringLiteral("video_format"), stream);
+    // MediaInfo names an animated PNG a PNG picture; ffmpeg reads its
+    // frames, each with its own delay, as it reads a GIF's.
+    if (analyser->value(QStringLiteral("video_format")).trimmed() == QLatin1String("apng"))
+        addOrOverwriteValue(stream, QStringLiteral("Format"), QStringLiteral("APNG"));
     overwriteValueIfNull(analyser, QStringLiteral("Bit rate"), QStringLiteral("video_bitrate"), stream);
     overwriteValueIfNull(analyser, QStringLiteral("Frame rate"), QStringLiteral("video_fps"), stream);
     if (!childOf(stream, QStringLiteral("Frame rate mode")))
@@ -410,6 +414,12 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     if (!childOf(stream, QStringLiteral("Needs YUY2")))
         addOrOverwriteValue(stream, QStringLiteral("Needs YUY2"), QStringLiteral("false"));
     DataNode *frameCount = childOf(stream, QStringLiteral("Frame count"));
+    // An animated picture has no length a header gives: the frames ffmpeg
+    // lists are counted.
+    if (!frameCount && timesFromOwnDelays(stream)) {
+        startTimeCodeExtraction(input, stream, false, false, QString(), QString(), id);
+        return;
+    }
     if (!frameCount) {
         sendMessage(ERROR, frameCountUnknown(input, stream, 1));
         abortAnalysis();

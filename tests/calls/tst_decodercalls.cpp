@@ -1,6 +1,7 @@
 #include "DecoderCallFixture.h"
 
 #include "calls/decoder/DecoderCalls.h"
+#include "calls/decoder/DecoderChoice.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/MessageTypes.h"
@@ -34,6 +35,8 @@ private slots:
     void chosenDecoderBuildsItsCall();
     void incompleteContextIsAnError_data();
     void incompleteContextIsAnError();
+    void hdrIsKeptOrToneMappedPerEncoder_data();
+    void hdrIsKeptOrToneMappedPerEncoder();
 };
 
 void TestDecoderCalls::outputColorSpace_data()
@@ -324,6 +327,74 @@ void TestDecoderCalls::incompleteContextIsAnError()
     QVERIFY(generateDecoderCall(context).isEmpty());
     QCOMPARE(messages.texts(ERROR), QStringList{error});
     QCOMPARE(fixture.encoder->getString(QStringLiteral("decodedBy")), QStringLiteral("mencoder"));
+}
+
+void TestDecoderCalls::hdrIsKeptOrToneMappedPerEncoder_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<int>("route");
+    QTest::addColumn<QString>("chain"); // the programs of the decoder call, in order
+
+    using L = QStringList;
+    const int sdr = int(HdrRoute::NotHdr);
+    const int kept = int(HdrRoute::Kept);
+    const int mapped = int(HdrRoute::ToneMapped);
+    // Every encoder the settings offer: only those that take 10 bits and
+    // the colour description keep HDR; every other one gets SDR, tone-mapped
+    // by ffmpeg, also in front of mencoder where mencoder encodes.
+    QTest::newRow("x264, PQ") << "x264Model" << L{} << "PQ" << mapped << "ffmpeg";
+    QTest::newRow("x264, HLG") << "x264Model" << L{} << "HLG" << mapped << "ffmpeg";
+    QTest::newRow("x264, SDR") << "x264Model" << L{} << "BT.709" << sdr << "x264";
+    QTest::newRow("8-bit x265, PQ") << "x265Model" << L{} << "PQ" << mapped << "ffmpeg";
+    QTest::newRow("10-bit x265, PQ") << "x265Model" << L{"e:videoInputDepth=10-bit"} << "PQ" << kept << "ffmpeg";
+    QTest::newRow("12-bit x265, HLG") << "x265Model" << L{"e:videoInputDepth=12-bit"} << "HLG" << kept
+                                      << "ffmpeg";
+    QTest::newRow("ProRes, PQ") << "ProResModel" << L{} << "PQ" << kept << "ffmpeg";
+    QTest::newRow("ProRes, HLG, with a filter only mencoder has")
+        << "ProResModel" << L{"f:telecine=true"} << "HLG" << kept << "ffmpeg";
+    QTest::newRow("VP9, PQ") << "VP8Model" << L{"e:codecChoice=VP9"} << "PQ" << mapped << "ffmpeg";
+    QTest::newRow("VP8, HLG") << "VP8Model" << L{"e:codecChoice=VP8"} << "HLG" << mapped << "ffmpeg";
+    QTest::newRow("Kvazaar, PQ") << "KvazaarModel" << L{} << "PQ" << mapped << "ffmpeg";
+    QTest::newRow("Xvid, PQ") << "xvidModel" << L{} << "PQ" << mapped << "ffmpeg mencoder";
+    QTest::newRow("Xvid, HLG") << "xvidModel" << L{} << "HLG" << mapped << "ffmpeg mencoder";
+    QTest::newRow("Xvid, SDR") << "xvidModel" << L{} << "BT.709" << sdr << "mencoder";
+    QTest::newRow("CUDA H.264, PQ") << "cudaH264Model" << L{} << "PQ" << mapped << "ffmpeg";
+    QTest::newRow("DivX265, HLG") << "DivX265Model" << L{} << "HLG" << mapped << "ffmpeg";
+}
+
+void TestDecoderCalls::hdrIsKeptOrToneMappedPerEncoder()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, transfer);
+    QFETCH(int, route);
+    QFETCH(QString, chain);
+
+    RealFilteringFixture fixture(encoder);
+    fixture.apply(settings + QStringList{QStringLiteral("s:Color Transfer=") + transfer, QStringLiteral("s:Frame rate=25")});
+    QCOMPARE(int(hdrRoute(fixture.encoder.get(), fixture.stream)), route);
+    VideoCallContext context = fixture.context();
+    QCOMPARE(toneMapsToSdr(context), route == int(HdrRoute::ToneMapped));
+    MessageRecorder messages;
+    const QString call = generateDecoderCall(context);
+    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
+    QStringList programs;
+    for (const QString &process : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator()))
+        programs << CommandText::parse(process).program;
+    QCOMPARE(programs.join(QLatin1Char(' ')), chain);
+    // The first process tone-maps, and only where the picture goes SDR.
+    const QStringList first = CommandText::splitArguments(
+        CommandText::splitOutsideQuotes(call, CommandText::chainSeparator()).first());
+    const int filters = first.indexOf(QStringLiteral("-vf"));
+    const bool toneMapped = filters >= 0 && first.value(filters + 1).contains(QLatin1String("tonemap=tonemap="));
+    QCOMPARE(toneMapped, route == int(HdrRoute::ToneMapped));
+    if (chain == QLatin1String("ffmpeg mencoder")) {
+        // mencoder takes the frames at the source's rate, as SDR 4:2:0.
+        QVERIFY2(call.contains(QLatin1String(" -rawvideo w=320:h=240:format=i420:fps=25 ")), qPrintable(call));
+        QVERIFY2(call.contains(QLatin1String(" -pix_fmt yuv420p -f rawvideo - ")), qPrintable(call));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDecoderCalls)

@@ -16,6 +16,8 @@ private slots:
     void contentLightLevel();
     void x265Options_data();
     void x265Options();
+    void sdrFlagsReplaceTheEncodersOwn_data();
+    void sdrFlagsReplaceTheEncodersOwn();
 };
 
 void TestHdrMetadata::masterDisplay_data()
@@ -101,6 +103,46 @@ void TestHdrMetadata::x265Options()
         new DataNode(value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1), root);
     stream->setData(QStringLiteral("Video"), root);
     QCOMPARE(HdrMetadata::x265ColourArguments(stream, toneMapped).join(QLatin1Char(' ')), expected);
+}
+
+void TestHdrMetadata::sdrFlagsReplaceTheEncodersOwn_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<bool>("vp9");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("expected");
+
+    // Kvazaar following the source's BT.2020 PQ description gets BT.709
+    // throughout, in front of its output, the path untouched.
+    QTest::newRow("Kvazaar's own HDR description")
+        << "KvazaarModel" << false
+        << "kvazaar --input - --colorprim bt2020 --transfer smpte2084 --colormatrix bt2020nc -o \"/t/a -o b.hevc\""
+        << "kvazaar --input - --colorprim bt709 --transfer bt709 --colormatrix bt709 -o \"/t/a -o b.hevc\"";
+    QTest::newRow("Kvazaar without colour options")
+        << "KvazaarModel" << false << "kvazaar --input - -o /t/a.hevc"
+        << "kvazaar --input - --colorprim bt709 --transfer bt709 --colormatrix bt709 -o /t/a.hevc";
+    QTest::newRow("vpxenc's VP9 colour space")
+        << "VP8Model" << true << "vpxenc --codec=vp9 --color-space=bt2020 --yv12 -o /t/a.vp9 -"
+        << "vpxenc --codec=vp9 --yv12 --color-space=bt709 -o /t/a.vp9 -";
+    QTest::newRow("VP8 says no colours") << "VP8Model" << false << "vpxenc --codec=vp8 --yv12 -o /t/a.vp8 -"
+                                         << "vpxenc --codec=vp8 --yv12 -o /t/a.vp8 -";
+    QTest::newRow("Xvid says no colours") << "xvidModel" << false << "mencoder - -ovc xvid -o /t/a.avi"
+                                          << "mencoder - -ovc xvid -o /t/a.avi";
+    QTest::newRow("a call without output stays") << "KvazaarModel" << false << "kvazaar --input -"
+                                                  << "kvazaar --input -";
+}
+
+void TestHdrMetadata::sdrFlagsReplaceTheEncodersOwn()
+{
+    QFETCH(QString, encoder);
+    QFETCH(bool, vp9);
+    QFETCH(QString, call);
+    QFETCH(QString, expected);
+    const QStringList colour = HdrMetadata::sdrColourArguments(encoder, vp9);
+    QString error;
+    const QString result = colour.isEmpty() ? call : HdrMetadata::withColourArguments(call, colour, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestHdrMetadata)

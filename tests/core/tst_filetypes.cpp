@@ -117,7 +117,7 @@ private slots:
     void containerComesFromTheFile_data()
     {
         QTest::addColumn<QString>("format");   // ffmpeg's muxer
-        QTest::addColumn<QString>("codecs");   // ffmpeg's codec options
+        QTest::addColumn<QString>("codecs");   // ffmpeg's codec options (input 0 pictures, 1 sound)
         QTest::addColumn<QString>("name");     // the name the file is given
         QTest::addColumn<QString>("function");
         QTest::addColumn<bool>("expected");
@@ -138,6 +138,18 @@ private slots:
             << "ogg" << "-c:v libtheora -c:a libvorbis" << "film.ogg" << "rawAudio" << false;
         QTest::newRow("Vorbis alone named .ogg is raw audio") << "ogg" << "-vn -c:a libvorbis" << "song.ogg" << "rawAudio"
                                                               << true;
+        // Sound of two languages is read as the container it is, one sound
+        // track as raw audio.
+        QTest::newRow("m4a of one sound track is raw audio") << "ipod" << "-map 1:a -c:a aac" << "song.m4a"
+                                                             << "rawAudio" << true;
+        QTest::newRow("m4a of two sound tracks is no raw audio")
+            << "ipod" << "-map 1:a -map 1:a -c:a aac" << "talk.m4a" << "rawAudio" << false;
+        QTest::newRow("m4a of two sound tracks is mp4") << "ipod" << "-map 1:a -map 1:a -c:a aac" << "talk.m4a"
+                                                        << "mp4" << true;
+        QTest::newRow("m4a of two sound tracks, index first, is no raw audio")
+            << "ipod" << "-map 1:a -map 1:a -c:a aac -movflags +faststart" << "talk.m4a" << "rawAudio" << false;
+        QTest::newRow("Ogg of two Vorbis tracks is no raw audio")
+            << "ogg" << "-map 1:a -map 1:a -c:a libvorbis" << "talk.oga" << "rawAudio" << false;
         QTest::newRow("mp3 named .mp4 is mp3") << "mp3" << "-vn -c:a libmp3lame" << "song.mp4" << "mp3" << true;
         QTest::newRow("WAV named .mkv is no Matroska") << "wav" << "-vn -c:a pcm_s16le" << "song.mkv" << "matroska"
                                                        << false;
@@ -153,7 +165,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
             QSKIP("ffmpeg is not installed");
         const QString clip = TestMedia::makeClip(
-            QStringLiteral("signature-%1.bin").arg(format),
+            QStringLiteral("signature-%1-%2.bin").arg(format).arg(qHash(codecs)),
             QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                         QStringLiteral("testsrc=size=64x48:rate=10:duration=0.5"), QStringLiteral("-f"),
                         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=0.5")}

@@ -17,10 +17,11 @@
 // Kinds of file people commonly have, converted by the real program as a
 // user starts it ("-autoAdd addStart", offscreen, audio "auto add (all)")
 // into mkv and mp4: an animated GIF (only ffmpeg reads its pictures; its
-// frame times come through), animated PNG and WebP pictures (refused when
-// opened, named as what they are), an HDR10 10-bit HEVC file (8-bit x264
-// can't keep HDR: the picture is tone-mapped to BT.709, which is said and
-// flagged; 10-bit x265 keeps its colours and HDR metadata), and a broadcast
+// frame times come through), an animated PNG (read so too), an animated
+// WebP picture (refused when opened, named as what it is), an HDR10 10-bit HEVC file (8-bit x264
+// and Xvid can't keep HDR: the picture is tone-mapped to BT.709, which is
+// said and flagged; 10-bit x265 keeps its colours and HDR metadata, ProRes
+// its colours, which is said too), and a broadcast
 // recording with a DVB subtitle beside its video and two audio tracks, as a
 // transport stream and kept in Matroska (into mkv the subtitle goes as it
 // is, copied out by ffmpeg in the job; mp4 can't hold it, so it is named and
@@ -72,6 +73,9 @@ struct Row
 };
 
 const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/videoInputDepth=10-bit";
+// What "Add to Queue" says of an HDR source.
+const char *const saidToneMapped = "converted to SDR (BT.709) by tone mapping";
+const char *const saidKept = "keeps its HDR: the result is flagged with the source's colours";
 
 const Row rows[] = {
     {"animated GIF, mkv", "animated.gif", "mkv", 0, "", ""},
@@ -79,15 +83,23 @@ const Row rows[] = {
     // Delays of 100 and 500 ms: the frames keep their own times.
     {"animated GIF with varying delays, mkv", "varying.gif", "mkv", 0, "", ""},
     {"animated GIF with varying delays, mp4", "varying.gif", "mp4", 0, "", ""},
-    // Refused when opened, named as what they are.
-    {"animated PNG, mkv", "animated.apng", "mkv", 0, "can't be converted: it is a PNG picture", "", "", true},
+    // ffmpeg reads an animated PNG's frames with their own delays, as a
+    // GIF's; the installed one can't decode an animated WebP, which is
+    // refused when opened, named as what it is.
+    {"animated PNG with varying delays, mkv", "varying.apng", "mkv", 0, "", ""},
+    {"animated PNG with varying delays, mp4", "varying.apng", "mp4", 0, "", ""},
     {"animated WebP, mkv", "animated.webp", "mkv", 0, "can't be converted: it is a WebP picture", "", "", true},
-    {"HDR10 10-bit HEVC, mkv", "hdr10.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
-    {"HDR10 10-bit HEVC, mp4", "hdr10.mkv", "mp4", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
-    {"HDR10 10-bit HEVC by 10-bit x265, mkv", "hdr10.mkv", "mkv", 1, "", "smpte2084", x265TenBits},
-    {"HLG 10-bit HEVC, mkv", "hlg.mkv", "mkv", 1, "converted to SDR (BT.709) by tone mapping", "bt709"},
-    {"HLG 10-bit HEVC by 10-bit x265, mkv", "hlg.mkv", "mkv", 1, "", "arib-std-b67", x265TenBits},
-    {"HDR10 10-bit HEVC by 10-bit x265, mp4", "hdr10.mkv", "mp4", 1, "", "smpte2084", x265TenBits},
+    {"HDR10 10-bit HEVC, mkv", "hdr10.mkv", "mkv", 1, saidToneMapped, "bt709"},
+    {"HDR10 10-bit HEVC, mp4", "hdr10.mkv", "mp4", 1, saidToneMapped, "bt709"},
+    {"HDR10 10-bit HEVC by 10-bit x265, mkv", "hdr10.mkv", "mkv", 1, saidKept, "smpte2084", x265TenBits},
+    {"HLG 10-bit HEVC, mkv", "hlg.mkv", "mkv", 1, saidToneMapped, "bt709"},
+    {"HLG 10-bit HEVC by 10-bit x265, mkv", "hlg.mkv", "mkv", 1, saidKept, "arib-std-b67", x265TenBits},
+    {"HDR10 10-bit HEVC by 10-bit x265, mp4", "hdr10.mkv", "mp4", 1, saidKept, "smpte2084", x265TenBits},
+    // ProRes takes 10 bits and the colour description (not the mastering
+    // display); Xvid writes 8 bits and no colours: mencoder encodes it, with
+    // ffmpeg tone-mapping in front.
+    {"HDR10 10-bit HEVC by ProRes, mov", "hdr10.mkv", "mov", 1, saidKept, "smpte2084", "MainTabModel/videoHandling=ProRes"},
+    {"HDR10 10-bit HEVC by Xvid, mkv", "hdr10.mkv", "mkv", 1, saidToneMapped, "", "MainTabModel/videoHandling=Xvid"},
     {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
     // The same recording kept in Matroska: mkvextract can't take DVB out.
@@ -174,10 +186,13 @@ QString TestRealKinds::makeInput(const QString &name)
                                                      QStringLiteral("select='not(between(t,2,3.5))+not(mod(n,5))'")}
                                        + split("-fps_mode vfr"));
     }
-    if (name == QLatin1String("animated.apng"))
-        return TestMedia::makeClip(QStringLiteral("realkinds-animated.apng"),
+    if (name == QLatin1String("varying.apng")) {
+        return TestMedia::makeClip(QStringLiteral("realkinds-varying.apng"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
-                                       + split("-plays 0 -f apng"));
+                                       + QStringList{QStringLiteral("-vf"),
+                                                     QStringLiteral("select='not(between(t,1,2.5))+not(mod(n,5))'")}
+                                       + split("-fps_mode vfr -plays 0 -f apng"));
+    }
     if (name == QLatin1String("animated.webp"))
         return TestMedia::makeClip(QStringLiteral("realkinds-animated.webp"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
@@ -293,12 +308,16 @@ void TestRealKinds::convertsAsTheSourceIs()
         QVERIFY2(std::abs(got - wanted) <= 0.1,
                  qPrintable(QStringLiteral("subtitle at %1 s after the picture, the input's at %2 s").arg(got).arg(wanted)));
     }
-    QVERIFY2(std::abs(result.duration - expected.duration) <= 0.2,
-             qPrintable(QStringLiteral("%1 s against the input's %2 s").arg(result.duration).arg(expected.duration)));
-
     // Every frame where the input has it.
     const QList<double> inputTimes = frameTimes(run.input);
     const QList<double> outputTimes = frameTimes(output);
+    // An animated PNG tells no length: it lasts to the end of its last
+    // frame, shown as long as the one before it.
+    double inputDuration = expected.duration;
+    if (inputDuration <= 0 && inputTimes.size() >= 2)
+        inputDuration = 2 * inputTimes.last() - inputTimes.at(inputTimes.size() - 2);
+    QVERIFY2(std::abs(result.duration - inputDuration) <= 0.2,
+             qPrintable(QStringLiteral("%1 s against the input's %2 s").arg(result.duration).arg(inputDuration)));
     QCOMPARE(outputTimes.size(), inputTimes.size());
     for (int i = 0; i < inputTimes.size(); ++i)
         QVERIFY2(std::abs(outputTimes.at(i) - inputTimes.at(i)) <= 0.020,
@@ -325,8 +344,11 @@ void TestRealKinds::convertsAsTheSourceIs()
             QCOMPARE(videoValue(output, entry), wanted);
         }
         if (kept)
-            QCOMPARE(videoValue(output, "pix_fmt"), QStringLiteral("yuv420p10le"));
-        if (transfer == QLatin1String("smpte2084")) {
+            QVERIFY2(videoValue(output, "pix_fmt").endsWith(QLatin1String("p10le")),
+                     qPrintable(videoValue(output, "pix_fmt")));
+        // x265 takes the mastering display and light levels; ProRes has no
+        // place for them.
+        if (transfer == QLatin1String("smpte2084") && videoValue(output, "codec_name") == QLatin1String("hevc")) {
             const QByteArray sideData = InputComparison::toolOutput(
                 QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),

@@ -22,8 +22,9 @@
 // as streaming downloads have them; a Matroska file with a named video and
 // two named SubRip subtitles (one name holding quotes and "$(x)"), the
 // second forced; an mp4 with a named video and a named timed-text subtitle; an m4a (sound alone) with a named track
-// and chapters. The runs of all rows start together, a
-// few at a time, before the rows are checked.
+// and chapters; an m4a and an Ogg file of sound alone with two named
+// tracks. The runs of all rows start together, a few at a time, before the
+// rows are checked.
 class TestRealMetadata : public EndToEndFixture
 {
     Q_OBJECT
@@ -69,6 +70,9 @@ const Row rows[] = {
     {"mp4 with a named timed-text subtitle, into mkv", "namedsubtitle.mp4", "mkv"},
     {"mp4 with a named timed-text subtitle, into mp4", "namedsubtitle.mp4", "mp4"},
     {"m4a with a named track and chapters, into mp4", "chapters.m4a", "mp4"},
+    {"m4a of sound alone with two named tracks, into mkv", "twotracks.m4a", "mkv"},
+    {"m4a of sound alone with two named tracks, into mp4", "twotracks.m4a", "mp4"},
+    {"Ogg of sound alone with two named tracks, into mkv", "twotracks.oga", "mkv"},
 };
 
 QStringList words(const QString &text)
@@ -189,6 +193,29 @@ QString TestRealMetadata::makeInput(const QString &name)
                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Español 5.1"),
                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Español 5.1"),
                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=spa")}
+                      + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
+    }
+    if (name == QLatin1String("twotracks.oga")) {
+        return TestMedia::makeClip(
+            name, sound + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
+                      + words(QStringLiteral("-map 0:a -map 1:a -c:a libvorbis"))
+                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Reading"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Lesung"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger")});
+    }
+    if (name == QLatin1String("twotracks.m4a")) {
+        // Sound alone, as an audio book or a recorded talk in two languages
+        // has it: each track with its name and language, the first default.
+        return TestMedia::makeClip(
+            name, sound + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
+                      + words(QStringLiteral("-map 0:a -map 1:a -c:a aac"))
+                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Reading"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Reading"),
+                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Lesung"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Lesung"),
+                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger")}
                       + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
     }
     if (name == QLatin1String("namedsubtitles.mkv")) {
