@@ -143,6 +143,36 @@ QString carriedContentMarker()
     return QStringLiteral("CONTENT:FILE:");
 }
 
+QString carriedDataFile(const Job &record)
+{
+    if (!record.id().endsWith(QLatin1String("_create")))
+        return QString();
+    // "<file> ### <marker><data file>": a quoted file name may hold the
+    // separator.
+    const QStringList parts = CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator());
+    const QString content = parts.value(1).trimmed();
+    if (!content.startsWith(carriedContentMarker()))
+        return QString();
+    const QString path = unquotePath(content.mid(carriedContentMarker().size()));
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+}
+
+QStringList carriedDataFiles(const QList<Job> &records)
+{
+    QStringList files;
+    for (const Job &record : records) {
+        const QString file = carriedDataFile(record);
+        if (!file.isEmpty())
+            files << resolvedPath(file);
+    }
+    return files;
+}
+
+bool isCarriedDataEntry(const QString &subJobId, const QString &path)
+{
+    return subJobId.endsWith(QLatin1String("_create")) && path.endsWith(QLatin1String(".data"));
+}
+
 bool writeCarriedContent(const QString &path, const QString &content)
 {
     QSaveFile file(path);

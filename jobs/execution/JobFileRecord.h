@@ -60,6 +60,13 @@ constexpr int maxContentInRecord = 64 * 1024;
 // The data file's text, written atomically as UTF-8 and read back exactly.
 bool writeCarriedContent(const QString &path, const QString &content);
 bool readCarriedContent(const QString &path, QString *content);
+// The data file a create step's record names for its content; empty when it
+// names none.
+QString carriedDataFile(const Job &record);
+// The data files the records name.
+QStringList carriedDataFiles(const QList<Job> &records);
+// An entry of a job's file record that is a data file its create step reads.
+bool isCarriedDataEntry(const QString &subJobId, const QString &path);
 
 
 } // namespace JobFiles

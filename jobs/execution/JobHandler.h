@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/process/ToolProcess.h"
+#include "jobs/execution/AnalysedInputs.h"
 #include "platform/FileIdentity.h"
 #include "platform/NamedPipes.h"
 #include "platform/ProcessControl.h"
@@ -172,6 +173,9 @@ public:
     // empty when none did.
     QString changedInput() const;
     void failOnChangedInput(const QString &input);
+    // An input that is no longer the file its job was made from; empty when
+    // none is. Those still as analysed are watched from now on.
+    QString inputChangedSinceAnalysis();
     // The content a create step keeps in a data file of the job's; problem
     // says why it can't be had.
     QString carriedContent(const QString &dataFile, QString *problem) const;
@@ -240,6 +244,11 @@ public:
     // outside input, so a clean-up that names a file the job does not own
     // fails the job instead of only being warned of.
     void setRecordsFromList(bool fromList) { m_recordsFromList = fromList; }
+    // The job's inputs as they were when it was made from their analysis
+    // (AnalysedInputs text); the job fails before its next step when one
+    // of them changed since. Empty for a job that brought none (one of an
+    // older list): only a change while it runs is seen then.
+    void takeAnalysedInputs(const QString &text);
     // The program ends and the stopped job runs again from its start: what
     // it wrote goes (its intermediate files stay when it keeps them).
     void discardForRestart();
@@ -393,6 +402,8 @@ private:
     // it: a job whose input changes meanwhile is made from a file that is no
     // longer there.
     QHash<QString, Platform::FileIdentity> m_jobInputs;
+    QHash<QString, Platform::FileIdentity> m_analysedInputs;
+    bool m_analysedInputsChecked = true;
     QStringList m_carriedFiles;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
     // The FIFO of a named-pipe chain: the helper writes it beside the chain,

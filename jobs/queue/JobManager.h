@@ -135,6 +135,9 @@ public slots:
     // outputs when it is accepted. False when the text was refused.
     bool addJob(const QString &job, QString &startTime, QString &endTime);
     void addJob(const QString &job);
+    // Its input as the job was made from the analysis (AnalysedInputs text):
+    // a job whose input changed since then is not run.
+    void setAnalysedInputs(const QString &parentId, const QString &identities);
     void parallelLocalJobs(int value);
     void startJobs(const QStringList &parentIDs);
     void postponeJobs(const QStringList &parentIDs);
@@ -211,7 +214,15 @@ private:
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.
-    QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records);
+    // alsoGo: finished files that go as well (the data files of a job that
+    // is removed).
+    QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records,
+                                   const QStringList &alsoGo = QStringList());
+    // A data file this run wrote for a new record becomes its job's own, so
+    // that it goes with the job, also after a crash.
+    void noteDataFile(const Job &record);
+    // The data files of jobs in a restored list whose jobs did not load.
+    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -244,6 +255,8 @@ private:
     // Parent id -> the record of the files the job brought into being (the
     // text of a JobFileRecord), as its handler last said it.
     QHash<QString, QString> m_writtenFiles;
+    // Parent id -> its inputs as analysed (AnalysedInputs text).
+    QHash<QString, QString> m_analysedInputs;
     // Parents whose records came from a stored list, not from this program's
     // job creation.
     QSet<QString> m_fromStoredList;

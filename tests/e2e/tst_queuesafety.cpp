@@ -298,6 +298,8 @@ private slots:
     void killDuringAnEncodeLosesNoJob();
     void terminationDuringAnEncodeKeepsTheJobWaiting();
     void secondProgramOnTheSettingsFolderEnds();
+    void inputChangedAfterItsAnalysisFailsTheJob_data();
+    void inputChangedAfterItsAnalysisFailsTheJob();
 
 private:
     // Settings for an encode: output and temporary folders of the run and
@@ -614,6 +616,76 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     third.signal(SIGTERM);
     QVERIFY(third.waitForEnd(TestTimeouts::ms(20000)));
     QCOMPARE(statesInList(m_autosave).keys(), QStringList{"J1_01_video"});
+}
+
+void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("input grown after its job was made") << true;
+    QTest::newRow("input unchanged") << false;
+}
+
+// A job is queued from its input's analysis and not started; the program
+// ends and the input grows (a writer going on). Started again, the queue
+// runs it: made for the input as it was analysed, it fails naming the input
+// and is never finished, while the job of another input runs as before. An
+// input left as it was converts as before.
+void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
+{
+    QFETCH(bool, changed);
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer");
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("queuesafety-short.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    QVERIFY(!clip.isEmpty());
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
+    writeEncodeDefaults(false);
+
+    Vidrax queueing(folder().path());
+    QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
+    QVERIFY2(QTest::qWaitFor([this] { return readFile(m_autosave).contains("analysedInputsOf"); },
+                             TestTimeouts::ms(120000)),
+             queueing.console().constData());
+    queueing.signal(SIGTERM);
+    QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+    const QMap<QString, QString> queued = statesInList(m_autosave);
+    QVERIFY(!queued.isEmpty());
+    for (const QString &state : queued)
+        QCOMPARE(state, QStringLiteral("WAITING"));
+    if (changed) {
+        QFile input(first);
+        QVERIFY(input.open(QIODevice::Append));
+        QCOMPARE(input.write(QByteArray(4096, '\0')), qint64(4096));
+        input.close();
+    }
+
+    writeEncodeDefaults(true);
+    Vidrax again(folder().path());
+    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
+    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    const QByteArray said = again.console();
+    const QStringList secondResult = filesIn(m_out, QStringLiteral("second.*"));
+    QCOMPARE(secondResult.size(), 1);
+    QVERIFY2(qAbs(probedDuration(secondResult.first()) - 1.0) < 0.1, said.constData());
+    const QStringList firstResult = filesIn(m_out, QStringLiteral("first.*"));
+    const QByteArray reason = "The input " + QFile::encodeName(first) + " changed after it was analysed";
+    if (!changed) {
+        QVERIFY2(again.process().exitCode() == 0, said.constData());
+        QVERIFY2(!said.contains(reason), said.constData());
+        QCOMPARE(firstResult.size(), 1);
+        QVERIFY2(qAbs(probedDuration(firstResult.first()) - 1.0) < 0.1, said.constData());
+        return;
+    }
+    QVERIFY2(again.process().exitCode() == 1, said.constData());
+    QVERIFY2(said.contains(reason), said.constData());
+    QVERIFY2(said.contains("Open the input again to convert it."), said.constData());
+    for (const QString &file : firstResult)
+        QVERIFY2(QFileInfo(file).size() == 0, qPrintable(file));
+    for (auto it = queued.cbegin(); it != queued.cend(); ++it)
+        QVERIFY2(statesInList(m_autosave).value(it.key()) != QLatin1String("FINISHED"), qPrintable(it.key()));
 }
 
 QTEST_GUILESS_MAIN(TestQueueSafety)
