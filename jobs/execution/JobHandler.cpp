@@ -26,6 +26,17 @@ JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOve
     m_fileWatch = new QTimer(this);
     m_fileWatch->setInterval(fileWatchIntervalMs);
     connect(m_fileWatch, &QTimer::timeout, this, &JobHandler::observeWrittenFiles);
+    // Whoever keeps the record may never answer (a write that hangs): the
+    // step is not held for good.
+    m_claimsWait = new QTimer(this);
+    m_claimsWait->setSingleShot(true);
+    m_claimsWait->setInterval(claimsWaitLimitMs);
+    connect(m_claimsWait, &QTimer::timeout, this, [this] {
+        if (m_stepAwaitingClaims == 0)
+            return;
+        sendMessage(JOBS, QStringLiteral("The queue was not kept on disk in time; the step starts without waiting."));
+        claimsKept();
+    });
     checkedConnect(m_commandHandler, SIGNAL(update(QString, QString, JobState)), this,
                    SLOT(passthroughUpdate(QString, QString, JobState)), Qt::AutoConnection);
 }

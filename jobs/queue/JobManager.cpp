@@ -491,6 +491,30 @@ void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &wr
     }
 }
 
+void JobManager::setListKept(bool kept)
+{
+    m_listKept = kept;
+    if (!kept)
+        listKept(m_changeNumber, false);
+}
+
+void JobManager::listKept(quint64 number, bool ok)
+{
+    if (!ok)
+        number = m_changeNumber;
+    QList<QPointer<JobHandler>> kept;
+    for (int i = m_awaitingKeep.size() - 1; i >= 0; --i) {
+        if (m_awaitingKeep.at(i).second > number)
+            continue;
+        kept.prepend(m_awaitingKeep.at(i).first);
+        m_awaitingKeep.removeAt(i);
+    }
+    for (const QPointer<JobHandler> &handler : qAsConst(kept)) {
+        if (handler)
+            handler->claimsKept();
+    }
+}
+
 void JobManager::prepareLoadedRecord(Job &record)
 {
     // A record that was running or stopped when it left a queue runs again
@@ -640,6 +664,11 @@ void JobManager::startParentJob(const QString &parentId)
     // The files an earlier run of the job left for its later steps.
     handler->takeFileRecord(m_writtenFiles.value(parentId));
     handler->takeAnalysedInputs(m_analysedInputs.value(parentId));
+    handler->setClaimsKeptFirst(m_listKept);
+    connect(handler, &JobHandler::claimsToKeep, this, [this, handler](const QString &) {
+        m_awaitingKeep.append({QPointer<JobHandler>(handler), ++m_changeNumber});
+        emit queueChanged();
+    });
     handler->setRecordsFromList(m_fromStoredList.contains(parentId));
     // Kept with the job and saved with the queue, so that after a crash what
     // the job had written can go, and nothing else.

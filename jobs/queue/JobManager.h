@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <memory>
 
 class Client;
+class JobHandler;
 class QTimer;
 class VidraxModel;
 
@@ -138,6 +140,16 @@ public slots:
     // Its input as the job was made from the analysis (AnalysedInputs text):
     // a job whose input changed since then is not run.
     void setAnalysedInputs(const QString &parentId, const QString &identities);
+    // Something keeps the queue on disk (the autosave) and says, through
+    // listKept, which change it has written: the jobs' steps then start
+    // their tools only once the names they claim are on disk. Off (the
+    // default, or once it writes no more), steps start at once.
+    void setListKept(bool kept);
+    // The number a snapshot taken now carries: the changes up to it are in it.
+    quint64 changeNumber() const { return m_changeNumber; }
+    // A list holding every change up to number is on disk, or none will be
+    // written (ok false): the steps waiting for it start.
+    void listKept(quint64 number, bool ok);
     void parallelLocalJobs(int value);
     void startJobs(const QStringList &parentIDs);
     void postponeJobs(const QStringList &parentIDs);
@@ -257,6 +269,10 @@ private:
     QHash<QString, QString> m_writtenFiles;
     // Parent id -> its inputs as analysed (AnalysedInputs text).
     QHash<QString, QString> m_analysedInputs;
+    bool m_listKept = false;
+    quint64 m_changeNumber = 0;
+    // Handlers whose step waits for its claims, with the change it waits for.
+    QList<QPair<QPointer<JobHandler>, quint64>> m_awaitingKeep;
     // Parents whose records came from a stored list, not from this program's
     // job creation.
     QSet<QString> m_fromStoredList;

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +92,8 @@ private slots:
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
+    void claimReadFromAListProvesOnlyWhatItsSealSays_data();
+    void claimReadFromAListProvesOnlyWhatItsSealSays();
     void dataFileGoesWithItsJob_data();
     void dataFileGoesWithItsJob();
 
@@ -590,6 +593,58 @@ void TestJobFileRecord::watchFindsCompanionsMadeBetweenLooks()
     QVERIFY(writeFile(video + QStringLiteral(".mbtree"), "tree"));
     QVERIFY(written.observe(folders.jobFolders()));
     QVERIFY(recorded(written, video + QStringLiteral(".mbtree")));
+}
+
+void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays_data()
+{
+    QTest::addColumn<QString>("claim"); // how the list holds the step's claim of the name
+    QTest::addColumn<bool>("goes");     // whether the file under the name goes
+
+    QTest::newRow("sealed, the file made after the step began") << "sealed" << true;
+    QTest::newRow("sealed, the file there before the step began") << "sealedLater" << false;
+    QTest::newRow("unsealed, as older lists hold it") << "unsealed" << false;
+    QTest::newRow("sealed, its time edited") << "edited" << false;
+    QTest::newRow("sealed for another name") << "otherName" << false;
+}
+
+// The program died after a step's tool began its output and before the
+// program had seen it: the list holds only the claim the step made of the
+// free name as it began. Sealed, it proves that a file born there since is
+// the step's; edited, unsealed or another name's, it proves nothing and the
+// file stays, said so.
+void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays()
+{
+    QFETCH(QString, claim);
+    QFETCH(bool, goes);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
+    const QString other = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
+    const qint64 since = claim == QLatin1String("sealedLater") ? now() + 60000 : now() - 1000;
+    JobFileRecord record;
+    QVERIFY(record.noteCreating(QStringLiteral("J1_01_video"), claim == QLatin1String("otherName") ? other : stats, since));
+    QVERIFY(writeFile(stats, "half the statistics"));
+    QString text = record.toText();
+    QVERIFY(text.contains(QStringLiteral("\"seal\"")));
+    if (claim == QLatin1String("unsealed"))
+        text.remove(QRegularExpression(QStringLiteral(",?\"seal\":\"[0-9a-f]*\"")));
+    if (claim == QLatin1String("edited"))
+        text.replace(QString::number(since), QString::number(since - 3600000));
+    if (claim == QLatin1String("otherName"))
+        text.replace(other, stats);
+    JobFileRecord read = JobFileRecord::fromText(text);
+    QCOMPARE(read.entries().size(), 1);
+    QStringList removed;
+    QStringList refused;
+    read.remove(folders.jobFolders(), [](const JobFileRecord::Entry &) { return true; }, &removed, &refused);
+    QCOMPARE(QFileInfo::exists(stats), !goes);
+    QCOMPARE(removed, goes ? QStringList{stats} : QStringList());
+    if (!goes) {
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(stats + QStringLiteral(": not the file the job's step brought into being")),
+                 qPrintable(refused.first()));
+        QCOMPARE(readFile(stats), QByteArray("half the statistics"));
+    }
 }
 
 void TestJobFileRecord::dataFileGoesWithItsJob_data()
