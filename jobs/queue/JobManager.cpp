@@ -666,6 +666,11 @@ void JobManager::startParentJob(const QString &parentId)
     handler->takeAnalysedInputs(m_analysedInputs.value(parentId));
     handler->setClaimsKeptFirst(m_listKept);
     connect(handler, &JobHandler::claimsToKeep, this, [this, handler](const QString &) {
+        // Nobody keeps the list any more: nothing to wait for.
+        if (!m_listKept) {
+            handler->claimsKept();
+            return;
+        }
         m_awaitingKeep.append({QPointer<JobHandler>(handler), ++m_changeNumber});
         emit queueChanged();
     });
