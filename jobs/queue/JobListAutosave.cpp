@@ -49,7 +49,8 @@ JobListAutosave::JobListAutosave(JobManager *manager, const QString &path, QObje
 void JobListAutosave::disable()
 {
     m_disabled = true;
-    m_manager->setListKept(false);
+    if (m_manager)
+        m_manager->setListKept(false);
 }
 
 JobListAutosave::~JobListAutosave()
@@ -82,7 +83,8 @@ void JobListAutosave::saveSoon()
 {
     if (!mayWrite()) {
         // Nothing is written: no step waits for it.
-        m_manager->listKept(m_manager->changeNumber(), false);
+        if (m_manager)
+            m_manager->listKept(m_manager->changeNumber(), false);
         return;
     }
     // The list on disk holds the jobs not read yet.
