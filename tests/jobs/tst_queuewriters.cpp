@@ -191,8 +191,7 @@ void TestQueueWriters::stepWritesOnlyOnceItsClaimIsOnDisk()
         if (hold.arrived()) {
             ++held;
             // A tool free to write while the list waits would write now.
-            QTest::qWaitFor([&output] { return QFileInfo(output).size() > 0; }, 300);
-            if (QFileInfo(output).size() > 0 && !onDisk.contains(claim))
+            if (QTest::qWaitFor([&output] { return QFileInfo(output).size() > 0; }, 300) && !onDisk.contains(claim))
                 claimOnDisk = false;
             hold.releaseOne();
         }
