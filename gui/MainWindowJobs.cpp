@@ -84,6 +84,7 @@ void VidraxMainWindow::initJobCreatorAndManager()
     // waiting ones and the queue is saved once.
     ProgramEnd::instance()->setQueue(this, [this] { stopJobsForClosing(); }, [this] { saveJobListAtEnd(); });
 
+    connect(m_jobCreator, &JobCreator::analysedInputs, m_jobManager, &JobManager::setAnalysedInputs);
     checkedConnect(m_jobCreator, SIGNAL(newJob(QString)), m_jobManager, SLOT(addJob(QString)));
     m_jobManager->connectToTab(m_jobTab);
     checkedConnect(m_jobTab, SIGNAL(finishedAll()), this, SLOT(queueFinished()));

@@ -21,6 +21,7 @@
 #include "jobs/creation/SubtitleJobCreator.h"
 #include "jobs/creation/TempNames.h"
 #include "jobs/creation/VideoJobCreator.h"
+#include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/SubJobOptimiser.h"
 
@@ -131,6 +132,9 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     m_jobRecords = TempNames::fitted(m_jobRecords, tempFolder, m_jobOutput, inputList);
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
+    const QString identities = AnalysedInputs::toText(AnalysedInputs::take({unquotePath(m_jobInput)}));
+    if (!identities.isEmpty() && !m_jobRecords.isEmpty())
+        emit analysedInputs(parentId, identities);
     emitJobs();
     // Another job of the same input may mux them as well: the last one
     // deletes them.

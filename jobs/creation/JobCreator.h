@@ -56,6 +56,9 @@ public:
 
 signals:
     void newJob(const QString &newjob);
+    // The identity of the source's input as the job was made from its
+    // analysis (AnalysedInputs text), sent before its records.
+    void analysedInputs(const QString &parentId, const QString &identities);
 
 public slots:
     void newSubJobCounter(int subJobCounter);

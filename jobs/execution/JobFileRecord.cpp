@@ -143,6 +143,36 @@ QString carriedContentMarker()
     return QStringLiteral("CONTENT:FILE:");
 }
 
+QString carriedDataFile(const Job &record)
+{
+    if (!record.id().endsWith(QLatin1String("_create")))
+        return QString();
+    // "<file> ### <marker><data file>": a quoted file name may hold the
+    // separator.
+    const QStringList parts = CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator());
+    const QString content = parts.value(1).trimmed();
+    if (!content.startsWith(carriedContentMarker()))
+        return QString();
+    const QString path = unquotePath(content.mid(carriedContentMarker().size()));
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+}
+
+QStringList carriedDataFiles(const QList<Job> &records)
+{
+    QStringList files;
+    for (const Job &record : records) {
+        const QString file = carriedDataFile(record);
+        if (!file.isEmpty())
+            files << resolvedPath(file);
+    }
+    return files;
+}
+
+bool isCarriedDataEntry(const QString &subJobId, const QString &path)
+{
+    return subJobId.endsWith(QLatin1String("_create")) && path.endsWith(QLatin1String(".data"));
+}
+
 bool writeCarriedContent(const QString &path, const QString &content)
 {
     QSaveFile file(path);
@@ -413,9 +443,10 @@ bool JobFileRecord::madeByStep(const Entry &entry, const Platform::FileIdentity 
     // The file this program saw come into being.
     if (isSeenFile(entry, identity))
         return true;
-    // This run knows the name was free when the step began; a time read
-    // from a list proves nothing.
-    return entry.notedHere && bornSince(identity, entry.sinceMs);
+    // This run knows the name was free when the step began, and so does a
+    // claim this program sealed; a time read from a list proves nothing
+    // without its seal.
+    return (entry.notedHere || entry.claimed) && bornSince(identity, entry.sinceMs);
 }
 
 bool JobFileRecord::isOwn(const Entry &entry, const Platform::FileIdentity &identity)
@@ -577,8 +608,9 @@ QString JobFileRecord::toText() const
             file.insert(QStringLiteral("size"), QString::number(entry.size));
             file.insert(QStringLiteral("modified"), QString::number(entry.modifiedNs));
         }
-        if (entry.stamped || entry.seen)
-            file.insert(QStringLiteral("seal"), seal(entry));
+        // A claim of a name still to be written is sealed too: after a crash
+        // it shows the step found the name free.
+        file.insert(QStringLiteral("seal"), seal(entry));
         files.append(file);
     }
     return QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact));
@@ -603,7 +635,10 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
         entry.path = QDir::cleanPath(path);
         for (const QJsonValue &name : file.value(QStringLiteral("standing")).toArray())
             entry.standing << name.toString();
-        if (file.contains(QStringLiteral("inode"))) {
+        if (!file.contains(QStringLiteral("inode"))) {
+            // Older lists hold their claims unsealed: they prove nothing.
+            entry.claimed = file.value(QStringLiteral("seal")).toString() == seal(entry);
+        } else {
             bool read[3] = {};
             entry.device = file.value(QStringLiteral("device")).toString().toULongLong(&read[0]);
             entry.inode = file.value(QStringLiteral("inode")).toString().toULongLong(&read[1]);

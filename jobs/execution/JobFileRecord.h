@@ -60,6 +60,13 @@ constexpr int maxContentInRecord = 64 * 1024;
 // The data file's text, written atomically as UTF-8 and read back exactly.
 bool writeCarriedContent(const QString &path, const QString &content);
 bool readCarriedContent(const QString &path, QString *content);
+// The data file a create step's record names for its content; empty when it
+// names none.
+QString carriedDataFile(const Job &record);
+// The data files the records name.
+QStringList carriedDataFiles(const QList<Job> &records);
+// An entry of a job's file record that is a data file its create step reads.
+bool isCarriedDataEntry(const QString &subJobId, const QString &path);
 
 
 } // namespace JobFiles
@@ -99,6 +106,10 @@ public:
         // Names beside it that begin with its name and stood there when the
         // step began: never its tools' companions.
         QStringList standing;
+        // Read from a list: this program noted, when the step began, that
+        // nothing stood under the name (its seal says so), so a file born
+        // there since is the one the step brought into being.
+        bool claimed = false;
         // Noted by this run of the program (never saved): only then do
         // sinceMs and standing tell what came into being since the step
         // began.
@@ -183,7 +194,8 @@ private:
     static QStringList namesBeside(const QString &path);
     static bool bornSince(const Platform::FileIdentity &identity, qint64 sinceMs);
     // The file under an unstamped entry's name is the one its step brought
-    // into being.
+    // into being: the one seen, or one born since the step began where this
+    // run or a sealed claim knows the name was free then.
     static bool madeByStep(const Entry &entry, const Platform::FileIdentity &identity);
     // The file under the name is the one this program saw its step bring
     // into being (device, inode and birth as recorded).

@@ -26,6 +26,17 @@ JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOve
     m_fileWatch = new QTimer(this);
     m_fileWatch->setInterval(fileWatchIntervalMs);
     connect(m_fileWatch, &QTimer::timeout, this, &JobHandler::observeWrittenFiles);
+    // Whoever keeps the record may never answer (a write that hangs): the
+    // step is not held for good.
+    m_claimsWait = new QTimer(this);
+    m_claimsWait->setSingleShot(true);
+    m_claimsWait->setInterval(claimsWaitLimitMs);
+    connect(m_claimsWait, &QTimer::timeout, this, [this] {
+        if (m_stepAwaitingClaims == 0)
+            return;
+        sendMessage(JOBS, QStringLiteral("The queue was not kept on disk in time; the step starts without waiting."));
+        claimsKept();
+    });
     checkedConnect(m_commandHandler, SIGNAL(update(QString, QString, JobState)), this,
                    SLOT(passthroughUpdate(QString, QString, JobState)), Qt::AutoConnection);
 }
@@ -113,6 +124,27 @@ void JobHandler::start()
     // stopped): checked again each time it is started.
     m_folderCheckDue = true;
     runCurrentJob();
+}
+
+void JobHandler::takeAnalysedInputs(const QString &text)
+{
+    m_analysedInputs = AnalysedInputs::fromText(text);
+    m_analysedInputsChecked = m_analysedInputs.isEmpty();
+}
+
+QString JobHandler::inputChangedSinceAnalysis()
+{
+    QStringList paths = m_analysedInputs.keys();
+    paths.sort();
+    for (const QString &path : qAsConst(paths)) {
+        const Platform::FileIdentity now = Platform::fileIdentity(path);
+        if (AnalysedInputs::changedSince(m_analysedInputs.value(path), now))
+            return path;
+        // As it stands now (the device may be another than at the analysis).
+        if (now.isRegularFile && !m_jobInputs.contains(path))
+            m_jobInputs.insert(path, now);
+    }
+    return QString();
 }
 
 void JobHandler::failOnChangedInput(const QString &input)
@@ -218,6 +250,19 @@ void JobHandler::runCurrentJob()
         m_folderCheckDue = false;
         if (!jobFoldersWritable())
             return;
+    }
+    // Made from the input as it was analysed: not run on another one.
+    if (!m_analysedInputsChecked) {
+        m_analysedInputsChecked = true;
+        const QString changed = inputChangedSinceAnalysis();
+        if (!changed.isEmpty()) {
+            const QString text = tr("The input %1 changed after it was analysed: job %2 was made for the input as "
+                                    "it was and is not run. Open the input again to convert it.")
+                                     .arg(QDir::toNativeSeparators(changed), m_parentJobId);
+            sendMessage(ERROR | REPORT, text);
+            failRunStep(text);
+            return;
+        }
     }
     // Records from a stored list are checked whole before their first step:
     // a job that would end refusing to touch a file fails before any of its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/process/ToolProcess.h"
+#include "jobs/execution/AnalysedInputs.h"
 #include "platform/FileIdentity.h"
 #include "platform/NamedPipes.h"
 #include "platform/ProcessControl.h"
@@ -172,6 +173,9 @@ public:
     // empty when none did.
     QString changedInput() const;
     void failOnChangedInput(const QString &input);
+    // An input that is no longer the file its job was made from; empty when
+    // none is. Those still as analysed are watched from now on.
+    QString inputChangedSinceAnalysis();
     // The content a create step keeps in a data file of the job's; problem
     // says why it can't be had.
     QString carriedContent(const QString &dataFile, QString *problem) const;
@@ -240,6 +244,17 @@ public:
     // outside input, so a clean-up that names a file the job does not own
     // fails the job instead of only being warned of.
     void setRecordsFromList(bool fromList) { m_recordsFromList = fromList; }
+    // The job's inputs as they were when it was made from their analysis
+    // (AnalysedInputs text); the job fails before its next step when one
+    // of them changed since. Empty for a job that brought none (one of an
+    // older list): only a change while it runs is seen then.
+    void takeAnalysedInputs(const QString &text);
+    // Someone keeps the record with the queue on disk and answers
+    // claimsToKeep with claimsKept: each step's tools start only then.
+    void setClaimsKeptFirst(bool kept) { m_claimsKeptFirst = kept; }
+    // The record sent with the last claimsToKeep is on disk (or can't be):
+    // the waiting step's tools start.
+    void claimsKept();
     // The program ends and the stopped job runs again from its start: what
     // it wrote goes (its intermediate files stay when it keeps them).
     void discardForRestart();
@@ -256,6 +271,10 @@ signals:
     // The record of the files the parent job brought into being changed: its
     // text, empty once nothing of the job is left to remove.
     void fileRecordChanged(const QString &parentId, const QString &record);
+    // The step's tools wait until the record as it is now is kept with the
+    // queue (claimsKept), so that after a crash it shows which names the
+    // step claimed.
+    void claimsToKeep(const QString &parentId);
 
 public slots:
     void passthroughUpdate(const QString &id, const QString &progress_message, JobState status);
@@ -393,6 +412,15 @@ private:
     // it: a job whose input changes meanwhile is made from a file that is no
     // longer there.
     QHash<QString, Platform::FileIdentity> m_jobInputs;
+    QHash<QString, Platform::FileIdentity> m_analysedInputs;
+    bool m_claimsKeptFirst = false;
+    // The step whose tools wait for its claims to be kept; 0 when none does.
+    quint64 m_stepAwaitingClaims = 0;
+    QTimer *m_claimsWait = nullptr;
+    static constexpr int claimsWaitLimitMs = 10000;
+    // Starts the step's chain as startProcesses prepared it.
+    void launchChain();
+    bool m_analysedInputsChecked = true;
     QStringList m_carriedFiles;
     std::unique_ptr<Platform::FifoFolder> m_pipes;
     // The FIFO of a named-pipe chain: the helper writes it beside the chain,
@@ -485,6 +513,8 @@ private:
     // Outputs of the running step made empty for its confinement, as they
     // were made.
     QHash<QString, Platform::FileIdentity> m_madeForConfinement;
+    // Those still to be made as the step's tools start.
+    QStringList m_toMakeForConfinement;
     // The indexer's log file, and whether it was there before the indexer ran.
     QString m_indexerLog;
     bool m_indexerLogExisted = true;

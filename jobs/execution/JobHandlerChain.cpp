@@ -214,18 +214,16 @@ void JobHandler::confineTools(ToolProcess *process, const QStringList &outputs, 
     }
     QStringList files;
     m_madeForConfinement.clear();
+    m_toMakeForConfinement.clear();
     for (const QString &output : outputs) {
         if (output.isEmpty() || QDir::isRelativePath(output) || m_folders.inTempFolder(output))
             continue;
         const QFileInfo info(output);
         if (!info.exists() && !info.isSymLink()) {
-            // Made only where nothing stands, and known as the job's from now.
+            // Known as the job's from now; made (only where nothing stands)
+            // as the step's tools start.
             m_written.noteCreating(m_currentJobId, output, m_stepSinceMs);
-            QFile file(output);
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                file.close();
-                m_madeForConfinement.insert(output, Platform::fileIdentity(output));
-            }
+            m_toMakeForConfinement << output;
         }
         if (!files.contains(output))
             files << output;
@@ -606,6 +604,39 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     }
     confineTools(m_process, outputs, outputFolders);
     m_stepEnded = false;
+    publishFileRecord();
+    // The names the step claims are on disk with the queue before a tool
+    // can write under them: after a crash they show the files as the job's.
+    if (m_claimsKeptFirst && !m_written.unfinishedFiles().isEmpty()) {
+        m_stepAwaitingClaims = m_stepNumber;
+        m_claimsWait->start();
+        emit claimsToKeep(m_parentJobId);
+        return;
+    }
+    launchChain();
+}
+
+void JobHandler::claimsKept()
+{
+    const quint64 step = m_stepAwaitingClaims;
+    m_stepAwaitingClaims = 0;
+    m_claimsWait->stop();
+    // Stopped, failed or gone on to another step meanwhile: nothing starts.
+    if (step == 0 || step != m_stepNumber || m_stopped || m_crashed || !m_process)
+        return;
+    launchChain();
+}
+
+void JobHandler::launchChain()
+{
+    for (const QString &output : qAsConst(m_toMakeForConfinement)) {
+        QFile file(output);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            m_madeForConfinement.insert(output, Platform::fileIdentity(output));
+        }
+    }
+    m_toMakeForConfinement.clear();
     m_fileWatch->start();
     m_process->start();
     if (m_process && m_process->isRunning() && m_process->processId(m_chain.size() - 1) > 0)

@@ -8,6 +8,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -203,4 +206,29 @@ QString parentJobRefusal(const QList<Job> &records)
                 .arg(record.id(), parentId);
     }
     return QString();
+}
+
+QString carrierRecord(const QString &parentKey, const QString &parentId, const QString &dataKey,
+                      const QString &arrayText)
+{
+    Job carrier;
+    carrier.setProgress(QStringLiteral("0"));
+    const QJsonObject content{{parentKey, parentId}, {dataKey, QJsonDocument::fromJson(arrayText.toUtf8()).array()}};
+    carrier.setCall(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
+    return carrier.toString();
+}
+
+bool readCarrierRecord(const Job &record, const QString &parentKey, const QString &dataKey, QString *parentId,
+                       QString *arrayText)
+{
+    if (!record.isValid() || record.id() != QLatin1String("UNINITIALIZED"))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(record.call().toUtf8());
+    const QJsonObject content = document.object();
+    const QString parent = content.value(parentKey).toString();
+    if (!document.isObject() || parent.isEmpty() || holdsControlCharacter(parent) || !content.value(dataKey).isArray())
+        return false;
+    *parentId = parent;
+    *arrayText = QString::fromUtf8(QJsonDocument(content.value(dataKey).toArray()).toJson(QJsonDocument::Compact));
+    return true;
 }

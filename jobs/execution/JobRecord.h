@@ -118,6 +118,18 @@ private:
     bool m_valid = true;
 };
 
+// A record of the default id that carries, in a job list, data of one
+// parent job: a JSON object naming the parent under parentKey and holding
+// the data (a JSON array's text) under dataKey. Every reader of job lists
+// passes such records over, so a list that holds one reads in an older
+// program as before.
+QString carrierRecord(const QString &parentKey, const QString &parentId, const QString &dataKey,
+                      const QString &arrayText);
+// The parent id and data text such a record carries; false for any other
+// record.
+bool readCarrierRecord(const Job &record, const QString &parentKey, const QString &dataKey, QString *parentId,
+                       QString *arrayText);
+
 // Checks that every record of one parent job is usable: valid, with a real
 // id, all of the same parent. Empty when they are; otherwise the reason,
 // which rejects the whole parent job (a parent job never runs with a record

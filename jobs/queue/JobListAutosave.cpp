@@ -31,11 +31,33 @@ JobListAutosave::JobListAutosave(JobManager *manager, const QString &path, QObje
             return;
         if (!ok)
             sendMessage(ERROR, MessageText(tr("Couldn't save the job queue to %1: %2")).arg(written, error));
+        quint64 number = 0;
+        if (!m_writeNumbers.isEmpty()) {
+            number = m_writeNumbers.takeFirst();
+            // Of the writes that waited meanwhile the writer keeps the newest.
+            if (m_writeNumbers.size() > 1)
+                m_writeNumbers = {m_writeNumbers.last()};
+        }
+        if (m_manager)
+            m_manager->listKept(number, ok);
         emit saved(ok);
     });
+    // The steps of jobs wait for their claims to be written here.
+    m_manager->setListKept(true);
 }
 
-JobListAutosave::~JobListAutosave() = default;
+void JobListAutosave::disable()
+{
+    m_disabled = true;
+    if (m_manager)
+        m_manager->setListKept(false);
+}
+
+JobListAutosave::~JobListAutosave()
+{
+    if (m_manager)
+        m_manager->setListKept(false);
+}
 
 void JobListAutosave::restore()
 {
@@ -59,8 +81,12 @@ bool JobListAutosave::mayWrite() const
 
 void JobListAutosave::saveSoon()
 {
-    if (!mayWrite())
+    if (!mayWrite()) {
+        // Nothing is written: no step waits for it.
+        if (m_manager)
+            m_manager->listKept(m_manager->changeNumber(), false);
         return;
+    }
     // The list on disk holds the jobs not read yet.
     if (m_restoring) {
         m_pending = true;
@@ -73,6 +99,7 @@ void JobListAutosave::write()
 {
     if (!mayWrite() || m_restoring)
         return;
+    m_writeNumbers.append(m_manager->changeNumber());
     m_writer->write(m_path, m_manager->snapshot(), true, this);
 }
 
@@ -86,9 +113,13 @@ bool JobListAutosave::saveNow()
         return false;
     }
     QString error;
+    const quint64 number = m_manager->changeNumber();
     const bool ok = m_writer->writeNow(m_path, m_manager->snapshot(), true, &error);
     if (!ok)
         sendMessage(ERROR, MessageText(tr("Couldn't save the job queue to %1: %2")).arg(m_path, error));
+    // The writes that waited are dropped.
+    m_writeNumbers = m_writeNumbers.mid(0, 1);
+    m_manager->listKept(number, ok);
     emit saved(ok);
     return ok;
 }

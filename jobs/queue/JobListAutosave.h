@@ -35,7 +35,7 @@ public:
     // nothing was written (see the messages).
     bool saveNow();
     // Never writes again: the settings folder is another process's.
-    void disable() { m_disabled = true; }
+    void disable();
     // Where a damaged list was moved; empty when none was.
     QString damagedCopy() const { return m_damagedCopy; }
 
@@ -53,7 +53,7 @@ private:
     void damaged(const QString &path, const QStringList &refusals, int loadedJobs);
     bool mayWrite() const;
 
-    JobManager *m_manager;
+    QPointer<JobManager> m_manager;
     QString m_path;
     // The manager's: one order for every write of the queue.
     QPointer<JobListWriter> m_writer;
@@ -63,4 +63,6 @@ private:
     bool m_pending = false;
     bool m_blocked = false;
     bool m_disabled = false;
+    // The manager's change number of each write under way, oldest first.
+    QList<quint64> m_writeNumbers;
 };

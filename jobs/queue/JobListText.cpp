@@ -5,6 +5,7 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolTable.h"
+#include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/ResultRules.h"
 
@@ -289,6 +290,8 @@ void Reader::readRecord(const QString &text)
         QString files;
         if (readWrittenFilesRecord(record, &parentId, &files))
             m_parsed.writtenFiles.insert(parentId, files);
+        else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
+            m_parsed.analysedInputs.insert(parentId, files);
         else
             sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
         return;
@@ -400,28 +403,12 @@ QString idAtHead(const QString &recordText)
 
 QString writtenFilesRecord(const QString &parentId, const QString &recordText)
 {
-    Job carrier;
-    carrier.setProgress(QStringLiteral("0"));
-    const QJsonDocument files = QJsonDocument::fromJson(recordText.toUtf8());
-    const QJsonObject content{{QStringLiteral("writtenBy"), parentId}, {QStringLiteral("files"), files.array()}};
-    carrier.setCall(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
-    return carrier.toString();
+    return carrierRecord(QStringLiteral("writtenBy"), parentId, QStringLiteral("files"), recordText);
 }
 
 bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText)
 {
-    if (!record.isValid() || record.id() != QLatin1String("UNINITIALIZED"))
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(record.call().toUtf8());
-    const QJsonObject content = document.object();
-    const QString parent = content.value(QStringLiteral("writtenBy")).toString();
-    if (!document.isObject() || parent.isEmpty() || holdsControlCharacter(parent)
-        || !content.value(QStringLiteral("files")).isArray())
-        return false;
-    *parentId = parent;
-    *recordText = QString::fromUtf8(
-        QJsonDocument(content.value(QStringLiteral("files")).toArray()).toJson(QJsonDocument::Compact));
-    return true;
+    return readCarrierRecord(record, QStringLiteral("writtenBy"), QStringLiteral("files"), parentId, recordText);
 }
 
 } // namespace JobListText

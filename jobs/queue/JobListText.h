@@ -61,6 +61,8 @@ struct Parsed
     QSet<QString> refusedParents;
     // Parent id -> the record of the files that job brought into being.
     QHash<QString, QString> writtenFiles;
+    // Parent id -> its inputs as they were analysed (AnalysedInputs text).
+    QHash<QString, QString> analysedInputs;
 };
 
 // Reads every record of a job list text. Empty records (a trailing separator)

@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/MessageConsumers.h"
@@ -10,6 +11,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "jobs/creation/OutputReservations.h"
+#include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobHandler.h"
@@ -409,6 +411,7 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
     const bool newParent = subJobIds(parentId).isEmpty();
     prepareLoadedRecord(record);
     fileRecord(record, true);
+    noteDataFile(record);
     if (newParent) {
         m_fromStoredList.remove(parentId);
         sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentId));
@@ -422,6 +425,94 @@ void JobManager::addJob(const QString &job)
     QString startTime;
     QString endTime;
     addJob(job, startTime, endTime);
+}
+
+void JobManager::setAnalysedInputs(const QString &parentId, const QString &identities)
+{
+    if (parentId.isEmpty())
+        return;
+    if (identities.isEmpty())
+        m_analysedInputs.remove(parentId);
+    else
+        m_analysedInputs.insert(parentId, identities);
+}
+
+void JobManager::noteDataFile(const Job &record)
+{
+    const QString dataFile = JobFiles::carriedDataFile(record);
+    if (dataFile.isEmpty() || !ProgramFiles::contains(dataFile))
+        return;
+    const QString parentId = Job::parentIdOf(record.id());
+    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    // Written whole when the job was made: known by its identity from now.
+    written.noteWritten(record.id(), dataFile, Platform::fileIdentity(dataFile).bornNs / 1000000);
+    const QString text = written.toText();
+    if (!text.isEmpty())
+        m_writtenFiles.insert(parentId, text);
+}
+
+void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles)
+{
+    for (auto it = writtenFiles.cbegin(); it != writtenFiles.cend(); ++it) {
+        if (!subJobIds(it.key()).isEmpty())
+            continue;
+        // Only the data files: what else the job wrote is left as it is, as
+        // for a job that is there.
+        JobFileRecord written = JobFileRecord::fromText(it.value());
+        written.keepOnlyJob(it.key());
+        JobFiles::Folders folders;
+        QStringList dataFiles;
+        for (const JobFileRecord::Entry &entry : written.entries()) {
+            if (!entry.stamped || !JobFiles::isCarriedDataEntry(entry.subJobId, entry.path))
+                continue;
+            dataFiles << entry.path;
+            const QString folder = QFileInfo(entry.path).path();
+            if (!folders.temp.contains(folder))
+                folders.temp << folder;
+        }
+        if (dataFiles.isEmpty())
+            continue;
+        folders.all = folders.temp;
+        for (const QString &path : written.unfinishedFiles())
+            written.forget(path);
+        QStringList removed;
+        QStringList refused;
+        written.remove(
+            folders, [&dataFiles](const JobFileRecord::Entry &entry) { return dataFiles.contains(entry.path); },
+            &removed, &refused);
+        for (QString &file : removed)
+            file = QDir::toNativeSeparators(file);
+        if (!removed.isEmpty())
+            sendMessage(LOG | CONSOLE, MessageText(tr("Removed the data files of job %1, which is no longer in the "
+                                                      "queue: %2"))
+                                           .arg(it.key(), removed.join(QStringLiteral(", "))));
+        for (const QString &refusal : qAsConst(refused))
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    }
+}
+
+void JobManager::setListKept(bool kept)
+{
+    m_listKept = kept;
+    if (!kept)
+        listKept(m_changeNumber, false);
+}
+
+void JobManager::listKept(quint64 number, bool ok)
+{
+    if (!ok)
+        number = m_changeNumber;
+    QList<QPointer<JobHandler>> kept;
+    for (int i = m_awaitingKeep.size() - 1; i >= 0; --i) {
+        if (m_awaitingKeep.at(i).second > number)
+            continue;
+        kept.prepend(m_awaitingKeep.at(i).first);
+        m_awaitingKeep.removeAt(i);
+    }
+    for (const QPointer<JobHandler> &handler : qAsConst(kept)) {
+        if (handler)
+            handler->claimsKept();
+    }
 }
 
 void JobManager::prepareLoadedRecord(Job &record)
@@ -572,6 +663,17 @@ void JobManager::startParentJob(const QString &parentId)
     }
     // The files an earlier run of the job left for its later steps.
     handler->takeFileRecord(m_writtenFiles.value(parentId));
+    handler->takeAnalysedInputs(m_analysedInputs.value(parentId));
+    handler->setClaimsKeptFirst(m_listKept);
+    connect(handler, &JobHandler::claimsToKeep, this, [this, handler](const QString &) {
+        // Nobody keeps the list any more: nothing to wait for.
+        if (!m_listKept) {
+            handler->claimsKept();
+            return;
+        }
+        m_awaitingKeep.append({QPointer<JobHandler>(handler), ++m_changeNumber});
+        emit queueChanged();
+    });
     handler->setRecordsFromList(m_fromStoredList.contains(parentId));
     // Kept with the job and saved with the queue, so that after a crash what
     // the job had written can go, and nothing else.
@@ -850,8 +952,14 @@ void JobManager::removeJobs(const QStringList &parentIDs)
     sendMessage(JOBS, QStringLiteral("removeJobs called"), parentIDs.join(idListSeparator()));
     for (const QString &parentId : parentIDs) {
         sendMessage(JOBS, QStringLiteral("removing"), parentId);
-        if (Client *client = clientFor(parentId))
+        if (Client *client = clientFor(parentId)) {
+            // A job that ends forgets its files; its data files go with the
+            // job from here.
+            const QString written = m_writtenFiles.value(parentId);
             client->abortJob(parentId);
+            if (!written.isEmpty() && !m_writtenFiles.contains(parentId))
+                m_writtenFiles.insert(parentId, written);
+        }
         const QStringList ids = subJobIds(parentId);
         // A job that ran in an earlier session and was stopped there: its
         // handler is gone, so what it wrote goes from here.
@@ -859,7 +967,7 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             QList<Job> records;
             for (const QString &id : ids)
                 records << *job(id);
-            const QStringList removed = removeWrittenFiles(parentId, records);
+            const QStringList removed = removeWrittenFiles(parentId, records, JobFiles::carriedDataFiles(records));
             if (!removed.isEmpty())
                 sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
                                                .arg(parentId, removed.join(QStringLiteral(", "))));
@@ -872,6 +980,7 @@ void JobManager::removeJobs(const QStringList &parentIDs)
         m_parentClients.remove(parentId);
         m_stoppedForClosing.remove(parentId);
         m_fromStoredList.remove(parentId);
+        m_analysedInputs.remove(parentId);
         emit removeJobs(parentId);
     }
     emit queueChanged();
@@ -946,6 +1055,12 @@ JobListSnapshot JobManager::snapshot() const
     for (const QString &parentId : qAsConst(parents)) {
         if (!subJobIds(parentId).isEmpty())
             records << JobListText::writtenFilesRecord(parentId, m_writtenFiles.value(parentId)).toUtf8();
+    }
+    parents = m_analysedInputs.keys();
+    parents.sort();
+    for (const QString &parentId : qAsConst(parents)) {
+        if (!subJobIds(parentId).isEmpty())
+            records << AnalysedInputs::carrierRecord(parentId, m_analysedInputs.value(parentId)).toUtf8();
     }
     return records;
 }
@@ -1179,6 +1294,7 @@ bool JobManager::loadStep(int budget)
         }
         // What the job of that id wrote is no file of the loaded one.
         m_writtenFiles.remove(parentId);
+        setAnalysedInputs(parentId, load.parsed.analysedInputs.value(parentId));
         m_fromStoredList.insert(parentId);
         QList<Job> records;
         records.reserve(texts.size());
@@ -1259,7 +1375,8 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     return true;
 }
 
-QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records)
+QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records,
+                                           const QStringList &alsoGo)
 {
     QStringList unproven;
     JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId), &unproven);
@@ -1274,8 +1391,8 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<
     QStringList refused;
     written.remove(
         JobFiles::Folders::of(records),
-        [&filesThatGo](const JobFileRecord::Entry &entry) {
-            return JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo);
+        [&filesThatGo, &alsoGo](const JobFileRecord::Entry &entry) {
+            return JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo) || alsoGo.contains(entry.path);
         },
         &removed, &refused);
     for (const QString &refusal : qAsConst(refused))
@@ -1288,6 +1405,10 @@ void JobManager::endLoad(bool accepted)
     const std::unique_ptr<ListLoad> load = std::move(m_load);
     emit loadingJobs(false);
     const bool whole = load->parsed.refusals.isEmpty();
+    // A crash may have left a job's data file without its job (removed, or
+    // refused now): it goes, when the list proves the program wrote it.
+    if (load->restoring && accepted)
+        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles);
     if (load->filedJobs > 0)
         sendMessage(LOG | CONSOLE, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
     if (!whole) {

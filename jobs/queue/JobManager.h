@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <memory>
 
 class Client;
+class JobHandler;
 class QTimer;
 class VidraxModel;
 
@@ -135,6 +137,19 @@ public slots:
     // outputs when it is accepted. False when the text was refused.
     bool addJob(const QString &job, QString &startTime, QString &endTime);
     void addJob(const QString &job);
+    // Its input as the job was made from the analysis (AnalysedInputs text):
+    // a job whose input changed since then is not run.
+    void setAnalysedInputs(const QString &parentId, const QString &identities);
+    // Something keeps the queue on disk (the autosave) and says, through
+    // listKept, which change it has written: the jobs' steps then start
+    // their tools only once the names they claim are on disk. Off (the
+    // default, or once it writes no more), steps start at once.
+    void setListKept(bool kept);
+    // The number a snapshot taken now carries: the changes up to it are in it.
+    quint64 changeNumber() const { return m_changeNumber; }
+    // A list holding every change up to number is on disk, or none will be
+    // written (ok false): the steps waiting for it start.
+    void listKept(quint64 number, bool ok);
     void parallelLocalJobs(int value);
     void startJobs(const QStringList &parentIDs);
     void postponeJobs(const QStringList &parentIDs);
@@ -211,7 +226,15 @@ private:
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.
-    QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records);
+    // alsoGo: finished files that go as well (the data files of a job that
+    // is removed).
+    QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records,
+                                   const QStringList &alsoGo = QStringList());
+    // A data file this run wrote for a new record becomes its job's own, so
+    // that it goes with the job, also after a crash.
+    void noteDataFile(const Job &record);
+    // The data files of jobs in a restored list whose jobs did not load.
+    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -244,6 +267,12 @@ private:
     // Parent id -> the record of the files the job brought into being (the
     // text of a JobFileRecord), as its handler last said it.
     QHash<QString, QString> m_writtenFiles;
+    // Parent id -> its inputs as analysed (AnalysedInputs text).
+    QHash<QString, QString> m_analysedInputs;
+    bool m_listKept = false;
+    quint64 m_changeNumber = 0;
+    // Handlers whose step waits for its claims, with the change it waits for.
+    QList<QPair<QPointer<JobHandler>, quint64>> m_awaitingKeep;
     // Parents whose records came from a stored list, not from this program's
     // job creation.
     QSet<QString> m_fromStoredList;

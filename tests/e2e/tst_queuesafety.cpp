@@ -227,6 +227,13 @@ public:
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         m_process.setProcessEnvironment(environment);
     }
+    // Tools of this folder come first on the search path.
+    void putFirstOnPath(const QString &folder)
+    {
+        QProcessEnvironment environment = m_process.processEnvironment();
+        environment.insert(QStringLiteral("PATH"), folder + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        m_process.setProcessEnvironment(environment);
+    }
     bool start(const QStringList &arguments = {})
     {
         m_process.start(ProgramRun::programPath(), arguments);
@@ -298,12 +305,17 @@ private slots:
     void killDuringAnEncodeLosesNoJob();
     void terminationDuringAnEncodeKeepsTheJobWaiting();
     void secondProgramOnTheSettingsFolderEnds();
+    void inputChangedAfterItsAnalysisFailsTheJob_data();
+    void killBeforeAStepsOutputWasSeenLosesNothing();
+    void inputChangedAfterItsAnalysisFailsTheJob();
 
 private:
     // Settings for an encode: output and temporary folders of the run and
     // output names made from the inputs; the queue settings stay as they are.
     void writeEncodeDefaults(bool closeAtQueueEnd);
     QString longClip();
+    // A second of small pictures: quick to convert whole.
+    QString shortClip();
     // Waits until the list on disk names a running encode whose .264 has
     // begun, then holds the program's tools there; false when the encode
     // got away first.
@@ -354,6 +366,14 @@ QString TestQueueSafety::longClip()
                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("testsrc=size=320x240:rate=25:duration=20"), QStringLiteral("-c:v"),
                                 QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("8")});
+}
+
+QString TestQueueSafety::shortClip()
+{
+    return TestMedia::makeClip(
+        QStringLiteral("queuesafety-short.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
 }
 
 bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
@@ -614,6 +634,161 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     third.signal(SIGTERM);
     QVERIFY(third.waitForEnd(TestTimeouts::ms(20000)));
     QCOMPARE(statesInList(m_autosave).keys(), QStringList{"J1_01_video"});
+}
+
+void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("input grown after its job was made") << true;
+    QTest::newRow("input unchanged") << false;
+}
+
+// A job is queued from its input's analysis and not started; the program
+// ends and the input grows (a writer going on). Started again, the queue
+// runs it: made for the input as it was analysed, it fails naming the input
+// and is never finished, while the job of another input runs as before. An
+// input left as it was converts as before.
+void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
+{
+    QFETCH(bool, changed);
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer");
+    const QString clip = shortClip();
+    QVERIFY(!clip.isEmpty());
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
+    writeEncodeDefaults(false);
+
+    Vidrax queueing(folder().path());
+    QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
+    QVERIFY2(QTest::qWaitFor([this] { return readFile(m_autosave).contains("analysedInputsOf"); },
+                             TestTimeouts::ms(120000)),
+             queueing.console().constData());
+    queueing.signal(SIGTERM);
+    QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+    const QMap<QString, QString> queued = statesInList(m_autosave);
+    QVERIFY(!queued.isEmpty());
+    for (const QString &state : queued)
+        QCOMPARE(state, QStringLiteral("WAITING"));
+    if (changed) {
+        QFile input(first);
+        QVERIFY(input.open(QIODevice::Append));
+        QCOMPARE(input.write(QByteArray(4096, '\0')), qint64(4096));
+        input.close();
+    }
+
+    writeEncodeDefaults(true);
+    Vidrax again(folder().path());
+    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
+    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    const QByteArray said = again.console();
+    const QStringList secondResult = filesIn(m_out, QStringLiteral("second.*"));
+    QCOMPARE(secondResult.size(), 1);
+    QVERIFY2(qAbs(probedDuration(secondResult.first()) - 1.0) < 0.1, said.constData());
+    const QStringList firstResult = filesIn(m_out, QStringLiteral("first.*"));
+    const QByteArray reason = "The input " + QFile::encodeName(first) + " changed after it was analysed";
+    if (!changed) {
+        QVERIFY2(again.process().exitCode() == 0, said.constData());
+        QVERIFY2(!said.contains(reason), said.constData());
+        QCOMPARE(firstResult.size(), 1);
+        QVERIFY2(qAbs(probedDuration(firstResult.first()) - 1.0) < 0.1, said.constData());
+        return;
+    }
+    QVERIFY2(again.process().exitCode() == 1, said.constData());
+    QVERIFY2(said.contains(reason), said.constData());
+    QVERIFY2(said.contains("Open the input again to convert it."), said.constData());
+    for (const QString &file : firstResult)
+        QVERIFY2(QFileInfo(file).size() == 0, qPrintable(file));
+    for (auto it = queued.cbegin(); it != queued.cend(); ++it)
+        QVERIFY2(statesInList(m_autosave).value(it.key()) != QLatin1String("FINISHED"), qPrintable(it.key()));
+}
+
+// The program dies after the encoder of a step has begun its output and
+// before the program has looked at it (it is held stopped meanwhile, then
+// killed). Started again, the queue runs the job again from its start: the
+// half-written output is the job's own and is written anew, the job
+// finishes, and a file of the user's in the same folder stays as it was.
+void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
+{
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "sh");
+    const QString clip = shortClip();
+    QVERIFY(!clip.isEmpty());
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
+    const QString users = m_temp + QStringLiteral("/notes.txt");
+    QVERIFY(ProgramRun::writeFile(users, "the user's notes"));
+    writeEncodeDefaults(false);
+    // x264's encode (its first pass) begins its output (the statistics)
+    // when the test says so and then waits
+    // for ever; its other calls go to the real x264. A job's tools write
+    // only in its folders: its signs are left in the temporary folder.
+    const QString tools = folder().filePath(QStringLiteral("tools"));
+    QVERIFY(QDir().mkpath(tools));
+    const QByteArray begun = QFile::encodeName(m_temp + QStringLiteral("/encode.begun"));
+    const QByteArray written = QFile::encodeName(m_temp + QStringLiteral("/encode.written"));
+    const QByteArray pidFile = QFile::encodeName(m_temp + QStringLiteral("/encode.pid"));
+    const QByteArray go = QFile::encodeName(folder().filePath(QStringLiteral("encode.go")));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+    const QString wrapper = tools + QStringLiteral("/x264");
+    QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
+                                           "case \" $* \" in\n"
+                                           "*\" --output \"*)\n"
+                                           "  out=; previous=\n"
+                                           "  for word in \"$@\"; do\n"
+                                           "    [ \"$previous\" = --output ] && [ -z \"$out\" ] && out=$word\n"
+                                           "    [ \"$previous\" = --stats ] && out=$word\n"
+                                           "    previous=$word\n"
+                                           "  done\n"
+                                           "  echo $$ > '" + pidFile + "'\n"
+                                           "  : > '" + begun + "'\n"
+                                           "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+                                           "  printf 'half an encode' > \"$out\"\n"
+                                           "  : > '" + written + "'\n"
+                                           "  while :; do sleep 1; done ;;\n"
+                                           "esac\n"
+                                           "exec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    Vidrax vidrax(folder().path());
+    vidrax.putFirstOnPath(tools);
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+    QVERIFY2(QTest::qWaitFor([&begun] { return QFileInfo::exists(QFile::decodeName(begun)); }, TestTimeouts::ms(120000)),
+             vidrax.console().constData());
+    // Held where the encoder has begun and the program has not looked. Its
+    // tools started once the list on disk held the step's sealed claim of
+    // the name.
+    QVERIFY(vidrax.stop());
+    QVERIFY2(readFile(m_autosave).contains(".stats\",\"seal\":\""), readFile(m_autosave).constData());
+    QVERIFY(ProgramRun::writeFile(QFile::decodeName(go), ""));
+    QVERIFY(QTest::qWaitFor([&written] { return QFileInfo::exists(QFile::decodeName(written)); },
+                            TestTimeouts::ms(10000)));
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(10000)));
+    const qint64 encoder = readFile(QFile::decodeName(pidFile)).trimmed().toLongLong();
+    QVERIFY(encoder > 0);
+    ::kill(pid_t(encoder), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
+    const QStringList partial = filesIn(m_temp, QStringLiteral("*.stats"));
+    QCOMPARE(partial.size(), 1);
+    QCOMPARE(readFile(partial.first()), QByteArray("half an encode"));
+    QVERIFY(QFile::remove(wrapper));
+
+    writeEncodeDefaults(true);
+    Vidrax again(folder().path());
+    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
+    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    const QByteArray said = again.console();
+    QVERIFY2(again.process().exitCode() == 0, said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    QVERIFY2(said.contains("it waits to run again. Removed what it had written: " + QFile::encodeName(partial.first())),
+             said.constData());
+    for (const QString &name : {QStringLiteral("first.*"), QStringLiteral("second.*")}) {
+        const QStringList result = filesIn(m_out, name);
+        QCOMPARE(result.size(), 1);
+        QVERIFY2(qAbs(probedDuration(result.first()) - 1.0) < 0.1, said.constData());
+    }
+    QCOMPARE(readFile(users), QByteArray("the user's notes"));
 }
 
 QTEST_GUILESS_MAIN(TestQueueSafety)

@@ -4,6 +4,7 @@
 // by the fake tool, which writes its output and then fails on cue; a folder
 // the job may not write stops it before any tool runs.
 #include "ParentJobRun.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/execution/JobHandler.h"
@@ -63,6 +64,7 @@ private slots:
     void fakeFailedStepLeavesNoOutput();
     void fakeFailedJobTakesItsTemporaryFiles_data();
     void fakeFailedJobTakesItsTemporaryFiles();
+    void fakeFailedJobKeepsTheExtractedSubtitlePairForARetry();
     void fakeStoppedStepLeavesNoOutputAndResumes();
     void fakeToolSlowToStopLeavesTheNextRunsResult();
     void fakeReadOnlyFolderStopsTheJobBeforeAnyTool_data();
@@ -153,6 +155,36 @@ void TestFailedJobOutputs::fakeFailedJobTakesItsTemporaryFiles()
     QCOMPARE(QFileInfo::exists(folders.video), keepIntermediate);
     QVERIFY(QFileInfo::exists(usersTemp));
     QVERIFY(QFileInfo::exists(usersOut));
+}
+
+// The DVD subtitle pair the program extracted from the input before the job
+// ran is no step's: a job whose muxing fails keeps both files for the job run
+// again, and says so, naming each.
+void TestFailedJobOutputs::fakeFailedJobKeepsTheExtractedSubtitlePairForARetry()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString index = QDir(folders.temp).filePath(QStringLiteral("P_sub_1.idx"));
+    const QString pictures = QDir(folders.temp).filePath(QStringLiteral("P_sub_1.sub"));
+    QVERIFY(writeFile(index, "# VobSub index file, v7\n") && writeFile(pictures, QByteArray(2048, '\1')));
+    ProgramFiles::add(index);
+    ProgramFiles::add(pictures);
+    FakeTool tool(writer, QStringLiteral("write {after:--out} 30K\ncrash SEGV\n"));
+    VERIFY_FAKE_TOOL(tool);
+    ParentJobRun run(folders.temp, folders.out, {{writer, tool.path()}});
+    addStep(run, QStringLiteral("muxing"), folders.result, folders.result);
+    addCleanUp(run, index, folders.result);
+    addCleanUp(run, pictures, folders.result);
+    MessageRecorder messages;
+    QVERIFY(run.run());
+    QCOMPARE(run.lastState(QStringLiteral("P_01_muxing")), CRASHED);
+    QVERIFY(!QFileInfo::exists(folders.result));
+    QVERIFY(QFileInfo::exists(index) && QFileInfo::exists(pictures));
+    const QStringList said = messages.containing(LOG, QStringLiteral("Kept for a retry of job P: "));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(index) && said.first().contains(pictures), qPrintable(said.first()));
+    ProgramFiles::remove(index);
+    ProgramFiles::remove(pictures);
 }
 
 // Stopped while it writes, the step's output goes once the tool is gone; the

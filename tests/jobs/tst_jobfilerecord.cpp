@@ -6,6 +6,7 @@
 // record, merely names.
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/helpers/ProgramFiles.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobListText.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +92,10 @@ private slots:
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
+    void claimReadFromAListProvesOnlyWhatItsSealSays_data();
+    void claimReadFromAListProvesOnlyWhatItsSealSays();
+    void dataFileGoesWithItsJob_data();
+    void dataFileGoesWithItsJob();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -587,6 +593,133 @@ void TestJobFileRecord::watchFindsCompanionsMadeBetweenLooks()
     QVERIFY(writeFile(video + QStringLiteral(".mbtree"), "tree"));
     QVERIFY(written.observe(folders.jobFolders()));
     QVERIFY(recorded(written, video + QStringLiteral(".mbtree")));
+}
+
+void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays_data()
+{
+    QTest::addColumn<QString>("claim"); // how the list holds the step's claim of the name
+    QTest::addColumn<bool>("goes");     // whether the file under the name goes
+
+    QTest::newRow("sealed, the file made after the step began") << "sealed" << true;
+    QTest::newRow("sealed, the file there before the step began") << "sealedLater" << false;
+    QTest::newRow("unsealed, as older lists hold it") << "unsealed" << false;
+    QTest::newRow("sealed, its time edited") << "edited" << false;
+    QTest::newRow("sealed for another name") << "otherName" << false;
+}
+
+// The program died after a step's tool began its output and before the
+// program had seen it: the list holds only the claim the step made of the
+// free name as it began. Sealed, it proves that a file born there since is
+// the step's; edited, unsealed or another name's, it proves nothing and the
+// file stays, said so.
+void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays()
+{
+    QFETCH(QString, claim);
+    QFETCH(bool, goes);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
+    const QString other = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
+    const qint64 since = claim == QLatin1String("sealedLater") ? now() + 60000 : now() - 1000;
+    JobFileRecord record;
+    QVERIFY(record.noteCreating(QStringLiteral("J1_01_video"), claim == QLatin1String("otherName") ? other : stats, since));
+    QVERIFY(writeFile(stats, "half the statistics"));
+    QString text = record.toText();
+    QVERIFY(text.contains(QStringLiteral("\"seal\"")));
+    if (claim == QLatin1String("unsealed"))
+        text.remove(QRegularExpression(QStringLiteral(",?\"seal\":\"[0-9a-f]*\"")));
+    if (claim == QLatin1String("edited"))
+        text.replace(QString::number(since), QString::number(since - 3600000));
+    if (claim == QLatin1String("otherName"))
+        text.replace(other, stats);
+    JobFileRecord read = JobFileRecord::fromText(text);
+    QCOMPARE(read.entries().size(), 1);
+    QStringList removed;
+    QStringList refused;
+    read.remove(folders.jobFolders(), [](const JobFileRecord::Entry &) { return true; }, &removed, &refused);
+    QCOMPARE(QFileInfo::exists(stats), !goes);
+    QCOMPARE(removed, goes ? QStringList{stats} : QStringList());
+    if (!goes) {
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(stats + QStringLiteral(": not the file the job's step brought into being")),
+                 qPrintable(refused.first()));
+        QCOMPARE(readFile(stats), QByteArray("half the statistics"));
+    }
+}
+
+void TestJobFileRecord::dataFileGoesWithItsJob_data()
+{
+    QTest::addColumn<QString>("what"); // what happens to the job
+    QTest::addColumn<bool>("goes");    // whether its data file goes
+
+    QTest::newRow("removed from the queue") << "removed" << true;
+    QTest::newRow("refused when the queue is restored") << "refused" << true;
+    QTest::newRow("restored and still queued") << "restored" << false;
+    QTest::newRow("refused, a user's file under the data file's name") << "replaced" << false;
+}
+
+// The data file that holds a long job's frame times, written when the job
+// was made, is the job's own: it goes when the job leaves the queue, also
+// when a crash or a refused record left it without its job at the next
+// start; never while the job is there, and never a file that is not the one
+// the program wrote.
+void TestJobFileRecord::dataFileGoesWithItsJob()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, goes);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString target = QDir(folders.temp).filePath(QStringLiteral("timecodeV2_J1.tc"));
+    const QString dataFile = target + QStringLiteral(".data");
+    QVERIFY(JobFiles::writeCarriedContent(dataFile, QStringLiteral("# timecode format v2\n0\n40\n")));
+    ProgramFiles::add(dataFile);
+    const Job create = record(QStringLiteral("J1_01_create"), WAITING,
+                              CommandText::quote(target) + QStringLiteral(" ### ") + JobFiles::carriedContentMarker()
+                                  + CommandText::quote(dataFile),
+                              folders);
+    const Job video = record(QStringLiteral("J1_02_video"), WAITING,
+                             QStringLiteral("x264 --tcfile-in ") + CommandText::quote(target) + QStringLiteral(" --output ")
+                                 + CommandText::quote(QDir(folders.temp).filePath(QStringLiteral("v.264")))
+                                 + QStringLiteral(" -"),
+                             folders);
+    QString list;
+    {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        QVERIFY(manager.addJob(create.toString(), list, list));
+        QVERIFY(manager.addJob(video.toString(), list, list));
+        list = manager.jobListText();
+        QVERIFY(list.contains(QStringLiteral("writtenBy")));
+        if (what == QLatin1String("removed")) {
+            manager.removeJobs(QStringList{QStringLiteral("J1")});
+            QVERIFY(!QFileInfo::exists(dataFile));
+            QVERIFY(manager.jobListText().isEmpty());
+            return;
+        }
+    }
+    // The next run knows nothing of what this one wrote but what the list
+    // says.
+    ProgramFiles::remove(dataFile);
+    if (what != QLatin1String("restored"))
+        list.replace(QStringLiteral("x264 --tcfile-in"), QStringLiteral("notatool --tcfile-in"));
+    if (what == QLatin1String("replaced")) {
+        QVERIFY(QFile::remove(dataFile));
+        QVERIFY(writeFile(dataFile, "the user's"));
+    }
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, byteOrderMark + list.toUtf8()));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(manager.jobIds().isEmpty(), what != QLatin1String("restored"));
+    QCOMPARE(QFileInfo::exists(dataFile), !goes);
+    if (goes)
+        QVERIFY(messages.contains(LOG, QStringLiteral("Removed the data files of job J1")));
+    if (what == QLatin1String("replaced")) {
+        QCOMPARE(readFile(dataFile), QByteArray("the user's"));
+        QVERIFY(messages.contains(LOG, QStringLiteral("Refusing to delete: ") + dataFile));
+    }
 }
 
 QTEST_MAIN(TestJobFileRecord)

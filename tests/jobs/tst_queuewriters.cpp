@@ -12,9 +12,12 @@
 #include "support/TestTimeouts.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -90,6 +93,7 @@ private slots:
     void initTestCase();
     void newerQueueWinsWhoeverWroteIt_data();
     void newerQueueWinsWhoeverWroteIt();
+    void stepWritesOnlyOnceItsClaimIsOnDisk();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -141,6 +145,62 @@ void TestQueueWriters::newerQueueWinsWhoeverWroteIt()
     QCOMPARE(heldEnd.first().last().toBool(), true);
     QCOMPARE(idsInFile(path), newer);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"autosavedJobs.xml"});
+}
+
+// A step's tool starts only once the queue on disk holds the step's claim
+// of the name it writes: whenever the program dies after that, the list
+// shows the file as the job's. Every write of the autosave is held until the
+// test has looked at the output and the list as they stand.
+void TestQueueWriters::stepWritesOnlyOnceItsClaimIsOnDisk()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    QVERIFY(!ffmpeg.isEmpty());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    const QString output = QDir(folder.path()).filePath(QStringLiteral("J1.mkv"));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    manager.setToolPaths({{QStringLiteral("ffmpeg"), ffmpeg}});
+    JobListAutosave autosave(&manager, path);
+    Job job;
+    job.setId(QStringLiteral("J1_01_video"));
+    job.setProgress(QStringLiteral("0"));
+    job.setState(WAITING);
+    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), QStringLiteral("-c:v"),
+                                   QStringLiteral("ffv1"), output}));
+    job.setTempPath(folder.path());
+    job.setOutputFolder(folder.path());
+    job.setOutput(output);
+    QSignalSpy finished(&manager, &JobManager::jobFinished);
+    WriteHold hold(path);
+    manager.addJob(job.toString());
+    manager.startJobs(QStringList{QStringLiteral("J1")});
+    const QByteArray claim = "\"path\":\"" + output.toUtf8() + "\",\"seal\":\"";
+    bool claimOnDisk = true;
+    int held = 0;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        if (!finished.isEmpty())
+            return true;
+        QFile list(path);
+        const QByteArray onDisk = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+        // The empty file that holds the name stands from the start.
+        if (QFileInfo(output).size() > 0 && !onDisk.contains(claim))
+            claimOnDisk = false;
+        if (hold.arrived()) {
+            ++held;
+            // A tool free to write while the list waits would write now.
+            if (QTest::qWaitFor([&output] { return QFileInfo(output).size() > 0; }, 300) && !onDisk.contains(claim))
+                claimOnDisk = false;
+            hold.releaseOne();
+        }
+        return false;
+    }(), TestTimeouts::ms(60000));
+    QVERIFY(claimOnDisk);
+    QVERIFY(held > 0);
+    QVERIFY(QFileInfo(output).size() > 0);
+    QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
 }
 
 QTEST_GUILESS_MAIN(TestQueueWriters)
