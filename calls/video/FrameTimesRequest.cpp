@@ -1,5 +1,6 @@
 #include "calls/video/FrameTimesRequest.h"
 
+#include "core/CommandText.h"
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/PathHelpers.h"
 
@@ -84,6 +85,41 @@ QString FrameTimesRequest::readerCall(const QString &source, const QString &rawF
         return QString();
     return QStringLiteral("mkvextract ") + quotedSource + QStringLiteral(" timestamps_v2 ") + track
            + QLatin1Char(':') + quotedRaw;
+}
+
+bool FrameTimesRequest::readReaderCall(const QString &call, QString *source, QString *track, QString *rawFile)
+{
+    QString error;
+    const QStringList arguments = CommandText::splitArguments(call, &error);
+    if (!error.isEmpty() || arguments.size() != 4 || arguments.at(0) != QLatin1String("mkvextract")
+        || arguments.at(2) != QLatin1String("timestamps_v2"))
+        return false;
+    const QString &spec = arguments.at(3);
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || !isTrackNumber(spec.left(colon)) || colon + 1 >= spec.size() || arguments.at(1).isEmpty())
+        return false;
+    *source = arguments.at(1);
+    *track = spec.left(colon);
+    *rawFile = spec.mid(colon + 1);
+    return true;
+}
+
+QString FrameTimesRequest::readerMode(const QString &rawFile) const
+{
+    const QString quotedRaw = quotePath(rawFile);
+    if (!isValid() || quotedRaw.isEmpty())
+        return QString();
+    return QStringLiteral("timestamps_v2 ") + track + QLatin1Char(':') + quotedRaw;
+}
+
+QString FrameTimesRequest::readByEarlierStep(const QString &readerPart)
+{
+    const QString part = readerPart.trimmed();
+    if (!part.startsWith(QLatin1Char('"')))
+        return QString();
+    QString error;
+    const QStringList arguments = CommandText::splitArguments(part, &error);
+    return error.isEmpty() && arguments.size() == 1 ? arguments.first() : QString();
 }
 
 bool isFrameTimesRequest(const QString &timecodesField)

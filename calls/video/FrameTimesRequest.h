@@ -28,6 +28,17 @@ struct FrameTimesRequest
     // The reader's call writing the source's times to rawFile; empty when the
     // request or a name can't be put into a call.
     QString readerCall(const QString &source, const QString &rawFile) const;
+
+    // What readerCall() made, read back: the source, the track and the
+    // reader's file; false for any other call.
+    static bool readReaderCall(const QString &call, QString *source, QString *track, QString *rawFile);
+    // The mkvextract mode that writes the times to rawFile beside the
+    // tracks a call of the same run extracts; empty where it can't be named.
+    QString readerMode(const QString &rawFile) const;
+    // The file an earlier step of the job wrote the times to, where the
+    // step's first part names only that file (the track extraction read the
+    // times along); empty where the part is a reader call of its own.
+    static QString readByEarlierStep(const QString &readerPart);
 };
 
 // Whether a call information's time code field holds a request rather than times.

@@ -1,4 +1,5 @@
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/FrameTimesJoin.h"
 
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
@@ -131,6 +132,7 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     m_jobRecords = TempNames::fitted(m_jobRecords, tempFolder, m_jobOutput, inputList);
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
+    m_jobRecords = FrameTimesJoin::joined(m_jobRecords);
     emitJobs();
     // Another job of the same input may mux them as well: the last one
     // deletes them.

@@ -1,6 +1,8 @@
 #include "ParentJobRun.h"
 #include "calls/video/FrameTimesRequest.h"
+#include "jobs/creation/FrameTimesJoin.h"
 #include "support/InputComparison.h"
+#include "support/RealInputRuns.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 
@@ -62,6 +64,10 @@ private slots:
     void stepReadsTimesAndResultKeepsThem_data();
     void stepReadsTimesAndResultKeepsThem();
     void stepWithoutTimesFailsTheJob();
+    void joinsOnlyATrackExtractionOfTheSource_data();
+    void joinsOnlyATrackExtractionOfTheSource();
+    void extractionReadsTheTimesInTheSamePass();
+    void earlierStepsTimesOutsideTheJobAreRefused();
 };
 
 void TestFrameTimesStep::adjustsWhatTheReaderWrote_data()
@@ -199,6 +205,179 @@ void TestFrameTimesStep::stepWithoutTimesFailsTheJob()
         run.add(QStringLiteral("tc"), reader + QStringLiteral(" ### ") + q(timecodes) + QStringLiteral(" ### ")
                                           + wanted.toText())
             .id();
+    QVERIFY(run.run(30000));
+    QVERIFY(run.lastState(step) != FINISHED);
+    QVERIFY(!QFileInfo::exists(timecodes));
+}
+
+namespace {
+
+// Records of parent job "P" as job creation hands them on, kind and call.
+QStringList records(const QList<QPair<QString, QString>> &steps)
+{
+    QStringList texts;
+    int number = 0;
+    for (const auto &step : steps) {
+        Job job;
+        job.setId(QStringLiteral("P_%1_%2").arg(Job::subJobNumber(++number), step.first));
+        job.setProgress(QStringLiteral("0"));
+        job.setState(WAITING);
+        job.setCall(step.second);
+        job.setTempPath(QStringLiteral("/t"));
+        job.setOutput(QStringLiteral("/out/P.mkv"));
+        texts << job.toString();
+    }
+    return texts;
+}
+
+QStringList idsAndCalls(const QStringList &texts)
+{
+    QStringList result;
+    for (const QString &text : texts) {
+        const Job job(text);
+        result << job.id() + QStringLiteral(": ") + job.call();
+    }
+    return result;
+}
+
+} // namespace
+
+void TestFrameTimesStep::joinsOnlyATrackExtractionOfTheSource_data()
+{
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QStringList>("expected");
+
+    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::FromZero, 0, 0, 0);
+    const QString source = QStringLiteral("/m/film a.mkv");
+    const QString tc = QStringLiteral("/t/timecodeV2_P.tc");
+    const QString raw = tc + QStringLiteral(".read");
+    const QString step = wanted.readerCall(source, raw) + QStringLiteral(" ### ") + q(tc) + QStringLiteral(" ### ")
+                         + wanted.toText();
+    const QString writer = q(raw) + QStringLiteral(" ### ") + q(tc) + QStringLiteral(" ### ") + wanted.toText();
+    const QString extraction = QStringLiteral("mkvextract tracks ") + q(source) + QStringLiteral(" 0:\"/t/v.264\" 1:\"/t/a.ac3\"");
+    const QString mux = QStringLiteral("mkvmerge -o \"/out/P.mkv\" --timestamps 0:") + q(tc) + QStringLiteral(" \"/t/v.264\"");
+    const QList<QPair<QString, QString>> joinable{{QStringLiteral("tc"), step},
+                                                  {QStringLiteral("cleanUp"), q(raw)},
+                                                  {QStringLiteral("video"), extraction},
+                                                  {QStringLiteral("muxing"), mux}};
+    QTest::newRow("tracks of the source: one run, the step writes its file after it")
+        << records(joinable)
+        << QStringList{QStringLiteral("P_01_video: mkvextract ") + q(source)
+                           + QStringLiteral(" tracks 0:\"/t/v.264\" 1:\"/t/a.ac3\" timestamps_v2 0:") + q(raw),
+                       QStringLiteral("P_02_tc: ") + writer, QStringLiteral("P_03_cleanUp: ") + q(raw),
+                       QStringLiteral("P_04_muxing: ") + mux};
+
+    const auto unchanged = [](const QList<QPair<QString, QString>> &steps) {
+        return idsAndCalls(records(steps));
+    };
+    QList<QPair<QString, QString>> decoded = joinable;
+    decoded[2] = {QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + q(source)
+                                               + QStringLiteral(" -f yuv4mpegpipe - | x264 --tcfile-in ") + q(tc)
+                                               + QStringLiteral(" -o \"/t/v.264\" -")};
+    QTest::newRow("video decoded directly: the pass of its own stays") << records(decoded) << unchanged(decoded);
+    QList<QPair<QString, QString>> other = joinable;
+    other[2].second.replace(q(source), q(QStringLiteral("/m/other.mkv")));
+    QTest::newRow("tracks of another file") << records(other) << unchanged(other);
+    // An encoder reading the times before the audio is extracted needs them first.
+    QList<QPair<QString, QString>> readFirst = joinable;
+    readFirst.insert(2, {QStringLiteral("video"), QStringLiteral("x264 --tcfile-in ") + q(tc)
+                                                      + QStringLiteral(" -o \"/t/v.264\" \"/t/in.y4m\"")});
+    readFirst[3].first = QStringLiteral("audio");
+    QTest::newRow("a step before the extraction reads the times") << records(readFirst) << unchanged(readFirst);
+    QList<QPair<QString, QString>> chained = joinable;
+    chained[2].second += QStringLiteral(" | x264 -o \"/t/x.264\" -");
+    QTest::newRow("extraction in a chain") << records(chained) << unchanged(chained);
+}
+
+// Job creation has the track extraction of the source read the frame times
+// as well, where nothing needs them before it; anything else keeps its own pass.
+void TestFrameTimesStep::joinsOnlyATrackExtractionOfTheSource()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, expected);
+    QCOMPARE(idsAndCalls(FrameTimesJoin::joined(made)), expected);
+}
+
+// A variable-rate Matroska file whose picture is extracted with mkvextract
+// and muxed with its frame times: one mkvextract run reads tracks and times,
+// and the result has the source's frame times.
+void TestFrameTimesStep::extractionReadsTheTimesInTheSamePass()
+{
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "mkvextract", "mkvmerge");
+    const QString slow = TestMedia::makeClip(QStringLiteral("frametimes_join_25.mkv"),
+                                             {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=25:duration=2", "-c:v",
+                                              "libx264", "-preset", "ultrafast", "-g", "25"});
+    const QString fast = TestMedia::makeClip(QStringLiteral("frametimes_join_50.mkv"),
+                                             {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=50:duration=2", "-c:v",
+                                              "libx264", "-preset", "ultrafast", "-g", "50"});
+    QVERIFY(!slow.isEmpty() && !fast.isEmpty());
+    QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/frame times join XXXXXX"));
+    QVERIFY(temp.isValid());
+    const QString source = temp.filePath(QStringLiteral("joined 25+50.mkv"));
+    QVERIFY(RealInputRuns::runTool(QStringLiteral("mkvmerge"),
+                                   {QStringLiteral("-q"), QStringLiteral("-o"), source, slow, QStringLiteral("+"), fast}));
+    const QString timecodes = temp.filePath(QStringLiteral("timecodeV2_P.tc"));
+    const QString raw = timecodes + QStringLiteral(".read");
+    const QString video = temp.filePath(QStringLiteral("P_03.264"));
+    const QString result = temp.filePath(QStringLiteral("result.mkv"));
+    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::FromZero, 0, 0, 0);
+
+    QHash<QString, QString> tools;
+    for (const QString &tool : {QStringLiteral("mkvextract"), QStringLiteral("mkvmerge")})
+        tools.insert(tool, QStandardPaths::findExecutable(tool));
+    ParentJobRun run(temp.path(), temp.path(), tools);
+    for (const auto &step : QList<QPair<QString, QString>>{
+             {QStringLiteral("tc"), wanted.readerCall(source, raw) + QStringLiteral(" ### ") + q(timecodes)
+                                        + QStringLiteral(" ### ") + wanted.toText()},
+             {QStringLiteral("cleanUp"), q(raw)},
+             {QStringLiteral("video"), QStringLiteral("mkvextract tracks %1 0:%2").arg(q(source), q(video))},
+             {QStringLiteral("muxing"),
+              QStringLiteral("mkvmerge -o %1 --timestamps 0:%2 %3").arg(q(result), q(timecodes), q(video))}})
+        run.add(step.first, step.second).setProgress(QStringLiteral("0"));
+    const QStringList joined = FrameTimesJoin::joined(run.records());
+    QStringList mkvextractRuns;
+    for (const QString &text : joined) {
+        if (Job(text).call().startsWith(QLatin1String("mkvextract")))
+            mkvextractRuns << Job(text).call();
+    }
+    QCOMPARE(mkvextractRuns.size(), 1);
+    QVERIFY(mkvextractRuns.first().contains(QLatin1String(" tracks 0:")));
+    QVERIFY(mkvextractRuns.first().contains(QLatin1String(" timestamps_v2 0:")));
+    run.setRecords(joined);
+    QVERIFY(run.run(60000));
+    QCOMPARE(run.ranIds(), (QStringList{QStringLiteral("P_01_video"), QStringLiteral("P_02_tc"),
+                                        QStringLiteral("P_03_cleanUp"), QStringLiteral("P_04_muxing")}));
+    QCOMPARE(run.lastState(QStringLiteral("P_04_muxing")), FINISHED);
+    // The one run's progress is read as any mkvextract run's.
+    QVERIFY2(!run.textsOf(QStringLiteral("P_01_video")).filter(QStringLiteral("processed (mkvextract)")).isEmpty(),
+             qPrintable(run.textsOf(QStringLiteral("P_01_video")).join(QLatin1Char('\n'))));
+    QVERIFY(run.handler.tempFiles().values(QStringLiteral("P")).contains(timecodes));
+    QVERIFY(!QFileInfo::exists(raw));
+
+    const QVector<qint64> sourceTimes = videoTimes(source);
+    const QVector<qint64> resultTimes = videoTimes(result);
+    QCOMPARE(sourceTimes.size(), 150);
+    QCOMPARE(resultTimes.size(), sourceTimes.size());
+    for (int i = 0; i < sourceTimes.size(); ++i)
+        QVERIFY2(std::abs(resultTimes.at(i) - (sourceTimes.at(i) - sourceTimes.first())) <= 1,
+                 qPrintable(QStringLiteral("frame %1: %2 ms").arg(i).arg(resultTimes.at(i))));
+}
+
+// A stored record may name any file as what the extraction read: the step
+// reads it only from the job's temporary folder.
+void TestFrameTimesStep::earlierStepsTimesOutsideTheJobAreRefused()
+{
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    QVERIFY(temp.isValid() && elsewhere.isValid());
+    const QString outside = elsewhere.filePath(QStringLiteral("times.read"));
+    QVERIFY(writeFile(outside, "# timestamp format v2\n0\n40\n80\n"));
+    const QString timecodes = temp.filePath(QStringLiteral("timecodeV2_P.tc"));
+    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::AsRead, 0, 0, 0);
+    ParentJobRun run(temp.path(), temp.path());
+    const QString step = run.add(QStringLiteral("tc"), q(outside) + QStringLiteral(" ### ") + q(timecodes)
+                                                           + QStringLiteral(" ### ") + wanted.toText())
+                             .id();
     QVERIFY(run.run(30000));
     QVERIFY(run.lastState(step) != FINISHED);
     QVERIFY(!QFileInfo::exists(timecodes));
