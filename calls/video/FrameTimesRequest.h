@@ -6,14 +6,15 @@
 // Frame times a job reads from its source as one of its own steps, where a
 // variable rate is kept into the result. Opening a file reads only bounded
 // samples of its times; the stream's "Frame times" entry names the reader
-// and its track ("mkvextract:<track>"). The call information carries this
+// and its track: "mkvextract:<track>" for a Matroska track, or
+// "ffmpeg:<stream index>" for any input, whose packets ffmpeg lists. The call information carries this
 // request (never the times themselves), with the part of the source the
 // result holds and the shift the muxer needs.
 struct FrameTimesRequest
 {
     enum class Window { AsRead, FromZero, Cut };
 
-    QString reader; // "mkvextract"
+    QString reader; // "mkvextract" or "ffmpeg"
     QString track;  // the reader's own track number
     Window window = Window::AsRead;
     qint64 startMs = 0; // Cut: the first and last millisecond kept

@@ -557,9 +557,9 @@ void JobCreator::newSplitJob(const QString &commandLine, const QString &tempPath
 }
 
 void JobCreator::newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
-                                const QString &id)
+                                const QString &id, const QString &length)
 {
-    appendRecord(SubJobRecords::timecodeJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+    appendRecord(SubJobRecords::timecodeJob(commandLine, tempPath, outputPath, id, m_jobOutput, length));
 }
 
 void JobCreator::newThumbnailGenerationJob(double width, double height, double par, double length, double fps,

@@ -40,10 +40,11 @@ QVector<qint64> videoTimes(const QString &file)
     return times;
 }
 
-FrameTimesRequest request(FrameTimesRequest::Window window, qint64 startMs, qint64 endMs, qint64 shiftMs)
+FrameTimesRequest request(FrameTimesRequest::Window window, qint64 startMs, qint64 endMs, qint64 shiftMs,
+                          const QString &reader = QStringLiteral("mkvextract"))
 {
     FrameTimesRequest r;
-    r.reader = QStringLiteral("mkvextract");
+    r.reader = reader;
     r.track = QStringLiteral("0");
     r.window = window;
     r.startMs = startMs;
@@ -78,23 +79,38 @@ void TestFrameTimesStep::adjustsWhatTheReaderWrote_data()
     QTest::addColumn<qint64>("endMs");
     QTest::addColumn<qint64>("shiftMs");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("reader");
 
     const QByteArray raw("# timestamp format v2\n120\n153.366667\n200\n\n280.5\n");
     const auto asRead = int(FrameTimesRequest::Window::AsRead);
     const auto fromZero = int(FrameTimesRequest::Window::FromZero);
     const auto cut = int(FrameTimesRequest::Window::Cut);
+    const QString mkvextract = QStringLiteral("mkvextract");
     QTest::newRow("as read") << raw << asRead << qint64(0) << qint64(0) << qint64(0)
-                             << QByteArray("# timecode format v2\n120\n153\n200\n281\n");
+                             << QByteArray("# timecode format v2\n120\n153\n200\n281\n") << mkvextract;
     QTest::newRow("from zero") << raw << fromZero << qint64(0) << qint64(0) << qint64(0)
-                               << QByteArray("# timecode format v2\n0\n33\n80\n161\n");
+                               << QByteArray("# timecode format v2\n0\n33\n80\n161\n") << mkvextract;
     QTest::newRow("from zero, sound leads by 300 ms") << raw << fromZero << qint64(0) << qint64(0) << qint64(300)
-                                                       << QByteArray("# timecode format v2\n300\n333\n380\n461\n");
+                                                       << QByteArray("# timecode format v2\n300\n333\n380\n461\n") << mkvextract;
     // Ten milliseconds either side are kept for rounding.
     QTest::newRow("cut") << raw << cut << qint64(160) << qint64(271) << qint64(0)
-                         << QByteArray("# timecode format v2\n-7\n40\n121\n");
+                         << QByteArray("# timecode format v2\n-7\n40\n121\n") << mkvextract;
     QTest::newRow("presentation order unsorted, damage dropped")
         << QByteArray("# timestamp format v2\n80\n0\nx\n1e300\n40\r\n") << asRead << qint64(0) << qint64(0)
-        << qint64(0) << QByteArray("# timecode format v2\n0\n40\n80\n");
+        << qint64(0) << QByteArray("# timecode format v2\n0\n40\n80\n") << mkvextract;
+    // ffmpeg's packet list: its time base, packets in decoding order; a
+    // packet without a presentation time is shown when it is decoded.
+    const QByteArray packets("#tb 0: 1/90000\n#media_type 0: video\n"
+                             "0,     126000,     129600,     3600,     5248, 0x05b90282, S=2,        1,       40\n"
+                             "0,     129600,     136800,     3600,     2210, 0x43a5f1b3, F=0x0\n"
+                             "0,     133200,     133200,     3600,      557, 0xa1f7dddf, F=0x0\n"
+                             "0,     136800, -9223372036854775808,     3600,      557, 0xa1f7dddf, F=0x0\n");
+    QTest::newRow("ffmpeg's packet list") << packets << asRead << qint64(0) << qint64(0) << qint64(0)
+                                          << QByteArray("# timecode format v2\n1440\n1480\n1520\n1520\n")
+                                          << QStringLiteral("ffmpeg");
+    QTest::newRow("ffmpeg's packet list, from zero")
+        << packets << fromZero << qint64(0) << qint64(0) << qint64(0)
+        << QByteArray("# timecode format v2\n0\n40\n80\n80\n") << QStringLiteral("ffmpeg");
 }
 
 void TestFrameTimesStep::adjustsWhatTheReaderWrote()
@@ -105,7 +121,9 @@ void TestFrameTimesStep::adjustsWhatTheReaderWrote()
     QFETCH(qint64, endMs);
     QFETCH(qint64, shiftMs);
     QFETCH(QByteArray, expected);
-    QCOMPARE(adjustedFrameTimes(raw, request(FrameTimesRequest::Window(window), startMs, endMs, shiftMs)), expected);
+    QFETCH(QString, reader);
+    QCOMPARE(adjustedFrameTimes(raw, request(FrameTimesRequest::Window(window), startMs, endMs, shiftMs, reader)),
+             expected);
 }
 
 void TestFrameTimesStep::requestTextReadsBack()
@@ -129,19 +147,26 @@ void TestFrameTimesStep::requestTextReadsBack()
 void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem_data()
 {
     QTest::addColumn<qint64>("shiftMs");
-    QTest::newRow("times as the source has them") << qint64(0);
-    QTest::newRow("picture later by a sound lead-in") << qint64(300);
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("container");
+    QTest::newRow("times as the source has them") << qint64(0) << QStringLiteral("mkvextract") << QStringLiteral("mkv");
+    QTest::newRow("picture later by a sound lead-in")
+        << qint64(300) << QStringLiteral("mkvextract") << QStringLiteral("mkv");
+    QTest::newRow("ffmpeg lists an mp4's packets") << qint64(0) << QStringLiteral("ffmpeg") << QStringLiteral("mp4");
 }
 
 // The job's own step reads a variable rate's frame times with mkvextract
-// into its time code file, and mkvmerge gives the result exactly those times.
+// (or ffmpeg's packet list, for any input) into its time code file, and
+// mkvmerge gives the result exactly those times.
 void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem()
 {
     QFETCH(qint64, shiftMs);
+    QFETCH(QString, reader);
+    QFETCH(QString, container);
     REQUIRE_TOOLS("ffmpeg", "ffprobe", "mkvextract", "mkvmerge");
     // 25 fps for 2 s, then 50 fps.
     const QString source = TestMedia::makeClip(
-        QStringLiteral("frametimes_step.mkv"),
+        QStringLiteral("frametimes_step.") + container,
         {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=50:duration=4", "-vf",
          "select='lt(t,2)*not(mod(n,2))+gte(t,2)'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast"});
     QVERIFY(!source.isEmpty());
@@ -149,18 +174,19 @@ void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem()
     QVERIFY(temp.isValid());
     const QString timecodes = temp.filePath(QStringLiteral("timecodeV2_P.tc"));
     const QString result = temp.filePath(QStringLiteral("result.mkv"));
-    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::FromZero, 0, 0, shiftMs);
-    const QString reader = wanted.readerCall(source, timecodes + QStringLiteral(".read"));
-    QVERIFY(!reader.isEmpty());
+    const FrameTimesRequest wanted = request(FrameTimesRequest::Window::FromZero, 0, 0, shiftMs, reader);
+    const QString readerCall = wanted.readerCall(source, timecodes + QStringLiteral(".read"));
+    QVERIFY(!readerCall.isEmpty());
 
     QHash<QString, QString> tools;
-    for (const QString &tool : {QStringLiteral("mkvextract"), QStringLiteral("mkvmerge")})
+    for (const QString &tool : {QStringLiteral("mkvextract"), QStringLiteral("mkvmerge"), QStringLiteral("ffmpeg")})
         tools.insert(tool, QStandardPaths::findExecutable(tool));
     ParentJobRun run(temp.path(), temp.path(), tools);
-    const QString step =
-        run.add(QStringLiteral("tc"), reader + QStringLiteral(" ### ") + q(timecodes) + QStringLiteral(" ### ")
-                                          + wanted.toText())
-            .id();
+    Job &record = run.add(QStringLiteral("tc"), readerCall + QStringLiteral(" ### ") + q(timecodes)
+                                                    + QStringLiteral(" ### ") + wanted.toText());
+    // The source's length, as job creation gives it, for the reader's progress.
+    record.setLength(QStringLiteral("4"));
+    const QString step = record.id();
     // As job creation orders them: the reader's list goes once the file is written.
     run.add(QStringLiteral("cleanUp"), q(timecodes + QStringLiteral(".read")));
     run.add(QStringLiteral("muxing"),
@@ -168,6 +194,8 @@ void TestFrameTimesStep::stepReadsTimesAndResultKeepsThem()
     QVERIFY(run.run(60000));
     QCOMPARE(run.lastState(step), FINISHED);
     QVERIFY(run.textsOf(step).contains(QStringLiteral("99 ### creating %1,...").arg(timecodes)));
+    // The reader's own progress is the step's.
+    QVERIFY(!run.textsOf(step).filter(QStringLiteral("% processed (%1)").arg(reader)).isEmpty());
     // The file is the job's own; what its reader wrote is gone.
     QVERIFY(run.handler.tempFiles().values(QStringLiteral("P")).contains(timecodes));
     QVERIFY(!QFileInfo::exists(timecodes + QStringLiteral(".read")));
