@@ -107,8 +107,38 @@ QStringList joined(const QStringList &records)
             continue;
         const QString mode = request.readerMode(raw);
         const QString target = unquotePath(parts.at(1).trimmed());
-        int extraction = -1;
+        Job writer = step;
+        writer.setCall(quotePath(raw) + CommandText::listSeparator() + parts.at(1).trimmed()
+                       + CommandText::listSeparator() + parts.at(2).trimmed());
+        // An extraction before the step (the sound's, often with the
+        // picture's) reads the times along; the step stays where it is.
+        // The extraction call of record j with the times' mode; empty where
+        // it is none of the source's.
+        const auto joinedCall = [&](int j) {
+            const Job job(result.at(j));
+            const QString kind = Job::kindOf(job.id());
+            if (!isFresh(job, parentId) || (kind != QLatin1String("_video") && kind != QLatin1String("_audio")))
+                return QString();
+            return withFrameTimesMode(job.call(), source, mode);
+        };
+        int earlier = -1;
         QString call;
+        for (int j = i - 1; j >= 0 && earlier < 0; --j) {
+            call = joinedCall(j);
+            if (!call.isEmpty())
+                earlier = j;
+        }
+        if (earlier >= 0) {
+            Job extract(result.at(earlier));
+            extract.setCall(call);
+            result[earlier] = extract.toString();
+            result[i] = writer.toString();
+            sendMessage(JOBS, QStringLiteral(" frame times read along with the extraction"), call);
+            continue;
+        }
+        // Else one after it, where no step needs the times before it: the
+        // step and the clean-up of the reader's list move behind it.
+        int extraction = -1;
         for (int j = i + 1; j < result.size() && extraction < 0; ++j) {
             const Job job(result.at(j));
             // No step that reads the times' file may come before them.
@@ -117,10 +147,7 @@ QStringList joined(const QStringList &records)
             named.remove(raw);
             if (target.isEmpty() || named.contains(target) || job.call().contains(parts.at(1).trimmed()))
                 break;
-            const QString kind = Job::kindOf(job.id());
-            if (!isFresh(job, parentId) || (kind != QLatin1String("_video") && kind != QLatin1String("_audio")))
-                continue;
-            call = withFrameTimesMode(job.call(), source, mode);
+            call = joinedCall(j);
             if (!call.isEmpty())
                 extraction = j;
         }
@@ -135,9 +162,6 @@ QStringList joined(const QStringList &records)
         }
         Job extract(result.at(extraction));
         extract.setCall(call);
-        Job writer = step;
-        writer.setCall(quotePath(raw) + CommandText::listSeparator() + parts.at(1).trimmed()
-                       + CommandText::listSeparator() + parts.at(2).trimmed());
         QStringList reordered = result;
         reordered[extraction] = extract.toString();
         reordered[i] = writer.toString();

@@ -67,6 +67,7 @@ private slots:
     void stepWithoutTimesFailsTheJob();
     void joinsOnlyATrackExtractionOfTheSource_data();
     void joinsOnlyATrackExtractionOfTheSource();
+    void extractionReadsTheTimesInTheSamePass_data();
     void extractionReadsTheTimesInTheSamePass();
     void earlierStepsTimesOutsideTheJobAreRefused();
 };
@@ -288,7 +289,22 @@ void TestFrameTimesStep::joinsOnlyATrackExtractionOfTheSource_data()
                                                   {QStringLiteral("cleanUp"), q(raw)},
                                                   {QStringLiteral("video"), extraction},
                                                   {QStringLiteral("muxing"), mux}};
-    QTest::newRow("tracks of the source: one run, the step writes its file after it")
+    // As job creation orders them: the sound is extracted first, the
+    // picture decoded directly.
+    const QString sound = QStringLiteral("mkvextract tracks ") + q(source) + QStringLiteral(" 1:\"/t/a.ac3\"");
+    const QString decode = QStringLiteral("ffmpeg -i ") + q(source) + QStringLiteral(" -f yuv4mpegpipe - | x264 --tcfile-in ")
+                           + q(tc) + QStringLiteral(" -o \"/t/v.264\" -");
+    QTest::newRow("the sound's extraction before the step reads the times; the step stays")
+        << records({{QStringLiteral("audio"), sound},
+                    {QStringLiteral("tc"), step},
+                    {QStringLiteral("cleanUp"), q(raw)},
+                    {QStringLiteral("video"), decode},
+                    {QStringLiteral("muxing"), mux}})
+        << QStringList{QStringLiteral("P_01_audio: mkvextract ") + q(source)
+                           + QStringLiteral(" tracks 1:\"/t/a.ac3\" timestamps_v2 0:") + q(raw),
+                       QStringLiteral("P_02_tc: ") + writer, QStringLiteral("P_03_cleanUp: ") + q(raw),
+                       QStringLiteral("P_04_video: ") + decode, QStringLiteral("P_05_muxing: ") + mux};
+    QTest::newRow("tracks of the source after the step: one run, the step writes its file after it")
         << records(joinable)
         << QStringList{QStringLiteral("P_01_video: mkvextract ") + q(source)
                            + QStringLiteral(" tracks 0:\"/t/v.264\" 1:\"/t/a.ac3\" timestamps_v2 0:") + q(raw),
@@ -326,11 +342,19 @@ void TestFrameTimesStep::joinsOnlyATrackExtractionOfTheSource()
     QCOMPARE(idsAndCalls(FrameTimesJoin::joined(made)), expected);
 }
 
+void TestFrameTimesStep::extractionReadsTheTimesInTheSamePass_data()
+{
+    QTest::addColumn<bool>("extractionFirst");
+    QTest::newRow("extraction before the step, as job creation puts the sound's") << true;
+    QTest::newRow("extraction after the step") << false;
+}
+
 // A variable-rate Matroska file whose picture is extracted with mkvextract
 // and muxed with its frame times: one mkvextract run reads tracks and times,
 // and the result has the source's frame times.
 void TestFrameTimesStep::extractionReadsTheTimesInTheSamePass()
 {
+    QFETCH(bool, extractionFirst);
     REQUIRE_TOOLS("ffmpeg", "ffprobe", "mkvextract", "mkvmerge");
     const QString slow = TestMedia::makeClip(QStringLiteral("frametimes_join_25.mkv"),
                                              {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=25:duration=2", "-c:v",
@@ -354,13 +378,15 @@ void TestFrameTimesStep::extractionReadsTheTimesInTheSamePass()
     for (const QString &tool : {QStringLiteral("mkvextract"), QStringLiteral("mkvmerge")})
         tools.insert(tool, QStandardPaths::findExecutable(tool));
     ParentJobRun run(temp.path(), temp.path(), tools);
-    for (const auto &step : QList<QPair<QString, QString>>{
-             {QStringLiteral("tc"), wanted.readerCall(source, raw) + QStringLiteral(" ### ") + q(timecodes)
-                                        + QStringLiteral(" ### ") + wanted.toText()},
-             {QStringLiteral("cleanUp"), q(raw)},
-             {QStringLiteral("video"), QStringLiteral("mkvextract tracks %1 0:%2").arg(q(source), q(video))},
-             {QStringLiteral("muxing"),
-              QStringLiteral("mkvmerge -o %1 --timestamps 0:%2 %3").arg(q(result), q(timecodes), q(video))}})
+    QList<QPair<QString, QString>> steps{
+        {QStringLiteral("tc"), wanted.readerCall(source, raw) + QStringLiteral(" ### ") + q(timecodes)
+                                   + QStringLiteral(" ### ") + wanted.toText()},
+        {QStringLiteral("cleanUp"), q(raw)},
+        {QStringLiteral("muxing"),
+         QStringLiteral("mkvmerge -o %1 --timestamps 0:%2 %3").arg(q(result), q(timecodes), q(video))}};
+    steps.insert(extractionFirst ? 0 : 2,
+                 {QStringLiteral("video"), QStringLiteral("mkvextract tracks %1 0:%2").arg(q(source), q(video))});
+    for (const auto &step : qAsConst(steps))
         run.add(step.first, step.second).setProgress(QStringLiteral("0"));
     const QStringList joined = FrameTimesJoin::joined(run.records());
     QStringList mkvextractRuns;
