@@ -1,6 +1,8 @@
 #include "calls/video/FrameTimesRequest.h"
 
+#include "core/CommandText.h"
 #include "core/helpers/CheckedNumbers.h"
+#include "core/helpers/PacketTimes.h"
 #include "core/helpers/PathHelpers.h"
 
 #include <QStringList>
@@ -36,7 +38,7 @@ bool isTrackNumber(const QString &text)
 
 bool FrameTimesRequest::isValid() const
 {
-    return reader == QLatin1String("mkvextract") && isTrackNumber(track)
+    return (reader == QLatin1String("mkvextract") || reader == QLatin1String("ffmpeg")) && isTrackNumber(track)
            && (window != Window::Cut || endMs >= startMs);
 }
 
@@ -82,8 +84,48 @@ QString FrameTimesRequest::readerCall(const QString &source, const QString &rawF
     const QString quotedSource = quotePath(source);
     if (quotedRaw.isEmpty() || quotedSource.isEmpty())
         return QString();
+    // ffmpeg lists the stream's packets without decoding them; its "-stats"
+    // lines are the step's progress.
+    if (reader == QLatin1String("ffmpeg"))
+        return QStringLiteral("ffmpeg -nostdin -v error -stats -i ") + quotedSource + QStringLiteral(" -map 0:")
+               + track + QStringLiteral(" -c copy -f framecrc -y ") + quotedRaw;
     return QStringLiteral("mkvextract ") + quotedSource + QStringLiteral(" timestamps_v2 ") + track
            + QLatin1Char(':') + quotedRaw;
+}
+
+bool FrameTimesRequest::readReaderCall(const QString &call, QString *source, QString *track, QString *rawFile)
+{
+    QString error;
+    const QStringList arguments = CommandText::splitArguments(call, &error);
+    if (!error.isEmpty() || arguments.size() != 4 || arguments.at(0) != QLatin1String("mkvextract")
+        || arguments.at(2) != QLatin1String("timestamps_v2"))
+        return false;
+    const QString &spec = arguments.at(3);
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || !isTrackNumber(spec.left(colon)) || colon + 1 >= spec.size() || arguments.at(1).isEmpty())
+        return false;
+    *source = arguments.at(1);
+    *track = spec.left(colon);
+    *rawFile = spec.mid(colon + 1);
+    return true;
+}
+
+QString FrameTimesRequest::readerMode(const QString &rawFile) const
+{
+    const QString quotedRaw = quotePath(rawFile);
+    if (!isValid() || reader != QLatin1String("mkvextract") || quotedRaw.isEmpty())
+        return QString();
+    return QStringLiteral("timestamps_v2 ") + track + QLatin1Char(':') + quotedRaw;
+}
+
+QString FrameTimesRequest::readByEarlierStep(const QString &readerPart)
+{
+    const QString part = readerPart.trimmed();
+    if (!part.startsWith(QLatin1Char('"')))
+        return QString();
+    QString error;
+    const QStringList arguments = CommandText::splitArguments(part, &error);
+    return error.isEmpty() && arguments.size() == 1 ? arguments.first() : QString();
 }
 
 bool isFrameTimesRequest(const QString &timecodesField)
@@ -95,6 +137,8 @@ QByteArray adjustedFrameTimes(const QByteArray &raw, const FrameTimesRequest &re
 {
     std::vector<qint64> stamps;
     stamps.reserve(size_t(raw.count('\n')) + 1);
+    const bool packetList = request.reader == QLatin1String("ffmpeg");
+    double tickSeconds = 0;
     int from = 0;
     while (from < raw.size()) {
         int to = raw.indexOf('\n', from);
@@ -102,10 +146,18 @@ QByteArray adjustedFrameTimes(const QByteArray &raw, const FrameTimesRequest &re
             to = raw.size();
         const QByteArray line = raw.mid(from, to - from).trimmed();
         from = to + 1;
+        if (packetList && line.startsWith('#')) {
+            packetListTimeBase(QString::fromLatin1(line), tickSeconds);
+            continue;
+        }
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         bool ok = false;
-        const double value = line.toDouble(&ok);
+        double value = 0;
+        if (packetList)
+            ok = packetLineTime(QString::fromLatin1(line), tickSeconds, value);
+        else
+            value = line.toDouble(&ok);
         // Stamps beyond what a time code file can hold are damage, not times.
         if (!ok || !(std::abs(value) < 9.0e15))
             continue;

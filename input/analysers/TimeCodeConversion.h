@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helpers/PacketTimes.h"
+
 #include <QString>
 
 class QTime;
@@ -28,13 +30,6 @@ void convertTimecodesV1toV2(QString &text, int frameCount);
 // presentation times in whole milliseconds, in the order frames are shown.
 // Empty when the text names no time base or no packet.
 QString timecodesFromPacketList(const QString &packets);
-// The time in milliseconds of one packet line of that list (no "#" line),
-// with the list's time base in seconds per tick; false for a line that is no
-// packet or has no usable time.
-bool packetLineTime(const QString &line, double tickSeconds, double &milliseconds);
-// True for the list's time base line ("#tb <stream>: <num>/<den>"); a
-// usable ratio becomes tickSeconds.
-bool packetListTimeBase(const QString &line, double &tickSeconds);
 
 // Seconds of a clock time; an invalid time gives -3661.001.
 double timeToSeconds(const QTime &time);

@@ -380,7 +380,8 @@ private:
     bool takeTopFrameRate(double rate, DataNode *streamNode);
     // Where a job keeps the variable rate of a Matroska video, it reads the
     // whole frame times itself: the stream names their reader and track.
-    bool leaveFrameTimesToJob(DataNode *streamNode, const QString &mkvTrackId);
+    // reader "mkvextract" with the Matroska track, or "ffmpeg" with the ffmpeg stream index.
+    bool leaveFrameTimesToJob(DataNode *streamNode, const QString &reader, const QString &track);
     // Sets the stream's "Frame rate mode" from its Matroska frame times (and,
     // for a variable rate, the frame count from their number); false when
     // the times are constant and were not asked for, so they are not kept.
@@ -503,6 +504,7 @@ private:
         QString mp4TrackId;
         QString mkvTrackId;
         bool mp4 = false;
+        bool matroska = false;
         bool decided = false; // the mode is the bounded reads' verdict
         double topRate = 0;   // the top rate the sampled frames run at
         std::vector<double> firstSeconds; // the timing stage's run

@@ -153,18 +153,21 @@ void VdxFileInfoCollector::startTimeCodeExtraction(const QString &input, DataNod
                                                    const QString &mp4TrackId, const QString &mkvTrackId,
                                                    const QString &videoId)
 {
-    // A Matroska block carries its own time: whether the rate varies is read
-    // from those times, not from MediaInfo, which guesses it from the first
-    // frames and may report a constant rate with frames that are not there.
-    // Opening reads them at bounded places only (the first seconds, a few
-    // further in); the whole list is read only where a variable rate is kept.
+    // A Matroska block, an MP4 sample and an FLV tag carry their own time:
+    // whether the rate varies is read from those times, not from MediaInfo,
+    // which guesses it from the first frames and may report a constant rate
+    // with frames that are not there. Opening reads them at bounded places
+    // only (the first seconds, a few further in); the whole list is read by
+    // the job, only where a variable rate is kept.
     m_sampledStream = SampledStream();
-    if (matroska && !m_originalRateChosen) {
+    const bool flv = input.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive);
+    if ((matroska || mp4 || flv) && !m_originalRateChosen) {
         m_sampledStream.input = input;
         m_sampledStream.videoId = videoId;
         m_sampledStream.mp4TrackId = mp4TrackId;
         m_sampledStream.mkvTrackId = mkvTrackId;
         m_sampledStream.mp4 = mp4;
+        m_sampledStream.matroska = matroska;
         if (sampleFrameRateMode(input, stream))
             return;
     }
@@ -226,7 +229,7 @@ void VdxFileInfoCollector::frameTimesSampled()
         top = std::max(top, topFrameRate(run));
     takeSampledFrameRateMode(stream, isVariableFrameTimes(runs));
     m_sampledStream.topRate = top;
-    extractTimeCodes(sampled.input, stream, sampled.mp4, true, sampled.mp4TrackId, sampled.mkvTrackId,
+    extractTimeCodes(sampled.input, stream, sampled.mp4, sampled.matroska, sampled.mp4TrackId, sampled.mkvTrackId,
                      sampled.videoId);
 }
 
@@ -288,10 +291,17 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
     TimeCodeGrabber *grabber = nullptr;
     QString track;
     QString stage;
-    // Opening never reads a Matroska file whole: a job that keeps its times
-    // reads them as one of its steps.
-    if (wanted && matroska && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty()
-        && leaveFrameTimesToJob(stream, mkvTrackId)) {
+    // Opening never reads a file whole: a job that keeps its times reads
+    // them as one of its steps, with mkvextract where the Matroska track is
+    // certain, else with ffmpeg's list of the stream's packets (an animated
+    // GIF's delays, read above, are the exception: they decide its mode).
+    const bool leftToJob =
+        wanted && !m_modeFromTimeCodes
+        && ((matroska && trackCertain && !toolPath(QStringLiteral("mkvextract")).isEmpty()
+             && leaveFrameTimesToJob(stream, QStringLiteral("mkvextract"), mkvTrackId))
+            || (!toolPath(QStringLiteral("ffmpeg")).isEmpty()
+                && leaveFrameTimesToJob(stream, QStringLiteral("ffmpeg"), valueOf(stream, QStringLiteral("ffmpegID")))));
+    if (leftToJob) {
         m_modeFromTimeCodes = false;
         m_timeCodesRequested = false;
         if (m_mediaInfoVideoAnalyser && m_mediaInfoVideoAnalyser->needsFfmpeg())
@@ -347,19 +357,18 @@ bool VdxFileInfoCollector::timesFromOwnDelays(DataNode *stream) const
            && m_ffmpegTimeCodeGrabber && !toolPath(QStringLiteral("ffmpeg")).isEmpty();
 }
 
-bool VdxFileInfoCollector::leaveFrameTimesToJob(DataNode *stream, const QString &mkvTrackId)
+bool VdxFileInfoCollector::leaveFrameTimesToJob(DataNode *stream, const QString &reader, const QString &track)
 {
-    bool numeric = false;
-    int number = mkvTrackId.trimmed().toInt(&numeric);
-    if (numeric && number >= 0 && mkvToolsCountTracksFromZero(m_mkvVersion))
+    const bool mkvextract = reader == QLatin1String("mkvextract");
+    bool numeric = isDigitsOnly(track.trimmed()) && track.trimmed().size() <= 9;
+    int number = numeric ? track.trimmed().toInt(&numeric) : -1;
+    if (mkvextract && numeric && number >= 0 && mkvToolsCountTracksFromZero(m_mkvVersion))
         number -= 1;
     if (!stream || !numeric || number < 0)
         return false;
-    addOrOverwriteValue(stream, QStringLiteral("Frame times"),
-                        QStringLiteral("mkvextract:") + QString::number(number));
+    addOrOverwriteValue(stream, QStringLiteral("Frame times"), reader + QLatin1Char(':') + QString::number(number));
     const bool variable = valueOf(stream, QStringLiteral("Frame rate mode")) == QLatin1String("VFR");
-    sendMessage(LOG,
-                MessageText(tr("The frame times of track %1 are read by the job that keeps them.")).arg(mkvTrackId));
+    sendMessage(LOG, MessageText(tr("The frame times of track %1 are read by the job that keeps them.")).arg(track));
     // A variable rate stands as the top rate the sampled frames run at.
     if (variable && !m_adjustMKVFPStoAverage)
         takeTopFrameRate(m_sampledStream.topRate, stream);

@@ -1,4 +1,5 @@
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/FrameTimesJoin.h"
 
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
@@ -132,6 +133,7 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     m_jobRecords = TempNames::fitted(m_jobRecords, tempFolder, m_jobOutput, inputList);
     if (context.miscElement.optimizeJobs)
         m_optimizer->optimizeJobs(m_jobRecords);
+    m_jobRecords = FrameTimesJoin::joined(m_jobRecords);
     const QString identities = AnalysedInputs::toText(AnalysedInputs::take({unquotePath(m_jobInput)}));
     if (!identities.isEmpty() && !m_jobRecords.isEmpty())
         emit analysedInputs(parentId, identities);
@@ -559,9 +561,9 @@ void JobCreator::newSplitJob(const QString &commandLine, const QString &tempPath
 }
 
 void JobCreator::newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
-                                const QString &id)
+                                const QString &id, const QString &length)
 {
-    appendRecord(SubJobRecords::timecodeJob(commandLine, tempPath, outputPath, id, m_jobOutput));
+    appendRecord(SubJobRecords::timecodeJob(commandLine, tempPath, outputPath, id, m_jobOutput, length));
 }
 
 void JobCreator::newThumbnailGenerationJob(double width, double height, double par, double length, double fps,

@@ -89,8 +89,9 @@ public slots:
                      const QStringList &outputFiles = QStringList());
     void newSplitJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                      const QString &id);
+    // length: the source's, for the reader's progress.
     void newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
-                        const QString &id);
+                        const QString &id, const QString &length = QString());
 
 private:
     bool setJobOutput(const QStringList &outputs, int sourceIndex, bool itunesCompatible);

@@ -191,9 +191,10 @@ QString splitJob(const QString &commandLine, const QString &tempPath, const QStr
 }
 
 QString timecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
-                    const QString &id, const QString &jobOutput)
+                    const QString &id, const QString &jobOutput, const QString &length)
 {
-    return commandJob("newTimecodeJob", "_tc", commandLine, tempPath, outputPath, id, jobOutput);
+    traceCall("newTimecodeJob", id);
+    return record(id + QStringLiteral("_tc"), length, commandLine, tempPath, outputPath, jobOutput);
 }
 
 QString thumbnailGenerationJob(double width, double height, double par, double length, double fps,

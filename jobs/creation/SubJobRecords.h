@@ -51,7 +51,7 @@ QString audioJob(const QString &commandLine, const QString &length, const QStrin
 QString splitJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                  const QString &id, const QString &jobOutput);
 QString timecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
-                    const QString &id, const QString &jobOutput);
+                    const QString &id, const QString &jobOutput, const QString &length = QString());
 // Folders from the settings snapshot; the call from the thumbnail builder
 // (no record when it cannot build one).
 QString thumbnailGenerationJob(double width, double height, double par, double length, double fps,

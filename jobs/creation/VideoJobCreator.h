@@ -214,7 +214,7 @@ signals:
     void newRenameJob(const QString &from, const QString &to, const QString &tempPath, const QString &outputPath,
                       const QString &id);
     void newTimecodeJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
-                        const QString &id);
+                        const QString &id, const QString &length = QString());
 
 private:
     // State of one extraction list, carried from entry to entry.

@@ -233,7 +233,7 @@ bool VideoJobCreator::newFrameTimesStep(const QString &path, const QString &requ
     sendMessage(JOBS, QStringLiteral("  frame times read by the job"), request.toText());
     emit newTimecodeJob(call + CommandText::listSeparator() + target + CommandText::listSeparator()
                             + request.toText(),
-                        tempPath, outputPath, newSubJobId(parentJobId));
+                        tempPath, outputPath, newSubJobId(parentJobId), infos.value(CallInfo::FrameCountAndRate));
     // The reader's own list is needed no longer once the file is written.
     emit newCleanUpJob(quotePath(raw), tempPath, outputPath, newSubJobId(parentJobId));
     return true;

@@ -180,11 +180,14 @@ QString mkvextractOutput(const QString &command)
     // "<id>:<file>" after the input; the names are read from the split
     // arguments, so a ":" or " ### " inside a name stays in it.
     const QStringList arguments = CommandText::splitArguments(text);
-    const int tracks = arguments.indexOf(QStringLiteral("tracks"));
+    // The input stands after the mode ("mkvextract tracks <input> ...") or
+    // first ("mkvextract <input> tracks ... timestamps_v2 ..."), and every
+    // mode's "<id>:<file>" after it is an output.
+    const int input = arguments.value(1) == QLatin1String("tracks") ? 2 : 1;
     static const QRegularExpression target(QStringLiteral("^\\d+:(.+)$"),
                                            QRegularExpression::DotMatchesEverythingOption);
     QStringList outputs;
-    for (int i = tracks < 0 ? 1 : tracks + 2; i < arguments.size(); ++i) {
+    for (int i = input + 1; i < arguments.size(); ++i) {
         const auto match = target.match(arguments.at(i));
         if (match.hasMatch())
             outputs << match.captured(1);

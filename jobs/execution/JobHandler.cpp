@@ -1,5 +1,6 @@
 #include "jobs/execution/JobHandler.h"
 
+#include "calls/video/FrameTimesRequest.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
@@ -346,6 +347,14 @@ bool JobHandler::branchForJobTyp(const QString &call)
         if (parts.size() == 3) {
             m_frameTimesTarget = unquotePath(parts.at(1));
             m_frameTimesRequest = parts.at(2).trimmed();
+            // The track extraction before it read the times: only the file is written.
+            const QString read = FrameTimesRequest::readByEarlierStep(parts.at(0));
+            if (!read.isEmpty()) {
+                emitUpdate(QStringLiteral("STARTED ") + currentTimeText(), m_currentJob.state());
+                shouldBeThere = read;
+                writeFrameTimes();
+                return true;
+            }
             m_currentJob.setCall(parts.at(0).trimmed());
         }
         return false;

@@ -477,6 +477,17 @@ void JobHandler::writeFrameTimes()
     QString refusal = request.isValid() && read.size() == 1
                           ? QString()
                           : tr("Unusable frame times step: %1").arg(m_frameTimesRequest);
+    // Times an earlier step wrote are read only from the job's own folder:
+    // a record read from a list may name any file.
+    const QString readByEarlierStep = FrameTimesRequest::readByEarlierStep(
+        CommandText::splitOutsideQuotes(m_currentJob.call(), CommandText::listSeparator()).value(0));
+    if (refusal.isEmpty() && !readByEarlierStep.isEmpty()) {
+        const QFileInfo info(readByEarlierStep);
+        if (!QDir::isAbsolutePath(readByEarlierStep) || info.isSymLink() || !info.isFile()
+            || !JobFiles::Folders::of(QList<Job>{m_currentJob}).inTempFolder(readByEarlierStep))
+            refusal = tr("The frame times %1 of job %2 are not in its temporary folder or are gone")
+                          .arg(QDir::toNativeSeparators(readByEarlierStep), m_parentJobId);
+    }
     if (refusal.isEmpty())
         refusal = refusalToWrite(target);
     if (refusal.isEmpty())

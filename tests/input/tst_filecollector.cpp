@@ -167,8 +167,8 @@ private slots:
     void runOfSeveralInputsKeepsEachInput();
     void repeatedRunIsServedFromTheCache();
     void timeCodesOfMatroskaInput();
-    void matroskaFrameRateModeFromItsFrameTimes_data();
-    void matroskaFrameRateModeFromItsFrameTimes();
+    void frameRateModeFromItsFrameTimes_data();
+    void frameRateModeFromItsFrameTimes();
     void constantMatroskaWithSoundKeepsItsRateAndFrames_data();
     void constantMatroskaWithSoundKeepsItsRateAndFrames();
     void matroskaFlagsAndStretchScan();
@@ -400,7 +400,7 @@ void TestFileCollector::timeCodesOfMatroskaInput()
     QVERIFY(owner.messages.containing(LOG, QStringLiteral("Adjusted current")).isEmpty());
 }
 
-void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
+void TestFileCollector::frameRateModeFromItsFrameTimes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("recipe");
@@ -434,9 +434,17 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes_data()
         << "collector_latechange.mkv" << lateChange << false << "VFR" << -1 << true;
     QTest::newRow("constant rate past the first seconds")
         << "collector_longconstant.mkv" << longConstant << false << "CFR" << 750 << false;
+    // An mp4 or flv opens the same way; a job that keeps the times has
+    // ffmpeg list the video's packets.
+    QTest::newRow("constant-rate mp4") << "collector_longconstant.mp4" << longConstant << false << "CFR" << 750 << false;
+    QTest::newRow("constant-rate mp4, times asked for")
+        << "collector_longconstant.mp4" << longConstant << true << "CFR" << 750 << true;
+    QTest::newRow("mp4 whose rate changes after the first seconds")
+        << "collector_latechange.mp4" << lateChange << false << "VFR" << -1 << true;
+    QTest::newRow("constant-rate flv") << "collector_longconstant.flv" << longConstant << false << "CFR" << 750 << false;
 }
 
-void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
+void TestFileCollector::frameRateModeFromItsFrameTimes()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, recipe);
@@ -448,6 +456,8 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     QVERIFY(!clip.isEmpty());
     Owner owner;
     owner.collector->setExtractTimeCodes(extractAsked);
+    // The window's grabber for any other container is there too.
+    owner.collector->setFfmpegTimeCodeGrabber(new TimeCodeGrabber(nullptr, tool("ffmpeg")));
     owner.run({clip});
     DataNode *root = owner.result();
     QVERIFY(root);
@@ -456,11 +466,12 @@ void TestFileCollector::matroskaFrameRateModeFromItsFrameTimes()
     QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), mode);
     if (frames >= 0)
         QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QString::number(frames));
-    QCOMPARE(valueOf(video, QStringLiteral("Frame times")), timesKept ? QStringLiteral("mkvextract:0") : QString());
-    // Opening never reads the whole list, whatever the rate: the job that
-    // keeps the times reads them.
+    const QString reader = name.endsWith(QLatin1String(".mkv")) ? QStringLiteral("mkvextract:0") : QStringLiteral("ffmpeg:0");
+    QCOMPARE(valueOf(video, QStringLiteral("Frame times")), timesKept ? reader : QString());
+    // Opening never reads the whole list, whatever the rate or container:
+    // the job that keeps the times reads them.
     QVERIFY(valueOf(video, QStringLiteral("timecode")).isEmpty());
-    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("MKV-Timecodegrabber call")).isEmpty());
+    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("Timecodegrabber call")).isEmpty());
     // A variable rate stands as the top rate the sampled frames run at.
     if (mode == QLatin1String("VFR"))
         QCOMPARE(valueOf(video, QStringLiteral("Frame rate")),
@@ -474,6 +485,7 @@ void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames_data()
     QTest::newRow("mkvtoolnix 74, times not asked for") << QStringLiteral("74.0.0") << false;
     QTest::newRow("mkvtoolnix 74, times asked for") << QStringLiteral("74.0.0") << true;
     QTest::newRow("mkvtoolnix version unknown, times not asked for") << QString() << false;
+    QTest::newRow("mkvtoolnix version unknown, times asked for") << QString() << true;
 }
 
 // A constant 25 fps video followed by two sound tracks: the frame times
@@ -502,9 +514,11 @@ void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames()
              qPrintable(valueOf(video, QStringLiteral("Frame rate"))));
     QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
     // The times asked for are the video track's own (the job reads them);
-    // without the version no track number is certain and none is named.
-    QCOMPARE(valueOf(video, QStringLiteral("Frame times")),
-             extractAsked && !mkvVersion.isEmpty() ? QStringLiteral("mkvextract:0") : QString());
+    // without the version no Matroska track number is certain: ffmpeg lists
+    // the video stream's packets for the job instead.
+    const QString reader = mkvVersion.isEmpty() ? QStringLiteral("ffmpeg:0") : QStringLiteral("mkvextract:0");
+    QCOMPARE(valueOf(video, QStringLiteral("Frame times")), extractAsked ? reader : QString());
+    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("Timecodegrabber call")).isEmpty());
 }
 
 void TestFileCollector::matroskaFlagsAndStretchScan()
@@ -690,20 +704,22 @@ void TestFileCollector::stageWatchdogEndsHungToolFakeTool()
 // watchdog gives its hung extraction up, the extractor must end with the run.
 void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
 {
-    FakeTool fake(QStringLiteral("mkvextract"), QStringLiteral("hang\n"));
+    FakeTool fake(QStringLiteral("ffmpeg"), QStringLiteral("hang\n"));
     VERIFY_FAKE_TOOL(fake);
-    // Only without the mkvtoolnix version does opening still ask the
-    // grabber (no track number the job could read is certain).
-    Owner owner{QString()};
-    owner.collector->setExtractTimeCodes(true);
+    // Only an animated GIF's frame delays are still read whole at opening:
+    // they are what decides its mode.
+    const QString gif = TestMedia::makeClip(QStringLiteral("collector_delays.gif"),
+                                            {"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10:duration=1"});
+    QVERIFY(!gif.isEmpty());
+    Owner owner;
     auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
     grabber->setTimeout(0); // only the collector can end it
-    owner.collector->setMkvTimeCodeGrabber(grabber);
+    owner.collector->setFfmpegTimeCodeGrabber(grabber);
     owner.collector->setStageTimeout(TestTimeouts::ms(4000));
-    owner.run({TestMedia::mkvClip()});
+    owner.run({gif});
     QCOMPARE(owner.result(30000), nullptr);
     QVERIFY(owner.lockBalanced());
-    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("mkvextract did not finish within")).size(), 1);
+    QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("ffmpeg did not finish within")).size(), 1);
     QCOMPARE(fake.invocations().size(), 1);
     QVERIFY(!grabber->isRunning());
     QVERIFY(!grabber->findChild<QProcess *>());

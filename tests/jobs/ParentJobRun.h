@@ -48,6 +48,24 @@ public:
         return m_jobs.last();
     }
 
+    // The records as job creation hands them on, and back.
+    QStringList records() const
+    {
+        QStringList texts;
+        for (const Job &job : m_jobs)
+            texts << job.toString();
+        return texts;
+    }
+    void setRecords(const QStringList &texts)
+    {
+        m_jobs.clear();
+        for (const QString &text : texts) {
+            Job job(text);
+            job.setTools(m_tools);
+            m_jobs.append(job);
+        }
+    }
+
     // Starts and waits for the parent job's end.
     bool run(int timeoutMs = 30000)
     {

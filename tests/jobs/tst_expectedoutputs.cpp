@@ -54,6 +54,9 @@ void TestExpectedOutputs::expectedOutput_data()
     QTest::newRow("mkvextract three, long ids")
         << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a.ac3" 12:"/t/b.dts" 103:"/t/c.aac" --fullraw)"}
         << none << R"("/t/a.ac3" ### "/t/b.dts" ### "/t/c.aac")";
+    QTest::newRow("mkvextract tracks and frame times in one run")
+        << QStringList{R"(mkvextract "/in.mkv" tracks 0:"/t/v.264" 1:"/t/a.ac3" timestamps_v2 0:"/t/tc.read")"}
+        << none << R"("/t/v.264" ### "/t/a.ac3" ### "/t/tc.read")";
     QTest::newRow("mkvextract names holding separators")
         << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a ### b.ac3" 2:"/t/c 2:30 \"d\".dts")"} << none
         << R"("/t/a ### b.ac3" ### "/t/c 2:30 \"d\".dts")";
