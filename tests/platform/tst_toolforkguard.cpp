@@ -99,8 +99,10 @@ private slots:
             endOf(child, TestTimeouts::ms(5000));
         }
         QVERIFY2(status >= 0, "the child outlived the process that forked it");
-        QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(WTERMSIG(status), SIGKILL);
+        // Killed at its parent's death, or, where the parent was gone before
+        // the child could ask for that, ended by the guard itself.
+        QVERIFY2((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 127),
+                 qPrintable(QString::number(status)));
     }
 
     void unguardedChildIsLeftAlone()
