@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -23,7 +24,7 @@ constexpr double preroll = 0.3;
 // Pictures are sought within a smaller shift than the sound: decoding them
 // is what the check costs.
 constexpr double pictureSearchSeconds = 0.3;
-constexpr double pictureWindowSeconds = 1.2;
+constexpr double pictureWindowSeconds = 1.0;
 // The end window is placed within the last seconds, and key pictures are
 // looked for that far before it.
 constexpr double endRangeSeconds = 8;
@@ -437,9 +438,11 @@ void ResultSyncCheck::startDecoding()
     const int windows = m_resultStarts.size();
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};
-    // One ffmpeg decodes everything: starting a tool costs about as much as
-    // decoding the few seconds it reads. Its four outputs go to files of
-    // their own, read when it has ended (a few hundred kilobytes).
+    // Starting a tool costs about as much as decoding the few seconds it
+    // reads: one ffmpeg per file decodes its sound and pictures, the two
+    // side by side where the machine has the cores for it, else one for
+    // both. Each output goes to a file of its own, read when the tool has
+    // ended (a few hundred kilobytes).
     m_outputs = std::make_unique<QTemporaryDir>();
     if (!m_outputs->isValid()) {
         m_failed = true;
@@ -447,10 +450,13 @@ void ResultSyncCheck::startDecoding()
         decoded();
         return;
     }
-    QStringList inputs{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                       QStringLiteral("-copyts")};
+    const bool sideBySide = QThread::idealThreadCount() >= 4;
+    const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                             QStringLiteral("-copyts")};
+    QStringList inputs;
     QStringList graph;
     QStringList outputs;
+    QVector<ToolProcess *> decoders;
     for (int file = 0; file < 2; ++file) {
         const QVector<double> &soundStarts = file == 0 ? m_sourceStarts : m_resultStarts;
         const QVector<double> &pictureStarts = file == 0 ? m_pictureStarts : m_resultStarts;
@@ -474,24 +480,33 @@ void ResultSyncCheck::startDecoding()
                                           : qint64(std::lround(length * pictureRate)) * pixels,
                                     m_outputs->filePath(name)};
         }
+        if (!sideBySide && file == 0)
+            continue;
+        ToolProcess *tool = newTool();
+        decoders << tool;
+        tool->setCommand(m_request.ffmpeg, prefix + inputs + QStringList{QStringLiteral("-filter_complex"),
+                                                                         graph.join(QLatin1Char(';'))}
+                                               + outputs);
+        tool->setDiscardStandardError(true);
+        connect(tool, &ToolProcess::finished, this, [this](const ToolProcess::Outcome &outcome) {
+            if (m_done)
+                return;
+            if (!outcome.succeeded() && !m_failed) {
+                m_failed = true;
+                m_failure = tr("ffmpeg could not decode the source or the result (%1)").arg(outcome.text);
+            }
+            if (--m_running > 0)
+                return;
+            if (!m_failed)
+                readDecoded();
+            decoded();
+        });
+        inputs.clear();
+        graph.clear();
+        outputs.clear();
     }
-    ToolProcess *tool = newTool();
-    tool->setCommand(m_request.ffmpeg, inputs << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'))
-                                              << outputs);
-    tool->setDiscardStandardError(true);
-    connect(tool, &ToolProcess::finished, this, [this](const ToolProcess::Outcome &outcome) {
-        if (m_done)
-            return;
-        --m_running;
-        if (!outcome.succeeded() && !m_failed) {
-            m_failed = true;
-            m_failure = tr("ffmpeg could not decode the source and the result (%1)").arg(outcome.text);
-        }
-        if (!m_failed)
-            readDecoded();
-        decoded();
-    });
-    tool->start();
+    for (ToolProcess *tool : qAsConst(decoders))
+        tool->start();
 }
 
 void ResultSyncCheck::readDecoded()
