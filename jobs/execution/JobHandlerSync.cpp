@@ -94,6 +94,7 @@ bool JobHandler::startResultSyncCheck()
     request.source = m_syncSource;
     request.result = result;
     request.sourceStart = m_syncSourceStart;
+    request.expectedLength = m_expectedLengths.video;
     bool known = false;
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     request.priority = known ? priority : Platform::ProcessPriority::Normal;
@@ -176,9 +177,9 @@ void JobHandler::resultSyncChecked(const ResultSyncCheck::Report &report)
     }
     const QString figures = wrong.join(QStringLiteral("; "));
     const bool corrected = m_syncCorrectedStep == m_currentJobId;
-    // Only an error a player would show is corrected: below a frame a muxer's
-    // own rounding of a shift (whole audio frames) can make it worse.
-    const bool correctable = failing && !moving && !corrected && !call.isEmpty();
+    // Every constant error beyond half a frame is taken back where the
+    // muxing call says how; a drift or a gap no shift mends.
+    const bool correctable = !moving && !corrected && !call.isEmpty();
     if (!failing && !correctable) {
         // Within a frame: a player shows it in sync.
         sendMessage(LOG | REPORT, m_reportPrefix + tr("%1: %2, within a frame: kept.").arg(result, figures));

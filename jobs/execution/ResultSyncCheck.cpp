@@ -3,10 +3,12 @@
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolProcess.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ constexpr double preroll = 0.3;
 // Pictures are sought within a smaller shift than the sound: decoding them
 // is what the check costs.
 constexpr double pictureSearchSeconds = 0.3;
-constexpr double pictureWindowSeconds = 2.0;
+constexpr double pictureWindowSeconds = 1.0;
 // The end window is placed within the last seconds, and key pictures are
 // looked for that far before it.
 constexpr double endRangeSeconds = 8;
@@ -93,12 +95,23 @@ void ResultSyncCheck::start()
 {
     const QString files[2] = {m_request.source, m_request.result};
     for (int file = 0; file < 2; ++file) {
+        QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=index,codec_type,avg_frame_rate,r_frame_rate,duration:stream_tags="
+                                             "DURATION:stream_disposition=attached_pic:format=start_time,duration")};
+        // Where the job knows how long its result is, the key pictures near
+        // the end come with the probe (for a file that starts at 0), which
+        // saves a run of ffprobe on each file.
+        KeyRange range = keyRange(file, m_request.expectedLength, 0);
+        if (range.to > range.from) {
+            // A little wider, for a result not quite as long as expected.
+            range.from = qMax(0.0, range.from - 1);
+            range.to += 1;
+            m_keyRanges[file] = range;
+            arguments[3] += QStringLiteral(":packet=stream_index,pts_time,flags");
+            arguments << QStringLiteral("-read_intervals") << seconds(range.from) + QLatin1Char('%') + seconds(range.to);
+        }
         ToolProcess *tool = newTool();
-        tool->setCommand(m_request.ffprobe,
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=codec_type,avg_frame_rate,r_frame_rate,duration:stream_tags=DURATION:"
-                                         "stream_disposition=attached_pic:format=start_time,duration"),
-                          QStringLiteral("-of"), QStringLiteral("json"), files[file]});
+        tool->setCommand(m_request.ffprobe, arguments << QStringLiteral("-of") << QStringLiteral("json") << files[file]);
         tool->setCollectRawOutput(true);
         tool->setDiscardStandardError(true);
         connect(tool, &ToolProcess::finished, this, [this, tool, file](const ToolProcess::Outcome &outcome) {
@@ -139,6 +152,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     bool known = false;
     const double start = format.value(QStringLiteral("start_time")).toString().toDouble(&known);
     probe.start = known ? start : 0;
+    int videoIndex = -1;
     for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         const QString kind = stream.value(QStringLiteral("codec_type")).toString();
@@ -153,6 +167,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
+            videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoDuration = duration;
             probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
             if (!(probe.frameRate > 0) || probe.frameRate > 300)
@@ -161,7 +176,31 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.audioDurations << duration;
         }
     }
+    for (const QJsonValue &value : root.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = value.toObject();
+        bool ok = false;
+        const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble(&ok);
+        if (ok && videoIndex >= 0 && packet.value(QStringLiteral("stream_index")).toInt(-1) == videoIndex
+            && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K')))
+            probe.keyPictures << time - probe.start;
+    }
     return probe;
+}
+
+ResultSyncCheck::KeyRange ResultSyncCheck::keyRange(int file, double length, double start) const
+{
+    // As probed() and placeWindows() place the end window.
+    KeyRange range;
+    const double window = qMin(windowSeconds, length);
+    const double latestEnd = length - window - 0.25;
+    if (!(length > 0.5) || latestEnd < window / 2)
+        return range;
+    const double pictureSearch = qMin(pictureSearchSeconds, qMin(searchSeconds, window / 2));
+    const double earliest = qMax(window / 2, latestEnd - endRangeSeconds);
+    const double offset = file == 0 ? m_request.sourceStart - pictureSearch : 0;
+    range.from = start + qMax(0.0, earliest + offset - keySearchSeconds);
+    range.to = start + latestEnd + offset + 0.5;
+    return range;
 }
 
 void ResultSyncCheck::probed()
@@ -207,7 +246,19 @@ void ResultSyncCheck::probed()
         placeWindows();
         return;
     }
-    findKeyPictures();
+    m_length = length;
+    bool known = true;
+    for (int file = 0; file < 2; ++file) {
+        const KeyRange needed = keyRange(file, length, file == 0 ? m_sourceProbe.start : m_resultProbe.start);
+        known = known && m_keyRanges[file].to > m_keyRanges[file].from && m_keyRanges[file].from <= needed.from
+                && m_keyRanges[file].to >= needed.to;
+    }
+    if (!known) {
+        findKeyPictures();
+        return;
+    }
+    m_keyPictures = {m_sourceProbe.keyPictures, m_resultProbe.keyPictures};
+    placeWindows(qMax(m_window / 2, m_latestEnd - endRangeSeconds));
 }
 
 void ResultSyncCheck::findKeyPictures()
@@ -218,16 +269,14 @@ void ResultSyncCheck::findKeyPictures()
     const double earliest = qMax(m_window / 2, m_latestEnd - endRangeSeconds);
     const QString files[2] = {m_request.source, m_request.result};
     for (int file = 0; file < 2; ++file) {
-        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
-        const double offset = file == 0 ? m_request.sourceStart - m_pictureSearch : 0;
-        const double from = probe.start + qMax(0.0, earliest + offset - keySearchSeconds);
-        const double to = probe.start + m_latestEnd + offset + 0.5;
+        const KeyRange range = keyRange(file, m_length, file == 0 ? m_sourceProbe.start : m_resultProbe.start);
+        m_keyPictures[file].clear();
         ToolProcess *tool = newTool();
         tool->setCommand(m_request.ffprobe,
                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                           QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
                           QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("-read_intervals"),
-                          seconds(from) + QLatin1Char('%') + seconds(to), files[file]});
+                          seconds(range.from) + QLatin1Char('%') + seconds(range.to), files[file]});
         tool->setDiscardStandardError(true);
         connect(tool, &ToolProcess::linesRead, this, [this, file](ToolProcess::Channel channel, const QStringList &lines) {
             if (channel != ToolProcess::Channel::StandardOutput)
@@ -254,13 +303,18 @@ void ResultSyncCheck::findKeyPictures()
 
 namespace {
 
-// How far before time decoding has to begin: at the key picture before it;
-// unknown (the whole range) where none was seen.
+// ffmpeg seeks this much before the time asked where a stream's pictures
+// are reordered (3/23 s), so a window just after a key picture would decode
+// from the key before it.
+constexpr double seekBack = 3.0 / 23 + 0.01;
+
+// How far before time decoding has to begin: at the key picture before
+// where ffmpeg seeks to; unknown (the whole range) where none was seen.
 double leadIn(const QVector<double> &keys, double time, double range)
 {
     double best = -1;
     for (const double key : keys) {
-        if (key <= time + 1e-6 && key > best)
+        if (key <= time - seekBack + 1e-6 && key > best)
             best = key;
     }
     return best < 0 ? range : time - best;
@@ -279,9 +333,9 @@ void ResultSyncCheck::placeWindows(double earliest)
         };
         QVector<double> candidates{m_latestEnd};
         for (const double key : qAsConst(m_keyPictures[1]))
-            candidates << key;
+            candidates << key + seekBack;
         for (const double key : qAsConst(m_keyPictures[0]))
-            candidates << key - offset;
+            candidates << key + seekBack - offset;
         for (const double candidate : qAsConst(candidates)) {
             if (candidate >= earliest && candidate <= m_latestEnd
                 && (cost(candidate) < cost(end) - 0.05 || (cost(candidate) <= cost(end) + 0.05 && candidate > end)))
@@ -299,32 +353,32 @@ void ResultSyncCheck::placeWindows(double earliest)
     startDecoding();
 }
 
-QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin, const QVector<double> &starts,
-                                             double length, bool sound, int streams) const
+void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, const QString &file, double origin,
+                                  const QVector<double> &starts, double length, bool sound, int streams,
+                                  const QString &output) const
 {
-    // The picture and the sound are decoded by tools of their own; each
-    // would start its stream's clock at that stream's first frame, so both
-    // keep the file's own times and are placed from where the file begins.
-    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                          QStringLiteral("-copyts")};
+    // Each input keeps the file's own times, placed from where the file
+    // begins: a stream's clock would otherwise start at its first frame.
     // A seek may drop the sound packets just after the point sought, which
     // would look like a sound starting there: each window is decoded from a
     // little before it, and that is cut off again.
+    const int first = inputs.count(QStringLiteral("-i"));
     QVector<double> prerolls;
     for (const double start : starts) {
         // Pictures are placed by their own times from a key picture on.
         prerolls << (sound ? qMin(preroll, start) : 0.0);
-        // Pictures of 8x8 pixels need no deblocking, and a few seconds of
+        // Pictures of 8x8 pixels need no deblocking nor the decoder's exact
+        // rounding (the same gray values come out), and a few seconds of
         // them no more than two decoding threads (more cost more CPU time).
         if (!sound)
-            arguments << QStringLiteral("-skip_loop_filter") << QStringLiteral("all") << QStringLiteral("-threads")
-                      << QStringLiteral("2");
+            inputs << QStringLiteral("-skip_loop_filter") << QStringLiteral("all") << QStringLiteral("-flags2")
+                   << QStringLiteral("fast") << QStringLiteral("-threads") << QStringLiteral("2");
         if (start - prerolls.last() > 0)
-            arguments << QStringLiteral("-ss") << seconds(start - prerolls.last());
-        arguments << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.5) << QStringLiteral("-i") << file;
+            inputs << QStringLiteral("-ss") << seconds(start - prerolls.last());
+        // The filters end each window; the input needs no more than that.
+        inputs << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.1) << QStringLiteral("-i") << file;
     }
     const int windows = starts.size();
-    QStringList graph;
     if (sound) {
         const int samples = int(std::lround(length * soundRate));
         // Each stream starts at the window's start (silence where it has no
@@ -343,19 +397,18 @@ QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin,
         for (int stream = 0; stream < streams; ++stream) {
             QString joined;
             for (int window = 0; window < windows; ++window) {
-                graph << QStringLiteral("[%1:a:%2]%3[a%2w%1]").arg(window).arg(stream).arg(chain(window));
-                joined += QStringLiteral("[a%2w%1]").arg(window).arg(stream);
+                const QString label = QStringLiteral("[%1a%2w%3]").arg(output).arg(stream).arg(window);
+                graph << QStringLiteral("[%1:a:%2]%3").arg(first + window).arg(stream).arg(chain(window)) + label;
+                joined += label;
             }
             graph << joined
                          + (windows > 1 ? QStringLiteral("concat=n=%1:v=0:a=1").arg(windows) : QStringLiteral("anull"))
-                         + QStringLiteral("[s%1]").arg(stream);
-            merged += QStringLiteral("[s%1]").arg(stream);
+                         + QStringLiteral("[%1s%2]").arg(output).arg(stream);
+            merged += QStringLiteral("[%1s%2]").arg(output).arg(stream);
         }
         graph << merged + (streams > 1 ? QStringLiteral("amerge=inputs=%1").arg(streams) : QStringLiteral("anull"))
-                     + QStringLiteral("[out]");
-        arguments << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-map")
-                  << QStringLiteral("[out]") << QStringLiteral("-f") << QStringLiteral("s16le") << QStringLiteral("-");
-        return arguments;
+                     + QLatin1Char('[') + output + QLatin1Char(']');
+        return;
     }
     const int pictures = int(std::lround(length * pictureRate));
     // Pictures on a fixed clock from the window's start: a change of picture
@@ -371,14 +424,12 @@ QStringList ResultSyncCheck::decodeArguments(const QString &file, double origin,
                                   .arg(pictures)
                                   .arg(std::lround(prerolls.at(window) * pictureRate))
                                   .arg(from, 0, 'f', 6);
-        graph << QStringLiteral("[%1:v:0]%2[v%1]").arg(window).arg(chain);
-        joined += QStringLiteral("[v%1]").arg(window);
+        const QString label = QStringLiteral("[%1w%2]").arg(output).arg(window);
+        graph << QStringLiteral("[%1:v:0]%2").arg(first + window).arg(chain) + label;
+        joined += label;
     }
     graph << joined + (windows > 1 ? QStringLiteral("concat=n=%1:v=1:a=0").arg(windows) : QStringLiteral("null"))
-                 + QStringLiteral("[out]");
-    arguments << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-map")
-              << QStringLiteral("[out]") << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-");
-    return arguments;
+                 + QLatin1Char('[') + output + QLatin1Char(']');
 }
 
 void ResultSyncCheck::startDecoding()
@@ -387,6 +438,25 @@ void ResultSyncCheck::startDecoding()
     const int windows = m_resultStarts.size();
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};
+    // Starting a tool costs about as much as decoding the few seconds it
+    // reads: one ffmpeg per file decodes its sound and pictures, the two
+    // side by side where the machine has the cores for it, else one for
+    // both. Each output goes to a file of its own, read when the tool has
+    // ended (a few hundred kilobytes).
+    m_outputs = std::make_unique<QTemporaryDir>();
+    if (!m_outputs->isValid()) {
+        m_failed = true;
+        m_failure = tr("no temporary folder for the decoded streams");
+        decoded();
+        return;
+    }
+    const bool sideBySide = QThread::idealThreadCount() >= 4;
+    const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                             QStringLiteral("-copyts")};
+    QStringList inputs;
+    QStringList graph;
+    QStringList outputs;
+    QVector<ToolProcess *> decoders;
     for (int file = 0; file < 2; ++file) {
         const QVector<double> &soundStarts = file == 0 ? m_sourceStarts : m_resultStarts;
         const QVector<double> &pictureStarts = file == 0 ? m_pictureStarts : m_resultStarts;
@@ -399,50 +469,67 @@ void ResultSyncCheck::startDecoding()
             const QVector<double> &starts = sound ? soundStarts : pictureStarts;
             const double window = sound ? m_window : m_pictureWindow;
             const double length = file == 1 ? window : window + 2 * (sound ? m_search : m_pictureSearch);
-            ToolProcess *tool = newTool();
-            tool->setCommand(m_request.ffmpeg, decodeArguments(files[file], file == 0 ? m_sourceProbe.start : m_resultProbe.start,
-                                                               starts, length, sound, soundStreams[file]));
-            tool->setBinaryStandardOutput(true);
-            tool->setDiscardStandardError(true);
-            // Each window's bytes go to its own reader; nothing beyond the
-            // windows is kept.
-            const qint64 windowBytes = sound ? qint64(std::lround(length * soundRate)) * 2 * soundStreams[file]
-                                             : qint64(std::lround(length * pictureRate)) * pixels;
-            auto received = std::make_shared<qint64>(0);
-            connect(tool, &ToolProcess::bytesRead, this,
-                    [this, file, sound, windowBytes, windows, received](const QByteArray &bytes) {
-                        qint64 used = 0;
-                        while (used < bytes.size()) {
-                            const int window = int(*received / windowBytes);
-                            if (window >= windows)
-                                return;
-                            const qint64 room = (window + 1) * windowBytes - *received;
-                            const qint64 take = qMin<qint64>(room, bytes.size() - used);
-                            const QByteArray part = bytes.mid(int(used), int(take));
-                            if (sound)
-                                m_sound[file].at(window)->add(part);
-                            else
-                                m_pictures[file].at(window)->add(part);
-                            used += take;
-                            *received += take;
-                        }
-                    });
-            connect(tool, &ToolProcess::finished, this, [this, file, sound](const ToolProcess::Outcome &outcome) {
-                if (m_done)
-                    return;
-                --m_running;
-                if (!outcome.succeeded() && !m_failed) {
-                    m_failed = true;
-                    m_failure = tr("ffmpeg could not decode the %1 of %2 (%3)")
-                                    .arg(sound ? tr("sound") : tr("pictures"),
-                                         file == 0 ? tr("the source") : tr("the result"), outcome.text);
-                }
-                if (m_running == 0)
-                    decoded();
-            });
-            tool->start();
+            const QString name = QStringLiteral("%1%2").arg(sound ? QLatin1Char('a') : QLatin1Char('v')).arg(file);
+            addDecoding(inputs, graph, files[file], file == 0 ? m_sourceProbe.start : m_resultProbe.start, starts,
+                        length, sound, soundStreams[file], name);
+            outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-f")
+                    << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
+                    << m_outputs->filePath(name);
+            m_decodings << Decoding{file, sound,
+                                    sound ? qint64(std::lround(length * soundRate)) * 2 * soundStreams[file]
+                                          : qint64(std::lround(length * pictureRate)) * pixels,
+                                    m_outputs->filePath(name)};
+        }
+        if (!sideBySide && file == 0)
+            continue;
+        ToolProcess *tool = newTool();
+        decoders << tool;
+        tool->setCommand(m_request.ffmpeg, prefix + inputs + QStringList{QStringLiteral("-filter_complex"),
+                                                                         graph.join(QLatin1Char(';'))}
+                                               + outputs);
+        tool->setDiscardStandardError(true);
+        connect(tool, &ToolProcess::finished, this, [this](const ToolProcess::Outcome &outcome) {
+            if (m_done)
+                return;
+            if (!outcome.succeeded() && !m_failed) {
+                m_failed = true;
+                m_failure = tr("ffmpeg could not decode the source or the result (%1)").arg(outcome.text);
+            }
+            if (--m_running > 0)
+                return;
+            if (!m_failed)
+                readDecoded();
+            decoded();
+        });
+        inputs.clear();
+        graph.clear();
+        outputs.clear();
+    }
+    for (ToolProcess *tool : qAsConst(decoders))
+        tool->start();
+}
+
+void ResultSyncCheck::readDecoded()
+{
+    const int windows = m_resultStarts.size();
+    for (const Decoding &decoding : qAsConst(m_decodings)) {
+        QFile file(decoding.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_failed = true;
+            m_failure = tr("the decoded streams could not be read");
+            return;
+        }
+        // Each window's bytes go to its own reader; nothing beyond the
+        // windows is read.
+        for (int window = 0; window < windows; ++window) {
+            const QByteArray bytes = file.read(decoding.windowBytes);
+            if (decoding.sound)
+                m_sound[decoding.file].at(window)->add(bytes);
+            else
+                m_pictures[decoding.file].at(window)->add(bytes);
         }
     }
+    m_outputs.reset();
 }
 
 void ResultSyncCheck::decoded()

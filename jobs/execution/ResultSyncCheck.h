@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <array>
@@ -17,8 +18,10 @@ class ToolProcess;
 // result, how far its sound lies from the picture compared with where the
 // source has them, at the start and near the end, from a few seconds of each
 // file decoded by ffmpeg (sound at 8 kHz, pictures at 8x8 gray on a 100 Hz
-// clock). Four tools run side by side; their output is read into numbers as
-// it arrives. Ends with exactly one finished().
+// clock). An ffprobe of each file (which also lists the key pictures near
+// the end where the job says how long the result is) and one ffmpeg for
+// both files: a tool's start costs about as much as its few seconds of
+// decoding. Ends with exactly one finished().
 class ResultSyncCheck : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
         QString result;
         // Where in the source the result begins (a cut range).
         double sourceStart = 0;
+        // How long the job expects the result to be (0: not known).
+        double expectedLength = 0;
         Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
     };
 
@@ -84,17 +89,41 @@ private:
         bool video = false;
         QVector<double> audioDurations;
         QStringList kinds;
+        // Key pictures among the packets probed, on the file's clock from its start.
+        QVector<double> keyPictures;
     };
     static Probe readProbe(const QByteArray &json);
+    // The packet times (the file's own) where the key pictures before the
+    // end window of a result of length are looked for; empty where the
+    // result has one window only.
+    struct KeyRange
+    {
+        double from = 0;
+        double to = 0;
+    };
+    KeyRange keyRange(int file, double length, double start) const;
 
     ToolProcess *newTool();
     void probed();
     void findKeyPictures();
     void placeWindows(double earliest = 0);
     void startDecoding();
-    QStringList decodeArguments(const QString &file, double origin, const QVector<double> &starts, double length,
-                                bool sound, int streams) const;
+    // Adds the inputs and filters that decode one file's sound or pictures
+    // in its windows, ending in the filter output named output.
+    void addDecoding(QStringList &inputs, QStringList &graph, const QString &file, double origin,
+                     const QVector<double> &starts, double length, bool sound, int streams,
+                     const QString &output) const;
+    void readDecoded();
     void decoded();
+    struct Decoding
+    {
+        int file = 0;
+        bool sound = false;
+        qint64 windowBytes = 0;
+        QString path;
+    };
+    QVector<Decoding> m_decodings;
+    std::unique_ptr<QTemporaryDir> m_outputs;
     struct Measuring
     {
         std::array<QVector<std::shared_ptr<SyncEstimation::SoundChanges>>, 2> sound;
@@ -131,10 +160,14 @@ private:
     double m_search = searchSeconds;
     double m_pictureSearch = searchSeconds;
     double m_pictureWindow = windowSeconds;
+    // What both the picture and every sound of the result last.
+    double m_length = 0;
     // Where the end window may start at the latest.
     double m_latestEnd = 0;
     // Key pictures near the end, per file, on its own clock from its start.
     std::array<QVector<double>, 2> m_keyPictures;
+    // The packet times the probe of each file read key pictures from.
+    std::array<KeyRange, 2> m_keyRanges;
     QVector<double> m_pictureStarts;
     QVector<double> m_pictureLead;
     QVector<double> m_resultStarts;

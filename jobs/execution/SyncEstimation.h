@@ -115,12 +115,13 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
 // sync", or for a moving error how it changes; track counts from 1.
 QString describe(const TrackVerdict &verdict, int track);
 
-// The tolerance for a picture rate: half a frame, never less than 20 ms:
-// an error beyond it is said.
+// The tolerance for a picture rate: half a frame, never less than 20 ms
+// (finer than the measurement tells apart): an error beyond it is said,
+// and taken back where the muxing call shows how.
 double tolerance(double frameRate);
 // What a result may be off and still play in sync: a frame, never less
-// than 40 ms (what a player shows as in sync). Beyond it the muxing is
-// corrected where its call can be, else the result fails.
+// than 40 ms (what a player shows as in sync). Beyond it a result whose
+// muxing could not correct it fails.
 double limit(double frameRate);
 
 // The muxing call with the sound of the result's audio track (0-based

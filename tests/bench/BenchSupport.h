@@ -37,13 +37,20 @@ inline qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// CPU time (user + system) in milliseconds of what getrusage(2) is asked
+// about: RUSAGE_SELF, RUSAGE_THREAD or RUSAGE_CHILDREN.
+inline qint64 usageCpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 // CPU time (user + system) in milliseconds of this process's waited-for children.
 inline qint64 childrenCpuMs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    return usageCpuMs(RUSAGE_CHILDREN);
 }
 
 // The fields of a /proc stat file after the command name, counted as in

@@ -140,10 +140,7 @@ void runEventsFor(int milliseconds)
 // CPU time (user + system) of the calling thread, in milliseconds.
 qint64 threadCpuMs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    return Bench::usageCpuMs(RUSAGE_THREAD);
 }
 
 struct Round

@@ -3,9 +3,9 @@
 // whole program (Vidrax -autoAdd addStart, offscreen, x264 CRF 20 into mkv,
 // its sound passed on, closing when its queue is done), whose job ends with
 // the check; then the check alone (the ResultSyncCheck the job handler runs)
-// is run on the same source and result. The check's wall and CPU time are
-// given as a share of the conversion's. Rounds alternate the two, so a load
-// change on the machine meets both.
+// is run on the same source and result, on the cores the conversion had.
+// The check's wall and CPU time are given as a share of the conversion's.
+// Rounds alternate the two, so a load change on the machine meets both.
 //
 //   bench_synccheck [rounds] [seconds] [--size WxH]
 //      (default 5 rounds of a 20 s clip)
@@ -26,9 +26,32 @@ struct CheckRound
     QString verdict;
 };
 
-CheckRound runCheck(const QString &source, const QString &result)
+// The check runs where the conversion ran: its tools (started from this
+// thread) and its matching go to the measured cores, not to the one core
+// the benchmark watches from.
+class OnMeasuredCores
 {
+public:
+    OnMeasuredCores()
+    {
+        CPU_ZERO(&m_own);
+        sched_getaffinity(0, sizeof m_own, &m_own);
+        sched_setaffinity(0, sizeof(cpu_set_t), &Bench::measuredCores());
+    }
+    ~OnMeasuredCores() { sched_setaffinity(0, sizeof m_own, &m_own); }
+    OnMeasuredCores(const OnMeasuredCores &) = delete;
+    OnMeasuredCores &operator=(const OnMeasuredCores &) = delete;
+
+private:
+    cpu_set_t m_own;
+};
+
+CheckRound runCheck(const QString &source, const QString &result, double length)
+{
+    const OnMeasuredCores cores;
     ResultSyncCheck::Request request;
+    // As the job handler gives it: the length its records expect.
+    request.expectedLength = length;
     request.ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     request.ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     request.source = source;
@@ -45,13 +68,14 @@ CheckRound runCheck(const QString &source, const QString &result)
         round.verdict = verdicts.join(QStringLiteral("; "));
         loop.quit();
     });
-    const qint64 cpuBefore = Bench::childrenCpuMs();
+    // Its tools' time and its own (reading their output, matching).
+    const qint64 cpuBefore = Bench::childrenCpuMs() + Bench::usageCpuMs(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
     check.start();
     loop.exec();
     round.wallMs = clock.elapsed();
-    round.cpuMs = Bench::childrenCpuMs() - cpuBefore;
+    round.cpuMs = Bench::childrenCpuMs() + Bench::usageCpuMs(RUSAGE_SELF) - cpuBefore;
     return round;
 }
 
@@ -118,7 +142,7 @@ int main(int argc, char *argv[])
                 }
             } else {
                 // On the result of the last conversion (the warm-up's in the first round).
-                check = runCheck(input, result);
+                check = runCheck(input, result, seconds);
             }
         }
         conversionWall << program.wallMs;

@@ -83,26 +83,42 @@ void TestResultSync::wrongResults_data()
     QTest::addColumn<QString>("soundFilter"); // how the sound of the result was spoilt
     QTest::addColumn<int>("muxedDelay");      // ms the muxer adds to the sound
     QTest::addColumn<bool>("mp4");            // muxed by ffmpeg into mp4, else by mkvmerge into mkv
+    QTest::addColumn<QString>("muxFilter");   // ffmpeg's sound filter in the muxing call
     QTest::addColumn<bool>("finishes");
     QTest::addColumn<QStringList>("said");    // in the row's texts and the log
 
-    QTest::newRow("in sync") << false << false << "" << 0 << false << true << QStringList();
+    QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList();
     QTest::newRow("constant offset: muxed again with the delay taken back")
-        << false << false << "" << 400 << false << true
+        << false << false << "" << 400 << false << "" << true
         << QStringList{"audio 1 starts", "late against the picture", "Muxing again"};
+    // Beyond half a frame (20 ms at 25 fps) the error is taken back; well
+    // within it the result stays as it was muxed.
+    QTest::newRow("30 ms late at 25 fps: muxed again")
+        << false << false << "" << 30 << false << "" << true
+        << QStringList{"audio 1 starts", "ms late against the picture", "Muxing again"};
+    QTest::newRow("30 ms early at 25 fps: muxed again")
+        << false << false << "" << -30 << false << "" << true
+        << QStringList{"audio 1 starts", "ms early against the picture", "Muxing again"};
+    QTest::newRow("10 ms late at 25 fps: kept") << false << false << "" << 10 << false << "" << true << QStringList();
     QTest::newRow("constant offset muxed by ffmpeg into mp4: muxed again")
-        << false << false << "" << 400 << true << true
+        << false << false << "" << 400 << true << "" << true
         << QStringList{"audio 1 starts", "late against the picture", "Muxing again"};
     QTest::newRow("constant offset, early")
-        << false << false << "" << -300 << false << true << QStringList{"audio 1 starts", "early against the picture"};
-    QTest::newRow("drift") << false << false << "atempo=1.02" << 0 << false << false
+        << false << false << "" << -300 << false << "" << true << QStringList{"audio 1 starts", "early against the picture"};
+    QTest::newRow("drift") << false << false << "atempo=1.02" << 0 << false << "" << false
                            << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"};
     QTest::newRow("a second of sound lost")
-        << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << false
+        << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << "" << false
         << QStringList{"out of sync", "near the end (a drift or a gap)", "early"};
-    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << true << QStringList{"could not be checked"};
+    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"could not be checked"};
     QTest::newRow("a still picture can't tell")
-        << true << false << "" << 400 << false << true << QStringList{"could not be checked", "too little change"};
+        << true << false << "" << 400 << false << "" << true << QStringList{"could not be checked", "too little change"};
+    // The sound delayed within the mux, where a shift of its input can't
+    // reach it: the one correction leaves it off, and the job fails with it.
+    QTest::newRow("an error that stays after muxing again")
+        << false << false << "" << 0 << true << "adelay=400:all=1,asetpts=PTS-STARTPTS" << false
+        << QStringList{"out of sync", "audio 1 starts", "ms late against the picture; the source has them in sync",
+                       "Muxing again", "after muxing again with the measured delay"};
 }
 
 void TestResultSync::wrongResults()
@@ -112,6 +128,7 @@ void TestResultSync::wrongResults()
     QFETCH(QString, soundFilter);
     QFETCH(int, muxedDelay);
     QFETCH(bool, mp4);
+    QFETCH(QString, muxFilter);
     QFETCH(bool, finishes);
     QFETCH(QStringList, said);
 
@@ -138,7 +155,9 @@ void TestResultSync::wrongResults()
     QString mux;
     if (mp4) {
         mux = QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -itsoffset %1 -i ").arg(muxedDelay / 1000.0)
-              + quoted(audio) + QStringLiteral(" -map 0:v:0 -map 1:a:0 -c:v copy -c:a aac ") + quoted(result);
+              + quoted(audio) + QStringLiteral(" -map 0:v:0 -map 1:a:0 -c:v copy ")
+              + (muxFilter.isEmpty() ? QString() : QStringLiteral("-af ") + muxFilter + QLatin1Char(' '))
+              + QStringLiteral("-c:a aac ") + quoted(result);
     } else {
         mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(source);
         if (muxedDelay != 0)
@@ -156,9 +175,13 @@ void TestResultSync::wrongResults()
              qPrintable(texts));
     for (const QString &part : said)
         QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + texts));
+    // Nothing right is muxed again, nor said to be off.
+    if (said.isEmpty())
+        QVERIFY2(!texts.contains(QLatin1String("Muxing again")) && !texts.contains(QLatin1String("the source has them")),
+                 qPrintable(texts));
     // A failed job leaves no result; a finished one a result in sync.
     QCOMPARE(QFileInfo::exists(result), finishes);
-    if (finishes && muxedDelay != 0 && !silent && !still)
+    if (finishes && !silent && !still)
         QVERIFY2(texts.contains(QLatin1String("is in sync with its source")), qPrintable(texts));
 }
 
