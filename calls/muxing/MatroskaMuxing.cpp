@@ -349,6 +349,11 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
         if (file.endsWith(QLatin1String("264"), Qt::CaseInsensitive)
             || file.endsWith(QLatin1String("m4v"), Qt::CaseInsensitive))
             part += QStringLiteral(" --fourcc ") + id + QStringLiteral(":MP4V");
+        // An AVI keeps MPEG-4 pictures in decoding order without their times:
+        // stored so, a B-frame would show a picture late. mkvmerge orders
+        // them and writes each picture's own time.
+        if (file.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+            part += QStringLiteral(" --engage native_mpeg4");
         part += projectionRoll(id, infos);
         if (noChapters) {
             part += QStringLiteral(" --no-chapters");

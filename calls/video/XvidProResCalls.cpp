@@ -66,10 +66,7 @@ QString xvidOutputFile(const QString &container, QString &outputPath, bool keepI
                        const QString &tempFolder, const StreamNode *inputStream)
 {
     QString result;
-    if (container == QLatin1String("mkv")) {
-        outputPath = QDir::toNativeSeparators(outputPath);
-        result = outputPath;
-    } else {
+    {
         if (keepIntermediate) {
             result = outputPath;
             const int dot = result.lastIndexOf(QLatin1Char('.'));
@@ -127,9 +124,7 @@ bool appendXvidPassCall(const QStringList &optionTexts, int passIndex, const QSt
         return false;
     if (discardFirstPass) {
         call += QStringLiteral(" -o ") + target;
-    } else if (container == QLatin1String("mkv")) {
-        call += QStringLiteral(" -of lavf -lavfopts format=mkv -o ") + target;
-    } else if (container == QLatin1String("avi") || container == QLatin1String("mp4")) {
+    } else if (container == QLatin1String("avi") || container == QLatin1String("mp4") || container == QLatin1String("mkv")) {
         const int width = model->getInt(QStringLiteral("videoWidth"));
         const int height = model->getInt(QStringLiteral("videoHeight"));
         if (width <= 0 || height <= 0)

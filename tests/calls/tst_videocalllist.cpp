@@ -737,8 +737,7 @@ private slots:
             const CommandRun::Result run = CommandRun::run(call, work.path());
             QVERIFY2(run.succeeded(), qPrintable(call + QLatin1Char('\n') + run.standardError + run.parseError));
         }
-        const QString written = output.endsWith(QLatin1String(".mkv")) ? work.filePath(output)
-                                                                         : work.filePath(QStringLiteral("movie.avi"));
+        const QString written = work.filePath(QStringLiteral("movie.avi"));
         const QJsonObject video = TestMedia::probe(written).value(QStringLiteral("streams")).toArray().first().toObject();
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
     }
@@ -937,7 +936,7 @@ private slots:
         QTest::newRow("mencoder, first pass discarded")
             << mencoder << "/o/movie.mkv" << true
             << QStringList{encoding + "pass=1:bitrate=900 -o \"/dev/null\"",
-                           encoding + "pass=2:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\""};
+                           encoding + "pass=2:bitrate=900 -force-avi-aspect 1.77778 -of avi -o \"/t/movie.avi\""};
         QTest::newRow("mencoder, avi from mp4 output")
             << mencoder << "/o/movie.mp4" << false
             << QStringList{encoding + "pass=1:bitrate=900 -force-avi-aspect 1.77778 -of avi -o \"/t/movie.avi\"",
@@ -950,9 +949,9 @@ private slots:
         QTest::newRow("ffmpeg decodes, each pass its own options")
             << ffmpeg << "/o/movie.mkv" << false
             << QStringList{"ffmpeg -v -10 -threads 1 -i \"/m/!XVIDENCOPTS!.mkv\" -f yuv4mpegpipe - | mencoder - -ovc "
-                           "xvid -xvidencopts pass=1:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\"",
+                           "xvid -xvidencopts pass=1:bitrate=900 -force-avi-aspect 1.77778 -of avi -o \"/t/movie.avi\"",
                            "ffmpeg -v -10 -threads 1 -i \"/m/!XVIDENCOPTS!.mkv\" -f yuv4mpegpipe - | mencoder - -ovc "
-                           "xvid -xvidencopts pass=2:bitrate=900 -of lavf -lavfopts format=mkv -o \"/o/movie.mkv\""};
+                           "xvid -xvidencopts pass=2:bitrate=900 -force-avi-aspect 1.77778 -of avi -o \"/t/movie.avi\""};
         QTest::newRow("a name that reads like ffmpeg")
             << QStringLiteral("mencoder \"/m/ffmpeg -v -10 -threads !XVIDENCOPTS!.mkv\" -ovc raw -of rawvideo -o -")
             << "/o/movie.264" << false
@@ -1031,8 +1030,9 @@ private slots:
         QTest::addColumn<QString>("temp");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("file");
-        QTest::newRow("mkv writes the output") << "mkv" << "/o/movie.mkv" << false << "/t" << "/m/a.mkv"
-                                               << "/o/movie.mkv";
+        // mencoder's Matroska writer gives B-frames wrong times: an AVI goes
+        // to mkvmerge, which orders the pictures.
+        QTest::newRow("mkv from an AVI") << "mkv" << "/o/movie.mkv" << false << "/t" << "/m/a.mkv" << "/t/movie.avi";
         QTest::newRow("temporary folder") << "mp4" << "/o/movie.mp4" << false << "/t" << "/m/a.mkv" << "/t/movie.avi";
         QTest::newRow("kept beside the output") << "mp4" << "/o.d/movie.mp4" << true << "/t" << "/m/a.mkv"
                                                 << "/o.d/movie.avi";

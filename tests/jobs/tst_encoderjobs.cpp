@@ -606,7 +606,7 @@ private slots:
         }
         QCOMPARE(unquotePath(encode.jobs.text("P_07_cleanUp")), stats);
         QVERIFY(QFileInfo::exists(stats));
-        QCOMPARE(result.mid(1), QStringList{work.filePath("movie_P_06.mkv")});
+        QCOMPARE(result.mid(1), QStringList{work.filePath("movie_P_06.avi")});
         QVERIFY(QFileInfo(result.at(1)).size() > 0);
     }
 
