@@ -174,6 +174,12 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     const QVector<PlannedCall> calls = independentCalls(input, stageInput(input), m_tools, m_mkvVersion, toolTimeout());
     for (const PlannedCall &call : calls)
         prefetchCall(call);
+    // Nearly every Matroska film has a sound track or two: their mplayer
+    // runs, which would otherwise wait for mkvmerge's identification, start
+    // now. A run for a track the file lacks is never taken and ends with the
+    // input.
+    if (isMatroskaFile(input))
+        prefetchAudioStreams(input, {QStringLiteral("0"), QStringLiteral("1")});
     // mkvmerge's identification, the shortest of these runs, already names
     // the audio streams of a Matroska file: their mplayer runs start then,
     // not after mplayer's own listing. Should mplayer list others, the
