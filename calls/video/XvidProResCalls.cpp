@@ -62,23 +62,21 @@ QString withFinalOutput(const QString &encoder, const QString &output)
 
 } // namespace
 
-QString xvidOutputFile(const QString &container, QString &outputPath, bool keepIntermediate,
-                       const QString &tempFolder, const StreamNode *inputStream)
+QString xvidOutputFile(const QString &outputPath, bool keepIntermediate, const QString &tempFolder,
+                       const StreamNode *inputStream)
 {
     QString result;
-    {
-        if (keepIntermediate) {
-            result = outputPath;
-            const int dot = result.lastIndexOf(QLatin1Char('.'));
-            if (dot > result.lastIndexOf(QLatin1Char('/')))
-                result.truncate(dot);
-        } else if (!tempFolder.isEmpty()) {
-            result = tempFolder + QLatin1Char('/') + getFileName(outputPath);
-        } else {
-            result = getFileName(outputPath);
-        }
-        result = QDir::toNativeSeparators(QDir::cleanPath(result + QStringLiteral(".avi")));
+    if (keepIntermediate) {
+        result = outputPath;
+        const int dot = result.lastIndexOf(QLatin1Char('.'));
+        if (dot > result.lastIndexOf(QLatin1Char('/')))
+            result.truncate(dot);
+    } else if (!tempFolder.isEmpty()) {
+        result = tempFolder + QLatin1Char('/') + getFileName(outputPath);
+    } else {
+        result = getFileName(outputPath);
     }
+    result = QDir::toNativeSeparators(QDir::cleanPath(result + QStringLiteral(".avi")));
     // mencoder must never write over the file it reads.
     if (inputStream && result == QDir::toNativeSeparators(inputStream->input())) {
         const int dot = result.lastIndexOf(QLatin1Char('.'));
@@ -114,8 +112,7 @@ bool appendXvidPassCall(const QStringList &optionTexts, int passIndex, const QSt
         call = replaceOutsideQuotes(decoderCall, marker, options);
     }
 
-    QString output = context.output;
-    const QString out = xvidOutputFile(container, output, keepIntermediate, context.tempFolder, context.videoStream);
+    const QString out = xvidOutputFile(context.output, keepIntermediate, context.tempFolder, context.videoStream);
     const VidraxModel *model = context.model;
     const bool discardFirstPass = passIndex == 0 && model->getBool(QStringLiteral("discard1stPass"))
                                   && (passCount == 2 || (passCount == 1 && options.startsWith(QLatin1String("pass=1"))));

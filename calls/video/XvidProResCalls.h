@@ -17,11 +17,12 @@ bool appendXvidPassCall(const QStringList &optionTexts, int passIndex, const QSt
                         const QString &container, bool keepIntermediate, int passCount,
                         const VideoCallContext &context, QStringList &calls);
 
-// The file an Xvid pass writes: the Matroska output itself, else an AVI file
-// (beside the output with keepIntermediate, else in the temporary folder),
-// never the input file. outputPath may be changed to its native form.
-QString xvidOutputFile(const QString &container, QString &outputPath, bool keepIntermediate,
-                       const QString &tempFolder, const StreamNode *inputStream);
+// The file an Xvid pass writes, whatever the container: an AVI file (beside
+// the output with keepIntermediate, else in the temporary folder), never the
+// input file. mencoder's Matroska writer gives B-frames the times of the
+// decoding order, so a Matroska result is muxed from the AVI by mkvmerge.
+QString xvidOutputFile(const QString &outputPath, bool keepIntermediate, const QString &tempFolder,
+                       const StreamNode *inputStream);
 
 // The ProRes encoding call for a decoder call. When ffmpeg decodes, the two
 // merge into one call and decoderCall becomes empty; otherwise the raw-video

@@ -172,10 +172,9 @@ namespace {
 // The packets on the first pages of an Ogg file's streams, which name their
 // codecs: every stream begins with a page marked as its first (bit 2 of the
 // header type) ahead of all other pages.
+// The file is known to be Ogg.
 QList<QByteArray> oggFirstPackets(const QString &file)
 {
-    if (containerSignatureOf(file) != ContainerSignature::Ogg)
-        return {};
     QFile reader(file);
     if (!reader.open(QIODevice::ReadOnly))
         return {};
@@ -229,10 +228,9 @@ bool readIsoBox(QFile &reader, qint64 offset, qint64 end, qint64 &size, QByteArr
 // The sound tracks of an ISO media file: the "trak" boxes of its movie box
 // whose handler is "soun". Only box headers and the handlers are read,
 // wherever the movie box lies.
+// The file is known to be ISO media.
 int isoSoundTrackCount(const QString &file)
 {
-    if (containerSignatureOf(file) != ContainerSignature::IsoMedia)
-        return 0;
     QFile reader(file);
     if (!reader.open(QIODevice::ReadOnly))
         return 0;
@@ -280,13 +278,11 @@ int isoSoundTrackCount(const QString &file)
     return tracks;
 }
 
-} // namespace
-
-bool oggFileHoldsVideo(const QString &path)
+bool holdsVideo(const QList<QByteArray> &oggPackets)
 {
     static const QByteArray videoCodecs[] = {QByteArray("\x80theora"), QByteArray("OVP80"), QByteArray("BBCD"),
                                              QByteArray("\x80" "daala"), QByteArray("\x01video")};
-    for (const QByteArray &packet : oggFirstPackets(unquotePath(path))) {
+    for (const QByteArray &packet : oggPackets) {
         for (const QByteArray &codec : videoCodecs) {
             if (packet.startsWith(codec))
                 return true;
@@ -295,26 +291,55 @@ bool oggFileHoldsVideo(const QString &path)
     return false;
 }
 
+int oggStreamCount(const QList<QByteArray> &oggPackets)
+{
+    // A skeleton stream describes the others and holds no sound.
+    int streams = 0;
+    for (const QByteArray &packet : oggPackets)
+        streams += packet.startsWith("fishead") || packet.startsWith("fisbone") ? 0 : 1;
+    return streams;
+}
+
+} // namespace
+
+bool oggFileHoldsVideo(const QString &path)
+{
+    const QString file = unquotePath(path);
+    return containerSignatureOf(file) == ContainerSignature::Ogg && holdsVideo(oggFirstPackets(file));
+}
+
 bool fileHoldsSeveralSoundTracks(const QString &path)
 {
     const QString file = unquotePath(path);
-    if (isoSoundTrackCount(file) > 1)
-        return true;
-    // A skeleton stream describes the others and holds no sound.
-    int streams = 0;
-    for (const QByteArray &packet : oggFirstPackets(file))
-        streams += packet.startsWith("fishead") || packet.startsWith("fisbone") ? 0 : 1;
-    return streams > 1;
+    switch (containerSignatureOf(file)) {
+    case ContainerSignature::IsoMedia:
+        return isoSoundTrackCount(file) > 1;
+    case ContainerSignature::Ogg:
+        return oggStreamCount(oggFirstPackets(file)) > 1;
+    default:
+        return false;
+    }
 }
 
 // A name of the audio files' table says raw audio, unless the file is an Ogg
 // file that carries a picture (Theora or VP8 beside its sound) or a file of
 // several sound tracks (an m4a or Ogg file of two languages), which is read
-// as the container it is.
+// as the container it is. The file's head is read once.
 bool isRawAudioFile(const QString &path)
 {
-    return endsWithEntryOf(unquotePath(path), rawAudioFiles) && !oggFileHoldsVideo(path)
-           && !fileHoldsSeveralSoundTracks(path);
+    const QString file = unquotePath(path);
+    if (!endsWithEntryOf(file, rawAudioFiles))
+        return false;
+    switch (containerSignatureOf(file)) {
+    case ContainerSignature::IsoMedia:
+        return isoSoundTrackCount(file) <= 1;
+    case ContainerSignature::Ogg: {
+        const QList<QByteArray> packets = oggFirstPackets(file);
+        return !holdsVideo(packets) && oggStreamCount(packets) <= 1;
+    }
+    default:
+        return true;
+    }
 }
 bool isAnimatedPictureFormat(const QString &format)
 {

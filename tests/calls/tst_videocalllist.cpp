@@ -1024,7 +1024,6 @@ private slots:
 
     void xvidOutputFiles_data()
     {
-        QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("keep");
         QTest::addColumn<QString>("temp");
@@ -1032,17 +1031,14 @@ private slots:
         QTest::addColumn<QString>("file");
         // mencoder's Matroska writer gives B-frames wrong times: an AVI goes
         // to mkvmerge, which orders the pictures.
-        QTest::newRow("mkv from an AVI") << "mkv" << "/o/movie.mkv" << false << "/t" << "/m/a.mkv" << "/t/movie.avi";
-        QTest::newRow("temporary folder") << "mp4" << "/o/movie.mp4" << false << "/t" << "/m/a.mkv" << "/t/movie.avi";
-        QTest::newRow("kept beside the output") << "mp4" << "/o.d/movie.mp4" << true << "/t" << "/m/a.mkv"
-                                                << "/o.d/movie.avi";
-        QTest::newRow("no temporary folder") << "avi" << "/o/movie.avi" << false << "" << "/m/a.mkv" << "movie.avi";
-        QTest::newRow("never the input") << "avi" << "/o/movie.avi" << false << "/m" << "/m/movie.avi"
-                                         << "/m/movie_temp.avi";
+        QTest::newRow("mkv from an AVI") << "/o/movie.mkv" << false << "/t" << "/m/a.mkv" << "/t/movie.avi";
+        QTest::newRow("temporary folder") << "/o/movie.mp4" << false << "/t" << "/m/a.mkv" << "/t/movie.avi";
+        QTest::newRow("kept beside the output") << "/o.d/movie.mp4" << true << "/t" << "/m/a.mkv" << "/o.d/movie.avi";
+        QTest::newRow("no temporary folder") << "/o/movie.avi" << false << "" << "/m/a.mkv" << "movie.avi";
+        QTest::newRow("never the input") << "/o/movie.avi" << false << "/m" << "/m/movie.avi" << "/m/movie_temp.avi";
     }
     void xvidOutputFiles()
     {
-        QFETCH(QString, container);
         QFETCH(QString, output);
         QFETCH(bool, keep);
         QFETCH(QString, temp);
@@ -1050,8 +1046,7 @@ private slots:
         QFETCH(QString, file);
         QObject parent;
         StreamNode stream(&parent, input);
-        QString path = output;
-        QCOMPARE(xvidOutputFile(container, path, keep, temp, &stream), file);
+        QCOMPARE(xvidOutputFile(output, keep, temp, &stream), file);
     }
 
     // Both passes of a two-pass Xvid encode, assembled from a mencoder decoding
