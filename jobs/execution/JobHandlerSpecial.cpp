@@ -499,7 +499,7 @@ void JobHandler::writeFrameTimes()
     }
     emitUpdate(QStringLiteral("99 ### ") + tr("creating %1,...").arg(target), m_currentJob.state());
     auto *watcher = new QFutureWatcher<QString>(this);
-    const int step = m_stepNumber;
+    const quint64 step = m_stepNumber;
     const QString stepId = m_currentJobId;
     const qint64 since = m_stepSinceMs;
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, step, stepId, since, target]() {
