@@ -199,9 +199,15 @@ public:
     // corrected once in the muxing call and the step runs again, anything
     // else fails the job with its figures. True when the check started.
     bool startResultSyncCheck();
+    // The check for the result where one applies (else says why not), not
+    // yet started; with resultProbedByCaller the length check's probe of
+    // the result is its probe.
+    ResultSyncCheck *newResultSyncCheck(bool resultProbedByCaller);
     void resultSyncChecked(const ResultSyncCheck::Report &report);
     // The result's length passed: its sync is checked, or the job goes on.
+    // A sync check started beside the length check gets the probe's output.
     void afterLengthCheck();
+    void afterLengthCheck(bool probeRead, const QByteArray &probe);
     // The file the job's records read from outside its folders (the input
     // its result is measured against) and where its cut range starts.
     void noteSyncSource(const QList<Job> &jobs);

@@ -367,7 +367,10 @@ bool JobHandler::startResultLengthCheck()
         return false;
     }
     ToolProcess *process = newProcess();
-    process->setCommand(ffprobe, ResultRules::probeArguments(result));
+    // The sync check probes the source meanwhile, and reads the result
+    // from this probe.
+    m_syncCheck = newResultSyncCheck(true);
+    process->setCommand(ffprobe, m_syncCheck ? m_syncCheck->resultProbeArguments() : ResultRules::probeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
@@ -379,11 +382,10 @@ bool JobHandler::startResultLengthCheck()
         if (m_stopped || m_crashed || step != m_stepNumber)
             return;
         QString refusal;
+        const QByteArray probe = outcome.succeeded() ? process->rawOutput(ToolProcess::Channel::StandardOutput) : QByteArray();
         if (outcome.succeeded()) {
             QString notice;
-            refusal = ResultRules::lengthRefusal(
-                m_expectedLengths, ResultRules::readProbedLengths(process->rawOutput(ToolProcess::Channel::StandardOutput)),
-                result, &notice);
+            refusal = ResultRules::lengthRefusal(m_expectedLengths, ResultRules::readProbedLengths(probe), result, &notice);
             if (!notice.isEmpty())
                 sendMessage(LOG | REPORT, m_reportPrefix + notice);
         } else {
@@ -396,10 +398,12 @@ bool JobHandler::startResultLengthCheck()
             abort(QStringLiteral("ERROR: ") + refusal);
             return;
         }
-        afterLengthCheck();
+        afterLengthCheck(outcome.succeeded(), probe);
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);
     process->start();
+    if (m_syncCheck)
+        m_syncCheck->start();
     return true;
 }
 

@@ -65,15 +65,24 @@ void JobHandler::noteSyncSource(const QList<Job> &jobs)
 
 bool JobHandler::startResultSyncCheck()
 {
+    m_syncCheck = newResultSyncCheck(false);
+    if (!m_syncCheck)
+        return false;
+    m_syncCheck->start();
+    return true;
+}
+
+ResultSyncCheck *JobHandler::newResultSyncCheck(bool resultProbedByCaller)
+{
     const QString result = shouldBeThere;
     if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !isProbedResult(result))
-        return false;
+        return nullptr;
     // An intermediate file is checked where it ends up, in the result.
     if (m_folders.inTempFolder(result))
-        return false;
+        return nullptr;
     if (m_syncSource.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("sync of ") + result + QStringLiteral(" not checked: ") + m_syncSkipped);
-        return false;
+        return nullptr;
     }
     QString ffmpeg = m_currentJob.toolPath(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
@@ -81,12 +90,12 @@ bool JobHandler::startResultSyncCheck()
     const QString ffprobe = ffprobePath();
     if (ffmpeg.isEmpty() || ffprobe.isEmpty()) {
         sendMessage(LOG, tr("No ffmpeg and ffprobe: the sync of %1 is not checked.").arg(QDir::toNativeSeparators(result)));
-        return false;
+        return nullptr;
     }
     if (analysisGaveUpOn(ffprobe) || analysisGaveUpOn(ffmpeg)) {
         sendMessage(LOG | REPORT, m_reportPrefix + tr("A tool stopped answering on the job's input in its analysis: the sync of %1 is not checked.")
                                                        .arg(QDir::toNativeSeparators(result)));
-        return false;
+        return nullptr;
     }
     ResultSyncCheck::Request request;
     request.ffmpeg = ffmpeg;
@@ -95,12 +104,13 @@ bool JobHandler::startResultSyncCheck()
     request.result = result;
     request.sourceStart = m_syncSourceStart;
     request.expectedLength = m_expectedLengths.video;
+    request.resultProbedByCaller = resultProbedByCaller;
     bool known = false;
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     request.priority = known ? priority : Platform::ProcessPriority::Normal;
-    m_syncCheck = new ResultSyncCheck(request, this);
+    auto *check = new ResultSyncCheck(request, this);
     const quint64 step = m_stepNumber;
-    connect(m_syncCheck, &ResultSyncCheck::finished, this, [this, step](const ResultSyncCheck::Report &report) {
+    connect(check, &ResultSyncCheck::finished, this, [this, step](const ResultSyncCheck::Report &report) {
         if (m_stopped || m_crashed || step != m_stepNumber || !m_syncCheck)
             return;
         m_syncCheck->deleteLater();
@@ -108,8 +118,7 @@ bool JobHandler::startResultSyncCheck()
         resultSyncChecked(report);
     });
     sendMessage(JOBS, QStringLiteral("checking the sync of"), result + QStringLiteral(" against ") + m_syncSource);
-    m_syncCheck->start();
-    return true;
+    return check;
 }
 
 void JobHandler::resultSyncChecked(const ResultSyncCheck::Report &report)
@@ -213,6 +222,17 @@ void JobHandler::afterLengthCheck()
 {
     if (startResultSyncCheck())
         return;
+    endStepWhole();
+    startNextJob();
+}
+
+void JobHandler::afterLengthCheck(bool probeRead, const QByteArray &probe)
+{
+    if (m_syncCheck) {
+        m_syncCheck->resultProbed(probeRead, probe);
+        return;
+    }
+    // Where a check applied, it was started beside the length check.
     endStepWhole();
     startNextJob();
 }

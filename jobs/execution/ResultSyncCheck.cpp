@@ -32,6 +32,17 @@ constexpr double keySearchSeconds = 12;
 constexpr int pictureRate = 100;
 constexpr int pictureSide = 8;
 constexpr int pixels = pictureSide * pictureSide;
+// Pictures of a window that begins this near the file's start are decoded
+// from there.
+constexpr double nearStartSeconds = 3;
+// How far before a key picture a seek in a file sought forward asks for:
+// beyond the reordering shift ffmpeg takes off (3/23 s) and the gap between
+// a key picture's decoding and display times.
+constexpr double forwardSeekMargin = 0.17;
+// A result whose streams all start within this has its first window at 0.
+constexpr double lateStartSeconds = 0.5;
+// How far into a file whose pictures can't be sought they are decoded.
+constexpr double unseekableReach = 30;
 // A source with more sound streams than this is matched on its first ones.
 constexpr int maxSourceStreams = 8;
 
@@ -91,45 +102,81 @@ ToolProcess *ResultSyncCheck::newTool()
     return tool;
 }
 
+QStringList ResultSyncCheck::probeArguments(int file, KeyRange *range) const
+{
+    // Every stream's tags, not only the length: the job's length check
+    // reads the result from the same run.
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                          QStringLiteral("stream=index,codec_type,avg_frame_rate,r_frame_rate,start_time,duration:"
+                                         "stream_tags:stream_disposition=attached_pic:format=format_name,"
+                                         "start_time,duration")};
+    // Where the job knows how long its result is, the key pictures near
+    // the end come with the probe (for a file that starts at 0), which
+    // saves a run of ffprobe on each file.
+    *range = keyRange(file, m_request.expectedLength, 0);
+    if (range->to > range->from) {
+        // A little wider, for a result not quite as long as expected.
+        range->from = qMax(0.0, range->from - 1);
+        range->to += 1;
+        arguments[3] += QStringLiteral(":packet=stream_index,pts_time,flags");
+        arguments << QStringLiteral("-read_intervals") << seconds(range->from) + QLatin1Char('%') + seconds(range->to);
+    }
+    return arguments << QStringLiteral("-of") << QStringLiteral("json")
+                     << (file == 0 ? m_request.source : m_request.result);
+}
+
+QStringList ResultSyncCheck::resultProbeArguments() const
+{
+    KeyRange range;
+    return probeArguments(1, &range);
+}
+
 void ResultSyncCheck::start()
 {
-    const QString files[2] = {m_request.source, m_request.result};
     for (int file = 0; file < 2; ++file) {
-        QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                              QStringLiteral("stream=index,codec_type,avg_frame_rate,r_frame_rate,duration:stream_tags="
-                                             "DURATION:stream_disposition=attached_pic:format=start_time,duration")};
-        // Where the job knows how long its result is, the key pictures near
-        // the end come with the probe (for a file that starts at 0), which
-        // saves a run of ffprobe on each file.
-        KeyRange range = keyRange(file, m_request.expectedLength, 0);
-        if (range.to > range.from) {
-            // A little wider, for a result not quite as long as expected.
-            range.from = qMax(0.0, range.from - 1);
-            range.to += 1;
+        KeyRange range;
+        const QStringList arguments = probeArguments(file, &range);
+        if (range.to > range.from)
             m_keyRanges[file] = range;
-            arguments[3] += QStringLiteral(":packet=stream_index,pts_time,flags");
-            arguments << QStringLiteral("-read_intervals") << seconds(range.from) + QLatin1Char('%') + seconds(range.to);
+        // The caller's probe counts as running until it is handed over.
+        if (file == 1 && m_request.resultProbedByCaller) {
+            ++m_running;
+            continue;
         }
         ToolProcess *tool = newTool();
-        tool->setCommand(m_request.ffprobe, arguments << QStringLiteral("-of") << QStringLiteral("json") << files[file]);
+        tool->setCommand(m_request.ffprobe, arguments);
         tool->setCollectRawOutput(true);
         tool->setDiscardStandardError(true);
         connect(tool, &ToolProcess::finished, this, [this, tool, file](const ToolProcess::Outcome &outcome) {
-            if (m_done)
-                return;
-            --m_running;
-            Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
-            if (outcome.succeeded())
-                probe = readProbe(tool->rawOutput(ToolProcess::Channel::StandardOutput));
-            if (!probe.read && !m_failed) {
-                m_failed = true;
-                m_failure = tr("ffprobe could not read %1").arg(file == 0 ? tr("the source") : tr("the result"));
-            }
-            if (m_running == 0)
-                probed();
+            probeEnded(file, outcome.succeeded(),
+                       outcome.succeeded() ? tool->rawOutput(ToolProcess::Channel::StandardOutput) : QByteArray());
         });
         tool->start();
     }
+}
+
+void ResultSyncCheck::resultProbed(bool read, const QByteArray &json)
+{
+    if (m_request.resultProbedByCaller && !m_resultHandedOver) {
+        m_resultHandedOver = true;
+        probeEnded(1, read, json);
+    }
+}
+
+void ResultSyncCheck::probeEnded(int file, bool succeeded, const QByteArray &json)
+{
+    if (m_done)
+        return;
+    --m_running;
+    Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+    if (succeeded)
+        probe = readProbe(json);
+    if (!probe.read && !m_failed) {
+        m_failed = true;
+        m_failure = tr("ffprobe could not read %1").arg(file == 0 ? tr("the source") : tr("the result"));
+    }
+    if (m_running == 0)
+        probed();
 }
 
 void ResultSyncCheck::stop()
@@ -152,6 +199,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     bool known = false;
     const double start = format.value(QStringLiteral("start_time")).toString().toDouble(&known);
     probe.start = known ? start : 0;
+    const QStringList formats = format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(','));
+    probe.seeksForward = formats.contains(QStringLiteral("mpegts")) || formats.contains(QStringLiteral("mpeg"));
+    probe.picturesSeekable = !formats.contains(QStringLiteral("ogg"));
     int videoIndex = -1;
     for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
@@ -162,6 +212,11 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                    == 1)
             continue;
         probe.kinds << kind;
+        bool started = false;
+        const double streamStart = stream.value(QStringLiteral("start_time")).toString().toDouble(&started);
+        const bool placed = kind == QLatin1String("audio") || (kind == QLatin1String("video") && !probe.video);
+        if (placed && started)
+            probe.allStarted = qMax(probe.allStarted, streamStart - probe.start);
         double duration = number(stream.value(QStringLiteral("duration")));
         if (duration < 0)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
@@ -187,6 +242,14 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     return probe;
 }
 
+double ResultSyncCheck::endPictureOffset(double window, double pictureWindow)
+{
+    // The end window's pictures are its last ones: a drift shows the more
+    // the later they lie, and a short file may have its end window placed
+    // early, where decoding from its only key picture costs least.
+    return window - pictureWindow;
+}
+
 ResultSyncCheck::KeyRange ResultSyncCheck::keyRange(int file, double length, double start) const
 {
     // As probed() and placeWindows() place the end window.
@@ -197,7 +260,8 @@ ResultSyncCheck::KeyRange ResultSyncCheck::keyRange(int file, double length, dou
         return range;
     const double pictureSearch = qMin(pictureSearchSeconds, qMin(searchSeconds, window / 2));
     const double earliest = qMax(window / 2, latestEnd - endRangeSeconds);
-    const double offset = file == 0 ? m_request.sourceStart - pictureSearch : 0;
+    const double offset = (file == 0 ? m_request.sourceStart - pictureSearch : 0)
+                          + endPictureOffset(window, qMin(pictureWindowSeconds, window));
     range.from = start + qMax(0.0, earliest + offset - keySearchSeconds);
     range.to = start + latestEnd + offset + 0.5;
     return range;
@@ -240,13 +304,28 @@ void ResultSyncCheck::probed()
     m_search = qMin(searchSeconds, m_window / 2);
     m_pictureSearch = qMin(pictureSearchSeconds, m_search);
     m_pictureWindow = qMin(pictureWindowSeconds, m_window);
-    m_resultStarts = {0};
+    // The first window begins where the result has its picture and every
+    // sound, where that is late (a recording cut inside a GOP shows its
+    // first picture a second or more after its sound); a stream that
+    // starts a moment late is within the window anyway.
+    const double allStarted = m_resultProbe.allStarted > lateStartSeconds ? m_resultProbe.allStarted : 0.0;
+    m_resultStarts = {qBound(0.0, allStarted, qMax(0.0, length - m_window))};
     m_latestEnd = length - m_window - 0.25;
+    // A file whose pictures are decoded from its start has its end window
+    // within reach of it.
+    const bool seekable = m_sourceProbe.picturesSeekable && m_resultProbe.picturesSeekable;
+    if (!seekable)
+        m_latestEnd = qMin(m_latestEnd, unseekableReach - m_window
+                                            - (m_sourceProbe.picturesSeekable ? 0.0 : m_request.sourceStart));
     if (m_latestEnd < m_window / 2) {
         placeWindows();
         return;
     }
     m_length = length;
+    if (!seekable) {
+        placeWindows(m_latestEnd);
+        return;
+    }
     bool known = true;
     for (int file = 0; file < 2; ++file) {
         const KeyRange needed = keyRange(file, length, file == 0 ? m_sourceProbe.start : m_resultProbe.start);
@@ -326,14 +405,17 @@ void ResultSyncCheck::placeWindows(double earliest)
 {
     if (m_latestEnd >= m_window / 2) {
         double end = m_latestEnd;
-        const double offset = m_request.sourceStart - m_pictureSearch;
-        const auto cost = [this, offset](double start) {
-            return leadIn(m_keyPictures[1], start, keySearchSeconds)
+        // Where the pictures of the end window begin, in the result and in
+        // the source, against the window's start.
+        const double inResult = endPictureOffset(m_window, m_pictureWindow);
+        const double offset = m_request.sourceStart - m_pictureSearch + inResult;
+        const auto cost = [this, offset, inResult](double start) {
+            return leadIn(m_keyPictures[1], start + inResult, keySearchSeconds)
                    + leadIn(m_keyPictures[0], start + offset, keySearchSeconds);
         };
         QVector<double> candidates{m_latestEnd};
         for (const double key : qAsConst(m_keyPictures[1]))
-            candidates << key + seekBack;
+            candidates << key + seekBack - inResult;
         for (const double key : qAsConst(m_keyPictures[0]))
             candidates << key + seekBack - offset;
         for (const double candidate : qAsConst(candidates)) {
@@ -343,20 +425,43 @@ void ResultSyncCheck::placeWindows(double earliest)
         }
         m_resultStarts << end;
     }
-    for (const double start : qAsConst(m_resultStarts)) {
+    for (int window = 0; window < m_resultStarts.size(); ++window) {
+        const double start = m_resultStarts.at(window);
         const double inSource = start + m_request.sourceStart;
         m_sourceStarts << qMax(0.0, inSource - m_search);
         m_sourceLead << inSource - m_sourceStarts.last();
-        m_pictureStarts << qMax(0.0, inSource - m_pictureSearch);
-        m_pictureLead << inSource - m_pictureStarts.last();
+        m_resultPictureStarts << start + (window > 0 ? endPictureOffset(m_window, m_pictureWindow) : 0.0);
+        const double picturesInSource = m_resultPictureStarts.last() + m_request.sourceStart;
+        m_pictureStarts << qMax(0.0, picturesInSource - m_pictureSearch);
+        m_pictureLead << picturesInSource - m_pictureStarts.last();
     }
     startDecoding();
 }
 
-void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, const QString &file, double origin,
-                                  const QVector<double> &starts, double length, bool sound, int streams,
+double ResultSyncCheck::picturePreroll(int file, double start) const
+{
+    const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+    if (!probe.picturesSeekable)
+        return start <= unseekableReach ? start : 0;
+    // Elsewhere a seek lands on the key picture before the time asked.
+    if (!probe.seeksForward)
+        return 0;
+    // A time a little before the key picture is asked for, so that the
+    // seek lands on it, as long as the one before lies further back.
+    const double lead = leadIn(m_keyPictures[file], start, -1);
+    if (lead >= 0)
+        return qMin(start, lead + forwardSeekMargin);
+    // Without key pictures known, near its start the file is decoded from
+    // there.
+    return start <= nearStartSeconds ? start : 0;
+}
+
+void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, int file, const QVector<double> &starts,
+                                  const QVector<double> &reads, double length, double slack, bool sound, int streams,
                                   const QString &output) const
 {
+    const QString &path = file == 0 ? m_request.source : m_request.result;
+    const double origin = file == 0 ? m_sourceProbe.start : m_resultProbe.start;
     // Each input keeps the file's own times, placed from where the file
     // begins: a stream's clock would otherwise start at its first frame.
     // A seek may drop the sound packets just after the point sought, which
@@ -364,9 +469,10 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, const
     // little before it, and that is cut off again.
     const int first = inputs.count(QStringLiteral("-i"));
     QVector<double> prerolls;
-    for (const double start : starts) {
+    for (int window = 0; window < starts.size(); ++window) {
+        const double start = starts.at(window);
         // Pictures are placed by their own times from a key picture on.
-        prerolls << (sound ? qMin(preroll, start) : 0.0);
+        prerolls << (sound ? qMin(preroll, start) : picturePreroll(file, start));
         // Pictures of 8x8 pixels need no deblocking nor the decoder's exact
         // rounding (the same gray values come out), and a few seconds of
         // them no more than two decoding threads (more cost more CPU time).
@@ -375,8 +481,12 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, const
                    << QStringLiteral("fast") << QStringLiteral("-threads") << QStringLiteral("2");
         if (start - prerolls.last() > 0)
             inputs << QStringLiteral("-ss") << seconds(start - prerolls.last());
-        // The filters end each window; the input needs no more than that.
-        inputs << QStringLiteral("-t") << seconds(length + prerolls.last() + 0.1) << QStringLiteral("-i") << file;
+        // The filters end each window; the input needs no more than that,
+        // and only the one kind of stream: the others' packets are dropped
+        // by the demuxer, not passed on.
+        inputs << QStringLiteral("-t") << seconds(reads.at(window) + prerolls.last() + slack)
+               << (sound ? QStringLiteral("-vn") : QStringLiteral("-an")) << QStringLiteral("-sn")
+               << QStringLiteral("-dn") << QStringLiteral("-i") << path;
     }
     const int windows = starts.size();
     if (sound) {
@@ -459,7 +569,7 @@ void ResultSyncCheck::startDecoding()
     QVector<ToolProcess *> decoders;
     for (int file = 0; file < 2; ++file) {
         const QVector<double> &soundStarts = file == 0 ? m_sourceStarts : m_resultStarts;
-        const QVector<double> &pictureStarts = file == 0 ? m_pictureStarts : m_resultStarts;
+        const QVector<double> &pictureStarts = file == 0 ? m_pictureStarts : m_resultPictureStarts;
         for (int window = 0; window < windows; ++window) {
             m_sound[file] << std::make_shared<SyncEstimation::SoundChanges>(soundStreams[file], samplesPerBlock,
                                                                             levelSpan);
@@ -468,10 +578,22 @@ void ResultSyncCheck::startDecoding()
         for (const bool sound : {true, false}) {
             const QVector<double> &starts = sound ? soundStarts : pictureStarts;
             const double window = sound ? m_window : m_pictureWindow;
-            const double length = file == 1 ? window : window + 2 * (sound ? m_search : m_pictureSearch);
+            const double search = sound ? m_search : m_pictureSearch;
+            const double length = file == 1 ? window : window + 2 * search;
+            // No shift looked for reaches further into the source than the
+            // window and the search after it: where the source's window
+            // starts later than the search before it (at the file's
+            // start), the rest is padded, not decoded.
+            QVector<double> reads;
+            for (int at = 0; at < windows; ++at)
+                reads << (file == 1 ? window : (sound ? m_sourceLead : m_pictureLead).at(at) + window + search);
             const QString name = QStringLiteral("%1%2").arg(sound ? QLatin1Char('a') : QLatin1Char('v')).arg(file);
-            addDecoding(inputs, graph, files[file], file == 0 ? m_sourceProbe.start : m_resultProbe.start, starts,
-                        length, sound, soundStreams[file], name);
+            // A window's last picture is known once the next one is seen:
+            // a picture's time more is decoded (decoding pictures is what
+            // costs), a little more of the sound.
+            const double frameRate = (file == 0 ? m_sourceProbe : m_resultProbe).frameRate;
+            const double slack = sound || !(frameRate > 0) ? 0.1 : qBound(0.02, 1 / frameRate + 0.01, 0.1);
+            addDecoding(inputs, graph, file, starts, reads, length, slack, sound, soundStreams[file], name);
             outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-f")
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
@@ -587,7 +709,8 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
             // A picture's neighbours match nearly as well where the picture
             // moves smoothly: only shifts beyond the next picture (60 ms)
             // count as rivals.
-            match = SyncEstimation::bestLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead, maxPictureLag, 6);
+            match = SyncEstimation::bestPictureLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead,
+                                                   maxPictureLag, 6);
         match.lag += lead;
         pictureMatches << match;
     }
@@ -644,6 +767,7 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                                       .arg(best.runnerUp, 0, 'f', 2)
                                       .arg(bestStream);
                 SyncEstimation::WindowOffsets offsets;
+                offsets.window = window;
                 if (best.found && picture.found) {
                     offsets.measured = true;
                     Q_ASSERT(bestStream >= 0);

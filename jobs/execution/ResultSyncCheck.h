@@ -19,8 +19,9 @@ class ToolProcess;
 // source has them, at the start and near the end, from a few seconds of each
 // file decoded by ffmpeg (sound at 8 kHz, pictures at 8x8 gray on a 100 Hz
 // clock). An ffprobe of each file (which also lists the key pictures near
-// the end where the job says how long the result is) and one ffmpeg for
-// both files: a tool's start costs about as much as its few seconds of
+// the end where the job says how long the result is; the result's may be
+// the one its caller runs anyway, given with resultProbed()) and an ffmpeg
+// per file: a tool's start costs about as much as its few seconds of
 // decoding. Ends with exactly one finished().
 class ResultSyncCheck : public QObject
 {
@@ -37,6 +38,9 @@ public:
         // How long the job expects the result to be (0: not known).
         double expectedLength = 0;
         Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
+        // The caller probes the result with resultProbeArguments() and
+        // hands over what ffprobe wrote with resultProbed().
+        bool resultProbedByCaller = false;
     };
 
     struct Track
@@ -73,6 +77,12 @@ public:
     ~ResultSyncCheck() override;
     void start();
     void stop();
+    // ffprobe's arguments for the result, the file last: what the check
+    // reads of it, and every stream's tags and length besides.
+    QStringList resultProbeArguments() const;
+    // What the caller's ffprobe of the result wrote; read false where it
+    // did not run or failed.
+    void resultProbed(bool read, const QByteArray &json);
 
 signals:
     void finished(const ResultSyncCheck::Report &report);
@@ -91,6 +101,15 @@ private:
         QStringList kinds;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
+        // Where the picture and every sound are there, from the file's start.
+        double allStarted = 0;
+        // The container is sought by its time stamps (MPEG transport and
+        // program streams): a seek lands at the first key picture after the
+        // time asked, not at the one before it.
+        bool seeksForward = false;
+        // After a seek in Ogg, ffmpeg gives Theora pictures the times of
+        // the ones after them: its pictures are decoded from the start.
+        bool picturesSeekable = true;
     };
     static Probe readProbe(const QByteArray &json);
     // The packet times (the file's own) where the key pictures before the
@@ -102,17 +121,26 @@ private:
         double to = 0;
     };
     KeyRange keyRange(int file, double length, double start) const;
+    static double endPictureOffset(double window, double pictureWindow);
 
     ToolProcess *newTool();
+    // The arguments of the first probe of file (0 source, 1 result), and
+    // the packet times it lists key pictures from.
+    QStringList probeArguments(int file, KeyRange *range) const;
+    void probeEnded(int file, bool succeeded, const QByteArray &json);
     void probed();
     void findKeyPictures();
     void placeWindows(double earliest = 0);
     void startDecoding();
     // Adds the inputs and filters that decode one file's sound or pictures
-    // in its windows, ending in the filter output named output.
-    void addDecoding(QStringList &inputs, QStringList &graph, const QString &file, double origin,
-                     const QVector<double> &starts, double length, bool sound, int streams,
+    // in its windows of length seconds each, ending in the filter output
+    // named output; each window's input reads its seconds of reads and
+    // slack beyond them.
+    void addDecoding(QStringList &inputs, QStringList &graph, int file, const QVector<double> &starts,
+                     const QVector<double> &reads, double length, double slack, bool sound, int streams,
                      const QString &output) const;
+    // How far before start decoding the pictures of file begins.
+    double picturePreroll(int file, double start) const;
     void readDecoded();
     void decoded();
     struct Decoding
@@ -156,6 +184,7 @@ private:
     bool m_failed = false;
     QString m_failure;
     bool m_done = false;
+    bool m_resultHandedOver = false;
     double m_window = windowSeconds;
     double m_search = searchSeconds;
     double m_pictureSearch = searchSeconds;
@@ -169,6 +198,7 @@ private:
     // The packet times the probe of each file read key pictures from.
     std::array<KeyRange, 2> m_keyRanges;
     QVector<double> m_pictureStarts;
+    QVector<double> m_resultPictureStarts;
     QVector<double> m_pictureLead;
     QVector<double> m_resultStarts;
     QVector<double> m_sourceStarts;

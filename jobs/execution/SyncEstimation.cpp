@@ -111,6 +111,31 @@ void PictureChanges::add(const QByteArray &bytes)
     m_pending.remove(0, used);
 }
 
+QVector<float> smeared(const QVector<float> &changes, int width)
+{
+    if (width <= 0)
+        return changes;
+    const qsizetype steps = changes.size() / width;
+    QVector<float> out(steps * width, 0.0f);
+    const float *in = changes.constData();
+    float *to = out.data();
+    for (qsizetype step = 0; step < steps; ++step) {
+        const float *here = in + step * width;
+        float *target = to + step * width;
+        for (int i = 0; i < width; ++i) {
+            const float value = here[i];
+            if (value == 0)
+                continue;
+            target[i] += value;
+            if (step > 0)
+                target[i - width] += 0.5f * value;
+            if (step + 1 < steps)
+                target[i + width] += 0.5f * value;
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // Pearson correlation of earlier[k] with later[k + lag] over the steps both
@@ -177,13 +202,33 @@ Match bestLag(const QVector<float> &earlier, const QVector<float> &later, int wi
     return match;
 }
 
+Match bestPictureLag(const QVector<float> &earlier, const QVector<float> &later, int width, int centre, int maxLag,
+                     int apart)
+{
+    if (width <= 0 || later.size() < 3 * width)
+        return Match();
+    const QVector<float> spread = smeared(later, width);
+    Match match = bestLag(smeared(earlier, width), spread.mid(width, spread.size() - 2 * width), width, centre - 1,
+                          maxLag, apart);
+    // Back to the steps of later as given.
+    match.lag += 1;
+    return match;
+}
+
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit)
 {
     TrackVerdict verdict;
     QVector<double> errors;
+    QVector<int> seen;
+    QVector<int> measured;
     for (const WindowOffsets &window : windows) {
-        if (window.measured)
+        if (!seen.contains(window.window))
+            seen << window.window;
+        if (window.measured) {
             errors << window.error();
+            if (!measured.contains(window.window))
+                measured << window.window;
+        }
     }
     if (errors.isEmpty())
         return verdict;
@@ -202,7 +247,7 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
     verdict.kind = std::abs(verdict.error) > tolerance ? TrackVerdict::Constant : TrackVerdict::InSync;
     // One stretch alone (a single onset) may have matched the wrong thing:
     // it is no ground to move or refuse a result.
-    if (verdict.kind == TrackVerdict::Constant && errors.size() < 2)
+    if ((verdict.kind == TrackVerdict::Constant && errors.size() < 2) || measured.size() < seen.size())
         verdict.kind = TrackVerdict::NotMeasured;
     return verdict;
 }

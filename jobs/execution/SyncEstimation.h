@@ -63,6 +63,13 @@ private:
     QVector<float> m_changes;
 };
 
+// A picture's change spread over the steps beside it (half to each), width
+// values per step: on a fixed clock finer than the frame rate the same
+// picture change lands a step earlier or later in one file than in the
+// other, as the clock falls between their frame times, and would match
+// nothing there.
+QVector<float> smeared(const QVector<float> &changes, int width);
+
 // Whether a sequence of changes holds enough to be matched: their root mean
 // square reaches floor and a share (3 %) of the mean level they change.
 bool changes(const QVector<float> &changes, double meanLevel, double floor = 20);
@@ -85,10 +92,18 @@ struct Match
 Match bestLag(const QVector<float> &earlier, const QVector<float> &later, int width, int centre, int maxLag,
               int apart);
 
+// bestLag for pictures on a fixed clock: both sides' changes spread over
+// the steps beside them (see smeared), and the later side's first and last
+// step left out, which lack the spread of changes outside it: a flash just
+// after the result's window would otherwise weigh against the right shift.
+Match bestPictureLag(const QVector<float> &earlier, const QVector<float> &later, int width, int centre, int maxLag,
+                     int apart);
+
 // One measured stretch of one audio track: how much later (seconds) the
 // result has the sound and the picture than the source has them.
 struct WindowOffsets
 {
+    int window = 0; // the stretches of one decoded window share it
     bool measured = false;
     double audio = 0;
     double picture = 0;
@@ -108,7 +123,8 @@ struct TrackVerdict
 // start to near the end): in sync within tolerance seconds; a constant
 // error (the same everywhere it was measured, within limit); or one that
 // moves between them by more than limit (a drift or a gap). A constant
-// error seen in one stretch alone is not measured.
+// error seen in one stretch alone is not measured, nor is one, or sync,
+// seen in some windows only: a gap or a drift may lie in the others.
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in

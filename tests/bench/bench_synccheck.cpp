@@ -4,7 +4,9 @@
 // its sound passed on, closing when its queue is done), whose job ends with
 // the check; then the check alone (the ResultSyncCheck the job handler runs)
 // is run on the same source and result, on the cores the conversion had.
-// The check's wall and CPU time are given as a share of the conversion's.
+// The check's wall and CPU time are given as a share of the conversion's:
+// what it adds to the job, which probes the result for its length anyway
+// (the check reads that probe; what the plain probe costs is taken off).
 // Rounds alternate the two, so a load change on the machine meets both.
 //
 //   bench_synccheck [rounds] [seconds] [--size WxH]
@@ -12,8 +14,10 @@
 
 #include "BenchProgram.h"
 
+#include "jobs/execution/ResultRules.h"
 #include "jobs/execution/ResultSyncCheck.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -23,6 +27,8 @@ struct CheckRound
 {
     qint64 wallMs = -1;
     qint64 cpuMs = 0;
+    // Of it, the program's own (reading the tools' output, matching).
+    qint64 ownCpuMs = 0;
     QString verdict;
 };
 
@@ -46,6 +52,28 @@ private:
     cpu_set_t m_own;
 };
 
+// What the job's length check spends on the result without a sync check:
+// its own plain probe.
+CheckRound runPlainProbe(const QString &result)
+{
+    const OnMeasuredCores cores;
+    CheckRound round;
+    const qint64 cpuBefore = Bench::childrenCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")), ResultRules::probeArguments(result));
+    probe.waitForFinished(-1);
+    probe.readAllStandardOutput();
+    round.wallMs = clock.elapsed();
+    round.cpuMs = Bench::childrenCpuMs() - cpuBefore;
+    return round;
+}
+
+// The check as the job runs it: beside the length check, whose probe of
+// the result (with the check's arguments) it reads. That probe is counted
+// here in full; the caller takes off what the plain probe costs.
 CheckRound runCheck(const QString &source, const QString &result, double length)
 {
     const OnMeasuredCores cores;
@@ -56,6 +84,7 @@ CheckRound runCheck(const QString &source, const QString &result, double length)
     request.ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     request.source = source;
     request.result = result;
+    request.resultProbedByCaller = true;
     ResultSyncCheck check(request);
     CheckRound round;
     QEventLoop loop;
@@ -68,13 +97,22 @@ CheckRound runCheck(const QString &source, const QString &result, double length)
         round.verdict = verdicts.join(QStringLiteral("; "));
         loop.quit();
     });
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&probe, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &check,
+                     [&probe, &check](int code, QProcess::ExitStatus status) {
+                         check.resultProbed(status == QProcess::NormalExit && code == 0, probe.readAllStandardOutput());
+                     });
     // Its tools' time and its own (reading their output, matching).
-    const qint64 cpuBefore = Bench::childrenCpuMs() + Bench::usageCpuMs(RUSAGE_SELF);
+    const qint64 ownBefore = Bench::usageCpuMs(RUSAGE_SELF);
+    const qint64 cpuBefore = Bench::childrenCpuMs() + ownBefore;
     QElapsedTimer clock;
     clock.start();
+    probe.start(request.ffprobe, check.resultProbeArguments());
     check.start();
     loop.exec();
     round.wallMs = clock.elapsed();
+    round.ownCpuMs = Bench::usageCpuMs(RUSAGE_SELF) - ownBefore;
     round.cpuMs = Bench::childrenCpuMs() + Bench::usageCpuMs(RUSAGE_SELF) - cpuBefore;
     return round;
 }
@@ -142,7 +180,10 @@ int main(int argc, char *argv[])
                 }
             } else {
                 // On the result of the last conversion (the warm-up's in the first round).
+                const CheckRound plain = runPlainProbe(result);
                 check = runCheck(input, result, seconds);
+                check.wallMs -= plain.wallMs;
+                check.cpuMs -= plain.cpuMs;
             }
         }
         conversionWall << program.wallMs;
@@ -151,14 +192,15 @@ int main(int argc, char *argv[])
         checkCpu << check.cpuMs;
         wallShares << 100.0 * double(check.wallMs) / double(qMax<qint64>(1, program.wallMs));
         cpuShares << 100.0 * double(check.cpuMs) / double(qMax<qint64>(1, program.toolsCpuMs + program.processCpuMs));
-        out << QStringLiteral("round %1 (load %2): conversion %3 ms (CPU %4 ms), check %5 ms (CPU %6 ms) = %7 % of the "
-                              "wall time, %8 % of the CPU time; %9\n")
+        out << QStringLiteral("round %1 (load %2): conversion %3 ms (CPU %4 ms), check %5 ms (CPU %6 ms, %7 ms of "
+                              "it in the program) = %8 % of the wall time, %9 % of the CPU time; %10\n")
                    .arg(round)
                    .arg(loadBefore)
                    .arg(program.wallMs)
                    .arg(program.toolsCpuMs + program.processCpuMs)
                    .arg(check.wallMs)
                    .arg(check.cpuMs)
+                   .arg(check.ownCpuMs)
                    .arg(wallShares.last(), 0, 'f', 2)
                    .arg(cpuShares.last(), 0, 'f', 2)
                    .arg(check.verdict);

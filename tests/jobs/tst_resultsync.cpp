@@ -2,12 +2,15 @@
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/MessageRecorder.h"
+#include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
+#include "support/TimingInputs.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,7 +21,10 @@
 // delay taken back and finishes in sync; a result whose sound drifts or
 // lost a second fails the job with its figures; where the content can't
 // tell (a silent source, a still picture) the check says so and the job
-// finishes.
+// finishes. On the real-shaped files that chains have placed wrongly (a
+// cut open GOP, primed AAC, Windows Media, Theora in Ogg, a sound started
+// late by its container, a gap in the sound), a result made as such a chain
+// left it is reported with the fault's figure, and a right one passes.
 class TestResultSync : public QObject
 {
     Q_OBJECT
@@ -29,6 +35,8 @@ private slots:
     void wrongResults();
     void cutRange_data();
     void cutRange();
+    void realShapedFaults_data();
+    void realShapedFaults();
 
 private:
     QString m_ffmpeg;
@@ -67,6 +75,25 @@ bool run(const QString &tool, const QStringList &arguments)
     return true;
 }
 
+// How long a file's picture lasts from its first picture, in 25ths of a second as a job records
+// it; empty where ffprobe can't tell.
+QString pictureLength(const QString &file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "stream=start_time:stream_tags=DURATION", "-of", "csv=p=0", file});
+    if (!probe.waitForFinished(TestTimeouts::ms(60000)))
+        return QString();
+    // "<start>,<hh:mm:ss.frac of its end>"
+    const QStringList fields = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    const QStringList parts = fields.value(1).split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return QString();
+    const double seconds = parts.at(0).toDouble() * 3600 + parts.at(1).toDouble() * 60 + parts.at(2).toDouble()
+                           - fields.at(0).toDouble();
+    return QStringLiteral("%1/25").arg(std::lround(seconds * 25));
+}
+
 } // namespace
 
 void TestResultSync::initTestCase()
@@ -86,39 +113,46 @@ void TestResultSync::wrongResults_data()
     QTest::addColumn<QString>("muxFilter");   // ffmpeg's sound filter in the muxing call
     QTest::addColumn<bool>("finishes");
     QTest::addColumn<QStringList>("said");    // in the row's texts and the log
+    // The job's records say how long the result is: the length check's
+    // probe of the result serves the sync check too.
+    QTest::addColumn<bool>("lengthKnown");
 
-    QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList();
+    QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList() << true;
     QTest::newRow("constant offset: muxed again with the delay taken back")
         << false << false << "" << 400 << false << "" << true
-        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"};
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true;
     // Beyond half a frame (20 ms at 25 fps) the error is taken back; well
     // within it the result stays as it was muxed.
     QTest::newRow("30 ms late at 25 fps: muxed again")
         << false << false << "" << 30 << false << "" << true
-        << QStringList{"audio 1 starts", "ms late against the picture", "Muxing again"};
+        << QStringList{"audio 1 starts", "ms late against the picture", "Muxing again"} << true;
     QTest::newRow("30 ms early at 25 fps: muxed again")
         << false << false << "" << -30 << false << "" << true
-        << QStringList{"audio 1 starts", "ms early against the picture", "Muxing again"};
-    QTest::newRow("10 ms late at 25 fps: kept") << false << false << "" << 10 << false << "" << true << QStringList();
+        << QStringList{"audio 1 starts", "ms early against the picture", "Muxing again"} << true;
+    QTest::newRow("10 ms late at 25 fps: kept") << false << false << "" << 10 << false << "" << true << QStringList() << true;
     QTest::newRow("constant offset muxed by ffmpeg into mp4: muxed again")
         << false << false << "" << 400 << true << "" << true
-        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"};
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true;
     QTest::newRow("constant offset, early")
-        << false << false << "" << -300 << false << "" << true << QStringList{"audio 1 starts", "early against the picture"};
+        << false << false << "" << -300 << false << "" << true << QStringList{"audio 1 starts", "early against the picture"} << true;
     QTest::newRow("drift") << false << false << "atempo=1.02" << 0 << false << "" << false
-                           << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"};
+                           << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"} << true;
     QTest::newRow("a second of sound lost")
         << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << "" << false
-        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"};
-    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"could not be checked"};
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"} << true;
+    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"could not be checked"} << true;
     QTest::newRow("a still picture can't tell")
-        << true << false << "" << 400 << false << "" << true << QStringList{"could not be checked", "too little change"};
+        << true << false << "" << 400 << false << "" << true << QStringList{"could not be checked", "too little change"} << true;
+    QTest::newRow("constant offset, the result's length not recorded: the check probes it itself")
+        << false << false << "" << 400 << false << "" << true
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << false;
     // The sound delayed within the mux, where a shift of its input can't
     // reach it: the one correction leaves it off, and the job fails with it.
     QTest::newRow("an error that stays after muxing again")
         << false << false << "" << 0 << true << "adelay=400:all=1,asetpts=PTS-STARTPTS" << false
         << QStringList{"out of sync", "audio 1 starts", "ms late against the picture; the source has them in sync",
-                       "Muxing again", "after muxing again with the measured delay"};
+                       "Muxing again", "after muxing again with the measured delay"}
+        << true;
 }
 
 void TestResultSync::wrongResults()
@@ -131,6 +165,7 @@ void TestResultSync::wrongResults()
     QFETCH(QString, muxFilter);
     QFETCH(bool, finishes);
     QFETCH(QStringList, said);
+    QFETCH(bool, lengthKnown);
 
     const QString source = makeSource(still ? QStringLiteral("sync-still.mkv")
                                             : silent ? QStringLiteral("sync-silent.mkv")
@@ -151,7 +186,7 @@ void TestResultSync::wrongResults()
     // The video step that read the source (done already).
     job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
             JobState::FINISHED)
-        .setLength(QStringLiteral("150/25"));
+        .setLength(lengthKnown ? QStringLiteral("150/25") : QString());
     QString mux;
     if (mp4) {
         mux = QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -itsoffset %1 -i ").arg(muxedDelay / 1000.0)
@@ -228,6 +263,120 @@ void TestResultSync::cutRange()
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
              qPrintable(texts));
     QVERIFY2(texts.contains(said), qPrintable(said + QStringLiteral(" not in:\n") + texts));
+}
+
+void TestResultSync::realShapedFaults_data()
+{
+    QTest::addColumn<QString>("input");   // a TimingInputs file, of varied content
+    QTest::addColumn<QString>("spoilt");  // how the result was made wrong, if it was
+    QTest::addColumn<int>("delay");       // ms the mux puts the sound later than the source has it
+    QTest::addColumn<bool>("finishes");
+    QTest::addColumn<QStringList>("said");
+    // Each is a result with the input's streams, the sound moved as the
+    // chain that got the kind wrong moved it.
+    const struct
+    {
+        const char *name;
+        const char *input;
+        int delay;
+    } shifted[] = {
+        {"transport stream cut inside an open GOP, its sound 400 ms early", "cut-open-gop.ts", -400},
+        {"fragmented mp4 with primed AAC, its sound 44 ms early", "fragmented.mp4", -44},
+        {"Windows Media with the picture after the sound, its sound 46 ms late", "camera.wmv", 46},
+        {"Opus started late by Matroska, the delay counted twice", "late-opus.mkv", 250},
+    };
+    for (const auto &row : shifted) {
+        const QString input = QString::fromLatin1(row.input);
+        QTest::newRow(qPrintable(input + QStringLiteral(" muxed right"))) << input << "" << 0 << true << QStringList();
+        QTest::newRow(row.name) << input << "" << row.delay << true
+                                << QStringList{QStringLiteral("audio 1 starts"), QStringLiteral("Muxing again")};
+    }
+    QTest::newRow("Theora and Vorbis in Ogg muxed right") << "marked.ogv" << "" << 0 << true << QStringList();
+    // The frame times lost: 1.96 s between pictures two seconds apart.
+    QTest::newRow("Theora in Ogg whose pictures run fast")
+        << "marked.ogv" << "pictures run fast" << 0 << false
+        << QStringList{"out of sync", "near the end (a drift or a gap)"};
+    QTest::newRow("transport stream whose sound drops out, muxed right") << "sound-gap.ts" << "" << 0 << true
+                                                                       << QStringList();
+    // The sound copied into a bare stream, which has no times to keep the gap.
+    QTest::newRow("transport stream whose sound drops out, the gap closed up")
+        << "sound-gap.ts" << "bare sound" << 0 << false
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"};
+}
+
+void TestResultSync::realShapedFaults()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, spoilt);
+    QFETCH(int, delay);
+    QFETCH(bool, finishes);
+    QFETCH(QStringList, said);
+
+    QTemporaryDir made;
+    const QString source = TimingInputs::make(input, made.path(), TimingInputs::Content::Varied);
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    // The input's streams as it places them, in one run of ffmpeg from one
+    // input (two inputs of one file are each placed from their own first
+    // stream). A recording cut inside a GOP holds pictures no decoder can
+    // show and no parameter sets ahead of them: its pictures are coded
+    // anew, and both streams kept from where the picture can be shown, as
+    // a converting chain would.
+    const QString right = temp.filePath(QStringLiteral("right.mkv"));
+    QStringList copy{"-v", "error", "-i", source, "-map", "0:v:0", "-map", "0:a:0", "-c:a", "copy"};
+    copy << (input.startsWith(QLatin1String("cut-"))
+                 ? QStringList{"-ss", "1.6", "-c:v", "libx264", "-preset", "ultrafast"} // as the job's call below
+                 : QStringList{"-c:v", "copy"});
+    QVERIFY(run(m_ffmpeg, copy << right));
+    // What the job expects of its result: the picture the chain coded.
+    const QString length = pictureLength(right);
+    QVERIFY(!length.isEmpty());
+    QString mux;
+    if (spoilt == QLatin1String("pictures run fast")) {
+        mux = QStringLiteral("ffmpeg -y -i ") + quoted(source)
+              + QStringLiteral(" -map 0:v:0 -map 0:a:0 -vf setpts=PTS*0.98 -c:v libx264 -preset ultrafast -c:a copy ")
+              + quoted(result);
+    } else if (spoilt == QLatin1String("bare sound")) {
+        const QString sound = temp.filePath(QStringLiteral("sound.mp2"));
+        QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "copy", "-f", "mp2", sound}));
+        mux = QStringLiteral("ffmpeg -y -i ") + quoted(right) + QStringLiteral(" -i ") + quoted(sound)
+              + QStringLiteral(" -map 0:v:0 -map 1:a:0 -c copy ") + quoted(result);
+    } else {
+        mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(right)
+              + QStringLiteral(" -D -a 1 --sync 1:%1 ").arg(delay) + quoted(right);
+    }
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    const QString cut = input.startsWith(QLatin1String("cut-")) ? QStringLiteral(" -ss 1.6") : QString();
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + cut + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(length);
+    job.add(QStringLiteral("muxing"), mux).setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
+                              .join(QLatin1Char('\n'));
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), -1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
+             qPrintable(verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    if (finishes) {
+        // Checked, not merely let through.
+        QVERIFY2(texts.contains(QLatin1String("is in sync with its source")), qPrintable(verdict));
+        if (said.isEmpty())
+            QVERIFY2(!texts.contains(QLatin1String("Muxing again")), qPrintable(verdict));
+    }
+    // The figure said is the fault's.
+    if (delay != 0) {
+        const QRegularExpressionMatch figure =
+            QRegularExpression(QStringLiteral("audio 1 starts (\\d+) ms (early|late)")).match(texts);
+        QVERIFY2(figure.hasMatch(), qPrintable(verdict));
+        const int measured = figure.captured(1).toInt() * (figure.captured(2) == QLatin1String("early") ? -1 : 1);
+        QVERIFY2(std::abs(measured - delay) <= 25, qPrintable(verdict));
+    }
+    QCOMPARE(QFileInfo::exists(result), finishes);
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)

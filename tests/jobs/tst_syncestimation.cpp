@@ -25,6 +25,7 @@ private slots:
     void findsNothingWhereContentCannotTell_data();
     void findsNothingWhereContentCannotTell();
     void picturesMatchAcrossPixels();
+    void pictureChangesMatchAcrossTheClock();
     void soundChangesReadChunksSplitAnywhere();
     void pictureChangesReadChunksSplitAnywhere();
     void verdict_data();
@@ -162,6 +163,44 @@ void TestSyncEstimation::picturesMatchAcrossPixels()
     QVERIFY(!SyncEstimation::bestLag(still, still, width, 0, 50, 3).found);
 }
 
+void TestSyncEstimation::pictureChangesMatchAcrossTheClock()
+{
+    // Two pixels: each change is spread half to the steps beside it.
+    QCOMPARE(SyncEstimation::smeared({0, 0, 4, -2, 0, 0}, 2), (QVector<float>{2, -1, 4, -2, 2, -1}));
+    // Pictures every 3.3 steps, as 30 fps lands on a 100 Hz clock: the
+    // same change falls on a step 8 or 9 later in the result, as the
+    // clock falls between the two files' frame times.
+    QVector<float> source(400, 0.0f);
+    QVector<float> result(400, 0.0f);
+    quint32 seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 16) % 201) - 100;
+    };
+    for (int picture = 0; picture < 100; ++picture) {
+        const float change = next();
+        source[int(picture * 3.33)] = change;
+        result[int(picture * 3.33 + 8.45)] = change;
+    }
+    const SyncEstimation::Match match = SyncEstimation::bestPictureLag(source, result, 1, 0, 30, 6);
+    QVERIFY(match.found);
+    QVERIFY2(match.lag == 8 || match.lag == 9, qPrintable(QString::number(match.lag)));
+    // Unspread, a third of the changes meet at any one shift.
+    QVERIFY(SyncEstimation::bestLag(source, result, 1, 0, 30, 6).strength < 0.7);
+
+    // A flash (a change twenty times the others) in the source just after
+    // the result's window ends: the same pictures, the result's window one
+    // second of them.
+    QVector<float> wide(160, 0.0f);
+    for (int step = 3; step < 160; step += 4)
+        wide[step] = next() / 10;
+    wide[99] = 200;
+    const QVector<float> window = wide.mid(0, 99);
+    const SyncEstimation::Match flash = SyncEstimation::bestPictureLag(wide, window, 1, 0, 30, 6);
+    QVERIFY(flash.found);
+    QCOMPARE(flash.lag, 0);
+}
+
 void TestSyncEstimation::soundChangesReadChunksSplitAnywhere()
 {
     // Two channels, blocks of two samples: levels 100, 300, 200 on the first,
@@ -210,6 +249,9 @@ void TestSyncEstimation::verdict_data()
     // One stretch alone may have matched the wrong onset: no ground to move or refuse the result.
     QTest::newRow("late in one stretch alone") << true << 0.25 << false << 0.0 << int(V::NotMeasured)
                                                << "could not be measured";
+    // A gap or a drift may lie where nothing was measured.
+    QTest::newRow("in sync at the start, the end not measured") << true << 0.0 << false << 0.0
+                                                                << int(V::NotMeasured) << "could not be measured";
     QTest::newRow("a gap closed up") << true << 0.0 << true << -0.961 << int(V::Moving)
                                      << "0 ms late against the picture at the start and 961 ms early near the end";
     QTest::newRow("nothing measured") << false << 0.0 << false << 0.0 << int(V::NotMeasured) << "could not be measured";
@@ -228,6 +270,7 @@ void TestSyncEstimation::verdict()
     start.audio = startError + 0.04; // the picture moved as well: only the difference counts
     start.picture = 0.04;
     SyncEstimation::WindowOffsets end;
+    end.window = 1;
     end.measured = endMeasured;
     end.audio = endError;
     const SyncEstimation::TrackVerdict verdict = SyncEstimation::judgeTrack({start, end}, SyncEstimation::tolerance(25),
