@@ -413,13 +413,16 @@ void ResultSyncCheck::placeWindows(double earliest)
             return leadIn(m_keyPictures[1], start + inResult, keySearchSeconds)
                    + leadIn(m_keyPictures[0], start + offset, keySearchSeconds);
         };
+        // earliest holds for the window's pictures, which drifts show in,
+        // the window itself not reaching back into the first one.
+        const double lowest = qMax(m_window / 2, earliest - inResult);
         QVector<double> candidates{m_latestEnd};
         for (const double key : qAsConst(m_keyPictures[1]))
             candidates << key + seekBack - inResult;
         for (const double key : qAsConst(m_keyPictures[0]))
             candidates << key + seekBack - offset;
         for (const double candidate : qAsConst(candidates)) {
-            if (candidate >= earliest && candidate <= m_latestEnd
+            if (candidate >= lowest && candidate <= m_latestEnd
                 && (cost(candidate) < cost(end) - 0.05 || (cost(candidate) <= cost(end) + 0.05 && candidate > end)))
                 end = candidate;
         }
