@@ -547,7 +547,6 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, int f
 
 void ResultSyncCheck::startDecoding()
 {
-    const QString files[2] = {m_request.source, m_request.result};
     const int windows = m_resultStarts.size();
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};

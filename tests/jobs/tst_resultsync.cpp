@@ -1,6 +1,7 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
+#include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
@@ -45,14 +46,6 @@ private:
 
 namespace {
 
-// Sound that starts and stops at irregular times, as speech does.
-QString gatedTone(const QString &level = QStringLiteral("0.5"))
-{
-    return QStringLiteral("aevalsrc='%1*sin(2*PI*700*t)*gt(sin(2*PI*1.3*t)+sin(2*PI*2.9*t)+sin(2*PI*0.53*t),0.7)':"
-                          "s=48000:d=6")
-        .arg(level);
-}
-
 // 6 s of moving picture (or a still one) beside the sound, as a source.
 QString makeSource(const QString &name, bool still, const QString &sound)
 {
@@ -73,25 +66,6 @@ bool run(const QString &tool, const QStringList &arguments)
         return false;
     }
     return true;
-}
-
-// How long a file's picture lasts from its first picture, in 25ths of a second as a job records
-// it; empty where ffprobe can't tell.
-QString pictureLength(const QString &file)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                            "stream=start_time:stream_tags=DURATION", "-of", "csv=p=0", file});
-    if (!probe.waitForFinished(TestTimeouts::ms(60000)))
-        return QString();
-    // "<start>,<hh:mm:ss.frac of its end>"
-    const QStringList fields = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
-    const QStringList parts = fields.value(1).split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return QString();
-    const double seconds = parts.at(0).toDouble() * 3600 + parts.at(1).toDouble() * 60 + parts.at(2).toDouble()
-                           - fields.at(0).toDouble();
-    return QStringLiteral("%1/25").arg(std::lround(seconds * 25));
 }
 
 } // namespace
@@ -170,7 +144,8 @@ void TestResultSync::wrongResults()
     const QString source = makeSource(still ? QStringLiteral("sync-still.mkv")
                                             : silent ? QStringLiteral("sync-silent.mkv")
                                                      : QStringLiteral("sync-source.mkv"),
-                                      still, silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : gatedTone());
+                                      still,
+                                      silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
     QVERIFY(!source.isEmpty());
     QTemporaryDir temp;
     QTemporaryDir out;
@@ -240,7 +215,7 @@ void TestResultSync::cutRange()
     QFETCH(int, muxedDelay);
     QFETCH(bool, finishes);
     QFETCH(QString, said);
-    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, gatedTone());
+    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
     QVERIFY(!source.isEmpty());
     QTemporaryDir temp;
     QTemporaryDir out;
@@ -330,9 +305,12 @@ void TestResultSync::realShapedFaults()
                  ? QStringList{"-ss", "1.6", "-c:v", "libx264", "-preset", "ultrafast"} // as the job's call below
                  : QStringList{"-c:v", "copy"});
     QVERIFY(run(m_ffmpeg, copy << right));
-    // What the job expects of its result: the picture the chain coded.
-    const QString length = pictureLength(right);
-    QVERIFY(!length.isEmpty());
+    // What the job expects of its result: the picture the chain coded, in
+    // 25ths of a second as a job records it.
+    const auto coded = InputComparison::read(right);
+    QVERIFY2(coded.valid() && !coded.ofType(QStringLiteral("video")).isEmpty(), qPrintable(coded.problem));
+    const QString length =
+        QStringLiteral("%1/25").arg(std::lround(coded.ofType(QStringLiteral("video")).first().duration * 25));
     QString mux;
     if (spoilt == QLatin1String("pictures run fast")) {
         mux = QStringLiteral("ffmpeg -y -i ") + quoted(source)

@@ -34,6 +34,18 @@ inline QString beeps(int sampleRate, double seconds)
         .arg(seconds);
 }
 
+// Unmarked sound for sync tests that need no markers: a 700 Hz tone that
+// starts and stops at irregular times, as speech does, so that no shift
+// within seconds matches it again.
+inline QString speechLike(int sampleRate, double seconds, const QString &level = QStringLiteral("0.5"))
+{
+    return QStringLiteral("aevalsrc='%1*sin(2*PI*700*t)*gt(sin(2*PI*1.3*t)+sin(2*PI*2.9*t)+sin(2*PI*0.53*t),0.7)':"
+                          "s=%2:d=%3")
+        .arg(level)
+        .arg(sampleRate)
+        .arg(seconds);
+}
+
 struct Marker
 {
     double flash = 0; // seconds, on the file's own clock as ffmpeg decodes it

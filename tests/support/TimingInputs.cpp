@@ -29,10 +29,7 @@ QStringList markedSources(Content content, const QString &rate, int sampleRate,
         return lavfi(SyncMarkers::video(QStringLiteral("320x240"), rate, seconds))
                + lavfi(SyncMarkers::beeps(sampleRate, seconds));
     return lavfi(QStringLiteral("testsrc2=size=320x240:rate=%1:duration=%2").arg(rate).arg(seconds))
-           + lavfi(QStringLiteral("aevalsrc='0.5*sin(2*PI*700*t)*gt(sin(2*PI*1.3*t)+sin(2*PI*2.9*t)+"
-                                  "sin(2*PI*0.53*t),0.7)':s=%1:d=%2")
-                       .arg(sampleRate)
-                       .arg(seconds));
+           + lavfi(SyncMarkers::speechLike(sampleRate, seconds));
 }
 
 const char *const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
