@@ -9,6 +9,7 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "core/process/ToolArguments.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -203,6 +204,13 @@ void AvisynthIndexer::startNextIndexer()
         connect(m_process, &ToolProcess::linesRead, this, &AvisynthIndexer::handleOutput);
         connect(m_process, &ToolProcess::finished, this, &AvisynthIndexer::indexerFinished);
         m_process->setCommand(command);
+        // The indexer writes its index (and its log), and nothing else.
+        QStringList written = ToolArguments::writtenFiles(command.program, command.arguments);
+        if (!written.contains(index))
+            written << index;
+        if (!m_currentLog.isEmpty())
+            written << m_currentLog;
+        m_process->setWriteConfinement({}, written);
         m_timer.start();
         sendMessage(TITLE, QStringLiteral("Indexing"), m_currentName);
         // A start that fails ends through finished() like any other run.

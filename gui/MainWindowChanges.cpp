@@ -13,6 +13,7 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/MainWindowModel.h"
 #include "input/maintab/VdxMainTab.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/queue/JobManagerModel.h"
 
 void VidraxMainWindow::connectCrossAreaChanges()
@@ -65,6 +66,9 @@ void VidraxMainWindow::handleGlobalChanges(const QSet<QString> &changes)
                 m_toolTipStopper->setShowToolTips(m_globalModel->getBool(field));
         } else if (field == QLatin1String("showToolTipSideBar")) {
             applyToolTipSideBar();
+        } else if (field == QLatin1String("defaultTempPath")) {
+            // Where the jobs' own temporary folders lie.
+            JobFolders::setConfiguredTempPath(m_globalModel->getString(field));
         }
         // "createReport": the report consumer reads the field for every line.
         // "defaultTempPath": there is no AviSynth preview on this platform.

@@ -34,6 +34,7 @@
 #include "jobs/creation/JobGeneration.h"
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SelectionHelper.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/execution/LocalClient.h"
@@ -65,6 +66,8 @@ void VidraxMainWindow::initJobCreatorAndManager()
     m_jobManager = new JobManager(this, m_settingsFolder, m_jobManagerModel->getInt(QStringLiteral("parallelJobs")),
                                   true, m_startUpSettings.defaultColor, m_startUpSettings.noOverwriting);
     m_jobManager->setToolPaths(jobToolTable());
+    // Jobs get their own temporary folders beneath the one set in Config.
+    JobFolders::setConfiguredTempPath(m_globalModel->getString(QStringLiteral("defaultTempPath")));
     // A run nobody watches stops a stalled tool: the job would wait for ever.
     const auto applyStallLimit = [this] {
         if (Client *client = m_jobManager->localClient())
@@ -410,9 +413,9 @@ QString VidraxMainWindow::autosavePath() const
 void VidraxMainWindow::loadAutosavedJobs()
 {
     m_startTime = QTime::currentTime();
-    // The names a killed run still held come back with its queue.
+    // Empty files an earlier version left to hold names go.
     if (!m_settingsFolderInUse && !m_settingsFolder.isEmpty())
-        OutputReservations::keepListIn(
+        OutputReservations::removeFilesListedIn(
             QDir(relativeToAbsolutePath(m_settingsFolder)).filePath(QStringLiteral("heldOutputNames.json")));
     // A long queue comes in while the window is already usable.
     if (m_jobListAutosave && !m_settingsFolderInUse)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -13,6 +14,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <linux/types.h>
 
 namespace {
@@ -73,6 +77,62 @@ __u64 fileAccess(int abi)
     return accessWriteFile | (abi >= 3 ? accessTruncate : 0);
 }
 
+// Below ABI 3 Landlock leaves truncate(2) free, which shortens any file the
+// user may write by its name alone. A confined tool gets EACCES for it, as
+// Landlock would answer; ftruncate(2) needs a descriptor opened for writing,
+// which the rules do hold. 32-bit programs on a 64-bit kernel have their own
+// numbers.
+#if defined(__x86_64__)
+constexpr __u32 nativeArch = AUDIT_ARCH_X86_64;
+constexpr __u32 compatArch = AUDIT_ARCH_I386;
+constexpr __u32 compatTruncate = 92;
+constexpr __u32 compatTruncate64 = 193;
+constexpr __u32 x32Truncate = 0x40000000U | 76U;
+#elif defined(__aarch64__)
+constexpr __u32 nativeArch = AUDIT_ARCH_AARCH64;
+constexpr __u32 compatArch = AUDIT_ARCH_ARM;
+constexpr __u32 compatTruncate = 92;
+constexpr __u32 compatTruncate64 = 193;
+constexpr __u32 x32Truncate = __u32(__NR_truncate);
+#else
+#define VIDRAX_NO_TRUNCATE_FILTER
+#endif
+
+#ifndef VIDRAX_NO_TRUNCATE_FILTER
+constexpr __u32 denied = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
+const sock_filter truncateFilter[] = {
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nativeArch, 0, 4),
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(__NR_truncate), 7, 0),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, x32Truncate, 6, 0),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, compatArch, 0, 3),
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, compatTruncate, 2, 0),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, compatTruncate64, 1, 0),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    BPF_STMT(BPF_RET | BPF_K, denied),
+};
+const sock_fprog truncateProgram = {sizeof truncateFilter / sizeof truncateFilter[0],
+                                    const_cast<sock_filter *>(truncateFilter)};
+#endif
+
+// Whether the kernel takes system-call filters.
+bool truncateFilterAvailable()
+{
+#ifdef VIDRAX_NO_TRUNCATE_FILTER
+    return false;
+#else
+    static const bool available = ::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0 || errno != EINVAL;
+    return available;
+#endif
+}
+
+// Whether the child is to hold back truncate(2) as well, decided with the
+// rules in the parent (the child may only read it).
+bool rulesFilterTruncate = false;
+
 // The pid of the process starting a tool from this thread, 0 while none is:
 // the fork's child sees the value its thread had.
 thread_local pid_t toolForkParent = 0;
@@ -98,7 +158,8 @@ void registerForkHandler()
     Q_UNUSED(registered)
 }
 
-bool addRule(int ruleset, const QString &path, bool folder, __u64 access)
+// False with the reason when the rule can't be given.
+bool addRule(int ruleset, const QString &path, bool folder, __u64 access, QString *problem)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_PATH | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
@@ -106,13 +167,19 @@ bool addRule(int ruleset, const QString &path, bool folder, __u64 access)
         return true; // nothing there: nothing to allow
     struct stat info;
     bool fits = ::fstat(fd, &info) == 0
-                && (folder ? S_ISDIR(info.st_mode) : (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode)));
+                && (folder ? S_ISDIR(info.st_mode)
+                           : (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)));
     bool added = true;
-    if (fits) {
+    if (fits && !folder && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+        // The rule would hold the one file all its names share.
+        *problem = QStringLiteral("%1 has other names (hard links) as well; no tool may write it").arg(path);
+        added = false;
+    } else if (fits) {
         PathBeneathAttr rule{access, fd};
         added = ::syscall(SYS_landlock_add_rule, ruleset, rulePathBeneath, &rule, 0) == 0;
         if (!added)
-            qCWarning(lcPlatform).noquote() << "no confinement rule for" << path << ":" << Platform::systemErrorText(errno);
+            *problem = QStringLiteral("the kernel refused the confinement rule for %1: %2")
+                           .arg(path, Platform::systemErrorText(errno));
     }
     ::close(fd);
     return added;
@@ -127,6 +194,7 @@ int confinementAbi()
     static const int abi = [] {
         const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, createRulesetVersion);
         if (version <= 0) {
+            // ENOSYS: too old a kernel; EOPNOTSUPP: switched off at boot.
             qCDebug(lcPlatform).noquote() << "the kernel offers no file confinement (" << systemErrorText(errno)
                                           << "): tools run with the program's own write checks only";
             return 0;
@@ -135,6 +203,36 @@ int confinementAbi()
         return int(version);
     }();
     return abi;
+}
+
+ConfinementLevel confinementLevel()
+{
+    const int abi = confinementAbi();
+    if (abi <= 0)
+        return ConfinementLevel::None;
+    return abi >= 3 ? ConfinementLevel::Full : ConfinementLevel::Partial;
+}
+
+QString confinementLevelText()
+{
+    const int abi = confinementAbi();
+    switch (confinementLevel()) {
+    case ConfinementLevel::Full:
+        return QStringLiteral("File confinement: full (Landlock ABI %1). The tools of a job write only in its "
+                              "folders and its own outputs.")
+            .arg(abi);
+    case ConfinementLevel::Partial:
+        return QStringLiteral("File confinement: partial (Landlock ABI %1, which leaves truncating a file by its "
+                              "name free%2). Stored calls are checked option by option before their tools start.")
+            .arg(QString::number(abi), truncateFilterAvailable()
+                                           ? QStringLiteral("; a system-call filter holds that back")
+                                           : QStringLiteral("; nothing holds that back here"));
+    case ConfinementLevel::None:
+        break;
+    }
+    return QStringLiteral("File confinement: none (the kernel offers no Landlock). The tools run as the "
+                          "program's own checks let them; stored calls are checked option by option before their "
+                          "tools start.");
 }
 
 ConfinementRules::~ConfinementRules()
@@ -177,17 +275,21 @@ ConfinementRules ConfinementRules::build(const QStringList &folders, const QStri
             *error = QStringLiteral("no confinement ruleset: %1").arg(systemErrorText(errno));
         return rules;
     }
+    QString problem;
     bool ok = true;
-    for (const QString &folder : folders)
-        ok = addRule(fd, folder, true, attr.handledAccessFs) && ok;
-    for (const QString &file : files + QStringList{QStringLiteral("/dev/null")})
-        ok = addRule(fd, file, false, fileAccess(abi)) && ok;
+    for (int i = 0; ok && i < folders.size(); ++i)
+        ok = addRule(fd, folders.at(i), true, attr.handledAccessFs, &problem);
+    const QStringList writable = files + QStringList{QStringLiteral("/dev/null")};
+    for (int i = 0; ok && i < writable.size(); ++i)
+        ok = addRule(fd, writable.at(i), false, fileAccess(abi), &problem);
     if (!ok) {
         ::close(fd);
+        qCWarning(lcPlatform).noquote() << problem;
         if (error)
-            *error = QStringLiteral("the kernel refused a confinement rule");
+            *error = problem;
         return rules;
     }
+    rulesFilterTruncate = abi < 3 && truncateFilterAvailable();
     rules.m_fd = fd;
     return rules;
 }
@@ -196,7 +298,13 @@ bool restrictSelf(int rulesetDescriptor)
 {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
-    return ::syscall(SYS_landlock_restrict_self, rulesetDescriptor, 0) == 0;
+    if (::syscall(SYS_landlock_restrict_self, rulesetDescriptor, 0) != 0)
+        return false;
+#ifndef VIDRAX_NO_TRUNCATE_FILTER
+    if (rulesFilterTruncate && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &truncateProgram, 0, 0) != 0)
+        return false;
+#endif
+    return true;
 }
 
 ToolForkGuard::ToolForkGuard()

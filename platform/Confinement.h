@@ -17,6 +17,16 @@ namespace Platform {
 // none (too old, or switched off).
 int confinementAbi();
 
+// How far the kernel holds a confined tool to its rules. Full: every way of
+// changing a file (Landlock ABI 3 and later). Partial: everything but
+// truncating a file by its name, which the rules of ABI 1 and 2 leave free
+// (a system-call filter holds that back where the kernel has one). None: no
+// Landlock, the tools run as the program's own checks let them.
+enum class ConfinementLevel { Full, Partial, None };
+ConfinementLevel confinementLevel();
+// One line for the user that says the level and what it means.
+QString confinementLevelText();
+
 // A ruleset, ready for a child to restrict itself with. Move-only; the
 // ruleset's descriptor closes on exec and with the object.
 class ConfinementRules
@@ -30,10 +40,14 @@ public:
     ConfinementRules &operator=(const ConfinementRules &) = delete;
 
     // Everything beneath folders may be created, written and removed; the
-    // existing regular files of files (and the null device) may be written
-    // and truncated, nothing beside them. Paths that do not exist, or are of
-    // another kind, give no rule. Invalid (with *error) when the kernel
-    // offers no confinement or refuses the rules.
+    // existing regular files and FIFOs of files (and the null device) may be
+    // written and truncated, nothing beside them. A rule holds the file or folder
+    // that stands under the name now, not the name: whatever is put there
+    // later is not covered. Paths that do not exist, or are of another kind,
+    // give no rule. A file with other names (a hard link) is never given
+    // one: writing it would write them all. Invalid (with *error) when the
+    // kernel offers no confinement, refuses the rules or a file has other
+    // names.
     static ConfinementRules build(const QStringList &folders, const QStringList &files, QString *error = nullptr);
 
     bool isValid() const { return m_fd >= 0; }
@@ -44,8 +58,8 @@ private:
 };
 
 // For the child between fork and exec; async-signal-safe (raw system calls
-// only). Restricts the calling process with the ruleset; false when the
-// kernel refused.
+// only). Restricts the calling process with the ruleset, and below ABI 3
+// keeps it from truncating files by name; false when the kernel refused.
 bool restrictSelf(int rulesetDescriptor);
 
 // Marks a fork as one for a tool: its child, between fork and exec, dies

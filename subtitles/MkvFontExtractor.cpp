@@ -5,6 +5,7 @@
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +89,8 @@ void MkvFontExtractor::extractFonts(const QStringList &attachments, const QStrin
     auto *process = new ToolProcess(this);
     process->setObjectName(QStringLiteral("mkvextract_fontExtractor"));
     process->setCommand(m_mkvExtract, arguments);
+    // mkvextract writes the fonts it is to take out, and nothing else.
+    process->setWriteConfinement({}, ToolArguments::writtenFiles(m_mkvExtract, arguments));
     connect(process, &ToolProcess::outputRead, this, &MkvFontExtractor::handleMkvExtractOutput);
     connect(process, &ToolProcess::finished, this, &MkvFontExtractor::processFinished);
     sendMessage(PROCESSING, QStringLiteral("MKV attachment extracting call"),

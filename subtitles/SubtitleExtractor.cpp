@@ -11,6 +11,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/FileTypes.h"
 #include "platform/Paths.h"
 
@@ -438,6 +439,12 @@ void SubtitleExtractor::startTool(const QString &tool, const QStringList &argume
     m_process = new ToolProcess(this);
     m_process->setObjectName(tool + QStringLiteral("_subtitleExtractor"));
     m_process->setCommand(toolPath(tool), arguments);
+    // The tool writes the files it is to make, and nothing else: those its
+    // call names, and those it names itself that this run expects.
+    QStringList written = ToolArguments::writtenFiles(toolPath(tool), arguments) + m_renames.keys();
+    if (!m_currentOutput.isEmpty() && !QFileInfo(m_currentOutput).isDir())
+        written << m_currentOutput;
+    m_process->setWriteConfinement({}, written);
     connect(m_process, &ToolProcess::outputRead, this, &SubtitleExtractor::toolOutput);
     connect(m_process, &ToolProcess::finished, this, [this, completion](const ToolProcess::Outcome &outcome) {
         if (completion == Completion::Single)

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMetaMethod>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QVariant>
@@ -218,16 +219,35 @@ QString ToolProcess::programName(int index) const
 
 void ToolProcess::setWriteConfinement(const QStringList &folders, const QStringList &files)
 {
-    m_confine = true;
     m_writableFolders = folders;
     m_writableFiles = files;
 }
 
-void ToolProcess::clearWriteConfinement()
+void ToolProcess::makeMissingFiles()
 {
-    m_confine = false;
-    m_writableFolders.clear();
-    m_writableFiles.clear();
+    m_madeForRun.clear();
+    for (const QString &path : qAsConst(m_writableFiles)) {
+        const Platform::FileIdentity before = Platform::fileIdentity(path);
+        if (before.exists || before.isLink || path.isEmpty() || !QFileInfo(path).isAbsolute())
+            continue;
+        // O_EXCL: whatever stands there meanwhile is never opened.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        file.close();
+        m_madeForRun.append({path, Platform::fileIdentity(path)});
+    }
+}
+
+void ToolProcess::dropUntouchedFiles()
+{
+    // Opening it to write (and truncate) would have stamped it anew.
+    for (const auto &made : qAsConst(m_madeForRun)) {
+        const Platform::FileIdentity now = Platform::fileIdentity(made.first);
+        if (now.isRegularFile && !now.isLink && now.linkCount == 1 && now.sameFileAs(made.second))
+            QFile::remove(made.first);
+    }
+    m_madeForRun.clear();
 }
 
 bool ToolProcess::confinementAvailable()
@@ -322,12 +342,16 @@ bool ToolProcess::start()
     }
 
     m_runConfined = false;
-    if (m_confine && Platform::confinementAbi() > 0) {
+    if (Platform::confinementAbi() > 0) {
+        makeMissingFiles();
         QString problem;
+        // The FIFO writer writes the run's own FIFO.
+        const QStringList files = m_runFifo.isEmpty() ? m_writableFiles : m_writableFiles + QStringList{m_runFifo};
         m_rules = std::make_unique<Platform::ConfinementRules>(
-            Platform::ConfinementRules::build(m_writableFolders, m_writableFiles, &problem));
+            Platform::ConfinementRules::build(m_writableFolders, files, &problem));
         if (!m_rules->isValid()) {
             m_rules.reset();
+            dropUntouchedFiles();
             decide(Result::FailedToStart, -1, tr("%1 could not be confined: %2").arg(toolName(), problem), 0);
             flushAndFinish();
             return true;
@@ -632,6 +656,9 @@ void ToolProcess::flushAndFinish()
     m_silenceTimer->stop();
     m_graceTimer->stop();
     m_stallTimer->stop();
+    // Every tool of the run is gone: a file made for it that none of them
+    // opened to write was never made.
+    dropUntouchedFiles();
     if (!m_decided) {
         const int index = m_runCommands.size() - 1;
         m_outcome = Outcome{Result::Finished, 0, tr("%1 finished.").arg(programName(index)), index};

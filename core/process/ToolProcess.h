@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/process/ToolOutputReader.h"
+#include "platform/FileIdentity.h"
 #include "platform/ProcessControl.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -147,13 +149,19 @@ public:
     void setBinaryStandardOutput(bool binary) { m_binaryStandardOutput = binary; }
 
     // The tools of the next runs, and all they start, may create, write and
-    // remove files only beneath folders and write only the existing files
-    // of files (and the null device); they read what they like. The kernel
-    // enforces it where it offers a way (confinementAvailable); a run whose
-    // rules the kernel refuses ends as FailedToStart, and a tool that could
-    // not restrict itself exits with code 126 before it runs.
+    // remove files only beneath folders and write only the files of files
+    // (and the null device, and the FIFO of a FIFO writer); they read what
+    // they like. Every run is
+    // confined so: until this is called, to nothing but the null device. A
+    // file of files that is not there is made, empty, for each run (the rule
+    // needs a file to hold) and goes again after the run when the run left
+    // it as it was made. The kernel enforces it where it offers a way
+    // (confinementAvailable); a run whose rules the kernel refuses (or that
+    // names a file with other names) ends as FailedToStart, and a tool that
+    // could not restrict itself exits with code 126 before it runs.
     void setWriteConfinement(const QStringList &folders, const QStringList &files);
-    void clearWriteConfinement();
+    QStringList writableFolders() const { return m_writableFolders; }
+    QStringList writableFiles() const { return m_writableFiles; }
     // Whether the last start() ran its tools confined.
     bool ranConfined() const { return m_runConfined; }
     static bool confinementAvailable();
@@ -278,12 +286,15 @@ private:
     int m_silenceTimeoutMs = 0;
     int m_silenceNoticeMs = defaultSilenceNoticeMs;
     int m_stopGraceMs = defaultStopGraceMs;
-    bool m_confine = false;
     QStringList m_writableFolders;
     QStringList m_writableFiles;
     bool m_runConfined = false;
     // The run's ruleset while its tools are being started.
     std::unique_ptr<Platform::ConfinementRules> m_rules;
+    // The files of the rules this run made, as they were made.
+    QVector<QPair<QString, Platform::FileIdentity>> m_madeForRun;
+    void makeMissingFiles();
+    void dropUntouchedFiles();
 
     State m_state = State::Idle;
     std::vector<std::unique_ptr<Part>> m_parts;

@@ -345,6 +345,8 @@ void AvisynthPreview::startProcess(const QString &program, const QStringList &ar
     m_process->setObjectName(QStringLiteral("framescope"));
     m_process->setPriority(Platform::ProcessPriority::Idle);
     m_process->setCommand(program, arguments);
+    // Its key list goes into this object's own folder, and nothing else.
+    m_process->setWriteConfinement(m_folder ? QStringList{m_folder->path()} : QStringList(), {});
     if (viewer) {
         connect(m_process, &ToolProcess::finished, this, &AvisynthPreview::playerFinished);
         connect(m_process, &ToolProcess::linesRead, this, &AvisynthPreview::handlePreviewOutput);

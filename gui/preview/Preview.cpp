@@ -444,6 +444,9 @@ bool Preview::startPlayer(ToolProcess *player, const QString &call, QWidget *hos
         }
     }
     player->setCommand(command);
+    // The player writes its marks (an EDL) into this run's own folder, and
+    // nothing else.
+    player->setWriteConfinement(m_runFolder ? QStringList{m_runFolder->path()} : QStringList(), {});
     return player->start();
 }
 

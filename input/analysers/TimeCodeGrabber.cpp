@@ -199,6 +199,7 @@ void TimeCodeGrabber::extract(Container container, const QString &input, QString
     m_process = new ToolProcess(this);
     m_process->setObjectName(kind.processName);
     m_process->setCommand(tool, arguments);
+    m_process->setWriteConfinement({runFolder}, {});
     m_process->setSilenceTimeout(m_timeoutMs);
     AnalyserTools::logSilence(m_process);
     switch (container) {

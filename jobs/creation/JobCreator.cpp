@@ -331,10 +331,10 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
     const QStringList audioStreams =
         m_audioJobCreator->createJob(main, misc, audioQueue, tags, parentId, tsMuxeRVersion);
 
-    QString tempFolder = misc.defaultTempPath;
+    // The job's own folder, also where its intermediate files are kept: its
+    // tools never get a folder that holds files of the user's.
+    const QString tempFolder = misc.defaultTempPath;
     const QString outputFolder = outputFolderFor(m_jobOutput, main.generateStructure);
-    if (misc.keepIntermediate)
-        tempFolder = outputFolder;
 
     prepareSubtitleJobCreator();
     QStringList muxStreams;

@@ -12,6 +12,7 @@
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/OutputReservations.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/creation/RefusedRequests.h"
 #include "jobs/creation/SourceMatching.h"
 
@@ -405,6 +406,20 @@ bool JobGeneration::createJobsForSource(Request &request, int n, const QString &
     }
     QString tempFolder = tempFolderForSource(request, outputName);
     MiscModelJobElement misc(*request.globalDataModel);
+    // The job's intermediate files go into a folder of its own beneath the
+    // temporary path, made fresh: its tools get that folder, never one that
+    // holds files of the user's.
+    JobFolders::setConfiguredTempPath(misc.defaultTempPath);
+    QString problem;
+    const QString jobFolder = JobFolders::makeJobFolder(misc.defaultTempPath, &problem);
+    if (jobFolder.isEmpty()) {
+        sendMessage(ERROR, MessageText(tr("No job was made for %1: %2")).arg(outputName, problem));
+        OutputReservations::releaseJob(outputName);
+        return false;
+    }
+    if (tempFolder == misc.defaultTempPath || tempFolder == request.globalDataModel->getString(QStringLiteral("defaultTempPath")))
+        tempFolder = jobFolder;
+    misc.defaultTempPath = jobFolder;
     const QString videoHandling = effectiveVideoHandling(request, inputPath);
     VidraxModel *model = videoModelFor(request, videoHandling);
     if (request.generateThumbnails)
@@ -435,9 +450,11 @@ bool JobGeneration::createJobsForSource(Request &request, int n, const QString &
                              sourceId);
     const bool queued = createVideoCalls(request, context, videoHandling);
     *request.firstSourceInProgress = false;
-    // No job will write the names held for this source.
-    if (!queued)
+    // No job will write the names held for this source, nor use its folder.
+    if (!queued) {
         OutputReservations::releaseJob(outputName);
+        QDir().rmdir(jobFolder);
+    }
     return queued;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/helpers/PathHelpers.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,61 +10,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 
 namespace OutputReservations {
 
 namespace {
 
-struct Reservation
-{
-    QString job;
-    // The empty file's modification time, in milliseconds since the epoch.
-    qint64 made = 0;
-};
-
-bool untouched(const QString &path, const Reservation &reservation)
-{
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink() && info.size() == 0
-           && info.lastModified().toMSecsSinceEpoch() == reservation.made;
-}
-
-// The reservations of this run. Whatever is still empty when the program
-// ends goes with it (releaseAll, the program's last step however it ends,
-// also where it leaves without taking itself apart): a job that never ran
-// leaves no file behind.
+// The reservations of this run, name -> the job's final output.
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, Reservation> reservations;
-    // Where the names held are listed as well; empty: nowhere.
-    QString listFile;
+    QHash<QString, QString> reservations;
     // Files the user chose to have written over.
     QSet<QString> writeOver;
-
-    // Called with the mutex held, after every change.
-    void writeList() const
-    {
-        if (listFile.isEmpty())
-            return;
-        if (reservations.isEmpty()) {
-            QFile::remove(listFile);
-            return;
-        }
-        QJsonArray entries;
-        for (auto it = reservations.cbegin(); it != reservations.cend(); ++it) {
-            entries.append(QJsonObject{{QStringLiteral("path"), it.key()},
-                                       {QStringLiteral("job"), it.value().job},
-                                       {QStringLiteral("made"), double(it.value().made)}});
-        }
-        QSaveFile file(listFile);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
-            file.commit();
-        }
-    }
 };
 
 Registry &registry()
@@ -74,9 +31,13 @@ Registry &registry()
     return instance;
 }
 
+// Clean and absolute, the folder's links resolved where it exists: a name
+// reached through a linked folder is the same name.
 QString key(const QString &path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    return folder.isEmpty() ? info.filePath() : QDir(folder).filePath(info.fileName());
 }
 
 bool onDisk(const QString &path)
@@ -85,47 +46,41 @@ bool onDisk(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// Makes the empty file at name and holds it for job; false when something
-// stands there already.
+// Holds name for job; false when something stands there or the name is
+// another job's.
 bool hold(const QString &name, const QString &job)
 {
-    QFile file(name);
-    // O_CREAT|O_EXCL: of two programs choosing this name at once, one gets
-    // it; an existing file or link is never opened.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    file.close();
     Registry &state = registry();
     const QMutexLocker locker(&state.mutex);
-    state.reservations.insert(key(name), Reservation{key(job.isEmpty() ? name : job),
-                                                     QFileInfo(name).lastModified().toMSecsSinceEpoch()});
-    state.writeList();
+    const QString owner = key(job.isEmpty() ? name : job);
+    const auto it = state.reservations.constFind(key(name));
+    if (it != state.reservations.cend())
+        return *it == owner;
+    if (onDisk(name))
+        return false;
+    state.reservations.insert(key(name), owner);
     return true;
 }
 
-// Removes the empty file of each reservation chosen, and forgets them.
 template<typename Chosen>
 void releaseWhere(Chosen chosen)
 {
     Registry &state = registry();
     const QMutexLocker locker(&state.mutex);
     for (auto it = state.reservations.begin(); it != state.reservations.end();) {
-        if (!chosen(it.key(), it.value())) {
+        if (chosen(it.key(), it.value()))
+            it = state.reservations.erase(it);
+        else
             ++it;
-            continue;
-        }
-        if (untouched(it.key(), it.value()))
-            QFile::remove(it.key());
-        it = state.reservations.erase(it);
     }
-    state.writeList();
 }
 
 } // namespace
 
 QString reserve(const QString &path, const QString &job, const QSet<QString> &taken)
 {
-    if (path.isEmpty() || QDir::isRelativePath(path))
+    // A name no file can take is the job's checks' to report.
+    if (path.isEmpty() || QDir::isRelativePath(path) || !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return path;
     // A name only grows, so the file system's limit on a name ends the
     // search long before this bound does.
@@ -133,69 +88,60 @@ QString reserve(const QString &path, const QString &job, const QSet<QString> &ta
     for (int round = 0; round < 1000; ++round, name = withNewBeforeExtension(name)) {
         if (taken.contains(key(name)))
             continue;
+        Registry &state = registry();
+        {
+            const QMutexLocker locker(&state.mutex);
+            if (state.reservations.contains(key(name)))
+                continue;
+        }
         if (hold(name, job))
-            return name;
-        if (!onDisk(name))
             return name;
     }
     return path;
 }
 
-void keepListIn(const QString &file)
+void removeFilesListedIn(const QString &file)
 {
-    Registry &state = registry();
-    const QMutexLocker locker(&state.mutex);
     QFile list(file);
-    if (list.open(QIODevice::ReadOnly)) {
-        // Only a name still held by an empty regular file, as the earlier run
-        // left it, is taken on; the list itself is never trusted further.
-        for (const QJsonValue &value : QJsonDocument::fromJson(list.readAll()).array()) {
-            const QJsonObject entry = value.toObject();
-            const QString path = entry.value(QStringLiteral("path")).toString();
-            const Reservation reservation{entry.value(QStringLiteral("job")).toString(),
-                                          qint64(entry.value(QStringLiteral("made")).toDouble())};
-            if (!path.isEmpty() && QDir::isAbsolutePath(path) && path == key(path)
-                && !state.reservations.contains(path) && untouched(path, reservation))
-                state.reservations.insert(path, reservation);
-        }
+    if (file.isEmpty() || !list.open(QIODevice::ReadOnly))
+        return;
+    // Only a name still held by the empty regular file the earlier run made
+    // goes; the list itself is never trusted further.
+    for (const QJsonValue &value : QJsonDocument::fromJson(list.readAll()).array()) {
+        const QJsonObject entry = value.toObject();
+        const QString path = entry.value(QStringLiteral("path")).toString();
+        const qint64 made = qint64(entry.value(QStringLiteral("made")).toDouble());
+        const QFileInfo info(path);
+        if (!path.isEmpty() && QDir::isAbsolutePath(path) && path == QDir::cleanPath(path) && info.isFile()
+            && !info.isSymLink()
+            && info.size() == 0 && info.lastModified().toMSecsSinceEpoch() == made)
+            QFile::remove(path);
     }
-    state.listFile = file;
-    state.writeList();
-}
-
-bool isPlaceholder(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    Registry &state = registry();
-    const QMutexLocker locker(&state.mutex);
-    const auto it = state.reservations.constFind(key(path));
-    return it != state.reservations.cend() && untouched(it.key(), it.value());
-}
-
-bool isPlaceholderOf(const QString &path, const QStringList &jobs)
-{
-    if (path.isEmpty())
-        return false;
-    Registry &state = registry();
-    const QMutexLocker locker(&state.mutex);
-    const auto it = state.reservations.constFind(key(path));
-    if (it == state.reservations.cend() || !untouched(it.key(), it.value()))
-        return false;
-    const QString holder = QFileInfo(it.value().job).canonicalFilePath();
-    for (const QString &job : jobs) {
-        if (!job.isEmpty()
-            && (key(job) == it.value().job || (!holder.isEmpty() && QFileInfo(job).canonicalFilePath() == holder)))
-            return true;
-    }
-    return false;
+    list.close();
+    QFile::remove(file);
 }
 
 bool holdAgain(const QString &path, const QString &job)
 {
     if (path.isEmpty() || QDir::isRelativePath(path))
         return false;
-    return isPlaceholder(path) || hold(path, job);
+    return hold(path, job);
+}
+
+bool isReservedFor(const QString &path, const QStringList &jobs)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return false;
+    Registry &state = registry();
+    const QMutexLocker locker(&state.mutex);
+    const auto it = state.reservations.constFind(key(path));
+    if (it == state.reservations.cend())
+        return false;
+    for (const QString &job : jobs) {
+        if (!job.isEmpty() && key(job) == *it)
+            return true;
+    }
+    return false;
 }
 
 void allowWritingOver(const QString &path)
@@ -222,7 +168,7 @@ void release(const QString &path)
     if (path.isEmpty())
         return;
     const QString released = key(path);
-    releaseWhere([&released](const QString &name, const Reservation &) { return name == released; });
+    releaseWhere([&released](const QString &name, const QString &) { return name == released; });
 }
 
 void releaseJob(const QString &job)
@@ -230,12 +176,12 @@ void releaseJob(const QString &job)
     if (job.isEmpty())
         return;
     const QString owner = key(job);
-    releaseWhere([&owner](const QString &, const Reservation &reservation) { return reservation.job == owner; });
+    releaseWhere([&owner](const QString &, const QString &holder) { return holder == owner; });
 }
 
 void releaseAll()
 {
-    releaseWhere([](const QString &, const Reservation &) { return true; });
+    releaseWhere([](const QString &, const QString &) { return true; });
 }
 
 bool isEmpty()

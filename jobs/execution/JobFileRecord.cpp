@@ -42,8 +42,12 @@ QString resolvedPath(const QString &path)
 bool isProtectedFolder(const QString &path)
 {
     const QString cleaned = resolvedPath(path);
-    return cleaned == QDir::rootPath() || cleaned == QFileInfo(QDir::homePath()).canonicalFilePath()
-           || cleaned == QDir::cleanPath(QDir::homePath());
+    // A folder above the home folder holds it whole.
+    for (const QString &home : {QFileInfo(QDir::homePath()).canonicalFilePath(), QDir::cleanPath(QDir::homePath())}) {
+        if (!home.isEmpty() && isBelowOrEqual(home, cleaned, true))
+            return true;
+    }
+    return cleaned == QDir::rootPath();
 }
 
 bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowed)

@@ -17,7 +17,8 @@ namespace JobFiles {
 // Absolute and clean; links in the folders above are resolved, the last
 // element is left as it is (it may not exist yet, or be a link itself).
 QString resolvedPath(const QString &path);
-// The whole file system or the whole home folder is never a job's own.
+// The whole file system, the home folder or a folder above it is never a
+// job's own.
 bool isProtectedFolder(const QString &path);
 bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowed);
 

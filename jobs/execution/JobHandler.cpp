@@ -9,9 +9,11 @@
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
+#include "jobs/execution/JobFolders.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 #include <QTimer>
@@ -110,6 +112,7 @@ void JobHandler::start()
         if (!m_crashed)
             removeCarriedFiles();
         forgetFileRecord();
+        JobFolders::removeJobFoldersIfEmpty(m_folders.temp);
         emit finished(m_currentJobId);
         return;
     }
@@ -177,6 +180,7 @@ void JobHandler::abort(const QString &message)
     discardFailedJob();
     m_renamedOutputs.clear();
     forgetFileRecord();
+    JobFolders::removeJobFoldersIfEmpty(m_folders.temp);
     emit finished(m_currentJobId);
 }
 
@@ -403,13 +407,22 @@ void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
     // any more: a tool that opens its output late would bring it back. Should
     // this handler go first, its tools end through the process reaper.
     const JobFileRecord written = unfinishedOutputs.isEmpty() ? JobFileRecord() : m_written;
+    const QStringList working = m_workingFolders.values();
     discardOwnOutputs(unfinishedOutputs);
     connect(process, &ToolProcess::finished, this,
-            [this, process, pending = written, step = m_stepNumber]() mutable {
+            [this, process, pending = written, step = m_stepNumber, working]() mutable {
                 // A job started again before this tool ended writes these
                 // names anew; the record may have ended with the job meanwhile.
                 if (step == m_stepNumber)
                     removeFiles(pending, false);
+                // What the tool still wrote into its working folders goes
+                // with them.
+                for (const QString &folder : working) {
+                    QDir dir(folder);
+                    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                        QFile::remove(dir.filePath(name));
+                    QDir().rmdir(folder);
+                }
                 process->deleteLater();
             });
     process->stop();
@@ -441,6 +454,15 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     const QString program = m_chain.isEmpty() ? QString() : QFileInfo(m_chain.last().program).fileName();
     if (exitStatus == ToolExitStatus::CrashExit || (exitCode != 0 && !isToleratedExitCode(program, exitCode))) {
         reportCrash(exitStatus, m_currentJob.output(), exitCode);
+        return;
+    }
+    // What the tools wrote under names of their own goes into place before
+    // anything looks at it.
+    const QString unplaced = placeOutputs();
+    if (!unplaced.isEmpty()) {
+        const QString text = tr("Refusing to write: %1").arg(unplaced);
+        reportRefusal(text);
+        failRunStep(text);
         return;
     }
     if (m_outputState.noFramesEncoded) {

@@ -230,9 +230,6 @@ public:
     // False when the step would write over a file that is not the job's; the
     // job has failed then, naming it.
     bool addTempFiles(const QString &files, const QString &call);
-    // The names held for the job on disk among files become files of its
-    // record.
-    void takeOverHeldNames(const QStringList &files);
     // MP4Box named the sample chunk it wrote: it becomes the expected output
     // and the source of the pending renames.
     void adjustForExtractedChunk(const QString &text);
@@ -380,17 +377,36 @@ private:
     bool failedForLackOfSpace(const ToolProcess::Outcome &outcome);
     ToolProcess *newProcess();
     // The tools of the step may create, write and remove files only beneath
-    // the job's temporary folders (and the folder of its FIFOs), and write
-    // only the files of outputs that lie elsewhere (its reserved outputs):
-    // those missing are made empty first, as the job's, so that a rule can
-    // name them. With outputFolders (a muxer that splits its output into
-    // names of its own) new files may be made there too. Where the kernel
-    // offers no confinement, the write checks of the records stand alone.
-    void confineTools(ToolProcess *process, const QStringList &outputs, const QStringList &outputFolders = {});
-    // The empty files confineTools made that the step's tools never opened
-    // to write go before its results are looked at: a tool that wrote
-    // nothing made nothing.
-    void dropUnwrittenOutputs();
+    // the job's temporary folders, the folder of its FIFOs and the working
+    // folders of the step's outputs, and write only the files of files that
+    // lie elsewhere (files of the job's own, written where they are). Where
+    // the kernel offers no confinement, the write checks of the records
+    // stand alone. The level of confinement is said once.
+    void confineTools(ToolProcess *process, const QStringList &files = {});
+    // Why the step may not write at path: it lies outside the job's
+    // temporary folders and is no output the job reserved in this run, no
+    // file of the job's own and none the user agreed to have written over.
+    // Records the program made in this run write only what it chose for
+    // them. Empty when it may.
+    QString refusalToWriteOutside(const QString &path) const;
+    // Why the chain of a step from a stored list may not start: a file its
+    // calls name for writing lies outside the job's folders, or (where the
+    // kernel can't hold its tools to them) a call holds an argument that is
+    // none of those the program gives the tool. Empty when it may.
+    QString refusalOfStoredCall() const;
+    // Of the files the step writes outside the job's temporary folders, each
+    // new one (or one the user agreed to have replaced) is written under its
+    // own name in a working folder of the step's beside it, made fresh: the
+    // chain's arguments name it there. Files of the job's own are written
+    // where they are; they are the files given to confineTools.
+    QStringList redirectOutputs(const QStringList &files);
+    // The step's tools ended well: what they wrote into the working folders
+    // goes into place, never onto a file that is not the job's (one put
+    // there while the job ran is refused). Empty when all went; otherwise
+    // why not, and what went stays the job's to remove.
+    QString placeOutputs();
+    // What is left in the step's working folders goes, and so do they.
+    void dropWorkingFolders();
     // Ends the running chain; unfinished outputs go once its tools are gone.
     void dropProcess(const QStringList &unfinishedOutputs = QStringList());
 
@@ -516,11 +532,10 @@ private:
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;
     bool m_folderCheckDue = false;
-    // Outputs of the running step made empty for its confinement, as they
-    // were made.
-    QHash<QString, Platform::FileIdentity> m_madeForConfinement;
-    // Those still to be made as the step's tools start.
-    QStringList m_toMakeForConfinement;
+    // Output folder -> the running step's working folder in it.
+    QHash<QString, QString> m_workingFolders;
+    // Working name -> the name it goes to when the step ends well.
+    QHash<QString, QString> m_placing;
     // The indexer's log file, and whether it was there before the indexer ran.
     QString m_indexerLog;
     bool m_indexerLogExisted = true;

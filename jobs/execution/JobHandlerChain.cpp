@@ -6,16 +6,27 @@
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/JobCommandHandler.h"
+#include "jobs/execution/JobFolders.h"
+#include "core/messaging/ConsoleOutput.h"
+#include "core/process/ToolArguments.h"
+#include "platform/Confinement.h"
 #include "platform/Paths.h"
+#include "platform/PlatformLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QRegularExpression>
 #include <QTime>
 #include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace {
 
@@ -188,16 +199,12 @@ void JobHandler::runChain(const QString &call)
     startProcesses(m_namedPipe, m_helperCall, m_helper2Call);
 }
 
-void JobHandler::confineTools(ToolProcess *process, const QStringList &outputs, const QStringList &outputFolders)
+void JobHandler::confineTools(ToolProcess *process, const QStringList &files)
 {
-    if (!ToolProcess::confinementAvailable()) {
-        static bool said = false;
-        if (!said) {
-            said = true;
-            sendMessage(JOBS, QStringLiteral("The kernel offers no file confinement: the tools of jobs are held to "
-                                             "their folders by the checks of their records only."));
-        }
-        return;
+    static bool levelSaid = false;
+    if (!levelSaid) {
+        levelSaid = true;
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(Platform::confinementLevelText()));
     }
     QStringList folders;
     for (const QString &folder : qAsConst(m_folders.temp)) {
@@ -208,40 +215,227 @@ void JobHandler::confineTools(ToolProcess *process, const QStringList &outputs, 
     }
     if (m_pipes && m_pipes->isValid())
         folders << m_pipes->path();
-    for (const QString &folder : outputFolders) {
-        if (!folder.isEmpty() && !folders.contains(folder) && insideJobFolders(folder, true))
+    for (const QString &folder : qAsConst(m_workingFolders)) {
+        if (!folders.contains(folder))
             folders << folder;
     }
-    QStringList files;
-    m_madeForConfinement.clear();
-    m_toMakeForConfinement.clear();
-    for (const QString &output : outputs) {
-        if (output.isEmpty() || QDir::isRelativePath(output) || m_folders.inTempFolder(output))
+    QStringList granted;
+    for (const QString &file : files) {
+        if (file.isEmpty() || QDir::isRelativePath(file) || m_folders.inTempFolder(file) || granted.contains(file))
             continue;
-        const QFileInfo info(output);
-        if (!info.exists() && !info.isSymLink()) {
-            // Known as the job's from now; made (only where nothing stands)
-            // as the step's tools start.
-            m_written.noteCreating(m_currentJobId, output, m_stepSinceMs);
-            m_toMakeForConfinement << output;
-        }
-        if (!files.contains(output))
-            files << output;
+        granted << file;
     }
     sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("-> the tools may write only in: %1"))
-                          .arg(QDir::toNativeSeparators((folders + files).join(QStringLiteral(", ")))));
-    process->setWriteConfinement(folders, files);
+                          .arg(QDir::toNativeSeparators((folders + granted).join(QStringLiteral(", ")))));
+    process->setWriteConfinement(folders, granted);
 }
 
-void JobHandler::dropUnwrittenOutputs()
+QString JobHandler::refusalToWriteOutside(const QString &path) const
 {
-    const QHash<QString, Platform::FileIdentity> made = m_madeForConfinement;
-    m_madeForConfinement.clear();
-    // Opening it to write (and truncate) would have stamped it anew.
-    for (auto it = made.cbegin(); it != made.cend(); ++it) {
-        if (Platform::fileIdentity(it.key()).sameFileAs(it.value()) && m_written.owns(it.key()))
-            QFile::remove(it.key());
+    // The program's own records name only what it chose for them.
+    if (!m_recordsFromList || path.isEmpty())
+        return QString();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QDir::isRelativePath(path))
+        return tr("%1 is no absolute path").arg(shown);
+    if (path == QLatin1String("/dev/null") || m_folders.inTempFolder(path)
+        || (m_pipes && m_pipes->isValid() && JobFiles::isBelowOrEqual(path, m_pipes->path(), false)))
+        return QString();
+    if (OutputReservations::isReservedFor(path, m_finalOutputs) || OutputReservations::mayWriteOver(path)
+        || m_written.owns(path))
+        return QString();
+    // The program's files made for jobs from their inputs (a subtitle taken
+    // out again) have new names in the temporary path set in Config; they go
+    // into place only where nothing stands.
+    const QString configured = JobFolders::configuredTempPath();
+    const QString folder = JobFiles::resolvedPath(QFileInfo(path).absolutePath());
+    if (!configured.isEmpty() && !QFileInfo(path).fileName().startsWith(QLatin1Char('.'))
+        && (folder == JobFiles::resolvedPath(configured) || folder == configured))
+        return QString();
+    return tr("%1 lies outside the temporary folder of job %2 and is no output the job reserved; a stored call may "
+              "write only there and into the job's own outputs")
+        .arg(shown, m_parentJobId);
+}
+
+QString JobHandler::refusalOfStoredCall() const
+{
+    if (!m_recordsFromList)
+        return QString();
+    const bool confined = Platform::confinementLevel() == Platform::ConfinementLevel::Full;
+    const QString workingFolder = m_folders.temp.value(0);
+    for (const CommandText::Command &command : m_chain) {
+        const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+        for (const QString &file : reading.written) {
+            // A relative name lands where its tool runs: the job's
+            // temporary folder.
+            const QString path = QDir::isRelativePath(file) && !workingFolder.isEmpty()
+                                     ? QDir::cleanPath(QDir(workingFolder).filePath(file))
+                                     : file;
+            const QString refusal = refusalToWriteOutside(path);
+            if (!refusal.isEmpty())
+                return tr("Refusing to write: %1").arg(refusal);
+        }
+        // Where the kernel can't hold the tools to the job's folders, what
+        // the program can't read of a stored call may write anywhere.
+        if (!confined && !reading.fullyKnown())
+            return tr("Refusing to run a stored call of job %1: %2. The kernel can't hold the job's tools to its "
+                      "folders here, so a stored call runs only with the options Vidrax gives its tools")
+                .arg(m_parentJobId, reading.unknown.value(0, QFileInfo(command.program).fileName()));
     }
+    return QString();
+}
+
+namespace {
+
+// The argument written as "<prefix><path>": mkvextract's "<number>:" and the
+// "--option=" forms of the tools.
+bool namesWithPrefix(const QString &argument, const QString &path, QString *prefix)
+{
+    if (!argument.endsWith(path) || argument.size() == path.size())
+        return false;
+    const QString head = argument.left(argument.size() - path.size());
+    static const QRegularExpression forms(QStringLiteral("^([0-9]+:|--?[A-Za-z0-9_-]+=)$"));
+    if (!forms.match(head).hasMatch())
+        return false;
+    *prefix = head;
+    return true;
+}
+
+} // namespace
+
+QStringList JobHandler::redirectOutputs(const QStringList &files)
+{
+    m_placing.clear();
+    QStringList inPlace;
+    for (const QString &file : files) {
+        if (file.isEmpty() || QDir::isRelativePath(file) || file.startsWith(QLatin1String("/dev/"))
+            || m_folders.inTempFolder(file) || inPlace.contains(file) || m_placing.values().contains(file)
+            || (m_pipes && m_pipes->isValid() && JobFiles::isBelowOrEqual(file, m_pipes->path(), false)))
+            continue;
+        const Platform::FileIdentity identity = Platform::fileIdentity(file);
+        // A file of the job's own (a pass's statistics, a result measured
+        // again) is written where it is: its rule holds that one file.
+        if (identity.exists && !OutputReservations::mayWriteOver(file) && m_written.owns(file)) {
+            inPlace << file;
+            continue;
+        }
+        const QString folder = QFileInfo(file).absolutePath();
+        QString working = m_workingFolders.value(folder);
+        if (working.isEmpty()) {
+            QString problem;
+            working = JobFolders::makeWorkingFolder(folder, &problem);
+            if (working.isEmpty()) {
+                sendMessage(LOG, MessageText(tr("No working folder for %1 (%2): it is written where it is."))
+                                     .arg(QDir::toNativeSeparators(file), problem));
+                inPlace << file;
+                continue;
+            }
+            m_workingFolders.insert(folder, working);
+        }
+        const QString name = QDir(working).filePath(QFileInfo(file).fileName());
+        int replaced = 0;
+        for (CommandText::Command &command : m_chain) {
+            for (QString &argument : command.arguments) {
+                QString prefix;
+                if (argument == file) {
+                    argument = name;
+                    ++replaced;
+                } else if (namesWithPrefix(argument, file, &prefix)) {
+                    argument = prefix + name;
+                    ++replaced;
+                }
+            }
+        }
+        if (replaced == 0) {
+            // Named inside an argument of its own form: its rule holds the
+            // file made for the step.
+            inPlace << file;
+            continue;
+        }
+        m_placing.insert(name, file);
+        if (m_written.contains(file) && !identity.exists)
+            m_written.forget(file);
+        m_written.noteCreating(m_currentJobId, name, m_stepSinceMs);
+    }
+    if (!m_placing.isEmpty()) {
+        QStringList lines;
+        for (auto it = m_placing.cbegin(); it != m_placing.cend(); ++it)
+            lines << QDir::toNativeSeparators(it.key()) + QStringLiteral(" -> ") + QDir::toNativeSeparators(it.value());
+        sendMessage(JOBS, QStringLiteral(" written first under names of their own"), lines.join(QStringLiteral(", ")));
+    }
+    return inPlace;
+}
+
+QString JobHandler::placeOutputs()
+{
+    QString refusal;
+    for (auto it = m_workingFolders.cbegin(); it != m_workingFolders.cend(); ++it) {
+        const QDir working(it.value());
+        const QStringList names =
+            working.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : names) {
+            const QString from = working.filePath(name);
+            const QString to = QDir(it.key()).filePath(name);
+            const Platform::FileIdentity made = Platform::fileIdentity(from);
+            if (!made.isRegularFile || made.isLink) {
+                refusal = tr("%1 is no file the job's tools should make").arg(QDir::toNativeSeparators(from));
+                break;
+            }
+            const Platform::FileIdentity there = Platform::fileIdentity(to);
+            // Only a file of the job's own, or one the user agreed to have
+            // replaced, gives way; the name is replaced, never written
+            // through, so a file linked there is left as it is.
+            const bool replace = there.exists && !there.isLink && there.isRegularFile
+                                 && (m_written.owns(to) || OutputReservations::mayWriteOver(to));
+            if ((there.exists || there.isLink) && !replace) {
+                refusal = tr("%1 is there now and is no file of job %2: something was put there while the job "
+                             "ran, so the job's result is not put in its place")
+                              .arg(QDir::toNativeSeparators(to), m_parentJobId);
+                break;
+            }
+            const int moved = ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                          QFile::encodeName(to).constData(), replace ? 0 : RENAME_NOREPLACE);
+            if (moved != 0) {
+                refusal = errno == EEXIST
+                              ? tr("%1 is there now and is no file of job %2: something was put there while the "
+                                   "job ran, so the job's result is not put in its place")
+                                    .arg(QDir::toNativeSeparators(to), m_parentJobId)
+                              : tr("Couldn't put %1 in place as %2: %3")
+                                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                         Platform::systemErrorText(errno));
+                break;
+            }
+            if (m_written.contains(from))
+                m_written.renamed(from, to);
+            else
+                m_written.noteWritten(m_currentJobId, to, m_stepSinceMs);
+            m_placing.remove(from);
+        }
+        if (!refusal.isEmpty())
+            break;
+    }
+    if (refusal.isEmpty())
+        dropWorkingFolders();
+    publishFileRecord();
+    return refusal;
+}
+
+void JobHandler::dropWorkingFolders()
+{
+    for (const QString &folder : qAsConst(m_workingFolders)) {
+        // A folder the step made fresh, mode 0700: whatever is in it is what
+        // its tools wrote (a link in it is removed as a link).
+        QDir working(folder);
+        for (const QString &name : working.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = working.filePath(name);
+            m_written.forget(path);
+            if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
+                QFile::remove(path);
+        }
+        QDir().rmdir(folder);
+    }
+    m_workingFolders.clear();
+    m_placing.clear();
 }
 
 void JobHandler::takeCountPrefix(QString &command)
@@ -559,6 +753,12 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         }
         m_chain << parsed;
     }
+    const QString storedCall = refusalOfStoredCall();
+    if (!storedCall.isEmpty()) {
+        reportRefusal(storedCall);
+        failRunStep(storedCall);
+        return;
+    }
     m_stepInputs.clear();
     for (const QString &path : stepReadCandidates()) {
         const Platform::FileIdentity identity = Platform::fileIdentity(path);
@@ -581,13 +781,6 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     bool known = false;
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     m_process->setPriority(known ? priority : Platform::ProcessPriority::Normal);
-    if (m_fifo.isEmpty()) {
-        m_process->setChain(m_chain);
-    } else {
-        // The writer's output goes to the messages, never into the chain.
-        m_process->setFifoWriter(m_chain.first(), m_fifo);
-        m_process->setChain(m_chain.mid(1));
-    }
     // What the step may write: its outputs, and what its calls name for
     // writing where the checks above let them.
     // A file a tool of the chain also reads was spared the write-over check:
@@ -597,12 +790,20 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         if (!JobFiles::isChainInput(m_chainCommands, file) || refusalToWriteOver(unquotePath(file)).isEmpty())
             outputs << unquotePath(file);
     }
-    QStringList outputFolders;
-    if (m_split) {
-        for (const QString &output : splitExpectedOutputs(shouldBeThere))
-            outputFolders << JobFiles::resolvedPath(QFileInfo(output).path());
+    dropWorkingFolders();
+    const QStringList inPlace = redirectOutputs(outputs);
+    if (m_fifo.isEmpty()) {
+        m_process->setChain(m_chain);
+    } else {
+        // The writer's output goes to the messages, never into the chain.
+        m_process->setFifoWriter(m_chain.first(), m_fifo);
+        m_process->setChain(m_chain.mid(1));
     }
-    confineTools(m_process, outputs, outputFolders);
+    // A name a stored call gives relative to where its tools run lands in
+    // the job's temporary folder.
+    if (!m_folders.temp.isEmpty() && QFileInfo(m_folders.temp.first()).isDir())
+        m_process->setWorkingDirectory(m_folders.temp.first());
+    confineTools(m_process, inPlace);
     m_stepEnded = false;
     publishFileRecord();
     // The names the step claims are on disk with the queue before a tool
@@ -629,14 +830,6 @@ void JobHandler::claimsKept()
 
 void JobHandler::launchChain()
 {
-    for (const QString &output : qAsConst(m_toMakeForConfinement)) {
-        QFile file(output);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.close();
-            m_madeForConfinement.insert(output, Platform::fileIdentity(output));
-        }
-    }
-    m_toMakeForConfinement.clear();
     m_fileWatch->start();
     m_process->start();
     if (m_process && m_process->isRunning() && m_process->processId(m_chain.size() - 1) > 0)
@@ -691,12 +884,12 @@ void JobHandler::endAfterFailure()
     discardFailedJob();
     m_renamedOutputs.clear();
     forgetFileRecord();
+    JobFolders::removeJobFoldersIfEmpty(m_folders.temp);
     emit finished(m_currentJobId);
 }
 
 void JobHandler::chainFinished(const ToolProcess::Outcome &outcome)
 {
-    dropUnwrittenOutputs();
     if (m_stopped) {
         sendMessage(JOBS, QStringLiteral("stopped chain ended"), outcome.text);
         return;

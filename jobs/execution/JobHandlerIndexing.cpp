@@ -170,7 +170,9 @@ void JobHandler::indexJob(const QString &call)
         sendMessage(POPUP, MessageText(QStringLiteral("%1")).arg(call));
     // An index of a stored record never takes the place of a file that is
     // not the job's.
-    const QString refusal = refusalToWriteOver(shouldBeThere);
+    QString refusal = refusalToWriteOutside(shouldBeThere);
+    if (refusal.isEmpty())
+        refusal = refusalToWriteOver(shouldBeThere);
     if (!refusal.isEmpty()) {
         const QString text = tr("Refusing to write: %1").arg(refusal);
         reportRefusal(text);

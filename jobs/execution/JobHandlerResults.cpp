@@ -6,7 +6,6 @@
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolStalls.h"
-#include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -56,8 +55,7 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
         expectedOutput = ResultRules::firstSplitFile(expectedOutput);
         return;
     }
-    // The empty file holding the output's name for this job is the job's.
-    if (!QFileInfo::exists(expectedOutput) || OutputReservations::isPlaceholder(expectedOutput))
+    if (!QFileInfo::exists(expectedOutput))
         return;
     // A file that is not the job's is neither written over nor deleted.
     m_stepWriteRefusal = refusalToWriteOver(expectedOutput);
@@ -230,6 +228,9 @@ QStringList JobHandler::stepReadCandidates() const
     }
     for (const QString &file : JobFiles::filesNamedForWriting(m_chainCommands))
         outputs << QDir::cleanPath(file);
+    // Nor is what goes into place at the step's end.
+    for (auto it = m_placing.cbegin(); it != m_placing.cend(); ++it)
+        outputs << QDir::cleanPath(it.key()) << QDir::cleanPath(it.value());
     QStringList candidates;
     for (const CommandText::Command &command : m_chain) {
         for (const QString &argument : command.arguments) {
@@ -375,8 +376,8 @@ bool JobHandler::startResultLengthCheck()
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
     // not run.
+    // It writes nothing.
     process->setSilenceTimeout(60000);
-    confineTools(process, {});
     const quint64 step = m_stepNumber;
     connect(process, &ToolProcess::finished, this, [this, process, result, step](const ToolProcess::Outcome &outcome) {
         if (m_stopped || m_crashed || step != m_stepNumber)

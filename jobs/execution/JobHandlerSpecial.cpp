@@ -10,9 +10,12 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -76,8 +79,7 @@ bool JobHandler::isRegisteredTempFile(const QString &path) const
 
 bool JobHandler::ownsFile(const QString &path, bool programFiles) const
 {
-    if (m_written.owns(path) || OutputReservations::isPlaceholderOf(path, m_finalOutputs)
-        || (programFiles && ProgramFiles::contains(path)))
+    if (m_written.owns(path) || (programFiles && ProgramFiles::contains(path)))
         return true;
     // Records this program made in this run also own what changed since the
     // job began (coarse file-system clocks only ever make a file look older;
@@ -110,6 +112,21 @@ QString JobHandler::refusalToWriteOver(const QString &path) const
 
 QString JobHandler::refusalOfStoredRecords() const
 {
+    // Its temporary folder is one the program made for the job; tools may
+    // write anything in it.
+    for (const QString &folder : m_folders.temp) {
+        const QString refusal = JobFolders::tempFolderRefusal(folder);
+        if (!refusal.isEmpty())
+            return tr("Refusing to write: %1; job %2 runs only in a temporary folder of its own").arg(refusal, m_parentJobId);
+    }
+    // A record without one gives its tools no folder at all.
+    for (const Job &job : QList<Job>{m_currentJob} + m_jobs) {
+        const QString temp = unquotePath(job.tempPath().trimmed());
+        if (!temp.isEmpty() && (QDir::isRelativePath(temp) || JobFiles::isProtectedFolder(temp)))
+            return tr("Refusing to write: %1 is no temporary folder Vidrax made for a job; job %2 runs only in a "
+                      "temporary folder of its own")
+                .arg(QDir::toNativeSeparators(temp), m_parentJobId);
+    }
     for (const Job &job : QList<Job>{m_currentJob} + m_jobs) {
         if (!job.id().endsWith(QStringLiteral("_cleanUp")))
             continue;
@@ -124,6 +141,16 @@ QString JobHandler::refusalOfStoredRecords() const
         }
     }
     for (const QString &output : m_finalOutputs) {
+        // A result is a media file of a kind the program writes, under a
+        // name that is no hidden one.
+        const QString kind = containerForExtension(output);
+        bool media = QStringList{"mkv", "webm", "mp4", "mov", "avi", "m2ts", "raw"}.contains(kind);
+        for (const QString &ending : qAsConst(rawAudioFiles))
+            media = media || (!ending.isEmpty() && output.endsWith(ending, Qt::CaseInsensitive));
+        if (!media || QFileInfo(output).fileName().startsWith(QLatin1Char('.')))
+            return tr("Refusing to write: %1 is no result Vidrax writes (a media file); job %2 names it as its "
+                      "output")
+                .arg(QDir::toNativeSeparators(output), m_parentJobId);
         const QString refusal = refusalToWriteOver(output);
         if (!refusal.isEmpty())
             return tr("Refusing to write: %1").arg(refusal);
@@ -145,7 +172,7 @@ QString JobHandler::refusalToWrite(const QString &path) const
         return tr("%1 is a link").arg(path);
     if (isProtectedFolder(path) || !insideJobFolders(path))
         return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
-    return QString();
+    return refusalToWriteOutside(path);
 }
 
 // Only what this run wrote goes: in the job's folders, or an output this
@@ -156,7 +183,7 @@ QString JobHandler::refusalToDelete(const QString &path) const
         return tr("%1 is no absolute path").arg(path);
     if (QFileInfo(path).isSymLink())
         return tr("%1 is a link").arg(path);
-    if (isProtectedFolder(path) || !(isRegisteredTempFile(path) || insideJobFolders(path)))
+    if (isProtectedFolder(path) || !(isRegisteredTempFile(path) || insideJobFolders(path) || ProgramFiles::contains(path)))
         return tr("%1 lies outside the folders of job %2").arg(path, m_parentJobId);
     // A file the program wrote before the job (a subtitle extracted while
     // analysing the input) is its own as well, while it is unchanged.
@@ -232,6 +259,7 @@ void JobHandler::discardOwnOutputs(const QStringList &files)
     // its step began stays, whatever the step did to it.
     if (!files.isEmpty())
         removeWrittenFiles(false);
+    dropWorkingFolders();
 }
 
 void JobHandler::removeWrittenFiles(bool wholeJob)
@@ -256,8 +284,10 @@ void JobHandler::removeFiles(JobFileRecord &record, bool wholeJob) const
                        || JobFiles::goesWithUnfinishedJob(entry.path, renamed));
         },
         &removed, &refused);
+    // A file written under a name of the program's own is the result it
+    // was to become.
     for (const QString &file : qAsConst(removed))
-        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish it.")).arg(file));
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: the job did not finish it.")).arg(m_placing.value(file, file)));
     for (const QString &refusal : qAsConst(refused))
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
 }
@@ -311,6 +341,7 @@ void JobHandler::discardFailedJob()
     killAll();
     m_stepEnded = true;
     removeWrittenFiles(true);
+    dropWorkingFolders();
     // A clean-up step's folder of the job goes as well, when it holds
     // nothing but what this run wrote.
     QStringList kept;
@@ -621,16 +652,7 @@ void JobHandler::renameJob(const QString &call)
         return;
     }
     QString note;
-    bool moved = false;
-    if (OutputReservations::isPlaceholder(newPath)) {
-        // The empty file that holds the name for this job is replaced in one
-        // step, so no other program can take the name in between; across
-        // file systems it goes first and the file is copied.
-        moved = std::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData()) == 0;
-        if (!moved)
-            QFile::remove(newPath);
-        OutputReservations::release(newPath);
-    } else if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink()) {
+    if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink()) {
         const QString overwriting = refusalToWriteOver(newPath);
         if (m_noOverwriting) {
             sendMessage(LOG, tr("Renaming since %1 since it already exists!").arg(newPath));
@@ -654,7 +676,7 @@ void JobHandler::renameJob(const QString &call)
         }
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (!moved && !QDir().rename(oldPath, newPath) && !QFile::rename(oldPath, newPath)) {
+    if (!QDir().rename(oldPath, newPath) && !QFile::rename(oldPath, newPath)) {
         const QString text = tr("Couldn't rename %1 to %2!").arg(oldPath, newPath);
         sendMessage(INFO, text);
         failRename(text, QStringLiteral("0 ### "), JobState::CRASHED);
@@ -781,8 +803,7 @@ void JobHandler::renameForNoOverwriting(QString &call)
         return;
     const QString output = arguments.at(outputIndex);
     sendMessage(JOBS, QStringLiteral("current output"), output);
-    // The empty file holding the name for this job is no one else's.
-    if (!QFileInfo::exists(output) || OutputReservations::isPlaceholder(output))
+    if (!QFileInfo::exists(output) && !QFileInfo(output).isSymLink())
         return;
     const QString renamed = freeFileName(output);
     QStringList changed = arguments;
@@ -800,19 +821,6 @@ void JobHandler::renameForNoOverwriting(QString &call)
     m_renamedOutputs.insert(output, renamed);
 }
 
-void JobHandler::takeOverHeldNames(const QStringList &files)
-{
-    for (const QString &file : files) {
-        if (!OutputReservations::isPlaceholder(file) || m_written.contains(file))
-            continue;
-        // The empty file that held the name is the job's own from when it was
-        // made: whatever the step writes there now goes with the job if it
-        // does not finish, like any file the job made.
-        m_written.noteWritten(m_currentJobId, file, QFileInfo(file).lastModified().toMSecsSinceEpoch());
-        m_written.noteCreating(m_currentJobId, file, m_stepSinceMs);
-    }
-}
-
 bool JobHandler::addTempFiles(const QString &files, const QString &call)
 {
     // What the tools are told to write besides the output the step is
@@ -823,13 +831,19 @@ bool JobHandler::addTempFiles(const QString &files, const QString &call)
     // A file the chain reads as well is its input.
     for (int i = 0; i < named.size() && m_stepWriteRefusal.isEmpty(); ++i) {
         if (!isChainInput(m_chainCommands, named.at(i)))
+            m_stepWriteRefusal = refusalToWriteOutside(named.at(i));
+        if (m_stepWriteRefusal.isEmpty() && !isChainInput(m_chainCommands, named.at(i)))
             m_stepWriteRefusal = refusalToWriteOver(named.at(i));
     }
     QStringList entries = splitExpectedOutputs(files);
     for (QString &entry : entries) {
-        // A file the chain reads is never deleted as a stale output.
-        if (m_stepWriteRefusal.isEmpty() && !isChainInput(m_chainCommands, entry))
+        // A file the chain reads is never deleted as a stale output. What
+        // the step is judged by is known once prepared.
+        if (m_stepWriteRefusal.isEmpty() && !isChainInput(m_chainCommands, entry)) {
             prepareOutputFile(entry, call);
+            if (m_stepWriteRefusal.isEmpty())
+                m_stepWriteRefusal = refusalToWriteOutside(entry);
+        }
     }
     if (!m_stepWriteRefusal.isEmpty()) {
         const QString text = tr("Refusing to write: %1").arg(m_stepWriteRefusal);
@@ -837,7 +851,6 @@ bool JobHandler::addTempFiles(const QString &files, const QString &call)
         failRunStep(text);
         return false;
     }
-    takeOverHeldNames(named + splitExpectedOutputs(files));
     for (const QString &file : named)
         m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {

@@ -95,6 +95,9 @@ ToolProcess *ResultSyncCheck::newTool()
 {
     auto *tool = new ToolProcess(this);
     tool->setPriority(m_request.priority);
+    // The decoded streams go into the check's own folder; nothing else is
+    // written.
+    tool->setWriteConfinement(m_outputs ? QStringList{m_outputs->path()} : QStringList(), {});
     // Headers and a few seconds of decoding; a tool that hangs ends the check.
     tool->setSilenceTimeout(120000);
     m_tools << tool;

@@ -716,10 +716,6 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
         record->setProgress(progressMessage);
     }
     record->setState(status);
-    // A stopped job writes nothing until it is started again, and holds its
-    // names again then: no empty file stands at them meanwhile.
-    if (status == STOPPED && !OutputReservations::isEmpty())
-        OutputReservations::releaseJob(record->output());
     if (status == WARNING) {
         const QString clientId = m_parentClients.value(Job::parentIdOf(jobID));
         if (!progressMessage.isEmpty())
@@ -1340,8 +1336,8 @@ void JobManager::holdNameOf(const QList<Job> &records)
         toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
     const QString output = records.isEmpty() ? QString() : records.last().output();
     const QStringList names = splitExpectedOutputs(output);
-    if (toRun && !names.isEmpty())
-        OutputReservations::holdAgain(names.first(), output);
+    for (int i = 0; toRun && i < names.size(); ++i)
+        OutputReservations::holdAgain(names.at(i), names.first());
 }
 
 bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles)

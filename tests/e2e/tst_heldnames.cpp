@@ -1,12 +1,12 @@
-// The empty files that hold the names of queued jobs never stay where the
-// user looks for results: a job stopped in the window lets its name go and
-// holds it again when it starts once more; an unattended run of three inputs
-// ended by SIGTERM while its first encode runs leaves no file in the output
-// folder and no list of held names beside its settings; started again, the
-// restored jobs hold their names again, and let them go at the end. The
-// program's end frees the names in one step, the same in every build, also
-// where the process leaves without taking itself apart.
+// The names of queued jobs are held by the program, never by files in the
+// output folder, which holds only finished results and what the job running
+// now writes: a job stopped in the window and started again leaves nothing
+// there while it encodes into its temporary folder; an unattended run of
+// three inputs ended by SIGTERM while its first encode runs leaves no file in
+// the output folder and no list beside its settings; started again, its
+// restored jobs wait and encode with nothing in the output folder either.
 #include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/gui/Presenter.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
@@ -48,18 +48,6 @@ QStringList namesIn(const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
-}
-
-// Every name in the folder is held by an empty file.
-bool allEmpty(const QString &folder, const QStringList &names)
-{
-    if (namesIn(folder) != names)
-        return false;
-    for (const QString &name : names) {
-        if (QFileInfo(QDir(folder).filePath(name)).size() != 0)
-            return false;
-    }
-    return true;
 }
 
 // One run of the real program on the test's folders.
@@ -149,9 +137,11 @@ void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     window->jobManager()->setToolPaths({{QStringLiteral("ffmpeg"), ffmpeg}});
 
-    // Held as the job generation holds the name of a job it queues.
+    // Held as the job generation holds the name of a job it queues: by the
+    // program, with nothing on disk.
     const QString output = OutputReservations::reserve(QDir(out).filePath(QStringLiteral("P.mkv")));
-    QCOMPARE(namesIn(out), QStringList{QStringLiteral("P.mkv")});
+    QCOMPARE(output, QDir(out).filePath(QStringLiteral("P.mkv")));
+    QCOMPARE(namesIn(out), QStringList());
     const QString video = QDir(temp).filePath(QStringLiteral("P_video.mkv"));
     const Job encode = stepRecord(
         QStringLiteral("video"), 1,
@@ -179,8 +169,11 @@ void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
         else
             manager->startJobs({QStringLiteral("P")});
         QTRY_VERIFY_WITH_TIMEOUT(state() == STARTED && QFileInfo(video).size() > 0, TestTimeouts::ms(30000));
-        // While the job runs, its name is held.
-        QVERIFY2(allEmpty(out, {QStringLiteral("P.mkv")}), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        // While the job runs, its name is held, and nothing stands in the
+        // output folder.
+        QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        QCOMPARE(OutputReservations::reserve(output), withNewBeforeExtension(output));
+        OutputReservations::release(withNewBeforeExtension(output));
         manager->stopJobs({QStringLiteral("P")});
         QTRY_VERIFY_WITH_TIMEOUT(state() == STOPPED, TestTimeouts::ms(30000));
         QTRY_VERIFY2_WITH_TIMEOUT(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))),
@@ -218,38 +211,46 @@ void TestHeldNames::terminatedUnattendedRunLeavesNoEmptyResult()
                       + QStringList{QStringLiteral("GlobalDataModel/x264=") + x264.path(),
                                     QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                     QStringLiteral("MainTabModel/videoHandling=x264")}));
-    const QStringList held{QStringLiteral("a.mkv"), QStringLiteral("b.mkv"), QStringLiteral("c.mkv")};
     const QString heldList = settings + QStringLiteral("/heldOutputNames.json");
+    const auto encodes = [&x264] {
+        int count = 0;
+        for (const FakeTool::Invocation &run : x264.invocations())
+            count += run.arguments.contains(QStringLiteral("--fullhelp")) ? 0 : 1;
+        return count;
+    };
 
     {
         Program program;
         QVERIFY(program.start(dir.path(), QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
                                                       QStringLiteral("--")}
                                               + inputs));
-        // All three queued, their names held, the first encode under way.
-        const auto encoding = [&x264] {
-            for (const FakeTool::Invocation &run : x264.invocations()) {
-                if (!run.arguments.contains(QStringLiteral("--fullhelp")))
-                    return true;
+        // All three queued, the first encode under way: the output folder
+        // holds nothing yet.
+        const auto queued = [&program, &inputs] {
+            program.console += program.process.readAll();
+            const QByteArray created = program.console.mid(program.console.indexOf("Created jobs for:"));
+            for (const QString &input : inputs) {
+                if (!created.contains(QFile::encodeName(input)))
+                    return false;
             }
-            return false;
+            return program.console.contains("Created jobs for:");
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(allEmpty(out, held) && encoding(),
-                                  qPrintable(namesIn(out).join(QLatin1Char(' '))), TestTimeouts::ms(120000));
-        QVERIFY(QFileInfo::exists(heldList));
+        QTRY_VERIFY2_WITH_TIMEOUT(queued() && encodes() > 0, program.console.constData(), TestTimeouts::ms(120000));
+        QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        QVERIFY(!QFileInfo::exists(heldList));
         QVERIFY2(program.terminate(TestTimeouts::ms(20000)), program.console.constData());
         QCOMPARE(program.process.exitCode(), 128 + SIGTERM);
     }
     QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
     QVERIFY(!QFileInfo::exists(heldList));
 
-    // Started again, the restored jobs hold their names again until the end.
+    // Started again, the queue comes back and its jobs wait (the first one
+    // from its start): no empty file with a result's name comes back.
     QVERIFY(x264.setScenario(fakeX264Scenario(QStringLiteral("hang\n"))));
     Program again;
     QVERIFY(again.start(dir.path(), {}));
     QVERIFY2(again.waitFor("Loaded 3 job(s)", TestTimeouts::ms(60000)), again.console.constData());
-    QTRY_VERIFY2_WITH_TIMEOUT(allEmpty(out, held), qPrintable(namesIn(out).join(QLatin1Char(' '))),
-                              TestTimeouts::ms(10000));
+    QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
     QVERIFY2(again.terminate(TestTimeouts::ms(20000)), again.console.constData());
     QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
     QVERIFY(!QFileInfo::exists(heldList));

@@ -1,11 +1,12 @@
 // What the real program, run unattended with the real tools, makes of inputs
 // and saved queues it can't take as they come. A saved queue is outside input:
 // its records may name any file of the user's as a tool's output, as a file to
-// clean up or as the folder to write in; the job fails, naming the file, and
-// the file stays byte for byte as it was. An input whose name holds the
+// clean up, or the user's folder as the folder to write in; the job fails,
+// naming the file or the folder, and the file stays byte for byte as it was. An input whose name holds the
 // separator of the input list is refused before any job, naming it. An input
 // that lies in the temporary folder under a name too long for the job's own
 // temporary names converts whole: only the names the job makes are shortened.
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "platform/FileIdentity.h"
@@ -57,9 +58,9 @@ QString smallClip()
          QStringLiteral("aac")});
 }
 
-// A waiting sub-job of job H1 whose folders are the user's folder.
-Job hostileRecord(const QString &kind, int number, const QString &call, const QString &userFolder,
-                  const QString &subJobOutput)
+// A waiting sub-job of job H1 whose output folder is the user's folder.
+Job hostileRecord(const QString &kind, int number, const QString &call, const QString &tempFolder,
+                  const QString &userFolder, const QString &subJobOutput)
 {
     Job job;
     job.setId(QStringLiteral("H1_%1_%2").arg(Job::subJobNumber(number), kind));
@@ -67,7 +68,7 @@ Job hostileRecord(const QString &kind, int number, const QString &call, const QS
     job.setLength(QStringLiteral("25/25"));
     job.setState(WAITING);
     job.setCall(call);
-    job.setTempPath(userFolder);
+    job.setTempPath(tempFolder);
     job.setOutputFolder(userFolder);
     job.setOutput(QDir(userFolder).filePath(QStringLiteral("result.mkv")));
     job.setSubJobOutput(subJobOutput);
@@ -75,10 +76,11 @@ Job hostileRecord(const QString &kind, int number, const QString &call, const QS
 }
 
 // The folders of a case: its output and temp folders, the user's folder
-// with a file of the user's, an input and the program's settings.
+// with a file of the user's, an input, the program's settings and a
+// temporary folder the program made for job H1.
 struct UserFiles
 {
-    QString out, temp, userFolder, settings, user, clip;
+    QString out, temp, userFolder, settings, user, clip, jobTemp;
     QByteArray usersBytes{"the user's film, not to be touched"};
 
     bool make(const QTemporaryDir &dir, const QString &userName)
@@ -89,7 +91,9 @@ struct UserFiles
         settings = dir.filePath(QStringLiteral("config/Vidrax"));
         user = QDir(userFolder).filePath(userName);
         clip = dir.filePath(QStringLiteral("clip.mkv"));
-        return QDir().mkpath(out) && QDir().mkpath(temp) && QDir().mkpath(userFolder)
+        QString problem;
+        jobTemp = JobFolders::makeJobFolder(temp, &problem);
+        return !jobTemp.isEmpty() && QDir().mkpath(out) && QDir().mkpath(userFolder)
                && ProgramRun::writeFile(user, usersBytes) && QFile::copy(smallClip(), clip)
                && ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp)
                                                              + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
@@ -147,18 +151,24 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
 {
     // "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
     QTest::addColumn<QStringList>("steps");
+    // The records' temporary folder: one the program made for the job, or
+    // the user's folder.
+    QTest::addColumn<bool>("tempIsUsersFolder");
     QTest::newRow("mkvmerge -o names the user's file")
-        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")};
+        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")} << false;
     QTest::newRow("ffmpeg's output is the user's file")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")};
+        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << false;
     QTest::newRow("ffmpeg's output is the user's file, a clean-up of it follows")
         << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"),
-                       QStringLiteral("cleanUp|{user}")};
+                       QStringLiteral("cleanUp|{user}")}
+        << false;
     QTest::newRow("mkvextract writes a track to the user's file")
-        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")};
-    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")};
+        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")} << false;
+    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")} << false;
     QTest::newRow("a _create writes the user's file in the user's folder, named as the temp folder")
-        << QStringList{QStringLiteral("create|{user} ### written by a stored record")};
+        << QStringList{QStringLiteral("create|{user} ### written by a stored record")} << true;
+    QTest::newRow("ffmpeg writes the user's file in the user's folder, named as the temp folder")
+        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << true;
 }
 
 // The saved queue the program restores holds job H1, whose records name the
@@ -167,6 +177,7 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
 void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 {
     QFETCH(QStringList, steps);
+    QFETCH(bool, tempIsUsersFolder);
     QTemporaryDir &dir = folder();
     UserFiles files;
     QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
@@ -181,7 +192,8 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
         const QString kind = steps.at(i).section(QLatin1Char('|'), 0, 0);
         QString call = steps.at(i).section(QLatin1Char('|'), 1);
         call.replace(QStringLiteral("{user}"), quoted(user)).replace(QStringLiteral("{clip}"), quoted(clip));
-        texts << hostileRecord(kind, i + 1, call, userFolder, kind == QLatin1String("cleanUp") ? QString() : user)
+        texts << hostileRecord(kind, i + 1, call, tempIsUsersFolder ? userFolder : files.jobTemp, userFolder,
+                               kind == QLatin1String("cleanUp") ? QString() : user)
                      .toString();
     }
     QVERIFY(files.writeList(texts));
@@ -191,10 +203,11 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(readFile(user), usersBytes);
     QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
-    // The job fails, and says which file it left alone.
+    // The job fails, and says which file (or folder) it left alone.
     QVERIFY2(run.exitCode != 0, run.console.constData());
     QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
-    QVERIFY2(run.console.contains(QDir::toNativeSeparators(user).toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains(QDir::toNativeSeparators(tempIsUsersFolder ? userFolder : user).toUtf8()),
+             run.console.constData());
     QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
     // The program's own job is not held up by it.
     const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
@@ -274,8 +287,9 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
     const QString &clip = files.clip;
     const QByteArray &usersBytes = files.usersBytes;
 
-    Job running = hostileRecord(QStringLiteral("muxing"), 1, QStringLiteral("mkvmerge -o ") + quoted(user) + QLatin1Char(' ') + quoted(clip),
-                                userFolder, user);
+    Job running = hostileRecord(QStringLiteral("muxing"), 1,
+                                QStringLiteral("mkvmerge -o ") + quoted(user) + QLatin1Char(' ') + quoted(clip),
+                                files.jobTemp, userFolder, user);
     running.setState(STARTED);
     const Platform::FileIdentity identity = Platform::fileIdentity(user);
     QVERIFY(identity.exists);

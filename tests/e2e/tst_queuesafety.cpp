@@ -127,6 +127,16 @@ QStringList filesIn(const QString &folder, const QString &pattern)
     return files;
 }
 
+// The files of the jobs in the temporary folder: each job has a folder of
+// its own there.
+QStringList jobFilesIn(const QString &temp, const QString &pattern)
+{
+    QStringList files;
+    for (const QString &job : QDir(temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs))
+        files << filesIn(QDir(temp).filePath(job), pattern);
+    return files;
+}
+
 // The program's tools at work, held where the test found them: stopped with
 // SIGSTOP, so a running encode can't end while the test acts on the program.
 class HeldTools
@@ -385,7 +395,7 @@ bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
     // the list stays as it is.
     if (!encode.hold(vidrax.processId()))
         return false;
-    const QStringList begun = filesIn(m_temp, QStringLiteral("*.264"));
+    const QStringList begun = jobFilesIn(m_temp, QStringLiteral("*.264"));
     if (begun.isEmpty() || !encode.holds(begun.first()) || !runningAndWriting(m_autosave, QStringLiteral(".264")))
         return false;
     // A killed program can take away after a restart only what its list
@@ -505,14 +515,11 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
             parents << Job::parentIdOf(id);
     }
     QCOMPARE(parents.size(), 2);
-    const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
+    const QStringList partial = jobFilesIn(m_temp, QStringLiteral("*.264"));
     QVERIFY(!partial.isEmpty());
-    // Nothing written reached the output folder: the names of the two queued
-    // jobs are held by empty files, which the next run takes on.
-    const QStringList held = filesIn(m_out, QStringLiteral("*"));
-    QCOMPARE(held.size(), 2);
-    for (const QString &file : held)
-        QCOMPARE(QFileInfo(file).size(), 0);
+    // Nothing reached the output folder: no empty file stands there for the
+    // names of the two queued jobs.
+    QCOMPARE(filesIn(m_out, QStringLiteral("*")), QStringList());
 
     // The program started again shows both jobs, the interrupted one
     // waiting, and what its encoder had written is gone.
@@ -524,7 +531,7 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     again.signal(SIGTERM);
     QVERIFY(again.waitForEnd(TestTimeouts::ms(20000)));
-    // Its jobs never ran: the names they held are free again.
+    // Its jobs never ran: nothing stands for them in the output folder.
     QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
     const QMap<QString, QString> restored = statesInList(m_autosave);
     QCOMPARE(restored.keys(), saved.keys());
@@ -545,7 +552,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     HeldTools encode;
     QVERIFY2(holdEncode(vidrax, encode), vidrax.console().constData());
-    const QStringList partial = filesIn(m_temp, QStringLiteral("*.264"));
+    const QStringList partial = jobFilesIn(m_temp, QStringLiteral("*.264"));
     QVERIFY(!partial.isEmpty());
     // As a session ends the program: its tools are stopped and reaped first,
     // what the encoder wrote goes, and the job is kept to run again.
@@ -725,9 +732,11 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     // only in its folders: its signs are left in the temporary folder.
     const QString tools = folder().filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
-    const QByteArray begun = QFile::encodeName(m_temp + QStringLiteral("/encode.begun"));
-    const QByteArray written = QFile::encodeName(m_temp + QStringLiteral("/encode.written"));
-    const QByteArray pidFile = QFile::encodeName(m_temp + QStringLiteral("/encode.pid"));
+    // In the job's own folder, beside its output.
+    const auto sign = [this](const QString &name) {
+        const QStringList found = jobFilesIn(m_temp, name);
+        return found.isEmpty() ? QString() : found.first();
+    };
     const QByteArray go = QFile::encodeName(folder().filePath(QStringLiteral("encode.go")));
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = tools + QStringLiteral("/x264");
@@ -740,11 +749,12 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
                                            "    [ \"$previous\" = --stats ] && out=$word\n"
                                            "    previous=$word\n"
                                            "  done\n"
-                                           "  echo $$ > '" + pidFile + "'\n"
-                                           "  : > '" + begun + "'\n"
+                                           "  signs=$(dirname \"$out\")\n"
+                                           "  echo $$ > \"$signs/encode.pid\"\n"
+                                           "  : > \"$signs/encode.begun\"\n"
                                            "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
                                            "  printf 'half an encode' > \"$out\"\n"
-                                           "  : > '" + written + "'\n"
+                                           "  : > \"$signs/encode.written\"\n"
                                            "  while :; do sleep 1; done ;;\n"
                                            "esac\n"
                                            "exec '" + real + "' \"$@\"\n"));
@@ -753,7 +763,8 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     Vidrax vidrax(folder().path());
     vidrax.putFirstOnPath(tools);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
-    QVERIFY2(QTest::qWaitFor([&begun] { return QFileInfo::exists(QFile::decodeName(begun)); }, TestTimeouts::ms(120000)),
+    QVERIFY2(QTest::qWaitFor([&sign] { return !sign(QStringLiteral("encode.begun")).isEmpty(); },
+                             TestTimeouts::ms(120000)),
              vidrax.console().constData());
     // Held where the encoder has begun and the program has not looked. Its
     // tools started once the list on disk held the step's sealed claim of
@@ -761,15 +772,15 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     QVERIFY(vidrax.stop());
     QVERIFY2(readFile(m_autosave).contains(".stats\",\"seal\":\""), readFile(m_autosave).constData());
     QVERIFY(ProgramRun::writeFile(QFile::decodeName(go), ""));
-    QVERIFY(QTest::qWaitFor([&written] { return QFileInfo::exists(QFile::decodeName(written)); },
+    QVERIFY(QTest::qWaitFor([&sign] { return !sign(QStringLiteral("encode.written")).isEmpty(); },
                             TestTimeouts::ms(10000)));
     vidrax.signal(SIGKILL);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(10000)));
-    const qint64 encoder = readFile(QFile::decodeName(pidFile)).trimmed().toLongLong();
+    const qint64 encoder = readFile(sign(QStringLiteral("encode.pid"))).trimmed().toLongLong();
     QVERIFY(encoder > 0);
     ::kill(pid_t(encoder), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
-    const QStringList partial = filesIn(m_temp, QStringLiteral("*.stats"));
+    const QStringList partial = jobFilesIn(m_temp, QStringLiteral("*.stats"));
     QCOMPARE(partial.size(), 1);
     QCOMPARE(readFile(partial.first()), QByteArray("half an encode"));
     QVERIFY(QFile::remove(wrapper));

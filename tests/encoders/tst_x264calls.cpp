@@ -15,6 +15,7 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -88,6 +89,8 @@ X264Run runX264(const QStringList &call, const QString &input)
     }
     ToolProcess tool;
     tool.setCommand(program, call.mid(1));
+    // Its output and statistics go into the test's folders.
+    tool.setWriteConfinement({QDir::tempPath()}, {});
     tool.setFeedsInput(true);
     tool.setCollectOutput(true);
     QSignalSpy finished(&tool, &ToolProcess::finished);

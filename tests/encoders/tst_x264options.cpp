@@ -1145,6 +1145,8 @@ void TestX264Options::realX264AcceptsTheOptions()
 
     ToolProcess x264;
     x264.setCommand("x264", args);
+    // It writes its output, statistics and time codes into the test's folder.
+    x264.setWriteConfinement({work.path()}, {});
     x264.setCollectOutput(true);
     QSignalSpy finished(&x264, &ToolProcess::finished);
     QVERIFY(x264.start());

@@ -17,6 +17,14 @@ constexpr const char *argvLogVariable = "VIDRAX_FAKE_ARGV_LOG";
 // path of that log under logKey.
 constexpr const char *journalVariable = "VIDRAX_FAKE_JOURNAL_FD";
 constexpr const char *logKey = "log";
+// A line "note <milliseconds since the epoch> <text>" in the journal: a mark
+// left by a fake (its "note" directive) or by a wrapper script of a test, which
+// writes it to the journal's descriptor.
+constexpr const char *notePrefix = "note ";
+// What a fake read on its standard input that could not go to the file it
+// was to keep it in (base64), with that file.
+constexpr const char *keptKey = "kept";
+constexpr const char *keptBytesKey = "bytes";
 // A spawned child's pid that could not go to its pid file, with that file.
 constexpr const char *pidFileKey = "pidFile";
 constexpr const char *pidKey = "pid";

@@ -30,6 +30,12 @@
 //                             directory) and give it <size> bytes (sparse, zero;
 //                             suffix K, M or G for binary multiples). The path is
 //                             everything between the keyword and the last blank.
+//   note <text>               appends "note <milliseconds since the epoch> <text>" to
+//                             the journal of the test process (see
+//                             FakeToolProtocol.h): a mark a confined fake can
+//                             leave, since it writes no file
+//   truncate <path> <size>    shorten (or lengthen) <path> to <size> bytes by its
+//                             name (truncate(2)), without opening it
 //   stdin [<path>]            read stdin to its end, count the bytes and keep
 //                             them in <path> if given
 //   text <path> <text>        create or truncate <path> and write <text> into it
@@ -94,7 +100,7 @@ using Bytes = std::string;
 
 struct Directive
 {
-    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore, Busy, Spawn };
+    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Truncate, Note, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore, Busy, Spawn };
     Kind kind = Out;
     Bytes text; // text to print or path to write
     Bytes content; // what "text" writes
@@ -298,14 +304,18 @@ bool parseDirective(const Bytes &line, Directive *d, Bytes *error)
         }
         return true;
     }
-    if (keyword == "write") {
-        d->kind = Directive::Write;
+    if (keyword == "write" || keyword == "truncate") {
+        d->kind = keyword == "write" ? Directive::Write : Directive::Truncate;
         const size_t last = argument.find_last_of(' ');
         if (last == Bytes::npos || !parseNumber(argument.substr(last + 1), true, &d->number)) {
-            *error = "write needs a path and a size";
+            *error = keyword + " needs a path and a size";
             return false;
         }
         return unescape(trimmed(argument.substr(0, last)), &d->text, error);
+    }
+    if (keyword == "note") {
+        d->kind = Directive::Note;
+        return unescape(argument, &d->text, error);
     }
     if (keyword == "spawn") {
         d->kind = Directive::Spawn;
@@ -477,6 +487,12 @@ public:
                 if (!writeSized(expand(d.text), d.number))
                     return FakeToolProtocol::ioErrorExitCode;
                 break;
+            case Directive::Truncate:
+                if (::truncate(expand(d.text).c_str(), off_t(d.number)) != 0) {
+                    complain("cannot truncate " + expand(d.text) + ": " + std::strerror(errno));
+                    return FakeToolProtocol::ioErrorExitCode;
+                }
+                break;
             case Directive::Stdin:
                 if (!readStdin(expand(d.text)))
                     return FakeToolProtocol::ioErrorExitCode;
@@ -504,6 +520,10 @@ public:
                 break;
             case Directive::Spawn:
                 if (!spawn(expand(d.text)))
+                    return FakeToolProtocol::ioErrorExitCode;
+                break;
+            case Directive::Note:
+                if (!note(expand(d.text)))
                     return FakeToolProtocol::ioErrorExitCode;
                 break;
             }
@@ -615,23 +635,51 @@ private:
     bool readStdin(const Bytes &keepPath)
     {
         int fd = -1;
+        // Confined to a job's folders, the fake keeps what it read in the
+        // journal, under the path it could not write.
+        const Bytes journal = environment(FakeToolProtocol::journalVariable);
+        bool journaled = false;
         if (!keepPath.empty()) {
             fd = ::open(keepPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) {
+            journaled = fd < 0 && (errno == EACCES || errno == EPERM) && !journal.empty();
+            if (fd < 0 && !journaled) {
                 complain("cannot write " + keepPath + ": " + std::strerror(errno));
                 return false;
             }
         }
         m_stdinBytes = 0;
-        const bool ok = drain(STDIN_FILENO, [this, fd](const char *data, size_t size) {
+        QByteArray kept;
+        const bool ok = drain(STDIN_FILENO, [this, fd, journaled, &kept](const char *data, size_t size) {
             m_stdinBytes += (long long)size;
+            if (journaled)
+                kept.append(data, int(size));
             return fd < 0 || writeAll(fd, data, size);
         });
         if (fd >= 0)
             ::close(fd);
+        if (journaled) {
+            const QJsonObject entry{{QString::fromLatin1(FakeToolProtocol::keptKey), QFile::decodeName(keepPath.c_str())},
+                                    {QString::fromLatin1(FakeToolProtocol::keptBytesKey),
+                                     QString::fromLatin1(kept.toBase64())}};
+            const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+            writeAll(std::atoi(journal.c_str()), Bytes(line.constData(), size_t(line.size())));
+        }
         if (!ok)
             complain("stdin could not be read or kept");
         return ok;
+    }
+
+    static bool note(const Bytes &text)
+    {
+        const Bytes journal = environment(FakeToolProtocol::journalVariable);
+        if (journal.empty()) {
+            complain("no journal to note in");
+            return false;
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const long long ms = (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+        return writeAll(std::atoi(journal.c_str()), Bytes(FakeToolProtocol::notePrefix) + std::to_string(ms) + " " + text + "\n");
     }
 
     static Bytes garbage(long long size)

@@ -21,8 +21,7 @@ struct RecordingPlayer {
 
     QString received() const
     {
-        QFile file(folder.filePath(QStringLiteral("stdin.txt")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        return QString::fromLocal8Bit(FakeTool::keptStdin(folder.filePath(QStringLiteral("stdin.txt"))));
     }
 };
 

@@ -215,9 +215,10 @@ void TestOverwriteQuestion::secondJobOntoAQueuedOutput()
     const QString output = QDir(m_out).filePath(QStringLiteral("clip.mkv"));
     MessageRecorder messages;
     QCOMPARE(queue(*window, output), QStringList{output});
-    // A free name is queued without a question, and held on disk at once.
+    // A free name is queued without a question, and held at once: by the
+    // program, not by a file in the output folder.
     QCOMPARE(presenter.count(RecordingPresenter::Kind::Question), 0);
-    QVERIFY(QFileInfo(output).isFile());
+    QVERIFY(!QFileInfo::exists(output));
 
     const QStringList before = outputsOfJobs(*window->jobManager());
     window->mainTabModel()->setValue(QStringLiteral("output"), output);

@@ -381,7 +381,13 @@ void TestWindowRefusals::subtitleAddedForTheQueueStaysOutOfTheOutputFolder()
     QVERIFY(extract);
     QSignalSpy unlocked(window->mainTab(), &VdxMainTab::finishedAnalyzing);
     QTest::mouseClick(extract, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!subtitleFilesIn(output).isEmpty(), TestTimeouts::ms(60000));
+    // Its file stands, empty, from the extraction's start: it is the
+    // extraction's once written.
+    const auto written = [&output] {
+        const QStringList files = subtitleFilesIn(output);
+        return !files.isEmpty() && QFileInfo(QDir(output).filePath(files.first())).size() > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written(), TestTimeouts::ms(60000));
     const QStringList kept = subtitleFilesIn(output);
 
     QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);

@@ -17,6 +17,7 @@
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
@@ -48,13 +49,18 @@ QString record(const QString &parentId, const QString &outputFolder, int number)
                                             QStringLiteral("-i"), QStringLiteral("testsrc=size=96x64:rate=25"),
                                             QStringLiteral("-t"), QStringLiteral("1.2"), QStringLiteral("-c:v"),
                                             QStringLiteral("mpeg4"), output});
+    // A temporary folder of its own, as the program makes one for each job.
+    QString problem;
+    QString temp = JobFolders::makeJobFolder(JobFolders::configuredTempPath(), &problem);
+    if (temp.isEmpty())
+        temp = JobFolders::makeJobFolder(QDir::tempPath(), &problem);
     Job job;
     job.setId(parentId + QStringLiteral("_01_video"));
     job.setProgress(QStringLiteral("0"));
     job.setLength(QStringLiteral("30/25"));
     job.setState(WAITING);
     job.setCall(call);
-    job.setTempPath(outputFolder);
+    job.setTempPath(temp);
     job.setOutputFolder(outputFolder);
     job.setOutput(output);
     job.setSubJobOutput(output);

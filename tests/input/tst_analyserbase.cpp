@@ -311,7 +311,7 @@ void TestAnalyserBase::stopKillsToolAndIgnoresItsEnd()
     analyser.start(QStringLiteral("x"));
     const qint64 pid = analyser.processId();
     QVERIFY(pid > 0);
-    QTRY_VERIFY(!analyser.analysedOut.isEmpty() || QFile::exists(tool.argvLogPath()));
+    QTRY_VERIFY(!analyser.analysedOut.isEmpty() || !tool.invocations().isEmpty());
     analyser.stop();
     // stop() does not wait: the tool is killed and reaped from the event loop.
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), TestTimeouts::ms(5000));

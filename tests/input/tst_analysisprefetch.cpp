@@ -68,9 +68,12 @@ bool allToolsReaped()
 
 // A scenario section that marks its start and end in files of the folder
 // (their times tell when the fake ran) around a pause.
+// The fakes run as analysers do, writing no file: their marks are notes in
+// the journal, named after a folder of the test's so that no other test
+// function's marks count.
 QString timedSection(const QTemporaryDir &marks, const QString &name, int pauseMs)
 {
-    return QStringLiteral("text %1 x\npause %2\ntext %3 x\n")
+    return QStringLiteral("note %1\npause %2\nnote %3\n")
         .arg(marks.filePath(name + QStringLiteral(".started")))
         .arg(pauseMs)
         .arg(marks.filePath(name + QStringLiteral(".ended")));
@@ -78,8 +81,11 @@ QString timedSection(const QTemporaryDir &marks, const QString &name, int pauseM
 
 QDateTime markTime(const QTemporaryDir &marks, const QString &name)
 {
-    const QFileInfo mark(marks.filePath(name));
-    return mark.exists() ? mark.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+    for (const FakeTool::Note &note : FakeTool::notes()) {
+        if (note.text == marks.filePath(name))
+            return QDateTime::fromMSecsSinceEpoch(note.atMs);
+    }
+    return QDateTime();
 }
 
 // mplayer's identification of the mp4 clip as far as the collector reads it
@@ -98,17 +104,18 @@ int fullReports(const FakeTool &mediainfo)
     return count;
 }
 
-// Wrappers in folder that log each start ("<name> <arguments>") to
-// starts.log and then become the real tool, so every real start is counted;
-// the tool table maps the collector's tool names to them.
+// Wrappers in folder that note each start ("<folder> <name> <arguments>") in
+// the journal (an analyser writes no file) and then become the real tool, so
+// every real start is counted; the tool table maps the collector's tool
+// names to them.
 QHash<QString, QString> loggingWrappers(const QTemporaryDir &folder)
 {
     QHash<QString, QString> table;
-    const QString log = folder.filePath(QStringLiteral("starts.log"));
+    const QByteArray journal = QByteArray::number(FakeTool::journalDescriptor());
     for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
-        const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf '%s\\n' \"" + name
-                                  + " $*\" >> '" + log.toLocal8Bit() + "'\nexec '" + tool(name).toLocal8Bit()
-                                  + "' \"$@\"\n";
+        const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
+                                  + folder.path().toLocal8Bit() + " " + name + " '\"$*\" >&" + journal + "\nexec '"
+                                  + tool(name).toLocal8Bit() + "' \"$@\"\n";
         const QString path = writeFile(folder, QLatin1String(name), script);
         if (path.isEmpty() || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return {};
@@ -122,10 +129,13 @@ QHash<QString, QString> loggingWrappers(const QTemporaryDir &folder)
 // The starts the wrappers logged, one "<name> <arguments>" per entry.
 QStringList loggedStarts(const QTemporaryDir &folder)
 {
-    QFile starts(folder.filePath(QStringLiteral("starts.log")));
-    if (!starts.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(starts.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList starts;
+    const QString tag = folder.path() + QLatin1Char(' ');
+    for (const FakeTool::Note &note : FakeTool::notes()) {
+        if (note.text.startsWith(tag))
+            starts << note.text.mid(tag.size());
+    }
+    return starts;
 }
 
 // The ERROR reports holding part: one failed tool gives exactly one.
@@ -258,7 +268,7 @@ void TestAnalysisPrefetch::matroskaAudioRunsStartWithMkvmergesListFakeTool()
         "out [mkv] Track ID 2: audio (A_AAC), -aid 0, -alang eng\nout ID_AUDIO_ID=1\n"
         "out [mkv] Track ID 3: audio (A_AC3), -aid 1, -alang ger\nout ID_LENGTH=2.00\n");
     FakeTool mplayer(QStringLiteral("mplayer"),
-                     QStringLiteral("[match -aid]\ntext %1 x\nout ID_AUDIO_NCH=2\n[default]\n")
+                     QStringLiteral("[match -aid]\nnote %1\nout ID_AUDIO_NCH=2\n[default]\n")
                              .arg(marks.filePath(QStringLiteral("aid.started")))
                          + timedSection(marks, QStringLiteral("mplayer"), pauseMs) + identification);
     VERIFY_FAKE_TOOL(mplayer);

@@ -246,12 +246,14 @@ private slots:
                                     + dir.filePath("x_new_3.ac3"),
                                 "J_03_rename " + dir.filePath("J_05.ac3") + " -> "
                                     + dir.filePath("x_new_4.ac3")}));
-        // The names are held on disk for job J until it ends; then a new job
-        // starts with no names reserved.
-        for (const char *name : {"x_new_2.ac3", "x_new_3.ac3", "x_new_4.ac3"})
-            QVERIFY(OutputReservations::isPlaceholder(dir.filePath(name)));
+        // The names are held for job J until it ends, with nothing on disk;
+        // then a new job starts with no names reserved.
+        for (const char *name : {"x_new_2.ac3", "x_new_3.ac3", "x_new_4.ac3"}) {
+            QVERIFY(OutputReservations::isReservedFor(dir.filePath(name), {dir.filePath("x.ac3")}));
+            QVERIFY(!QFileInfo::exists(dir.filePath(name)));
+        }
         OutputReservations::releaseJob(dir.filePath("x.ac3"));
-        QVERIFY(!QFileInfo::exists(dir.filePath("x_new_2.ac3")));
+        QVERIFY(!OutputReservations::isReservedFor(dir.filePath("x_new_2.ac3"), {dir.filePath("x.ac3")}));
         creator.createJob({}, misc, QString(), QString(), "K", QString());
         creator.renameToOutputName(dir.filePath("J_05.ac3"), dir.path() + "/", "K");
         QCOMPARE(jobs.jobs.last(), "K_04_rename " + dir.filePath("J_05.ac3") + " -> " + dir.filePath("x_new_2.ac3"));

@@ -107,8 +107,12 @@ void TestFailedJobOutputs::fakeFailedStepLeavesNoOutput()
     QCOMPARE(run.lastState(QStringLiteral("P_01_muxing")), CRASHED);
     QCOMPARE(tool.invocations().size(), 1);
     QCOMPARE(QFileInfo::exists(folders.result), remains);
+    // What the tool wrote went, said as the result it was to become, and so
+    // did the working folder it was written in.
     if (!remains)
         QCOMPARE(messages.texts(LOG).filter(QStringLiteral("Removed %1").arg(folders.result)).size(), 1);
+    QCOMPARE(QDir(folders.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             remains ? QStringList{QStringLiteral("P.mkv")} : QStringList());
 }
 
 void TestFailedJobOutputs::fakeFailedJobTakesItsTemporaryFiles_data()
@@ -200,11 +204,14 @@ void TestFailedJobOutputs::fakeStoppedStepLeavesNoOutputAndResumes()
     addStep(run, QStringLiteral("video"), folders.video, folders.result);
     addStep(run, QStringLiteral("muxing"), folders.result, folders.result);
     run.startOnly();
-    QTRY_VERIFY_WITH_TIMEOUT(tool.invocations().size() == 2 && QFileInfo::exists(folders.result),
+    // The result is written under a name of its own until the step ends.
+    QTRY_VERIFY_WITH_TIMEOUT(tool.invocations().size() == 2 && QFileInfo::exists(workingFileOf(folders.result)),
                              TestTimeouts::ms(20000));
+    QVERIFY(!QFileInfo::exists(folders.result));
 
     run.handler.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folders.result), TestTimeouts::ms(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(workingFileOf(folders.result).isEmpty(), TestTimeouts::ms(20000));
+    QVERIFY(!QFileInfo::exists(folders.result));
     QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), STOPPED);
     QVERIFY(QFileInfo::exists(folders.video));
     QCOMPARE(run.finished.count(), 0);
@@ -231,7 +238,8 @@ void TestFailedJobOutputs::fakeToolSlowToStopLeavesTheNextRunsResult()
     addStep(run, QStringLiteral("video"), folders.video, folders.result);
     addStep(run, QStringLiteral("muxing"), folders.result, folders.result);
     run.startOnly();
-    QTRY_VERIFY_WITH_TIMEOUT(tool.invocations().size() == 2 && QFileInfo(folders.result).size() == 30 * 1024,
+    QTRY_VERIFY_WITH_TIMEOUT(tool.invocations().size() == 2
+                                 && QFileInfo(workingFileOf(folders.result)).size() == 30 * 1024,
                              TestTimeouts::ms(20000));
 
     run.handler.stop();

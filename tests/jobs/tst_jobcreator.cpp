@@ -307,9 +307,10 @@ private slots:
         const QStringList muxed{"01_video", "02_create", "03_muxing", "04_cleanUp", "05_cleanUp"};
         QTest::newRow("plain") << QStringList{} << muxed << "/work/temp" << "/out";
         QTest::newRow("optimised: nothing to merge") << QStringList{"optimize"} << muxed << "/work/temp" << "/out";
+        // Kept, the intermediate files stay in the job's own folder.
         QTest::newRow("keep intermediate files") << QStringList{"keep"}
                                                  << QStringList{"01_video", "02_create", "03_muxing"}
-                                                 << "/out" << "/out";
+                                                 << "/work/temp" << "/out";
         QTest::newRow("no muxing") << QStringList{"noMux"} << QStringList{"01_video"} << "/work/temp" << "/out";
         QTest::newRow("no muxing, no thumbnail") << QStringList{"noMux", "thumbs"} << QStringList{"01_video"}
                                                  << "/work/temp" << "/out";

@@ -1,6 +1,7 @@
-// Output names held on disk from the moment a job is queued with them: how a
-// name is taken, what the job's own sub-jobs make of the empty file that
-// holds it, and that nothing empty is left once the job is done with it.
+// Output names held by the program from the moment a job is queued with
+// them, with nothing on disk: how a name is taken, that the job's own
+// sub-jobs write it, that the job's result stands there only once its step
+// has ended, and that a job done with a name lets it go.
 
 #include "ParentJobRun.h"
 
@@ -36,8 +37,8 @@ private slots:
     void cleanup();
     void reserveTakesTheFirstFreeName_data();
     void reserveTakesTheFirstFreeName();
-    void releaseRemovesOnlyWhatNothingWrote();
-    void listOfAKilledRunTakesOnlyItsEmptyFiles();
+    void releaseFreesTheNamesOfTheJob();
+    void listOfAnEarlierVersionLosesItsEmptyFiles();
     void renameOntoTheHeldName_data();
     void renameOntoTheHeldName();
     void muxerOutputHeldForTheJobStays();
@@ -63,7 +64,6 @@ void TestOutputReservations::cleanupTestCase()
 void TestOutputReservations::cleanup()
 {
     OutputReservations::releaseAll();
-    OutputReservations::keepListIn(QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -106,14 +106,13 @@ void TestOutputReservations::reserveTakesTheFirstFreeName()
     const QString reserved = OutputReservations::reserve(folder.filePath(wanted), QString(), taken);
     if (expected.isEmpty()) {
         QCOMPARE(reserved, folder.filePath(wanted));
-        QVERIFY(!QFileInfo::exists(reserved));
-        QVERIFY(!OutputReservations::isPlaceholder(reserved));
+        QVERIFY(!OutputReservations::isReservedFor(reserved, {reserved}));
         return;
     }
     QCOMPARE(reserved, folder.filePath(expected));
-    QVERIFY(QFileInfo(reserved).isFile());
-    QCOMPARE(QFileInfo(reserved).size(), 0);
-    QVERIFY(OutputReservations::isPlaceholder(reserved));
+    // Held by the program only: nothing stands in the folder for it.
+    QVERIFY(!QFileInfo::exists(reserved) && !QFileInfo(reserved).isSymLink());
+    QVERIFY(OutputReservations::isReservedFor(reserved, {reserved}));
     // What was there is as it was.
     for (const QString &file : files) {
         const QStringList parts = file.split(QStringLiteral("->"));
@@ -127,7 +126,7 @@ void TestOutputReservations::reserveTakesTheFirstFreeName()
              withNewBeforeExtension(reserved));
 }
 
-void TestOutputReservations::releaseRemovesOnlyWhatNothingWrote()
+void TestOutputReservations::releaseFreesTheNamesOfTheJob()
 {
     QTemporaryDir dir;
     QDir folder(dir.path());
@@ -137,25 +136,30 @@ void TestOutputReservations::releaseRemovesOnlyWhatNothingWrote()
     QCOMPARE(OutputReservations::reserve(job), job);
     QCOMPARE(OutputReservations::reserve(audio, job), audio);
     QCOMPARE(OutputReservations::reserve(other), other);
+    QVERIFY(OutputReservations::isReservedFor(audio, {job}));
+    QVERIFY(!OutputReservations::isReservedFor(other, {job}));
+    // Another job's name is never this one's.
+    QVERIFY(!OutputReservations::holdAgain(other, job));
     // The job wrote its video; its audio never came.
     QVERIFY(writeFile(job, "result"));
-    QVERIFY(!OutputReservations::isPlaceholder(job));
 
     OutputReservations::releaseJob(job);
     QCOMPARE(readFile(job), QByteArray("result"));
     QVERIFY(!QFileInfo::exists(audio));
+    QVERIFY(!OutputReservations::isReservedFor(audio, {job}));
+    // Free again: another job may take it.
+    QCOMPARE(OutputReservations::reserve(audio), audio);
     // Another job's name stays held.
-    QVERIFY(OutputReservations::isPlaceholder(other));
-    OutputReservations::release(other);
-    QVERIFY(!QFileInfo::exists(other));
+    QVERIFY(OutputReservations::isReservedFor(other, {other}));
+    OutputReservations::releaseAll();
     QVERIFY(OutputReservations::isEmpty());
 }
 
-// A run killed while it held names left its list in the settings folder. The
-// next run takes on the names still held by the empty file it made; a listed
-// file written since, one the list gives another time, and a link are not
-// its own, and stay whatever the list says.
-void TestOutputReservations::listOfAKilledRunTakesOnlyItsEmptyFiles()
+// An earlier version held names with empty files and listed them in the
+// settings folder. The files still as it made them go; a listed file written
+// since, one the list gives another time, and a link stay whatever the list
+// says, and the list goes.
+void TestOutputReservations::listOfAnEarlierVersionLosesItsEmptyFiles()
 {
     QTemporaryDir dir;
     QDir folder(dir.path());
@@ -178,21 +182,13 @@ void TestOutputReservations::listOfAKilledRunTakesOnlyItsEmptyFiles()
     const QString list = folder.filePath(QStringLiteral("held.json"));
     QVERIFY(writeFile(list, QJsonDocument(entries).toJson()));
 
-    OutputReservations::keepListIn(list);
-    QVERIFY(OutputReservations::isPlaceholder(held));
-    for (const QString &path : {written, otherTime, link})
-        QVERIFY2(!OutputReservations::isPlaceholder(path), qPrintable(path));
-    // The name taken on is held: another job gets the next one.
-    QCOMPARE(OutputReservations::reserve(held), withNewBeforeExtension(held));
-
-    OutputReservations::releaseJob(held);
+    OutputReservations::removeFilesListedIn(list);
     QVERIFY(!QFileInfo::exists(held));
     QCOMPARE(readFile(written), QByteArray("result"));
     QVERIFY(QFileInfo::exists(otherTime));
     QVERIFY(QFileInfo(link).isSymLink());
-    // Nothing is held any more: the list goes too.
-    OutputReservations::releaseAll();
     QVERIFY(!QFileInfo::exists(list));
+    QVERIFY(OutputReservations::isEmpty());
 }
 
 void TestOutputReservations::renameOntoTheHeldName_data()
@@ -222,7 +218,6 @@ void TestOutputReservations::renameOntoTheHeldName()
     QCOMPARE(readFile(held), QByteArray("stream"));
     QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("film.ac3")});
     QVERIFY(!messages.contains(MessageRecorder::AnyType, QStringLiteral("already exist")));
-    QVERIFY(!OutputReservations::isPlaceholder(held));
 }
 
 void TestOutputReservations::muxerOutputHeldForTheJobStays()
@@ -247,8 +242,7 @@ void TestOutputReservations::queueEndsTheHold_data()
     QTest::newRow("job removed from the queue") << "removed" << false;
 }
 
-// Whichever way a job leaves, an empty file that held its name goes with it;
-// its result stays.
+// Whichever way a job leaves, its name goes with it; its result stays.
 void TestOutputReservations::queueEndsTheHold()
 {
     QFETCH(QString, how);
@@ -256,7 +250,8 @@ void TestOutputReservations::queueEndsTheHold()
     REQUIRE_TOOLS("ffmpeg");
     QTemporaryDir dir;
     const QString output = OutputReservations::reserve(QDir(dir.path()).filePath(QStringLiteral("J.avi")));
-    QVERIFY(OutputReservations::isPlaceholder(output));
+    QVERIFY(OutputReservations::isReservedFor(output, {output}));
+    QVERIFY(!QFileInfo::exists(output));
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     manager.setToolPaths({{QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))}});
     Job job(quickJob(QStringLiteral("J"), output));
@@ -279,9 +274,11 @@ void TestOutputReservations::queueEndsTheHold()
     QVERIFY(OutputReservations::isEmpty());
 }
 
-// Stopped while ffmpeg writes into the name held for the job, the job takes
-// away what it wrote there: neither a part of a result nor the empty file
-// that held the name stays.
+// While ffmpeg writes the job's result, it writes it under a name of the
+// program's own, in a working folder of its own beside the name held (made
+// fresh, open to nobody else): nothing stands at the name until the step has
+// ended. Stopped then, the job takes away what it wrote, and its working
+// folder.
 void TestOutputReservations::stoppedWhileWritingLeavesNothingAtTheHeldName()
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
@@ -290,7 +287,6 @@ void TestOutputReservations::stoppedWhileWritingLeavesNothingAtTheHeldName()
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(temp));
     const QString held = OutputReservations::reserve(dir.filePath(QStringLiteral("P.mkv")));
-    QVERIFY(OutputReservations::isPlaceholder(held));
     ParentJobRun run(temp, dir.path(), {{QStringLiteral("ffmpeg"), ffmpeg}});
     // A source that runs until it is stopped, written out as it comes: the
     // step is seen writing, never racing its end.
@@ -303,13 +299,24 @@ void TestOutputReservations::stoppedWhileWritingLeavesNothingAtTheHeldName()
     job.setSubJobOutput(held);
     job.setOutput(held);
     run.startOnly();
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(held).size() > 0, TestTimeouts::ms(20000));
-    QVERIFY(!OutputReservations::isPlaceholder(held));
+    const auto working = [&dir] {
+        const QStringList folders =
+            QDir(dir.path()).entryList({QStringLiteral(".vidrax-work-*")}, QDir::Dirs | QDir::Hidden);
+        return folders.size() == 1 ? QDir(dir.path()).filePath(folders.first()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!working().isEmpty() && QFileInfo(working() + QStringLiteral("/P.mkv")).size() > 0,
+                             TestTimeouts::ms(20000));
+    QVERIFY(!QFileInfo::exists(held));
+    QCOMPARE(QFile::permissions(working()) & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup
+                                              | QFileDevice::WriteGroup),
+             QFileDevice::Permissions());
 
     run.handler.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(held), TestTimeouts::ms(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(working().isEmpty(), TestTimeouts::ms(20000));
     QCOMPARE(run.lastState(QStringLiteral("P_01_video")), STOPPED);
-    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("P*")}, QDir::Files).isEmpty());
+    QVERIFY(!QFileInfo::exists(held));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("temp")});
 }
 
 QTEST_GUILESS_MAIN(TestOutputReservations)

@@ -375,6 +375,8 @@ void TestParsers::liveTools()
     ToolProcess process;
     process.setCommand(path, arguments);
     process.setWorkingDirectory(folder.path());
+    // The tool writes its output into the test's folder.
+    process.setWriteConfinement({folder.path()}, {});
     process.setCollectRawOutput(true);
     connect(&process, &ToolProcess::linesRead, parser.get(), &ToolOutputParser::addLines);
     QSignalSpy finished(&process, &ToolProcess::finished);

@@ -51,6 +51,8 @@ Run runTool(Tool tool, const QString &program, const QStringList &arguments, con
     ToolProcess process;
     process.setCommand(program, arguments);
     process.setWorkingDirectory(folder.path());
+    // The tool writes its output into the test's folder.
+    process.setWriteConfinement({folder.path()}, {});
     QObject::connect(&process, &ToolProcess::linesRead, parser.get(), &ToolOutputParser::addLines);
     QSignalSpy finished(&process, &ToolProcess::finished);
     if (!process.start() || !finished.wait(TestTimeouts::ms(60000)))

@@ -7,6 +7,7 @@
 #include "core/CommandText.h"
 #include "core/process/ToolProcess.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QString>
 #include <QVector>
@@ -51,6 +52,12 @@ inline Result run(const QString &commandText, const QString &workingFolder = QSt
         process.setChain(commands);
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
+    // The tests' commands write into the tests' own folders, which lie in
+    // the system's temporary folder, or where they run.
+    QStringList writable{QDir::tempPath()};
+    if (!workingFolder.isEmpty())
+        writable << workingFolder;
+    process.setWriteConfinement(writable, {});
     process.setCollectOutput(true);
     QSignalSpy finished(&process, &ToolProcess::finished);
     if (!process.start())

@@ -19,7 +19,7 @@ namespace {
 // One journal per test process, open from its start so that every program
 // and tool it starts inherits it: an unlinked file, appended to by fakes
 // that may not write their own log.
-int journalDescriptor()
+int openJournal()
 {
     static const int fd = [] {
         char name[] = "/tmp/vidrax-fake-journal-XXXXXX";
@@ -34,11 +34,11 @@ int journalDescriptor()
     return fd;
 }
 
-[[maybe_unused]] const int journalAtStart = journalDescriptor();
+[[maybe_unused]] const int journalAtStart = openJournal();
 
 QByteArray journalText()
 {
-    const int fd = journalDescriptor();
+    const int fd = openJournal();
     QByteArray text;
     if (fd < 0)
         return text;
@@ -210,4 +210,38 @@ qint64 FakeTool::spawnedProcess(const QString &pidFile)
             pid = qint64(entry.value(QLatin1String(FakeToolProtocol::pidKey)).toDouble());
     }
     return pid;
+}
+
+QByteArray FakeTool::keptStdin(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    QByteArray kept;
+    for (const QByteArray &line : journalText().split('\n')) {
+        if (!line.contains(FakeToolProtocol::keptKey))
+            continue;
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QLatin1String(FakeToolProtocol::keptKey)).toString() == path)
+            kept = QByteArray::fromBase64(entry.value(QLatin1String(FakeToolProtocol::keptBytesKey)).toString().toLatin1());
+    }
+    return kept;
+}
+
+QVector<FakeTool::Note> FakeTool::notes()
+{
+    QVector<Note> notes;
+    for (const QByteArray &line : journalText().split('\n')) {
+        if (!line.startsWith(FakeToolProtocol::notePrefix))
+            continue;
+        const QByteArray rest = line.mid(int(qstrlen(FakeToolProtocol::notePrefix)));
+        const int blank = rest.indexOf(' ');
+        notes << Note{rest.left(blank).toLongLong(), QString::fromUtf8(blank < 0 ? QByteArray() : rest.mid(blank + 1))};
+    }
+    return notes;
+}
+
+int FakeTool::journalDescriptor()
+{
+    return openJournal();
 }

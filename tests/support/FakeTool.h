@@ -60,6 +60,20 @@ public:
     // The process id a scenario's "spawn <pidFile>" wrote; 0 until the
     // child has written it whole.
     static qint64 spawnedProcess(const QString &pidFile);
+    // What a scenario's "stdin <path>" kept: the file, or where the fake was
+    // confined elsewhere, what it put in the journal for it.
+    static QByteArray keptStdin(const QString &path);
+    // The notes in the journal ("note" directives, wrapper scripts), oldest
+    // first, with when each was made (milliseconds since the epoch).
+    struct Note
+    {
+        qint64 atMs = 0;
+        QString text;
+    };
+    static QVector<Note> notes();
+    // The descriptor of the journal, which a wrapper script of a test writes
+    // its notes to.
+    static int journalDescriptor();
 
     static constexpr int scenarioErrorExitCode = FakeToolProtocol::scenarioErrorExitCode;
     static constexpr int ioErrorExitCode = FakeToolProtocol::ioErrorExitCode;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QString>
@@ -31,6 +32,20 @@ inline int countOutsideRunSummary(const QByteArray &console, const QByteArray &t
 inline QString programPath()
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
+}
+
+// The environment that makes a program (and the tools it starts) meet a
+// kernel without Landlock: the stub library preloaded, its calls failing as
+// an old kernel's do. Empty when the stub is not there.
+inline QProcessEnvironment withoutLandlock()
+{
+    QProcessEnvironment environment;
+    const QString stub = qEnvironmentVariable("VIDRAX_LANDLOCK_STUB");
+    if (!QFileInfo(stub).isFile())
+        return environment;
+    environment.insert(QStringLiteral("LD_PRELOAD"), stub);
+    environment.insert(QStringLiteral("VIDRAX_LANDLOCK_STUB_ABI"), QStringLiteral("0"));
+    return environment;
 }
 
 // Offscreen, with its settings below <folder>/config and its home in folder.
@@ -97,12 +112,19 @@ inline bool endsWithin(QProcess &process, int limitMs, int *exitCode)
 // The program started in home (its settings in home/config) as
 // "Vidrax <options> -autoAdd addStart -- <inputs>", unattended, until it
 // closes itself (or the limit passes): what it printed and its exit code
-// (as endsWithin gives it). False when it did not start or end by itself.
+// (as endsWithin gives it), extra added to its environment. False when it
+// did not start or end by itself.
 inline bool runUnattended(const QString &home, const QStringList &inputs, QByteArray *console, int *exitCode,
-                          const QStringList &options = {}, int limitMs = 120000)
+                          const QStringList &options = {}, int limitMs = 120000,
+                          const QProcessEnvironment &extra = QProcessEnvironment())
 {
     QProcess process;
     prepare(process, home + QStringLiteral("/config"), home);
+    if (!extra.isEmpty()) {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(extra);
+        process.setProcessEnvironment(environment);
+    }
     process.start(programPath(), options
                                      + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
                                                    QStringLiteral("--")}

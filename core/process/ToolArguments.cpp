@@ -1,0 +1,890 @@
+#include "core/process/ToolArguments.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
+
+namespace ToolArguments {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ToolArguments", text);
+}
+
+// What an option takes.
+enum class Kind {
+    Flag,    // nothing
+    Value,   // a value that names no file
+    Input,   // a file the tool reads
+    Output,  // a file the tool writes
+    Filters, // a filter list: only the filters the program uses
+};
+
+using Options = QHash<QString, Kind>;
+
+Options options(std::initializer_list<const char *> names, Kind kind, Options into = {})
+{
+    for (const char *name : names)
+        into.insert(QString::fromLatin1(name), kind);
+    return into;
+}
+
+Options joined(std::initializer_list<Options> parts)
+{
+    Options all;
+    for (const Options &part : parts) {
+        for (auto it = part.cbegin(); it != part.cend(); ++it)
+            all.insert(it.key(), it.value());
+    }
+    return all;
+}
+
+struct Reader
+{
+    Reading reading;
+
+    void unknown(const QString &argument, const QString &why) { reading.unknown << argument + QStringLiteral(": ") + why; }
+    void notAnOption(const QString &argument, const QString &tool)
+    {
+        unknown(argument, tr("no option Vidrax gives %1").arg(tool));
+    }
+    void written(const QString &path)
+    {
+        if (!path.isEmpty() && path != QLatin1String("-") && !reading.written.contains(path))
+            reading.written << path;
+    }
+};
+
+bool isNumber(const QString &text)
+{
+    bool number = false;
+    text.toDouble(&number);
+    return number;
+}
+
+// A value of the options of one call ("<kind> of an option"): an output goes
+// to the files written.
+void take(Reader &reader, Kind kind, const QString &value)
+{
+    if (kind == Kind::Output)
+        reader.written(value);
+}
+
+// The option at i, looked up by name (the argument itself, or its part
+// before a stream specifier); where it takes a value, that is the next
+// argument, and i moves on to it. False where it is none of table's or its
+// value is missing, both said.
+bool readOption(Reader &reader, const QString &tool, const Options &table, const QStringList &arguments, int &i,
+                const QString &name, Kind *kind, QString *value)
+{
+    const QString &argument = arguments.at(i);
+    const auto found = table.constFind(name);
+    if (found == table.cend()) {
+        reader.notAnOption(argument, tool);
+        return false;
+    }
+    *kind = *found;
+    value->clear();
+    if (*found == Kind::Flag)
+        return true;
+    if (i + 1 >= arguments.size()) {
+        reader.unknown(argument, tr("its value is missing"));
+        return false;
+    }
+    *value = arguments.at(++i);
+    return true;
+}
+
+bool isOption(const QString &argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) && !isNumber(argument);
+}
+
+// --- tools with getopt-like options ------------------------------------------
+
+// How a tool takes what is not an option (its n-th plain argument).
+using Positional = std::function<void(Reader &reader, int n, const QString &argument)>;
+
+void readOptions(Reader &reader, const QString &tool, const QStringList &arguments, const Options &table,
+                 const Positional &positional, bool joinedValues = true)
+{
+    int plain = 0;
+    bool onlyPlain = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (onlyPlain || !isOption(argument)) {
+            positional(reader, plain++, argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            onlyPlain = true;
+            continue;
+        }
+        const int equals = joinedValues && argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('='))
+                                                                                    : -1;
+        const QString name = equals > 0 ? argument.left(equals) : argument;
+        const auto found = table.constFind(name);
+        if (found == table.cend()) {
+            reader.notAnOption(argument, tool);
+            continue;
+        }
+        if (*found == Kind::Flag) {
+            if (equals > 0)
+                reader.notAnOption(argument, tool);
+            continue;
+        }
+        QString value;
+        if (equals > 0) {
+            value = argument.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments.at(++i);
+        } else {
+            reader.unknown(argument, tr("its value is missing"));
+            continue;
+        }
+        take(reader, *found, value);
+    }
+}
+
+Positional inputsOnly()
+{
+    return [](Reader &, int, const QString &) {};
+}
+
+// "<input> <output>": the second plain argument is written.
+Positional inputThenOutput(const QString &tool)
+{
+    return [tool](Reader &reader, int n, const QString &argument) {
+        if (n == 1)
+            reader.written(argument);
+        else if (n > 1)
+            reader.unknown(argument, tr("%1 takes one input and one output").arg(tool));
+    };
+}
+
+// --- x264, x265, vpxenc ------------------------------------------------------
+
+const Options &x264Options()
+{
+    static const Options table = joined({
+        options({"--8x8dct", "--aud", "--bluray-compat", "--cabac", "--constrained-intra", "--fake-interlaced",
+                 "--fast-pskip", "--force-cfr", "--fullhelp", "--fullrange", "--intra-refresh", "--mbtree",
+                 "--mixed-refs", "--no-8x8dct", "--no-asm", "--no-cabac", "--no-chroma-me", "--no-dct-decimate",
+                 "--no-deblock", "--no-fast-pskip", "--no-interlaced", "--no-mbtree", "--no-mixed-refs",
+                 "--no-progress", "--no-psy", "--no-scenecut", "--no-weightb", "--non-deterministic", "--open-gop",
+                 "--opencl", "--psnr", "--quiet", "--slow-firstpass", "--sliced-threads", "--ssim", "--tff",
+                 "--bff", "--verbose", "--weightb", "--version", "--help", "--longhelp", "--pic-struct",
+                 "--stitchable", "--filler", "--dts-compress", "--no-psnr", "--no-ssim"},
+                Kind::Flag),
+        options({"--aq-mode", "--aq-strength", "--b-adapt", "--b-bias", "--b-pyramid", "--bframes", "--bitrate",
+                 "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur", "--cqm",
+                 "--crf", "--crf-max", "--deadzone-inter", "--deadzone-intra", "--deblock", "--demuxer", "--direct",
+                 "--fade-compensate", "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
+                 "--input-range", "--input-res", "--ipratio", "--keyint", "--level", "--lookahead-threads",
+                 "--master-display", "--max-cll", "--me", "--merange", "--min-keyint", "--mvrange",
+                 "--mvrange-thread", "--nal-hrd", "--nr", "--opencl-device", "--output-csp", "--output-depth",
+                 "--overscan", "--partitions", "--pass", "--pbratio", "--preset", "--profile", "--psy-rd",
+                 "--pulldown", "--qblur", "--qcomp", "--qp", "--qpmax", "--qpmin", "--qpstep", "--range",
+                 "--ratetol", "--rc-lookahead", "--ref", "--sar", "--scenecut", "--seek", "--slice-max-mbs",
+                 "--slice-max-size", "--slice-min-mbs", "--slices", "--sps-id", "--subme", "--sync-lookahead",
+                 "--threads", "--transfer", "--trellis", "--tune", "--vbv-bufsize", "--vbv-init", "--vbv-maxrate",
+                 "--videoformat", "--weightp", "--zones", "--video-filter", "--vf", "--avcintra-class",
+                 "--alternative-transfer", "--input-fmt", "--timebase", "--muxer", "--log-level", "--chroma-me",
+                 "--mvrange", "--b-adapt", "--ipratio"},
+                Kind::Value),
+        options({"--qpfile", "--tcfile-in", "--cqmfile", "--index"}, Kind::Input),
+        options({"--output", "-o", "--stats", "--tcfile-out", "--opencl-clbin"}, Kind::Output),
+    });
+    return table;
+}
+
+const Options &x265Options()
+{
+    static const Options table = joined({
+        options({"--amp", "--b-pyramid", "--constrained-intra", "--cutree", "--early-skip", "--hdr10", "--lft",
+                 "--no-amp", "--no-b-pyramid", "--no-constrained-intra", "--no-cutree", "--no-early-skip",
+                 "--no-lft", "--no-psnr", "--no-rect", "--no-sao", "--no-sao-non-deblock", "--no-scenecut",
+                 "--no-signhide", "--no-ssim", "--no-tskip", "--no-tskip-fast", "--no-weightp", "--open-gop",
+                 "--no-open-gop", "--psnr", "--rect", "--sao", "--sao-non-deblock", "--signhide", "--ssim",
+                 "--strong-intra-smoothing", "--no-strong-intra-smoothing", "--tskip", "--tskip-fast", "--wpp",
+                 "--no-wpp", "--y4m", "--aud", "--no-aud", "--version", "--help", "--no-progress", "--hdr10-opt",
+                 "--weightp", "--weightb", "--no-weightb", "--repeat-headers", "--no-repeat-headers"},
+                Kind::Flag),
+        options({"--aq-mode", "--aq-strength", "--b-adapt", "--bframe-bias", "--bframes", "--bitrate",
+                 "--cbqpoffs", "--colormatrix", "--colorprim", "--crf", "--crqpoffs", "--ctu", "--fps",
+                 "--frame-threads", "--frames", "--input-csp", "--input-depth", "--input-res", "--keyint",
+                 "--log-level", "--master-display", "--max-cll", "--max-merge", "--me", "--merange",
+                 "--min-keyint", "--output-depth", "--pass", "--pools", "--preset", "--psy-rd", "--psy-rdoq",
+                 "--qp", "--range", "--rc-lookahead", "--rd", "--rdpenalty", "--ref", "--scenecut", "--seek",
+                 "--subme", "--transfer", "--tu-inter-depth", "--tu-intra-depth", "--tune", "--vbv-bufsize",
+                 "--vbv-init", "--vbv-maxrate", "--profile", "--level-idc", "--sar", "--chromaloc", "--overscan",
+                 "--videoformat", "--numa-pools", "--lookahead-slices", "--limit-refs", "--limit-modes", "--rskip",
+                 "--qg-size", "--deblock", "--ipratio", "--pbratio", "--qcomp", "--qpstep", "--qpmin", "--qpmax",
+                 "--nr-intra", "--nr-inter", "--min-cu-size", "--max-tu-size", "--dither", "--display-window"},
+                Kind::Value),
+        options({"--input", "--qpfile", "--tcfile-in", "--zonefile", "--scaling-list", "--lambda-file",
+                 "--analysis-load"},
+                Kind::Input),
+        options({"--output", "-o", "--stats"}, Kind::Output),
+    });
+    return table;
+}
+
+const Options &vpxencOptions()
+{
+    static const Options table = joined({
+        options({"--best", "--good", "--rt", "--yv12", "--i420", "--i422", "--i444", "--disable-kf", "--help",
+                 "--quiet", "--verbose", "--ivf", "--webm", "--psnr"},
+                Kind::Flag),
+        options({"--aq-mode", "--arnr-maxframes", "--arnr-strength", "--arnr-type", "--auto-alt-ref", "--bias-pct",
+                 "--buf-initial-sz", "--buf-optimal-sz", "--buf-sz", "--codec", "--color-space", "--cpu-used",
+                 "--cq-level", "--deadline", "--drop-frame", "--end-usage", "--error-resilient", "--fps",
+                 "--frame-parallel", "--height", "--kf-max-dist", "--kf-min-dist", "--lag-in-frames", "--limit",
+                 "--lossless", "--max-q", "--maxsection-pct", "--min-q", "--minsection-pct", "--noise-sensitivity",
+                 "--pass", "--passes", "--profile", "--resize-allowed", "--resize-down", "--resize-up",
+                 "--sharpness", "--static-thresh", "--stereo-mode", "--target-bitrate", "--threads",
+                 "--tile-columns", "--tile-rows", "--token-parts", "--tune", "--undershoot-pct", "--width",
+                 "--overshoot-pct", "--skip", "--bit-depth", "--input-bit-depth", "--row-mt", "--timebase",
+                 "--min-gf-interval", "--max-gf-interval", "--max-intra-rate", "--color-range"},
+                Kind::Value),
+        options({"--output", "-o", "--fpf"}, Kind::Output),
+    });
+    return table;
+}
+
+// --- mkvmerge ------------------------------------------------------------------
+
+const Options &mkvmergeOptions()
+{
+    static const Options table = joined({
+        options({"--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles",
+                 "--no-track-tags", "--no-video", "--no-buttons", "--webm", "-w", "--version", "-A", "-D", "-S",
+                 "-B", "-T", "-M", "--disable-track-statistics-tags", "--no-date", "--quiet", "-q", "--verbose",
+                 "-v", "--link", "--generate-chapters-name-template", "--disable-lacing",
+                 "--enable-durations", "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf",
+                 "--normalize-language-ietf", "--flush-on-close", "--identify", "-i", "-J"},
+                Kind::Flag),
+        options({"--aac-is-sbr", "--aspect-ratio", "--aspect-ratio-factor", "--attachment-mime-type",
+                 "--attachment-name", "--attachment-description", "--chapter-charset", "--chapter-language",
+                 "--compression", "--default-duration", "--default-track", "--default-track-flag", "--engage",
+                 "--forced-track", "--forced-display-flag", "--fourcc", "--language", "--projection-pose-roll",
+                 "--projection-pose-yaw", "--projection-pose-pitch", "--projection-type", "--split",
+                 "--split-max-files", "--sub-charset", "--sync", "--title", "--track-name", "--track-order",
+                 "--ui-language", "--display-dimensions", "--cropping", "--stereo-mode", "--audio-tracks", "-a",
+                 "--video-tracks", "-d", "--subtitle-tracks", "-s", "--button-tracks", "--track-tags",
+                 "--attachments", "-m", "--cues", "--nalu-size-length", "--reduce-to-core", "--timestamp-scale",
+                 "--append-mode", "--append-to", "--generate-chapters", "--colour-matrix-coefficients",
+                 "--colour-range", "--colour-transfer-characteristics", "--colour-primaries",
+                 "--max-content-light", "--max-frame-light", "--chromaticity-coordinates", "--white-colour-coordinates",
+                 "--max-luminance", "--min-luminance", "--colour-bits-per-channel", "--cues", "--hearing-impaired-flag",
+                 "--visual-impaired-flag", "--text-descriptions-flag", "--original-flag", "--commentary-flag",
+                 "--track-enabled-flag", "--fix-bitstream-timing-information", "--default-language",
+                 "--regenerate-track-uids", "--chroma-subsample", "--cb-subsample", "--chroma-siting"},
+                Kind::Value),
+        options({"--attach-file", "--attach-file-once", "--chapters", "--global-tags", "--tags", "--timecodes",
+                 "--timestamps", "--segmentinfo"},
+                Kind::Input),
+        options({"--output", "-o"}, Kind::Output),
+    });
+    return table;
+}
+
+void readMkvmerge(Reader &reader, const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        // An option file brings options this reading never sees.
+        if (argument.startsWith(QLatin1Char('@'))) {
+            reader.unknown(argument, tr("an option file"));
+            return;
+        }
+    }
+    readOptions(reader, QStringLiteral("mkvmerge"), arguments, mkvmergeOptions(),
+                [](Reader &, int, const QString &) {}, true);
+}
+
+// --- mkvextract --------------------------------------------------------------
+
+void readMkvextract(Reader &reader, const QStringList &arguments)
+{
+    static const QSet<QString> numberedModes{QStringLiteral("tracks"), QStringLiteral("attachments"),
+                                             QStringLiteral("timestamps_v2"), QStringLiteral("timecodes_v2"),
+                                             QStringLiteral("cues")};
+    static const QSet<QString> fileModes{QStringLiteral("chapters"), QStringLiteral("tags"), QStringLiteral("cuesheet")};
+    static const Options table = joined({
+        options({"--fullraw", "--raw", "--simple", "-s", "--quiet", "-q", "--verbose", "-v", "--parse-fully", "-f",
+                 "--version", "--help", "-h", "--cuesheet"},
+                Kind::Flag),
+        options({"--ui-language", "--command-line-charset", "--output-charset", "-c", "--blockadd",
+                 "--simple-language"},
+                Kind::Value),
+    });
+    QString mode;
+    bool sourceSeen = false;
+    bool fileOfModeSeen = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (isOption(argument)) {
+            Kind kind;
+            QString value;
+            readOption(reader, QStringLiteral("mkvextract"), table, arguments, i, argument, &kind, &value);
+            continue;
+        }
+        if (numberedModes.contains(argument) || fileModes.contains(argument)) {
+            mode = argument;
+            fileOfModeSeen = false;
+            continue;
+        }
+        if (!sourceSeen) {
+            sourceSeen = true;
+            continue;
+        }
+        if (numberedModes.contains(mode)) {
+            const int colon = argument.indexOf(QLatin1Char(':'));
+            bool number = false;
+            if (colon > 0)
+                argument.left(colon).toUInt(&number);
+            if (number)
+                reader.written(argument.mid(colon + 1));
+            else
+                reader.unknown(argument, tr("no \"<number>:<file>\" of mkvextract's %1").arg(mode));
+        } else if (fileModes.contains(mode) && !fileOfModeSeen) {
+            fileOfModeSeen = true;
+            reader.written(argument);
+        } else {
+            reader.unknown(argument, tr("no argument Vidrax gives mkvextract"));
+        }
+    }
+}
+
+// --- ffmpeg ------------------------------------------------------------------
+
+const QSet<QString> &ffmpegFilters()
+{
+    static const QSet<QString> names{
+        QStringLiteral("adelay"), QStringLiteral("aevalsrc"), QStringLiteral("aformat"), QStringLiteral("amerge"),
+        QStringLiteral("anull"), QStringLiteral("anullsrc"), QStringLiteral("apad"), QStringLiteral("aresample"),
+        QStringLiteral("asetpts"), QStringLiteral("atrim"), QStringLiteral("atempo"), QStringLiteral("asplit"),
+        QStringLiteral("concat"), QStringLiteral("crop"), QStringLiteral("format"), QStringLiteral("fps"),
+        QStringLiteral("gradfun"), QStringLiteral("hflip"), QStringLiteral("hqdn3d"), QStringLiteral("null"),
+        QStringLiteral("nullsrc"), QStringLiteral("pad"), QStringLiteral("pp"), QStringLiteral("scale"),
+        QStringLiteral("select"), QStringLiteral("aselect"), QStringLiteral("setpts"), QStringLiteral("tonemap"),
+        QStringLiteral("tpad"), QStringLiteral("transpose"), QStringLiteral("trim"), QStringLiteral("unsharp"),
+        QStringLiteral("vflip"), QStringLiteral("yadif"), QStringLiteral("zscale"), QStringLiteral("setsar"),
+        QStringLiteral("setdar"), QStringLiteral("split"), QStringLiteral("pan"), QStringLiteral("volume"),
+        QStringLiteral("testsrc"), QStringLiteral("testsrc2"), QStringLiteral("sine"), QStringLiteral("color"),
+        QStringLiteral("fieldorder"), QStringLiteral("setfield"), QStringLiteral("idet"), QStringLiteral("pullup"),
+        QStringLiteral("fieldmatch"), QStringLiteral("decimate"), QStringLiteral("deband"), QStringLiteral("nlmeans"),
+        QStringLiteral("removegrain"), QStringLiteral("colorspace"), QStringLiteral("loudnorm"),
+        QStringLiteral("dynaudnorm"), QStringLiteral("channelmap"), QStringLiteral("asetnsamples"),
+        QStringLiteral("aresample"), QStringLiteral("copy"), QStringLiteral("rotate"), QStringLiteral("fade"),
+        QStringLiteral("afade"), QStringLiteral("overlay"), QStringLiteral("palettegen"), QStringLiteral("paletteuse"),
+        QStringLiteral("thumbnail"), QStringLiteral("tile"), QStringLiteral("bwdif"), QStringLiteral("w3fdif"),
+        QStringLiteral("kerndeint"), QStringLiteral("mcdeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
+        QStringLiteral("interlace"), QStringLiteral("tinterlace"), QStringLiteral("separatefields"),
+        QStringLiteral("weave"), QStringLiteral("dejudder"), QStringLiteral("framerate"), QStringLiteral("minterpolate"),
+        QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("lut3d"), QStringLiteral("showinfo")};
+    return names;
+}
+
+// The filters of a filter graph, at the commas and semicolons that are
+// neither quoted, escaped nor inside brackets.
+void checkFilterGraph(Reader &reader, const QString &option, const QString &graph)
+{
+    QStringList chains;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (int i = 0; i < graph.size(); ++i) {
+        const QChar c = graph.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < graph.size()) {
+            current += c;
+            current += graph.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char('(') || c == QLatin1Char('[')))
+            ++depth;
+        else if (!quoted && (c == QLatin1Char(')') || c == QLatin1Char(']')))
+            --depth;
+        if (!quoted && depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            chains << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    chains << current;
+    static const QRegularExpression labels(QStringLiteral("^\\s*(\\[[^\\]]*\\]\\s*)*"));
+    for (QString filter : qAsConst(chains)) {
+        filter.remove(labels);
+        const QString name = filter.section(QLatin1Char('='), 0, 0).section(QLatin1Char('@'), 0, 0).trimmed();
+        if (name.isEmpty())
+            continue;
+        if (!ffmpegFilters().contains(name))
+            reader.unknown(option + QLatin1Char(' ') + name, tr("no filter Vidrax gives ffmpeg"));
+    }
+}
+
+const QSet<QString> &ffmpegFormats()
+{
+    static const QSet<QString> names{
+        QStringLiteral("ac3"),       QStringLiteral("avi"),      QStringLiteral("ffmetadata"), QStringLiteral("framecrc"),
+        QStringLiteral("h264"),      QStringLiteral("hevc"),     QStringLiteral("lavfi"),      QStringLiteral("matroska"),
+        QStringLiteral("mov"),       QStringLiteral("mp3"),      QStringLiteral("mpeg"),       QStringLiteral("mpeg2video"),
+        QStringLiteral("null"),      QStringLiteral("rawvideo"), QStringLiteral("s16le"),      QStringLiteral("s24le"),
+        QStringLiteral("s32le"),     QStringLiteral("f32le"),    QStringLiteral("sox"),        QStringLiteral("sup"),
+        QStringLiteral("wav"),       QStringLiteral("yuv4mpegpipe"), QStringLiteral("mp4"),    QStringLiteral("ipod"),
+        QStringLiteral("webm"),      QStringLiteral("ogg"),      QStringLiteral("opus"),       QStringLiteral("flac"),
+        QStringLiteral("adts"),      QStringLiteral("eac3"),     QStringLiteral("dts"),        QStringLiteral("truehd"),
+        QStringLiteral("m4v"),       QStringLiteral("mpegts"),   QStringLiteral("ivf"),        QStringLiteral("srt"),
+        QStringLiteral("ass"),       QStringLiteral("webvtt"),   QStringLiteral("mjpeg"),      QStringLiteral("image2pipe"),
+        QStringLiteral("dvd"),       QStringLiteral("vob"),      QStringLiteral("aiff"),       QStringLiteral("caf"),
+        QStringLiteral("w64"),       QStringLiteral("u8"),       QStringLiteral("data"),       QStringLiteral("mkvtimestamp_v2"),
+        QStringLiteral("framemd5"),  QStringLiteral("gif"),      QStringLiteral("apng")};
+    return names;
+}
+
+const Options &ffmpegOptions()
+{
+    static const Options table = joined({
+        options({"-an", "-vn", "-sn", "-dn", "-y", "-n", "-nostdin", "-stats", "-nostats", "-hide_banner", "-copyts",
+                 "-re", "-noautorotate", "-buildconf", "-version", "-shortest", "-accurate_seek", "-noaccurate_seek",
+                 "-start_at_zero", "-ignore_unknown", "-copy_unknown", "-autorotate", "-formats", "-codecs",
+                 "-encoders", "-decoders", "-filters", "-pix_fmts", "-sample_fmts", "-layouts", "-h", "-help",
+                 "-benchmark", "-apad", "-bitexact", "-xerror"},
+                Kind::Flag),
+        options({"-ab", "-ac", "-acodec", "-analyzeduration", "-aq", "-ar", "-aspect", "-avoid_negative_ts", "-b",
+                 "-bsf", "-bt", "-c", "-codec", "-compression_level", "-disposition", "-f", "-fflags", "-flags",
+                 "-flags2", "-flush_packets", "-framerate", "-frames", "-itsoffset", "-loglevel", "-map",
+                 "-map_chapters", "-map_metadata", "-maxrate", "-minrate", "-bufsize", "-metadata", "-pix_fmt",
+                 "-playlist", "-preset", "-probesize", "-profile", "-r", "-s", "-sample_fmt", "-skip_loop_filter",
+                 "-ss", "-sseof", "-t", "-to", "-target", "-threads", "-update", "-v", "-vcodec", "-scodec",
+                 "-vframes", "-aframes", "-video_size", "-vsync", "-fps_mode", "-vtag", "-atag", "-tag",
+                 "-write_xing", "-strict", "-sws_flags", "-q", "-qscale", "-crf", "-g", "-bf", "-level", "-tune",
+                 "-movflags", "-max_muxing_queue_size", "-max_interleave_delta", "-channel_layout", "-aspect",
+                 "-color_primaries", "-color_trc", "-colorspace", "-color_range", "-field_order", "-top",
+                 "-x264-params", "-x265-params", "-quality", "-speed", "-cpu-used", "-deadline", "-vendor",
+                 "-bits_per_raw_sample", "-frame_size", "-async", "-timestamp", "-reset_timestamps",
+                 "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
+                 "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
+                 "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
+                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment"},
+                Kind::Value),
+        options({"-i", "-attach", "-fpre"}, Kind::Input),
+        options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
+        options({"-passlogfile", "-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
+    });
+    return table;
+}
+
+void readFfmpeg(Reader &reader, const QStringList &arguments)
+{
+    static const QRegularExpression protocol(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    QString format;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        if (!isOption(argument)) {
+            // Every plain argument is an output.
+            const QRegularExpressionMatch scheme = protocol.match(argument);
+            if (argument == QLatin1String("-") || argument.startsWith(QLatin1String("pipe:"))) {
+            } else if (scheme.hasMatch() && scheme.captured(1) != QLatin1String("file")) {
+                reader.unknown(argument, tr("no output Vidrax gives ffmpeg"));
+            } else {
+                reader.written(scheme.hasMatch() ? argument.mid(5) : argument);
+            }
+            format.clear();
+            continue;
+        }
+        // "-c:v", "-metadata:s:a:0": the option with a stream specifier.
+        const QString name = argument.section(QLatin1Char(':'), 0, 0);
+        // -dump_attachment writes each attachment into the working folder,
+        // under the name the input gives it.
+        if (name == QLatin1String("-dump_attachment")) {
+            reader.unknown(argument, tr("it writes files the input names"));
+            continue;
+        }
+        Kind kind;
+        QString value;
+        if (!readOption(reader, QStringLiteral("ffmpeg"), ffmpegOptions(), arguments, i, name, &kind, &value)
+            || kind == Kind::Flag)
+            continue;
+        if (name == QLatin1String("-f")) {
+            format = value;
+            if (!ffmpegFormats().contains(value))
+                reader.unknown(argument + QLatin1Char(' ') + value, tr("no format Vidrax gives ffmpeg"));
+        } else if (kind == Kind::Filters) {
+            checkFilterGraph(reader, argument, value);
+        } else if (name == QLatin1String("-i")) {
+            // A lavfi input is a filter graph.
+            if (format == QLatin1String("lavfi"))
+                checkFilterGraph(reader, argument, value);
+            else if (protocol.match(value).hasMatch() && !value.startsWith(QLatin1String("file:"))
+                     && !value.startsWith(QLatin1String("pipe:")))
+                reader.unknown(argument + QLatin1Char(' ') + value, tr("no input Vidrax gives ffmpeg"));
+            format.clear();
+        } else {
+            take(reader, kind, value);
+        }
+    }
+}
+
+// --- mplayer, mencoder -----------------------------------------------------------
+
+// A file given as a sub-option value, plain or as mplayer's "%<bytes>%<text>".
+QString subOptionFile(const QString &value)
+{
+    static const QRegularExpression counted(QStringLiteral("^%(\\d+)%"));
+    const QRegularExpressionMatch match = counted.match(value);
+    if (!match.hasMatch())
+        return value;
+    const QByteArray rest = value.mid(match.capturedLength()).toUtf8();
+    return QString::fromUtf8(rest.left(match.captured(1).toInt()));
+}
+
+// "-ao pcm:fast:waveheader:file=<file>", "-vo null": the drivers the program
+// uses, and the files they write.
+void readDriver(Reader &reader, const QString &option, const QString &value)
+{
+    const QString driver = value.section(QLatin1Char(':'), 0, 0);
+    const bool audio = option == QLatin1String("-ao");
+    const QStringList plain = audio ? QStringList{QStringLiteral("null"), QStringLiteral("pcm")}
+                                    : QStringList{QStringLiteral("null"), QStringLiteral("xv"), QStringLiteral("x11"),
+                                                  QStringLiteral("gl"), QStringLiteral("sdl"), QStringLiteral("yuv4mpeg")};
+    if (!plain.contains(driver)) {
+        reader.unknown(option + QLatin1Char(' ') + value, tr("no output driver Vidrax gives the player"));
+        return;
+    }
+    const int file = value.indexOf(QLatin1String("file="));
+    if (file >= 0)
+        reader.written(subOptionFile(value.mid(file + 5)));
+    else if (driver == QLatin1String("pcm"))
+        reader.written(QStringLiteral("audiodump.wav"));
+    else if (driver == QLatin1String("yuv4mpeg"))
+        reader.written(QStringLiteral("stream.yuv"));
+}
+
+void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
+{
+    static const QSet<QString> names{
+        QStringLiteral("framestep"), QStringLiteral("pp"),       QStringLiteral("pullup"),   QStringLiteral("scale"),
+        QStringLiteral("format"),    QStringLiteral("rotate"),   QStringLiteral("yadif"),    QStringLiteral("crop"),
+        QStringLiteral("expand"),    QStringLiteral("dsize"),    QStringLiteral("harddup"),  QStringLiteral("softskip"),
+        QStringLiteral("filmdint"),  QStringLiteral("ivtc"),     QStringLiteral("kerndeint"), QStringLiteral("lavcdeint"),
+        QStringLiteral("hqdn3d"),    QStringLiteral("denoise3d"), QStringLiteral("unsharp"), QStringLiteral("mirror"),
+        QStringLiteral("flip"),      QStringLiteral("ass"),      QStringLiteral("eq2"),      QStringLiteral("cropdetect"),
+        QStringLiteral("field"),     QStringLiteral("tfields"),  QStringLiteral("phase"),    QStringLiteral("detc"),
+        QStringLiteral("decimate"),  QStringLiteral("volume"),   QStringLiteral("channels"), QStringLiteral("resample"),
+        QStringLiteral("lavcresample"), QStringLiteral("pan"),   QStringLiteral("delay"),    QStringLiteral("scaletempo"),
+        QStringLiteral("volnorm"),   QStringLiteral("noformat"), QStringLiteral("fixpts"),   QStringLiteral("spp"),
+        QStringLiteral("fspp"),      QStringLiteral("uspp"),     QStringLiteral("tinterlace"), QStringLiteral("il"),
+        QStringLiteral("smartblur"), QStringLiteral("gradfun"),  QStringLiteral("delogo"),   QStringLiteral("screenshot")};
+    for (const QString &filter : value.split(QLatin1Char(','))) {
+        const QString name = filter.section(QLatin1Char('='), 0, 0).trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            reader.unknown(option + QLatin1Char(' ') + name, tr("no filter Vidrax gives the player"));
+    }
+}
+
+const Options &playerOptions()
+{
+    static const Options table = joined({
+        options({"-dumpaudio", "-dumpstream", "-dumpvideo", "-forcedsubsonly", "-hardframedrop", "-identify",
+                 "-noautosub", "-nocache", "-noconsolecontrols", "-nocorrect-pts", "-noframedrop", "-nomouseinput",
+                 "-nosound", "-nosub", "-really-quiet", "-quiet", "-noskip", "-ass", "-nolirc", "-nojoystick", "-idx",
+                 "-fixed-vo", "-noborder", "-ontop", "-fs", "-idle", "-slave", "-noquiet", "-benchmark", "-novideo",
+                 "-nocolorkey", "-framedrop", "-loop", "-osd-fractions", "-nofontconfig", "-nokeepaspect",
+                 "-keepaspect", "-correct-pts", "-v", "-hr-mp3-seek", "-noextbased",
+                 "-double", "-nodouble", "-force-window-position", "-stop-xscreensaver", "-zoom"},
+                Kind::Flag),
+        options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-lavdopts", "-mc", "-msglevel", "-autosync",
+                 "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
+                 "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-lameopts", "-lavcopts", "-oac",
+                 "-of", "-ofps", "-ovc", "-rawvideo", "-rawaudio", "-sid", "-srate", "-subcp", "-sws", "-vid",
+                 "-vobsuboutindex", "-xvidencopts", "-x264encopts", "-ass-force-style", "-wid", "-geometry",
+                 "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
+                 "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
+                 "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
+                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-demuxer-lavf", "-lavfdopts", "-mkv-subtitle-preroll",
+                 "-sub-fuzziness", "-autoq", "-sstep", "-subcc", "-skiplimit", "-mpegopts", "-priority"},
+                Kind::Value),
+        options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
+        options({"-dumpfile", "-o", "-passlogfile", "-edlout"}, Kind::Output),
+        options({"-vf", "-af", "-vf-add", "-af-add", "-vf-pre", "-af-pre"}, Kind::Filters),
+    });
+    return table;
+}
+
+void readPlayer(Reader &reader, const QString &tool, const QStringList &arguments)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        if (!isOption(argument))
+            continue; // a file, a disc or a stream it plays
+        if (argument == QLatin1String("-vobsubout")) {
+            // mencoder adds ".idx" and ".sub" to the base it is given.
+            if (i + 1 < arguments.size()) {
+                const QString base = arguments.at(++i);
+                reader.written(base + QStringLiteral(".idx"));
+                reader.written(base + QStringLiteral(".sub"));
+            } else {
+                reader.unknown(argument, tr("its value is missing"));
+            }
+            continue;
+        }
+        if (argument == QLatin1String("-ao") || argument == QLatin1String("-vo")) {
+            if (i + 1 < arguments.size())
+                readDriver(reader, argument, arguments.at(++i));
+            else
+                reader.unknown(argument, tr("its value is missing"));
+            continue;
+        }
+        Kind kind;
+        QString value;
+        if (!readOption(reader, tool, playerOptions(), arguments, i, argument, &kind, &value))
+            continue;
+        if (kind == Kind::Filters)
+            checkPlayerFilters(reader, argument, value);
+        else if (kind == Kind::Output)
+            reader.written(value == QLatin1String("/dev/stdout") ? QString() : value);
+    }
+}
+
+// --- sox -------------------------------------------------------------------------
+
+void readSox(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({
+        options({"--ignore-length", "-S", "--show-progress", "-q", "--no-show-progress", "--multi-threaded",
+                 "--single-threaded", "-V", "-R", "-L", "-B", "-x", "-N", "-X", "--no-glob", "--version", "-h",
+                 "--help", "-m", "--combine", "-M"},
+                Kind::Flag),
+        options({"--buffer", "--endian", "-t", "--type", "-b", "--bits", "-c", "--channels", "-r", "--rate", "-e",
+                 "--encoding", "-C", "--compression", "-v", "--volume", "--input-buffer", "--norm", "--replay-gain",
+                 "-D", "--plot", "--clobber"},
+                Kind::Value),
+        options({"--temp"}, Kind::Output),
+    });
+    static const QSet<QString> effects{
+        QStringLiteral("compand"), QStringLiteral("gain"),   QStringLiteral("pitch"),  QStringLiteral("rate"),
+        QStringLiteral("remix"),   QStringLiteral("speed"),  QStringLiteral("tempo"),  QStringLiteral("stat"),
+        QStringLiteral("stats"),   QStringLiteral("vol"),    QStringLiteral("norm"),   QStringLiteral("channels"),
+        QStringLiteral("dither"),  QStringLiteral("trim"),   QStringLiteral("pad"),    QStringLiteral("delay"),
+        QStringLiteral("fade"),    QStringLiteral("rate"),   QStringLiteral("silence"), QStringLiteral("highpass"),
+        QStringLiteral("lowpass"), QStringLiteral("bass"),   QStringLiteral("treble"), QStringLiteral("reverse"),
+        QStringLiteral("loudness"), QStringLiteral("equalizer"), QStringLiteral("contrast"), QStringLiteral("riaa"),
+        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample"), QStringLiteral("resample")};
+    QStringList files;
+    int i = 0;
+    for (; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        if (effects.contains(argument) && !files.isEmpty())
+            break;
+        if (!isOption(argument)) {
+            files << argument;
+            continue;
+        }
+        if (argument == QLatin1String("-n") || argument == QLatin1String("--null")) {
+            files << QString();
+            continue;
+        }
+        Kind kind;
+        QString value;
+        if (!readOption(reader, QStringLiteral("sox"), table, arguments, i, argument, &kind, &value))
+            continue;
+        // Its temporary files, made under names of its own: the folder they
+        // go to must be the job's.
+        if (kind == Kind::Output)
+            reader.written(value + QStringLiteral("/sox-temporary-file"));
+    }
+    // The last file before the effects is the output.
+    if (files.size() > 1)
+        reader.written(files.last());
+    for (; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool word = !argument.isEmpty() && argument.at(0).isLetter() && !argument.contains(QLatin1Char(','))
+                          && !argument.contains(QLatin1Char(':'));
+        if (word && !effects.contains(argument) && argument.size() > 2 && !argument.endsWith(QLatin1Char('k')))
+            reader.unknown(argument, tr("no effect Vidrax gives sox"));
+    }
+}
+
+// --- encoders of sound -----------------------------------------------------------
+
+const Options &lameOptions()
+{
+    static const Options table = joined({
+        options({"--nohist", "--silent", "--quiet", "-S", "-t", "--nores", "--strictly-enforce-ISO", "--noreplaygain",
+                 "--replaygain-fast", "--replaygain-accurate", "--clipdetect", "-h", "-f", "--preset", "-m",
+                 "--cbr", "--abr", "--vbr-new", "--vbr-old", "-r", "--signed", "--unsigned", "--little-endian",
+                 "--big-endian", "-x", "--id3v2-only", "--id3v1-only", "--add-id3v2", "--ignore-tag-errors",
+                 "--decode", "--mp3input", "--nogap", "--version", "--help"},
+                Kind::Flag),
+        options({"--disptime", "-b", "-B", "-s", "-V", "-q", "--resample", "--bitwidth", "-m", "--lowpass",
+                 "--highpass", "--tt", "--ta", "--tl", "--ty", "--tc", "--tn", "--tg", "--preset", "--abr",
+                 "--scale", "--comp"},
+                Kind::Value),
+    });
+    return table;
+}
+
+const Options &opusencOptions()
+{
+    static const Options table = joined({
+        options({"--ignorelength", "--version", "--quiet", "--vbr", "--cvbr", "--hard-cbr", "--raw",
+                 "--downmix-mono", "--downmix-stereo", "--no-phase-inv", "--help", "--speech", "--music"},
+                Kind::Flag),
+        options({"--bitrate", "--comp", "--expect-loss", "--framesize", "--max-delay", "--title", "--artist",
+                 "--album", "--genre", "--date", "--comment", "--raw-bits", "--raw-rate", "--raw-chan",
+                 "--raw-endianness", "--padding", "--serial"},
+                Kind::Value),
+        options({"--picture"}, Kind::Input),
+    });
+    return table;
+}
+
+const Options &oggencOptions()
+{
+    static const Options table = joined({
+        options({"--ignorelength", "--quiet", "-Q", "--utf8", "-h", "--help", "--version", "-V", "--raw", "-r",
+                 "--managed", "--discard-comments"},
+                Kind::Flag),
+        options({"-b", "--bitrate", "-q", "--quality", "-m", "--min-bitrate", "-M", "--max-bitrate", "--resample",
+                 "--downmix", "-t", "--title", "-a", "--artist", "-l", "--album", "-G", "--genre", "-d", "--date",
+                 "-c", "--comment", "-N", "--tracknum", "-s", "--serial", "-C", "--raw-chan", "-R", "--raw-rate",
+                 "-B", "--raw-bits", "--raw-endianness", "-k", "--skeleton", "--advanced-encode-option"},
+                Kind::Value),
+        options({"-o", "--output"}, Kind::Output),
+    });
+    return table;
+}
+
+const Options &flacOptions()
+{
+    static const Options table = joined({
+        options({"--silent", "-s", "-f", "--force", "--totally-silent", "-V", "--verify", "--ignore-chunk-sizes",
+                 "--force-raw-format", "--no-padding", "--no-seektable", "--keep-foreign-metadata", "-c", "--stdout",
+                 "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "--best", "--fast", "-e", "-p", "-h", "--help",
+                 "--version", "--sign", "--endian"},
+                Kind::Flag),
+        options({"--compression-level-0", "-T", "--tag", "--channels", "--bps", "--sample-rate", "-b", "--blocksize",
+                 "--padding", "--sign", "--endian", "--sample-rate", "-l", "-q", "-r", "-A", "--apodization"},
+                Kind::Value),
+        options({"-o", "--output-name"}, Kind::Output),
+    });
+    return table;
+}
+
+void readFlac(Reader &reader, const QStringList &arguments)
+{
+    readOptions(reader, QStringLiteral("flac"), arguments, flacOptions(), inputsOnly());
+    bool named = arguments.contains(QStringLiteral("-o")) || arguments.contains(QStringLiteral("-c"))
+                 || arguments.contains(QStringLiteral("--stdout"));
+    for (const QString &argument : arguments)
+        named = named || argument.startsWith(QLatin1String("--output-name="));
+    // Without a name for its output flac writes beside its input.
+    if (!named)
+        reader.unknown(QStringLiteral("flac"), tr("without -o it writes beside its input"));
+}
+
+void readFfmsindex(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"-f", "-p", "-c"}, Kind::Flag),
+                                         options({"-t", "-s", "-m", "-a", "-u"}, Kind::Value)});
+    QStringList plain;
+    readOptions(reader, QStringLiteral("ffmsindex"), arguments, table,
+                [&plain](Reader &, int, const QString &argument) { plain << argument; });
+    if (plain.size() == 2)
+        reader.written(plain.at(1));
+    else if (plain.size() == 1)
+        reader.written(plain.at(0) + QStringLiteral(".ffindex"));
+    else
+        reader.unknown(QStringLiteral("ffmsindex"), tr("it takes one input and at most one index"));
+}
+
+// --- tools whose calls the program does not know ---------------------------------
+
+// What any tool writes by the options the program's own calls give it.
+void readGenerally(Reader &reader, const QString &tool, const QStringList &arguments)
+{
+    const bool mp4Box = tool.startsWith(QLatin1String("MP4Box"));
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
+                           || argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile")
+                           || (mp4Box && (argument == QLatin1String("-out") || argument == QLatin1String("-new")));
+        if (named && i + 1 < arguments.size())
+            reader.written(arguments.at(i + 1));
+        for (const char *option : {"--output=", "--stats=", "--fpf="}) {
+            if (argument.startsWith(QLatin1String(option)))
+                reader.written(argument.mid(int(qstrlen(option))));
+        }
+    }
+}
+
+QString toolOf(const QString &program)
+{
+    QString name = QFileInfo(program).fileName();
+    for (const char *variant : {"x264", "x265"}) {
+        if (name.startsWith(QLatin1String(variant) + QLatin1Char('-')))
+            name = QLatin1String(variant);
+    }
+    return name;
+}
+
+} // namespace
+
+Reading read(const QString &program, const QStringList &arguments)
+{
+    Reader reader;
+    Reading &reading = reader.reading;
+    const QString tool = toolOf(program);
+    reading.knownTool = true;
+    if (tool == QLatin1String("ffmpeg")) {
+        readFfmpeg(reader, arguments);
+    } else if (tool == QLatin1String("x264")) {
+        readOptions(reader, tool, arguments, x264Options(), inputsOnly());
+    } else if (tool == QLatin1String("x265")) {
+        readOptions(reader, tool, arguments, x265Options(), inputThenOutput(tool));
+    } else if (tool == QLatin1String("vpxenc")) {
+        readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly());
+    } else if (tool == QLatin1String("mkvmerge")) {
+        readMkvmerge(reader, arguments);
+    } else if (tool == QLatin1String("mkvextract")) {
+        readMkvextract(reader, arguments);
+    } else if (tool == QLatin1String("mplayer") || tool == QLatin1String("mencoder")) {
+        readPlayer(reader, tool, arguments);
+    } else if (tool == QLatin1String("sox")) {
+        readSox(reader, arguments);
+    } else if (tool == QLatin1String("lame")) {
+        readOptions(reader, tool, arguments, lameOptions(), inputThenOutput(tool), false);
+    } else if (tool == QLatin1String("opusenc")) {
+        readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
+    } else if (tool == QLatin1String("oggenc")) {
+        readOptions(reader, tool, arguments, oggencOptions(), inputsOnly());
+    } else if (tool == QLatin1String("flac")) {
+        readFlac(reader, arguments);
+    } else if (tool == QLatin1String("ffmsindex")) {
+        readFfmsindex(reader, arguments);
+    } else if (tool == QLatin1String("cat")) {
+        // The reader of a FIFO, which the program puts in front of a chain.
+    } else {
+        reading.knownTool = false;
+        readGenerally(reader, tool, arguments);
+        reader.unknown(tool, tr("no tool whose calls Vidrax knows"));
+    }
+    return reading;
+}
+
+QStringList writtenFiles(const QString &program, const QStringList &arguments)
+{
+    return read(program, arguments).written;
+}
+
+} // namespace ToolArguments
