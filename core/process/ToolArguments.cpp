@@ -424,7 +424,9 @@ void checkFilterGraph(Reader &reader, const QString &option, const QString &grap
     static const QRegularExpression labels(QStringLiteral("^\\s*(\\[[^\\]]*\\]\\s*)*"));
     for (QString filter : qAsConst(chains)) {
         filter.remove(labels);
-        const QString name = filter.section(QLatin1Char('='), 0, 0).section(QLatin1Char('@'), 0, 0).trimmed();
+        // "anull[a0]": the name ends at its arguments or its output labels.
+        const QString name =
+            filter.section(QLatin1Char('='), 0, 0).section(QLatin1Char('['), 0, 0).section(QLatin1Char('@'), 0, 0).trimmed();
         if (name.isEmpty())
             continue;
         if (!ffmpegFilters().contains(name))
@@ -475,7 +477,7 @@ const Options &ffmpegOptions()
                  "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
-                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment"},
+                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass"},
                 Kind::Value),
         options({"-i", "-attach", "-fpre"}, Kind::Input),
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
@@ -525,8 +527,10 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
             // A lavfi input is a filter graph.
             if (format == QLatin1String("lavfi"))
                 checkFilterGraph(reader, argument, value);
-            else if (protocol.match(value).hasMatch() && !value.startsWith(QLatin1String("file:"))
-                     && !value.startsWith(QLatin1String("pipe:")))
+            else if (protocol.match(value).hasMatch()
+                     && !QStringList{QStringLiteral("file"), QStringLiteral("pipe"), QStringLiteral("bluray"),
+                                     QStringLiteral("concat")}
+                             .contains(protocol.match(value).captured(1)))
                 reader.unknown(argument + QLatin1Char(' ') + value, tr("no input Vidrax gives ffmpeg"));
             format.clear();
         } else {
@@ -584,7 +588,8 @@ void checkPlayerFilters(Reader &reader, const QString &option, const QString &va
         QStringLiteral("lavcresample"), QStringLiteral("pan"),   QStringLiteral("delay"),    QStringLiteral("scaletempo"),
         QStringLiteral("volnorm"),   QStringLiteral("noformat"), QStringLiteral("fixpts"),   QStringLiteral("spp"),
         QStringLiteral("fspp"),      QStringLiteral("uspp"),     QStringLiteral("tinterlace"), QStringLiteral("il"),
-        QStringLiteral("smartblur"), QStringLiteral("gradfun"),  QStringLiteral("delogo"),   QStringLiteral("screenshot")};
+        QStringLiteral("smartblur"), QStringLiteral("gradfun"),  QStringLiteral("delogo"),   QStringLiteral("screenshot"),
+        QStringLiteral("telecine"),  QStringLiteral("pullup"),   QStringLiteral("softpulldown")};
     for (const QString &filter : value.split(QLatin1Char(','))) {
         const QString name = filter.section(QLatin1Char('='), 0, 0).trimmed();
         if (!name.isEmpty() && !names.contains(name))
@@ -612,7 +617,8 @@ const Options &playerOptions()
                  "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
                  "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
                  "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-demuxer-lavf", "-lavfdopts", "-mkv-subtitle-preroll",
-                 "-sub-fuzziness", "-autoq", "-sstep", "-subcc", "-skiplimit", "-mpegopts", "-priority"},
+                 "-sub-fuzziness", "-autoq", "-sstep", "-subcc", "-skiplimit", "-mpegopts", "-priority",
+                 "-lavfopts"},
                 Kind::Value),
         options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
         options({"-dumpfile", "-o", "-passlogfile", "-edlout"}, Kind::Output),
@@ -684,7 +690,9 @@ void readSox(Reader &reader, const QStringList &arguments)
     int i = 0;
     for (; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
-        if (effects.contains(argument) && !files.isEmpty())
+        // The program gives sox one input and one output; what follows them
+        // are effects.
+        if ((effects.contains(argument) && !files.isEmpty()) || files.size() >= 2)
             break;
         if (!isOption(argument)) {
             files << argument;
