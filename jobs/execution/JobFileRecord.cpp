@@ -5,6 +5,7 @@
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/JobFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -724,6 +725,9 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
             refuse(entry.path, tr("it could not be removed"));
             continue;
         }
+        // A working folder the file was written in goes with it once empty.
+        if (JobFolders::isWorkingFolderName(QFileInfo(QFileInfo(entry.path).path()).fileName()))
+            QDir().rmdir(QFileInfo(entry.path).path());
         forget(entry.path);
         if (removed)
             *removed << entry.path;

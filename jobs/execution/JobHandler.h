@@ -402,9 +402,13 @@ private:
     QStringList redirectOutputs(const QStringList &files);
     // The step's tools ended well: what they wrote into the working folders
     // goes into place, never onto a file that is not the job's (one put
-    // there while the job ran is refused). Empty when all went; otherwise
-    // why not, and what went stays the job's to remove.
+    // there while the job ran stays, and the result takes a free name
+    // beside it). Empty when all went; otherwise why not, and what went
+    // stays the job's to remove.
     QString placeOutputs();
+    // What a tool wrote for wanted went beside it as placed: said, and
+    // followed by the later steps and the checks.
+    void placedBeside(const QString &wanted, const QString &placed);
     // What is left in the step's working folders goes, and so do they.
     void dropWorkingFolders();
     // Ends the running chain; unfinished outputs go once its tools are gone.

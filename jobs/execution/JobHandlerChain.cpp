@@ -369,13 +369,13 @@ QStringList JobHandler::redirectOutputs(const QStringList &files)
 QString JobHandler::placeOutputs()
 {
     QString refusal;
-    for (auto it = m_workingFolders.cbegin(); it != m_workingFolders.cend(); ++it) {
+    for (auto it = m_workingFolders.cbegin(); it != m_workingFolders.cend() && refusal.isEmpty(); ++it) {
         const QDir working(it.value());
         const QStringList names =
             working.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &name : names) {
-            const QString from = working.filePath(name);
-            const QString to = QDir(it.key()).filePath(name);
+        for (int i = 0; i < names.size() && refusal.isEmpty(); ++i) {
+            const QString from = working.filePath(names.at(i));
+            const QString to = QDir(it.key()).filePath(names.at(i));
             const Platform::FileIdentity made = Platform::fileIdentity(from);
             if (!made.isRegularFile || made.isLink) {
                 refusal = tr("%1 is no file the job's tools should make").arg(QDir::toNativeSeparators(from));
@@ -384,40 +384,59 @@ QString JobHandler::placeOutputs()
             const Platform::FileIdentity there = Platform::fileIdentity(to);
             // Only a file of the job's own, or one the user agreed to have
             // replaced, gives way; the name is replaced, never written
-            // through, so a file linked there is left as it is.
+            // through, so a file linked there is left as it is. Anything else
+            // put there while the job ran (another program's result, a link
+            // to a file of the user's) stays, and the result goes beside it
+            // under a free name.
             const bool replace = there.exists && !there.isLink && there.isRegularFile
                                  && (m_written.owns(to) || OutputReservations::mayWriteOver(to));
-            if ((there.exists || there.isLink) && !replace) {
-                refusal = tr("%1 is there now and is no file of job %2: something was put there while the job "
-                             "ran, so the job's result is not put in its place")
-                              .arg(QDir::toNativeSeparators(to), m_parentJobId);
-                break;
+            QString target = (there.exists || there.isLink) && !replace ? freeFileName(to) : to;
+            int moved = -1;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                moved = ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                    QFile::encodeName(target).constData(),
+                                    replace && target == to ? 0 : RENAME_NOREPLACE);
+                if (moved == 0 || errno != EEXIST)
+                    break;
+                target = freeFileName(target);
             }
-            const int moved = ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                                          QFile::encodeName(to).constData(), replace ? 0 : RENAME_NOREPLACE);
             if (moved != 0) {
-                refusal = errno == EEXIST
-                              ? tr("%1 is there now and is no file of job %2: something was put there while the "
-                                   "job ran, so the job's result is not put in its place")
-                                    .arg(QDir::toNativeSeparators(to), m_parentJobId)
-                              : tr("Couldn't put %1 in place as %2: %3")
-                                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                         Platform::systemErrorText(errno));
+                refusal = tr("Couldn't put %1 in place as %2: %3")
+                              .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(target),
+                                   Platform::systemErrorText(errno));
                 break;
             }
             if (m_written.contains(from))
-                m_written.renamed(from, to);
+                m_written.renamed(from, target);
             else
-                m_written.noteWritten(m_currentJobId, to, m_stepSinceMs);
+                m_written.noteWritten(m_currentJobId, target, m_stepSinceMs);
             m_placing.remove(from);
+            if (target != to)
+                placedBeside(to, target);
         }
-        if (!refusal.isEmpty())
-            break;
     }
     if (refusal.isEmpty())
         dropWorkingFolders();
     publishFileRecord();
     return refusal;
+}
+
+void JobHandler::placedBeside(const QString &wanted, const QString &placed)
+{
+    const QString text = tr("Refusing to write: %1 is there now and is no file of job %2 (it was put there while the "
+                            "job ran); it is left as it is, and the job's result is %3")
+                             .arg(QDir::toNativeSeparators(wanted), m_parentJobId, QDir::toNativeSeparators(placed));
+    reportRefusal(text);
+    // The later steps and the checks read it under its new name.
+    m_renamedOutputs.insert(wanted, placed);
+    QStringList expected = splitExpectedOutputs(shouldBeThere);
+    for (QString &file : expected) {
+        if (JobFiles::resolvedPath(unquotePath(file)) == JobFiles::resolvedPath(wanted))
+            file = placed;
+    }
+    shouldBeThere = joinExpectedOutputs(expected);
+    if (!m_finalOutputs.contains(JobFiles::resolvedPath(placed)))
+        m_finalOutputs << JobFiles::resolvedPath(placed);
 }
 
 void JobHandler::dropWorkingFolders()

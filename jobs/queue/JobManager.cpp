@@ -14,6 +14,7 @@
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobListText.h"
@@ -972,6 +973,11 @@ void JobManager::removeJobs(const QStringList &parentIDs)
         // The names it held and never wrote are free again.
         if (!ids.isEmpty() && !OutputReservations::isEmpty())
             OutputReservations::releaseJob(job(ids.first())->output());
+        // Its own temporary folder goes too, where nothing is left in it.
+        QStringList folders;
+        for (const QString &id : ids)
+            folders << job(id)->tempPath();
+        JobFolders::removeJobFoldersIfEmpty(folders);
         deleteRecords(ids);
         m_parentClients.remove(parentId);
         m_stoppedForClosing.remove(parentId);

@@ -15,7 +15,7 @@
 // not held up, and the level of confinement is said once. A hard link to a
 // user's file swapped in at a result's name while the job encodes is never
 // written through: the result goes into place under its own name only where
-// nothing else was put. A normal job, every tool of a two-pass x264 job with
+// nothing else was put, else beside it under a free one. A normal job, every tool of a two-pass x264 job with
 // audio, subtitles and chapters, runs confined and gives its whole result.
 #include "core/process/ToolProcess.h"
 #include "jobs/execution/JobFolders.h"
@@ -332,8 +332,8 @@ void TestConfinedJobs::hardLinkSwappedInDuringAJobIsNotWrittenThrough_data()
 
 // x264 is a wrapper that waits, before the real one runs, until the test has
 // put a hard link to the user's file at the result's name: the muxer's
-// result never goes there, the job fails naming it, and the user's file
-// keeps its bytes.
+// result never goes there (the job says so, and keeps its result beside it
+// under a free name), and the user's file keeps its bytes and both names.
 void TestConfinedJobs::hardLinkSwappedInDuringAJobIsNotWrittenThrough()
 {
     QFETCH(bool, landlock);
@@ -404,13 +404,18 @@ void TestConfinedJobs::hardLinkSwappedInDuringAJobIsNotWrittenThrough()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(precious).constData(), &status), 0);
     QCOMPARE(int(status.st_nlink), 2);
-    QVERIFY2(exitCode != 0, console.constData());
-    QVERIFY2(console.contains("Refusing to write: ") && console.contains(QFile::encodeName(result))
-                 && console.contains("something was put there while the job ran"),
+    QCOMPARE(::stat(QFile::encodeName(result).constData(), &status), 0);
+    QCOMPARE(int(status.st_nlink), 2);
+    // Said, and the result kept beside the link under a free name.
+    const QString beside = QDir(out).filePath(QStringLiteral("clip_new.mkv"));
+    QVERIFY2(console.contains("Refusing to write: " + QFile::encodeName(result) + " is there now and is no file of job")
+                 && console.contains("the job's result is " + QFile::encodeName(beside)),
              console.constData());
-    QVERIFY2(!console.contains(" finished!"), console.constData());
-    // Nothing of the job is left beside the link, nor in its temporary folder.
-    QCOMPARE(namesIn(out), QStringList{QStringLiteral("clip.mkv")});
+    QVERIFY2(exitCode == 0 && console.contains(" finished!"), console.constData());
+    const QJsonObject probe = TestMedia::probe(beside);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    // Nothing else of the job is left beside them, nor in its temporary folder.
+    QCOMPARE(namesIn(out), (QStringList{QStringLiteral("clip.mkv"), QStringLiteral("clip_new.mkv")}));
     QVERIFY2(filesBelow(temp).isEmpty(), qPrintable(filesBelow(temp).join(QLatin1Char(' '))));
 }
 

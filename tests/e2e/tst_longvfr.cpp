@@ -113,9 +113,9 @@ void TestLongVfr::killedLongVariableRateJobIsLoadedAndFinishes()
     // A killed program can take away after a restart only what its list
     // holds as it saw it come into being: the encode's output.
     const auto encodeRecorded = [&] {
-        const QStringList begun = QDir(temp).entryList({QStringLiteral("*.264")}, QDir::Files);
+        const QStringList begun = ConversionRun::jobFilesIn(temp, QStringLiteral("*.264"));
         return readFile(list).contains(":*: STARTED :*:") && !begun.isEmpty()
-               && SavedFileRecords::holdIdentityOf(list, begun.first());
+               && SavedFileRecords::holdIdentityOf(list, QFileInfo(begun.first()).fileName());
     };
     while (!encodeRecorded() && first.state() == QProcess::Running && clock.elapsed() < TestTimeouts::ms(180000)) {
         first.waitForReadyRead(200);
@@ -127,9 +127,9 @@ void TestLongVfr::killedLongVariableRateJobIsLoadedAndFinishes()
     // The frame times are read by the job into a file of its own, never
     // into its records.
     QVERIFY2(longestRecord(list) < JobListText::maxRecordLength / 8, qPrintable(QString::number(longestRecord(list))));
-    QStringList kept = QDir(temp).entryList({QStringLiteral("*.tc")}, QDir::Files);
-    QVERIFY2(kept.size() == 1, qPrintable(QDir(temp).entryList(QDir::Files).join(QLatin1Char(' '))));
-    const qint64 keptSize = QFileInfo(QDir(temp).filePath(kept.first())).size();
+    const QStringList kept = ConversionRun::jobFilesIn(temp, QStringLiteral("*.tc"));
+    QVERIFY2(kept.size() == 1, qPrintable(ConversionRun::jobFilesIn(temp, QStringLiteral("*")).join(QLatin1Char(' '))));
+    const qint64 keptSize = QFileInfo(kept.first()).size();
     QVERIFY2(keptSize > JobListText::maxRecordLength, qPrintable(QString::number(keptSize)));
 
     // The next start loads the job and runs it, with a small job of its own

@@ -126,9 +126,9 @@ void TestOutputNames::twoProgramsAtOnceKeepBothResults()
              qPrintable(QStringLiteral("%1 s and %2 s").arg(durations.at(0)).arg(durations.at(1))));
 }
 
-// A job queued but never run holds its name with an empty file while the
-// program runs; the program's end takes that file away again (the job itself
-// waits in the saved queue).
+// A job queued but never run holds its name in the program, not with a file
+// in the output folder, and leaves nothing there at the program's end (the
+// job itself waits in the saved queue).
 void TestOutputNames::namesOfJobsNeverRunGoAtTheEnd()
 {
     const QString clip = TestMedia::mkvClip();
@@ -160,9 +160,10 @@ void TestOutputNames::namesOfJobsNeverRunGoAtTheEnd()
         console += program.readAll();
     }
     QVERIFY2(console.contains("Created jobs for"), console.constData());
-    const QString held = QDir(outputFolder).filePath(QStringLiteral("clip.mkv"));
-    QVERIFY(QFileInfo(held).isFile());
-    QCOMPARE(QFileInfo(held).size(), 0);
+    // Its name is held by the program: nothing stands for it in the output
+    // folder while it waits.
+    QCOMPARE(QDir(outputFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 
     ::kill(pid_t(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(TestTimeouts::ms(30000)));

@@ -7,6 +7,7 @@
 #include "calls/FFmpegCallFixtures.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
@@ -117,24 +118,6 @@ QStringList processesNaming(const QString &text)
             found << QString::fromUtf8(commandLine).replace(QLatin1Char('\0'), QLatin1Char(' '));
     }
     return found;
-}
-
-QStringList filesIn(const QString &folder, const QString &pattern)
-{
-    QStringList files;
-    for (const QFileInfo &file : QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden))
-        files << file.absoluteFilePath();
-    return files;
-}
-
-// The files of the jobs in the temporary folder: each job has a folder of
-// its own there.
-QStringList jobFilesIn(const QString &temp, const QString &pattern)
-{
-    QStringList files;
-    for (const QString &job : QDir(temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs))
-        files << filesIn(QDir(temp).filePath(job), pattern);
-    return files;
 }
 
 // The program's tools at work, held where the test found them: stopped with
@@ -395,7 +378,7 @@ bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
     // the list stays as it is.
     if (!encode.hold(vidrax.processId()))
         return false;
-    const QStringList begun = jobFilesIn(m_temp, QStringLiteral("*.264"));
+    const QStringList begun = ConversionRun::jobFilesIn(m_temp, QStringLiteral("*.264"));
     if (begun.isEmpty() || !encode.holds(begun.first()) || !runningAndWriting(m_autosave, QStringLiteral(".264")))
         return false;
     // A killed program can take away after a restart only what its list
@@ -423,7 +406,7 @@ void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
 
     // The list as it was, beside the new one, which holds the jobs loaded.
-    const QStringList aside = filesIn(m_settings, QStringLiteral("autosavedJobs.damaged-*.xml"));
+    const QStringList aside = ConversionRun::filesIn(m_settings, QStringLiteral("autosavedJobs.damaged-*.xml"));
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readFile(aside.first()), bytes);
     QVERIFY2(vidrax.console().contains(QDir::toNativeSeparators(aside.first()).toUtf8()), vidrax.console().constData());
@@ -515,11 +498,11 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
             parents << Job::parentIdOf(id);
     }
     QCOMPARE(parents.size(), 2);
-    const QStringList partial = jobFilesIn(m_temp, QStringLiteral("*.264"));
+    const QStringList partial = ConversionRun::jobFilesIn(m_temp, QStringLiteral("*.264"));
     QVERIFY(!partial.isEmpty());
     // Nothing reached the output folder: no empty file stands there for the
     // names of the two queued jobs.
-    QCOMPARE(filesIn(m_out, QStringLiteral("*")), QStringList());
+    QCOMPARE(ConversionRun::filesIn(m_out, QStringLiteral("*")), QStringList());
 
     // The program started again shows both jobs, the interrupted one
     // waiting, and what its encoder had written is gone.
@@ -532,7 +515,7 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
     again.signal(SIGTERM);
     QVERIFY(again.waitForEnd(TestTimeouts::ms(20000)));
     // Its jobs never ran: nothing stands for them in the output folder.
-    QVERIFY(filesIn(m_out, QStringLiteral("*")).isEmpty());
+    QVERIFY(ConversionRun::filesIn(m_out, QStringLiteral("*")).isEmpty());
     const QMap<QString, QString> restored = statesInList(m_autosave);
     QCOMPARE(restored.keys(), saved.keys());
     for (const QString &state : restored)
@@ -552,7 +535,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     HeldTools encode;
     QVERIFY2(holdEncode(vidrax, encode), vidrax.console().constData());
-    const QStringList partial = jobFilesIn(m_temp, QStringLiteral("*.264"));
+    const QStringList partial = ConversionRun::jobFilesIn(m_temp, QStringLiteral("*.264"));
     QVERIFY(!partial.isEmpty());
     // As a session ends the program: its tools are stopped and reaped first,
     // what the encoder wrote goes, and the job is kept to run again.
@@ -580,8 +563,8 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
     QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
     QCOMPARE(again.process().exitCode(), 0);
-    const QStringList firstResult = filesIn(m_out, QStringLiteral("first.*"));
-    const QStringList secondResult = filesIn(m_out, QStringLiteral("second.*"));
+    const QStringList firstResult = ConversionRun::filesIn(m_out, QStringLiteral("first.*"));
+    const QStringList secondResult = ConversionRun::filesIn(m_out, QStringLiteral("second.*"));
     QCOMPARE(firstResult.size(), 1);
     QCOMPARE(secondResult.size(), 1);
     QVERIFY2(qAbs(probedDuration(firstResult.first()) - 20.0) < 0.1, again.console().constData());
@@ -689,10 +672,10 @@ void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
     QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
     QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
     const QByteArray said = again.console();
-    const QStringList secondResult = filesIn(m_out, QStringLiteral("second.*"));
+    const QStringList secondResult = ConversionRun::filesIn(m_out, QStringLiteral("second.*"));
     QCOMPARE(secondResult.size(), 1);
     QVERIFY2(qAbs(probedDuration(secondResult.first()) - 1.0) < 0.1, said.constData());
-    const QStringList firstResult = filesIn(m_out, QStringLiteral("first.*"));
+    const QStringList firstResult = ConversionRun::filesIn(m_out, QStringLiteral("first.*"));
     const QByteArray reason = "The input " + QFile::encodeName(first) + " changed after it was analysed";
     if (!changed) {
         QVERIFY2(again.process().exitCode() == 0, said.constData());
@@ -734,7 +717,7 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     QVERIFY(QDir().mkpath(tools));
     // In the job's own folder, beside its output.
     const auto sign = [this](const QString &name) {
-        const QStringList found = jobFilesIn(m_temp, name);
+        const QStringList found = ConversionRun::jobFilesIn(m_temp, name);
         return found.isEmpty() ? QString() : found.first();
     };
     const QByteArray go = QFile::encodeName(folder().filePath(QStringLiteral("encode.go")));
@@ -780,7 +763,7 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     QVERIFY(encoder > 0);
     ::kill(pid_t(encoder), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
-    const QStringList partial = jobFilesIn(m_temp, QStringLiteral("*.stats"));
+    const QStringList partial = ConversionRun::jobFilesIn(m_temp, QStringLiteral("*.stats"));
     QCOMPARE(partial.size(), 1);
     QCOMPARE(readFile(partial.first()), QByteArray("half an encode"));
     QVERIFY(QFile::remove(wrapper));
@@ -795,7 +778,7 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     QVERIFY2(said.contains("it waits to run again. Removed what it had written: " + QFile::encodeName(partial.first())),
              said.constData());
     for (const QString &name : {QStringLiteral("first.*"), QStringLiteral("second.*")}) {
-        const QStringList result = filesIn(m_out, name);
+        const QStringList result = ConversionRun::filesIn(m_out, name);
         QCOMPARE(result.size(), 1);
         QVERIFY2(qAbs(probedDuration(result.first()) - 1.0) < 0.1, said.constData());
     }

@@ -1,3 +1,4 @@
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "support/EndToEndFixture.h"
@@ -360,7 +361,11 @@ void TestRealStreams::inputGoneWhileQueued()
     job.setProgress(QStringLiteral("0"));
     job.setState(WAITING);
     job.setCall(QStringLiteral("ffmpeg -y -i \"%1\" -c copy \"%2\"").arg(gone, result));
-    job.setTempPath(temp);
+    // Its temporary folder is one the program made for it.
+    QString problem;
+    const QString jobTemp = JobFolders::makeJobFolder(temp, &problem);
+    QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
+    job.setTempPath(jobTemp);
     job.setOutputFolder(output);
     job.setOutput(result);
     QVERIFY(ProgramRun::writeFile(config + QStringLiteral("/Vidrax/autosavedJobs.xml"),

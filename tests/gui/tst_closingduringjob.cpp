@@ -2,13 +2,15 @@
 // the running job and says it will be stopped; "No" leaves it running;
 // "Yes" stops it, removes what it was writing, keeps it in the saved queue
 // as a waiting job and only then ends the program; started again, the
-// program runs the job to its end. The job's input is a FIFO the test feeds,
+// program holds the waiting job's name with no file in the output folder
+// and runs the job to its end. The job's input is a FIFO the test feeds,
 // so the job runs until the test has seen what it looks at.
 #include "core/gui/Presenter.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/creation/JobCreator.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobListText.h"
@@ -19,6 +21,7 @@
 #include "support/TestMainWindow.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
+#include "support/WorkingFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,9 +42,10 @@ constexpr int frameHeight = 64;
 constexpr int frameCount = 100; // four seconds at 25 frames a second
 
 // ffmpeg encodes the grey frames the test feeds into input, at their own rate
-// (-re), and writes each packet out at once: the output grows while the job
-// waits for more input.
-QString ffmpegRecord(const QString &parentId, const QString &input, const QString &output)
+// (-re), and writes each packet out at once: the output grows (in its working
+// folder beside it) while the job waits for more input. temp is the job's
+// temporary folder.
+QString ffmpegRecord(const QString &parentId, const QString &input, const QString &output, const QString &temp)
 {
     Job job;
     job.setId(parentId + QStringLiteral("_01_video"));
@@ -53,7 +57,7 @@ QString ffmpegRecord(const QString &parentId, const QString &input, const QStrin
                     .arg(frameHeight)
                 + QLatin1Char('"') + input + QStringLiteral("\" -c:v mpeg4 -flush_packets 1 ")
                 + QLatin1Char('"') + output + QLatin1Char('"'));
-    job.setTempPath(QFileInfo(output).path());
+    job.setTempPath(temp);
     job.setOutputFolder(QFileInfo(output).path());
     job.setOutput(output);
     job.setSubJobOutput(output);
@@ -125,13 +129,16 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     auto window = makeTestMainWindow(m_startTime, settings);
     window->loadAutosavedJobs();
     QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
-    emit window->jobCreator()->newJob(ffmpegRecord(QStringLiteral("job7"), inputPath, output));
+    QString problem;
+    const QString temp = JobFolders::makeJobFolder(dir.path(), &problem);
+    QVERIFY2(!temp.isEmpty(), qPrintable(problem));
+    emit window->jobCreator()->newJob(ffmpegRecord(QStringLiteral("job7"), inputPath, output, temp));
     // A second of the four: the job writes, then waits for the rest.
     input->feed(FedFifo::grayFrames(frameWidth, frameHeight, 0, 25));
     window->startJobs();
     JobManager *manager = window->jobManager();
     QTRY_VERIFY_WITH_TIMEOUT(manager->job(QStringLiteral("job7_01_video"))->state() == STARTED
-                                 && QFileInfo(output).size() > 0,
+                                 && QFileInfo(workingFileOf(output)).size() > 0,
                              TestTimeouts::ms(30000));
 
     // "No": nothing changes.
@@ -150,6 +157,7 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     QVERIFY(closing.wait(TestTimeouts::ms(20000)));
     QVERIFY(ToolProcessRegistry::instance()->isAllReaped());
     QVERIFY(!QFile::exists(output));
+    QVERIFY(workingFileOf(output).isEmpty());
     QCOMPARE(statesInList(window->autosavePath()), QStringList{"WAITING"});
     window.reset();
     input.reset();
@@ -159,6 +167,9 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     again->loadAutosavedJobs();
     QCOMPARE(again->jobManager()->jobIds(), QStringList{"job7_01_video"});
     QCOMPARE(again->jobManager()->job(QStringLiteral("job7_01_video"))->state(), WAITING);
+    // The waiting job's name is held by the program: the output folder holds
+    // no file for it.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("clip*")}, QDir::Files | QDir::Hidden), QStringList());
     input = std::make_unique<FedFifo>(inputPath);
     QVERIFY2(input->isValid(), qPrintable(input->errorString()));
     input->feed(FedFifo::grayFrames(frameWidth, frameHeight, 0, frameCount));

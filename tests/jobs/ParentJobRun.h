@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/TestTimeouts.h"
+#include "support/WorkingFiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -124,18 +125,6 @@ private:
 inline QString quoted(const QString &path)
 {
     return CommandText::quote(path);
-}
-
-// While a step writes the file name outside the job's temporary folder, it
-// writes it under its own name in a working folder beside it; empty while
-// there is none.
-inline QString workingFileOf(const QString &name)
-{
-    const QFileInfo info(name);
-    const QStringList folders =
-        QDir(info.path()).entryList({QStringLiteral(".vidrax-work-*")}, QDir::Dirs | QDir::Hidden);
-    return folders.size() == 1 ? QDir(info.path()).filePath(folders.first() + QLatin1Char('/') + info.fileName())
-                               : QString();
 }
 
 inline bool writeFile(const QString &path, const QByteArray &content)

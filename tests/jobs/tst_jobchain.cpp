@@ -448,7 +448,15 @@ void TestJobChain::pipeStringNeverReachesTool()
     QCOMPARE(readerArgs.value(0), QStringLiteral("-if"));
     const QString pipe = readerArgs.value(1);
     QCOMPARE(writer.invocations().value(0).arguments, (QStringList{QStringLiteral("--to"), pipe}));
-    QCOMPARE(readerArgs.mid(2), (QStringList{QStringLiteral("-o"), output}));
+    // The output is written under its own name in a working folder of the
+    // step's beside it, and is in place once the step has ended.
+    QCOMPARE(readerArgs.value(2), QStringLiteral("-o"));
+    const QFileInfo written(readerArgs.value(3));
+    QCOMPARE(written.fileName(), QFileInfo(output).fileName());
+    QVERIFY2(QFileInfo(written.path()).fileName().startsWith(QLatin1String(".vidrax-work-")), qPrintable(written.path()));
+    QCOMPARE(QFileInfo(written.path()).path(), dir.path());
+    QVERIFY(!QFileInfo::exists(written.path()));
+    QCOMPARE(QFileInfo(output).size(), 60 * 1024);
     struct stat info;
     QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));

@@ -5,6 +5,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -114,6 +115,25 @@ inline QStringList chapterTitles(const QJsonObject &probe)
 inline double formatDuration(const QJsonObject &probe)
 {
     return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+// The files of a folder that match pattern, hidden ones too.
+inline QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    QStringList files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden))
+        files << file.absoluteFilePath();
+    return files;
+}
+
+// The files of the jobs in the temporary folder: each job has a folder of
+// its own there.
+inline QStringList jobFilesIn(const QString &temp, const QString &pattern)
+{
+    QStringList files;
+    for (const QString &job : QDir(temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs))
+        files << filesIn(QDir(temp).filePath(job), pattern);
+    return files;
 }
 
 } // namespace ConversionRun
