@@ -5,7 +5,7 @@
 // companions) and then fails in the middle of the chain, or is held there
 // while the program is ended by SIGTERM or killed and started again. The
 // files the job made before (the extracted streams) go as well; a file of the
-// user's in the folder stays. A list edited or damaged before the restart
+// user's in the temporary folder stays. A list edited or damaged before the restart
 // (the running step's call and the record of the job's files naming files of
 // the user's, with a step "begun" at the epoch) takes nothing of the user's.
 // And names at the file system's limit: an input of 250 bytes converts with
@@ -56,6 +56,28 @@ QStringList namesIn(const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+// The temporary folder the program made for the job beneath temp; empty
+// while there is none (or more than one).
+QString jobFolderIn(const QString &temp)
+{
+    const QStringList folders = QDir(temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs);
+    return folders.size() == 1 ? QDir(temp).filePath(folders.first()) : QString();
+}
+
+// Names in temp other than the job folders'; what each job folder holds must
+// be expected too (the folder of a job that waits to run again stays).
+bool tempHolds(const QString &temp, const QStringList &names, const QStringList &inJobFolders)
+{
+    QStringList outside;
+    for (const QString &name : namesIn(temp)) {
+        if (!name.startsWith(QLatin1String("vidrax-job-")))
+            outside << name;
+        else if (namesIn(QDir(temp).filePath(name)) != inJobFolders)
+            return false;
+    }
+    return outside == names;
 }
 
 // The ids of processes other than this one whose command line names text.
@@ -197,10 +219,9 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
     QVERIFY(!TestMedia::mkvClip().isEmpty() && QFile::copy(TestMedia::mkvClip(), input));
     const QString users = QDir(temp).filePath(QStringLiteral("notes.txt"));
     QVERIFY(ProgramRun::writeFile(users, "the user's"));
-    const QStringList usersNamed = end == QLatin1String("SIGKILL")
-                                       ? QStringList{QDir(temp).filePath(QStringLiteral("holiday.mkv")),
-                                                     QDir(out).filePath(QStringLiteral("holiday.mkv"))}
-                                       : QStringList();
+    // Named as the job's after a kill: files of the user's in both of the
+    // job's folders.
+    QStringList usersNamed;
 
     // What x264 has written while its first pass runs, then the end.
     const QString scenario = fakeX264Scenario(QStringLiteral("write {after:--stats}.temp 4K\n"
@@ -228,17 +249,21 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
         // that holds them as the program saw them come into being.
         const QString autosave = settings + QStringLiteral("/autosavedJobs.xml");
         const auto held = [&] {
-            const QStringList written = QDir(temp).entryList({QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
-            if (written.size() != 1 || QFileInfo(QDir(temp).filePath(written.first())).size() != 8 * 1024)
+            const QString job = jobFolderIn(temp);
+            const QStringList written = job.isEmpty() ? QStringList()
+                                                      : QDir(job).entryList({QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
+            if (written.size() != 1 || QFileInfo(QDir(job).filePath(written.first())).size() != 8 * 1024)
                 return false;
             const QString statsTemp = QString(written.first()).replace(QStringLiteral(".mbtree.temp"), QStringLiteral(".temp"));
             return end != QLatin1String("SIGKILL")
                    || (SavedFileRecords::holdIdentityOf(autosave, written.first())
                        && SavedFileRecords::holdIdentityOf(autosave, statsTemp));
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(held(), qPrintable(namesIn(temp).join(QLatin1Char(' '))), TestTimeouts::ms(120000));
+        QTRY_VERIFY2_WITH_TIMEOUT(held(), qPrintable(namesIn(jobFolderIn(temp)).join(QLatin1Char(' '))),
+                                  TestTimeouts::ms(120000));
+        const QString job = jobFolderIn(temp);
         // Extracted streams stand beside the stats files.
-        QVERIFY2(namesIn(temp).size() > 3, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
+        QVERIFY2(namesIn(job).size() > 3, qPrintable(namesIn(job).join(QLatin1Char(' '))));
         if (end == QLatin1String("SIGTERM")) {
             ::kill(pid_t(program.process.processId()), SIGTERM);
             QVERIFY2(program.waitForEnd(TestTimeouts::ms(20000)), program.console.constData());
@@ -253,9 +278,11 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
             for (const pid_t pid : processesNaming(temp))
                 ::kill(pid, SIGKILL);
             QTRY_VERIFY_WITH_TIMEOUT(processesNaming(temp).isEmpty(), TestTimeouts::ms(10000));
-            QVERIFY(namesIn(temp).size() > 3);
+            QVERIFY(namesIn(job).size() > 3);
             // Files of the user's in both of the job's folders, and the list
             // naming them as the job's.
+            usersNamed = QStringList{QDir(job).filePath(QStringLiteral("holiday.mkv")),
+                                     QDir(out).filePath(QStringLiteral("holiday.mkv"))};
             for (const QString &file : usersNamed)
                 QVERIFY(ProgramRun::writeFile(file, "the user's film"));
             QVERIFY(pointListAtUsersFiles(autosave, usersNamed));
@@ -266,9 +293,10 @@ void TestJobCleanup::fakeEncoderEndingMidChainLeavesNoTemporaryFile()
             QVERIFY2(again.waitForEnd(TestTimeouts::ms(20000)), again.console.constData());
         }
     }
-    const QStringList usersInTemp = usersNamed.isEmpty() ? QStringList{QStringLiteral("notes.txt")}
-                                                         : QStringList{QStringLiteral("holiday.mkv"), QStringLiteral("notes.txt")};
-    QVERIFY2(namesIn(temp) == usersInTemp, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
+    const QStringList usersInJobFolder = usersNamed.isEmpty() ? QStringList() : QStringList{QStringLiteral("holiday.mkv")};
+    QVERIFY2(tempHolds(temp, {QStringLiteral("notes.txt")}, usersInJobFolder),
+             qPrintable(namesIn(temp).join(QLatin1Char(' ')) + QStringLiteral(" / ")
+                        + namesIn(jobFolderIn(temp)).join(QLatin1Char(' '))));
     QCOMPARE(readFile(users), QByteArray("the user's"));
     QCOMPARE(namesIn(out), usersNamed.isEmpty() ? QStringList() : QStringList{QStringLiteral("holiday.mkv")});
     for (const QString &file : usersNamed)
@@ -307,10 +335,12 @@ void TestJobCleanup::realMencoderFailingMidChainLeavesNoStatistics()
     Program program;
     QVERIFY(program.start(dir.path(), {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     const auto statistics = [&temp] {
-        return QDir(temp).entryList({QStringLiteral("*.stats.temp"), QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
+        return QDir(jobFolderIn(temp))
+            .entryList({QStringLiteral("*.stats.temp"), QStringLiteral("*.stats.mbtree.temp")}, QDir::Files);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(statistics().size() == 2, qPrintable(namesIn(temp).join(QLatin1Char(' '))),
+    QTRY_VERIFY2_WITH_TIMEOUT(statistics().size() == 2, qPrintable(namesIn(jobFolderIn(temp)).join(QLatin1Char(' '))),
                               TestTimeouts::ms(120000));
+    const QString job = jobFolderIn(temp);
     const QStringList begun = statistics();
     // The chain's tools, held where they are.
     QList<pid_t> held;
@@ -343,7 +373,8 @@ void TestJobCleanup::realMencoderFailingMidChainLeavesNoStatistics()
     QVERIFY2(program.console.contains(" ended in state CRASHED."), program.console.constData());
     QTRY_VERIFY_WITH_TIMEOUT(processesNaming(temp).isEmpty(), TestTimeouts::ms(10000));
     for (const QString &name : begun)
-        QVERIFY2(!QFileInfo::exists(QDir(temp).filePath(name)), qPrintable(name));
+        QVERIFY2(!QFileInfo::exists(QDir(job).filePath(name)), qPrintable(name));
+    // The failed job's folder goes with what it held.
     QVERIFY2(namesIn(temp) == QStringList{QStringLiteral("notes.txt")}, qPrintable(namesIn(temp).join(QLatin1Char(' '))));
     QCOMPARE(readFile(users), QByteArray("the user's"));
     QCOMPARE(namesIn(out), QStringList());

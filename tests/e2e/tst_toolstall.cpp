@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -236,8 +237,10 @@ void TestToolStall::fullTemporaryFolderIsNamed()
     QVERIFY(run.start());
     QVERIFY2(run.waitForEnd(180000), run.console.constData());
     QVERIFY2(run.exitCode == 1, run.console.constData());
-    QVERIFY2(run.console.contains("The folder " + QFile::encodeName(run.temp) + " ran out of space."),
-             run.console.constData());
+    // The job's own folder in the temporary folder set in Config.
+    const QRegularExpression full(QStringLiteral("The folder %1/vidrax-job-\\w+ ran out of space\\.")
+                                      .arg(QRegularExpression::escape(run.temp)));
+    QVERIFY2(QString::fromUtf8(run.console).contains(full), run.console.constData());
     QVERIFY2(!run.console.contains("QProcess::Crashed"), run.console.constData());
     QVERIFY2(!run.console.contains("Crash: "), run.console.constData());
     QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
@@ -278,20 +281,21 @@ void TestToolStall::inputChangedWhileTheJobRunsFailsIt()
     QVERIFY(run.make({}));
     // The encode waits until the test has seen it begin and changed the
     // input, then the real x264 runs. A job's tools write only in its own
-    // folders, so the sign that it began is left in the temporary folder.
-    const QByteArray begun = QFile::encodeName(run.temp + QStringLiteral("/encode.begun"));
+    // folders, so the sign that it began is left in its working folder, the
+    // job's temporary folder.
+    const auto begun = [&run] { return !ConversionRun::jobFilesIn(run.temp, QStringLiteral("encode.begun")).isEmpty(); };
     const QByteArray changed = QFile::encodeName(run.path() + QStringLiteral("/input.changed"));
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = run.tools + QStringLiteral("/x264");
     QVERIFY(writeFile(wrapper, "#!/bin/sh\n"
                                "case \" $* \" in\n"
-                               "*\" --output \"*) : > '" + begun + "'\n"
+                               "*\" --output \"*) : > encode.begun\n"
                                "  while [ ! -e '" + changed + "' ]; do sleep 0.1; done ;;\n"
                                "esac\n"
                                "exec '" + real + "' \"$@\"\n"));
     QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY(run.start());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QFile::decodeName(begun)), TestTimeouts::ms(120000));
+    QTRY_VERIFY_WITH_TIMEOUT(begun(), TestTimeouts::ms(120000));
     QFile input(run.clip);
     QVERIFY(input.open(QIODevice::Append));
     QCOMPARE(input.write(QByteArray(4096, '\0')), qint64(4096));
