@@ -29,6 +29,12 @@
 // container marks them (whatever the container), and its name: the title,
 // else (mp4) a handler name that is no muxer's own.
 //
+// It also reads whether the container stores its length: a file written
+// live (a browser's recording) stores neither a length nor an index, and its
+// end is then read from its last seconds (StreamEndAnalyser), never by a
+// pass over the whole file. How many bytes the first seconds took tells how
+// far back those last seconds begin.
+//
 // A stream none of whose packets came within the read span keeps no start.
 // The run fails (runFailed) when ffprobe is missing, fails or prints no
 // stream list.
@@ -48,11 +54,25 @@ struct StreamTimings
         // in reading order: the first seconds of its frame times.
         std::vector<double> packetTimes;
         QString title;
+        // Where its last packet ends, in seconds, for a file that stores no
+        // length (see StreamEndAnalyser); lastPacketTimes are a video's
+        // presentation times in milliseconds of the packets read there.
+        bool ended = false;
+        double end = 0;
+        std::vector<double> lastPacketTimes;
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)
     // How far into the file the packets were read, in seconds.
     static constexpr double readSeconds = 10;
+    // The container names its length (a file written live names none).
+    bool lengthStored = true;
+    // Bytes a second of the file takes, from its first seconds; 0 when the
+    // packets read tell none.
+    double bytesPerSecond = 0;
+    // Where the last packet of a file that stores no length ends, in
+    // seconds; 0 when its end was not read.
+    double end = 0;
 
     bool isEmpty() const { return streams.isEmpty(); }
     // The video stream a stream is shown with: the first video stream of
@@ -65,6 +85,11 @@ struct StreamTimings
     bool offsetAgainstVideo(int stream, int &milliseconds) const;
     // The lead of a video stream in whole milliseconds; 0 when it has none.
     int leadMilliseconds(int stream) const;
+    // How long a stream lasts, from its start (a video's first picture, its
+    // lead included) to where its last packet ends (where none of its
+    // packets was read at the end, to where the file's last one ends), for
+    // a file whose end was read; false when either is unknown.
+    bool measuredLength(int stream, double &seconds) const;
 };
 
 class StreamTimingAnalyser : public Analyser

@@ -17,6 +17,7 @@
 #include "input/analysers/MkvInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
 #include "input/analysers/RawAnalyser.h"
+#include "input/analysers/StreamEndAnalyser.h"
 #include "input/analysers/TimeCodeGrabber.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 
@@ -362,6 +363,7 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_tsMuxerAnalyser, QStringLiteral("m_tsMuxerAnalyser"));
     releaseAnalyser(m_mkvInfoAnalyser, QStringLiteral("m_mkvInfoAnalyser"));
     releaseAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"));
+    releaseAnalyser(m_streamEndAnalyser, QStringLiteral("m_streamEndAnalyser"));
     releaseAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"));
     releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one

@@ -32,6 +32,7 @@ class MkvAnalyser;
 class MkvInfoAnalyser;
 class MplayerAnalyser;
 class RawAnalyser;
+class StreamEndAnalyser;
 class TimeCodeGrabber;
 class TsMuxeRAnalyser;
 
@@ -185,6 +186,7 @@ public slots:
     void addBlurayInfos();
     void setFFMpegIDMapping();
     void streamTimingsMeasured();
+    void streamEndsMeasured();
     void frameTimesSampled();
     void analyseInputWithMkvInfoFinished();
     void setMPLSVideoIDs();
@@ -268,6 +270,12 @@ private:
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
     void measureStreamTimings(const QString &input);
+    // Where each stream of a Matroska file that stores no length ends, from
+    // its last seconds (see StreamEndAnalyser); the audio stage follows.
+    void measureStreamEnds(const QString &input);
+    // A stream's "Length" (seconds) from its measured end, where it has
+    // none of its own; false when none is known.
+    bool takeMeasuredLength(DataNode *streamNode);
     void startAudioStage(const QString &input);
     void grabAudioIDs(const QString &input);
     void setAudioIDs(QStringList ids, QString input);
@@ -340,6 +348,9 @@ private:
     void overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
                               DataNode *streamNode);
     bool repairFrameCount(DataNode *streamNode, DataNode *fileNode, DataNode *frameCountNode);
+    // The measured length of a video that has none (takeMeasuredLength) and
+    // the frames it holds at its rate; false when none is known.
+    bool takeMeasuredVideoLength(DataNode *streamNode);
     void setMPlayerTitle(const QString &title, DataNode *node);
     // What follows a finished video stream: the next id, the stretch scan or
     // the subtitle listing.
@@ -361,6 +372,8 @@ private:
     // decision is left to the whole frame times (no packet times read).
     bool sampleFrameRateMode(const QString &input, DataNode *streamNode);
     void takeSampledFrameRateMode(DataNode *streamNode, bool variable);
+    // The mode the frame time runs read give, and the top rate they run at.
+    void takeSampledRuns(DataNode *streamNode, const std::vector<std::vector<double>> &runs);
     // "Frame rate mode" as the stream's frame times give it, logged where
     // it differs from MediaInfo's.
     void takeFrameRateModeOfFrameTimes(DataNode *streamNode, bool variable);
@@ -455,10 +468,14 @@ private:
     MkvAnalyser *m_mkvAnalyser = nullptr;
     MkvInfoAnalyser *m_mkvInfoAnalyser = nullptr;
     StreamTimingAnalyser *m_streamTimingAnalyser = nullptr;
+    StreamEndAnalyser *m_streamEndAnalyser = nullptr;
     FrameTimeSampler *m_frameTimeSampler = nullptr;
 
     // audio stage
     StreamTimings m_streamTimings; // of the input being analysed
+    // Why the end of an input that stores no length could not be read
+    // (empty: it was, or it needed no reading).
+    QString m_streamEndProblem;
     QStringList m_audioIdsToAnalyse;
     QString m_currentAudioId;
     QHash<QString, QString> m_ffmpegIDToVideoIndex;

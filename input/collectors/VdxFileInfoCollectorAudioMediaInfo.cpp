@@ -88,6 +88,7 @@ void VdxFileInfoCollector::grabbedDelay()
 void VdxFileInfoCollector::setAudioLength(DataNode *stream)
 {
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_length"), QStringLiteral("Length"));
+    takeMeasuredLength(stream);
 }
 
 // No format is invented: without MediaInfo's, the first tool's stays.

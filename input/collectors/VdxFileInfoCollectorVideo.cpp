@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 int VdxFileInfoCollector::exactIndexOf(const QStringList &entries, const QString &id)
 {
@@ -265,7 +266,8 @@ void VdxFileInfoCollector::setLengthAndMiscNodes(DataNode *stream, bool matroska
         if (m_mkvTimeCodeGrabber)
             m_mkvTimeCodeGrabber->setFrameCount(frames.toInt());
     }
-    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_length"), QStringLiteral("Length")).isEmpty()) {
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_length"), QStringLiteral("Length")).isEmpty()
+        && !takeMeasuredVideoLength(stream)) {
         sendMessage(LOG, QStringLiteral("  ") + tr("MediaInfo found no length info!"));
         if (!m_isMpls && analyser->needsFfmpeg())
             sendMessage(LOG, QStringLiteral(" -> ") + tr("Analysis will now use ffmpeg."));
@@ -278,6 +280,21 @@ void VdxFileInfoCollector::setLengthAndMiscNodes(DataNode *stream, bool matroska
     copyAnalyserValue(analyser, stream, QStringLiteral("video_language"), QStringLiteral("Language"));
     copyAnalyserValue(analyser, stream, QStringLiteral("video_title"), QStringLiteral("Title"));
     addOrOverwriteValue(stream, QStringLiteral("Angles"), QStringLiteral("1"));
+}
+
+bool VdxFileInfoCollector::takeMeasuredVideoLength(DataNode *stream)
+{
+    if (!takeMeasuredLength(stream))
+        return false;
+    // The frames that length holds at the stream's rate, as MediaInfo
+    // counts them where a Matroska file names its length.
+    DataNode *frames = childOf(stream, QStringLiteral("Frame count"));
+    const double length = timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+    const double rate = valueOf(stream, QStringLiteral("Frame rate")).toDouble();
+    if ((!frames || frames->value().toLongLong() <= 0) && rate > 0 && std::isfinite(length * rate)
+        && length * rate < 1e9)
+        addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(std::llround(length * rate)));
+    return true;
 }
 
 void VdxFileInfoCollector::setChapterNodes(const Analyser *analyser, DataNode *stream, const QString &chapterCount)
@@ -416,6 +433,8 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     DataNode *frameCount = childOf(stream, QStringLiteral("Frame count"));
     // An animated picture has no length a header gives: the frames ffmpeg
     // lists are counted.
+    if ((!frameCount || frameCount->value() == QLatin1String("0")) && takeMeasuredVideoLength(stream))
+        frameCount = childOf(stream, QStringLiteral("Frame count"));
     if (!frameCount && timesFromOwnDelays(stream)) {
         startTimeCodeExtraction(input, stream, false, false, QString(), QString(), id);
         return;
@@ -455,6 +474,13 @@ QString VdxFileInfoCollector::frameCountUnknown(const QString &input, DataNode *
         return MessageText(tr("%1 can't be converted: it is a %2 picture, whose frames the installed tools can't "
                               "count and time as video."))
             .arg(name, picture.second)
+            .toString();
+    }
+    // A file that stores no length and whose end could not be read.
+    if (!m_streamEndProblem.isEmpty()) {
+        const QString name = input.isEmpty() ? tr("The input") : QDir::toNativeSeparators(input);
+        return MessageText(tr("%1 can't be converted: it stores no length, and its end could not be read (%2)."))
+            .arg(name, m_streamEndProblem)
             .toString();
     }
     return tr("Aborting since Vidrax could not identify the frame count of the input(%1)!").arg(place);

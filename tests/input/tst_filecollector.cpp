@@ -172,6 +172,8 @@ private slots:
     void constantMatroskaWithSoundKeepsItsRateAndFrames_data();
     void constantMatroskaWithSoundKeepsItsRateAndFrames();
     void matroskaFlagsAndStretchScan();
+    void liveRecordingIsMeasuredFromItsPackets();
+    void liveRecordingWithoutClustersIsRefusedWithTheReason();
 
     void missingInputEndsRunWithNoResult();
     void missingInputIsSkippedAmongOthers();
@@ -519,6 +521,58 @@ void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames()
     const QString reader = mkvVersion.isEmpty() ? QStringLiteral("ffmpeg:0") : QStringLiteral("mkvextract:0");
     QCOMPARE(valueOf(video, QStringLiteral("Frame times")), extractAsked ? reader : QString());
     QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("Timecodegrabber call")).isEmpty());
+}
+
+// A browser's recording stores no length and no index: it opens with the
+// length its first and last packets give (its video from the first picture
+// to the end of the last one, its sound likewise), the frames that length
+// holds at its rate, and the rate mode its frame times show, without a seek
+// that would read it whole.
+void TestFileCollector::liveRecordingIsMeasuredFromItsPackets()
+{
+    const QString live = liveRecording();
+    QVERIFY(!live.isEmpty());
+    Owner owner;
+    owner.run({live});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY2(owner.messages.texts(ERROR).isEmpty(), qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
+    DataNode *video = child(root, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    const double length = timeStringToSeconds(valueOf(video, QStringLiteral("Length")));
+    QVERIFY2(std::abs(length - 8.0) < 0.05, qPrintable(valueOf(video, QStringLiteral("Length"))));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("200"));
+    // No pictures for two seconds: the rate varies, and the job reads the
+    // frame times.
+    QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), QStringLiteral("VFR"));
+    DataNode *audio = child(root, QStringLiteral("AudioID"));
+    QVERIFY(audio);
+    QVERIFY2(std::abs(valueOf(audio, QStringLiteral("Length")).toDouble() - 8.0) < 0.05,
+             qPrintable(valueOf(audio, QStringLiteral("Length"))));
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("stores no length: it is measured from its packets")).size(), 1);
+    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("FrameTimeSampler calling")).isEmpty());
+}
+
+// Its header alone holds nothing to read: refused, saying why, and not for
+// a count it lacks.
+void TestFileCollector::liveRecordingWithoutClustersIsRefusedWithTheReason()
+{
+    QFile live(liveRecording());
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    const QByteArray bytes = live.readAll();
+    const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
+    QVERIFY(cluster > 0);
+    Owner owner;
+    const QString header = writeFile(owner.temp, QStringLiteral("header.webm"), bytes.left(cluster));
+    QVERIFY(!header.isEmpty());
+    owner.run({header});
+    DataNode *root = owner.result();
+    QVERIFY(!root || !child(root, header));
+    const QStringList said = owner.messages.texts(ERROR);
+    QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("Couldn't analyse ") + header)
+                 && !said.first().contains(QStringLiteral("frame count")),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(owner.lockBalanced());
 }
 
 void TestFileCollector::matroskaFlagsAndStretchScan()
