@@ -82,7 +82,7 @@ QString StreamTimingAnalyser::createCall(QString input)
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced:stream_tags=title,handler_name:"
+         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced,attached_pic:stream_tags=title,handler_name:"
                         "program=program_id:"
                         "program_stream=index:format=duration:"
                         "packet=stream_index,pts_time,dts_time,flags,pos"),
@@ -108,6 +108,7 @@ void StreamTimingAnalyser::analyseData()
         const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
         entry.isDefault = disposition.value(QStringLiteral("default")).toInt() == 1;
         entry.forced = disposition.value(QStringLiteral("forced")).toInt() == 1;
+        entry.attachedPicture = disposition.value(QStringLiteral("attached_pic")).toInt() == 1;
         entry.title = trackTitle(stream);
         known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
     }

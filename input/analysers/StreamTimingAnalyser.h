@@ -26,8 +26,9 @@
 // times and transport stream clocks are applied alike.
 //
 // Beside the times it reads each stream's default and forced flags, as the
-// container marks them (whatever the container), and its name: the title,
-// else (mp4) a handler name that is no muxer's own.
+// container marks them (whatever the container), whether a video stream is
+// an attached cover picture, and its name: the title, else (mp4) a handler
+// name that is no muxer's own.
 //
 // It also reads whether the container stores its length: a file written
 // live (a browser's recording) stores neither a length nor an index, and its
@@ -49,6 +50,7 @@ struct StreamTimings
         double start = 0; // seconds
         bool isDefault = false;
         bool forced = false;
+        bool attachedPicture = false; // a cover picture, no video
         double lead = 0;  // seconds of undecodable packets before a video's start
         // A video's presentation times in milliseconds, of the packets read,
         // in reading order: the first seconds of its frame times.

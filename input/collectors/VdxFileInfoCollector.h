@@ -31,6 +31,7 @@ class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
 class MplayerAnalyser;
+class PictureDecodeCheck;
 class RawAnalyser;
 class StreamEndAnalyser;
 class TimeCodeGrabber;
@@ -173,6 +174,7 @@ public slots:
     void removeStream(QString type, QString id);
     void mplayerVideoFinished();
     void ffmpegVideoAnalyseFinished();
+    void decodingChecked();
     void finishedAudioAnalyse();
     void avsAnalyserFinished();
     void rawAnalyserFinished();
@@ -328,6 +330,19 @@ private:
     void analyseVideoStream(const QString &input, const QString &id);
     void analyseVideoWithMplayer(const QString &input, const QString &id);
     void redoVideoAnalysisWithFfmpeg(const QString &input, const QString &id);
+    // The video streams that ffmpeg reads and mplayer does not (an AV1 track
+    // in Matroska, which mplayer's own reader names without reading it),
+    // by the ids the video stage gives them.
+    QStringList videoIdsOnlyFfmpegReads(const MplayerAnalyser *grabber, const QString &input) const;
+    // Such a stream is decoded once at opening: one ffmpeg can't decode is
+    // named and left out, any other is analysed as every video stream is.
+    void checkDecodingWithFfmpeg(const QString &input, const QString &id);
+    // The video id is no longer the input's; the next stream or the
+    // subtitle listing follows.
+    void leaveOutVideoStream(const QString &input, const QString &id);
+    // ffmpeg's number of the video stream at this place among the video
+    // streams; empty when not known.
+    QString ffmpegIdOfVideoIndex(int index) const;
     void setVideoStreamInfos(DataNode *fileNode, DataNode *streamNode, const QString &id, int index,
                              const QString &ffmpegId);
     void copyMediaInfoVideoValues(DataNode *streamNode, bool matroska);
@@ -461,6 +476,7 @@ private:
     FfmpegAnalyser *m_ffmpegAnalyser = nullptr;
     MplayerAnalyser *m_mplayerVideoAnalyser = nullptr;
     MplayerAnalyser *m_videoIdGrabber = nullptr;
+    PictureDecodeCheck *m_decodeCheck = nullptr;
     MplayerAnalyser *m_audioAnalyser = nullptr;
     TsMuxeRAnalyser *m_tsMuxerAudioAnalyser = nullptr;
     MediaInfoAnalyser *m_delayGrabber = nullptr;
@@ -494,6 +510,7 @@ private:
 
     // video stage
     QHash<QString, QString> m_mkvVideoIdMap;
+    QStringList m_ffmpegOnlyVideoIds; // see videoIdsOnlyFfmpegReads
     // The stream's "Aspect ratio" is the "1" written because MediaInfo had
     // none, so the ffmpeg fallback may replace it.
     bool m_aspectRatioAssumed = false;

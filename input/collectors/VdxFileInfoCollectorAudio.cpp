@@ -93,6 +93,7 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     addOrOverwriteValue(videoInformation, QStringLiteral("VideoIDs"), QStringLiteral("0"));
     m_rawVideo = analyser->isRawVideo();
     m_videoIDs.clear();
+    m_ffmpegOnlyVideoIds.clear();
     analyseVideo(input);
 }
 

@@ -31,7 +31,8 @@
 // stream of two programs, of which only the first video's own streams are
 // kept and the rest named once, and a browser's screen recording written
 // live (VP8 and Opus, no length and no index, a still stretch without
-// pictures), measured from its packets. The program runs of all rows start
+// pictures), measured from its packets, and AV1 in WebM, which only ffmpeg
+// decodes. The program runs of all rows start
 // together, a few at a time, before the rows are checked.
 class TestRealInputs2 : public EndToEndFixture
 {
@@ -101,6 +102,11 @@ const Row rows[] = {
     // A browser's screen recording as MediaRecorder writes it.
     {"browser recording written live (no length, no index), mkv", "browser.webm", "mkv", "", ""},
     {"browser recording written live (no length, no index), mp4", "browser.webm", "mp4", "", ""},
+
+    // AV1 and Opus in WebM, as streaming downloads are: only ffmpeg reads
+    // and decodes the picture.
+    {"AV1 and Opus in WebM, mkv", "av1.webm", "mkv", "", ""},
+    {"AV1 and Opus in WebM, mp4", "av1.webm", "mp4", "", ""},
 
     // What is left out is named.
     {"second video stream, mkv", "two-videos.mkv", "mkv", "", "Left out of the result: video stream 1"},
@@ -255,6 +261,10 @@ QString TestRealInputs2::makeInput(const QString &name)
             return QString();
         m_table.references.insert(name, reference);
         return made;
+    }
+    if (name == QLatin1String("av1.webm")) {
+        return clip(QStringLiteral("realinputs2-av1.webm"),
+                    markedSources(QStringLiteral("320x180")) + split("-c:v libsvtav1 -preset 12 -g 50 -c:a libopus"));
     }
     if (name == QLatin1String("two-videos.mkv")) {
         // A second, smaller video stream beside the first.

@@ -174,6 +174,8 @@ private slots:
     void matroskaFlagsAndStretchScan();
     void liveRecordingIsMeasuredFromItsPackets();
     void liveRecordingWithoutClustersIsRefusedWithTheReason();
+    void av1VideoIsReadByFfmpeg();
+    void videoNoToolDecodesIsNamedAndLeftOut();
 
     void missingInputEndsRunWithNoResult();
     void missingInputIsSkippedAmongOthers();
@@ -571,6 +573,65 @@ void TestFileCollector::liveRecordingWithoutClustersIsRefusedWithTheReason()
     const QStringList said = owner.messages.texts(ERROR);
     QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("Couldn't analyse ") + header)
                  && !said.first().contains(QStringLiteral("frame count")),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(owner.lockBalanced());
+}
+
+// An AV1 track in WebM, as streaming downloads are: mplayer's Matroska
+// reader names it without reading it, ffmpeg decodes it. It opens as the
+// video it is, marked for ffmpeg.
+void TestFileCollector::av1VideoIsReadByFfmpeg()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("collector_av1.webm"),
+        {"-f", "lavfi", "-i", "testsrc2=size=128x72:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=1000:sample_rate=48000:duration=2", "-c:v", "libsvtav1", "-preset", "12", "-c:a", "libopus"});
+    QVERIFY(!clip.isEmpty());
+    Owner owner;
+    owner.run({clip});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY2(owner.messages.texts(ERROR).isEmpty(), qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
+    const QList<DataNode *> videos = streams(root, QStringLiteral("VideoID"));
+    QCOMPARE(videos.size(), 1);
+    DataNode *video = videos.first();
+    QCOMPARE(valueOf(video, QStringLiteral("Format")), QStringLiteral("AV1"));
+    QCOMPARE(valueOf(video, QStringLiteral("Only ffmpeg reads")), QStringLiteral("true"));
+    QCOMPARE(valueOf(video, QStringLiteral("ffmpegID")), QStringLiteral("0"));
+    QCOMPARE(valueOf(video, QStringLiteral("width")) + QLatin1Char('x') + valueOf(video, QStringLiteral("height")),
+             QStringLiteral("128x72"));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
+    QCOMPARE(streams(root, QStringLiteral("AudioID")).size(), 1);
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("is read and decoded by ffmpeg")).size(), 1);
+}
+
+// A video track of a codec nothing here decodes: named at opening and left
+// out; the sound still converts.
+void TestFileCollector::videoNoToolDecodesIsNamedAndLeftOut()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("collector_vp8.webm"),
+        {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=1000:sample_rate=48000:duration=2", "-c:v", "libvpx", "-deadline", "realtime", "-c:a",
+         "libopus"});
+    QVERIFY(!clip.isEmpty());
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    // The track's codec id, of the same length, one no tool knows.
+    const int codec = bytes.indexOf("V_VP8");
+    QVERIFY(codec > 0);
+    bytes.replace(codec, 5, "V_XYZ");
+    Owner owner;
+    const QString unknown = writeFile(owner.temp, QStringLiteral("unknown codec.webm"), bytes);
+    QVERIFY(!unknown.isEmpty());
+    owner.run({unknown});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(streams(root, QStringLiteral("VideoID")).isEmpty());
+    QCOMPARE(streams(root, QStringLiteral("AudioID")).size(), 1);
+    const QStringList said = owner.messages.containing(LOG, QStringLiteral("is left out: the installed ffmpeg decodes none"));
+    QVERIFY2(said.size() == 1 && said.first().startsWith(QStringLiteral("Video stream 0 of ") + unknown),
              qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY(owner.lockBalanced());
 }
