@@ -82,7 +82,7 @@ QString StreamTimingAnalyser::createCall(QString input)
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced,attached_pic:stream_tags=title,handler_name:"
+         QStringLiteral("stream=index,codec_type,id:stream_disposition=default,forced,attached_pic:stream_tags=title,handler_name:"
                         "program=program_id:"
                         "program_stream=index:format=duration:"
                         "packet=stream_index,pts_time,dts_time,flags,pos"),
@@ -109,6 +109,10 @@ void StreamTimingAnalyser::analyseData()
         entry.isDefault = disposition.value(QStringLiteral("default")).toInt() == 1;
         entry.forced = disposition.value(QStringLiteral("forced")).toInt() == 1;
         entry.attachedPicture = disposition.value(QStringLiteral("attached_pic")).toInt() == 1;
+        bool hex = false;
+        const int id = stream.value(QStringLiteral("id")).toString().toInt(&hex, 16);
+        if (hex && id >= 0)
+            entry.containerId = id;
         entry.title = trackTitle(stream);
         known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
     }
@@ -227,6 +231,18 @@ bool StreamTimings::measuredLength(int stream, double &seconds) const
     if (!(length > 0) || !std::isfinite(length))
         return false;
     seconds = length;
+    return true;
+}
+
+bool StreamTimings::pictureStartOf(int stream, qint64 &milliseconds) const
+{
+    const auto video = streams.constFind(videoOf(stream));
+    if (video == streams.cend() || !video->started)
+        return false;
+    const double start = (video->start - video->lead) * 1000;
+    if (!std::isfinite(start) || std::abs(start) > 1e12)
+        return false;
+    milliseconds = std::llround(start);
     return true;
 }
 

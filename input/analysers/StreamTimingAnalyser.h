@@ -51,6 +51,7 @@ struct StreamTimings
         bool isDefault = false;
         bool forced = false;
         bool attachedPicture = false; // a cover picture, no video
+        int containerId = -1; // the id the container gives it (a transport stream's PID), -1 when none
         double lead = 0;  // seconds of undecodable packets before a video's start
         // A video's presentation times in milliseconds, of the packets read,
         // in reading order: the first seconds of its frame times.
@@ -92,6 +93,10 @@ struct StreamTimings
     // packets was read at the end, to where the file's last one ends), for
     // a file whose end was read; false when either is unknown.
     bool measuredLength(int stream, double &seconds) const;
+    // The first picture of the video a stream is shown with (videoOf), its
+    // lead included, on the file's own clock, in whole milliseconds; false
+    // when unknown.
+    bool pictureStartOf(int stream, qint64 &milliseconds) const;
 };
 
 class StreamTimingAnalyser : public Analyser

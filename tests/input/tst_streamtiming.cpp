@@ -37,6 +37,7 @@ private slots:
     void offsetOfTheSoundAgainstItsVideo_data();
     void offsetOfTheSoundAgainstItsVideo();
     void soundBelongsToItsVideosProgram();
+    void pictureStartOnTheFilesClock();
     void flagsOfEveryStream_data();
     void flagsOfEveryStream();
     void leadOfAFileCutInsideAGop();
@@ -166,6 +167,26 @@ void TestStreamTiming::soundBelongsToItsVideosProgram()
     QVERIFY(timings.streams.value(0).program != timings.streams.value(2).program);
     QCOMPARE(timings.videoOf(1), 0);
     QCOMPARE(timings.videoOf(3), 2);
+}
+
+// Where the picture a stream is shown with starts on the file's own clock
+// (a transport stream's starts where its clock does, not at 0), and the
+// stream ids a transport stream gives them.
+void TestStreamTiming::pictureStartOnTheFilesClock()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("streamtiming_early.ts"),
+                                             sources() + split("-vf trim=start=0.3 -c:v mpeg2video -c:a mp2"));
+    QVERIFY(!clip.isEmpty());
+    const StreamTimings timings = measure(clip);
+    qint64 start = 0;
+    QVERIFY(timings.pictureStartOf(1, start));
+    QCOMPARE(start, qint64(std::llround(timings.streams.value(0).start * 1000)));
+    // ffmpeg's muxer starts its clock 1.4 s in; the picture 0.3 s later.
+    QVERIFY2(start >= 1650 && start <= 1800, qPrintable(QString::number(start)));
+    QCOMPARE(timings.streams.value(0).containerId, 0x100);
+    QCOMPARE(timings.streams.value(1).containerId, 0x101);
+    // A Matroska file names no stream ids.
+    QCOMPARE(measure(TestMedia::mkvClip()).streams.value(0).containerId, -1);
 }
 
 void TestStreamTiming::flagsOfEveryStream_data()
