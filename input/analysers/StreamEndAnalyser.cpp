@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -225,22 +227,60 @@ bool StreamEndAnalyser::copyHeaderAndTail(const QString &path, qint64 tailBytes,
     }
 }
 
-QString StreamEndAnalyser::makeCopy(qint64 tailBytes)
+void StreamEndAnalyser::copyThenProbe(qint64 tailBytes)
 {
     m_copy.clear();
     m_tailBytes = tailBytes;
+    m_running = 1;
     const QString tempPath = toolPath(QStringLiteral("tempPath")).trimmed();
     const QString parent = tempPath.isEmpty() ? QDir::tempPath() : AnalyserTools::toolInputPath(tempPath);
     if (!m_copyFolder)
         m_copyFolder = std::make_unique<QTemporaryDir>(QDir(parent).filePath(QStringLiteral("vidrax-end-XXXXXX")));
-    if (!m_copyFolder->isValid())
-        return tr("no folder for the copy of its last part in %1").arg(QDir::toNativeSeparators(parent));
-    QString problem;
+    if (!m_copyFolder->isValid()) {
+        endWithoutProbe(tr("no folder for the copy of its last part in %1").arg(QDir::toNativeSeparators(parent)));
+        return;
+    }
+    // The copy reads and writes up to tens of megabytes: a worker thread
+    // makes it, holding nothing of this analyser, and only its answer comes
+    // back.
+    const QString source = AnalyserTools::toolInputPath(m_input);
     const QString copy = m_copyFolder->filePath(QStringLiteral("end.mkv"));
-    if (!copyHeaderAndTail(AnalyserTools::toolInputPath(m_input), tailBytes, copy, &problem, &m_whole))
-        return problem;
-    m_copy = copy;
-    return QString();
+    auto *watcher = new QFutureWatcher<CopyResult>(this);
+    m_copying = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, copy] {
+        watcher->deleteLater();
+        if (watcher != m_copying)
+            return;
+        m_copying = nullptr;
+        if (m_stopped)
+            return;
+        const CopyResult result = watcher->result();
+        if (!result.problem.isEmpty()) {
+            endWithoutProbe(result.problem);
+            return;
+        }
+        m_whole = result.whole;
+        m_copy = copy;
+        // Each read is a run of its own, on a fresh process.
+        releaseProcess();
+        createProcess();
+        m_running = 0;
+        Analyser::start(m_input);
+    });
+    watcher->setFuture(QtConcurrent::run([source, tailBytes, copy]() {
+        CopyResult result;
+        if (!copyHeaderAndTail(source, tailBytes, copy, &result.problem, &result.whole) && result.problem.isEmpty())
+            result.problem = tr("its last part can't be copied");
+        return result;
+    }));
+}
+
+void StreamEndAnalyser::endWithoutProbe(const QString &problem)
+{
+    // Said by the collector, which knows what it means for the input.
+    clearFailure();
+    failRun(problem);
+    finishRun();
 }
 
 void StreamEndAnalyser::start(QString input)
@@ -250,16 +290,8 @@ void StreamEndAnalyser::start(QString input)
     m_ends.clear();
     m_copyFolder.reset();
     m_input = input;
-    const QString problem = makeCopy(tailBytes(m_bytesPerSecond));
-    if (!problem.isEmpty()) {
-        // Said by the collector, which knows what it means for the input.
-        clearFailure();
-        m_running = 1;
-        failRun(problem);
-        finishRun();
-        return;
-    }
-    Analyser::start(input);
+    m_stopped = false;
+    copyThenProbe(tailBytes(m_bytesPerSecond));
 }
 
 QString StreamEndAnalyser::createCall(QString input)
@@ -285,16 +317,7 @@ void StreamEndAnalyser::processFinished(const ToolProcess::Outcome &outcome)
                                          [&ends](int stream) { return !ends.contains(stream); });
         if (missing) {
             sendMessage(ANALYSIS, QStringLiteral("the last part holds no key frame of every stream; reading more"));
-            const QString problem = makeCopy(std::min(m_tailBytes * 4, largestTailBytes));
-            const QString call = problem.isEmpty() ? createCall(m_input) : QString();
-            releaseProcess();
-            createProcess();
-            if (!call.isEmpty() && launch(call)) {
-                m_call = call;
-                return;
-            }
-            failRun(problem.isEmpty() ? tr("ffprobe could not be started again") : problem);
-            finishRun();
+            copyThenProbe(std::min(m_tailBytes * 4, largestTailBytes));
             return;
         }
     }

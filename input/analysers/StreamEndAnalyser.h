@@ -2,6 +2,7 @@
 
 #include "input/analysers/Analyser.h"
 
+#include <QFutureWatcher>
 #include <QMap>
 #include <QString>
 
@@ -68,8 +69,8 @@ public:
     static constexpr qint64 largestTailBytes = 64 * 1024 * 1024;
 
 public slots:
-    // Makes the copy, then runs ffprobe on it; a copy that can't be made
-    // ends the run at once, failed with the reason.
+    // Makes the copy (on a worker thread), then runs ffprobe on it; a copy
+    // that can't be made ends the run, failed with the reason.
     void start(QString inputfile) override;
 
 protected:
@@ -79,8 +80,16 @@ protected:
     void processFinished(const ToolProcess::Outcome &outcome) override;
 
 private:
-    // Copies the last tailBytes of the input; the reason when it can't.
-    QString makeCopy(qint64 tailBytes);
+    struct CopyResult
+    {
+        QString problem; // empty when the copy was made
+        bool whole = false;
+    };
+    // Copies the input's header and last tailBytes on a worker thread, then
+    // runs ffprobe on the copy; a copy that can't be made ends the run.
+    void copyThenProbe(qint64 tailBytes);
+    // Ends the run, failed with the reason, without a tool having run.
+    void endWithoutProbe(const QString &problem);
     // The ends in ffprobe's list of packets; empty when it holds none.
     QMap<int, End> endsOf(const QString &json) const;
 
@@ -91,4 +100,5 @@ private:
     QMap<int, End> m_ends;
     std::unique_ptr<QTemporaryDir> m_copyFolder;
     QString m_copy;
+    QFutureWatcher<CopyResult> *m_copying = nullptr; // the copy under way
 };

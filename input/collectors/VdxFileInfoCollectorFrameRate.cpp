@@ -278,7 +278,18 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
         sendMessage(LOG, QStringLiteral("-> ") + tr("Forcing time code extraction, since input is detected as vfr!"));
         extract = true;
     }
-    // What the times are needed for: a variable rate, or the user's ask.
+    // A Matroska file written live was read at its first and last seconds
+    // only (it has no index to seek by): a still stretch between them, a
+    // browser's recording has them, shows only in the whole list of its
+    // frame times, which the job reads and keeps.
+    const bool unsampled = matroska && !m_streamTimings.lengthStored && !extract;
+    if (unsampled) {
+        sendMessage(LOG, QStringLiteral("-> ") + tr("The frame times are kept: the file's middle is not read when it "
+                                                    "is opened."));
+        extract = true;
+    }
+    // What the times are needed for: a variable rate, the user's ask, or a
+    // file whose middle was not read.
     const bool wanted = extract;
     // Times that turn out constant are kept only where they were asked for
     // (a variable rate the bounded reads saw is no such ask: the whole list

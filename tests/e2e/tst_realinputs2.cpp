@@ -102,6 +102,9 @@ const Row rows[] = {
     // A browser's screen recording as MediaRecorder writes it.
     {"browser recording written live (no length, no index), mkv", "browser.webm", "mkv", "", ""},
     {"browser recording written live (no length, no index), mp4", "browser.webm", "mp4", "", ""},
+    // Its screen still only between the first and the last seconds read
+    // when it is opened.
+    {"browser recording written live, the screen still in its middle, mkv", "browser-long.webm", "mkv", "", ""},
 
     // AV1 and Opus in WebM, as streaming downloads are: only ffmpeg reads
     // and decodes the picture.
@@ -234,15 +237,20 @@ QString TestRealInputs2::makeInput(const QString &name)
                         + split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p10le[v] "
                                 "-map [v] -map 1:a -c:v prores_ks -profile:v 2 -flags +ildct -c:a pcm_s24le"));
     }
-    if (name == QLatin1String("browser.webm")) {
+    if (name == QLatin1String("browser.webm") || name == QLatin1String("browser-long.webm")) {
         // Written into a pipe, as a browser records: no length and no cues;
-        // the screen stands still from 2 s to 4 s, so no picture comes
-        // then, and the only key picture is the first.
+        // the screen stands still from 2 s to 4 s (or, in 24 s, from 11 s
+        // to 13 s), so no picture comes then, and the only key picture is
+        // the first.
+        const bool longer = name == QLatin1String("browser-long.webm");
+        const double seconds = longer ? 24 : clipSeconds;
         const QString made = TestMedia::makeLiveClip(
-            QStringLiteral("realinputs2-browser.webm"),
-            markedSources(QStringLiteral("320x180"))
-                + split("-vf select='lt(t,2)+gte(t,4)' -fps_mode vfr -c:v libvpx -deadline realtime -b:v 400k "
-                        "-g 250 -c:a libopus -f webm"));
+            QStringLiteral("realinputs2-") + name,
+            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), seconds))
+                + lavfi(SyncMarkers::beeps(48000, seconds))
+                + QStringList{QStringLiteral("-vf"),
+                              longer ? QStringLiteral("select='lt(t,11)+gte(t,13)'") : QStringLiteral("select='lt(t,2)+gte(t,4)'")}
+                + split("-fps_mode vfr -c:v libvpx -deadline realtime -b:v 400k -g 250 -c:a libopus -f webm"));
         if (made.isEmpty())
             return QString();
         // It names no length and holds no index.
@@ -256,7 +264,7 @@ QString TestRealInputs2::makeInput(const QString &name)
         }
         // mkvmerge's remux of the same streams names the length the result
         // is held against.
-        const QString reference = folder.filePath(QStringLiteral("browser-remuxed.webm"));
+        const QString reference = folder.filePath(name + QStringLiteral("-remuxed.webm"));
         if (!runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), reference, made}))
             return QString();
         m_table.references.insert(name, reference);
