@@ -222,7 +222,7 @@ bool StreamEndAnalyser::copyHeaderAndTail(const QString &path, qint64 tailBytes,
             return true;
         }
         if (start == firstCluster || window >= largestTail)
-            return fail(problem, tr("no cluster begins in its last %1 MB").arg(window / mebibyte));
+            return fail(problem, tr("no cluster begins in its last %1 bytes").arg(fileSize - start));
         window = std::min(window * 4, largestTail);
     }
 }
