@@ -227,14 +227,28 @@ QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QStri
                                                bool byIndex)
 {
     // ffmpeg copies the stream as it is into a Matroska file of its own,
-    // which mkvmerge reads as a track like any other.
+    // which mkvmerge reads as a track like any other. The copy keeps the
+    // input's clock: without -copyts ffmpeg starts it at its first packet,
+    // and every event would come that much early.
     const QString quotedInput = quotePath(argumentPath(input));
     const QString quotedOutput = quotePath(argumentPath(output));
     if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
         return QString();
-    return QStringLiteral("ffmpeg -y -i ") + quotedInput
+    return QStringLiteral("ffmpeg -y -copyts -i ") + quotedInput
            + (byIndex ? QStringLiteral(" -map 0:") : QStringLiteral(" -map 0:i:"))
            + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
+}
+
+QString SubtitleExtractor::pictureClockTag(StreamNode *stream)
+{
+    // The copy runs on the input's clock; the tag says where the picture
+    // starts on it, so the muxer places the track as it places the picture
+    // (a delay tag as the sound copies carry theirs).
+    bool known = false;
+    const qint64 start = value(stream, "Picture start").toLongLong(&known);
+    if (!known || start < -86400000LL || start > 86400000LL * 7)
+        return QString();
+    return QStringLiteral("_DELAY_") + QString::number(-start) + QStringLiteral("ms");
 }
 
 bool SubtitleExtractor::leaveToTheJob(const QString &file, const QString &call, const QString &id,
@@ -856,7 +870,7 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
         // A transport stream's stream by its id, a Matroska track by its
         // place in the file, as the jobs address them.
         const QString id = isTs ? m_subtitleId : value(stream, "SubtitleOrder").trimmed();
-        m_currentOutput = inFolder(folder, name + flags + QStringLiteral(".mks"));
+        m_currentOutput = inFolder(folder, name + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
         extractDvbSubtitle(input, (isTs ? QStringLiteral("0:i:") : QStringLiteral("0:")) + QString::number(trackNumber(id)),
                            m_subtitleId, m_currentOutput);
     } else if (isMkv) {
@@ -971,15 +985,17 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
             sendMessage(ERROR, MessageText(tr("The subtitle stream of %1 has no usable track id: %2")).arg(input, id));
             continue;
         }
-        QString file = name + QStringLiteral("_id_") + id + QStringLiteral("_lang_") + safeNamePart(language);
+        const QString base = name + QStringLiteral("_id_") + id + QStringLiteral("_lang_") + safeNamePart(language);
+        QString flags;
         if (value(stream, "default") == QLatin1String("true"))
-            file += QStringLiteral("_default");
+            flags += QStringLiteral("_default");
         if (value(stream, "forced") == QLatin1String("true"))
-            file += QStringLiteral("_forced");
+            flags += QStringLiteral("_forced");
+        const QString file = base + flags;
         // mkvextract takes no DVB subtitle out: ffmpeg copies it, addressed
         // by its place in the file, in the job that muxes it.
         if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
-            const QString copy = inFolder(folder, file + QStringLiteral(".mks"));
+            const QString copy = inFolder(folder, base + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
             if (leaveToTheJob(copy, matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
                               id, value(stream, "Typ"), input))
                 continue;
@@ -1144,10 +1160,12 @@ void SubtitleExtractor::extractDvbSubtitle(const QString &input, const QString &
     }
     if (!clearOwnFiles({output}))
         return;
+    // On the input's clock, as the job's copy (matroskaCopyJobCall).
     startTool(QStringLiteral("ffmpeg"),
               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-               QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map, QStringLiteral("-c"),
-               QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"), argumentPath(output)},
+               QStringLiteral("-copyts"), QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map,
+               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"),
+               argumentPath(output)},
               Completion::Single);
 }
 
@@ -1326,8 +1344,8 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
                 flags += QStringLiteral("_forced");
             const QString target = uniqueRenameTarget(
                 inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
-                                                            + QStringLiteral("_lang_") + safeNamePart(language) + flags
-                                                            + QStringLiteral(".mks")));
+                                                            + QStringLiteral("_lang_") + safeNamePart(language)
+                                                            + pictureClockTag(stream) + flags + QStringLiteral(".mks")));
             if (leaveToTheJob(target, matroskaCopyJobCall(input, id, target), id, type, input))
                 continue;
         }

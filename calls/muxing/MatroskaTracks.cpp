@@ -160,7 +160,7 @@ bool generateMkvAudioPart(const QStringList &audioStreamsToMux, const QStringLis
 
 bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subtitleQueue,
                              QStringList &cleanupList, bool noTags, const QStringList &subtitleTags, QString &call,
-                             const MiscModelJobElement &misc)
+                             const MiscModelJobElement &misc, int leadIn)
 {
     if (noSubtitles)
         return true;
@@ -201,6 +201,11 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         if (!charset.isEmpty() && !sub.endsWith(QLatin1String(".idx")) && !sub.endsWith(QLatin1String(".mks"))
             && !appendPlainValue(part, QStringLiteral(" --sub-charset 0:"), charset))
             return false;
+        if (hasDelayTag(sub)) {
+            const qint64 sync = grabDelayFromFilename(sub).toLongLong() + leadIn;
+            if (sync != 0)
+                part += QStringLiteral(" --sync 0:") + QString::number(sync);
+        }
         if (fields.value(4) == trueText) {
             cleanupList << quotePath(sub);
             if (sub.endsWith(QLatin1String(".idx")))

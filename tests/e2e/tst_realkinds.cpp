@@ -22,10 +22,12 @@
 // and Xvid can't keep HDR: the picture is tone-mapped to BT.709, which is
 // said and flagged; 10-bit x265 keeps its colours and HDR metadata, ProRes
 // its colours, which is said too), and a broadcast
-// recording with a DVB subtitle beside its video and two audio tracks, as a
-// transport stream and kept in Matroska (into mkv the subtitle goes as it
-// is, copied out by ffmpeg in the job; mp4 can't hold it, so it is named and
-// left out; the rest converts and stays in sync).
+// recording with a DVB subtitle beside its video and two audio tracks, its
+// sound starting 1.5 s before its first picture, as a transport stream and
+// kept in Matroska (into mkv the subtitle goes as it is, copied out by
+// ffmpeg in the job, every event where the source shows it against the
+// picture; mp4 can't hold it, so it is named and left out; the rest
+// converts and stays in sync).
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -138,24 +140,35 @@ QList<double> frameTimes(const QString &path)
     return times;
 }
 
-// The earliest packet time of the first stream of a kind ("v", "s"), in
-// seconds; -1 when there is none.
-double firstPacketTime(const QString &path, const char *kind)
+// The packet times of the first stream of a kind ("v", "s"), in seconds,
+// in order.
+QList<double> packetTimes(const QString &path, const char *kind)
 {
     const QByteArray text = InputComparison::toolOutput(
         QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                     QLatin1String(kind) + QStringLiteral(":0"), QStringLiteral("-show_entries"),
                                     QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
                                     path});
-    double first = -1;
+    QList<double> times;
     for (const QByteArray &line : text.split('\n')) {
         bool ok = false;
         // Side data follows the time on the packet's line.
         const double time = line.split(',').value(0).trimmed().toDouble(&ok);
-        if (ok && (first < 0 || time < first))
-            first = time;
+        if (ok)
+            times << time;
     }
-    return first;
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The times of a file's subtitle events against its first picture.
+QList<double> eventsAgainstThePicture(const QString &path)
+{
+    const QList<double> pictures = packetTimes(path, "v");
+    QList<double> events = packetTimes(path, "s");
+    for (double &event : events)
+        event -= pictures.value(0);
+    return events;
 }
 
 QString videoValue(const QString &path, const char *entry)
@@ -215,7 +228,10 @@ QString TestRealKinds::makeInput(const QString &name)
                 + QStringList{QStringLiteral("-color_trc"), transfer});
     }
     if (name == QLatin1String("dvb.ts")) {
-        // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg.
+        // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg. As
+        // a recording cut from a broadcast: its sound starts 1.5 s before
+        // the first picture, and the subtitle's first event 3 s after the
+        // sound.
         const QString withSubtitle = TestMedia::dvdSubtitleProgramStream(QStringLiteral("320x180"), 6);
         if (withSubtitle.isEmpty())
             return QString();
@@ -223,9 +239,9 @@ QString TestRealKinds::makeInput(const QString &name)
             QStringLiteral("realkinds-dvb.ts"),
             lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
                 + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                + QStringList{QStringLiteral("-i"), withSubtitle}
-                + split("-map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "
-                        "-c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
+                + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2"), QStringLiteral("-i"), withSubtitle}
+                + split("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
+                        "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
                         "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng"));
     }
     if (name == QLatin1String("dvb.mkv")) {
@@ -302,11 +318,17 @@ void TestRealKinds::convertsAsTheSourceIs()
         held << stream.codec + QLatin1Char(' ') + stream.language;
     QCOMPARE(held, subtitle.isEmpty() ? QStringList() : QStringList{subtitle});
     if (!subtitle.isEmpty()) {
-        // Shown when the source shows it, against the picture.
-        const double wanted = firstPacketTime(run.input, "s") - firstPacketTime(run.input, "v");
-        const double got = firstPacketTime(output, "s") - firstPacketTime(output, "v");
-        QVERIFY2(std::abs(got - wanted) <= 0.1,
-                 qPrintable(QStringLiteral("subtitle at %1 s after the picture, the input's at %2 s").arg(got).arg(wanted)));
+        // Every event shown when the source shows it, against the picture.
+        const QList<double> wanted = eventsAgainstThePicture(run.input);
+        const QList<double> got = eventsAgainstThePicture(output);
+        QVERIFY(!wanted.isEmpty());
+        QCOMPARE(got.size(), wanted.size());
+        for (int i = 0; i < wanted.size(); ++i)
+            QVERIFY2(std::abs(got.at(i) - wanted.at(i)) <= 0.040,
+                     qPrintable(QStringLiteral("subtitle event %1 at %2 s after the picture, the input's at %3 s")
+                                    .arg(i)
+                                    .arg(got.at(i))
+                                    .arg(wanted.at(i))));
     }
     // Every frame where the input has it.
     const QList<double> inputTimes = frameTimes(run.input);

@@ -1,6 +1,7 @@
 #include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/FileNameTags.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -146,10 +147,15 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob_data()
     QTest::addColumn<bool>("tsMuxeR");
     QTest::addColumn<bool>("intermediate");
     QTest::addColumn<QString>("flags"); // the stream's, as they end the name
-    QTest::newRow("ffmpeg alone") << false << false << "";
-    QTest::newRow("ffmpeg alone, into the intermediate folder") << false << true << "";
-    QTest::newRow("tsMuxeR beside ffmpeg") << true << false << "";
-    QTest::newRow("default and forced") << false << false << "_default_forced";
+    QTest::addColumn<QString>("pictureStart"); // ms on the input's clock; empty: not known
+    QTest::newRow("ffmpeg alone") << false << false << "" << "";
+    QTest::newRow("ffmpeg alone, into the intermediate folder") << false << true << "" << "";
+    QTest::newRow("tsMuxeR beside ffmpeg") << true << false << "" << "";
+    QTest::newRow("default and forced") << false << false << "_default_forced" << "";
+    // The copy keeps the input's clock; its name says where the picture
+    // starts on it, before the flags.
+    QTest::newRow("picture starting at 2.93 s") << false << false << "" << "2930";
+    QTest::newRow("picture starting at 2.93 s, default and forced") << false << false << "_default_forced" << "2930";
 }
 
 // A DVB subtitle is named now and copied by ffmpeg into a Matroska file of
@@ -160,6 +166,8 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
     QFETCH(bool, tsMuxeR);
     QFETCH(bool, intermediate);
     QFETCH(QString, flags);
+    QFETCH(QString, pictureStart);
+    const QString tag = pictureStart.isEmpty() ? QString() : "_DELAY_-" + pictureStart + "ms";
     QTemporaryDir dir;
     const QString input = dir.filePath("recording.ts");
     touch(input);
@@ -167,11 +175,14 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
     VERIFY_FAKE_TOOL(ffmpeg);
     FakeTool fakeTsMuxeR("tsMuxeR", "exit 0\n");
     VERIFY_FAKE_TOOL(fakeTsMuxeR);
-    auto dvb = subtitleStream(input, {{"SubtitleID", "258"},
-                                      {"Typ", "DVB Subtitle"},
-                                      {"Language", "ger"},
-                                      {"default", flags.isEmpty() ? "false" : "true"},
-                                      {"forced", flags.isEmpty() ? "false" : "true"}});
+    QHash<QString, QString> values{{"SubtitleID", "258"},
+                                   {"Typ", "DVB Subtitle"},
+                                   {"Language", "ger"},
+                                   {"default", flags.isEmpty() ? "false" : "true"},
+                                   {"forced", flags.isEmpty() ? "false" : "true"}};
+    if (!pictureStart.isEmpty())
+        values.insert("Picture start", pictureStart);
+    auto dvb = subtitleStream(input, values);
     auto teletext = subtitleStream(input, {{"SubtitleID", "259"}, {"Typ", "Teletext Subtitle"}, {"Language", "ger"}});
     MessageRecorder messages;
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
@@ -184,7 +195,7 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
         extractor.setTool("intermediateFolder", folder);
     }
     // A file already at the name is not the job's: the job's gets another.
-    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger" + flags + ".mks");
+    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger" + tag + flags + ".mks");
     touch(existing);
     QSignalSpy extracted(&extractor, QOverload<QStringList>::of(&SubtitleExtraction::subtitleExtracted));
     QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
@@ -195,11 +206,13 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
     QCOMPARE(outputs.size(), 1);
     const QString copy = outputs.first();
     QCOMPARE(QFileInfo(copy).path(), folder);
-    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger" + flags + ".") && copy.endsWith(".mks")
+    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger" + tag + flags + ".") && copy.endsWith(".mks")
                  && copy != existing,
              qPrintable(copy));
+    QCOMPARE(grabDelayFromFilename(copy), pictureStart.isEmpty() ? QString("0") : "-" + pictureStart);
     QVERIFY(!QFile::exists(copy));
-    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + input + "\" -map 0:i:258 -c copy -f matroska \"" + copy + "\"");
+    QCOMPARE(ProgramFiles::remakeCall(copy),
+             "ffmpeg -y -copyts -i \"" + input + "\" -map 0:i:258 -c copy -f matroska \"" + copy + "\"");
     QCOMPARE(ProgramFiles::remakeCall(copy), SubtitleExtractor::matroskaCopyJobCall(input, "258", copy));
     QCOMPARE(ffmpeg.invocations().size(), 0);
     QCOMPARE(fakeTsMuxeR.invocations().size(), 0);

@@ -6,6 +6,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "support/InputComparison.h"
 #include "support/TestMedia.h"
 #include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
@@ -78,6 +79,18 @@ struct Ends {
     QSignalSpy multi;
     QSignalSpy aborted;
 };
+
+// The presentation times of a stream's packets as ffprobe lists them.
+QStringList packetTimes(const QString &file, const QString &stream)
+{
+    QStringList times;
+    const QString listed = QString::fromUtf8(InputComparison::toolOutput(
+        "ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time", "-of", "csv=p=0", file}));
+    // Side data may follow the time on its line.
+    for (const QString &line : listed.split('\n', Qt::SkipEmptyParts))
+        times << line.section(',', 0, 0).trimmed();
+    return times;
+}
 
 } // namespace
 
@@ -313,7 +326,8 @@ void SubtitleExtractorTest::dvbTrackOfMatroskaLeftToTheJob()
     QCOMPARE(ends.multi.first().at(0).toStringList(), (QStringList{text, copy}));
     QVERIFY(QFileInfo::exists(text));
     QVERIFY(!QFileInfo::exists(copy));
-    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + m_mkv + "\" -map 0:5 -c copy -f matroska \"" + copy + "\"");
+    QCOMPARE(ProgramFiles::remakeCall(copy),
+             "ffmpeg -y -copyts -i \"" + m_mkv + "\" -map 0:5 -c copy -f matroska \"" + copy + "\"");
     ProgramFiles::setRemakeCall(copy, QString());
 }
 
@@ -534,7 +548,8 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg_data()
 
 // A user's single extraction of a DVB subtitle: ffmpeg copies it into a
 // Matroska file of its own, as the jobs do, where mkvextract and tsMuxeR
-// take none out.
+// take none out. The copy keeps the input's clock and its name where the
+// picture starts on it.
 void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
 {
     QFETCH(QString, container);
@@ -551,7 +566,8 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     QCOMPARE(subtitle.value("codec_name").toString(), QString("dvb_subtitle"));
     const QString id = container == "ts" ? QString::number(subtitle.value("id").toString().toInt(nullptr, 16)) : "2";
     auto node = subtitleStream(input, {{"SubtitleID", id}, {"SubtitleOrder", "1"}, {"Typ", "DVB Subtitle"},
-                                       {"Language", "ger"}, {"default", "false"}, {"forced", "false"}});
+                                       {"Language", "ger"}, {"default", "false"}, {"forced", "false"},
+                                       {"Picture start", "540"}});
     QTemporaryDir out;
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
@@ -562,11 +578,13 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     QVERIFY(ends.wait());
     QCOMPARE(ends.single.count(), 1);
     // A Matroska track is named by its place, as mkvextract addresses it.
-    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger.mks");
+    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger_DELAY_-540ms.mks");
     QCOMPARE(ends.single.first().at(0).toString(), file);
     const QJsonArray streams = TestMedia::probe(file).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
     QCOMPARE(streams.at(0).toObject().value("codec_name").toString(), QString("dvb_subtitle"));
+    // Each event where the input has it.
+    QCOMPARE(packetTimes(file, "s:0"), packetTimes(input, "s:0"));
     QVERIFY(ProgramFiles::contains(file));
 }
 

@@ -190,6 +190,16 @@ QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
                       });
 }
 
+QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs)
+{
+    return makeCached(fileName, digest(ffmpegArgs.join(QChar(0)).toUtf8() + "live"),
+                      [&ffmpegArgs](const QString &partial, QString *problem) {
+                          const QStringList arguments = QStringList{"-nostdin", "-hide_banner", "-loglevel", "error"}
+                                                        + ffmpegArgs + QStringList{QStringLiteral("pipe:1")};
+                          return runTool(QStringLiteral("ffmpeg"), arguments, nullptr, problem, QString(), partial);
+                      });
+}
+
 QString dvdSubtitleProgramStream(const QString &size, int seconds)
 {
     const QString picture = makeClip(QStringLiteral("subtitle-picture.png"),

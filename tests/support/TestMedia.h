@@ -36,6 +36,11 @@ QString interlacedClip();
 // stem, so a changed recipe never reads a stale clip.
 QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 
+// As makeClip, but ffmpeg writes into a pipe, as a browser records: a
+// Matroska or WebM file then holds neither its length nor an index to seek
+// by. ffmpegArgs end with the format ("-f webm").
+QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs);
+
 // An MPEG program stream (MPEG-2 video of the given size, 25 fps, seconds
 // long) with one DVD subtitle made by spumux, a white bar shown from 1 s to
 // 3 s: what ffmpeg turns into a DVB subtitle with "-c:s dvbsub".
