@@ -119,6 +119,9 @@ private:
     void prepareVideoJobCreator();
     void prepareMuxAndCleanUpJobCreator();
     void emitJobs();
+    // The muxing records made from firstRecord on carry the delays the
+    // job asks of its audio tracks, for the result's check.
+    void noteAskedDelays(const QString &audioQueue, int firstRecord);
     void appendRecord(const QString &record);
 
     QString m_jobOutput;

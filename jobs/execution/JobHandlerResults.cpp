@@ -369,8 +369,8 @@ bool JobHandler::startResultLengthCheck()
     ToolProcess *process = newProcess();
     // The sync check probes the source meanwhile, and reads the result
     // from this probe.
-    m_syncCheck = newResultSyncCheck(true);
-    process->setCommand(ffprobe, m_syncCheck ? m_syncCheck->resultProbeArguments() : ResultRules::probeArguments(result));
+    m_resultCheck = newResultCheck(true);
+    process->setCommand(ffprobe, m_resultCheck ? m_resultCheck->resultProbeArguments() : ResultRules::probeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
@@ -402,8 +402,8 @@ bool JobHandler::startResultLengthCheck()
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);
     process->start();
-    if (m_syncCheck)
-        m_syncCheck->start();
+    if (m_resultCheck)
+        m_resultCheck->start();
     return true;
 }
 

@@ -134,6 +134,10 @@ QStringList ResultSyncCheck::resultProbeArguments() const
 void ResultSyncCheck::start()
 {
     for (int file = 0; file < 2; ++file) {
+        // Without a source only the result is probed: whether it has
+        // picture and sound to check at all.
+        if (file == 0 && m_request.source.isEmpty())
+            continue;
         KeyRange range;
         const QStringList arguments = probeArguments(file, &range);
         if (range.to > range.from)
@@ -281,6 +285,11 @@ void ResultSyncCheck::probed()
     }
     m_report.applicable = m_resultProbe.video && !m_resultProbe.audioDurations.isEmpty();
     if (!m_report.applicable) {
+        finish();
+        return;
+    }
+    if (m_request.source.isEmpty()) {
+        m_report.notChecked = m_request.noSource;
         finish();
         return;
     }
@@ -678,6 +687,7 @@ void ResultSyncCheck::decoded()
     input.sourceAudio = m_sourceProbe.audioDurations;
     input.tolerance = m_report.tolerance;
     input.limit = m_report.limit;
+    input.askedDelays = m_request.askedDelays;
     auto *watcher = new QFutureWatcher<Measured>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher]() {
         const Measured measured = watcher->result();
@@ -781,7 +791,11 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                 result.stretches << offsets;
             }
         }
-        result.verdict = SyncEstimation::judgeTrack(result.stretches, in.tolerance, in.limit);
+        // Judged from where the job asked the sound to lie.
+        QVector<SyncEstimation::WindowOffsets> judged = result.stretches;
+        for (SyncEstimation::WindowOffsets &stretch : judged)
+            stretch.audio -= in.askedDelays.value(track, 0) / 1000.0;
+        result.verdict = SyncEstimation::judgeTrack(judged, in.tolerance, in.limit);
         anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured;
         out.tracks << result;
     }

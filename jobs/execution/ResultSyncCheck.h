@@ -41,6 +41,12 @@ public:
         // The caller probes the result with resultProbeArguments() and
         // hands over what ffprobe wrote with resultProbed().
         bool resultProbedByCaller = false;
+        // Milliseconds the job asked each audio track to lie later against
+        // the picture than the source has it: the errors of a track are
+        // counted from there.
+        QVector<int> askedDelays;
+        // Why there is no source, where source is empty.
+        QString noSource;
     };
 
     struct Track
@@ -166,6 +172,7 @@ private:
         QVector<double> sourceAudio;
         double tolerance = 0;
         double limit = 0;
+        QVector<int> askedDelays;
     };
     struct Measured
     {

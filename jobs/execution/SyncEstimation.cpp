@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -254,19 +255,25 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
 
 namespace {
 
-QString offsetText(double seconds)
+// "40 ms late", or as a comparison "40 ms later".
+QString offsetText(double seconds, bool compared = false)
 {
     const long ms = std::lround(std::abs(seconds) * 1000);
+    const char *word = seconds < 0 ? (compared ? "earlier" : "early") : (compared ? "later" : "late");
     return QCoreApplication::translate("SyncEstimation", "%1 ms %2")
         .arg(ms)
-        .arg(seconds < 0 ? QCoreApplication::translate("SyncEstimation", "early")
-                         : QCoreApplication::translate("SyncEstimation", "late"));
+        .arg(QCoreApplication::translate("SyncEstimation", word));
 }
 
 } // namespace
 
-QString describe(const TrackVerdict &verdict, int track)
+QString describe(const TrackVerdict &verdict, int track, double asked)
 {
+    // Where the sound should lie: as in the source, or moved as the job asked.
+    const QString wanted = std::lround(asked * 1000) == 0
+                               ? QCoreApplication::translate("SyncEstimation", "the source has them in sync")
+                               : QCoreApplication::translate("SyncEstimation", "the job asked for it %1 than the source has it")
+                                     .arg(offsetText(asked, true));
     switch (verdict.kind) {
     case TrackVerdict::InSync:
         return QCoreApplication::translate("SyncEstimation", "audio %1 is in sync with the picture").arg(track);
@@ -274,18 +281,24 @@ QString describe(const TrackVerdict &verdict, int track)
         return QCoreApplication::translate("SyncEstimation", "audio %1 could not be measured against the picture")
             .arg(track);
     case TrackVerdict::Constant:
-        return QCoreApplication::translate("SyncEstimation",
-                                           "audio %1 starts %2 against the picture; the source has them in sync")
+        return QCoreApplication::translate("SyncEstimation", "audio %1 starts %2 against the picture; %3")
             .arg(track)
-            .arg(offsetText(verdict.error));
+            .arg(offsetText(verdict.error), wanted);
     case TrackVerdict::Moving:
         break;
     }
     return QCoreApplication::translate("SyncEstimation",
                                        "audio %1 lies %2 against the picture at the start and %3 near the end (a "
-                                       "drift or a gap); the source has them in sync")
+                                       "drift or a gap); %4")
         .arg(track)
-        .arg(offsetText(verdict.startError), offsetText(verdict.endError));
+        .arg(offsetText(verdict.startError), offsetText(verdict.endError), wanted);
+}
+
+QString describeAsked(int track, double asked)
+{
+    return QCoreApplication::translate("SyncEstimation", "audio %1 %2 than in the source")
+        .arg(track)
+        .arg(offsetText(asked, true));
 }
 
 double tolerance(double frameRate)
@@ -405,7 +418,7 @@ bool readDuration(const QString &text, double *seconds)
     return true;
 }
 
-QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, const QStringList &kinds)
+QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, QStringList kinds)
 {
     // Every "-map" picks one stream: the k-th map is the result's k-th stream.
     QVector<int> inputs; // argument index of each "-i"
@@ -421,6 +434,10 @@ QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int millisec
             mapped << match.captured(1).toInt();
         }
     }
+    // Chapters written into mp4 or mov come out as a data stream no map
+    // made.
+    if (mapped.size() != kinds.size())
+        kinds.removeAll(QStringLiteral("data"));
     if (mapped.size() != kinds.size())
         return QString();
     int seen = -1;
@@ -467,6 +484,25 @@ QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, co
     if (tool == QLatin1String("ffmpeg"))
         return ffmpegWithAudioMoved(arguments, audioTrack, milliseconds, streamKinds);
     return QString();
+}
+
+QString withOutput(const QString &call, const QString &from, const QString &to)
+{
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return QString();
+    QStringList arguments = CommandText::splitArguments(call);
+    int found = -1;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (QDir::cleanPath(arguments.at(i)) != QDir::cleanPath(from))
+            continue;
+        if (found >= 0)
+            return QString();
+        found = i;
+    }
+    if (found < 0)
+        return QString();
+    arguments[found] = to;
+    return recordCall(arguments);
 }
 
 double cutStart(const QString &call)

@@ -128,8 +128,12 @@ struct TrackVerdict
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in
-// sync", or for a moving error how it changes; track counts from 1.
-QString describe(const TrackVerdict &verdict, int track);
+// sync", or for a moving error how it changes; track counts from 1. The
+// verdict's errors are counted from where the job asked the sound to lie:
+// asked seconds later against the picture than the source has it.
+QString describe(const TrackVerdict &verdict, int track, double asked = 0);
+// "audio 1 300 ms later than in the source": what the job asked of a track.
+QString describeAsked(int track, double asked);
 
 // The tolerance for a picture rate: half a frame, never less than 20 ms
 // (finer than the measurement tells apart): an error beyond it is said,
@@ -147,6 +151,10 @@ double limit(double frameRate);
 // lists the result's streams in order ("video", "audio", "subtitle").
 // Empty when the call does not show which input gives the track.
 QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, const QStringList &streamKinds);
+
+// The muxing call writing to another file: the one argument that names from
+// becomes to. Empty where no argument, or more than one, names it.
+QString withOutput(const QString &call, const QString &from, const QString &to);
 
 // The start of the source range a decoding call cuts ("-ss <time>" of one
 // of its tools), 0 when it cuts nothing from the start; -1 when the cut

@@ -1,6 +1,8 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobHandler.h"
+#include "jobs/execution/ResultCheck.h"
 #include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
@@ -9,7 +11,10 @@
 #include "support/TestTimeouts.h"
 #include "support/TimingInputs.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <climits>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,6 +41,8 @@ private slots:
     void wrongResults();
     void cutRange_data();
     void cutRange();
+    void delaysAndCorrection_data();
+    void delaysAndCorrection();
     void realShapedFaults_data();
     void realShapedFaults();
 
@@ -92,7 +99,9 @@ void TestResultSync::wrongResults_data()
     QTest::addColumn<bool>("lengthKnown");
 
     QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList() << true;
-    QTest::newRow("constant offset: muxed again with the delay taken back")
+    // A delay no one asked for (the job's records carry none): a chain's
+    // mistake, muxed again with it taken back.
+    QTest::newRow("constant offset the job did not ask for: muxed again with it taken back")
         << false << false << "" << 400 << false << "" << true
         << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true;
     // Beyond half a frame (20 ms at 25 fps) the error is taken back; well
@@ -114,9 +123,10 @@ void TestResultSync::wrongResults_data()
     QTest::newRow("a second of sound lost")
         << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << "" << false
         << QStringList{"out of sync", "near the end (a drift or a gap)", "early"} << true;
-    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"could not be checked"} << true;
+    // What the content can't tell finishes with a warning in the row.
+    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"was not checked", "could not be checked"} << true;
     QTest::newRow("a still picture can't tell")
-        << true << false << "" << 400 << false << "" << true << QStringList{"could not be checked", "too little change"} << true;
+        << true << false << "" << 400 << false << "" << true << QStringList{"was not checked", "too little change"} << true;
     QTest::newRow("constant offset, the result's length not recorded: the check probes it itself")
         << false << false << "" << 400 << false << "" << true
         << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << false;
@@ -181,8 +191,13 @@ void TestResultSync::wrongResults()
     // What the row, the log and the report say of it.
     const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
                               .join(QLatin1Char('\n'));
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
-             qPrintable(texts));
+    // A result that could not be checked finishes with a warning, said in
+    // its row.
+    const JobState ends = !finishes ? JobState::CRASHED : silent || still ? JobState::WARNING : JobState::FINISHED;
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(texts));
+    if (ends == JobState::WARNING)
+        QVERIFY2(job.textsOf(QStringLiteral("P_02_muxing")).last().contains(QLatin1String("was not checked")),
+                 qPrintable(texts));
     for (const QString &part : said)
         QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + texts));
     // Nothing right is muxed again, nor said to be off.
@@ -199,12 +214,13 @@ void TestResultSync::cutRange_data()
 {
     QTest::addColumn<QString>("cut");      // how the video step names the range
     QTest::addColumn<int>("muxedDelay");
-    QTest::addColumn<bool>("finishes");
+    QTest::addColumn<JobState>("ends");
     QTest::addColumn<QString>("said");
-    QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << true << "is in sync with its source";
-    QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << true << "Muxing again";
-    // A range in chapters: where it starts is not known, nothing is judged.
-    QTest::newRow("a chapter range") << "-chapter 2" << 400 << true << "can't be read";
+    QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << JobState::FINISHED << "is in sync with its source";
+    QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << JobState::FINISHED << "Muxing again";
+    // A range in chapters: where it starts is not known, nothing is judged,
+    // and the row says so.
+    QTest::newRow("a chapter range") << "-chapter 2" << 400 << JobState::WARNING << "can't be read";
 }
 
 // A job that converts the source from 2 s on: its result is held against the
@@ -213,7 +229,7 @@ void TestResultSync::cutRange()
 {
     QFETCH(QString, cut);
     QFETCH(int, muxedDelay);
-    QFETCH(bool, finishes);
+    QFETCH(JobState, ends);
     QFETCH(QString, said);
     const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
     QVERIFY(!source.isEmpty());
@@ -235,9 +251,154 @@ void TestResultSync::cutRange()
     QVERIFY(job.run(120000));
     const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
                               .join(QLatin1Char('\n'));
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
-             qPrintable(texts));
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(texts));
     QVERIFY2(texts.contains(said), qPrintable(said + QStringLiteral(" not in:\n") + texts));
+}
+
+namespace {
+
+// A marked source (flashes and beeps at 1, 3, 5 s) whose sound also holds
+// quiet speech-like content below the beeps' silence threshold, so that the
+// check has sound to match everywhere and the markers tell the truth.
+QString markedSource()
+{
+    return TestMedia::makeClip(
+        QStringLiteral("sync-marked.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 6), "-f", "lavfi",
+         "-i", SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
+         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+         "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// How much later the result's beeps follow its flashes than the source's,
+// in ms, averaged over the markers; INT_MIN where they can't be read alike.
+int markerShift(const QString &source, const QString &result, QString *problem)
+{
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(source, 0, problem);
+    const QVector<SyncMarkers::Marker> out = SyncMarkers::read(result, 0, problem);
+    if (in.isEmpty() || in.size() != out.size()) {
+        *problem += QStringLiteral(" (%1 markers in the source, %2 in the result)").arg(in.size()).arg(out.size());
+        return INT_MIN;
+    }
+    double sum = 0;
+    for (int i = 0; i < in.size(); ++i)
+        sum += out.at(i).sync() - in.at(i).sync();
+    return int(std::lround(sum / in.size() * 1000));
+}
+
+} // namespace
+
+void TestResultSync::delaysAndCorrection_data()
+{
+    QTest::addColumn<int>("muxedDelay"); // ms the muxing call puts the sound later
+    QTest::addColumn<int>("asked");      // ms the job asked (its muxing record carries it)
+    QTest::addColumn<bool>("mp4");       // ffmpeg into mp4 with chapters, else mkvmerge into mkv
+    QTest::addColumn<bool>("remuxFails"); // the muxer fails when it writes anew
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<int>("resultShift"); // ms, as the markers show the result against the source
+
+    // The user's delay (the Audio tab's "A/V delay") is what the job asked:
+    // kept, never taken back.
+    QTest::newRow("a delay of +300 ms the user set is kept")
+        << 300 << 300 << false << false << JobState::FINISHED << QStringList{"as the job asked", "300 ms later"} << 300;
+    QTest::newRow("a delay the user set that the mux lost is put back")
+        << 0 << 300 << false << false << JobState::FINISHED
+        << QStringList{"audio 1 starts 300 ms early", "the job asked for it 300 ms later", "Muxing again",
+                       "muxed again with the sound moved"}
+        << 300;
+    // An error within a frame (30 ms at 25 fps) is mended by muxing again;
+    // where that fails, the first result stays and the row says so.
+    QTest::newRow("a correction whose second mux fails leaves the first result")
+        << 30 << 0 << false << true << JobState::WARNING
+        << QStringList{"Muxing again", "muxing again with the sound moved failed", "the first result is kept"} << 30;
+    // ffmpeg writes the chapters into mp4 as a stream of their own.
+    QTest::newRow("an mp4 with chapters is corrected")
+        << 400 << 0 << true << false << JobState::FINISHED
+        << QStringList{"audio 1 starts 400 ms late", "Muxing again", "muxed again with the sound moved"} << 0;
+}
+
+// Through the job handler with the real tools, the truth read from the
+// result's flashes and beeps.
+void TestResultSync::delaysAndCorrection()
+{
+    QFETCH(int, muxedDelay);
+    QFETCH(int, asked);
+    QFETCH(bool, mp4);
+    QFETCH(bool, remuxFails);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    QFETCH(int, resultShift);
+
+    const QString source = markedSource();
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    QTemporaryDir tools;
+    const QString audio = temp.filePath(QStringLiteral("audio.mka"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-vn", "-c:a", "flac", audio}));
+    // A muxer made wrong on purpose: it fails where it writes a name of its
+    // own beside the result, as a full disk or a broken tool would.
+    QString mkvmerge = m_mkvmerge;
+    if (remuxFails) {
+        mkvmerge = tools.filePath(QStringLiteral("mkvmerge"));
+        QVERIFY(writeFile(mkvmerge, QStringLiteral("#!/bin/sh\ncase \"$*\" in *%1/P_*) echo \"Error: no room\" >&2; exit 2;; esac\n"
+                                                   "exec %2 \"$@\"\n")
+                                        .arg(temp.path(), m_mkvmerge)
+                                        .toUtf8()));
+        QVERIFY(QFile::setPermissions(mkvmerge, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QString result = out.filePath(mp4 ? QStringLiteral("P.mp4") : QStringLiteral("P.mkv"));
+    QString mux;
+    if (mp4) {
+        const QString chapters = TestMedia::auxiliaryFile(
+            QStringLiteral("sync-chapters.txt"),
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=3000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\n"
+            "START=3000\nEND=6000\ntitle=Two\n");
+        mux = QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -itsoffset %1 -i ").arg(muxedDelay / 1000.0)
+              + quoted(audio) + QStringLiteral(" -i ") + quoted(chapters)
+              + QStringLiteral(" -map 0:v:0 -map 1:a:0 -map_chapters 2 -c:v copy -c:a aac ") + quoted(result);
+    } else {
+        mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(source);
+        if (muxedDelay != 0)
+            mux += QStringLiteral(" --sync 0:%1").arg(muxedDelay);
+        mux += QLatin1Char(' ') + quoted(audio);
+    }
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    // The delay the job asked travels in its muxing record, as job creation
+    // writes it.
+    Job &muxing = job.add(QStringLiteral("muxing"), mux);
+    muxing.setOutput(result);
+    muxing.setOptions(ResultCheck::askedDelaysText({asked}));
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS | CONSOLE))
+                              .join(QLatin1Char('\n'));
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    if (asked != 0 && muxedDelay == asked)
+        QVERIFY2(!texts.contains(QLatin1String("Muxing again")), qPrintable(verdict));
+    // The result stands, in place, and nothing muxed on the side is left.
+    QVERIFY(QFileInfo::exists(result));
+    QVERIFY2(QDir(temp.path()).entryList({QStringLiteral("*_resynced*")}, QDir::Files).isEmpty(),
+             qPrintable(QDir(temp.path()).entryList().join(QLatin1Char(' '))));
+    QString problem;
+    const int shift = markerShift(source, result, &problem);
+    QVERIFY2(shift != INT_MIN, qPrintable(problem));
+    QVERIFY2(std::abs(shift - resultShift) <= 22, qPrintable(QStringLiteral("the result's sound lies %1 ms later, "
+                                                                           "expected %2")
+                                                                 .arg(shift)
+                                                                 .arg(resultShift)));
+    if (mp4) {
+        const QByteArray chapters = InputComparison::toolOutput(QStringLiteral("ffprobe"),
+                                                              {"-v", "error", "-show_chapters", "-of", "csv", result});
+        QCOMPARE(chapters.count("chapter,"), 2);
+    }
 }
 
 void TestResultSync::realShapedFaults_data()

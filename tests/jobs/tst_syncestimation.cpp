@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SyncEstimation.h"
 
 #include <QFile>
@@ -34,6 +35,8 @@ private slots:
     void muxingCallCorrected();
     void cutStartOfDecodingCalls_data();
     void cutStartOfDecodingCalls();
+    void delaysTheJobAsked_data();
+    void delaysTheJobAsked();
 };
 
 namespace {
@@ -310,6 +313,11 @@ void TestSyncEstimation::muxingCallCorrected_data()
     QTest::newRow("ffmpeg, second audio input gets an offset")
         << "ffmpeg -y -i <v> -i <a> -i <b> -c copy -map 0:0 -map 1:0 -map 2:0 <out>" << twoAudio << 1
         << "ffmpeg -y -i <v> -i <a> -itsoffset -0.400 -i <b> -c copy -map 0:0 -map 1:0 -map 2:0 <out>";
+    // Chapters in mp4 come out as a data stream that no map made.
+    QTest::newRow("ffmpeg into mp4 with chapters")
+        << "ffmpeg -y -i <v> -i <a> -i <t> -map 0:v:0 -map 1:a:0 -map_chapters 2 <out>"
+        << QStringList{"video", "audio", "data"} << 0
+        << "ffmpeg -y -i <v> -itsoffset -0.400 -i <a> -i <t> -map 0:v:0 -map 1:a:0 -map_chapters 2 <out>";
     QTest::newRow("ffmpeg, picture and sound from one input") << "ffmpeg -y -i <v> -map 0:0 -map 0:1 <out>"
                                                              << videoAudio << 0 << "";
     QTest::newRow("ffmpeg without maps") << "ffmpeg -y -i <v> -i <a> <out>" << videoAudio << 0 << "";
@@ -362,6 +370,35 @@ void TestSyncEstimation::cutStartOfDecodingCalls()
     QFETCH(QString, call);
     QFETCH(double, start);
     QCOMPARE(SyncEstimation::cutStart(call), start);
+}
+
+// The delay as set against where the source has the stream is what a job
+// asks; its muxing record carries it, and a record from a list that says
+// something else asks for nothing.
+void TestSyncEstimation::delaysTheJobAsked_data()
+{
+    QTest::addColumn<QString>("asSet");
+    QTest::addColumn<QString>("sourceDelay");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("the user's +300 on a source in sync") << "300" << "0" << 300;
+    QTest::newRow("the source's own delay, untouched") << "120" << "120" << 0;
+    QTest::newRow("the source's delay ignored") << "0" << "120" << -120;
+    QTest::newRow("an older entry, source delay unknown") << "300" << "" << 0;
+    QTest::newRow("no number") << "x" << "0" << 0;
+}
+
+void TestSyncEstimation::delaysTheJobAsked()
+{
+    QFETCH(QString, asSet);
+    QFETCH(QString, sourceDelay);
+    QFETCH(int, asked);
+    QCOMPARE(ResultCheck::askedDelay(asSet, sourceDelay), asked);
+    const QString options = ResultCheck::askedDelaysText({0, asked});
+    QCOMPARE(options.isEmpty(), asked == 0);
+    QCOMPARE(ResultCheck::askedDelaysFrom(options), asked == 0 ? QVector<int>() : QVector<int>({0, asked}));
+    QCOMPARE(ResultCheck::askedDelaysFrom(QStringLiteral("askedAudioDelays=300,$(rm)")), QVector<int>());
+    QCOMPARE(ResultCheck::askedDelaysFrom(QStringLiteral("askedAudioDelays=9999999")), QVector<int>());
+    QCOMPARE(ResultCheck::askedDelaysFrom(QStringLiteral("44100")), QVector<int>());
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)
